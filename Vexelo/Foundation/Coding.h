@@ -1,0 +1,619 @@
+#pragma once
+
+// The JSON coding layer every model type is written with.
+//
+// A coded type either states its keys once in a field table
+//
+//     static auto codingFields() {
+//         return std::tuple{required("id", &TimelineChapter::id),
+//                           optional("title", &TimelineChapter::title),
+//                           defaulted("start", &TimelineChapter::start, 0.0),
+//                           lenient("volume", &Settings::volume),   // from Settings::defaultValue()
+//                           required("start", &T::start).legacy("startTime")};
+//     }
+//
+// and gets encoding, decoding and hashing from it, or writes its own
+// `static T fromJSON(const JSONReader&)` and `JSON toJSON() const` with the reader's helpers.
+// Reading is strict: no silent narrowing, a bool is not a number, enums match exactly, and
+// every failure is a DecodingError of one of four kinds carrying its coding path.
+
+#include <concepts>
+#include <initializer_list>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Foundation/Hashing.h"
+#include "Vexelo/Foundation/Uuid.h"
+
+namespace vexelo {
+
+using JSON = nlohmann::json;
+
+struct CodingKey {
+    std::string stringValue;
+    std::optional<int> intValue;
+
+    static CodingKey key(std::string_view name) { return {std::string(name), std::nullopt}; }
+    static CodingKey index(int i);
+    bool operator==(const CodingKey&) const = default;
+};
+
+using CodingPath = std::vector<CodingKey>;
+
+// "a.b.Index 2.c"
+std::string codingPathText(const CodingPath& path);
+
+class DecodingError : public std::runtime_error {
+public:
+    enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
+
+    DecodingError(Kind kind, CodingPath codingPath, std::string debugDescription,
+                  std::string expectedType = {});
+
+    Kind kind;
+    CodingPath codingPath;
+    std::string debugDescription;
+    // The type that was expected (type mismatch and value not found), or the missing key.
+    std::string expectedType;
+};
+
+std::string_view decodingErrorKindName(DecodingError::Kind kind);
+
+class EncodingError : public std::runtime_error {
+public:
+    explicit EncodingError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class JSONReader;
+
+template <class T>
+struct JSONCoder;
+
+template <class T>
+concept CustomCoded = requires(const JSONReader& r, const T& t) {
+    { T::fromJSON(r) } -> std::same_as<T>;
+    { t.toJSON() } -> std::same_as<JSON>;
+};
+
+template <class T>
+concept FieldCoded = requires { T::codingFields(); };
+
+template <class T>
+concept Decodable = requires(const JSONReader& r) {
+    { JSONCoder<T>::decode(r) } -> std::same_as<T>;
+};
+
+// One JSON value being read and where it sits in its document. Readers live on the stack of
+// the decoding call; the path is only materialised when an error is thrown.
+class JSONReader {
+public:
+    explicit JSONReader(const JSON& value) : m_value(&value) {}
+
+    const JSON& json() const { return *m_value; }
+    CodingPath codingPath() const;
+
+    [[noreturn]] void fail(DecodingError::Kind kind, std::string description,
+                           std::string expectedType = {}) const;
+    [[noreturn]] void failTypeMismatch(std::string_view expectedType) const;
+    [[noreturn]] void failDataCorrupted(std::string description) const;
+
+    bool isNull() const { return m_value->is_null(); }
+
+    // Fails unless the value is an object (null: value not found).
+    void requireObject() const;
+    // Fails unless the value is an array (null: value not found).
+    void requireArray() const;
+
+    // The member, or nullptr when missing. The value must be an object.
+    const JSON* member(std::string_view key) const;
+    // Present and not null.
+    bool contains(std::string_view key) const;
+
+    JSONReader child(const JSON& value, std::string_view key) const {
+        return JSONReader(value, this, key, -1);
+    }
+    JSONReader element(const JSON& value, int index) const {
+        return JSONReader(value, this, {}, index);
+    }
+
+    template <class T>
+    T decode() const {
+        return JSONCoder<T>::decode(*this);
+    }
+
+    // Missing key: key not found; null: value not found.
+    template <class T>
+    T required(std::string_view key) const {
+        const JSON* v = member(key);
+        if (!v) failKeyNotFound(key);
+        JSONReader r = child(*v, key);
+        if (v->is_null()) r.failValueNotFound(std::string(typeNameOf<T>()));
+        return JSONCoder<T>::decode(r);
+    }
+
+    // Missing key and null both give nothing.
+    template <class T>
+    std::optional<T> optional(std::string_view key) const {
+        const JSON* v = member(key);
+        if (!v || v->is_null()) return std::nullopt;
+        return JSONCoder<T>::decode(child(*v, key));
+    }
+
+    // Missing key and null both give the fallback.
+    template <class T>
+    T value(std::string_view key, T fallback) const {
+        const JSON* v = member(key);
+        if (!v || v->is_null()) return fallback;
+        return JSONCoder<T>::decode(child(*v, key));
+    }
+
+    template <class F>
+    void forEachElement(F&& f) const {
+        requireArray();
+        int i = 0;
+        for (const JSON& e : *m_value) {
+            f(element(e, i));
+            ++i;
+        }
+    }
+
+    [[noreturn]] void failKeyNotFound(std::string_view key) const;
+    [[noreturn]] void failValueNotFound(std::string expectedType) const;
+
+    template <class T>
+    static std::string_view typeNameOf();
+
+private:
+    JSONReader(const JSON& value, const JSONReader* parent, std::string_view key, int index)
+        : m_value(&value), m_parent(parent), m_key(key), m_index(index) {}
+
+    const JSON* m_value;
+    const JSONReader* m_parent = nullptr;
+    std::string_view m_key;
+    int m_index = -1;
+};
+
+// The name a decoding error gives for an expected type.
+template <class T>
+struct CodingTypeName {
+    static constexpr std::string_view value = "Dictionary<String, Any>";
+};
+template <>
+struct CodingTypeName<bool> {
+    static constexpr std::string_view value = "Bool";
+};
+template <>
+struct CodingTypeName<int> {
+    static constexpr std::string_view value = "Int";
+};
+template <>
+struct CodingTypeName<std::int64_t> {
+    static constexpr std::string_view value = "Int64";
+};
+template <>
+struct CodingTypeName<double> {
+    static constexpr std::string_view value = "Double";
+};
+template <>
+struct CodingTypeName<std::string> {
+    static constexpr std::string_view value = "String";
+};
+template <>
+struct CodingTypeName<Uuid> {
+    static constexpr std::string_view value = "UUID";
+};
+template <class T>
+struct CodingTypeName<std::vector<T>> {
+    static constexpr std::string_view value = "Array<Any>";
+};
+template <class T>
+struct CodingTypeName<CowArray<T>> {
+    static constexpr std::string_view value = "Array<Any>";
+};
+template <RawValueEnum E>
+struct CodingTypeName<E> {
+    static constexpr std::string_view value = "String";
+};
+
+template <class T>
+std::string_view JSONReader::typeNameOf() {
+    return CodingTypeName<T>::value;
+}
+
+// ---- Scalars -------------------------------------------------------------------------------
+
+template <>
+struct JSONCoder<bool> {
+    static bool decode(const JSONReader& r);
+    static JSON encode(bool v) { return v; }
+};
+
+template <>
+struct JSONCoder<int> {
+    static int decode(const JSONReader& r);
+    static JSON encode(int v) { return v; }
+};
+
+template <>
+struct JSONCoder<std::int64_t> {
+    static std::int64_t decode(const JSONReader& r);
+    static JSON encode(std::int64_t v) { return v; }
+};
+
+template <>
+struct JSONCoder<double> {
+    static double decode(const JSONReader& r);
+    // Non-finite numbers have no JSON form.
+    static JSON encode(double v);
+};
+
+template <>
+struct JSONCoder<std::string> {
+    static std::string decode(const JSONReader& r);
+    static JSON encode(const std::string& v) { return v; }
+};
+
+template <>
+struct JSONCoder<Uuid> {
+    static Uuid decode(const JSONReader& r);
+    static JSON encode(const Uuid& v) { return v.uuidString(); }
+};
+
+template <>
+struct JSONCoder<Date> {
+    static Date decode(const JSONReader& r);
+    static JSON encode(const Date& v) { return JSONCoder<double>::encode(v.timeIntervalSinceReferenceDate); }
+};
+
+template <>
+struct JSONCoder<JSON> {
+    static JSON decode(const JSONReader& r) { return r.json(); }
+    static JSON encode(const JSON& v) { return v; }
+};
+
+template <RawValueEnum E>
+struct JSONCoder<E> {
+    static E decode(const JSONReader& r) {
+        const JSON& j = r.json();
+        if (!j.is_string()) r.failTypeMismatch("String");
+        const auto& s = j.get_ref<const std::string&>();
+        if (auto v = enumFromRawValue<E>(s)) return *v;
+        r.failDataCorrupted("Cannot initialize " + std::string(EnumTraits<E>::name) +
+                            " from invalid String value " + s);
+    }
+    static JSON encode(E v) { return std::string(rawValue(v)); }
+};
+
+// ---- Containers ----------------------------------------------------------------------------
+
+template <class T>
+struct JSONCoder<std::optional<T>> {
+    static std::optional<T> decode(const JSONReader& r) {
+        if (r.isNull()) return std::nullopt;
+        return JSONCoder<T>::decode(r);
+    }
+    static JSON encode(const std::optional<T>& v) {
+        return v ? JSONCoder<T>::encode(*v) : JSON(nullptr);
+    }
+};
+
+template <class T>
+struct JSONCoder<std::vector<T>> {
+    static std::vector<T> decode(const JSONReader& r) {
+        r.requireArray();
+        std::vector<T> out;
+        out.reserve(r.json().size());
+        r.forEachElement([&](const JSONReader& e) {
+            if (e.isNull()) e.failValueNotFound(std::string(JSONReader::typeNameOf<T>()));
+            out.push_back(JSONCoder<T>::decode(e));
+        });
+        return out;
+    }
+    static JSON encode(const std::vector<T>& v) {
+        JSON out = JSON::array();
+        out.get_ref<JSON::array_t&>().reserve(v.size());
+        for (const auto& e : v) out.push_back(JSONCoder<T>::encode(e));
+        return out;
+    }
+};
+
+template <class T>
+struct JSONCoder<CowArray<T>> {
+    static CowArray<T> decode(const JSONReader& r) {
+        return CowArray<T>(JSONCoder<std::vector<T>>::decode(r));
+    }
+    static JSON encode(const CowArray<T>& v) {
+        JSON out = JSON::array();
+        out.get_ref<JSON::array_t&>().reserve(v.size());
+        for (const auto& e : v) out.push_back(JSONCoder<T>::encode(e));
+        return out;
+    }
+};
+
+// Dictionaries keyed by text are JSON objects.
+template <class T>
+struct JSONCoder<std::map<std::string, T>> {
+    static std::map<std::string, T> decode(const JSONReader& r) {
+        r.requireObject();
+        std::map<std::string, T> out;
+        for (const auto& [k, v] : r.json().items()) {
+            JSONReader c = r.child(v, k);
+            if (v.is_null()) c.failValueNotFound(std::string(JSONReader::typeNameOf<T>()));
+            out.emplace(k, JSONCoder<T>::decode(c));
+        }
+        return out;
+    }
+    static JSON encode(const std::map<std::string, T>& v) {
+        JSON out = JSON::object();
+        for (const auto& [k, e] : v) out[k] = JSONCoder<T>::encode(e);
+        return out;
+    }
+};
+
+// ---- Field tables --------------------------------------------------------------------------
+
+enum class FieldPolicy {
+    required,   // missing or null fails; always written
+    optional,   // missing or null gives nothing; written only when present
+    defaulted,  // missing or null gives the default; always written
+    lenient,    // missing or null takes the type's shared defaultValue; always written
+};
+
+struct NoDefault {};
+
+template <class T, class M, class D = NoDefault>
+struct Field {
+    std::string_view key;
+    M T::*member;
+    FieldPolicy policy;
+    D fallback{};
+    std::string_view legacyKey{};
+    bool written = true;
+
+    // Also read from a spelling that is never written, when the key itself is missing or null.
+    Field legacy(std::string_view oldKey) const {
+        Field f = *this;
+        f.legacyKey = oldKey;
+        return f;
+    }
+    // Read, compared and hashed, but never written.
+    Field readOnly() const {
+        Field f = *this;
+        f.written = false;
+        return f;
+    }
+};
+
+template <class T, class M>
+Field<T, M> required(std::string_view key, M T::*member) {
+    return {key, member, FieldPolicy::required};
+}
+
+template <class T, class M>
+Field<T, M> optional(std::string_view key, M T::*member) {
+    return {key, member, FieldPolicy::optional};
+}
+
+// The fallback is either a value of the member's type or a function of the record decoded so
+// far (fields decode in table order), for defaults that depend on earlier keys.
+template <class T, class M, class D>
+Field<T, M, D> defaulted(std::string_view key, M T::*member, D fallback) {
+    return {key, member, FieldPolicy::defaulted, std::move(fallback)};
+}
+
+template <class T, class M>
+Field<T, M> lenient(std::string_view key, M T::*member) {
+    return {key, member, FieldPolicy::lenient};
+}
+
+namespace coding_detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T, class M, class D>
+M fallbackValue(const Field<T, M, D>& f, const T& partial) {
+    if constexpr (std::is_invocable_r_v<M, const D&, const T&>)
+        return f.fallback(partial);
+    else
+        return M(f.fallback);
+}
+
+template <class T, class M, class D>
+void decodeField(const Field<T, M, D>& f, const JSONReader& r, T& out) {
+    const JSON* v = r.member(f.key);
+    std::string_view key = f.key;
+    if ((!v || v->is_null()) && !f.legacyKey.empty()) {
+        const JSON* old = r.member(f.legacyKey);
+        if (old && !old->is_null()) {
+            v = old;
+            key = f.legacyKey;
+        }
+    }
+    switch (f.policy) {
+        case FieldPolicy::required:
+            if (!v) r.failKeyNotFound(f.key);
+            if (v->is_null())
+                r.child(*v, key).failValueNotFound(std::string(JSONReader::typeNameOf<M>()));
+            out.*f.member = JSONCoder<M>::decode(r.child(*v, key));
+            return;
+        case FieldPolicy::optional:
+            static_assert(IsOptional<M>::value || !std::is_same_v<D, NoDefault> || true);
+            if (!v || v->is_null()) {
+                out.*f.member = M{};
+                return;
+            }
+            out.*f.member = JSONCoder<M>::decode(r.child(*v, key));
+            return;
+        case FieldPolicy::defaulted:
+            if constexpr (!std::is_same_v<D, NoDefault>) {
+                if (!v || v->is_null()) {
+                    out.*f.member = fallbackValue(f, out);
+                    return;
+                }
+            }
+            out.*f.member = JSONCoder<M>::decode(r.child(*v, key));
+            return;
+        case FieldPolicy::lenient:
+            if constexpr (requires { T::defaultValue(); }) {
+                if (!v || v->is_null()) {
+                    out.*f.member = T::defaultValue().*f.member;
+                    return;
+                }
+            }
+            out.*f.member = JSONCoder<M>::decode(r.child(*v, key));
+            return;
+    }
+}
+
+template <class T, class M, class D>
+void encodeField(const Field<T, M, D>& f, const T& value, JSON& out) {
+    if (!f.written) return;
+    const M& m = value.*f.member;
+    if constexpr (IsOptional<M>::value) {
+        if (!m) return;  // absent optionals are left out, never written as null
+        out[std::string(f.key)] = JSONCoder<typename M::value_type>::encode(*m);
+    } else {
+        out[std::string(f.key)] = JSONCoder<M>::encode(m);
+    }
+}
+
+template <class T>
+T initialValue() {
+    if constexpr (requires { T::defaultValue(); })
+        return T::defaultValue();
+    else
+        return T{};
+}
+
+}  // namespace coding_detail
+
+template <FieldCoded T>
+T decodeFields(const JSONReader& r) {
+    r.requireObject();
+    T out = coding_detail::initialValue<T>();
+    std::apply([&](const auto&... f) { (coding_detail::decodeField(f, r, out), ...); },
+               T::codingFields());
+    if constexpr (requires(T& t) { T::didDecode(t); }) T::didDecode(out);
+    return out;
+}
+
+template <FieldCoded T>
+JSON encodeFields(const T& value) {
+    JSON out = JSON::object();
+    std::apply([&](const auto&... f) { (coding_detail::encodeField(f, value, out), ...); },
+               T::codingFields());
+    return out;
+}
+
+template <FieldCoded T>
+void hashFields(Hasher& h, const T& value) {
+    std::apply([&](const auto&... f) { (h.combine(value.*f.member), ...); }, T::codingFields());
+}
+
+template <class T>
+    requires CustomCoded<T>
+struct JSONCoder<T> {
+    static T decode(const JSONReader& r) { return T::fromJSON(r); }
+    static JSON encode(const T& v) { return v.toJSON(); }
+};
+
+template <class T>
+    requires(FieldCoded<T> && !CustomCoded<T>)
+struct JSONCoder<T> {
+    static T decode(const JSONReader& r) { return decodeFields<T>(r); }
+    static JSON encode(const T& v) { return encodeFields(v); }
+};
+
+// Field-coded records hash their table's fields unless they say otherwise.
+template <class T>
+    requires(FieldCoded<T> && !HasHashInto<T>)
+struct HashTraits<T> {
+    static void hashInto(Hasher& h, const T& v) { hashFields(h, v); }
+};
+
+// ---- Entry points --------------------------------------------------------------------------
+
+template <class T>
+T decodeJSON(const JSON& value) {
+    JSONReader r(value);
+    if (value.is_null()) r.failValueNotFound(std::string(JSONReader::typeNameOf<T>()));
+    return JSONCoder<T>::decode(r);
+}
+
+// Parses text and decodes it; malformed text is a data-corrupted error at the root.
+template <class T>
+T decodeJSONText(std::string_view text);
+
+JSON parseJSONText(std::string_view text);
+
+template <class T>
+T decodeJSONText(std::string_view text) {
+    return decodeJSON<T>(parseJSONText(text));
+}
+
+template <class T>
+JSON encodeJSON(const T& value) {
+    return JSONCoder<T>::encode(value);
+}
+
+// ---- Tagged unions -------------------------------------------------------------------------
+
+// The one-member form of a union whose cases each carry one value:
+// {"caseName": {"_0": value}}. Finds the one member named after a case (other members are
+// ignored) and calls `decodeCase(caseIndex, carriedReader)`; fails with a type mismatch
+// "Invalid number of keys found, expected one." when there is not exactly one such member.
+template <class F>
+auto decodeSingleValueCase(const JSONReader& r, std::initializer_list<std::string_view> caseNames,
+                           std::string_view unionTypeName, F&& decodeCase) {
+    r.requireObject();
+    std::size_t found = caseNames.size();
+    const JSON* caseValue = nullptr;
+    std::string_view caseName;
+    std::size_t i = 0;
+    for (std::string_view name : caseNames) {
+        if (const JSON* v = r.member(name)) {
+            if (caseValue) {
+                found = caseNames.size();
+                caseValue = nullptr;
+                break;
+            }
+            found = i;
+            caseValue = v;
+            caseName = name;
+        }
+        ++i;
+    }
+    if (!caseValue)
+        r.fail(DecodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.",
+               std::string(unionTypeName));
+    JSONReader caseReader = r.child(*caseValue, caseName);
+    caseReader.requireObject();
+    const JSON* carried = caseReader.member("_0");
+    if (!carried) caseReader.failKeyNotFound("_0");
+    return decodeCase(found, caseReader.child(*carried, "_0"));
+}
+
+// {"caseName": {"_0": carried}}
+JSON encodeSingleValueCase(std::string_view caseName, JSON carried);
+
+// ---- Numbers as text -----------------------------------------------------------------------
+
+// The shortest decimal text that reads back as the same double, always with a fractional
+// part ("2.0", "3.5", "0.1").
+std::string shortestDecimalText(double value);
+
+}  // namespace vexelo

@@ -1,0 +1,71 @@
+#include "Vexelo/Foundation/Uuid.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace vexelo {
+
+Uuid Uuid::random() {
+    std::array<std::uint8_t, 16> b;
+    std::size_t got = 0;
+    while (got < b.size()) {
+        ssize_t n = getrandom(b.data() + got, b.size() - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("The system's random source is unavailable.");
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return Uuid(b);
+}
+
+static int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<Uuid> Uuid::fromString(std::string_view text) {
+    if (text.size() != 36) return std::nullopt;
+    std::array<std::uint8_t, 16> b{};
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-') return std::nullopt;
+            ++i;
+            continue;
+        }
+        int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        b[byte++] = static_cast<std::uint8_t>(hi << 4 | lo);
+        i += 2;
+    }
+    return Uuid(b);
+}
+
+std::string Uuid::uuidString() const {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string s;
+    s.reserve(36);
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
+        s += digits[m_bytes[i] >> 4];
+        s += digits[m_bytes[i] & 0x0F];
+    }
+    return s;
+}
+
+void Uuid::hashInto(Hasher& h) const {
+    std::uint64_t a, b;
+    std::memcpy(&a, m_bytes.data(), 8);
+    std::memcpy(&b, m_bytes.data() + 8, 8);
+    h.combineWord(a);
+    h.combineWord(b);
+}
+
+}  // namespace vexelo

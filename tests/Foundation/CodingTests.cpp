@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+#include "Vexelo/Foundation/Coding.h"
+
+namespace vexelo {
+namespace {
+
+enum class Tint { red, deepBlue };
+
+}  // namespace
+
+template <>
+struct EnumTraits<Tint> {
+    static constexpr std::string_view name = "Tint";
+    static constexpr EnumCase<Tint> cases[] = {{Tint::red, "red"}, {Tint::deepBlue, "deep_blue"}};
+};
+
+namespace {
+
+struct Inner {
+    int count = 0;
+    bool operator==(const Inner&) const = default;
+    static auto codingFields() { return std::tuple{required("count", &Inner::count)}; }
+};
+
+// One field of every policy.
+struct Sample {
+    Uuid id;
+    double start = 0;
+    std::optional<std::string> title;
+    double volume = 0;
+    double end = 0;
+    Tint tint = Tint::red;
+    std::vector<Inner> inners;
+    bool operator==(const Sample&) const = default;
+
+    static auto codingFields() {
+        return std::tuple{
+            required("id", &Sample::id),
+            required("start", &Sample::start).legacy("startTime"),
+            optional("title", &Sample::title),
+            defaulted("volume", &Sample::volume, 0.5),
+            // A default that depends on an earlier key.
+            defaulted("end", &Sample::end, [](const Sample& s) { return s.start + 1; }),
+            defaulted("tint", &Sample::tint, Tint::red),
+            defaulted("inners", &Sample::inners, std::vector<Inner>{}),
+        };
+    }
+};
+
+// A lenient settings record: every key optional, filled from the shared default.
+struct Settings {
+    double size = 0;
+    bool enabled = false;
+    bool operator==(const Settings&) const = default;
+
+    static const Settings& defaultValue() {
+        static const Settings value{42, true};
+        return value;
+    }
+    static auto codingFields() {
+        return std::tuple{lenient("size", &Settings::size), lenient("enabled", &Settings::enabled)};
+    }
+};
+
+constexpr const char* kId = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+
+Sample decodeSample(const std::string& text) { return decodeJSONText<Sample>(text); }
+
+TEST(Coding, FieldPoliciesDecode) {
+    Sample s = decodeSample(std::string(R"({"id":")") + kId + R"(","startTime":2,"title":null})");
+    EXPECT_EQ(s.id.uuidString(), kId);
+    EXPECT_EQ(s.start, 2);          // legacy key read
+    EXPECT_FALSE(s.title);          // null is absent
+    EXPECT_EQ(s.volume, 0.5);       // default
+    EXPECT_EQ(s.end, 3);            // default from an earlier key
+    EXPECT_EQ(s.tint, Tint::red);
+
+    Sample t = decodeSample(std::string(R"({"id":")") + kId +
+                            R"(","start":1,"startTime":9,"volume":0.25,"end":7,"tint":"deep_blue","inners":[{"count":3}],"extra":1})");
+    EXPECT_EQ(t.start, 1);  // the current key wins over the legacy one
+    EXPECT_EQ(t.volume, 0.25);
+    EXPECT_EQ(t.end, 7);
+    EXPECT_EQ(t.tint, Tint::deepBlue);
+    ASSERT_EQ(t.inners.size(), 1u);
+    EXPECT_EQ(t.inners[0].count, 3);
+}
+
+TEST(Coding, EncodeWritesEveryKeyButAbsentOptionalsAndLegacy) {
+    Sample s;
+    s.id = *Uuid::fromString(kId);
+    s.start = 1;
+    s.end = 2;
+    JSON j = encodeJSON(s);
+    EXPECT_FALSE(j.contains("title"));
+    EXPECT_FALSE(j.contains("startTime"));
+    EXPECT_EQ(j["tint"], "red");
+    EXPECT_EQ(j["id"], kId);
+    EXPECT_EQ(decodeJSON<Sample>(j), s);
+    s.title = "Intro";
+    EXPECT_EQ(encodeJSON(s)["title"], "Intro");
+}
+
+TEST(Coding, LenientRecordsFillFromSharedDefault) {
+    EXPECT_EQ(decodeJSONText<Settings>("{}"), Settings::defaultValue());
+    EXPECT_EQ(decodeJSONText<Settings>(R"({"size":null,"enabled":false})"), (Settings{42, false}));
+    JSON j = encodeJSON(Settings::defaultValue());
+    EXPECT_EQ(j.size(), 2u);
+}
+
+struct BadCase {
+    const char* name;
+    std::string json;
+    DecodingError::Kind kind;
+    std::string path;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CodingErrors : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CodingErrors, KindAndPath) {
+    const BadCase& c = GetParam();
+    try {
+        decodeSample(c.json);
+        FAIL() << "decoded";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(decodingErrorKindName(e.kind), decodingErrorKindName(c.kind)) << e.what();
+        EXPECT_EQ(codingPathText(e.codingPath), c.path) << e.what();
+    }
+}
+
+std::string withId(const std::string& rest) { return std::string(R"({"id":")") + kId + "\"" + rest + "}"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CodingErrors,
+    ::testing::Values(
+        BadCase{"missingRequired", withId(""), DecodingError::Kind::keyNotFound, ""},
+        BadCase{"nullRequired", withId(R"(,"start":null)"), DecodingError::Kind::valueNotFound, "start"},
+        BadCase{"boolIsNotANumber", withId(R"(,"start":true)"), DecodingError::Kind::typeMismatch, "start"},
+        BadCase{"stringIsNotANumber", withId(R"(,"start":"1")"), DecodingError::Kind::typeMismatch, "start"},
+        BadCase{"badUuid", R"({"id":"nope","start":1})", DecodingError::Kind::dataCorrupted, "id"},
+        BadCase{"enumCaseSensitive", withId(R"(,"start":1,"tint":"Red")"), DecodingError::Kind::dataCorrupted, "tint"},
+        BadCase{"enumCaseName", withId(R"(,"start":1,"tint":"deepBlue")"), DecodingError::Kind::dataCorrupted, "tint"},
+        BadCase{"elementFailsTheArray", withId(R"(,"start":1,"inners":[{"count":1},{"count":1.5}])"), DecodingError::Kind::dataCorrupted, "inners.Index 1.count"},
+        BadCase{"nullElement", withId(R"(,"start":1,"inners":[null])"), DecodingError::Kind::valueNotFound, "inners.Index 0"},
+        BadCase{"elementNotObject", withId(R"(,"start":1,"inners":[3])"), DecodingError::Kind::typeMismatch, "inners.Index 0"},
+        BadCase{"arrayIsNotObject", "[]", DecodingError::Kind::typeMismatch, ""},
+        BadCase{"notJSON", "{", DecodingError::Kind::dataCorrupted, ""},
+        BadCase{"optionalWrongType", withId(R"(,"start":1,"title":5)"), DecodingError::Kind::typeMismatch, "title"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Coding, IntegersAreExact) {
+    struct Row {
+        const char* json;
+        bool ok;
+        std::int64_t value;
+    };
+    const Row rows[] = {
+        {"0", true, 0},
+        {"-2147483648", true, std::numeric_limits<int>::min()},
+        {"2147483647", true, std::numeric_limits<int>::max()},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"18446744073709551615", false, 0},
+        {"3.0", true, 3},
+        {"1.5", false, 0},
+        {"1e300", false, 0},
+        {"true", false, 0},
+        {"\"1\"", false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.json);
+        if (r.ok) {
+            EXPECT_EQ(decodeJSONText<int>(r.json), r.value);
+        } else {
+            EXPECT_THROW(decodeJSONText<int>(r.json), DecodingError);
+        }
+    }
+    EXPECT_EQ(decodeJSONText<std::int64_t>("2147483648"), 2147483648);
+    try {
+        decodeJSONText<int>("1.5");
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind, DecodingError::Kind::dataCorrupted);
+    }
+}
+
+TEST(Coding, NonFiniteDoublesHaveNoJSONForm) {
+    Sample s;
+    s.start = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(encodeJSON(s), EncodingError);
+    s.start = -std::numeric_limits<double>::infinity();
+    EXPECT_THROW(encodeJSON(s), EncodingError);
+}
+
+TEST(Coding, EnumRawValues) {
+    EXPECT_EQ(rawValue(Tint::deepBlue), "deep_blue");
+    EXPECT_EQ(enumFromRawValue<Tint>("deep_blue"), Tint::deepBlue);
+    EXPECT_FALSE(enumFromRawValue<Tint>("DEEP_BLUE"));
+    EXPECT_EQ(allCases<Tint>(), (std::vector<Tint>{Tint::red, Tint::deepBlue}));
+}
+
+// A union in the one-member "_0" form.
+struct Named {
+    std::variant<Uuid, std::string> value;
+    static Named fromJSON(const JSONReader& r) {
+        return decodeSingleValueCase(r, {"clip", "label"}, "Named",
+                                     [](std::size_t index, const JSONReader& carried) {
+                                         if (index == 0) return Named{carried.decode<Uuid>()};
+                                         return Named{carried.decode<std::string>()};
+                                     });
+    }
+    JSON toJSON() const {
+        if (value.index() == 0) return encodeSingleValueCase("clip", std::get<0>(value).uuidString());
+        return encodeSingleValueCase("label", std::get<1>(value));
+    }
+};
+
+TEST(Coding, SingleValueUnionForm) {
+    Named n = decodeJSONText<Named>(std::string(R"({"clip":{"_0":")") + kId + R"(","x":1},"other":2})");
+    EXPECT_EQ(std::get<0>(n.value).uuidString(), kId);
+    EXPECT_EQ(encodeJSON(n).dump(), std::string(R"({"clip":{"_0":")") + kId + R"("}})");
+
+    struct Row {
+        const char* json;
+        DecodingError::Kind kind;
+        const char* path;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"{}", DecodingError::Kind::typeMismatch, "", "Invalid number of keys found, expected one."},
+        {R"({"clip":{"_0":"x"},"label":{"_0":"y"}})", DecodingError::Kind::typeMismatch, "",
+         "Invalid number of keys found, expected one."},
+        {R"({"Clip":{"_0":"x"}})", DecodingError::Kind::typeMismatch, "", "Invalid number of keys found, expected one."},
+        {R"({"label":{}})", DecodingError::Kind::keyNotFound, "label", nullptr},
+        {R"({"label":null})", DecodingError::Kind::valueNotFound, "label", nullptr},
+        {R"({"clip":{"_0":"x"}})", DecodingError::Kind::dataCorrupted, "clip._0", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.json);
+        try {
+            decodeJSONText<Named>(r.json);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.kind, r.kind) << e.what();
+            EXPECT_EQ(codingPathText(e.codingPath), r.path);
+            if (r.description) {
+                EXPECT_EQ(e.debugDescription, r.description);
+            }
+        }
+    }
+}
+
+TEST(Coding, HashingFollowsEquality) {
+    Sample a;
+    a.id = *Uuid::fromString(kId);
+    Sample b = a;
+    b.start = -0.0;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(hashValue(a), hashValue(b));
+    b.title = "";
+    EXPECT_NE(a, b);
+    EXPECT_NE(hashValue(a), hashValue(b));  // a present empty title is fed as present
+    Sample n = a;
+    n.start = std::nan("");
+    EXPECT_NE(n, n);
+}
+
+TEST(Coding, ShortestDecimalText) {
+    EXPECT_EQ(shortestDecimalText(2), "2.0");
+    EXPECT_EQ(shortestDecimalText(3.5), "3.5");
+    EXPECT_EQ(shortestDecimalText(0.1), "0.1");
+    EXPECT_EQ(shortestDecimalText(-0.0), "-0.0");
+}
+
+TEST(Coding, DictionariesAndOptionalsAtTheRoot) {
+    auto m = decodeJSONText<std::map<std::string, double>>(R"({"a":1,"b":2.5})");
+    EXPECT_EQ(m.at("b"), 2.5);
+    using Map = std::map<std::string, double>;
+    EXPECT_THROW(decodeJSONText<Map>(R"({"a":null})"), DecodingError);
+    EXPECT_THROW(decodeJSONText<double>("null"), DecodingError);
+}
+
+}  // namespace
+}  // namespace vexelo

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Vexelo/Foundation/Log.h"
+
+namespace vexelo {
+namespace {
+
+TEST(Log, CategoryPerComponentAndLevelFilter) {
+    std::vector<std::string> lines;
+    Logger::setSink([&](LogLevel level, std::string_view category, std::string_view message) {
+        lines.push_back(std::string(logLevelName(level)) + " " + std::string(category) + " " +
+                        std::string(message));
+    });
+    Logger::setMinimumLevel(LogLevel::info);
+    Logger log("CaptureEngine");
+    EXPECT_EQ(log.category(), "com.kelvar.CaptureEngine");
+    log.debug("hidden {}", 1);
+    log.info("shown {}", 2);
+    log.error("failed: {}", "disk");
+    Logger::setSink({});
+    Logger::setMinimumLevel(LogLevel::notice);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info com.kelvar.CaptureEngine shown 2");
+    EXPECT_EQ(lines[1], "error com.kelvar.CaptureEngine failed: disk");
+}
+
+}  // namespace
+}  // namespace vexelo
