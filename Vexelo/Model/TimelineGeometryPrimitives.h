@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Vexelo/Foundation/Coding.h"
+
+namespace vexelo {
+
+// sRGB components in 0…1.
+struct TimelineRGBAColor {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 0;
+
+    bool operator==(const TimelineRGBAColor&) const = default;
+
+    static auto codingFields() {
+        return std::tuple{required("r", &TimelineRGBAColor::r), required("g", &TimelineRGBAColor::g),
+                          required("b", &TimelineRGBAColor::b), required("a", &TimelineRGBAColor::a)};
+    }
+};
+
+// Fractions of the frame, (0, 0) at the top-left; the whole frame is (0, 0, 1, 1).
+struct TimelineNormalizedRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const TimelineNormalizedRect&) const = default;
+
+    static auto codingFields() {
+        return std::tuple{required("x", &TimelineNormalizedRect::x),
+                          required("y", &TimelineNormalizedRect::y),
+                          required("width", &TimelineNormalizedRect::width),
+                          required("height", &TimelineNormalizedRect::height)};
+    }
+};
+
+}  // namespace vexelo
