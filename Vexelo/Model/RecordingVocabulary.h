@@ -64,4 +64,16 @@ struct EnumTraits<RecordingWebcamPosition> {
     };
 };
 
+// RecordingTelemetrySidecar.cursorCaptureMode: how the pointer was recorded.
+enum class CursorCaptureMode { bakedIntoVideo, syntheticOverlay };
+
+template <>
+struct EnumTraits<CursorCaptureMode> {
+    static constexpr std::string_view name = "CursorCaptureMode";
+    static constexpr EnumCase<CursorCaptureMode> cases[] = {
+        {CursorCaptureMode::bakedIntoVideo, "bakedIntoVideo"},
+        {CursorCaptureMode::syntheticOverlay, "syntheticOverlay"},
+    };
+};
+
 }  // namespace vexelo

@@ -37,3 +37,29 @@ struct TimelineNormalizedRect {
 };
 
 }  // namespace vexelo
+
+namespace vexelo {
+
+// Sizes, points and rectangles in a canvas's own units (points or pixels), or normalised
+// where a function says so.
+struct CanvasSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const CanvasSize&) const = default;
+};
+
+struct CanvasPoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const CanvasPoint&) const = default;
+};
+
+struct CanvasRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool operator==(const CanvasRect&) const = default;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,61 @@
+#pragma once
+
+// The pointer track a coding agent's beats turn into: an eased glide to each beat's point, a
+// short hold there and, unless the beat only hovers, selects or highlights, a click.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Model/AgentSession.h"
+#include "Vexelo/Model/RecordingVocabulary.h"
+
+namespace vexelo {
+
+// One pointer sample of the telemetry sidecar.
+struct CursorSamplePayload {
+    double t = 0;
+    PointPayload position;
+    double activity = 0;
+    std::optional<SyntheticCursorKind> kind;
+
+    bool operator==(const CursorSamplePayload&) const = default;
+
+    static auto codingFields() {
+        using S = CursorSamplePayload;
+        return std::tuple{required("t", &S::t), required("position", &S::position),
+                          required("activity", &S::activity), optional("kind", &S::kind)};
+    }
+};
+
+// One click of the telemetry sidecar.
+struct ClickEventPayload {
+    double t = 0;
+    PointPayload position;
+
+    bool operator==(const ClickEventPayload&) const = default;
+
+    static auto codingFields() {
+        return std::tuple{required("t", &ClickEventPayload::t),
+                          required("position", &ClickEventPayload::position)};
+    }
+};
+
+struct SyntheticCursorTelemetry {
+    std::vector<CursorSamplePayload> samples;
+    std::vector<ClickEventPayload> clicks;
+
+    bool operator==(const SyntheticCursorTelemetry&) const = default;
+};
+
+// Beats are the events of kind `beat` with a point. Beats whose time is NaN or +infinity, or
+// whose point has a non-finite coordinate, cannot be placed and are skipped; a negative time
+// (−infinity too) counts as 0. Either list may come back empty.
+SyntheticCursorTelemetry syntheticCursorTelemetry(std::span<const AgentSessionEvent> events);
+
+// Sorted by `t` (stable) with samples closer than 1/240 s to the last kept one replacing it.
+// Samples holding a non-finite number are left out.
+std::vector<CursorSamplePayload> dedupedCursorSamples(std::vector<CursorSamplePayload> samples);
+
+}  // namespace vexelo

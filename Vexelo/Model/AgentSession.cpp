@@ -1,0 +1,100 @@
+#include "Vexelo/Model/AgentSession.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "Vexelo/Foundation/PackageFile.h"
+
+namespace vexelo {
+
+namespace {
+
+// Days since 1970-01-01 to a proleptic Gregorian civil date.
+void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+}  // namespace
+
+std::string AgentSessionEnvelope::recordingStartedAtText(Date date) {
+    // 0000-01-01T00:00:00.000Z and 9999-12-31T23:59:59.999Z in Unix milliseconds.
+    constexpr double firstMillisecond = -62167219200000.0;
+    constexpr double lastMillisecond = 253402300799999.0;
+    const double unixMilliseconds = std::round(date.timeIntervalSince1970() * 1000.0);
+    if (!std::isfinite(unixMilliseconds) || unixMilliseconds < firstMillisecond ||
+        unixMilliseconds > lastMillisecond)
+        throw EncodingError("The recording start date cannot be written as an internet date-time.");
+    const auto ms = static_cast<std::int64_t>(unixMilliseconds);
+    const std::int64_t days = floorDiv(ms, 86400000);
+    const std::int64_t msOfDay = ms - days * 86400000;
+    std::int64_t year = 0;
+    int month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", year, month, day,
+                       msOfDay / 3600000, msOfDay / 60000 % 60, msOfDay / 1000 % 60,
+                       msOfDay % 1000);
+}
+
+std::string AgentSessionEnvelope::encodedDocument() const {
+    return packageJSONText(encodeJSON(*this));
+}
+
+AgentSessionEnvelope AgentSessionEnvelope::decodeDocument(std::string_view bytes) {
+    JSON document;
+    try {
+        document = parseJSONText(bytes);
+    } catch (const JSON::exception& e) {
+        // The parser reports numbers beyond a double's range ("1e400") apart from syntax
+        // errors; both mean the bytes are no document.
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                            fmt::format("The given data was not valid JSON. {}", e.what()));
+    }
+    return decodeJSON<AgentSessionEnvelope>(document);
+}
+
+std::filesystem::path agentSessionFilePath(const std::filesystem::path& packageRoot) {
+    return packageRoot / AgentSessionEnvelope::fileName;
+}
+
+void writeAgentSessionFile(const std::filesystem::path& packageRoot,
+                           const AgentSessionEnvelope& envelope) {
+    // Encode first so that a document that cannot be written leaves the old file untouched.
+    const std::string bytes = envelope.encodedDocument();
+    writeFileAtomically(agentSessionFilePath(packageRoot), bytes);
+}
+
+AgentSessionEnvelope readAgentSessionFile(const std::filesystem::path& packageRoot) {
+    return AgentSessionEnvelope::decodeDocument(readFileText(agentSessionFilePath(packageRoot)));
+}
+
+std::optional<AgentSessionEnvelope> loadAgentSessionIfValid(
+    const std::filesystem::path& packageRoot) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(agentSessionFilePath(packageRoot), ec))
+        return std::nullopt;
+    try {
+        return readAgentSessionFile(packageRoot);
+    } catch (const FileError&) {
+        return std::nullopt;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace vexelo

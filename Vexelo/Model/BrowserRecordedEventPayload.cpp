@@ -1,0 +1,182 @@
+#include "Vexelo/Model/BrowserRecordedEventPayload.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+namespace vexelo {
+
+namespace {
+
+constexpr std::string_view formFieldFlag = "formField";
+constexpr std::string_view summarySeparator = " \u00B7 ";
+
+// Case mapping needs Unicode tables; the C.UTF-8 character type gives them without touching
+// the process locale. Without it only ASCII letters change case.
+locale_t unicodeCharacterTypes() {
+    static const locale_t types = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return types;
+}
+
+// One scalar of UTF-8 text; a malformed byte stands for itself.
+struct Scalar {
+    char32_t value;
+    std::size_t length;
+    bool valid;
+};
+
+Scalar decodeScalar(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    if (b < 0x80) return {b, 1, true};
+    std::size_t length = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (length == 0 || i + length > s.size()) return {b, 1, false};
+    char32_t value = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return {b, 1, false};
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {b, 1, false};
+    return {value, length, true};
+}
+
+void appendScalar(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char32_t toUpper(char32_t c) {
+    if (locale_t l = unicodeCharacterTypes()) return static_cast<char32_t>(towupper_l(c, l));
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+char32_t toLower(char32_t c) {
+    if (locale_t l = unicodeCharacterTypes()) return static_cast<char32_t>(towlower_l(c, l));
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+bool isLetter(char32_t c) {
+    if (locale_t l = unicodeCharacterTypes()) return iswalpha_l(c, l);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Spaces, tabs and line breaks separate words.
+bool isWordSeparator(char32_t c) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
+        c == 0x2028 || c == 0x2029)
+        return true;
+    if (locale_t l = unicodeCharacterTypes()) return iswspace_l(c, l);
+    return false;
+}
+
+// Calls `map(scalar, isFirstLetterOfWord)` for every scalar and collects the results.
+template <class F>
+std::string mapScalars(std::string_view text, F&& map) {
+    std::string out;
+    out.reserve(text.size());
+    bool awaitingFirstLetter = true;
+    for (std::size_t i = 0; i < text.size();) {
+        Scalar s = decodeScalar(text, i);
+        if (!s.valid) {
+            out.append(text.substr(i, s.length));
+        } else if (isWordSeparator(s.value)) {
+            awaitingFirstLetter = true;
+            appendScalar(out, s.value);
+        } else {
+            bool first = awaitingFirstLetter && isLetter(s.value);
+            if (first) awaitingFirstLetter = false;
+            appendScalar(out, map(s.value, first));
+        }
+        i += s.length;
+    }
+    return out;
+}
+
+std::string lowercased(std::string_view text) {
+    return mapScalars(text, [](char32_t c, bool) { return toLower(c); });
+}
+
+// The first letter of each word upper case, every other letter lower case.
+std::string capitalized(std::string_view text) {
+    return mapScalars(text, [](char32_t c, bool first) { return first ? toUpper(c) : toLower(c); });
+}
+
+void removeAll(std::string& text, std::string_view what) {
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
+}
+
+std::string originWithoutScheme(std::string origin) {
+    removeAll(origin, "https://");
+    removeAll(origin, "http://");
+    return origin;
+}
+
+bool nonEmpty(const std::optional<std::string>& s) {
+    return s && !s->empty();
+}
+
+bool anySensitive(const std::optional<std::vector<std::string>>& flags) {
+    if (!flags) return false;
+    for (const auto& flag : *flags)
+        if (flag != formFieldFlag) return true;
+    return false;
+}
+
+}  // namespace
+
+bool BrowserRecordedEventPayload::hasSensitivePrivacyFlags() const {
+    return (element && anySensitive(element->privacyFlags)) || anySensitive(privacyFlags);
+}
+
+std::string BrowserRecordedEventPayload::displayTitle() const {
+    if (page && nonEmpty(page->title)) return *page->title;
+    if (element && nonEmpty(element->labelHint)) return *element->labelHint;
+    if (page && nonEmpty(page->origin)) return originWithoutScheme(*page->origin);
+    if (!eventType.empty()) return capitalized(eventType);
+    return "Browser event";
+}
+
+std::string BrowserRecordedEventPayload::detailSummary() const {
+    std::vector<std::string> parts;
+    if (element) {
+        if (nonEmpty(element->semanticRole))
+            parts.push_back(*element->semanticRole);
+        else if (nonEmpty(element->tagName))
+            parts.push_back(lowercased(*element->tagName));
+        if (nonEmpty(element->labelHint) && *element->labelHint != displayTitle())
+            parts.push_back(*element->labelHint);
+    }
+    if (page && nonEmpty(page->path)) parts.push_back(*page->path);
+    if (parts.empty()) {
+        if (page && nonEmpty(page->origin))
+            parts.push_back(originWithoutScheme(*page->origin));
+        else
+            return eventType;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += summarySeparator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::optional<BrowserEventKind> parseBrowserEventType(std::string_view eventType) {
+    return enumFromRawValue<BrowserEventKind>(eventType);
+}
+
+}  // namespace vexelo

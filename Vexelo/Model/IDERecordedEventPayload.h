@@ -1,0 +1,59 @@
+#pragma once
+
+// One code-editor event as the telemetry sidecar and the project store it: the event type, the
+// editor's state after the event as far as the extension reported it, focus, and the time on the
+// recording's clock.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Vexelo/Foundation/Coding.h"
+
+namespace vexelo {
+
+struct IDERecordedEventPayload {
+    double t = 0;
+    // The raw event type; a type the bridge does not know is kept as it stands.
+    std::string type;
+    std::optional<std::string> editorName;
+    std::optional<std::string> workspaceName;
+    std::optional<std::string> file;
+    std::optional<std::string> documentURI;
+    std::optional<std::string> language;
+    std::optional<std::int64_t> cursorLine;
+    std::optional<std::int64_t> cursorColumn;
+    std::optional<std::string> functionName;
+    std::optional<std::int64_t> visibleStartLine;
+    std::optional<std::int64_t> visibleEndLine;
+    std::optional<std::int64_t> selectedStartLine;
+    std::optional<std::int64_t> selectedEndLine;
+    std::optional<bool> isDirty;
+    std::optional<bool> isUntitled;
+    bool isFocused = false;
+
+    bool operator==(const IDERecordedEventPayload&) const = default;
+
+    static auto codingFields() {
+        using P = IDERecordedEventPayload;
+        return std::tuple{required("t", &P::t),
+                          required("type", &P::type),
+                          optional("editorName", &P::editorName),
+                          optional("workspaceName", &P::workspaceName),
+                          optional("file", &P::file),
+                          optional("documentURI", &P::documentURI),
+                          optional("language", &P::language),
+                          optional("cursorLine", &P::cursorLine),
+                          optional("cursorColumn", &P::cursorColumn),
+                          optional("functionName", &P::functionName),
+                          optional("visibleStartLine", &P::visibleStartLine),
+                          optional("visibleEndLine", &P::visibleEndLine),
+                          optional("selectedStartLine", &P::selectedStartLine),
+                          optional("selectedEndLine", &P::selectedEndLine),
+                          optional("isDirty", &P::isDirty),
+                          optional("isUntitled", &P::isUntitled),
+                          required("isFocused", &P::isFocused)};
+    }
+};
+
+}  // namespace vexelo

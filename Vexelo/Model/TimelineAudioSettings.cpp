@@ -1,0 +1,84 @@
+#include "Vexelo/Model/TimelineAudioSettings.h"
+
+namespace vexelo {
+
+std::string_view displayTitle(AudioPreset preset) {
+    switch (preset) {
+        case AudioPreset::raw:
+            return "Raw";
+        case AudioPreset::podcastVoice:
+            return "Podcast Voice";
+        case AudioPreset::cleanVoiceover:
+            return "Clean Voiceover";
+        case AudioPreset::screencast:
+            return "Light Cleanup";
+        case AudioPreset::interview:
+            return "Interview";
+    }
+    return {};
+}
+
+const TimelineAudioSettings& TimelineAudioSettings::defaultValue() {
+    static const TimelineAudioSettings value{};
+    return value;
+}
+
+TimelineAudioSettings TimelineAudioSettings::presetSettings(AudioPreset preset) {
+    TimelineAudioSettings s = defaultValue();
+    switch (preset) {
+        case AudioPreset::raw:
+            break;
+        case AudioPreset::podcastVoice:
+            s.stereoMode = AudioStereoMode::mono;
+            s.loudnessNormEnabled = true;
+            s.noiseReductionEnabled = true;
+            s.noiseReductionAmount = 0.7;
+            s.deHumEnabled = true;
+            s.eqEnabled = true;
+            s.eqHighGain = 3.0;
+            s.compressorEnabled = true;
+            s.compressorAmount = 0.5;
+            break;
+        case AudioPreset::cleanVoiceover:
+            s.stereoMode = AudioStereoMode::mono;
+            s.loudnessNormEnabled = true;
+            s.noiseReductionEnabled = true;
+            s.noiseReductionAmount = 0.8;
+            s.deEssEnabled = true;
+            s.deEssAmount = 0.6;
+            s.eqEnabled = true;
+            s.eqMidGain = 2.0;
+            s.eqHighGain = 4.0;
+            s.compressorEnabled = true;
+            s.compressorAmount = 0.6;
+            break;
+        case AudioPreset::screencast:
+            s.loudnessNormEnabled = true;
+            s.targetLUFS = -14;
+            s.noiseReductionEnabled = true;
+            s.noiseReductionAmount = 0.4;
+            s.compressorEnabled = true;
+            break;
+        case AudioPreset::interview:
+            s.stereoMode = AudioStereoMode::mono;
+            s.loudnessNormEnabled = true;
+            s.noiseReductionEnabled = true;
+            s.deHumEnabled = true;
+            s.compressorEnabled = true;
+            s.compressorAmount = 0.4;
+            break;
+    }
+    return s;
+}
+
+std::optional<AudioPreset> TimelineAudioSettings::matchingPreset(
+    const TimelineAudioSettings& settings) {
+    for (AudioPreset preset : allCases<AudioPreset>()) {
+        TimelineAudioSettings candidate = presetSettings(preset);
+        candidate.masterVolume = settings.masterVolume;
+        if (candidate == settings) return preset;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,148 @@
+#pragma once
+
+// The project-wide background that frames the recording: what it shows, the gradient and
+// procedural wallpaper parameters, and how the recording sits on it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Model/TimelineWallpaperPresets.h"
+
+namespace vexelo {
+
+enum class TimelineBackgroundMode { wallpaper, gradient, animatedGradient, color, image };
+
+template <>
+struct EnumTraits<TimelineBackgroundMode> {
+    static constexpr std::string_view name = "TimelineBackgroundMode";
+    static constexpr EnumCase<TimelineBackgroundMode> cases[] = {
+        {TimelineBackgroundMode::wallpaper, "wallpaper"},
+        {TimelineBackgroundMode::gradient, "gradient"},
+        {TimelineBackgroundMode::animatedGradient, "animatedGradient"},
+        {TimelineBackgroundMode::color, "color"},
+        {TimelineBackgroundMode::image, "image"},
+    };
+};
+
+// The modes the background inspector offers for direct selection, in its order; the animated
+// gradient is never offered there.
+std::vector<TimelineBackgroundMode> selectableBackgroundModes();
+
+enum class TimelineGradientType { linear, radial };
+
+template <>
+struct EnumTraits<TimelineGradientType> {
+    static constexpr std::string_view name = "TimelineGradientType";
+    static constexpr EnumCase<TimelineGradientType> cases[] = {
+        {TimelineGradientType::linear, "linear"},
+        {TimelineGradientType::radial, "radial"},
+    };
+};
+
+struct TimelineGradientStop {
+    Uuid id;
+    TimelineRGBAColor color;
+    // 0 = start of the gradient, 1 = end; not clamped.
+    double position = 0;
+
+    bool operator==(const TimelineGradientStop&) const = default;
+
+    static auto codingFields() {
+        return std::tuple{required("id", &TimelineGradientStop::id),
+                          required("color", &TimelineGradientStop::color),
+                          required("position", &TimelineGradientStop::position)};
+    }
+};
+
+struct TimelineBackgroundSettings {
+    bool isEnabled = true;
+    TimelineBackgroundMode mode = TimelineBackgroundMode::wallpaper;
+    std::string wallpaperPresetID;
+    std::string gradientPresetID;
+    TimelineRGBAColor solidColor;
+    TimelineRGBAColor gradientStart;
+    TimelineRGBAColor gradientEnd;
+    TimelineGradientType gradientType = TimelineGradientType::linear;
+    double gradientAngle = 135;
+    double gradientRadialCenterX = 0.5;
+    double gradientRadialCenterY = 0.5;
+    bool gradientRadialInverted = false;
+    std::vector<TimelineGradientStop> gradientStops;
+    TimelineProceduralWallpaperStyle proceduralWallpaperStyle =
+        TimelineProceduralWallpaperStyle::softMeshField;
+    double proceduralWallpaperSeed = 0;
+    std::vector<TimelineRGBAColor> proceduralWallpaperColors;
+    bool proceduralWallpaperAnimated = false;
+    double proceduralWallpaperAnimationSpeed = 1;
+    std::optional<std::string> imageAssetPath;
+    double blur = 0;
+    // Fraction of the shorter canvas side; 0…0.24 after decoding.
+    double padding = 0;
+    double cornerRadius = 0;
+    double shadow = 0;
+    double shadowBlur = 0;
+    double shadowAngle = 0;
+    double shadowDistance = 0;
+
+    bool operator==(const TimelineBackgroundSettings&) const = default;
+
+    // Built once; its two gradient stop ids are drawn then, so every copy shares them.
+    static const TimelineBackgroundSettings& defaultValue();
+
+    // Keys in field order; the defaults stated here are what reading fills in. The legacy
+    // "inset" key and the padding clamp are handled in fromJSON.
+    static auto codingFields() {
+        using T = TimelineBackgroundSettings;
+        return std::tuple{
+            defaulted("isEnabled", &T::isEnabled, true),
+            required("mode", &T::mode),
+            required("wallpaperPresetID", &T::wallpaperPresetID),
+            required("gradientPresetID", &T::gradientPresetID),
+            required("solidColor", &T::solidColor),
+            required("gradientStart", &T::gradientStart),
+            required("gradientEnd", &T::gradientEnd),
+            defaulted("gradientType", &T::gradientType, TimelineGradientType::linear),
+            defaulted("gradientAngle", &T::gradientAngle, 135.0),
+            defaulted("gradientRadialCenterX", &T::gradientRadialCenterX, 0.5),
+            defaulted("gradientRadialCenterY", &T::gradientRadialCenterY, 0.5),
+            defaulted("gradientRadialInverted", &T::gradientRadialInverted, false),
+            defaulted("gradientStops", &T::gradientStops, &T::fallbackGradientStops),
+            defaulted("proceduralWallpaperStyle", &T::proceduralWallpaperStyle,
+                      &T::fallbackProceduralStyle),
+            defaulted("proceduralWallpaperSeed", &T::proceduralWallpaperSeed,
+                      &T::fallbackProceduralSeed),
+            defaulted("proceduralWallpaperColors", &T::proceduralWallpaperColors,
+                      &T::fallbackProceduralColors),
+            defaulted("proceduralWallpaperAnimated", &T::proceduralWallpaperAnimated, false),
+            defaulted("proceduralWallpaperAnimationSpeed", &T::proceduralWallpaperAnimationSpeed,
+                      1.0),
+            optional("imageAssetPath", &T::imageAssetPath),
+            required("blur", &T::blur),
+            required("padding", &T::padding),
+            required("cornerRadius", &T::cornerRadius),
+            required("shadow", &T::shadow),
+            defaulted("shadowBlur", &T::shadowBlur, [](const T& p) { return p.shadow; }),
+            defaulted("shadowAngle", &T::shadowAngle, 0.0),
+            defaulted("shadowDistance", &T::shadowDistance, &T::fallbackShadowDistance),
+        };
+    }
+
+    static TimelineBackgroundSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const { return encodeFields(*this); }
+
+private:
+    // Decoding fallbacks, each computed from the keys read before it.
+    static std::vector<TimelineGradientStop> fallbackGradientStops(
+        const TimelineBackgroundSettings& partial);
+    static TimelineProceduralWallpaperStyle fallbackProceduralStyle(
+        const TimelineBackgroundSettings& partial);
+    static double fallbackProceduralSeed(const TimelineBackgroundSettings& partial);
+    static std::vector<TimelineRGBAColor> fallbackProceduralColors(
+        const TimelineBackgroundSettings& partial);
+    static double fallbackShadowDistance(const TimelineBackgroundSettings& partial);
+};
+
+}  // namespace vexelo

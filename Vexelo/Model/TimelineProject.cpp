@@ -1,0 +1,114 @@
+#include "Vexelo/Model/TimelineProject.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vexelo {
+
+TimelineExportFPS nearestExportFPS(int recordedFrameRate) {
+    int g = recordedFrameRate < 2 ? 1 : recordedFrameRate;
+    int base;
+    if (recordedFrameRate <= 24)
+        base = 24;
+    else if (recordedFrameRate > 30)
+        base = 30;
+    else
+        base = (30 - g) < (g - 24) ? 30 : 24;
+    if (std::abs(60 - g) < std::abs(base - g)) return TimelineExportFPS::fps60;
+    return base == 24 ? TimelineExportFPS::fps24 : TimelineExportFPS::fps30;
+}
+
+TimelineProject makeNewRecordingProject(const TimelineRecordingImportValues& recorded) {
+    TimelineProject p;
+    p.packageURL = recorded.packageURL;
+    p.mediaURL = recorded.mediaURL;
+    p.sidecarURL = recorded.sidecarURL;
+    p.mediaLibrary = recorded.mediaLibrary;
+    p.tracks = recorded.tracks;
+    p.sourceDuration = recorded.duration;
+    p.duration = recorded.duration;
+    p.outPoint = recorded.duration;
+    p.inPoint = 0;
+    p.playhead = 0;
+    p.trackClips = recorded.trackClips;
+    p.zoomKeyframes = recorded.zoomKeyframes;
+    p.zoomSegments = recorded.zoomSegments;
+    p.activityPoints = recorded.activityPoints;
+    p.webcamPresentationSegments = recorded.webcamPresentationSegments;
+    p.webcamStyleKeyframes = recorded.webcamStyleKeyframes;
+    p.keystrokeEvents = recorded.keystrokeEvents;
+    p.contextEvents = recorded.contextEvents;
+    p.ideEvents = recorded.ideEvents;
+    p.browserEvents = recorded.browserEvents;
+    p.agentEvents = recorded.agentEvents;
+    p.agentClockOffset = recorded.agentClockOffset.value_or(0);
+
+    p.masterVolume = 1.0;
+    p.audioSettings = TimelineAudioSettings::defaultValue();
+    p.backgroundMusicSelection = {recorded.defaultMusicStyleID, std::nullopt, 0.18};
+    p.soundEffectsSettings = SoundEffectsSettings::defaultValue();
+
+    if (recorded.pixelSize && recorded.pixelSize->width >= 1 && recorded.pixelSize->height >= 1)
+        p.sourceAspectRatio = std::max(0.1, recorded.pixelSize->width / recorded.pixelSize->height);
+    else
+        p.sourceAspectRatio = 16.0 / 9.0;
+    p.outputAspectPreset = TimelineOutputAspectPreset::source;
+    p.exportSettings = TimelineExportSettings::defaultValue();
+    p.exportSettings.fps = nearestExportFPS(recorded.frameRate);
+    p.backgroundSettings = TimelineBackgroundSettings::defaultValue();
+    p.redactionSettings = TimelineRedactionSettings::defaultValue();
+
+    if (!recorded.webcamStyleKeyframes.empty()) {
+        const TimelineWebcamStyleKeyframe& first = recorded.webcamStyleKeyframes.front();
+        p.webcamPipSizeOverride = first.size;
+        p.webcamPipShapeOverride = first.shape;
+        p.webcamPipCornerRadiusOverride = first.cornerRadius;
+        p.webcamPipPositionX = first.positionX;
+        p.webcamPipPositionY = first.positionY;
+    }
+    p.webcamPipStrokeEnabled = true;
+    p.webcamPipStrokeWidth = 1.0 / 220;
+    p.webcamPipStrokeOpacity = 0.9;
+    p.webcamPipStrokeColor = {0.761, 0.906, 0.851, 1.0};
+    p.webcamPipShadowEnabled = true;
+    p.webcamPipShadowRadius = 8.0 / 220;
+    p.webcamPipShadowOpacity = 0.35;
+    p.webcamPipShadowOffsetX = 0;
+    p.webcamPipShadowOffsetY = 0;
+    p.webcamBackgroundMode = TimelineWebcamBackgroundMode::normal;
+    p.webcamMatteMethod = TimelineWebcamMatteMethod::personSegmentation;
+    p.greenScreenSettings = TimelineGreenScreenSettings::defaultValue();
+    p.webcamColorCorrectionSettings = TimelineWebcamColorCorrectionSettings::defaultValue();
+    p.webcamCrop = TimelineWebcamCropInsets{};
+
+    bool synthetic = recorded.cursorCaptureMode == CursorCaptureMode::syntheticOverlay;
+    p.sourceVideoHasBakedCursor = !synthetic;
+    p.cursorSettings = TimelineCursorSettings::defaultValue();
+    p.cursorSettings.syntheticCursorEnabled = synthetic && recorded.cursorEnabled == true;
+    if (p.cursorSettings.syntheticCursorEnabled) {
+        bool hasBeat = std::any_of(recorded.agentEvents.begin(), recorded.agentEvents.end(),
+                                   [](const AgentSessionEvent& e) { return e.kind == AgentSessionEventKind::beat; });
+        if (hasBeat) {
+            p.cursorSettings.hideWhenIdle = true;
+            p.cursorSettings.idleTimeout = 0.75;
+        }
+    }
+    p.zoomSettings = TimelineZoomSettings{};
+    p.zoomSettings.transitionDuration = 0.45;
+    p.cursorSamples = recorded.cursorSamples;
+    p.clickEvents = recorded.clickEvents;
+    p.scrollEvents = recorded.scrollEvents;
+
+    p.annotations = recorded.derivedAnnotations;
+    p.annotationDefaultPresets = TimelineAnnotationDefaultPresets::defaultValue();
+    p.subtitleSettings = SubtitleStyleSettings::defaultValue();
+    p.keyboardOverlaySettings = TimelineKeyboardOverlaySettings::defaultValue();
+    p.watermarkSettings = TimelineWatermarkSettings::defaultValue();
+    p.redactionsLaneCollapsed = false;
+    p.overlaysLaneCollapsed = false;
+    p.rippleOnSpeedChange = true;
+    p.revision = 0;
+    return p;
+}
+
+}  // namespace vexelo

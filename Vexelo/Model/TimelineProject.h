@@ -1,0 +1,220 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/AgentSession.h"
+#include "Vexelo/Model/BrowserRecordedEventPayload.h"
+#include "Vexelo/Model/IDERecordedEventPayload.h"
+#include "Vexelo/Model/SoundEffectsSettings.h"
+#include "Vexelo/Model/TimelineAnnotation.h"
+#include "Vexelo/Model/TimelineAnnotationPreset.h"
+#include "Vexelo/Model/TimelineAudioSettings.h"
+#include "Vexelo/Model/TimelineBackgroundSettings.h"
+#include "Vexelo/Model/TimelineCursorSettings.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Model/TimelineMediaItem.h"
+#include "Vexelo/Model/TimelineOutputGeometry.h"
+#include "Vexelo/Model/TimelinePunch3DSegment.h"
+#include "Vexelo/Model/TimelineRecordedEvents.h"
+#include "Vexelo/Model/TimelineRedaction.h"
+#include "Vexelo/Model/TimelineSelection.h"
+#include "Vexelo/Model/TimelineSubtitleSettings.h"
+#include "Vexelo/Model/TimelineSuggestions.h"
+#include "Vexelo/Model/TimelineTextReplacement.h"
+#include "Vexelo/Model/TimelineTrack.h"
+#include "Vexelo/Model/TimelineTrackClip.h"
+#include "Vexelo/Model/TimelineVisualAsset.h"
+#include "Vexelo/Model/TimelineWebcam.h"
+#include "Vexelo/Model/TimelineZoom.h"
+
+namespace vexelo {
+
+// The whole editable state of one project as one value. Only the editor store changes the
+// project it owns; everyone else works on copies, which share the recorded arrays.
+struct TimelineProject {
+    // Files and media
+    std::filesystem::path packageURL;
+    std::filesystem::path mediaURL;
+    std::filesystem::path sidecarURL;
+    std::vector<TimelineMediaItem> mediaLibrary;
+
+    // Length and time
+    double sourceDuration = 0;
+    double duration = 0;
+    double inPoint = 0;
+    double outPoint = 0;
+    double playhead = 0;
+
+    // Tracks, clips and transitions
+    std::vector<TimelineTrack> tracks;
+    std::vector<TimelineTrackClip> trackClips;
+    std::vector<TimelineClipTransition> clipTransitions;
+    std::optional<TimelineBoundaryTransition> introTransition;
+    std::optional<TimelineBoundaryTransition> outroTransition;
+
+    // Camera and webcam lanes
+    std::vector<TimelineZoomKeyframe> zoomKeyframes;
+    std::vector<TimelineZoomSegment> zoomSegments;
+    std::vector<TimelinePunch3DSegment> punch3DSegments;
+    CowArray<TimelineActivityPoint> activityPoints;
+    std::vector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
+    std::vector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
+    bool webcamLayoutEnabled = false;
+    std::vector<TimelineWebcamLayoutSegment> webcamLayoutSegments;
+
+    // Recorded events
+    CowArray<TimelineKeystrokeEvent> keystrokeEvents;
+    CowArray<TimelineContextEvent> contextEvents;
+    CowArray<IDERecordedEventPayload> ideEvents;
+    CowArray<BrowserRecordedEventPayload> browserEvents;
+    CowArray<AgentSessionEvent> agentEvents;
+    double agentClockOffset = 0;
+    std::vector<TimelineChapter> chapters;
+
+    // Audio
+    double masterVolume = 1;
+    TimelineAudioSettings audioSettings;
+    std::map<std::string, TimelineAudioSettings> trackAudioSettings;
+    TimelineBackgroundMusicSelection backgroundMusicSelection;
+    SoundEffectsSettings soundEffectsSettings;
+
+    // Output, export, background and redaction
+    double sourceAspectRatio = 16.0 / 9.0;
+    TimelineOutputAspectPreset outputAspectPreset = TimelineOutputAspectPreset::source;
+    std::optional<int> customOutputAspectWidth;
+    std::optional<int> customOutputAspectHeight;
+    TimelineExportSettings exportSettings;
+    TimelineBackgroundSettings backgroundSettings;
+    TimelineRedactionSettings redactionSettings;
+
+    // Webcam picture-in-picture
+    std::optional<double> webcamPipSizeOverride;
+    std::optional<std::string> webcamPipShapeOverride;
+    std::optional<double> webcamPipCornerRadiusOverride;
+    std::optional<double> webcamPipPositionX;
+    std::optional<double> webcamPipPositionY;
+    bool webcamPipStrokeEnabled = true;
+    double webcamPipStrokeWidth = 1.0 / 220;
+    double webcamPipStrokeOpacity = 0.9;
+    TimelineRGBAColor webcamPipStrokeColor{0.761, 0.906, 0.851, 1.0};
+    bool webcamPipShadowEnabled = true;
+    double webcamPipShadowRadius = 8.0 / 220;
+    double webcamPipShadowOpacity = 0.35;
+    double webcamPipShadowOffsetX = 0;
+    double webcamPipShadowOffsetY = 0;
+
+    // Webcam processing
+    TimelineWebcamBackgroundMode webcamBackgroundMode = TimelineWebcamBackgroundMode::normal;
+    TimelineWebcamMatteMethod webcamMatteMethod = TimelineWebcamMatteMethod::personSegmentation;
+    TimelineGreenScreenSettings greenScreenSettings;
+    TimelineWebcamColorCorrectionSettings webcamColorCorrectionSettings;
+    TimelineWebcamCropInsets webcamCrop;
+
+    // Pointer and zoom
+    bool sourceVideoHasBakedCursor = true;
+    TimelineCursorSettings cursorSettings;
+    TimelineZoomSettings zoomSettings;
+    CowArray<TimelineCursorSample> cursorSamples;
+    CowArray<TimelineClickEvent> clickEvents;
+    CowArray<TimelineScrollEvent> scrollEvents;
+    std::vector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
+
+    // Overlays, subtitles, suggestions and privacy items
+    std::vector<TimelineAnnotation> annotations;
+    std::vector<TimelineAnnotationPreset> annotationPresets;
+    TimelineAnnotationDefaultPresets annotationDefaultPresets;
+    std::vector<TimelineVisualAssetLibraryItem> visualAssetLibrary;
+    std::vector<TimelineVisualAsset> visualAssets;
+    std::vector<TimelineSubtitleSegment> subtitleSegments;
+    std::vector<TimelineTranscriptWord> transcriptWords;
+    std::vector<TimelineAutoEditSuggestion> autoEditSuggestions;
+    std::vector<TimelineRedactionDetection> redactionDetections;
+    std::vector<TimelineTextReplacementOverlay> textReplacementOverlays;
+
+    // Style settings
+    SubtitleStyleSettings subtitleSettings;
+    TimelineKeyboardOverlaySettings keyboardOverlaySettings;
+    TimelineWatermarkSettings watermarkSettings;
+
+    // Selection
+    std::optional<Uuid> selectedClipID;
+    std::optional<Uuid> selectedClipTransitionID;
+    std::optional<Uuid> selectedZoomKeyframeID;
+    std::optional<Uuid> selectedZoomSegmentID;
+    std::optional<Uuid> selectedPunch3DSegmentID;
+    std::optional<Uuid> selectedAnnotationID;
+    std::optional<Uuid> selectedVisualAssetID;
+    std::optional<Uuid> selectedSubtitleSegmentID;
+    std::optional<Uuid> selectedAutoEditSuggestionID;
+    std::optional<Uuid> selectedRedactionDetectionID;
+    std::optional<Uuid> selectedTextReplacementOverlayID;
+    std::optional<Uuid> selectedWebcamLayoutSegmentID;
+    std::optional<Uuid> selectedCursorVisibilitySegmentID;
+    std::optional<std::string> selectedIDEEventSignature;
+    TimelineSelectionSet selectedTimelineItems;
+
+    // Editor flags and revision
+    bool redactionsLaneCollapsed = false;
+    bool overlaysLaneCollapsed = false;
+    bool rippleOnSpeedChange = true;
+    int revision = 0;
+
+    // Every field, in order, stopping at the first difference.
+    bool operator==(const TimelineProject&) const = default;
+
+    // Width ÷ height of the output, 0.1…10.
+    double outputAspectRatio() const;
+    // The export size in pixels; `sourcePixelSize` is the recorded video's size when known.
+    CanvasSize exportRenderSize(std::optional<CanvasSize> sourcePixelSize) const;
+};
+
+// What a finished recording contributes to a new project; the recording import fills it.
+struct TimelineRecordingImportValues {
+    std::filesystem::path packageURL;
+    std::filesystem::path mediaURL;
+    std::filesystem::path sidecarURL;
+    std::vector<TimelineMediaItem> mediaLibrary;
+    std::vector<TimelineTrack> tracks;
+    double duration = 0;
+    std::vector<TimelineTrackClip> trackClips;
+    std::vector<TimelineZoomKeyframe> zoomKeyframes;
+    std::vector<TimelineZoomSegment> zoomSegments;
+    CowArray<TimelineActivityPoint> activityPoints;
+    std::vector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
+    std::vector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
+    CowArray<TimelineKeystrokeEvent> keystrokeEvents;
+    CowArray<TimelineContextEvent> contextEvents;
+    CowArray<IDERecordedEventPayload> ideEvents;
+    CowArray<BrowserRecordedEventPayload> browserEvents;
+    CowArray<AgentSessionEvent> agentEvents;
+    // From the agent-session file; none without one.
+    std::optional<double> agentClockOffset;
+    CowArray<TimelineCursorSample> cursorSamples;
+    CowArray<TimelineClickEvent> clickEvents;
+    CowArray<TimelineScrollEvent> scrollEvents;
+    // Pixel size of the recording; none or below 1 when unknown.
+    std::optional<CanvasSize> pixelSize;
+    int frameRate = 60;
+    std::optional<CursorCaptureMode> cursorCaptureMode;
+    std::optional<bool> cursorEnabled;
+    // The annotations derived from browser and scroll events (already empty when the
+    // recording's automatic-spotlight option is off).
+    std::vector<TimelineAnnotation> derivedAnnotations;
+    // The background-music catalogue's default style.
+    std::string defaultMusicStyleID;
+};
+
+// TimelineExportFPS.nearest: the export rate nearest to a recorded integer frame rate.
+TimelineExportFPS nearestExportFPS(int recordedFrameRate);
+
+// A project with the values a new recording gives every field.
+TimelineProject makeNewRecordingProject(const TimelineRecordingImportValues& recorded);
+
+}  // namespace vexelo

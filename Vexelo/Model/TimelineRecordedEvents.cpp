@@ -1,0 +1,76 @@
+#include "Vexelo/Model/TimelineRecordedEvents.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vexelo {
+
+// UInt16 has no coder of its own: a key code outside 0…65535 is corrupt data, not a wrap.
+static std::uint16_t decodeKeyCode(const JSONReader& r) {
+    constexpr std::string_view key = "keyCode";
+    const JSON* v = r.member(key);
+    if (!v) r.failKeyNotFound(key);
+    JSONReader c = r.child(*v, key);
+    if (v->is_null()) c.failValueNotFound("UInt16");
+    constexpr auto limit = std::numeric_limits<std::uint16_t>::max();
+    switch (v->type()) {
+        case JSON::value_t::number_unsigned:
+            if (v->get<std::uint64_t>() <= limit)
+                return static_cast<std::uint16_t>(v->get<std::uint64_t>());
+            break;
+        case JSON::value_t::number_integer: {
+            auto n = v->get<std::int64_t>();
+            if (n >= 0 && n <= limit) return static_cast<std::uint16_t>(n);
+            break;
+        }
+        case JSON::value_t::number_float: {
+            double d = v->get<double>();
+            if (std::isfinite(d) && std::trunc(d) == d && d >= 0 && d <= limit)
+                return static_cast<std::uint16_t>(d);
+            c.failDataCorrupted(fmt::format("Parsed JSON number <{}> does not fit in UInt16.",
+                                            shortestDecimalText(d)));
+        }
+        default:
+            c.failTypeMismatch("UInt16");
+    }
+    c.failDataCorrupted(fmt::format("Parsed JSON number <{}> does not fit in UInt16.", v->dump()));
+}
+
+TimelineKeystrokeEvent TimelineKeystrokeEvent::fromJSON(const JSONReader& r) {
+    r.requireObject();
+    TimelineKeystrokeEvent e;
+    e.id = r.required<Uuid>("id");
+    e.t = r.required<double>("t");
+    e.keyCode = decodeKeyCode(r);
+    e.combo = r.required<std::string>("combo");
+    e.hasModifiers = r.required<bool>("hasModifiers");
+    return e;
+}
+
+JSON TimelineKeystrokeEvent::toJSON() const {
+    JSON out = JSON::object();
+    out["id"] = encodeJSON(id);
+    out["t"] = encodeJSON(t);
+    out["keyCode"] = keyCode;
+    out["combo"] = combo;
+    out["hasModifiers"] = hasModifiers;
+    return out;
+}
+
+void TimelineKeystrokeEvent::hashInto(Hasher& h) const {
+    h.combine(id);
+    h.combine(t);
+    h.combine(keyCode);
+    h.combine(combo);
+    h.combine(hasModifiers);
+}
+
+bool cursorHiddenBySegments(std::span<const TimelineCursorVisibilitySegment> segments, double t) {
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it)
+        if (it->start <= t && t <= it->end) return it->hidesCursor;
+    return false;
+}
+
+}  // namespace vexelo

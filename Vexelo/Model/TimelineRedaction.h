@@ -1,0 +1,197 @@
+#pragma once
+
+// Privacy redactions: regions of the recorded screen blurred or pixelated in the preview and in
+// every export, found by the secret scan or drawn by the user and tracked through the clip.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+
+namespace vexelo {
+
+enum class TimelineRedactionKind {
+    email,
+    phoneNumber,
+    apiKey,
+    token,
+    credential,
+    businessIdentifier,
+    personalIdentifier,
+    custom,
+};
+
+template <>
+struct EnumTraits<TimelineRedactionKind> {
+    static constexpr std::string_view name = "TimelineRedactionKind";
+    static constexpr EnumCase<TimelineRedactionKind> cases[] = {
+        {TimelineRedactionKind::email, "email"},
+        {TimelineRedactionKind::phoneNumber, "phoneNumber"},
+        {TimelineRedactionKind::apiKey, "apiKey"},
+        {TimelineRedactionKind::token, "token"},
+        {TimelineRedactionKind::credential, "credential"},
+        {TimelineRedactionKind::businessIdentifier, "businessIdentifier"},
+        {TimelineRedactionKind::personalIdentifier, "personalIdentifier"},
+        {TimelineRedactionKind::custom, "custom"},
+    };
+};
+
+enum class TimelineRedactionOrigin { ocr, manual };
+
+template <>
+struct EnumTraits<TimelineRedactionOrigin> {
+    static constexpr std::string_view name = "TimelineRedactionOrigin";
+    static constexpr EnumCase<TimelineRedactionOrigin> cases[] = {
+        {TimelineRedactionOrigin::ocr, "ocr"},
+        {TimelineRedactionOrigin::manual, "manual"},
+    };
+};
+
+enum class TimelineRedactionSampleSource { anchor, tracked };
+
+template <>
+struct EnumTraits<TimelineRedactionSampleSource> {
+    static constexpr std::string_view name = "TimelineRedactionSampleSource";
+    static constexpr EnumCase<TimelineRedactionSampleSource> cases[] = {
+        {TimelineRedactionSampleSource::anchor, "anchor"},
+        {TimelineRedactionSampleSource::tracked, "tracked"},
+    };
+};
+
+enum class TimelineRedactionStyle { blur, pixelate };
+
+template <>
+struct EnumTraits<TimelineRedactionStyle> {
+    static constexpr std::string_view name = "TimelineRedactionStyle";
+    static constexpr EnumCase<TimelineRedactionStyle> cases[] = {
+        {TimelineRedactionStyle::blur, "blur"},
+        {TimelineRedactionStyle::pixelate, "pixelate"},
+    };
+};
+
+// A closed range of times, lowerBound <= upperBound.
+struct TimelineSampleTimeRange {
+    double lowerBound = 0;
+    double upperBound = 0;
+
+    bool operator==(const TimelineSampleTimeRange&) const = default;
+};
+
+// The region a redaction or a text replacement covers at one time.
+struct TimelineRedactionSample {
+    double t = 0;
+    TimelineNormalizedRect region;
+    double confidence = 1.0;
+    TimelineRedactionSampleSource source = TimelineRedactionSampleSource::anchor;
+
+    bool operator==(const TimelineRedactionSample&) const = default;
+
+    static auto codingFields() {
+        using S = TimelineRedactionSample;
+        return std::tuple{required("t", &S::t), required("region", &S::region),
+                          defaulted("confidence", &S::confidence, 1.0),
+                          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor)};
+    }
+};
+
+// The earliest and the latest `t` of the samples; nothing without samples, or when a NaN time
+// leaves the bounds unordered.
+std::optional<TimelineSampleTimeRange> redactionSampleTimeRange(
+    const CowArray<TimelineRedactionSample>& samples);
+
+// One redaction over start…end of the project timeline.
+struct TimelineRedactionDetection {
+    Uuid id;
+    TimelineRedactionKind kind = TimelineRedactionKind::custom;
+    double start = 0;
+    double end = 0;
+    double representativeTime = 0;
+    TimelineNormalizedRect region;
+    std::string summary;
+    std::string preview;
+    // The found text itself. Kept in memory for the analysis that produced it, but never
+    // written: a saved project must not carry the secret it hides. Older files that hold it
+    // still read.
+    std::optional<std::string> canonicalValue;
+    CowArray<TimelineRedactionSample> samples;
+    double confidence = 0;
+    TimelineRedactionOrigin origin = TimelineRedactionOrigin::ocr;
+    std::optional<std::string> userLabel;
+    std::optional<double> anchorTime;
+    int row = 0;
+
+    bool operator==(const TimelineRedactionDetection&) const = default;
+
+    std::optional<TimelineSampleTimeRange> sampleTimeRange() const {
+        return redactionSampleTimeRange(samples);
+    }
+
+    // A drawn redaction whose tracked samples stop short of its range (beyond 0.05 s).
+    bool needsTrackingRefresh() const;
+
+    static auto codingFields() {
+        using D = TimelineRedactionDetection;
+        // Table order matters: the defaults of representativeTime and samples read earlier keys.
+        return std::tuple{
+            required("id", &D::id),
+            required("kind", &D::kind),
+            required("start", &D::start),
+            required("end", &D::end),
+            defaulted("representativeTime", &D::representativeTime,
+                      [](const D& partial) { return partial.start; }),
+            required("region", &D::region),
+            required("summary", &D::summary),
+            required("preview", &D::preview),
+            optional("canonicalValue", &D::canonicalValue).readOnly(),
+            defaulted("samples", &D::samples,
+                      [](const D& partial) {
+                          return CowArray<TimelineRedactionSample>{
+                              TimelineRedactionSample{partial.representativeTime, partial.region,
+                                                      1.0, TimelineRedactionSampleSource::anchor}};
+                      }),
+            required("confidence", &D::confidence),
+            defaulted("origin", &D::origin, TimelineRedactionOrigin::ocr),
+            optional("userLabel", &D::userLabel),
+            optional("anchorTime", &D::anchorTime),
+            defaulted("row", &D::row, 0),
+        };
+    }
+};
+
+// The lowest privacy-lane row that no drawn redaction overlapping start…end takes; scan results
+// never block a row and ranges that only touch do not overlap.
+int firstFreeRedactionRow(std::span<const TimelineRedactionDetection> detections, double start,
+                          double end);
+
+// The project-wide switches of redaction.
+struct TimelineRedactionSettings {
+    bool isEnabled = false;
+    TimelineRedactionStyle style = TimelineRedactionStyle::pixelate;
+    double intensity = 0.72;
+    std::vector<Uuid> dismissedDetectionIDs;
+    double bleed = 0;
+
+    bool operator==(const TimelineRedactionSettings&) const = default;
+
+    static const TimelineRedactionSettings& defaultValue();
+
+    static auto codingFields() {
+        using S = TimelineRedactionSettings;
+        return std::tuple{
+            required("isEnabled", &S::isEnabled), required("style", &S::style),
+            required("intensity", &S::intensity),
+            defaulted("dismissedDetectionIDs", &S::dismissedDetectionIDs, std::vector<Uuid>{}),
+            defaulted("bleed", &S::bleed, 0.0)};
+    }
+
+    // Only the padding is clamped on reading; the intensity is taken as written.
+    static void didDecode(TimelineRedactionSettings& s);
+};
+
+}  // namespace vexelo

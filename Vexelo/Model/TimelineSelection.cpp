@@ -1,0 +1,139 @@
+#include "Vexelo/Model/TimelineSelection.h"
+
+#include <algorithm>
+#include <compare>
+#include <vector>
+
+namespace vexelo {
+
+namespace {
+
+// In case-position order.
+constexpr std::string_view kCaseNames[] = {
+    "clip",
+    "clipTransition",
+    "boundaryTransition",
+    "zoomSegment",
+    "punch3DSegment",
+    "annotation",
+    "visualAsset",
+    "subtitleSegment",
+    "redactionDetection",
+    "textReplacementOverlay",
+    "webcamLayoutSegment",
+    "cursorVisibilitySegment",
+    "gap",
+};
+
+static_assert(std::size(kCaseNames) == std::variant_size_v<TimelineSelectionItem::Value>);
+
+template <std::size_t... I>
+TimelineSelectionItem uuidCase(std::size_t position, Uuid id, std::index_sequence<I...>) {
+    TimelineSelectionItem item;
+    (
+        [&] {
+            using Alternative = std::variant_alternative_t<I, TimelineSelectionItem::Value>;
+            if constexpr (std::is_same_v<decltype(Alternative::value), Uuid>) {
+                if (I == position) item.value.emplace<I>(Alternative{id});
+            }
+        }(),
+        ...);
+    return item;
+}
+
+// Any total order serves; the file only has to come out the same for the same set.
+std::weak_ordering compareCarried(const Uuid& a, const Uuid& b) {
+    return a <=> b;
+}
+
+std::weak_ordering compareCarried(TimelineBoundaryTransitionEdge a,
+                                  TimelineBoundaryTransitionEdge b) {
+    return static_cast<int>(a) <=> static_cast<int>(b);
+}
+
+std::weak_ordering compareCarried(const TimelineGapSelection& a, const TimelineGapSelection& b) {
+    if (auto c = static_cast<int>(a.lane) <=> static_cast<int>(b.lane); c != 0) return c;
+    if (auto c = a.trackID <=> b.trackID; c != 0) return c;
+    if (auto c = std::weak_order(a.start, b.start); c != 0) return c;
+    return std::weak_order(a.end, b.end);
+}
+
+bool writtenBefore(const TimelineSelectionItem& a, const TimelineSelectionItem& b) {
+    if (a.casePosition() != b.casePosition()) return a.casePosition() < b.casePosition();
+    return std::visit(
+        [&](const auto& left) {
+            using Alternative = std::decay_t<decltype(left)>;
+            const auto& right = std::get<Alternative>(b.value);
+            return compareCarried(left.value, right.value) < 0;
+        },
+        a.value);
+}
+
+}  // namespace
+
+std::string TimelineGapSelection::id() const {
+    std::string out(rawValue(lane));
+    out += '-';
+    out += trackID ? *trackID : std::string("global");
+    out += '-';
+    out += shortestDecimalText(start);
+    out += '-';
+    out += shortestDecimalText(end);
+    return out;
+}
+
+std::string_view TimelineSelectionItem::caseName() const {
+    return kCaseNames[value.index()];
+}
+
+void TimelineSelectionItem::hashInto(Hasher& h) const {
+    h.combine(value.index());
+    std::visit([&](const auto& c) { h.combine(c.value); }, value);
+}
+
+TimelineSelectionItem TimelineSelectionItem::fromJSON(const JSONReader& r) {
+    const std::initializer_list<std::string_view> names = {
+        kCaseNames[0],  kCaseNames[1],  kCaseNames[2], kCaseNames[3], kCaseNames[4],
+        kCaseNames[5],  kCaseNames[6],  kCaseNames[7], kCaseNames[8], kCaseNames[9],
+        kCaseNames[10], kCaseNames[11], kCaseNames[12]};
+    return decodeSingleValueCase(
+        r, names, "TimelineSelectionItem",
+        [](std::size_t position, const JSONReader& carried) -> TimelineSelectionItem {
+            switch (position) {
+                case 2:
+                    return boundaryTransition(carried.decode<TimelineBoundaryTransitionEdge>());
+                case 12:
+                    return gap(carried.decode<TimelineGapSelection>());
+                default:
+                    return uuidCase(position, carried.decode<Uuid>(),
+                                    std::make_index_sequence<std::variant_size_v<Value>>{});
+            }
+        });
+}
+
+JSON TimelineSelectionItem::toJSON() const {
+    return std::visit(
+        [&](const auto& c) { return encodeSingleValueCase(caseName(), encodeJSON(c.value)); },
+        value);
+}
+
+TimelineSelectionSet JSONCoder<TimelineSelectionSet>::decode(const JSONReader& r) {
+    r.requireArray();
+    TimelineSelectionSet out;
+    out.reserve(r.json().size());
+    r.forEachElement([&](const JSONReader& e) { out.insert(e.decode<TimelineSelectionItem>()); });
+    return out;
+}
+
+JSON JSONCoder<TimelineSelectionSet>::encode(const TimelineSelectionSet& set) {
+    std::vector<const TimelineSelectionItem*> items;
+    items.reserve(set.size());
+    for (const auto& item : set) items.push_back(&item);
+    std::sort(items.begin(), items.end(),
+              [](const auto* a, const auto* b) { return writtenBefore(*a, *b); });
+    JSON out = JSON::array();
+    for (const auto* item : items) out.push_back(item->toJSON());
+    return out;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,1 @@
+#include "Vexelo/Model/TimelineSuggestions.h"

@@ -1,0 +1,155 @@
+#include "Vexelo/Model/TimelineTextReplacement.h"
+
+#include <cstdint>
+
+namespace vexelo {
+
+namespace {
+
+struct FontFamilyNames {
+    TimelineTextReplacementFontFamily family;
+    std::string_view displayName;
+    std::string_view installedName;  // empty: the system font in one of its designs
+};
+
+constexpr FontFamilyNames kFontFamilyNames[] = {
+    {TimelineTextReplacementFontFamily::system, "System", {}},
+    {TimelineTextReplacementFontFamily::rounded, "Rounded", {}},
+    {TimelineTextReplacementFontFamily::monospaced, "Monospaced", {}},
+    {TimelineTextReplacementFontFamily::serif, "Serif", {}},
+    {TimelineTextReplacementFontFamily::sfProDisplay, "SF Pro Display", "SF Pro Display"},
+    {TimelineTextReplacementFontFamily::sfProText, "SF Pro Text", "SF Pro Text"},
+    {TimelineTextReplacementFontFamily::sfCompactDisplay, "SF Compact Display",
+     "SF Compact Display"},
+    {TimelineTextReplacementFontFamily::newYork, "New York", "New York"},
+    {TimelineTextReplacementFontFamily::helveticaNeue, "Helvetica Neue", "Helvetica Neue"},
+    {TimelineTextReplacementFontFamily::avenirNext, "Avenir Next", "Avenir Next"},
+    {TimelineTextReplacementFontFamily::futura, "Futura", "Futura"},
+    {TimelineTextReplacementFontFamily::gillSans, "Gill Sans", "Gill Sans"},
+    {TimelineTextReplacementFontFamily::optima, "Optima", "Optima"},
+    {TimelineTextReplacementFontFamily::didot, "Didot", "Didot"},
+    {TimelineTextReplacementFontFamily::baskerville, "Baskerville", "Baskerville"},
+    {TimelineTextReplacementFontFamily::georgia, "Georgia", "Georgia"},
+    {TimelineTextReplacementFontFamily::palatino, "Palatino", "Palatino"},
+    {TimelineTextReplacementFontFamily::timesNewRoman, "Times New Roman", "Times New Roman"},
+    {TimelineTextReplacementFontFamily::menlo, "Menlo", "Menlo"},
+    {TimelineTextReplacementFontFamily::courierNew, "Courier New", "Courier New"},
+    {TimelineTextReplacementFontFamily::americanTypewriter, "American Typewriter",
+     "American Typewriter"},
+    {TimelineTextReplacementFontFamily::copperplate, "Copperplate", "Copperplate"},
+    {TimelineTextReplacementFontFamily::impact, "Impact", "Impact"},
+    {TimelineTextReplacementFontFamily::trebuchetMS, "Trebuchet MS", "Trebuchet MS"},
+    {TimelineTextReplacementFontFamily::verdana, "Verdana", "Verdana"},
+    {TimelineTextReplacementFontFamily::phosphate, "Phosphate", "Phosphate"},
+    {TimelineTextReplacementFontFamily::chalkboardSE, "Chalkboard SE", "Chalkboard SE"},
+};
+
+const FontFamilyNames& namesOf(TimelineTextReplacementFontFamily family) {
+    for (const auto& n : kFontFamilyNames)
+        if (n.family == family) return n;
+    return kFontFamilyNames[0];
+}
+
+// Unicode white space and line breaks: separators of every kind, tab, the line-break controls
+// and NEL.
+bool isWhitespaceOrNewline(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The code point at byte i of UTF-8 text and its length; a malformed byte stands for itself, so
+// it is never taken for white space.
+char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& length) {
+    auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+    std::uint8_t b = byte(i);
+    std::size_t n = b < 0x80           ? 1
+                    : (b >> 5) == 0x6  ? 2
+                    : (b >> 4) == 0xE  ? 3
+                    : (b >> 3) == 0x1E ? 4
+                                       : 0;
+    if (n == 0 || i + n > s.size()) {
+        length = 1;
+        return 0xFFFD;
+    }
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            length = 1;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    length = n;
+    return c;
+}
+
+std::string trimmedWhitespaceAndNewlines(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        std::size_t length = 0;
+        if (!isWhitespaceOrNewline(codePointAt(s, begin, length))) break;
+        begin += length;
+    }
+    std::size_t end = s.size();
+    while (end > begin) {
+        std::size_t lead = end - 1;
+        while (lead > begin && (static_cast<std::uint8_t>(s[lead]) & 0xC0) == 0x80) --lead;
+        std::size_t length = 0;
+        char32_t c = codePointAt(s, lead, length);
+        if (lead + length != end || !isWhitespaceOrNewline(c)) break;
+        end = lead;
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
+}  // namespace
+
+std::string_view displayName(TimelineTextReplacementFontFamily family) {
+    return namesOf(family).displayName;
+}
+
+std::optional<std::string_view> fontFamilyName(TimelineTextReplacementFontFamily family) {
+    const auto& names = namesOf(family);
+    if (names.installedName.empty()) return std::nullopt;
+    return names.installedName;
+}
+
+std::string TimelineTextReplacementOverlay::displayTitle() const {
+    if (userLabel) {
+        std::string label = trimmedWhitespaceAndNewlines(*userLabel);
+        if (!label.empty()) return label;
+    }
+    std::string replacement = trimmedWhitespaceAndNewlines(replacementText);
+    if (!replacement.empty()) return replacement;
+    if (sourceText) {
+        std::string source = trimmedWhitespaceAndNewlines(*sourceText);
+        if (!source.empty()) return source;
+    }
+    return "Text replacement";
+}
+
+TimelineTextReplacementStyle TimelineTextReplacementOverlay::effectiveStyle() const {
+    const auto& o = styleOverrides;
+    const auto& s = sampledStyle;
+    return TimelineTextReplacementStyle{
+        .fontFamily = o.fontFamily.value_or(s.fontFamily),
+        .fontSize = o.fontSize.value_or(s.fontSize),
+        .fontWeight = o.fontWeight.value_or(s.fontWeight),
+        .textColor = o.textColor.value_or(s.textColor),
+        .backgroundColor = o.backgroundColor.value_or(s.backgroundColor),
+        .backgroundOpacity = o.backgroundOpacity.value_or(s.backgroundOpacity),
+        .padding = o.padding.value_or(s.padding),
+        .cornerRadius = o.cornerRadius.value_or(s.cornerRadius),
+    };
+}
+
+TimelineNormalizedRect TimelineTextReplacementOverlay::anchorRegion() const {
+    if (lockedRegion) return *lockedRegion;
+    for (const auto& sample : samples)
+        if (sample.source == TimelineRedactionSampleSource::anchor) return sample.region;
+    if (!samples.empty()) return samples.front().region;
+    return region;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,201 @@
+#pragma once
+
+// On-screen text replacements: a box over recorded text that shows other text, drawn in a style
+// matching the recording and following the text while it moves.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Model/TimelineRedaction.h"
+
+namespace vexelo {
+
+// The font choices of text replacements and of the subtitle style.
+enum class TimelineTextReplacementFontFamily {
+    system,
+    rounded,
+    monospaced,
+    serif,
+    sfProDisplay,
+    sfProText,
+    sfCompactDisplay,
+    newYork,
+    helveticaNeue,
+    avenirNext,
+    futura,
+    gillSans,
+    optima,
+    didot,
+    baskerville,
+    georgia,
+    palatino,
+    timesNewRoman,
+    menlo,
+    courierNew,
+    americanTypewriter,
+    copperplate,
+    impact,
+    trebuchetMS,
+    verdana,
+    phosphate,
+    chalkboardSE,
+};
+
+template <>
+struct EnumTraits<TimelineTextReplacementFontFamily> {
+    using F = TimelineTextReplacementFontFamily;
+    static constexpr std::string_view name = "TimelineTextReplacementFontFamily";
+    static constexpr EnumCase<F> cases[] = {
+        {F::system, "system"},
+        {F::rounded, "rounded"},
+        {F::monospaced, "monospaced"},
+        {F::serif, "serif"},
+        {F::sfProDisplay, "sfProDisplay"},
+        {F::sfProText, "sfProText"},
+        {F::sfCompactDisplay, "sfCompactDisplay"},
+        {F::newYork, "newYork"},
+        {F::helveticaNeue, "helveticaNeue"},
+        {F::avenirNext, "avenirNext"},
+        {F::futura, "futura"},
+        {F::gillSans, "gillSans"},
+        {F::optima, "optima"},
+        {F::didot, "didot"},
+        {F::baskerville, "baskerville"},
+        {F::georgia, "georgia"},
+        {F::palatino, "palatino"},
+        {F::timesNewRoman, "timesNewRoman"},
+        {F::menlo, "menlo"},
+        {F::courierNew, "courierNew"},
+        {F::americanTypewriter, "americanTypewriter"},
+        {F::copperplate, "copperplate"},
+        {F::impact, "impact"},
+        {F::trebuchetMS, "trebuchetMS"},
+        {F::verdana, "verdana"},
+        {F::phosphate, "phosphate"},
+        {F::chalkboardSE, "chalkboardSE"},
+    };
+};
+
+// TimelineTextReplacementFontFamily.displayName: the title in font menus.
+std::string_view displayName(TimelineTextReplacementFontFamily family);
+
+// TimelineTextReplacementFontFamily.fontFamilyName: the installed family the renderers ask for;
+// nothing for the four designs of the system font.
+std::optional<std::string_view> fontFamilyName(TimelineTextReplacementFontFamily family);
+
+// A complete drawing style. Sizes are fractions of the output frame's width.
+struct TimelineTextReplacementStyle {
+    TimelineTextReplacementFontFamily fontFamily = TimelineTextReplacementFontFamily::system;
+    double fontSize = 0;
+    std::string fontWeight;
+    TimelineRGBAColor textColor;
+    TimelineRGBAColor backgroundColor;
+    double backgroundOpacity = 0;
+    double padding = 0;
+    double cornerRadius = 0;
+
+    bool operator==(const TimelineTextReplacementStyle&) const = default;
+
+    static auto codingFields() {
+        using S = TimelineTextReplacementStyle;
+        return std::tuple{required("fontFamily", &S::fontFamily),
+                          required("fontSize", &S::fontSize),
+                          required("fontWeight", &S::fontWeight),
+                          required("textColor", &S::textColor),
+                          required("backgroundColor", &S::backgroundColor),
+                          required("backgroundOpacity", &S::backgroundOpacity),
+                          required("padding", &S::padding),
+                          required("cornerRadius", &S::cornerRadius)};
+    }
+};
+
+// The user's changes to a sampled style; an absent field keeps the sampled value.
+struct TimelineTextReplacementStyleOverrides {
+    std::optional<TimelineTextReplacementFontFamily> fontFamily;
+    std::optional<double> fontSize;
+    std::optional<std::string> fontWeight;
+    std::optional<TimelineRGBAColor> textColor;
+    std::optional<TimelineRGBAColor> backgroundColor;
+    std::optional<double> backgroundOpacity;
+    std::optional<double> padding;
+    std::optional<double> cornerRadius;
+    // Shift of the box, fractions of the frame's width and height.
+    std::optional<double> offsetX;
+    std::optional<double> offsetY;
+
+    bool operator==(const TimelineTextReplacementStyleOverrides&) const = default;
+
+    static auto codingFields() {
+        using O = TimelineTextReplacementStyleOverrides;
+        return std::tuple{optional("fontFamily", &O::fontFamily),
+                          optional("fontSize", &O::fontSize),
+                          optional("fontWeight", &O::fontWeight),
+                          optional("textColor", &O::textColor),
+                          optional("backgroundColor", &O::backgroundColor),
+                          optional("backgroundOpacity", &O::backgroundOpacity),
+                          optional("padding", &O::padding),
+                          optional("cornerRadius", &O::cornerRadius),
+                          optional("offsetX", &O::offsetX),
+                          optional("offsetY", &O::offsetY)};
+    }
+};
+
+// One replacement over start…end of the project timeline.
+struct TimelineTextReplacementOverlay {
+    Uuid id;
+    double start = 0;
+    double end = 0;
+    double representativeTime = 0;
+    TimelineNormalizedRect region;
+    std::optional<TimelineNormalizedRect> lockedRegion;
+    std::optional<std::string> sourceText;
+    std::string replacementText;
+    TimelineTextReplacementStyle sampledStyle;
+    TimelineTextReplacementStyleOverrides styleOverrides;
+    CowArray<TimelineRedactionSample> samples;
+    double confidence = 0;
+    std::optional<std::string> userLabel;
+    std::optional<double> anchorTime;
+    std::optional<int> samplesSmoothingVersion;
+
+    bool operator==(const TimelineTextReplacementOverlay&) const = default;
+
+    // The title in lists and on the privacy lane.
+    std::string displayTitle() const;
+    // The sampled style with the overrides applied (the box offsets are not part of it).
+    TimelineTextReplacementStyle effectiveStyle() const;
+    // The region whose width and height the replacement box takes.
+    TimelineNormalizedRect anchorRegion() const;
+    std::optional<TimelineSampleTimeRange> sampleTimeRange() const {
+        return redactionSampleTimeRange(samples);
+    }
+
+    static auto codingFields() {
+        using O = TimelineTextReplacementOverlay;
+        return std::tuple{
+            required("id", &O::id),
+            required("start", &O::start),
+            required("end", &O::end),
+            required("representativeTime", &O::representativeTime),
+            required("region", &O::region),
+            optional("lockedRegion", &O::lockedRegion),
+            optional("sourceText", &O::sourceText),
+            required("replacementText", &O::replacementText),
+            required("sampledStyle", &O::sampledStyle),
+            required("styleOverrides", &O::styleOverrides),
+            required("samples", &O::samples),
+            required("confidence", &O::confidence),
+            optional("userLabel", &O::userLabel),
+            optional("anchorTime", &O::anchorTime),
+            optional("samplesSmoothingVersion", &O::samplesSmoothingVersion),
+        };
+    }
+};
+
+}  // namespace vexelo

@@ -1,0 +1,187 @@
+#pragma once
+
+// Clips on the timeline's tracks, the transitions at the seams between them and the intro and
+// outro transitions of the whole project.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Model/TimelineAnnotationEasing.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+
+namespace vexelo {
+
+enum class TimelineClipTransitionKind {
+    dissolve,
+    dipColor,
+    slide,
+    zoom,
+    blur,
+    flip,
+    pixelate,
+    wipe,
+    whipPan,
+    filmBurn,
+    zoomWhoosh,
+    warp,
+};
+
+template <>
+struct EnumTraits<TimelineClipTransitionKind> {
+    static constexpr std::string_view name = "TimelineClipTransitionKind";
+    static constexpr EnumCase<TimelineClipTransitionKind> cases[] = {
+        {TimelineClipTransitionKind::dissolve, "dissolve"},
+        {TimelineClipTransitionKind::dipColor, "dipColor"},
+        {TimelineClipTransitionKind::slide, "slide"},
+        {TimelineClipTransitionKind::zoom, "zoom"},
+        {TimelineClipTransitionKind::blur, "blur"},
+        {TimelineClipTransitionKind::flip, "flip"},
+        {TimelineClipTransitionKind::pixelate, "pixelate"},
+        {TimelineClipTransitionKind::wipe, "wipe"},
+        {TimelineClipTransitionKind::whipPan, "whipPan"},
+        {TimelineClipTransitionKind::filmBurn, "filmBurn"},
+        {TimelineClipTransitionKind::zoomWhoosh, "zoomWhoosh"},
+        {TimelineClipTransitionKind::warp, "warp"},
+    };
+};
+
+// The title of a kind in the effects inspector and on the clip lanes.
+std::string_view displayName(TimelineClipTransitionKind kind);
+// The one- or two-letter mark drawn on a transition in its lane.
+std::string_view shortLabel(TimelineClipTransitionKind kind);
+
+// Reading maps the retired "glitch" effect to a dissolve, so older projects still open; the
+// mapping belongs to JSON alone, enumFromRawValue knows only the twelve raw values.
+template <>
+struct JSONCoder<TimelineClipTransitionKind> {
+    static TimelineClipTransitionKind decode(const JSONReader& r);
+    static JSON encode(TimelineClipTransitionKind v) { return std::string(rawValue(v)); }
+};
+
+enum class TimelineClipTransitionDirection { left, right, up, down };
+
+template <>
+struct EnumTraits<TimelineClipTransitionDirection> {
+    static constexpr std::string_view name = "TimelineClipTransitionDirection";
+    static constexpr EnumCase<TimelineClipTransitionDirection> cases[] = {
+        {TimelineClipTransitionDirection::left, "left"},
+        {TimelineClipTransitionDirection::right, "right"},
+        {TimelineClipTransitionDirection::up, "up"},
+        {TimelineClipTransitionDirection::down, "down"},
+    };
+};
+
+enum class TimelineBoundaryTransitionEdge { intro, outro };
+
+template <>
+struct EnumTraits<TimelineBoundaryTransitionEdge> {
+    static constexpr std::string_view name = "TimelineBoundaryTransitionEdge";
+    static constexpr EnumCase<TimelineBoundaryTransitionEdge> cases[] = {
+        {TimelineBoundaryTransitionEdge::intro, "intro"},
+        {TimelineBoundaryTransitionEdge::outro, "outro"},
+    };
+};
+
+// Places [sourceStart, sourceEnd] of a media file on [start, end] of one track.
+struct TimelineTrackClip {
+    Uuid id;
+    std::string trackID;
+    double start = 0;
+    double end = 0;
+    double sourceStart = 0;
+    double sourceEnd = 0;
+    double speed = 1;
+    // A freeze frame: sourceStart == sourceEnd, speed 1.
+    bool isHold = false;
+    std::optional<std::string> mediaRelativePath;
+    std::optional<std::string> sourceIdentifier;
+    std::optional<std::string> sourceLabel;
+
+    bool operator==(const TimelineTrackClip&) const = default;
+
+    static auto codingFields() {
+        using T = TimelineTrackClip;
+        return std::tuple{
+            required("id", &T::id),
+            required("trackID", &T::trackID),
+            required("start", &T::start),
+            required("end", &T::end),
+            // A clip stored without a source range plays the media at its timeline times.
+            defaulted("sourceStart", &T::sourceStart, [](const T& c) { return c.start; }),
+            defaulted("sourceEnd", &T::sourceEnd, [](const T& c) { return c.end; }),
+            defaulted("speed", &T::speed, 1.0),
+            defaulted("isHold", &T::isHold, false),
+            optional("mediaRelativePath", &T::mediaRelativePath),
+            optional("sourceIdentifier", &T::sourceIdentifier),
+            optional("sourceLabel", &T::sourceLabel),
+        };
+    }
+};
+
+// Blends two touching clips of one track; `duration` is centred on the seam.
+struct TimelineClipTransition {
+    Uuid id;
+    std::string trackID;
+    Uuid leadingClipID;
+    Uuid trailingClipID;
+    TimelineClipTransitionKind kind = TimelineClipTransitionKind::dissolve;
+    double duration = 0;
+    TimelineAnnotationEasing easing = TimelineAnnotationEasing::linear;
+    TimelineClipTransitionDirection direction = TimelineClipTransitionDirection::left;
+    TimelineRGBAColor color;
+    double intensity = 0;
+    bool soundEnabled = true;
+    // Absent, or naming no transition sound, selects the kind's default sound.
+    std::optional<std::string> soundID;
+    double soundVolume = 1;
+
+    bool operator==(const TimelineClipTransition&) const = default;
+
+    static auto codingFields() {
+        using T = TimelineClipTransition;
+        return std::tuple{
+            required("id", &T::id),
+            required("trackID", &T::trackID),
+            required("leadingClipID", &T::leadingClipID),
+            required("trailingClipID", &T::trailingClipID),
+            required("kind", &T::kind),
+            required("duration", &T::duration),
+            required("easing", &T::easing),
+            required("direction", &T::direction),
+            required("color", &T::color),
+            required("intensity", &T::intensity),
+            defaulted("soundEnabled", &T::soundEnabled, true),
+            optional("soundID", &T::soundID),
+            defaulted("soundVolume", &T::soundVolume, 1.0),
+        };
+    }
+};
+
+// The intro or outro transition; a project has at most one per edge, so the edge is its id.
+struct TimelineBoundaryTransition {
+    TimelineBoundaryTransitionEdge edge = TimelineBoundaryTransitionEdge::intro;
+    TimelineClipTransitionKind kind = TimelineClipTransitionKind::dissolve;
+    double duration = 0;
+    TimelineAnnotationEasing easing = TimelineAnnotationEasing::linear;
+    TimelineClipTransitionDirection direction = TimelineClipTransitionDirection::left;
+    TimelineRGBAColor color;
+    double intensity = 0;
+
+    TimelineBoundaryTransitionEdge id() const { return edge; }
+
+    bool operator==(const TimelineBoundaryTransition&) const = default;
+
+    static auto codingFields() {
+        using T = TimelineBoundaryTransition;
+        return std::tuple{
+            required("edge", &T::edge),           required("kind", &T::kind),
+            required("duration", &T::duration),   required("easing", &T::easing),
+            required("direction", &T::direction), required("color", &T::color),
+            required("intensity", &T::intensity),
+        };
+    }
+};
+
+}  // namespace vexelo
