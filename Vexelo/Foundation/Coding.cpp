@@ -174,6 +174,27 @@ JSON JSONCoder<double>::encode(double v) {
     return v;
 }
 
+float JSONCoder<float>::decode(const JSONReader& r) {
+    const JSON& j = r.json();
+    if (!j.is_number()) r.failTypeMismatch("Float");
+    double d = j.get<double>();
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        r.failDataCorrupted(
+            fmt::format("Parsed JSON number <{}> does not fit in Float.", shortestDecimalText(d)));
+    return static_cast<float>(d);
+}
+
+JSON JSONCoder<float>::encode(float v) {
+    if (!std::isfinite(v))
+        throw EncodingError(fmt::format("Unable to encode Float.{} directly in JSON.",
+                                        std::isnan(v) ? "nan" : "infinity"));
+    char buf[32];
+    auto written = std::to_chars(buf, buf + sizeof buf, v);
+    double d = 0;
+    std::from_chars(buf, written.ptr, d);
+    return d;
+}
+
 std::string JSONCoder<std::string>::decode(const JSONReader& r) {
     const JSON& j = r.json();
     if (!j.is_string()) r.failTypeMismatch("String");
@@ -199,6 +220,10 @@ JSON parseJSONText(std::string_view text) {
     try {
         return JSON::parse(text);
     } catch (const JSON::parse_error& e) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                            fmt::format("The given data was not valid JSON. {}", e.what()));
+    } catch (const JSON::out_of_range& e) {
+        // A number such as 1e400 has no double.
         throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                             fmt::format("The given data was not valid JSON. {}", e.what()));
     }

@@ -202,6 +202,10 @@ struct CodingTypeName<std::int64_t> {
     static constexpr std::string_view value = "Int64";
 };
 template <>
+struct CodingTypeName<float> {
+    static constexpr std::string_view value = "Float";
+};
+template <>
 struct CodingTypeName<double> {
     static constexpr std::string_view value = "Double";
 };
@@ -256,6 +260,14 @@ struct JSONCoder<double> {
     static double decode(const JSONReader& r);
     // Non-finite numbers have no JSON form.
     static JSON encode(double v);
+};
+
+// 32-bit values: a number beyond the float range is refused rather than becoming infinity, and
+// the shortest text of the float is written (0.9f as 0.9, not 0.8999999761581421).
+template <>
+struct JSONCoder<float> {
+    static float decode(const JSONReader& r);
+    static JSON encode(float v);
 };
 
 template <>

@@ -173,6 +173,9 @@ struct TimelineProject {
     double outputAspectRatio() const;
     // The export size in pixels; `sourcePixelSize` is the recorded video's size when known.
     CanvasSize exportRenderSize(std::optional<CanvasSize> sourcePixelSize) const;
+
+    // A sanitised copy: what is saved and what a loaded document becomes.
+    TimelineProject normalized() const;
 };
 
 // What a finished recording contributes to a new project; the recording import fills it.

@@ -196,6 +196,23 @@ TEST(Coding, NonFiniteDoublesHaveNoJSONForm) {
     EXPECT_THROW(encodeJSON(s), EncodingError);
 }
 
+TEST(Coding, FloatsAreThirtyTwoBit) {
+    EXPECT_EQ(decodeJSONText<float>("0.9"), 0.9f);
+    EXPECT_EQ(encodeJSON(0.9f).dump(), "0.9");
+    EXPECT_THROW(decodeJSONText<float>("1e39"), DecodingError);
+    EXPECT_THROW(decodeJSONText<float>("true"), DecodingError);
+    EXPECT_THROW(encodeJSON(std::numeric_limits<float>::infinity()), EncodingError);
+}
+
+TEST(Coding, NumbersBeyondDoubleAreCorruptData) {
+    try {
+        decodeJSONText<double>("1e400");
+        FAIL() << "decoded";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind, DecodingError::Kind::dataCorrupted);
+    }
+}
+
 TEST(Coding, EnumRawValues) {
     EXPECT_EQ(rawValue(Tint::deepBlue), "deep_blue");
     EXPECT_EQ(enumFromRawValue<Tint>("deep_blue"), Tint::deepBlue);
