@@ -92,6 +92,11 @@ struct TimelineBackgroundSettings {
     // Built once; its two gradient stop ids are drawn then, so every copy shares them.
     static const TimelineBackgroundSettings& defaultValue();
 
+    // Where the recording sits on an output canvas of width × height.
+    CanvasRect contentFrame(double canvasWidth, double canvasHeight, double contentAspectRatio) const;
+    // The drop-shadow offset (dx, dy) of the content frame.
+    CanvasPoint shadowOffset(double canvasWidth, double canvasHeight) const;
+
     // Keys in field order; the defaults stated here are what reading fills in. The legacy
     // "inset" key and the padding clamp are handled in fromJSON.
     static auto codingFields() {

@@ -7,7 +7,9 @@
 
 namespace vexelo {
 
-static double clampAspect(double r) { return std::min(10.0, std::max(0.1, r)); }
+static double clampAspect(double r) {
+    return std::min(10.0, std::max(0.1, r));
+}
 
 CanvasSize aspectFitSize(double boxWidth, double boxHeight, double aspectRatio) {
     double w = std::max(boxWidth, 1.0);
@@ -22,13 +24,14 @@ static double shorterSideOrOne(double w, double h) {
     return s <= 1 ? 1 : s;
 }
 
-CanvasRect contentFrame(const TimelineBackgroundSettings& background, double canvasWidth,
-                        double canvasHeight, double contentAspectRatio) {
-    if (!background.isEnabled) {
+CanvasRect TimelineBackgroundSettings::contentFrame(double canvasWidth, double canvasHeight,
+                                                    double contentAspectRatio) const {
+    if (!isEnabled) {
         CanvasSize fit = aspectFitSize(canvasWidth, canvasHeight, contentAspectRatio);
-        return {(canvasWidth - fit.width) / 2, (canvasHeight - fit.height) / 2, fit.width, fit.height};
+        return {(canvasWidth - fit.width) / 2, (canvasHeight - fit.height) / 2, fit.width,
+                fit.height};
     }
-    double p = background.padding > 0 ? std::min(background.padding, 0.24) : 0;
+    double p = padding > 0 ? std::min(padding, 0.24) : 0;
     double inset = p * shorterSideOrOne(canvasWidth, canvasHeight);
     CanvasRect box{inset, inset, canvasWidth - 2 * inset, canvasHeight - 2 * inset};
     if (box.width <= 1 || box.height <= 1) return {0, 0, canvasWidth, canvasHeight};
@@ -37,14 +40,14 @@ CanvasRect contentFrame(const TimelineBackgroundSettings& background, double can
             fit.height};
 }
 
-CanvasPoint shadowOffset(const TimelineBackgroundSettings& background, double canvasWidth,
-                         double canvasHeight) {
-    if (!background.isEnabled) return {0, 0};
+CanvasPoint TimelineBackgroundSettings::shadowOffset(double canvasWidth,
+                                                     double canvasHeight) const {
+    if (!isEnabled) return {0, 0};
     double s = shorterSideOrOne(canvasWidth, canvasHeight);
-    double d = background.shadowDistance > 0 ? std::min(background.shadowDistance, 1.0) : 0;
+    double d = shadowDistance > 0 ? std::min(shadowDistance, 1.0) : 0;
     double f = d * s * 0.06;
     if (!(f > 0)) return {0, 0};
-    double a = background.shadowAngle * M_PI / 180;
+    double a = shadowAngle * M_PI / 180;
     return {std::sin(a) * f, std::cos(a) * f};
 }
 
@@ -59,8 +62,8 @@ CanvasRect interpolateRect(const CanvasRect& start, const CanvasRect& end, doubl
             lerp(std::fabs(start.height), std::fabs(end.height))};
 }
 
-CanvasPoint webcamCornerCenter(RecordingWebcamPosition corner, double size, double outputAspectRatio,
-                               double margin) {
+CanvasPoint webcamCornerCenter(RecordingWebcamPosition corner, double size,
+                               double outputAspectRatio, double margin) {
     double s = std::max(size, 0.08);
     double r = clampAspect(outputAspectRatio);
     double k = r >= 1 ? 1 : 1 / r;
@@ -72,15 +75,20 @@ CanvasPoint webcamCornerCenter(RecordingWebcamPosition corner, double size, doub
     double top = unit(r * margin + h / 2);
     double bottom = unit(1 - r * margin - h / 2);
     switch (corner) {
-        case RecordingWebcamPosition::topLeft: return {left, top};
-        case RecordingWebcamPosition::topRight: return {right, top};
-        case RecordingWebcamPosition::bottomLeft: return {left, bottom};
-        case RecordingWebcamPosition::bottomRight: return {right, bottom};
+        case RecordingWebcamPosition::topLeft:
+            return {left, top};
+        case RecordingWebcamPosition::topRight:
+            return {right, top};
+        case RecordingWebcamPosition::bottomLeft:
+            return {left, bottom};
+        case RecordingWebcamPosition::bottomRight:
+            return {right, bottom};
     }
     return {right, bottom};
 }
 
-double webcamCornerRadius(std::string_view shape, double cornerRadiusValue, const CanvasRect& pipFrame) {
+double webcamCornerRadius(std::string_view shape, double cornerRadiusValue,
+                          const CanvasRect& pipFrame) {
     if (shape == "square") return 0;
     double r = pipFrame.width / 200 * std::max(0.0, cornerRadiusValue);
     return std::min(std::max(r, 0.0), pipFrame.width * 0.5);
@@ -103,14 +111,19 @@ namespace vexelo {
 double TimelineProject::outputAspectRatio() const {
     auto sourceRatio = [this] { return clampAspect(sourceAspectRatio); };
     switch (outputAspectPreset) {
-        case TimelineOutputAspectPreset::source: return sourceRatio();
-        case TimelineOutputAspectPreset::ratio16x9: return 16.0 / 9.0;
-        case TimelineOutputAspectPreset::ratio9x16: return 9.0 / 16.0;
-        case TimelineOutputAspectPreset::ratio4x3: return 4.0 / 3.0;
-        case TimelineOutputAspectPreset::ratio1x1: return 1.0;
+        case TimelineOutputAspectPreset::source:
+            return sourceRatio();
+        case TimelineOutputAspectPreset::ratio16x9:
+            return 16.0 / 9.0;
+        case TimelineOutputAspectPreset::ratio9x16:
+            return 9.0 / 16.0;
+        case TimelineOutputAspectPreset::ratio4x3:
+            return 4.0 / 3.0;
+        case TimelineOutputAspectPreset::ratio1x1:
+            return 1.0;
         case TimelineOutputAspectPreset::custom:
-            if (customOutputAspectWidth && customOutputAspectHeight && *customOutputAspectWidth > 0 &&
-                *customOutputAspectHeight > 0)
+            if (customOutputAspectWidth && customOutputAspectHeight &&
+                *customOutputAspectWidth > 0 && *customOutputAspectHeight > 0)
                 return clampAspect(static_cast<double>(*customOutputAspectWidth) /
                                    static_cast<double>(*customOutputAspectHeight));
             return sourceRatio();
@@ -127,16 +140,26 @@ CanvasSize TimelineProject::exportRenderSize(std::optional<CanvasSize> sourcePix
     double r = outputAspectRatio();
     using P = TimelineExportResolutionPreset;
     switch (exportSettings.resolutionPreset) {
-        case P::aspect720p: return shorterSideSize(r, 720);
-        case P::aspect1080p: return shorterSideSize(r, 1080);
-        case P::aspect1440p: return shorterSideSize(r, 1440);
-        case P::aspect2160p: return shorterSideSize(r, 2160);
-        case P::fixed1920x1080: return {1920, 1080};
-        case P::fixed1280x720: return {1280, 720};
-        case P::fixed1080x1920: return {1080, 1920};
-        case P::fixed720x1280: return {720, 1280};
-        case P::fixed1440x1080: return {1440, 1080};
-        case P::fixed1080x1080: return {1080, 1080};
+        case P::aspect720p:
+            return shorterSideSize(r, 720);
+        case P::aspect1080p:
+            return shorterSideSize(r, 1080);
+        case P::aspect1440p:
+            return shorterSideSize(r, 1440);
+        case P::aspect2160p:
+            return shorterSideSize(r, 2160);
+        case P::fixed1920x1080:
+            return {1920, 1080};
+        case P::fixed1280x720:
+            return {1280, 720};
+        case P::fixed1080x1920:
+            return {1080, 1920};
+        case P::fixed720x1280:
+            return {720, 1280};
+        case P::fixed1440x1080:
+            return {1440, 1080};
+        case P::fixed1080x1080:
+            return {1080, 1080};
         case P::custom: {
             auto side = [](const std::optional<int>& v) {
                 return v && *v > 16 ? static_cast<double>(*v) : 16.0;

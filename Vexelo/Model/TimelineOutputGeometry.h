@@ -1,7 +1,8 @@
 #pragma once
 
 // Geometry the preview, the exporter, the reducer and the inspectors must compute identically.
-// TimelineProject.outputAspectRatio and exportRenderSize are members of TimelineProject.
+// TimelineProject.outputAspectRatio and exportRenderSize are members of TimelineProject, the
+// content frame and shadow offset members of TimelineBackgroundSettings.
 
 #include <optional>
 #include <string_view>
@@ -11,8 +12,6 @@
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {
-
-struct TimelineBackgroundSettings;
 
 enum class TimelineOutputAspectPreset { source, ratio16x9, ratio9x16, ratio4x3, ratio1x1, custom };
 
@@ -32,24 +31,17 @@ struct EnumTraits<TimelineOutputAspectPreset> {
 // The largest size of `aspectRatio` (clamped to 0.1…10) inside a box of at least 1 × 1.
 CanvasSize aspectFitSize(double boxWidth, double boxHeight, double aspectRatio);
 
-// Where the recording sits on an output canvas of width × height.
-CanvasRect contentFrame(const TimelineBackgroundSettings& background, double canvasWidth,
-                        double canvasHeight, double contentAspectRatio);
-
-// The drop-shadow offset (dx, dy) of the content frame.
-CanvasPoint shadowOffset(const TimelineBackgroundSettings& background, double canvasWidth,
-                         double canvasHeight);
-
 // Linear interpolation with progress clamped to 0…1.
 CanvasRect interpolateRect(const CanvasRect& start, const CanvasRect& end, double progress);
 
 // Normalised centre (y downward) of a 16:9 picture-in-picture box of `size` (a fraction of the
 // longer output side) in a corner, `margin` away from the edges.
-CanvasPoint webcamCornerCenter(RecordingWebcamPosition corner, double size, double outputAspectRatio,
-                               double margin);
+CanvasPoint webcamCornerCenter(RecordingWebcamPosition corner, double size,
+                               double outputAspectRatio, double margin);
 
 // Corner radius in canvas units; `cornerRadiusValue` is a percentage of half the frame width.
-double webcamCornerRadius(std::string_view shape, double cornerRadiusValue, const CanvasRect& pipFrame);
+double webcamCornerRadius(std::string_view shape, double cornerRadiusValue,
+                          const CanvasRect& pipFrame);
 
 // A square region inside the frame around a normalised centre for a zoom factor.
 TimelineNormalizedRect zoomRegionRect(double centerX, double centerY, double zoom);

@@ -86,8 +86,9 @@ TimelineProject makeNewRecordingProject(const TimelineRecordingImportValues& rec
     p.cursorSettings = TimelineCursorSettings::defaultValue();
     p.cursorSettings.syntheticCursorEnabled = synthetic && recorded.cursorEnabled == true;
     if (p.cursorSettings.syntheticCursorEnabled) {
-        bool hasBeat = std::any_of(recorded.agentEvents.begin(), recorded.agentEvents.end(),
-                                   [](const AgentSessionEvent& e) { return e.kind == AgentSessionEventKind::beat; });
+        bool hasBeat = std::any_of(
+            recorded.agentEvents.begin(), recorded.agentEvents.end(),
+            [](const AgentSessionEvent& e) { return e.kind == AgentSessionEventKind::beat; });
         if (hasBeat) {
             p.cursorSettings.hideWhenIdle = true;
             p.cursorSettings.idleTimeout = 0.75;

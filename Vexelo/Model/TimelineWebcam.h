@@ -102,10 +102,18 @@ struct TimelineWebcamStyleKeyframe {
 
     bool operator==(const TimelineWebcamStyleKeyframe&) const = default;
 
-    // Written by hand because of the 32-bit opacity.
-    static TimelineWebcamStyleKeyframe fromJSON(const JSONReader& r);
-    JSON toJSON() const;
-    void hashInto(Hasher& h) const;
+    static auto codingFields() {
+        using K = TimelineWebcamStyleKeyframe;
+        return std::tuple{required("id", &K::id),
+                          required("t", &K::t),
+                          required("shape", &K::shape),
+                          required("position", &K::position),
+                          optional("positionX", &K::positionX),
+                          optional("positionY", &K::positionY),
+                          required("size", &K::size),
+                          required("opacity", &K::opacity),
+                          required("cornerRadius", &K::cornerRadius)};
+    }
 };
 
 // An edited layout of the camera picture over start…end of the webcam layout lane.

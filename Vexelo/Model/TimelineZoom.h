@@ -134,9 +134,26 @@ struct TimelineZoomSegment {
 
     bool operator==(const TimelineZoomSegment&) const = default;
 
-    static TimelineZoomSegment fromJSON(const JSONReader& r);
-    JSON toJSON() const;
-    void hashInto(Hasher& h) const;
+    static auto codingFields() {
+        using S = TimelineZoomSegment;
+        return std::tuple{
+            required("id", &S::id),
+            required("start", &S::start),
+            required("end", &S::end),
+            required("source", &S::source),
+            required("confidence", &S::confidence),
+            required("region", &S::region),
+            required("interpolation", &S::interpolation),
+            optional("manualCenterX", &S::manualCenterX),
+            optional("manualCenterY", &S::manualCenterY),
+            defaulted("rampStyle", &S::rampStyle, TimelineZoomRampStyle::holdInOut),
+            defaulted("curve", &S::curve, TimelineZoomCurve::smooth),
+            optional("transitionDurationOverride", &S::transitionDurationOverride),
+            defaulted("textClarityEnabled", &S::textClarityEnabled, false),
+            optional("generationProvenance", &S::generationProvenance),
+            defaulted("cameraPath", &S::cameraPath, std::vector<TimelineZoomCameraPathTarget>{})};
+    }
+    static void didDecode(TimelineZoomSegment& segment);
 };
 
 // A point of the keyframe-based zoom track.
@@ -150,9 +167,13 @@ struct TimelineZoomKeyframe {
 
     bool operator==(const TimelineZoomKeyframe&) const = default;
 
-    static TimelineZoomKeyframe fromJSON(const JSONReader& r);
-    JSON toJSON() const;
-    void hashInto(Hasher& h) const;
+    static auto codingFields() {
+        using K = TimelineZoomKeyframe;
+        return std::tuple{
+            required("id", &K::id),         required("t", &K::t),
+            required("source", &K::source), required("confidence", &K::confidence),
+            required("region", &K::region), required("interpolation", &K::interpolation)};
+    }
 };
 
 }  // namespace vexelo

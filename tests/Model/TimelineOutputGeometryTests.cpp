@@ -67,7 +67,7 @@ TEST(TimelineOutputGeometry, FitsAndFrames) {
     TimelineBackgroundSettings bg = TimelineBackgroundSettings::defaultValue();
     bg.isEnabled = true;
     bg.padding = 0.08;
-    CanvasRect f = contentFrame(bg, 1920, 1080, 16.0 / 9.0);
+    CanvasRect f = bg.contentFrame(1920, 1080, 16.0 / 9.0);
     EXPECT_NEAR(f.x, 153.6, 1e-9);
     EXPECT_NEAR(f.y, 86.4, 1e-9);
     EXPECT_NEAR(f.width, 1612.8, 1e-9);
@@ -75,21 +75,21 @@ TEST(TimelineOutputGeometry, FitsAndFrames) {
     bg.padding = 0.5;
     TimelineBackgroundSettings capped = bg;
     capped.padding = 0.24;
-    EXPECT_EQ(contentFrame(bg, 1920, 1080, 16.0 / 9.0), contentFrame(capped, 1920, 1080, 16.0 / 9.0));
+    EXPECT_EQ(bg.contentFrame(1920, 1080, 16.0 / 9.0), capped.contentFrame(1920, 1080, 16.0 / 9.0));
     bg.isEnabled = false;
-    EXPECT_EQ(contentFrame(bg, 1920, 1080, 16.0 / 9.0), (CanvasRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(bg.contentFrame(1920, 1080, 16.0 / 9.0), (CanvasRect{0, 0, 1920, 1080}));
 
     bg.isEnabled = true;
     bg.shadowAngle = 90;
     bg.shadowDistance = 0.5;
-    CanvasPoint o = shadowOffset(bg, 1920, 1080);
+    CanvasPoint o = bg.shadowOffset(1920, 1080);
     EXPECT_NEAR(o.x, 32.4, 1e-9);
     EXPECT_NEAR(o.y, 0, 1e-9);
     bg.shadowDistance = 2;
-    CanvasPoint full = shadowOffset(bg, 1920, 1080);
+    CanvasPoint full = bg.shadowOffset(1920, 1080);
     EXPECT_NEAR(full.x, 64.8, 1e-9);
     bg.shadowDistance = -1;
-    EXPECT_EQ(shadowOffset(bg, 1920, 1080), (CanvasPoint{0, 0}));
+    EXPECT_EQ(bg.shadowOffset(1920, 1080), (CanvasPoint{0, 0}));
 
     CanvasRect a{0, 0, 10, 10}, b{10, 20, 30, 40};
     EXPECT_EQ(interpolateRect(a, b, -1), a);

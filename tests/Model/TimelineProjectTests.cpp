@@ -30,12 +30,20 @@ TEST(TimelineProject, EveryFieldTakesPartInEquality) {
     const Change changes[] = {
         {"playhead", [](TimelineProject& p) { p.playhead = 1; }},
         {"revision", [](TimelineProject& p) { p.revision += 1; }},
-        {"selection", [](TimelineProject& p) { p.selectedTimelineItems.insert(TimelineSelectionItem::clip(Uuid::random())); }},
+        {"selection",
+         [](TimelineProject& p) {
+             p.selectedTimelineItems.insert(TimelineSelectionItem::clip(Uuid::random()));
+         }},
         {"lane flag", [](TimelineProject& p) { p.overlaysLaneCollapsed = true; }},
         {"ripple flag", [](TimelineProject& p) { p.rippleOnSpeedChange = false; }},
-        {"intro transition", [](TimelineProject& p) { p.introTransition = TimelineBoundaryTransition{}; }},
-        {"track audio key", [](TimelineProject& p) { p.trackAudioSettings["mic"] = TimelineAudioSettings::defaultValue(); }},
-        {"recorded sample", [](TimelineProject& p) { p.cursorSamples.mutableElements()[3].x = 0.5; }},
+        {"intro transition",
+         [](TimelineProject& p) { p.introTransition = TimelineBoundaryTransition{}; }},
+        {"track audio key",
+         [](TimelineProject& p) {
+             p.trackAudioSettings["mic"] = TimelineAudioSettings::defaultValue();
+         }},
+        {"recorded sample",
+         [](TimelineProject& p) { p.cursorSamples.mutableElements()[3].x = 0.5; }},
     };
     for (const Change& c : changes) {
         TimelineProject changed = base;
@@ -63,9 +71,11 @@ TEST(TimelineProject, EveryFieldTakesPartInEquality) {
 
 TEST(TimelineProject, NearestExportFPS) {
     const std::pair<int, TimelineExportFPS> rows[] = {
-        {0, TimelineExportFPS::fps24},  {1, TimelineExportFPS::fps24},  {24, TimelineExportFPS::fps24},
-        {27, TimelineExportFPS::fps24}, {28, TimelineExportFPS::fps30}, {30, TimelineExportFPS::fps30},
-        {45, TimelineExportFPS::fps30}, {46, TimelineExportFPS::fps60}, {120, TimelineExportFPS::fps60},
+        {0, TimelineExportFPS::fps24},   {1, TimelineExportFPS::fps24},
+        {24, TimelineExportFPS::fps24},  {27, TimelineExportFPS::fps24},
+        {28, TimelineExportFPS::fps30},  {30, TimelineExportFPS::fps30},
+        {45, TimelineExportFPS::fps30},  {46, TimelineExportFPS::fps60},
+        {120, TimelineExportFPS::fps60},
     };
     for (auto [rate, fps] : rows) EXPECT_EQ(nearestExportFPS(rate), fps) << rate;
 }
@@ -97,7 +107,8 @@ TEST(TimelineProject, NewRecordingValues) {
     r.cursorEnabled = true;
     TimelineProject synthetic = makeNewRecordingProject(r);
     EXPECT_TRUE(synthetic.cursorSettings.syntheticCursorEnabled);
-    EXPECT_EQ(synthetic.cursorSettings.hideWhenIdle, TimelineCursorSettings::defaultValue().hideWhenIdle);
+    EXPECT_EQ(synthetic.cursorSettings.hideWhenIdle,
+              TimelineCursorSettings::defaultValue().hideWhenIdle);
     AgentSessionEvent beat;
     beat.kind = AgentSessionEventKind::beat;
     r.agentEvents = CowArray<AgentSessionEvent>{beat};
