@@ -1,22 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "../Support/DecodingExpectations.h"
 #include "Vexelo/Model/TimelineRedaction.h"
 
 namespace vexelo {
 namespace {
 
 constexpr const char* kId = "0F3C8E2A-7B41-4D6E-A9C5-2E8B1D4F6A70";
-
-template <class T>
-void expectDecodingError(const JSON& json, DecodingError::Kind kind, const std::string& path) {
-    try {
-        decodeJSON<T>(json);
-        ADD_FAILURE() << "decoded " << json.dump();
-    } catch (const DecodingError& e) {
-        EXPECT_EQ(decodingErrorKindName(e.kind), decodingErrorKindName(kind)) << e.what();
-        EXPECT_EQ(codingPathText(e.codingPath), path) << e.what();
-    }
-}
 
 // A scan result with only its required keys.
 JSON minimalDetectionJSON() {

@@ -1,22 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "../Support/DecodingExpectations.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
 
 namespace vexelo {
 namespace {
 
 constexpr const char* kId = "B7E2D9C4-1A35-4F68-8E0B-93C2A5D7F146";
-
-template <class T>
-void expectDecodingError(const JSON& json, DecodingError::Kind kind, const std::string& path) {
-    try {
-        decodeJSON<T>(json);
-        ADD_FAILURE() << "decoded " << json.dump();
-    } catch (const DecodingError& e) {
-        EXPECT_EQ(decodingErrorKindName(e.kind), decodingErrorKindName(kind)) << e.what();
-        EXPECT_EQ(codingPathText(e.codingPath), path) << e.what();
-    }
-}
 
 JSON rectJSON(double x, double y, double w, double h) {
     return {{"x", x}, {"y", y}, {"width", w}, {"height", h}};

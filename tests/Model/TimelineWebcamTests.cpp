@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "../Support/DecodingExpectations.h"
 #include "Vexelo/Model/TimelineWebcam.h"
 
 namespace vexelo {
 namespace {
 
 constexpr const char* kId = "6A2F41A3-C54C-4B2E-9D7A-6B1D5E0F1C2B";
-
-template <class T>
-void expectDecodingError(const JSON& json, DecodingError::Kind kind, const std::string& path) {
-    try {
-        decodeJSON<T>(json);
-        ADD_FAILURE() << "decoded " << json.dump();
-    } catch (const DecodingError& e) {
-        EXPECT_EQ(decodingErrorKindName(e.kind), decodingErrorKindName(kind)) << e.what();
-        EXPECT_EQ(codingPathText(e.codingPath), path) << e.what();
-    }
-}
 
 JSON layoutSegmentJSON() {
     return {{"id", kId},
