@@ -34,6 +34,12 @@ struct IDERecordedEventPayload {
 
     bool operator==(const IDERecordedEventPayload&) const = default;
 
+    // "type|file|functionName|language|selStart-selEnd|visStart-visEnd": what the event is about,
+    // whatever its time (defined with the project normalisation).
+    std::string semanticFingerprint() const;
+    // `t` with three decimals, "|", the fingerprint: names the event in a project's selection.
+    std::string selectionSignature() const;
+
     static auto codingFields() {
         using P = IDERecordedEventPayload;
         return std::tuple{required("t", &P::t),

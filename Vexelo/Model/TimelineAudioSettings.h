@@ -11,6 +11,8 @@
 
 namespace vexelo {
 
+struct TimelineBackgroundMusicCatalogIndex;
+
 enum class AudioStereoMode { stereo, mono };
 
 template <>
@@ -81,6 +83,9 @@ struct TimelineAudioSettings {
     // over: the volume is a level, not part of the preset's sound.
     static std::optional<AudioPreset> matchingPreset(const TimelineAudioSettings& settings);
 
+    // Every level into its interval (defined with the project normalisation).
+    TimelineAudioSettings normalized() const;
+
     static auto codingFields() {
         using S = TimelineAudioSettings;
         return std::tuple{
@@ -111,6 +116,11 @@ struct TimelineBackgroundMusicSelection {
     double volume = 0.18;
 
     bool operator==(const TimelineBackgroundMusicSelection&) const = default;
+
+    // A style and track the catalogue knows, the volume into 0…1 (defined with the project
+    // normalisation).
+    TimelineBackgroundMusicSelection normalized(
+        const TimelineBackgroundMusicCatalogIndex& catalog) const;
 
     static auto codingFields() {
         using S = TimelineBackgroundMusicSelection;

@@ -13,6 +13,9 @@ struct TimelineRGBAColor {
 
     bool operator==(const TimelineRGBAColor&) const = default;
 
+    // Each component into 0…1; one that is not finite becomes 0.
+    TimelineRGBAColor clamped() const;
+
     static auto codingFields() {
         return std::tuple{required("r", &TimelineRGBAColor::r), required("g", &TimelineRGBAColor::g),
                           required("b", &TimelineRGBAColor::b), required("a", &TimelineRGBAColor::a)};

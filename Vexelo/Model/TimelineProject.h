@@ -176,6 +176,8 @@ struct TimelineProject {
 
     // A sanitised copy: what is saved and what a loaded document becomes.
     TimelineProject normalized() const;
+    // Whether `item` still names something of this project (a gap always does).
+    bool containsSelectionItem(const TimelineSelectionItem& item) const;
 };
 
 // What a finished recording contributes to a new project; the recording import fills it.

@@ -178,6 +178,8 @@ struct TimelineGreenScreenSettings {
     bool operator==(const TimelineGreenScreenSettings&) const = default;
 
     static const TimelineGreenScreenSettings& defaultValue();
+    // Every value into its interval (defined with the project normalisation).
+    TimelineGreenScreenSettings normalized() const;
 
     static auto codingFields() {
         using S = TimelineGreenScreenSettings;
@@ -198,6 +200,8 @@ struct TimelineWebcamColorCorrectionSettings {
     bool operator==(const TimelineWebcamColorCorrectionSettings&) const = default;
 
     static const TimelineWebcamColorCorrectionSettings& defaultValue();
+    // Every value into its interval (defined with the project normalisation).
+    TimelineWebcamColorCorrectionSettings normalized() const;
 
     static auto codingFields() {
         using S = TimelineWebcamColorCorrectionSettings;
@@ -217,6 +221,8 @@ struct TimelineWebcamCropInsets {
     bool operator==(const TimelineWebcamCropInsets&) const = default;
 
     static const TimelineWebcamCropInsets& defaultValue();
+    // Every value into its interval (defined with the project normalisation).
+    TimelineWebcamCropInsets normalized() const;
 
     static auto codingFields() {
         using S = TimelineWebcamCropInsets;

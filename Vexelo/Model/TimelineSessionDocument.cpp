@@ -1,0 +1,163 @@
+#include "Vexelo/Model/TimelineSessionDocument.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_set>
+
+#include "Vexelo/Foundation/PackageFile.h"
+
+namespace vexelo {
+
+std::filesystem::path timelineSessionFilePath(const std::filesystem::path& packageFolder) {
+    return packageFolder / timelineSessionFileName;
+}
+
+std::optional<TimelineSessionDocument> readTimelineSessionDocument(
+    const std::filesystem::path& packageFolder) {
+    const std::filesystem::path path = timelineSessionFilePath(packageFolder);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        // A folder we may not look into is an error, not a package without saved state.
+        if (ec) throw FileError("Could not look for \"" + path.string() + "\": " + ec.message());
+        return std::nullopt;
+    }
+    return decodeJSONText<TimelineSessionDocument>(readFileText(path));
+}
+
+namespace {
+
+template <class T>
+void replaceIfPresent(T& field, const std::optional<T>& saved) {
+    if (saved) field = *saved;
+}
+
+template <class T>
+void replaceOptionalIfPresent(std::optional<T>& field, const std::optional<T>& saved) {
+    if (saved) field = saved;
+}
+
+// A default must name a project preset of its own kind; library presets cannot be defaults.
+void pruneDefaultPresetIDs(TimelineProject& project) {
+    for (TimelineAnnotationPresetCategory category : allCases<TimelineAnnotationPresetCategory>()) {
+        std::optional<Uuid> id = project.annotationDefaultPresets.presetID(category);
+        if (!id) continue;
+        bool named = std::any_of(project.annotationPresets.begin(), project.annotationPresets.end(),
+                                 [&](const TimelineAnnotationPreset& p) {
+                                     return p.id == *id && p.kind.category() == category;
+                                 });
+        if (!named) project.annotationDefaultPresets.setPresetID(std::nullopt, category);
+    }
+}
+
+}  // namespace
+
+void applyTimelineSessionDocument(const TimelineSessionDocument& d, TimelineProject& p) {
+    // Tracks: visibility from the hidden list, then the tracks only the document knows.
+    const std::unordered_set<std::string> hidden(d.hiddenTrackIDs.begin(), d.hiddenTrackIDs.end());
+    for (TimelineTrack& track : p.tracks) track.isVisible = !hidden.contains(track.id);
+    if (d.customTracks) {
+        std::unordered_set<std::string> known;
+        for (const TimelineTrack& track : p.tracks) known.insert(track.id);
+        for (const TimelineTrack& saved : *d.customTracks) {
+            if (!known.insert(saved.id).second) continue;
+            TimelineTrack track = saved;
+            track.isVisible = !hidden.contains(track.id);
+            p.tracks.push_back(std::move(track));
+        }
+    }
+    // Older documents: wins over the hidden list for the overlays track.
+    if (d.overlaysVisible) {
+        auto overlays = std::find_if(p.tracks.begin(), p.tracks.end(), [](const TimelineTrack& t) {
+            return t.kind == TimelineTrackKind::overlays;
+        });
+        if (overlays != p.tracks.end()) overlays->isVisible = *d.overlaysVisible;
+    }
+
+    p.inPoint = d.inPoint;
+    p.outPoint = d.outPoint;
+    p.playhead = d.playhead;
+    replaceIfPresent(p.duration, d.projectDuration);
+    replaceIfPresent(p.sourceDuration, d.sourceDuration);
+    replaceIfPresent(p.masterVolume, d.masterVolume);
+    replaceIfPresent(p.audioSettings, d.audioSettings);
+    replaceIfPresent(p.trackAudioSettings, d.trackAudioSettings);
+    replaceIfPresent(p.mediaLibrary, d.mediaLibrary);
+    replaceIfPresent(p.backgroundMusicSelection, d.backgroundMusicSelection);
+    replaceIfPresent(p.soundEffectsSettings, d.soundEffectsSettings);
+    replaceIfPresent(p.exportSettings, d.exportSettings);
+    replaceIfPresent(p.outputAspectPreset, d.outputAspectPreset);
+    replaceOptionalIfPresent(p.customOutputAspectWidth, d.customOutputAspectWidth);
+    replaceOptionalIfPresent(p.customOutputAspectHeight, d.customOutputAspectHeight);
+    replaceIfPresent(p.backgroundSettings, d.backgroundSettings);
+    replaceIfPresent(p.redactionSettings, d.redactionSettings);
+    replaceIfPresent(p.cursorSettings, d.cursorSettings);
+    replaceIfPresent(p.zoomSettings, d.zoomSettings);
+    replaceIfPresent(p.sourceVideoHasBakedCursor, d.sourceVideoHasBakedCursor);
+    replaceIfPresent(p.cursorVisibilitySegments, d.cursorVisibilitySegments);
+
+    replaceOptionalIfPresent(p.webcamPipSizeOverride, d.webcamPipSizeOverride);
+    replaceOptionalIfPresent(p.webcamPipShapeOverride, d.webcamPipShapeOverride);
+    replaceOptionalIfPresent(p.webcamPipCornerRadiusOverride, d.webcamPipCornerRadiusOverride);
+    replaceOptionalIfPresent(p.webcamPipPositionX, d.webcamPipPositionX);
+    replaceOptionalIfPresent(p.webcamPipPositionY, d.webcamPipPositionY);
+    replaceIfPresent(p.webcamPipStrokeEnabled, d.webcamPipStrokeEnabled);
+    replaceIfPresent(p.webcamPipStrokeWidth, d.webcamPipStrokeWidth);
+    replaceIfPresent(p.webcamPipStrokeOpacity, d.webcamPipStrokeOpacity);
+    replaceIfPresent(p.webcamPipStrokeColor, d.webcamPipStrokeColor);
+    replaceIfPresent(p.webcamPipShadowEnabled, d.webcamPipShadowEnabled);
+    replaceIfPresent(p.webcamPipShadowRadius, d.webcamPipShadowRadius);
+    replaceIfPresent(p.webcamPipShadowOpacity, d.webcamPipShadowOpacity);
+    replaceIfPresent(p.webcamPipShadowOffsetX, d.webcamPipShadowOffsetX);
+    replaceIfPresent(p.webcamPipShadowOffsetY, d.webcamPipShadowOffsetY);
+    replaceIfPresent(p.webcamBackgroundMode, d.webcamBackgroundMode);
+    replaceIfPresent(p.webcamMatteMethod, d.webcamMatteMethod);
+    replaceIfPresent(p.greenScreenSettings, d.greenScreenSettings);
+    replaceIfPresent(p.webcamColorCorrectionSettings, d.webcamColorCorrectionSettings);
+    replaceIfPresent(p.webcamCrop, d.webcamCrop);
+
+    // An empty clip list the user made is kept; only a missing key keeps the rebuilt clips.
+    replaceIfPresent(p.trackClips, d.trackClips);
+    replaceIfPresent(p.clipTransitions, d.clipTransitions);
+    p.introTransition = d.introTransition;
+    p.outroTransition = d.outroTransition;
+    p.zoomKeyframes = d.zoomKeyframes;
+    replaceIfPresent(p.zoomSegments, d.zoomSegments);
+    replaceIfPresent(p.punch3DSegments, d.punch3DSegments);
+
+    replaceIfPresent(p.annotations, d.annotations);
+    if (d.annotationPresets) {
+        p.annotationPresets = *d.annotationPresets;
+        sortAnnotationPresetsLatestFirst(p.annotationPresets);
+    }
+    if (d.annotationDefaultPresets) {
+        p.annotationDefaultPresets = *d.annotationDefaultPresets;
+        pruneDefaultPresetIDs(p);
+    }
+    replaceIfPresent(p.visualAssetLibrary, d.visualAssetLibrary);
+    replaceIfPresent(p.visualAssets, d.visualAssets);
+
+    replaceIfPresent(p.subtitleSegments, d.subtitleSegments);
+    replaceIfPresent(p.transcriptWords, d.transcriptWords);
+    replaceIfPresent(p.autoEditSuggestions, d.autoEditSuggestions);
+    replaceIfPresent(p.chapters, d.chapters);
+    replaceIfPresent(p.redactionDetections, d.redactionDetections);
+    replaceIfPresent(p.textReplacementOverlays, d.textReplacementOverlays);
+    replaceIfPresent(p.subtitleSettings, d.subtitleSettings);
+    replaceIfPresent(p.keyboardOverlaySettings, d.keyboardOverlaySettings);
+    replaceIfPresent(p.watermarkSettings, d.watermarkSettings);
+    replaceIfPresent(p.webcamLayoutEnabled, d.webcamLayoutEnabled);
+    replaceIfPresent(p.webcamLayoutSegments, d.webcamLayoutSegments);
+    replaceIfPresent(p.redactionsLaneCollapsed, d.redactionsLaneCollapsed);
+    replaceIfPresent(p.overlaysLaneCollapsed, d.overlaysLaneCollapsed);
+    replaceIfPresent(p.rippleOnSpeedChange, d.rippleOnSpeedChange);
+}
+
+TimelineProject loadTimelineSession(const TimelineProject& rebuilt) {
+    std::optional<TimelineSessionDocument> document = readTimelineSessionDocument(rebuilt.packageURL);
+    if (!document) return rebuilt.normalized();
+    TimelineProject project = rebuilt;
+    applyTimelineSessionDocument(*document, project);
+    return project.normalized();
+}
+
+}  // namespace vexelo

@@ -1,0 +1,250 @@
+#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "Vexelo/Model/TimelineSampleSmoothing.h"
+#include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
+
+namespace vexelo {
+
+namespace {
+
+using Property = TimelineEditorStoreProperty;
+
+// Samples tracked before smoothing existed, or smoothed by an older rule, carry another
+// version; they are smoothed once when a project is opened.
+constexpr int currentSamplesSmoothingVersion = 2;
+
+TimelineProject withSmoothedTextReplacementSamples(TimelineProject project) {
+    for (TimelineTextReplacementOverlay& overlay : project.textReplacementOverlays) {
+        if (overlay.samplesSmoothingVersion == currentSamplesSmoothingVersion) continue;
+        overlay.samples = smoothedRedactionSamples(overlay.samples);
+        overlay.samplesSmoothingVersion = currentSamplesSmoothingVersion;
+    }
+    return project;
+}
+
+void keepNewest(TimelineEditorStore::History& stack) {
+    while (stack.size() > static_cast<std::size_t>(TimelineEditorStore::maxHistoryDepth))
+        stack.pop_front();
+}
+
+}  // namespace
+
+bool reduceNothing(TimelineProject&, const TimelineEditOperation&) { return false; }
+
+TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
+                                         TimelineEditorStoreEnvironment environment)
+    : m_project(withSmoothedTextReplacementSamples(project)),
+      m_lastSavedRevision(m_project.revision),
+      m_revisionCounter(m_project.revision),
+      m_reducer(environment.reducer ? std::move(environment.reducer) : reduceNothing),
+      m_annotationPresetLibraryFolder(std::move(environment.annotationPresetLibraryFolder)),
+      m_autosaveScheduler(std::move(environment.autosaveScheduler)),
+      m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
+    loadAnnotationPresetLibrary();
+}
+
+TimelineEditorStore::~TimelineEditorStore() = default;
+
+// --- Observation
+
+TimelineEditorStore::ListenerToken TimelineEditorStore::subscribe(
+    TimelineEditorStoreListener listener) {
+    const ListenerToken token = m_nextListenerToken++;
+    m_listeners.push_back(
+        {token, std::make_shared<TimelineEditorStoreListener>(std::move(listener))});
+    return token;
+}
+
+void TimelineEditorStore::unsubscribe(ListenerToken token) {
+    std::erase_if(m_listeners, [&](const Listener& l) { return l.token == token; });
+}
+
+void TimelineEditorStore::flushNotifications() {
+    const TimelineEditorStoreChanges changes = std::exchange(m_pendingChanges, {});
+    if (changes.empty()) return;
+    // A listener may subscribe or unsubscribe others while being told; one that is gone by
+    // its turn is not called.
+    const std::vector<Listener> listeners = m_listeners;
+    for (const Listener& listener : listeners) {
+        const bool stillSubscribed =
+            std::any_of(m_listeners.begin(), m_listeners.end(),
+                        [&](const Listener& l) { return l.token == listener.token; });
+        if (stillSubscribed) (*listener.call)(changes);
+    }
+}
+
+// --- The project and its history
+
+void TimelineEditorStore::giveProjectNewRevision() {
+    m_project.revision = static_cast<decltype(m_project.revision)>(++m_revisionCounter);
+    changed(Property::project);
+}
+
+void TimelineEditorStore::setProject(TimelineProject project) {
+    notifying([&] {
+        if (project == m_project) return;
+        m_project = std::move(project);
+        giveProjectNewRevision();
+    });
+}
+
+void TimelineEditorStore::apply(const TimelineEditOperation& operation) {
+    notifying([&] {
+        TimelineProject before = m_project;
+        bool reported = false;
+        try {
+            reported = m_reducer(m_project, operation);
+        } catch (...) {
+            m_project = std::move(before);
+            throw;
+        }
+        // A reducer that reports a change but leaves the project as it was made no edit: an
+        // undo step that changes nothing would only confuse.
+        const bool edited = reported && m_project != before;
+        syncTimelineSelection(m_project, operation);
+        if (!edited) {
+            // The playhead or a pruned multi-selection: shown, but neither history nor saved.
+            if (m_project != before) changed(Property::project);
+            return;
+        }
+        if (operation.isRecordedInHistory()) {
+            pushUndoSnapshot(std::move(before));
+            setRedoStack({});
+        }
+        giveProjectNewRevision();
+    });
+}
+
+void TimelineEditorStore::undo() {
+    notifying([&] {
+        if (m_undoStack.empty()) return;
+        TimelineProject snapshot = std::move(m_undoStack.back());
+        m_undoStack.pop_back();
+        changed(Property::undoStack);
+        m_redoStack.push_back(std::move(m_project));
+        changed(Property::redoStack);
+        m_project = std::move(snapshot);
+        giveProjectNewRevision();
+    });
+}
+
+void TimelineEditorStore::redo() {
+    notifying([&] {
+        if (m_redoStack.empty()) return;
+        TimelineProject snapshot = std::move(m_redoStack.back());
+        m_redoStack.pop_back();
+        changed(Property::redoStack);
+        pushUndoSnapshot(std::move(m_project));
+        m_project = std::move(snapshot);
+        giveProjectNewRevision();
+    });
+}
+
+bool TimelineEditorStore::changeProject(const std::function<void(TimelineProject&)>& change,
+                                        TimelineProjectChangeHistory history) {
+    bool edited = false;
+    notifying([&] {
+        TimelineProject before = m_project;
+        try {
+            change(m_project);
+        } catch (...) {
+            m_project = std::move(before);
+            throw;
+        }
+        edited = m_project != before;
+        if (!edited) return;
+        if (history == TimelineProjectChangeHistory::recordUndoStep) {
+            pushUndoSnapshot(std::move(before));
+            setRedoStack({});
+        }
+        giveProjectNewRevision();
+    });
+    return edited;
+}
+
+void TimelineEditorStore::pushUndoSnapshot(TimelineProject snapshot) {
+    notifying([&] {
+        m_undoStack.push_back(std::move(snapshot));
+        keepNewest(m_undoStack);
+        changed(Property::undoStack);
+    });
+}
+
+void TimelineEditorStore::setUndoStack(History stack) {
+    notifying([&] {
+        keepNewest(stack);
+        if (stack == m_undoStack) return;
+        m_undoStack = std::move(stack);
+        changed(Property::undoStack);
+    });
+}
+
+void TimelineEditorStore::setRedoStack(History stack) {
+    notifying([&] {
+        if (stack == m_redoStack) return;
+        m_redoStack = std::move(stack);
+        changed(Property::redoStack);
+    });
+}
+
+// --- Saving
+
+void TimelineEditorStore::markSaved() {
+    notifying([&] {
+        if (m_lastSavedRevision == m_project.revision) return;
+        m_lastSavedRevision = m_project.revision;
+        changed(Property::lastSavedRevision);
+    });
+}
+
+void TimelineEditorStore::scheduleAutoSave(double interval, std::function<void()> save) {
+    if (!m_autosaveScheduler)
+        throw std::logic_error("This editor store was made without an autosave scheduler.");
+    notifying([&] {
+        stopAutoSave();
+        std::weak_ptr<TimelineEditorStore*> store = m_lifetime;
+        m_autoSaveTimer = m_autosaveScheduler->scheduleRepeating(
+            interval, [store = std::move(store), save = std::move(save)] {
+                const std::shared_ptr<TimelineEditorStore*> alive = store.lock();
+                if (!alive) return;
+                const TimelineEditorStore& s = **alive;
+                if (s.project().revision == s.lastSavedRevision()) return;
+                save();
+            });
+        changed(Property::autoSaveTimer);
+    });
+}
+
+void TimelineEditorStore::stopAutoSave() {
+    notifying([&] {
+        if (!m_autoSaveTimer) return;
+        m_autosaveScheduler->cancel(*m_autoSaveTimer);
+        m_autoSaveTimer.reset();
+        changed(Property::autoSaveTimer);
+    });
+}
+
+// --- Editor state beside the project
+
+void TimelineEditorStore::setTimelineScale(double scale) {
+    notifying([&] {
+        // NaN never equals anything, so it always counts as a change.
+        if (scale == m_timelineScale) return;
+        m_timelineScale = scale;
+        changed(Property::timelineScale);
+    });
+}
+
+void TimelineEditorStore::setBackgroundImageError(std::optional<std::string> error) {
+    notifying([&] {
+        if (error == m_backgroundImageError) return;
+        m_backgroundImageError = std::move(error);
+        changed(Property::backgroundImageError);
+    });
+}
+
+}  // namespace vexelo

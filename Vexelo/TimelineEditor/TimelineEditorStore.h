@@ -1,0 +1,234 @@
+#pragma once
+
+// The model of one open project: the project value, the editor state beside it, undo and redo
+// and the save bookkeeping. Every edit arrives as one TimelineEditOperation through `apply`.
+// Pure C++: the editor window, agent sessions and scratch previews all use the same store, and
+// views learn of changes through the listener list.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineAnnotationPreset.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
+
+namespace vexelo {
+
+// Carries one operation out on the project in place and reports whether it changed the project.
+// It takes no snapshot, leaves the revision alone and does not throw.
+using TimelineEditReducer = std::function<bool(TimelineProject&, const TimelineEditOperation&)>;
+
+// The reducer of a store that is given none: it carries nothing out.
+bool reduceNothing(TimelineProject& project, const TimelineEditOperation& operation);
+
+// What a store is made with beside its project.
+struct TimelineEditorStoreEnvironment {
+    TimelineEditReducer reducer = reduceNothing;
+    // The application data folder that holds the user's annotation preset library. Empty when
+    // there is none; the library then fails to load and every save fails.
+    std::filesystem::path annotationPresetLibraryFolder;
+    // The timer autosave runs on; a store without one cannot schedule autosave.
+    std::shared_ptr<TimelineAutosaveScheduler> autosaveScheduler;
+};
+
+// The observed properties of a store.
+enum class TimelineEditorStoreProperty : std::uint8_t {
+    project,
+    timelineScale,
+    backgroundImageError,
+    annotationPresetLibrary,
+    annotationPresetLibraryError,
+    lastSavedRevision,
+    undoStack,
+    redoStack,
+    autoSaveTimer,
+};
+
+// The properties that one store operation changed.
+class TimelineEditorStoreChanges {
+public:
+    bool contains(TimelineEditorStoreProperty property) const {
+        return (m_bits & bit(property)) != 0;
+    }
+    bool empty() const { return m_bits == 0; }
+    void insert(TimelineEditorStoreProperty property) { m_bits |= bit(property); }
+
+    bool operator==(const TimelineEditorStoreChanges&) const = default;
+
+private:
+    static std::uint32_t bit(TimelineEditorStoreProperty property) {
+        return std::uint32_t{1} << static_cast<unsigned>(property);
+    }
+    std::uint32_t m_bits = 0;
+};
+
+using TimelineEditorStoreListener = std::function<void(const TimelineEditorStoreChanges&)>;
+
+// Whether a change made outside `apply` leaves an undo step.
+enum class TimelineProjectChangeHistory { recordUndoStep, noUndoStep };
+
+class TimelineEditorStore {
+public:
+    using History = std::deque<TimelineProject>;
+    using ListenerToken = std::uint64_t;
+
+    static constexpr std::int64_t maxHistoryDepth = 200;
+
+    // Takes a copy of the project (with text-replacement samples smoothed once, which counts
+    // as saved) and loads the user's annotation preset library.
+    explicit TimelineEditorStore(const TimelineProject& project,
+                                 TimelineEditorStoreEnvironment environment = {});
+    // Leaves the autosave timer running; its ticks find no store and do nothing until the
+    // owner cancels it.
+    ~TimelineEditorStore();
+
+    TimelineEditorStore(const TimelineEditorStore&) = delete;
+    TimelineEditorStore& operator=(const TimelineEditorStore&) = delete;
+
+    // --- Observation
+    // Listeners are called once after each store operation that changed something, with the
+    // properties it changed. A listener may call the store; it is then told of that change too.
+    ListenerToken subscribe(TimelineEditorStoreListener listener);
+    void unsubscribe(ListenerToken token);
+
+    // --- The project and its history
+    const TimelineProject& project() const { return m_project; }
+    // Installs a whole project. A value equal to the current one changes nothing; a different
+    // one becomes current with a new revision, without an undo step.
+    void setProject(TimelineProject project);
+
+    // The single edit entry: runs the reducer, keeps the multi-selection in step and, when the
+    // operation changed the project, records an undo step (for cases recorded in history) and
+    // gives the project a new revision.
+    void apply(const TimelineEditOperation& operation);
+    void undo();
+    void redo();
+
+    // For passes that change the project outside `apply`: runs `change` on the project in
+    // place. When the project came out different it gets a new revision and, with
+    // recordUndoStep, the project as it was becomes one undo step and the redo history is
+    // emptied. No reducer and no selection sync run. Returns whether the project changed.
+    bool changeProject(const std::function<void(TimelineProject&)>& change,
+                       TimelineProjectChangeHistory history);
+    // Appends an undo snapshot, keeping the newest maxHistoryDepth. Leaves the redo history.
+    void pushUndoSnapshot(TimelineProject snapshot);
+
+    const History& undoStack() const { return m_undoStack; }
+    const History& redoStack() const { return m_redoStack; }
+    // Whole-history assignment; the undo history keeps its newest maxHistoryDepth snapshots.
+    void setUndoStack(History stack);
+    void setRedoStack(History stack);
+
+    // --- Saving
+    // The project has unsaved changes while its revision differs from this.
+    std::int64_t lastSavedRevision() const { return m_lastSavedRevision; }
+    void markSaved();
+
+    // Replaces any earlier autosave timer by one that calls `save` every `interval` seconds
+    // whenever the project changed since the last save. `save` writes the project and calls
+    // markSaved when the write succeeded. Throws std::logic_error without a scheduler.
+    void scheduleAutoSave(double interval, std::function<void()> save);
+    // Cancels the autosave timer, if any.
+    void stopAutoSave();
+    const std::optional<TimelineAutosaveScheduler::TimerID>& autoSaveTimer() const {
+        return m_autoSaveTimer;
+    }
+
+    // --- Editor state beside the project
+    double timelineScale() const { return m_timelineScale; }
+    void setTimelineScale(double scale);
+    const std::optional<std::string>& backgroundImageError() const {
+        return m_backgroundImageError;
+    }
+    void setBackgroundImageError(std::optional<std::string> error);
+
+    // --- The user's annotation preset library (latest `updatedAt` first)
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const {
+        return m_annotationPresetLibrary;
+    }
+    void setAnnotationPresetLibrary(std::vector<TimelineAnnotationPreset> library);
+    // The last load or save error of the library; none after a successful save.
+    const std::optional<std::string>& annotationPresetLibraryError() const {
+        return m_annotationPresetLibraryError;
+    }
+    void setAnnotationPresetLibraryError(std::optional<std::string> error);
+
+    // The project's preset with this id, else the library's, else none.
+    std::optional<TimelineAnnotationPreset> annotationPreset(const Uuid& id) const;
+    // Adds a copy with scope `library` (a second preset with the same id included), then sorts
+    // and saves the library.
+    void addAnnotationPresetToLibrary(const TimelineAnnotationPreset& preset);
+    // Replaces the first library preset with the same id by a copy with scope `library`, then
+    // sorts and saves; a preset the library does not hold is ignored.
+    void updateAnnotationPresetInLibrary(const TimelineAnnotationPreset& preset);
+    // Removes every library preset with this id, then saves (also when none was removed).
+    void removeAnnotationPresetFromLibrary(const Uuid& id);
+    void sortAnnotationPresetLibrary();
+    // Writes the library; a failure is kept in annotationPresetLibraryError and logged, and the
+    // library in memory keeps its changes.
+    void saveAnnotationPresetLibrary();
+
+private:
+    using Property = TimelineEditorStoreProperty;
+
+    // Runs `body` and then tells listeners, once, of what it changed; nested calls tell once,
+    // at the end of the outermost.
+    template <class Body>
+    void notifying(Body&& body) {
+        ++m_notificationDepth;
+        try {
+            body();
+        } catch (...) {
+            if (--m_notificationDepth == 0) m_pendingChanges = {};
+            throw;
+        }
+        if (--m_notificationDepth == 0) flushNotifications();
+    }
+    void changed(Property property) { m_pendingChanges.insert(property); }
+    void flushNotifications();
+
+    void giveProjectNewRevision();
+    void loadAnnotationPresetLibrary();
+
+    TimelineProject m_project;
+    double m_timelineScale = 1.0;
+    std::optional<std::string> m_backgroundImageError;
+    std::vector<TimelineAnnotationPreset> m_annotationPresetLibrary;
+    std::optional<std::string> m_annotationPresetLibraryError;
+    std::int64_t m_lastSavedRevision = 0;
+    History m_undoStack;
+    History m_redoStack;
+    std::optional<TimelineAutosaveScheduler::TimerID> m_autoSaveTimer;
+
+    // The highest revision given out: every change gets a higher one, so a project reached by
+    // undo or redo never carries a revision that was already saved.
+    std::int64_t m_revisionCounter = 0;
+    // The library as last loaded or saved, from which a save tells this store's removals from
+    // other windows' additions.
+    std::vector<TimelineAnnotationPreset> m_annotationPresetLibraryLastLoaded;
+
+    TimelineEditReducer m_reducer;
+    std::filesystem::path m_annotationPresetLibraryFolder;
+    std::shared_ptr<TimelineAutosaveScheduler> m_autosaveScheduler;
+    // What timer ticks hold instead of the store, so they can tell that it is gone.
+    std::shared_ptr<TimelineEditorStore*> m_lifetime;
+
+    struct Listener {
+        ListenerToken token;
+        std::shared_ptr<TimelineEditorStoreListener> call;
+    };
+    std::vector<Listener> m_listeners;
+    ListenerToken m_nextListenerToken = 1;
+    int m_notificationDepth = 0;
+    TimelineEditorStoreChanges m_pendingChanges;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+
+#include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = TimelineTrackKind;
+
+TimelineTrack track(std::string id, Kind kind, bool visible = true,
+                    std::optional<std::string> mediaPath = std::nullopt) {
+    return {std::move(id), kind, std::nullopt, true, true, visible, std::move(mediaPath)};
+}
+
+TimelineTrackClip clip(std::string trackID, double start, double end) {
+    return {Uuid::random(), std::move(trackID), start, end, start, end};
+}
+
+TimelineAnnotation titleCard(double start, double end, const std::string& text) {
+    TimelineAnnotation a;
+    a.id = Uuid::random();
+    a.kind = {TitleCardStyle{.text = text, .fontFamily = "Futura", .fontSize = 48}};
+    a.startTime = start;
+    a.endTime = end;
+    a.position = {0.5, 0.2, TimelineAnnotationAnchor::top};
+    a.entranceAnimation = a.exitAnimation = TimelineAnnotationAnimation::defaultFade();
+    a.zOrder = 3;
+    return a;
+}
+
+TimelineRedactionSample redactionSample(double t) {
+    return {t, {0.2, 0.3, 0.1, 0.05}, 0.9, TimelineRedactionSampleSource::tracked};
+}
+
+// What opening the package rebuilds from the recording alone.
+TimelineProject rebuiltProject(const fs::path& package) {
+    TimelineRecordingImportValues r;
+    r.packageURL = package;
+    r.mediaURL = package / "assets" / "recording.mov";
+    r.duration = 60;
+    r.pixelSize = CanvasSize{1920, 1080};
+    r.mediaLibrary = {TimelineMediaItem{.id = Uuid::random(),
+                                        .relativePath = "assets/recording.mov",
+                                        .kind = TimelineMediaItemKind::primary,
+                                        .displayName = "Recording",
+                                        .duration = 60,
+                                        .importedAt = Date{1000}}};
+    r.tracks = {track("screencast", Kind::screencast), track("overlays", Kind::overlays),
+                track("microphone", Kind::audio)};
+    r.trackClips = {clip("screencast", 0, 60)};
+    r.zoomKeyframes = {TimelineZoomKeyframe{.id = Uuid::random(), .t = 5, .source = "auto",
+                                            .region = {0.2, 0.2, 0.5, 0.5}}};
+    r.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(), .start = 5, .end = 9,
+                                          .source = "auto", .region = {0.2, 0.2, 0.5, 0.5}}};
+    r.cursorSamples = {TimelineCursorSample{.t = 1, .x = 0.5, .y = 0.5}};
+    TimelineAnnotation highlight;
+    highlight.id = Uuid::random();
+    highlight.kind = {SpotlightStyle::defaultValue()};
+    highlight.startTime = 12;
+    highlight.endTime = 14;
+    highlight.generationProvenance = TimelineAnnotationGenerationProvenance{1, "scroll:12", false};
+    r.derivedAnnotations = {highlight};
+    r.defaultMusicStyleID = "lofi";
+    return makeNewRecordingProject(r);
+}
+
+// The rebuilt project after the user and agents changed every field the document carries.
+TimelineProject editedProject(const TimelineProject& rebuilt) {
+    TimelineProject p = rebuilt;
+    p.duration = 62;
+    p.inPoint = 2;
+    p.outPoint = 50;
+    p.playhead = 10;
+    p.masterVolume = 0.8;
+    p.audioSettings.noiseReductionEnabled = true;
+    p.trackAudioSettings["microphone"] = TimelineAudioSettings::defaultValue();
+    p.trackAudioSettings["microphone"].eqEnabled = true;
+    p.mediaLibrary.push_back(TimelineMediaItem{.id = Uuid::random(),
+                                               .relativePath = "assets/media/extra.mov",
+                                               .kind = TimelineMediaItemKind::imported,
+                                               .displayName = "Extra",
+                                               .duration = 5,
+                                               .importedAt = Date{2000}});
+    p.tracks[1].isVisible = false;
+    p.tracks.push_back(track("vuz_audio", Kind::audio));
+    p.tracks.push_back(track("imported-1", Kind::audio, false, "assets/media/extra.mov"));
+    p.backgroundMusicSelection = {"ambient", std::nullopt, 0.3};
+    p.soundEffectsSettings.masterVolume = 0.4;
+    p.exportSettings.codec = TimelineExportCodec::hevc;
+    p.outputAspectPreset = TimelineOutputAspectPreset::custom;
+    p.customOutputAspectWidth = 4;
+    p.customOutputAspectHeight = 5;
+    p.backgroundSettings.padding = 0.08;
+    p.redactionSettings.isEnabled = true;
+    p.cursorSettings.cursorScale = 2;
+    p.zoomSettings.transitionDuration = 0.8;
+    p.sourceVideoHasBakedCursor = false;
+    p.cursorVisibilitySegments = {{Uuid::random(), 20, 25, true}};
+    p.webcamPipSizeOverride = 0.3;
+    p.webcamPipShapeOverride = "circle";
+    p.webcamPipCornerRadiusOverride = 12;
+    p.webcamPipPositionX = 0.8;
+    p.webcamPipPositionY = 0.7;
+    p.webcamPipStrokeEnabled = false;
+    p.webcamPipStrokeWidth = 0.01;
+    p.webcamPipStrokeOpacity = 0.5;
+    p.webcamPipStrokeColor = {1, 0, 0, 1};
+    p.webcamPipShadowEnabled = false;
+    p.webcamPipShadowRadius = 0.02;
+    p.webcamPipShadowOpacity = 0.2;
+    p.webcamPipShadowOffsetX = 0.01;
+    p.webcamPipShadowOffsetY = -0.01;
+    p.webcamBackgroundMode = TimelineWebcamBackgroundMode::blurred;
+    p.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen;
+    p.greenScreenSettings.strength = 0.6;
+    p.webcamColorCorrectionSettings.brightness = 0.1;
+    p.webcamCrop.left = 0.1;
+
+    p.trackClips = {clip("screencast", 0, 30), clip("screencast", 30, 60), clip("vuz_audio", 4, 8)};
+    p.trackClips[1].sourceStart = 30;
+    p.trackClips[1].sourceEnd = 60;
+    p.clipTransitions = {TimelineClipTransition{.id = Uuid::random(),
+                                                .trackID = "screencast",
+                                                .leadingClipID = p.trackClips[0].id,
+                                                .trailingClipID = p.trackClips[1].id,
+                                                .duration = 0.5,
+                                                .intensity = 0.5}};
+    p.introTransition = TimelineBoundaryTransition{.edge = TimelineBoundaryTransitionEdge::intro,
+                                                   .duration = 0.6, .intensity = 0.4};
+    p.outroTransition = TimelineBoundaryTransition{.edge = TimelineBoundaryTransitionEdge::outro,
+                                                   .duration = 0.7, .intensity = 0.3};
+    p.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(), .start = 15, .end = 19,
+                                          .source = "manual", .region = {0.1, 0.1, 0.4, 0.4}}};
+    p.punch3DSegments = {TimelinePunch3DSegment{.id = Uuid::random(), .start = 30, .end = 33,
+                                                .intensity = 0.5, .entryDuration = 0.3,
+                                                .exitDuration = 0.3, .perspective = 0.4}};
+    p.zoomKeyframes.push_back(TimelineZoomKeyframe{.id = Uuid::random(), .t = 16,
+                                                   .source = "manual", .confidence = 0.75f,
+                                                   .region = {0.1, 0.1, 0.4, 0.4}});
+
+    p.annotations = {titleCard(3, 6, "Welcome"), titleCard(40, 44, "Thanks")};
+    TimelineAnnotationPreset preset{Uuid::random(), "Big title",
+                                    TimelineAnnotationPresetScope::project,
+                                    p.annotations[0].kind.presetKind(), Date{50}, Date{60}};
+    p.annotationPresets = {preset};
+    p.annotationDefaultPresets.titleCardPresetID = preset.id;
+    TimelineVisualAssetLibraryItem image{Uuid::random(), "logo.png", "assets/images/logo.png",
+                                         "public.png", 512, 256, Date{70}};
+    p.visualAssetLibrary = {image};
+    p.visualAssets = {TimelineVisualAsset{.id = Uuid::random(), .assetID = image.id,
+                                          .startTime = 8, .endTime = 12,
+                                          .frame = {0.7, 0.05, 0.25, 0.12}, .zOrder = 1}};
+    p.subtitleSegments = {{Uuid::random(), 1, 3, "Hello and welcome"}};
+    p.transcriptWords = {{Uuid::random(), 1, 1.4, "Hello"}, {Uuid::random(), 1.4, 1.8, "and"}};
+    TimelineAutoEditSuggestion suggestion;
+    suggestion.id = Uuid::random();
+    suggestion.kind = TimelineAutoEditSuggestionKind::speedUp;
+    suggestion.start = 20;
+    suggestion.end = 28;
+    suggestion.suggestedSpeed = 2;
+    suggestion.summary = "Long idle stretch";
+    suggestion.reasons = {"no input"};
+    suggestion.confidence = 0.8;
+    p.autoEditSuggestions = {suggestion};
+    p.chapters = {{Uuid::random(), 0, "Intro"}, {Uuid::random(), 30, "Demo"}};
+    TimelineRedactionDetection detection;
+    detection.id = Uuid::random();
+    detection.start = 5;
+    detection.end = 7;
+    detection.representativeTime = 6;
+    detection.region = {0.2, 0.3, 0.1, 0.05};
+    detection.summary = "Email address";
+    detection.preview = "j•••@example.com";
+    detection.samples = {redactionSample(5), redactionSample(7)};
+    detection.confidence = 0.9;
+    p.redactionDetections = {detection};
+    TimelineTextReplacementOverlay replacement;
+    replacement.id = Uuid::random();
+    replacement.start = 9;
+    replacement.end = 11;
+    replacement.representativeTime = 10;
+    replacement.region = {0.4, 0.4, 0.2, 0.05};
+    replacement.replacementText = "Acme Inc.";
+    replacement.sampledStyle.fontSize = 14;
+    replacement.sampledStyle.fontWeight = "regular";
+    replacement.samples = {redactionSample(9), redactionSample(11)};
+    replacement.confidence = 0.7;
+    replacement.samplesSmoothingVersion = 2;
+    p.textReplacementOverlays = {replacement};
+    p.subtitleSettings.fontSize = 40;
+    p.keyboardOverlaySettings.isEnabled = true;
+    p.watermarkSettings.isEnabled = true;
+    p.watermarkSettings.imageAssetPath = "assets/images/logo.png";
+    p.webcamLayoutEnabled = true;
+    p.webcamLayoutSegments = {TimelineWebcamLayoutSegment{.id = Uuid::random(), .start = 10,
+                                                          .end = 20, .positionX = 0.8,
+                                                          .positionY = 0.8, .size = 0.25,
+                                                          .shape = "circle"}};
+    p.redactionsLaneCollapsed = true;
+    p.overlaysLaneCollapsed = true;
+    p.rippleOnSpeedChange = false;
+    return p;
+}
+
+// A project with every list and map empty and every optional or flag at its left-out value.
+TimelineProject plainProject() {
+    TimelineProject p;
+    p.duration = p.sourceDuration = p.outPoint = 10;
+    p.tracks = {track("screencast", Kind::screencast)};
+    return p;
+}
+
+std::set<std::string> keysOf(const JSON& object) {
+    std::set<std::string> keys;
+    for (const auto& [k, v] : object.items()) keys.insert(k);
+    return keys;
+}
+
+JSON documentJSON(const TimelineProject& p) {
+    return encodeJSON(timelineSessionDocument(p.normalized()));
+}
+
+TEST(TimelineSessionWriter, APlainProjectWritesOnlyTheAlwaysKeys) {
+    const JSON j = documentJSON(plainProject());
+    const std::set<std::string> always = {
+        "inPoint", "outPoint", "playhead", "projectDuration", "masterVolume", "audioSettings",
+        "backgroundMusicSelection", "soundEffectsSettings", "exportSettings",
+        "outputAspectPreset", "backgroundSettings", "redactionSettings", "cursorSettings",
+        "zoomSettings", "sourceVideoHasBakedCursor", "webcamPipStrokeEnabled",
+        "webcamPipStrokeWidth", "webcamPipStrokeOpacity", "webcamPipStrokeColor",
+        "webcamPipShadowEnabled", "webcamPipShadowRadius", "webcamPipShadowOpacity",
+        "webcamPipShadowOffsetX", "webcamPipShadowOffsetY", "trackClips", "zoomSegments",
+        "zoomKeyframes", "hiddenTrackIDs", "subtitleSettings", "keyboardOverlaySettings",
+        "watermarkSettings", "sourceDuration",
+        // The import rebuilds derived annotations, so an empty list is written too.
+        "annotations"};
+    EXPECT_EQ(keysOf(j), always);
+    for (const char* key : {"trackClips", "zoomSegments", "zoomKeyframes", "hiddenTrackIDs", "annotations"})
+        EXPECT_EQ(j[key], JSON::array()) << key;
+    EXPECT_EQ(j["projectDuration"], 10);
+}
+
+TEST(TimelineSessionWriter, OmissionRules) {
+    struct Row {
+        const char* name;
+        void (*change)(TimelineProject&);
+        const char* key;
+        JSON written;  // null: only presence is checked
+    };
+    const Row rows[] = {
+        {"ripple off", [](TimelineProject& p) { p.rippleOnSpeedChange = false; }, "rippleOnSpeedChange", false},
+        {"webcam layout on", [](TimelineProject& p) { p.webcamLayoutEnabled = true; }, "webcamLayoutEnabled", true},
+        {"redactions lane collapsed", [](TimelineProject& p) { p.redactionsLaneCollapsed = true; }, "redactionsLaneCollapsed", true},
+        {"overlays lane collapsed", [](TimelineProject& p) { p.overlaysLaneCollapsed = true; }, "overlaysLaneCollapsed", true},
+        {"webcam background", [](TimelineProject& p) { p.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed; }, "webcamBackgroundMode", "removed"},
+        {"matte", [](TimelineProject& p) { p.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen; }, "webcamMatteMethod", "greenScreen"},
+        {"spill reduction only", [](TimelineProject& p) { p.greenScreenSettings.spillReduction = 0.26; }, "greenScreenSettings", nullptr},
+        {"temperature only", [](TimelineProject& p) { p.webcamColorCorrectionSettings.temperature = -0.2; }, "webcamColorCorrectionSettings", nullptr},
+        {"bottom crop only", [](TimelineProject& p) { p.webcamCrop.bottom = 0.05; }, "webcamCrop", nullptr},
+        {"pip size", [](TimelineProject& p) { p.webcamPipSizeOverride = 0.25; }, "webcamPipSizeOverride", 0.25},
+        {"pip shape", [](TimelineProject& p) { p.webcamPipShapeOverride = "squircle"; }, "webcamPipShapeOverride", "squircle"},
+        {"custom aspect width", [](TimelineProject& p) { p.customOutputAspectWidth = 3; }, "customOutputAspectWidth", 3},
+        {"one default preset", [](TimelineProject& p) {
+             TimelineAnnotationPreset preset{Uuid::random(), "Look", TimelineAnnotationPresetScope::project,
+                                             {TimelineSpotlightPresetStyle{}}, Date{1}, Date{2}};
+             p.annotationPresets = {preset};
+             p.annotationDefaultPresets.spotlightPresetID = preset.id;
+         }, "annotationDefaultPresets", nullptr},
+        {"track audio", [](TimelineProject& p) { p.trackAudioSettings["screencast"] = {}; }, "trackAudioSettings", nullptr},
+        {"chapter", [](TimelineProject& p) { p.chapters = {{Uuid::random(), 1, "One"}}; }, "chapters", nullptr},
+        {"cursor visibility", [](TimelineProject& p) { p.cursorVisibilitySegments = {{Uuid::random(), 1, 2, true}}; }, "cursorVisibilitySegments", nullptr},
+        {"intro", [](TimelineProject& p) { p.introTransition = TimelineBoundaryTransition{.duration = 0.5}; }, "introTransition", nullptr},
+    };
+    const JSON plain = documentJSON(plainProject());
+    for (const Row& row : rows) {
+        EXPECT_FALSE(plain.contains(row.key)) << row.name;
+        TimelineProject p = plainProject();
+        row.change(p);
+        const JSON j = documentJSON(p);
+        ASSERT_TRUE(j.contains(row.key)) << row.name;
+        if (!row.written.is_null()) EXPECT_EQ(j[row.key], row.written) << row.name;
+        EXPECT_EQ(keysOf(j).size(), keysOf(plain).size() + 1 +
+                                        (std::string(row.key) == "annotationDefaultPresets"))
+            << row.name;
+    }
+    TimelineProject p = plainProject();
+    p.greenScreenSettings.spillReduction = 0.26;
+    EXPECT_EQ(documentJSON(p)["greenScreenSettings"], encodeJSON(p.greenScreenSettings));
+}
+
+TEST(TimelineSessionWriter, HiddenAndCustomTracks) {
+    TimelineProject p = plainProject();
+    p.tracks = {track("screencast", Kind::screencast, false),
+                track("imported", Kind::audio, true, ""),
+                track("vuz_audio", Kind::audio, false),
+                track("vuz_audio_2", Kind::audio),
+                track("vuz_webcam", Kind::webcam)};
+    const TimelineSessionDocument d = timelineSessionDocument(p.normalized());
+    EXPECT_EQ(d.hiddenTrackIDs, (std::vector<std::string>{"screencast", "vuz_audio"}));
+    ASSERT_TRUE(d.customTracks);
+    std::vector<std::string> ids;
+    for (const auto& t : *d.customTracks) ids.push_back(t.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"imported", "vuz_audio", "vuz_webcam"}));
+    EXPECT_FALSE((*d.customTracks)[1].isVisible);
+    EXPECT_FALSE(d.overlaysVisible);
+}
+
+class TimelineSessionSaving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        package = fs::temp_directory_path() / ("vexelo-save-" + Uuid::random().uuidString());
+        fs::create_directories(package);
+        rebuilt = rebuiltProject(package);
+    }
+    void TearDown() override { fs::remove_all(package); }
+    std::string fileText() const { return readFileText(timelineSessionFilePath(package)); }
+
+    fs::path package;
+    TimelineProject rebuilt;
+};
+
+TEST_F(TimelineSessionSaving, RoundTripOfAFullProject) {
+    const TimelineProject edited = editedProject(rebuilt);
+    const TimelineProject copy = edited;
+    saveTimelineSession(edited);
+    EXPECT_EQ(edited, copy);  // the caller's project is untouched
+
+    const JSON j = JSON::parse(fileText());
+    EXPECT_EQ(keysOf(j).size(), 68u);  // every field but the legacy overlays flag
+    EXPECT_FALSE(j.contains("overlaysVisible"));
+
+    const TimelineProject loaded = loadTimelineSession(rebuilt);
+    const TimelineProject expected = edited.normalized();
+    EXPECT_EQ(loaded, expected);
+    // The comparison above is only as good as the edits it sees: make sure they were kept.
+    EXPECT_EQ(loaded.tracks.size(), 5u);
+    EXPECT_EQ(loaded.annotations.size(), 2u);
+    EXPECT_EQ(loaded.trackClips.size(), 3u);
+    EXPECT_FALSE(loaded.rippleOnSpeedChange);
+    // The recording itself comes from the package, never from the document.
+    EXPECT_TRUE(loaded.cursorSamples.sharesStorageWith(rebuilt.cursorSamples));
+}
+
+TEST_F(TimelineSessionSaving, EmptiedRebuiltLanesStayEmpty) {
+    TimelineProject edited = rebuilt;
+    edited.trackClips.clear();
+    edited.annotations.clear();
+    edited.zoomSegments.clear();
+    saveTimelineSession(edited);
+    const TimelineProject loaded = loadTimelineSession(rebuilt);
+    EXPECT_TRUE(loaded.trackClips.empty());
+    EXPECT_TRUE(loaded.annotations.empty());
+    EXPECT_TRUE(loaded.zoomSegments.empty());
+
+    // Files from before lanes were always written keep the rebuilt lanes.
+    JSON old = JSON::parse(fileText());
+    old.erase("trackClips");
+    old.erase("annotations");
+    writeFileAtomically(timelineSessionFilePath(package), old.dump());
+    const TimelineProject legacy = loadTimelineSession(rebuilt);
+    EXPECT_EQ(legacy.trackClips, rebuilt.normalized().trackClips);
+    EXPECT_EQ(legacy.annotations, rebuilt.normalized().annotations);
+}
+
+TEST_F(TimelineSessionSaving, WritesSortedPrettyJSON) {
+    saveTimelineSession(editedProject(rebuilt));
+    const std::string text = fileText();
+    EXPECT_EQ(text.find("null"), std::string::npos);
+    EXPECT_EQ(text.find("overlaysVisible"), std::string::npos);
+    EXPECT_EQ(text.find("visualAssetsVisible"), std::string::npos);
+    EXPECT_NE(text.find("\n  \"inPoint\": 2"), std::string::npos);  // one member a line
+    // Members in ascending key order at every level.
+    std::function<void(const nlohmann::ordered_json&)> expectSorted = [&](const auto& v) {
+        if (v.is_object()) {
+            std::string previous;
+            for (const auto& [k, e] : v.items()) {
+                EXPECT_LT(previous, k);
+                previous = k;
+                expectSorted(e);
+            }
+        } else if (v.is_array()) {
+            for (const auto& e : v) expectSorted(e);
+        }
+    };
+    expectSorted(nlohmann::ordered_json::parse(text));
+}
+
+TEST_F(TimelineSessionSaving, FailuresLeaveThePreviousFile) {
+    saveTimelineSession(rebuilt);
+    const std::string before = fileText();
+
+    // Chapters and media durations pass normalisation untouched, so the encoder meets them.
+    TimelineProject nan = editedProject(rebuilt);
+    nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(saveTimelineSession(nan), EncodingError);
+    TimelineProject infinite = rebuilt;
+    infinite.mediaLibrary[0].duration = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(saveTimelineSession(infinite), EncodingError);
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(package), fs::directory_iterator()), 1);
+
+    // A package folder that is gone is not created again.
+    TimelineProject moved = rebuilt;
+    moved.packageURL = package / "gone.vexelo";
+    EXPECT_THROW(saveTimelineSession(moved), FileError);
+    EXPECT_FALSE(fs::exists(moved.packageURL));
+}
+
+TEST_F(TimelineSessionSaving, SavesTheNormalisedProject) {
+    TimelineProject p = rebuilt;
+    p.outPoint = 20;
+    p.playhead = 45;
+    saveTimelineSession(p);
+    const JSON j = JSON::parse(fileText());
+    EXPECT_EQ(j["playhead"], 20);
+    EXPECT_EQ(j["projectDuration"], 60);
+}
+
+}  // namespace
+}  // namespace vexelo

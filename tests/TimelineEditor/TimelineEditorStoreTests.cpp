@@ -1,0 +1,425 @@
+#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineSampleSmoothing.h"
+
+namespace vexelo {
+namespace {
+
+using Op = TimelineEditOperation;
+using P = TimelineEditorStoreProperty;
+
+// Carries out a handful of cases the way the real reducer reports them.
+bool fakeReducer(TimelineProject& project, const TimelineEditOperation& operation) {
+    if (auto* p = operation.payloadIf<Op::SetMasterVolume>()) {
+        project.masterVolume = p->value;
+        return true;  // also for an unchanged value: the store must see through it
+    }
+    if (auto* p = operation.payloadIf<Op::SetPlayhead>()) {
+        project.playhead = p->value;
+        return false;
+    }
+    if (auto* p = operation.payloadIf<Op::SelectClip>()) {
+        if (project.selectedClipID == p->value) return false;
+        project.selectedClipID = p->value;
+        return true;
+    }
+    if (auto* p = operation.payloadIf<Op::SelectIDEEvent>()) {
+        if (project.selectedIDEEventSignature == p->value) return false;
+        project.selectedIDEEventSignature = p->value;
+        return true;
+    }
+    if (operation.payloadIf<Op::SelectBoundaryTransition>()) {
+        if (!project.selectedClipTransitionID) return false;
+        project.selectedClipTransitionID.reset();
+        return true;
+    }
+    if (auto* p = operation.payloadIf<Op::DeleteZoomSegment>())
+        return std::erase_if(project.zoomSegments,
+                             [&](const TimelineZoomSegment& s) { return s.id == p->id; }) > 0;
+    if (operation.payloadIf<Op::SetTrimRange>()) {
+        project.inPoint = 99;
+        throw std::runtime_error("half-way failure");
+    }
+    return false;
+}
+
+TimelineProject smallProject() {
+    TimelineProject p;
+    p.duration = 10;
+    p.outPoint = 10;
+    p.revision = 7;
+    TimelineZoomSegment zoom;
+    zoom.id = Uuid::random();
+    zoom.start = 1;
+    zoom.end = 3;
+    p.zoomSegments = {zoom};
+    return p;
+}
+
+TimelineEditorStoreEnvironment fakeEnvironment() {
+    TimelineEditorStoreEnvironment e;
+    e.reducer = fakeReducer;
+    return e;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Logger::setMinimumLevel(LogLevel::fault); }
+    static void TearDownTestSuite() { Logger::setMinimumLevel(LogLevel::notice); }
+
+    StoreTest() : store(smallProject(), fakeEnvironment()) {
+        store.subscribe([this](const TimelineEditorStoreChanges& c) { told.push_back(c); });
+    }
+
+    static TimelineEditorStoreChanges changesOf(std::initializer_list<P> properties) {
+        TimelineEditorStoreChanges c;
+        for (P p : properties) c.insert(p);
+        return c;
+    }
+
+    TimelineEditorStore store;
+    std::vector<TimelineEditorStoreChanges> told;
+};
+
+TEST_F(StoreTest, RecordedEditLeavesOneUndoStepAndANewRevision) {
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    EXPECT_EQ(store.project().masterVolume, 0.5);
+    ASSERT_EQ(store.undoStack().size(), 1u);
+    EXPECT_EQ(store.undoStack().back().masterVolume, 1.0);
+    EXPECT_EQ(store.undoStack().back().revision, 7);
+    EXPECT_EQ(store.project().revision, 8);
+    ASSERT_EQ(told.size(), 1u);  // one notification per edit
+    EXPECT_EQ(told[0], changesOf({P::project, P::undoStack}));
+}
+
+TEST_F(StoreTest, EditThatChangesNothingLeavesNoTrace) {
+    struct Row {
+        const char* name;
+        Op operation;
+    };
+    const Row rows[] = {
+        {"unhandled case", Op::SetProjectLength{.value = 3}},
+        {"delete of a missing id", Op::DeleteZoomSegment{.id = Uuid::random()}},
+        {"reported change, equal project", Op::SetMasterVolume{.value = 1.0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TimelineProject before = store.project();
+        store.apply(row.operation);
+        EXPECT_EQ(store.project(), before);
+        EXPECT_TRUE(store.undoStack().empty());
+        EXPECT_TRUE(told.empty());
+    }
+}
+
+TEST_F(StoreTest, PlayheadMovesWithoutRevisionOrHistory) {
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    store.setRedoStack({smallProject()});
+    told.clear();
+
+    store.apply(Op::SetPlayhead{.value = 4});
+    EXPECT_EQ(store.project().playhead, 4);
+    EXPECT_EQ(store.project().revision, 8);
+    EXPECT_EQ(store.undoStack().size(), 1u);
+    EXPECT_EQ(store.redoStack().size(), 1u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], changesOf({P::project}));
+
+    store.undo();  // the snapshot brings back the playhead of its time
+    EXPECT_EQ(store.project().playhead, 0);
+    EXPECT_EQ(store.project().masterVolume, 1.0);
+}
+
+TEST_F(StoreTest, NoChangeStillPrunesTheMultiSelection) {
+    TimelineProject p = store.project();
+    const Uuid zoomID = p.zoomSegments[0].id;
+    p.selectedTimelineItems = {TimelineSelectionItem::zoomSegment(zoomID),
+                               TimelineSelectionItem::clip(Uuid::random())};
+    store.setProject(p);
+    const auto revision = store.project().revision;
+    told.clear();
+
+    store.apply(Op::SetProjectLength{.value = 3});
+    EXPECT_EQ(store.project().selectedTimelineItems,
+              TimelineSelectionSet{TimelineSelectionItem::zoomSegment(zoomID)});
+    EXPECT_EQ(store.project().revision, revision);
+    EXPECT_TRUE(store.undoStack().empty());
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(StoreTest, DeleteDropsTheItemFromTheMultiSelectionInTheSameEdit) {
+    const Uuid zoomID = store.project().zoomSegments[0].id;
+    TimelineProject p = store.project();
+    p.selectedTimelineItems = {TimelineSelectionItem::zoomSegment(zoomID)};
+    store.setProject(p);
+
+    store.apply(Op::DeleteZoomSegment{.id = zoomID});
+    EXPECT_TRUE(store.project().zoomSegments.empty());
+    EXPECT_TRUE(store.project().selectedTimelineItems.empty());
+    // The undo step holds the selection as it was.
+    store.undo();
+    EXPECT_EQ(store.project().selectedTimelineItems.size(), 1u);
+}
+
+TEST_F(StoreTest, HistoryKeepsTheNewest200Snapshots) {
+    for (int i = 1; i <= 201; ++i) store.apply(Op::SetMasterVolume{.value = i / 1000.0});
+    ASSERT_EQ(store.undoStack().size(), 200u);
+    // The project before the first change (volume 1) is gone; the oldest kept is after it.
+    EXPECT_EQ(store.undoStack().front().masterVolume, 0.001);
+    EXPECT_EQ(store.undoStack().back().masterVolume, 0.2);
+}
+
+TEST_F(StoreTest, WhichSelectCasesLeaveAnUndoStep) {
+    struct Row {
+        const char* name;
+        Op operation;
+        bool recorded;
+    };
+    const Row rows[] = {
+        {"selectClip", Op::SelectClip{.value = Uuid::random()}, false},
+        {"selectIDEEvent", Op::SelectIDEEvent{.value = "1.000|cursorMove"}, true},
+        {"selectBoundaryTransition",
+         Op::SelectBoundaryTransition{.value = TimelineBoundaryTransitionEdge::intro}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TimelineProject p = smallProject();
+        p.selectedClipTransitionID = Uuid::random();
+        TimelineEditorStore s(p, fakeEnvironment());
+        s.setRedoStack({p});
+
+        s.apply(row.operation);
+        EXPECT_EQ(s.project().revision, 8);  // every reported change raises the revision
+        EXPECT_EQ(s.undoStack().size(), row.recorded ? 1u : 0u);
+        EXPECT_EQ(s.redoStack().size(), row.recorded ? 0u : 1u);
+    }
+}
+
+TEST_F(StoreTest, UndoAndRedoMoveSnapshotsBetweenTheStacks) {
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    store.apply(Op::SetMasterVolume{.value = 0.25});
+    told.clear();
+
+    store.undo();
+    EXPECT_EQ(store.project().masterVolume, 0.5);
+    EXPECT_EQ(store.undoStack().size(), 1u);
+    ASSERT_EQ(store.redoStack().size(), 1u);
+    EXPECT_EQ(store.redoStack().back().masterVolume, 0.25);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], changesOf({P::project, P::undoStack, P::redoStack}));
+
+    store.redo();
+    EXPECT_EQ(store.project().masterVolume, 0.25);
+    EXPECT_EQ(store.undoStack().size(), 2u);
+    EXPECT_TRUE(store.redoStack().empty());
+
+    store.undo();
+    store.apply(Op::SetMasterVolume{.value = 0.75});  // a new edit forgets what was undone
+    EXPECT_TRUE(store.redoStack().empty());
+    const TimelineProject before = store.project();
+    store.redo();
+    EXPECT_EQ(store.project(), before);
+}
+
+TEST_F(StoreTest, EmptyStacksMakeUndoAndRedoDoNothing) {
+    const TimelineProject before = store.project();
+    store.undo();
+    store.redo();
+    EXPECT_EQ(store.project(), before);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(StoreTest, RevisionNeverReturnsToASavedOne) {
+    store.apply(Op::SetMasterVolume{.value = 0.5});  // 7 -> 8
+    store.markSaved();
+    EXPECT_EQ(store.lastSavedRevision(), 8);
+
+    // Undo lands on the project of revision 7; counting up from there would give 8, the saved
+    // revision, although the volume on disk is 0.5.
+    store.undo();
+    EXPECT_EQ(store.project().masterVolume, 1.0);
+    EXPECT_GT(store.project().revision, 8);
+    store.markSaved();
+
+    store.redo();
+    EXPECT_EQ(store.project().masterVolume, 0.5);
+    EXPECT_NE(store.project().revision, store.lastSavedRevision());
+    EXPECT_GT(store.project().revision, store.lastSavedRevision());
+
+    // The redone snapshot keeps its old revision in history; reinstalling it gives a new one.
+    const auto afterRedo = store.project().revision;
+    store.undo();
+    store.redo();
+    EXPECT_GT(store.project().revision, afterRedo);
+}
+
+TEST_F(StoreTest, MarkSavedTellsOnlyWhenTheRevisionMoved) {
+    store.markSaved();
+    EXPECT_TRUE(told.empty());
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    told.clear();
+    store.markSaved();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], changesOf({P::lastSavedRevision}));
+}
+
+TEST_F(StoreTest, ReducerFailureLeavesTheProjectAsItWas) {
+    const TimelineProject before = store.project();
+    EXPECT_THROW(store.apply(Op::SetTrimRange{.inPoint = 1, .outPoint = 2}), std::runtime_error);
+    EXPECT_EQ(store.project(), before);
+    EXPECT_TRUE(store.undoStack().empty());
+    EXPECT_TRUE(told.empty());
+    store.apply(Op::SetMasterVolume{.value = 0.5});  // the store stays usable
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(StoreTest, SetProjectComparesAndGivesANewRevision) {
+    store.setProject(store.project());
+    EXPECT_TRUE(told.empty());
+
+    TimelineProject p = store.project();
+    p.masterVolume = 0.3;
+    p.revision = 2;  // whatever the installed value says
+    store.setProject(p);
+    EXPECT_EQ(store.project().masterVolume, 0.3);
+    EXPECT_EQ(store.project().revision, 8);
+    EXPECT_TRUE(store.undoStack().empty());
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(StoreTest, ChangesOutsideTheEditEntry) {
+    store.setRedoStack({smallProject()});
+    // A pass that makes one undo step, as the agent passes do.
+    EXPECT_TRUE(store.changeProject([](TimelineProject& p) { p.masterVolume = 0.4; },
+                                    TimelineProjectChangeHistory::recordUndoStep));
+    EXPECT_EQ(store.undoStack().size(), 1u);
+    EXPECT_EQ(store.undoStack().back().masterVolume, 1.0);
+    EXPECT_TRUE(store.redoStack().empty());
+    EXPECT_EQ(store.project().revision, 8);
+
+    // Without an undo step it still counts as unsaved.
+    store.markSaved();
+    EXPECT_TRUE(store.changeProject([](TimelineProject& p) { p.duration = 12; },
+                                    TimelineProjectChangeHistory::noUndoStep));
+    EXPECT_EQ(store.undoStack().size(), 1u);
+    EXPECT_NE(store.project().revision, store.lastSavedRevision());
+
+    told.clear();
+    EXPECT_FALSE(store.changeProject([](TimelineProject&) {},
+                                     TimelineProjectChangeHistory::recordUndoStep));
+    EXPECT_EQ(store.undoStack().size(), 1u);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(StoreTest, PushUndoSnapshotKeepsTheLimitAndLeavesRedo) {
+    store.setRedoStack({smallProject()});
+    for (int i = 0; i < 205; ++i) {
+        TimelineProject p = smallProject();
+        p.playhead = i;
+        store.pushUndoSnapshot(p);
+    }
+    EXPECT_EQ(store.undoStack().size(), 200u);
+    EXPECT_EQ(store.undoStack().front().playhead, 5);
+    EXPECT_EQ(store.redoStack().size(), 1u);
+}
+
+TEST_F(StoreTest, SnapshotsShareTheRecordedArrays) {
+    TimelineProject p = smallProject();
+    p.cursorSamples = CowArray<TimelineCursorSample>(std::vector<TimelineCursorSample>(1000));
+    TimelineEditorStore s(p, fakeEnvironment());
+    s.apply(Op::SetMasterVolume{.value = 0.5});
+    s.apply(Op::SetMasterVolume{.value = 0.25});
+    EXPECT_TRUE(s.undoStack()[0].cursorSamples.sharesStorageWith(s.project().cursorSamples));
+    EXPECT_TRUE(s.undoStack()[1].cursorSamples.sharesStorageWith(s.project().cursorSamples));
+}
+
+TEST_F(StoreTest, OpeningSmoothsOldTextReplacementSamplesAndCountsAsSaved) {
+    TimelineProject p = smallProject();
+    std::vector<TimelineRedactionSample> jittery;
+    for (int i = 0; i < 12; ++i)
+        jittery.push_back({.t = i * 0.1,
+                           .region = {0.2 + (i % 2) * 0.01, 0.3, 0.1, 0.05},
+                           .confidence = 0.9,
+                           .source = TimelineRedactionSampleSource::tracked});
+    const CowArray<TimelineRedactionSample> samples(jittery);
+    for (std::optional<int> version : {std::optional<int>{}, std::optional<int>{1},
+                                       std::optional<int>{2}}) {
+        TimelineTextReplacementOverlay o;
+        o.id = Uuid::random();
+        o.samples = samples;
+        o.samplesSmoothingVersion = version;
+        p.textReplacementOverlays.push_back(o);
+    }
+
+    TimelineEditorStore s(p, fakeEnvironment());
+    const auto& overlays = s.project().textReplacementOverlays;
+    const CowArray<TimelineRedactionSample> smoothed = smoothedRedactionSamples(samples);
+    ASSERT_NE(smoothed, samples);  // the fixture must be one that smoothing changes
+    for (int i : {0, 1}) {
+        EXPECT_EQ(overlays[i].samples, smoothed);
+        EXPECT_EQ(overlays[i].samplesSmoothingVersion, 2);
+    }
+    EXPECT_EQ(overlays[2].samples, samples);
+    EXPECT_EQ(s.project().revision, 7);
+    EXPECT_EQ(s.lastSavedRevision(), 7);
+    EXPECT_TRUE(s.undoStack().empty());
+}
+
+TEST_F(StoreTest, EditorStateSettersTellOnlyOfDifferentValues) {
+    store.setTimelineScale(1.0);
+    store.setBackgroundImageError(std::nullopt);
+    EXPECT_TRUE(told.empty());
+
+    store.setTimelineScale(2.5);
+    store.setBackgroundImageError("Could not read the image.");
+    store.setBackgroundImageError("Could not read the image.");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], changesOf({P::timelineScale}));
+    EXPECT_EQ(told[1], changesOf({P::backgroundImageError}));
+
+    told.clear();
+    store.setTimelineScale(std::nan(""));
+    store.setTimelineScale(std::nan(""));  // NaN never equals the stored value
+    EXPECT_EQ(told.size(), 2u);
+}
+
+TEST_F(StoreTest, ListenersCanLeaveAndActWhileBeingTold) {
+    int second = 0;
+    const auto token = store.subscribe([&](const TimelineEditorStoreChanges&) { ++second; });
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    store.unsubscribe(token);
+    store.apply(Op::SetMasterVolume{.value = 0.25});
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(told.size(), 2u);
+
+    // A listener that edits in turn is told of its own edit afterwards.
+    bool reacted = false;
+    store.subscribe([&](const TimelineEditorStoreChanges&) {
+        if (reacted) return;
+        reacted = true;
+        store.apply(Op::SetMasterVolume{.value = 0.1});
+    });
+    told.clear();
+    store.apply(Op::SetMasterVolume{.value = 0.2});
+    EXPECT_EQ(store.project().masterVolume, 0.1);
+    EXPECT_EQ(told.size(), 2u);
+}
+
+TEST(StoreWithoutReducer, EveryOperationIsNoChange) {
+    Logger::setMinimumLevel(LogLevel::fault);
+    TimelineEditorStore store(smallProject());
+    store.apply(Op::SetMasterVolume{.value = 0.5});
+    EXPECT_EQ(store.project(), smallProject());
+    EXPECT_TRUE(store.undoStack().empty());
+    Logger::setMinimumLevel(LogLevel::notice);
+}
+
+}  // namespace
+}  // namespace vexelo
