@@ -29,7 +29,8 @@ TimelineProject projectOfOneHour() {
     return makeNewRecordingProject(r);
 }
 
-bool setMasterVolume(TimelineProject& project, const TimelineEditOperation& operation) {
+bool setMasterVolume(TimelineEditContext& context, const TimelineEditOperation& operation) {
+    TimelineProject& project = context.project;
     const auto* p = operation.payloadIf<TimelineEditOperation::SetMasterVolume>();
     if (!p) return false;
     project.masterVolume = p->value;

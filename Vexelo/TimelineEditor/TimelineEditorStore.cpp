@@ -33,14 +33,14 @@ void keepNewest(TimelineEditorStore::History& stack) {
 
 }  // namespace
 
-bool reduceNothing(TimelineProject&, const TimelineEditOperation&) { return false; }
+bool reduceNothing(TimelineEditContext&, const TimelineEditOperation&) { return false; }
 
 TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
                                          TimelineEditorStoreEnvironment environment)
     : m_project(withSmoothedTextReplacementSamples(project)),
       m_lastSavedRevision(m_project.revision),
       m_revisionCounter(m_project.revision),
-      m_reducer(environment.reducer ? std::move(environment.reducer) : reduceNothing),
+      m_reducer(environment.reducer ? std::move(environment.reducer) : reduceTimelineEdit),
       m_annotationPresetLibraryFolder(std::move(environment.annotationPresetLibraryFolder)),
       m_autosaveScheduler(std::move(environment.autosaveScheduler)),
       m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
@@ -97,7 +97,8 @@ void TimelineEditorStore::apply(const TimelineEditOperation& operation) {
         TimelineProject before = m_project;
         bool reported = false;
         try {
-            reported = m_reducer(m_project, operation);
+            TimelineEditContext context{m_project, this};
+            reported = m_reducer(context, operation);
         } catch (...) {
             m_project = std::move(before);
             throw;

@@ -19,19 +19,21 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
+#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 
 namespace vexelo {
 
 // Carries one operation out on the project in place and reports whether it changed the project.
 // It takes no snapshot, leaves the revision alone and does not throw.
-using TimelineEditReducer = std::function<bool(TimelineProject&, const TimelineEditOperation&)>;
+using TimelineEditReducer =
+    std::function<bool(TimelineEditContext&, const TimelineEditOperation&)>;
 
-// The reducer of a store that is given none: it carries nothing out.
-bool reduceNothing(TimelineProject& project, const TimelineEditOperation& operation);
+// A reducer that carries nothing out, for stores that only hold a project.
+bool reduceNothing(TimelineEditContext& context, const TimelineEditOperation& operation);
 
 // What a store is made with beside its project.
 struct TimelineEditorStoreEnvironment {
-    TimelineEditReducer reducer = reduceNothing;
+    TimelineEditReducer reducer = reduceTimelineEdit;
     // The application data folder that holds the user's annotation preset library. Empty when
     // there is none; the library then fails to load and every save fails.
     std::filesystem::path annotationPresetLibraryFolder;

@@ -16,7 +16,8 @@ namespace {
 
 using Op = TimelineEditOperation;
 
-bool volumeAndPlayheadReducer(TimelineProject& project, const TimelineEditOperation& operation) {
+bool volumeAndPlayheadReducer(TimelineEditContext& context, const TimelineEditOperation& operation) {
+    TimelineProject& project = context.project;
     if (auto* p = operation.payloadIf<Op::SetMasterVolume>()) {
         project.masterVolume = p->value;
         return true;

@@ -16,7 +16,8 @@ using Op = TimelineEditOperation;
 using P = TimelineEditorStoreProperty;
 
 // Carries out a handful of cases the way the real reducer reports them.
-bool fakeReducer(TimelineProject& project, const TimelineEditOperation& operation) {
+bool fakeReducer(TimelineEditContext& context, const TimelineEditOperation& operation) {
+    TimelineProject& project = context.project;
     if (auto* p = operation.payloadIf<Op::SetMasterVolume>()) {
         project.masterVolume = p->value;
         return true;  // also for an unchanged value: the store must see through it
@@ -414,7 +415,9 @@ TEST_F(StoreTest, ListenersCanLeaveAndActWhileBeingTold) {
 
 TEST(StoreWithoutReducer, EveryOperationIsNoChange) {
     Logger::setMinimumLevel(LogLevel::fault);
-    TimelineEditorStore store(smallProject());
+    TimelineEditorStoreEnvironment e;
+    e.reducer = reduceNothing;
+    TimelineEditorStore store(smallProject(), e);
     store.apply(Op::SetMasterVolume{.value = 0.5});
     EXPECT_EQ(store.project(), smallProject());
     EXPECT_TRUE(store.undoStack().empty());

@@ -1,0 +1,8 @@
+#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+
+namespace vexelo {
+
+// SCAFFOLD: replaced by the handler's real cases.
+bool reduceWebcamLayout(TimelineEditContext&, const TimelineEditOperation&) { return false; }
+
+}  // namespace vexelo
