@@ -398,6 +398,10 @@ void normalizeWebcamPictureInPicture(TimelineProject& p) {
 
 }  // namespace
 
+std::string trimmedWhitespaceAndNewlines(std::string_view text) {
+    return trimmed(text);
+}
+
 // ---- Records ---------------------------------------------------------------------------------
 
 TimelineRGBAColor TimelineRGBAColor::clamped() const {

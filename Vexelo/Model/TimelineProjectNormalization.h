@@ -39,6 +39,12 @@ void installBackgroundMusicCatalogIndex(TimelineBackgroundMusicCatalogIndex inde
 // stored style and track, since it cannot tell a known one from an unknown one.
 std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> installedBackgroundMusicCatalogIndex();
 
+// ---- Text ----------------------------------------------------------------------------------
+
+// The text without its leading and trailing whitespace and newlines (the Unicode separators
+// included), as every label and path of a project is stored.
+std::string trimmedWhitespaceAndNewlines(std::string_view text);
+
 // ---- Time ranges -------------------------------------------------------------------------
 
 // The project length the rules clamp into: `duration`, or 0 when negative or not finite.
