@@ -1,8 +1,318 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
+#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
+#include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
+#include "Vexelo/TimelineEditor/TimelineDeletion.h"
+#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/TimelineLinkedAudio.h"
+#include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/TimelineSplitting.h"
 
 namespace vexelo {
 
-// SCAFFOLD: replaced by the handler's real cases.
-bool reduceSelectionAndClips(TimelineEditContext&, const TimelineEditOperation&) { return false; }
+namespace {
+
+using Op = TimelineEditOperation;
+using Item = TimelineSelectionItem;
+
+constexpr double shortestClip = 0.08;
+constexpr double snapWindow = 0.03;
+
+// ---- Snapping ----------------------------------------------------------------------------
+
+// The times a dragged clip edge is drawn to: the playhead, the trim points, both ends of the
+// project and the edges of the other clips of the track.
+std::vector<double> clipSnapTimes(const TimelineProject& project, const std::string& trackID,
+                                  const Uuid& excludedClipID) {
+    std::vector<double> times{project.playhead, project.inPoint, project.outPoint, 0,
+                              project.duration};
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        if (clip.trackID != trackID || clip.id == excludedClipID) continue;
+        times.push_back(clip.start);
+        times.push_back(clip.end);
+    }
+    return times;
+}
+
+// The candidate nearest to `time` within the snap window; the first one on ties.
+std::optional<double> nearestSnapCandidate(const std::vector<double>& candidates, double time) {
+    std::optional<double> best;
+    double bestDistance = 0;
+    for (double candidate : candidates) {
+        const double distance = std::abs(candidate - time);
+        if (!(distance <= snapWindow)) continue;
+        if (!best || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+double snappedTime(const std::vector<double>& candidates, double time) {
+    return nearestSnapCandidate(candidates, time).value_or(time);
+}
+
+std::optional<double> snapOffset(const std::vector<double>& candidates, double time) {
+    auto candidate = nearestSnapCandidate(candidates, time);
+    if (!candidate || *candidate == time) return std::nullopt;
+    return *candidate - time;
+}
+
+// ---- Clip cases --------------------------------------------------------------------------
+
+TimelineTrackClip* clipWithID(TimelineProject& project, const Uuid& id) {
+    for (TimelineTrackClip& clip : project.trackClips)
+        if (clip.id == id) return &clip;
+    return nullptr;
+}
+
+const TimelineTrack* trackWithID(const TimelineProject& project, const std::string& id) {
+    for (const TimelineTrack& track : project.tracks)
+        if (track.id == id) return &track;
+    return nullptr;
+}
+
+bool setClipRange(TimelineProject& project, const Op::SetClipRange& request) {
+    auto found = std::find_if(project.trackClips.begin(), project.trackClips.end(),
+                              [&](const TimelineTrackClip& c) { return c.id == request.id; });
+    if (found == project.trackClips.end()) return false;
+    const std::size_t index = static_cast<std::size_t>(found - project.trackClips.begin());
+    const TimelineTrackClip old = *found;
+
+    // Neighbours on the clip's own track; clips that overlap it bound nothing.
+    std::optional<double> leftBound;
+    std::optional<double> rightBound;
+    for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
+        const TimelineTrackClip& other = project.trackClips[i];
+        if (i == index || other.trackID != old.trackID) continue;
+        if (other.end <= old.start) leftBound = std::max(leftBound.value_or(other.end), other.end);
+        if (other.start >= old.end)
+            rightBound = std::min(rightBound.value_or(other.start), other.start);
+    }
+
+    const double s = clampedTimelineTime(project, request.start);
+    const double e = clampedTimelineTime(project, request.end);
+    const double lo = std::min(s, e);
+    const double hi = std::max(s, e);
+    const std::vector<double> candidates =
+        request.snap ? clipSnapTimes(project, old.trackID, old.id) : std::vector<double>{};
+    const double duration = project.duration;
+
+    double newStart = lo;
+    double newEnd = hi;
+    switch (request.mode) {
+        case TimelineClipEditMode::move: {
+            const auto startOffset = snapOffset(candidates, lo);
+            const auto endOffset = snapOffset(candidates, hi);
+            double offset = 0;
+            if (startOffset && endOffset)
+                offset = std::abs(*endOffset) < std::abs(*startOffset) ? *endOffset : *startOffset;
+            else if (startOffset)
+                offset = *startOffset;
+            else if (endOffset)
+                offset = *endOffset;
+            const double length = std::max(hi - lo, shortestClip);
+            const double rightLimit = rightBound.value_or(duration);
+            newStart = std::max(leftBound.value_or(0.0),
+                                std::min({lo + offset, rightLimit - length, duration - length}));
+            newEnd = newStart + length;
+            break;
+        }
+        case TimelineClipEditMode::trimStart: {
+            const double edge = request.snap ? snappedTime(candidates, lo) : lo;
+            newStart = std::max(leftBound.value_or(0.0), std::min(hi - shortestClip, edge));
+            newEnd = hi;
+            break;
+        }
+        case TimelineClipEditMode::trimEnd: {
+            const double edge = request.snap ? snappedTime(candidates, hi) : hi;
+            newEnd = std::min(rightBound.value_or(duration), std::max(edge, lo + shortestClip));
+            newStart = lo;
+            break;
+        }
+    }
+
+    TimelineTrackClip& clip = project.trackClips[index];
+    clip.start = newStart;
+    clip.end = newEnd;
+
+    // A trim shows less (or, past the old edge, the same) of the source; a move shows the same.
+    const double oldLength = std::max(old.end - old.start, shortestClip);
+    const double sourceLength = std::max(old.sourceEnd - old.sourceStart, 0.0);
+    auto unitRatio = [](double r) { return std::clamp(r, 0.0, 1.0); };
+    switch (request.mode) {
+        case TimelineClipEditMode::trimStart: {
+            const double ratio = unitRatio((newStart - old.start) / oldLength);
+            clip.sourceStart = std::min(old.sourceEnd, old.sourceStart + ratio * sourceLength);
+            break;
+        }
+        case TimelineClipEditMode::trimEnd: {
+            const double ratio = unitRatio((newEnd - old.start) / oldLength);
+            clip.sourceEnd = std::max(old.sourceStart, old.sourceStart + ratio * sourceLength);
+            break;
+        }
+        case TimelineClipEditMode::move:
+            moveSubtitlesWithClip(project, old, newStart);
+            break;
+    }
+    syncLanesWithScreenClipEdit(project, old, request.mode, newStart, newEnd);
+    revalidateClipTransitions(project);
+    return true;
+}
+
+bool duplicateClip(TimelineProject& project, const Uuid& id) {
+    const TimelineTrackClip* source = clipWithID(project, id);
+    if (!source) return false;
+    TimelineTrackClip copy = *source;
+    const double length = std::max(source->end - source->start, 0.0);
+    copy.id = Uuid::random();
+    copy.start = source->end;
+    copy.end = source->end + length;
+    copy.sourceIdentifier = std::nullopt;
+    copy.sourceLabel = std::nullopt;
+    const Uuid copyID = copy.id;
+    project.trackClips.push_back(std::move(copy));
+    project.selectedClipID = copyID;
+    revalidateClipTransitions(project);
+    return true;
+}
+
+bool setRippleOnSpeedChange(TimelineProject& project, bool value) {
+    if (project.rippleOnSpeedChange == value) return false;
+    project.rippleOnSpeedChange = value;
+    revalidateClipTransitions(project);
+    return true;
+}
+
+// A store operation's answer, with the transitions brought in line after a change.
+bool afterClipEdit(TimelineProject& project, bool changed) {
+    if (changed) revalidateClipTransitions(project);
+    return changed;
+}
+
+// ---- Selection cases ---------------------------------------------------------------------
+
+bool selectTimelineItems(TimelineProject& project, const TimelineSelectionSet& items) {
+    TimelineSelectionSet valid;
+    for (const Item& item : items)
+        if (selectionItemExists(project, item)) valid.insert(item);
+    project.selectedTimelineItems = std::move(valid);
+    std::optional<Item> primary;
+    if (!project.selectedTimelineItems.empty()) primary = *project.selectedTimelineItems.begin();
+    setPrimarySelection(project, primary);
+    return false;
+}
+
+bool selectClip(TimelineProject& project, const std::optional<Uuid>& id) {
+    project.selectedClipID = id;
+    if (!id) return false;
+    // A visual asset stays selected beside the clip.
+    project.selectedClipTransitionID.reset();
+    project.selectedZoomSegmentID.reset();
+    project.selectedPunch3DSegmentID.reset();
+    project.selectedZoomKeyframeID.reset();
+    project.selectedAnnotationID.reset();
+    project.selectedSubtitleSegmentID.reset();
+    project.selectedAutoEditSuggestionID.reset();
+    project.selectedRedactionDetectionID.reset();
+    project.selectedTextReplacementOverlayID.reset();
+    project.selectedWebcamLayoutSegmentID.reset();
+    project.selectedCursorVisibilitySegmentID.reset();
+    project.selectedIDEEventSignature.reset();
+    return false;
+}
+
+bool toggleTrackVisibility(TimelineProject& project, const std::string& id) {
+    auto track = std::find_if(project.tracks.begin(), project.tracks.end(),
+                              [&](const TimelineTrack& t) { return t.id == id; });
+    if (track == project.tracks.end()) return false;
+    track->isVisible = !track->isVisible;
+    revalidateClipTransitions(project);
+    return true;
+}
+
+bool clearTimelineSelection(TimelineProject& project) {
+    project.selectedTimelineItems.clear();
+    clearItemSelections(project);
+    return false;
+}
+
+}  // namespace
+
+bool reduceSelectionAndClips(TimelineEditContext& context, const TimelineEditOperation& operation) {
+    TimelineProject& project = context.project;
+    switch (operation.operationCase()) {
+        using C = TimelineEditOperationCase;
+        case C::selectTimelineItem:
+            selectTimelineItem(project, operation.payloadIf<Op::SelectTimelineItem>()->value);
+            return false;
+        case C::toggleTimelineItemSelection:
+            toggleTimelineItemSelection(
+                project, operation.payloadIf<Op::ToggleTimelineItemSelection>()->value);
+            return false;
+        case C::selectTimelineItems:
+            return selectTimelineItems(project,
+                                       operation.payloadIf<Op::SelectTimelineItems>()->value);
+        case C::deleteSelectedTimelineItems:
+            return afterClipEdit(
+                project,
+                deleteSelectedTimelineItems(
+                    project, operation.payloadIf<Op::DeleteSelectedTimelineItems>()->mode));
+        case C::selectClip:
+            return selectClip(project, operation.payloadIf<Op::SelectClip>()->value);
+        case C::setClipRange:
+            return setClipRange(project, *operation.payloadIf<Op::SetClipRange>());
+        case C::splitAllClips:
+            return afterClipEdit(
+                project, splitAllClips(project, operation.payloadIf<Op::SplitAllClips>()->at));
+        case C::splitClip: {
+            const auto& p = *operation.payloadIf<Op::SplitClip>();
+            return afterClipEdit(project, splitClip(project, p.id, p.at, p.mode));
+        }
+        case C::mergeAdjacentClips: {
+            const auto& p = *operation.payloadIf<Op::MergeAdjacentClips>();
+            return afterClipEdit(project, mergeAdjacentClips(project, p.leftID, p.rightID));
+        }
+        case C::deleteSelectedClip:
+            return afterClipEdit(
+                project,
+                deleteSelectedClip(project, operation.payloadIf<Op::DeleteSelectedClip>()->mode));
+        case C::duplicateClip:
+            return duplicateClip(project, operation.payloadIf<Op::DuplicateClip>()->id);
+        case C::insertFrameHold: {
+            const auto& p = *operation.payloadIf<Op::InsertFrameHold>();
+            return afterClipEdit(project, insertFrameHold(project, p.trackID, p.at, p.duration));
+        }
+        case C::setRippleOnSpeedChange:
+            return setRippleOnSpeedChange(project,
+                                          operation.payloadIf<Op::SetRippleOnSpeedChange>()->value);
+        case C::toggleTrackVisibility:
+            return toggleTrackVisibility(project,
+                                         operation.payloadIf<Op::ToggleTrackVisibility>()->id);
+        case C::clearTimelineSelection:
+            return clearTimelineSelection(project);
+        case C::splitSelectedClipAtPlayhead: {
+            if (!project.selectedClipID) return false;
+            // Copied: the split selects the new part through the same field.
+            const Uuid selected = *project.selectedClipID;
+            return afterClipEdit(project, splitClip(project, selected, project.playhead,
+                                                    TimelineSplitMode::selectedAtPlayhead));
+        }
+        case C::splitAllClipsAtPlayhead:
+            return afterClipEdit(project, splitAllClips(project, project.playhead));
+        default:
+            // Cases of other handlers never reach this one.
+            return false;
+    }
+}
 
 }  // namespace vexelo

@@ -1,8 +1,136 @@
+#include <algorithm>
+
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
+#include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
+#include "Vexelo/TimelineEditor/TimelineDeletion.h"
+#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo {
 
-// SCAFFOLD: replaced by the handler's real cases.
-bool reduceTransitions(TimelineEditContext&, const TimelineEditOperation&) { return false; }
+namespace {
+
+using Op = TimelineEditOperation;
+using Item = TimelineSelectionItem;
+
+constexpr double preferredClipTransitionDuration = 0.45;
+
+bool addClipTransition(TimelineProject& project, double seamTime) {
+    auto pair = clipPairAtSeam(project, seamTime);
+    if (!pair) return false;
+    // A seam that a plain split left behind plays on seamlessly: nothing to blend.
+    if (canMergeAdjacentClips(project, pair->leading.id, pair->trailing.id)) return false;
+
+    auto existing = std::find_if(project.clipTransitions.begin(), project.clipTransitions.end(),
+                                 [&](const TimelineClipTransition& t) {
+                                     return t.trackID == pair->leading.trackID &&
+                                            t.leadingClipID == pair->leading.id &&
+                                            t.trailingClipID == pair->trailing.id;
+                                 });
+    if (existing != project.clipTransitions.end()) {
+        selectTimelineItem(project, Item::clipTransition(existing->id));
+        return false;
+    }
+
+    TimelineClipTransition transition;
+    transition.id = Uuid::random();
+    transition.trackID = pair->leading.trackID;
+    transition.leadingClipID = pair->leading.id;
+    transition.trailingClipID = pair->trailing.id;
+    transition.kind = TimelineClipTransitionKind::dissolve;
+    transition.duration = clampedClipTransitionDuration(pair->leading, pair->trailing,
+                                                        preferredClipTransitionDuration);
+    transition.easing = TimelineAnnotationEasing::easeInOut;
+    transition.direction = TimelineClipTransitionDirection::left;
+    transition.color = TimelineRGBAColor{0, 0, 0, 1};
+    transition.intensity = 1;
+    transition.soundEnabled = true;
+    transition.soundID = std::nullopt;
+    transition.soundVolume = 1;
+    const Uuid id = transition.id;
+    project.clipTransitions.push_back(std::move(transition));
+    sortClipTransitions(project);
+    selectTimelineItem(project, Item::clipTransition(id));
+    return true;
+}
+
+bool updateClipTransition(TimelineProject& project, const TimelineClipTransition& transition) {
+    auto stored =
+        std::find_if(project.clipTransitions.begin(), project.clipTransitions.end(),
+                     [&](const TimelineClipTransition& t) { return t.id == transition.id; });
+    if (stored == project.clipTransitions.end()) return false;
+    auto sanitized = sanitizedClipTransition(transition, project.trackClips);
+    if (!sanitized) return false;
+    *stored = std::move(*sanitized);
+    sortClipTransitions(project);
+    return true;
+}
+
+bool selectClipTransition(TimelineProject& project, const std::optional<Uuid>& id) {
+    if (!id) {
+        selectTimelineItem(project, std::nullopt);
+    } else if (std::any_of(project.clipTransitions.begin(), project.clipTransitions.end(),
+                           [&](const TimelineClipTransition& t) { return t.id == *id; })) {
+        selectTimelineItem(project, Item::clipTransition(*id));
+    }
+    return false;
+}
+
+bool deleteClipTransition(TimelineProject& project, const Uuid& id) {
+    std::erase_if(project.clipTransitions,
+                  [&](const TimelineClipTransition& t) { return t.id == id; });
+    if (project.selectedClipTransitionID == id) selectTimelineItem(project, std::nullopt);
+    project.selectedTimelineItems.erase(Item::clipTransition(id));
+    return true;
+}
+
+bool setBoundaryTransition(TimelineProject& project, const TimelineBoundaryTransition& transition) {
+    const TimelineBoundaryTransitionEdge edge = transition.edge;
+    TimelineBoundaryTransition sanitized = normalizedBoundaryTransition(transition, edge, project);
+    if (edge == TimelineBoundaryTransitionEdge::intro)
+        project.introTransition = std::move(sanitized);
+    else
+        project.outroTransition = std::move(sanitized);
+    selectTimelineItem(project, Item::boundaryTransition(edge));
+    return true;
+}
+
+bool selectBoundaryTransition(TimelineProject& project,
+                              const std::optional<TimelineBoundaryTransitionEdge>& edge) {
+    if (!edge) {
+        selectTimelineItem(project, std::nullopt);
+        return false;
+    }
+    const auto& stored = *edge == TimelineBoundaryTransitionEdge::intro ? project.introTransition
+                                                                        : project.outroTransition;
+    if (stored) selectTimelineItem(project, Item::boundaryTransition(*edge));
+    return false;
+}
+
+}  // namespace
+
+bool reduceTransitions(TimelineEditContext& context, const TimelineEditOperation& operation) {
+    TimelineProject& project = context.project;
+    if (auto* p = operation.payloadIf<Op::AddClipTransition>())
+        return addClipTransition(project, p->seamTime);
+    if (auto* p = operation.payloadIf<Op::UpdateClipTransition>())
+        return updateClipTransition(project, p->value);
+    if (auto* p = operation.payloadIf<Op::SelectClipTransition>())
+        return selectClipTransition(project, p->value);
+    if (auto* p = operation.payloadIf<Op::DeleteClipTransition>())
+        return deleteClipTransition(project, p->id);
+    if (auto* p = operation.payloadIf<Op::SetBoundaryTransition>())
+        return setBoundaryTransition(project, p->value);
+    if (auto* p = operation.payloadIf<Op::SelectBoundaryTransition>())
+        return selectBoundaryTransition(project, p->value);
+    if (auto* p = operation.payloadIf<Op::DeleteBoundaryTransition>()) {
+        deleteBoundaryTransition(project, p->edge);
+        return true;
+    }
+    // Cases of other handlers never reach this one.
+    return false;
+}
 
 }  // namespace vexelo

@@ -1,0 +1,614 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "EditorFixtures.h"
+#include "Reducer/ReducerTestSupport.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace {
+
+using Op = TimelineEditOperation;
+using Item = TimelineSelectionItem;
+using Mode = TimelineClipEditMode;
+using fixtures::changedFields;
+using fixtures::clipsOfTrack;
+using fixtures::EditorFixture;
+using fixtures::findByID;
+using fixtures::fixtureClip;
+using fixtures::fixtureID;
+using fixtures::fixtureTrack;
+using fixtures::makeEditorFixture;
+using reducertest::reduceEdit;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<std::string> noFields() {
+    return {};
+}
+
+// ---- Selection ---------------------------------------------------------------------------
+
+// The fixture with a zoom segment, a visual asset and a subtitle selected.
+EditorFixture selectedFixture() {
+    EditorFixture f = makeEditorFixture();
+    TimelineProject& p = f.project;
+    p.selectedZoomSegmentID = f.zoomSegmentA;
+    p.selectedVisualAssetID = f.visualAsset;
+    p.selectedSubtitleSegmentID = f.subtitleHello;
+    p.selectedIDEEventSignature = "editor-event";
+    p.selectedTimelineItems = {Item::zoomSegment(f.zoomSegmentA), Item::visualAsset(f.visualAsset)};
+    return f;
+}
+
+void expectNothingSelected(const TimelineProject& p, const char* name) {
+    TimelineProject cleared = p;
+    cleared.selectedClipID = cleared.selectedClipTransitionID = cleared.selectedZoomKeyframeID =
+        cleared.selectedZoomSegmentID = cleared.selectedPunch3DSegmentID =
+            cleared.selectedAnnotationID = cleared.selectedVisualAssetID =
+                cleared.selectedSubtitleSegmentID = cleared.selectedAutoEditSuggestionID =
+                    cleared.selectedRedactionDetectionID =
+                        cleared.selectedTextReplacementOverlayID =
+                            cleared.selectedWebcamLayoutSegmentID =
+                                cleared.selectedCursorVisibilitySegmentID = std::nullopt;
+    cleared.selectedIDEEventSignature = std::nullopt;
+    cleared.selectedTimelineItems.clear();
+    EXPECT_EQ(changedFields(cleared, p), noFields()) << name;
+}
+
+TEST(ReduceSelection, EverySelectionCaseReportsNoChange) {
+    struct Row {
+        const char* name;
+        Op operation;
+        std::function<void(const EditorFixture&, TimelineProject&)> expected;
+    };
+    const EditorFixture ids = makeEditorFixture();
+    auto clearAll = [](TimelineProject& p) {
+        p.selectedTimelineItems.clear();
+        p.selectedZoomSegmentID = p.selectedVisualAssetID = p.selectedSubtitleSegmentID =
+            std::nullopt;
+        p.selectedIDEEventSignature = std::nullopt;
+    };
+    const Row rows[] = {
+        {"select nothing", Op::SelectTimelineItem{.value = std::nullopt},
+         [&](const EditorFixture&, TimelineProject& p) { clearAll(p); }},
+        {"select one item", Op::SelectTimelineItem{.value = Item::annotation(ids.annotation)},
+         [&](const EditorFixture& f, TimelineProject& p) {
+             clearAll(p);
+             p.selectedTimelineItems = {Item::annotation(f.annotation)};
+             p.selectedAnnotationID = f.annotation;
+         }},
+        {"select a clip that is gone", Op::SelectTimelineItem{.value = Item::clip(fixtureID(200))},
+         [&](const EditorFixture&, TimelineProject& p) {
+             clearAll(p);
+             p.selectedTimelineItems = {Item::clip(fixtureID(200))};
+             p.selectedClipID = fixtureID(200);
+         }},
+        {"select one valid and one stale item",
+         Op::SelectTimelineItems{
+             .value = {Item::subtitleSegment(ids.subtitleEnd), Item::annotation(fixtureID(201))}},
+         [&](const EditorFixture& f, TimelineProject& p) {
+             clearAll(p);
+             p.selectedTimelineItems = {Item::subtitleSegment(f.subtitleEnd)};
+             p.selectedSubtitleSegmentID = f.subtitleEnd;
+         }},
+        {"select an empty set", Op::SelectTimelineItems{.value = {}},
+         [&](const EditorFixture&, TimelineProject& p) { clearAll(p); }},
+        {"toggle a selected item off",
+         Op::ToggleTimelineItemSelection{.value = Item::visualAsset(ids.visualAsset)},
+         [&](const EditorFixture& f, TimelineProject& p) {
+             clearAll(p);
+             p.selectedTimelineItems = {Item::zoomSegment(f.zoomSegmentA)};
+             p.selectedZoomSegmentID = f.zoomSegmentA;
+         }},
+        {"toggle a new item on",
+         Op::ToggleTimelineItemSelection{.value = Item::punch3DSegment(ids.punch)},
+         [&](const EditorFixture& f, TimelineProject& p) {
+             clearAll(p);
+             p.selectedTimelineItems = {Item::zoomSegment(f.zoomSegmentA),
+                                        Item::visualAsset(f.visualAsset),
+                                        Item::punch3DSegment(f.punch)};
+             p.selectedPunch3DSegmentID = f.punch;
+         }},
+        {"select a clip", Op::SelectClip{.value = ids.screenClipA},
+         [&](const EditorFixture& f, TimelineProject& p) {
+             // The visual asset and the multi-selection stay; the store syncs the latter.
+             p.selectedClipID = f.screenClipA;
+             p.selectedZoomSegmentID = p.selectedSubtitleSegmentID = std::nullopt;
+             p.selectedIDEEventSignature = std::nullopt;
+         }},
+        {"select no clip", Op::SelectClip{.value = std::nullopt},
+         [&](const EditorFixture&, TimelineProject&) {}},
+        {"clear the selection", Op::ClearTimelineSelection{},
+         [&](const EditorFixture&, TimelineProject& p) { clearAll(p); }},
+    };
+    for (const Row& row : rows) {
+        EditorFixture f = selectedFixture();
+        TimelineProject expected = f.project;
+        row.expected(f, expected);
+        EXPECT_FALSE(reduceEdit(f.project, row.operation)) << row.name;
+        EXPECT_EQ(changedFields(expected, f.project), noFields()) << row.name;
+    }
+}
+
+TEST(ReduceSelection, SelectClipWithNilKeepsTheOtherSelections) {
+    EditorFixture f = selectedFixture();
+    f.project.selectedClipID = f.screenClipA;
+    TimelineProject expected = f.project;
+    expected.selectedClipID = std::nullopt;
+    EXPECT_FALSE(reduceEdit(f.project, Op::SelectClip{.value = std::nullopt}));
+    EXPECT_EQ(changedFields(expected, f.project), noFields());
+}
+
+TEST(ReduceSelection, TogglingTheOnlyItemEmptiesTheSelection) {
+    EditorFixture f = makeEditorFixture();
+    f.project.selectedTimelineItems = {Item::annotation(f.annotation)};
+    f.project.selectedAnnotationID = f.annotation;
+    EXPECT_FALSE(reduceEdit(
+        f.project, Op::ToggleTimelineItemSelection{.value = Item::annotation(f.annotation)}));
+    expectNothingSelected(f.project, "toggle off");
+}
+
+TEST(ReduceSelection, SelectManyMakesOneMemberPrimary) {
+    EditorFixture f = makeEditorFixture();
+    const TimelineSelectionSet items{Item::annotation(f.annotation), Item::clip(f.screenClipB)};
+    EXPECT_FALSE(reduceEdit(f.project, Op::SelectTimelineItems{.value = items}));
+    EXPECT_EQ(f.project.selectedTimelineItems, items);
+    // Exactly one of the two is primary.
+    EXPECT_NE(f.project.selectedAnnotationID.has_value(), f.project.selectedClipID.has_value());
+}
+
+TEST(ReduceSelection, ToggleTrackVisibility) {
+    EditorFixture f = makeEditorFixture();
+    const TimelineProject before = f.project;
+    EXPECT_FALSE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "no-such-track"}));
+    EXPECT_EQ(f.project, before);
+
+    EXPECT_TRUE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "music"}));
+    EXPECT_EQ(changedFields(before, f.project), std::vector<std::string>{"tracks"});
+    EXPECT_FALSE(f.project.tracks[7].isVisible);
+    EXPECT_TRUE(reduceEdit(f.project, Op::ToggleTrackVisibility{.id = "music"}));
+    EXPECT_EQ(f.project, before);
+}
+
+class ReduceThroughStore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Logger::setMinimumLevel(LogLevel::fault); }
+    static void TearDownTestSuite() { Logger::setMinimumLevel(LogLevel::notice); }
+};
+
+TEST_F(ReduceThroughStore, SelectionLeavesNoUndoStepButVisibilityDoes) {
+    EditorFixture f = selectedFixture();
+    TimelineEditorStore store(f.project);
+    const int revision = store.project().revision;
+
+    store.apply(Op::ClearTimelineSelection{});
+    EXPECT_TRUE(store.undoStack().empty());
+    EXPECT_EQ(store.project().revision, revision);
+    EXPECT_TRUE(store.project().selectedTimelineItems.empty());
+
+    // The store drops a selected clip that does not exist from the multi-selection only.
+    store.apply(Op::SelectTimelineItem{.value = Item::clip(fixtureID(200))});
+    EXPECT_EQ(store.project().selectedClipID, fixtureID(200));
+    EXPECT_TRUE(store.project().selectedTimelineItems.empty());
+
+    store.apply(Op::SelectClip{.value = f.screenClipB});
+    EXPECT_EQ(store.project().selectedTimelineItems,
+              TimelineSelectionSet{Item::clip(f.screenClipB)});
+    EXPECT_TRUE(store.undoStack().empty());
+
+    store.apply(Op::ToggleTrackVisibility{.id = "zoom"});
+    store.apply(Op::ToggleTrackVisibility{.id = "zoom"});
+    EXPECT_EQ(store.undoStack().size(), 2u);
+    EXPECT_EQ(store.project().revision, revision + 2);
+    EXPECT_TRUE(store.project().tracks[1].isVisible);
+}
+
+// ---- Setting a clip's range ----------------------------------------------------------------
+
+// A music track (so no lane follows the clip) with clips 0…1, 2…5 (source 10…13) and 7…8 on
+// a 10 s project; the playhead at 9.5.
+struct RangeProject {
+    Uuid left = fixtureID(1), clip = fixtureID(2), right = fixtureID(3);
+    TimelineProject project;
+
+    RangeProject() {
+        project.duration = project.sourceDuration = project.outPoint = 10;
+        project.playhead = 9.5;
+        project.tracks = {fixtureTrack("music", TimelineTrackKind::audio, "Music")};
+        project.trackClips = {fixtureClip(left, "music", 0, 1, 0, 1),
+                              fixtureClip(clip, "music", 2, 5, 10, 13),
+                              fixtureClip(right, "music", 7, 8, 20, 21)};
+    }
+};
+
+TEST(ReduceClipRange, BoundedMovesAndTrims) {
+    struct Row {
+        const char* name;
+        std::function<void(TimelineProject&)> setUp;
+        Op::SetClipRange request;
+        double start, end, sourceStart, sourceEnd;
+    };
+    auto none = [](TimelineProject&) {};
+    auto withoutRightNeighbour = [](TimelineProject& p) { p.trackClips.pop_back(); };
+    const Uuid id = fixtureID(2);
+    const Row rows[] = {
+        {"trim start stops at the left neighbour",
+         none,
+         {.id = id, .start = 0.5, .end = 5, .mode = Mode::trimStart},
+         1,
+         5,
+         10,
+         13},
+        {"trim start keeps 0.08 s",
+         none,
+         {.id = id, .start = 4.99, .end = 5, .mode = Mode::trimStart},
+         4.92,
+         5,
+         12.92,
+         13},
+        {"trim start moves the source start",
+         none,
+         {.id = id, .start = 3, .end = 5, .mode = Mode::trimStart},
+         3,
+         5,
+         11,
+         13},
+        {"trim end stops at the project end",
+         withoutRightNeighbour,
+         {.id = id, .start = 2, .end = 12, .mode = Mode::trimEnd},
+         2,
+         10,
+         10,
+         13},
+        {"trim end stops at the right neighbour",
+         none,
+         {.id = id, .start = 2, .end = 9, .mode = Mode::trimEnd},
+         2,
+         7,
+         10,
+         13},
+        {"trim end moves the source end",
+         none,
+         {.id = id, .start = 2, .end = 4, .mode = Mode::trimEnd},
+         2,
+         4,
+         10,
+         12},
+        {"trim end with swapped ends takes the earlier as start",
+         none,
+         {.id = id, .start = 2, .end = 1, .mode = Mode::trimEnd},
+         1,
+         2,
+         10,
+         10},
+        {"move", none, {.id = id, .start = 3, .end = 6, .mode = Mode::move}, 3, 6, 10, 13},
+        {"move with swapped ends",
+         none,
+         {.id = id, .start = 6, .end = 3, .mode = Mode::move},
+         3,
+         6,
+         10,
+         13},
+        {"move into the right neighbour",
+         none,
+         {.id = id, .start = 5, .end = 8, .mode = Mode::move},
+         4,
+         7,
+         10,
+         13},
+        {"move into the left neighbour",
+         none,
+         {.id = id, .start = 0.5, .end = 3.5, .mode = Mode::move},
+         1,
+         4,
+         10,
+         13},
+        {"move past the end is cut at the end",
+         withoutRightNeighbour,
+         {.id = id, .start = 9, .end = 12, .mode = Mode::move},
+         9,
+         10,
+         10,
+         13},
+        {"move keeps 0.08 s",
+         none,
+         {.id = id, .start = 3, .end = 3, .mode = Mode::move},
+         3,
+         3.08,
+         10,
+         13},
+        {"unchanged range",
+         none,
+         {.id = id, .start = 2, .end = 5, .mode = Mode::move},
+         2,
+         5,
+         10,
+         13},
+        {"not finite times count as 0",
+         none,
+         {.id = id, .start = nan, .end = nan, .mode = Mode::move},
+         1,
+         1.08,
+         10,
+         13},
+    };
+    for (const Row& row : rows) {
+        RangeProject f;
+        row.setUp(f.project);
+        EXPECT_TRUE(reduceEdit(f.project, row.request)) << row.name;
+        const TimelineTrackClip* c = findByID(f.project.trackClips, f.clip);
+        ASSERT_NE(c, nullptr) << row.name;
+        EXPECT_NEAR(c->start, row.start, 1e-9) << row.name;
+        EXPECT_NEAR(c->end, row.end, 1e-9) << row.name;
+        EXPECT_NEAR(c->sourceStart, row.sourceStart, 1e-9) << row.name;
+        EXPECT_NEAR(c->sourceEnd, row.sourceEnd, 1e-9) << row.name;
+    }
+}
+
+TEST(ReduceClipRange, SnapsToTheNearestCandidate) {
+    struct Row {
+        const char* name;
+        double playhead;
+        Op::SetClipRange request;
+        double start, end;
+    };
+    const Uuid id = fixtureID(2);
+    const Row rows[] = {
+        {"start snaps to the playhead",
+         3.02,
+         {.id = id, .start = 3, .end = 6, .snap = true},
+         3.02,
+         6.02},
+        {"too far to snap", 3.04, {.id = id, .start = 3, .end = 6, .snap = true}, 3, 6},
+        {"no snapping asked", 3.02, {.id = id, .start = 3, .end = 6, .snap = false}, 3, 6},
+        // End 6.99 is 0.01 from the right neighbour at 7, start 4.02 is 0.02 from the playhead.
+        {"the nearer edge wins", 4, {.id = id, .start = 4.02, .end = 6.99, .snap = true}, 4.03, 7},
+        // Both edges exactly 1/64 s from a candidate: the start wins.
+        {"a tie goes to the start",
+         4,
+         {.id = id, .start = 4.015625, .end = 6.984375, .snap = true},
+         4,
+         6.96875},
+        {"trim start snaps",
+         3.02,
+         {.id = id, .start = 3, .end = 5, .snap = true, .mode = Mode::trimStart},
+         3.02,
+         5},
+        {"trim end snaps to the neighbour",
+         9.5,
+         {.id = id, .start = 2, .end = 6.98, .snap = true, .mode = Mode::trimEnd},
+         2,
+         7},
+    };
+    for (const Row& row : rows) {
+        RangeProject f;
+        f.project.playhead = row.playhead;
+        EXPECT_TRUE(reduceEdit(f.project, row.request)) << row.name;
+        const TimelineTrackClip* c = findByID(f.project.trackClips, f.clip);
+        EXPECT_NEAR(c->start, row.start, 1e-9) << row.name;
+        EXPECT_NEAR(c->end, row.end, 1e-9) << row.name;
+    }
+}
+
+TEST(ReduceClipRange, UnknownClipChangesNothing) {
+    RangeProject f;
+    const TimelineProject before = f.project;
+    EXPECT_FALSE(
+        reduceEdit(f.project, Op::SetClipRange{.id = fixtureID(99), .start = 1, .end = 2}));
+    EXPECT_EQ(f.project, before);
+}
+
+TEST(ReduceClipRange, ScreenClipCarriesItsLanesAndDropsItsTransition) {
+    EditorFixture f = makeEditorFixture();
+    TimelineProject& p = f.project;
+    // Screen clips touching at 8 with a selected transition between them.
+    findByID(p.trackClips, f.screenClipB)->start = 8;
+    TimelineClipTransition t;
+    t.id = fixtureID(150);
+    t.trackID = "screen";
+    t.leadingClipID = f.screenClipA;
+    t.trailingClipID = f.screenClipB;
+    t.duration = 0.5;
+    p.clipTransitions = {t};
+    p.selectedClipTransitionID = t.id;
+    p.selectedTimelineItems = {Item::clipTransition(t.id)};
+
+    // Trimming the leading clip's end away from the seam separates the clips.
+    ASSERT_TRUE(reduceEdit(
+        p, Op::SetClipRange{.id = f.screenClipA, .start = 0, .end = 6, .mode = Mode::trimEnd}));
+    EXPECT_TRUE(p.clipTransitions.empty());
+    EXPECT_EQ(p.selectedClipTransitionID, std::nullopt);
+    EXPECT_TRUE(p.selectedTimelineItems.empty());
+    // The recorded scroll at 7 lay in the trimmed-away span.
+    EXPECT_EQ(fixtures::times(p.scrollEvents), (std::vector<double>{14}));
+}
+
+// ---- Operations carried out by the store's ripple operations -------------------------------
+
+TEST(ReduceClipOperations, DelegatedCasesReportTheOperationsAnswer) {
+    struct Row {
+        const char* name;
+        std::function<void(EditorFixture&)> setUp;
+        std::function<Op(const EditorFixture&)> operation;
+        bool changed;
+        std::size_t clipCount;
+    };
+    auto none = [](EditorFixture&) {};
+    auto selectScreenB = [](EditorFixture& f) { f.project.selectedClipID = f.screenClipB; };
+    const Row rows[] = {
+        {"split a clip", none,
+         [](const EditorFixture& f) {
+             return Op::SplitClip{.id = f.screenClipB, .at = 15, .mode = TimelineSplitMode::blade};
+         },
+         true, 6},
+        {"split a clip too near its end", none,
+         [](const EditorFixture& f) {
+             return Op::SplitClip{
+                 .id = f.screenClipB, .at = 19.9, .mode = TimelineSplitMode::blade};
+         },
+         false, 5},
+        {"split an unknown clip", none,
+         [](const EditorFixture&) {
+             return Op::SplitClip{.id = fixtureID(99), .at = 15, .mode = TimelineSplitMode::blade};
+         },
+         false, 5},
+        {"split all clips", none, [](const EditorFixture&) { return Op::SplitAllClips{.at = 4}; },
+         true, 9},
+        {"split all clips where nothing spans", none,
+         [](const EditorFixture&) { return Op::SplitAllClips{.at = 0}; }, false, 5},
+        {"split all at the playhead", none,
+         [](const EditorFixture&) { return Op::SplitAllClipsAtPlayhead{}; }, true, 8},
+        {"split the selected clip at the playhead",
+         [](EditorFixture& f) {
+             f.project.selectedClipID = f.screenClipB;
+             f.project.playhead = 12;
+         },
+         [](const EditorFixture&) { return Op::SplitSelectedClipAtPlayhead{}; }, true, 6},
+        {"split with no selected clip", none,
+         [](const EditorFixture&) { return Op::SplitSelectedClipAtPlayhead{}; }, false, 5},
+        {"split 0.2 s from the selected clip's start",
+         [](EditorFixture& f) {
+             f.project.selectedClipID = f.screenClipB;
+             f.project.playhead = 10.2;
+         },
+         [](const EditorFixture&) { return Op::SplitSelectedClipAtPlayhead{}; }, false, 5},
+        {"merge clips that do not continue", none,
+         [](const EditorFixture& f) {
+             return Op::MergeAdjacentClips{.leftID = f.screenClipA, .rightID = f.screenClipB};
+         },
+         false, 5},
+        {"delete the selected clip", selectScreenB,
+         [](const EditorFixture&) {
+             return Op::DeleteSelectedClip{.mode = TimelineDeleteMode::lift};
+         },
+         true, 4},
+        {"delete with no selected clip", none,
+         [](const EditorFixture&) {
+             return Op::DeleteSelectedClip{.mode = TimelineDeleteMode::lift};
+         },
+         false, 5},
+        {"delete selected items",
+         [](EditorFixture& f) { f.project.selectedTimelineItems = {Item::clip(f.musicClip)}; },
+         [](const EditorFixture&) {
+             return Op::DeleteSelectedTimelineItems{.mode = TimelineDeleteMode::ripple};
+         },
+         true, 4},
+        {"delete selected items with none selected", none,
+         [](const EditorFixture&) {
+             return Op::DeleteSelectedTimelineItems{.mode = TimelineDeleteMode::lift};
+         },
+         false, 5},
+        {"frame hold", none,
+         [](const EditorFixture&) {
+             return Op::InsertFrameHold{.trackID = "screen", .at = 4, .duration = 1};
+         },
+         true, 10},
+        {"frame hold on an audio track", none,
+         [](const EditorFixture&) {
+             return Op::InsertFrameHold{.trackID = "music", .at = 4, .duration = 1};
+         },
+         false, 5},
+        {"frame hold without a duration", none,
+         [](const EditorFixture&) {
+             return Op::InsertFrameHold{.trackID = "screen", .at = 4, .duration = nan};
+         },
+         false, 5},
+    };
+    for (const Row& row : rows) {
+        EditorFixture f = makeEditorFixture();
+        row.setUp(f);
+        const TimelineProject before = f.project;
+        EXPECT_EQ(reduceEdit(f.project, row.operation(f)), row.changed) << row.name;
+        EXPECT_EQ(f.project.trackClips.size(), row.clipCount) << row.name;
+        if (!row.changed) {
+            // A refused operation leaves no field changed (a selection-only cleanup aside).
+            auto fields = changedFields(before, f.project);
+            std::erase_if(fields, [](const std::string& n) { return n.starts_with("selected"); });
+            EXPECT_EQ(fields, noFields()) << row.name;
+        }
+    }
+}
+
+TEST(ReduceClipOperations, MergeJoinsASplitAndDropsTheTransitionAtItsSeam) {
+    EditorFixture f = makeEditorFixture();
+    TimelineProject& p = f.project;
+    ASSERT_TRUE(reduceEdit(
+        p, Op::SplitClip{.id = f.screenClipB, .at = 15, .mode = TimelineSplitMode::blade}));
+    const Uuid rightPart = *p.selectedClipID;
+    // A transition kept from before the split would join the same clips after a merge no more.
+    TimelineClipTransition t;
+    t.id = fixtureID(150);
+    t.trackID = "screen";
+    t.leadingClipID = f.screenClipB;
+    t.trailingClipID = rightPart;
+    t.duration = 0.5;
+    p.clipTransitions = {t};
+    ASSERT_TRUE(
+        reduceEdit(p, Op::MergeAdjacentClips{.leftID = f.screenClipB, .rightID = rightPart}));
+    EXPECT_EQ(clipsOfTrack(p, "screen").size(), 2u);
+    EXPECT_TRUE(p.clipTransitions.empty());
+}
+
+TEST(ReduceClipOperations, DeletingTheSelectedClipDropsItsTransitions) {
+    EditorFixture f = makeEditorFixture();
+    TimelineProject& p = f.project;
+    findByID(p.trackClips, f.screenClipB)->start = 8;
+    TimelineClipTransition t;
+    t.id = fixtureID(150);
+    t.trackID = "screen";
+    t.leadingClipID = f.screenClipA;
+    t.trailingClipID = f.screenClipB;
+    t.duration = 0.5;
+    p.clipTransitions = {t};
+    p.selectedClipID = f.screenClipA;
+    ASSERT_TRUE(reduceEdit(p, Op::DeleteSelectedClip{.mode = TimelineDeleteMode::ripple}));
+    EXPECT_TRUE(p.clipTransitions.empty());
+}
+
+TEST(ReduceClipOperations, DuplicateClipPutsTheCopyAfterIt) {
+    RangeProject f;
+    TimelineProject& p = f.project;
+    p.trackClips[1].sourceIdentifier = "take-1";
+    p.trackClips[1].sourceLabel = "Take 1";
+    p.trackClips[1].mediaRelativePath = "media/take.m4a";
+    p.trackClips[1].speed = 2;
+    p.selectedAnnotationID = fixtureID(40);
+    const TimelineProject before = p;
+
+    EXPECT_FALSE(reduceEdit(p, Op::DuplicateClip{.id = fixtureID(99)}));
+    EXPECT_EQ(p, before);
+
+    ASSERT_TRUE(reduceEdit(p, Op::DuplicateClip{.id = f.clip}));
+    ASSERT_EQ(p.trackClips.size(), 4u);
+    const TimelineTrackClip& copy = p.trackClips.back();  // appended, even over the clip at 7
+    EXPECT_NE(copy.id, f.clip);
+    EXPECT_EQ(copy.trackID, "music");
+    EXPECT_EQ(copy.start, 5);
+    EXPECT_EQ(copy.end, 8);
+    EXPECT_EQ(copy.sourceStart, 10);
+    EXPECT_EQ(copy.sourceEnd, 13);
+    EXPECT_EQ(copy.speed, 2);
+    EXPECT_EQ(copy.mediaRelativePath, "media/take.m4a");
+    EXPECT_EQ(copy.sourceIdentifier, std::nullopt);
+    EXPECT_EQ(copy.sourceLabel, std::nullopt);
+    EXPECT_EQ(p.selectedClipID, copy.id);
+    EXPECT_EQ(p.selectedAnnotationID, fixtureID(40));  // only the clip selection moves
+}
+
+TEST(ReduceClipOperations, RippleOnSpeedChangeFlag) {
+    TimelineProject p;
+    p.rippleOnSpeedChange = true;
+    EXPECT_FALSE(reduceEdit(p, Op::SetRippleOnSpeedChange{.value = true}));
+    EXPECT_TRUE(reduceEdit(p, Op::SetRippleOnSpeedChange{.value = false}));
+    EXPECT_FALSE(p.rippleOnSpeedChange);
+}
+
+}  // namespace
+}  // namespace vexelo
