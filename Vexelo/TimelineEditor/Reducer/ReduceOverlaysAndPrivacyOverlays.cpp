@@ -1,0 +1,299 @@
+// Annotations, annotation presets and placed images: the cases of the overlays lane.
+
+#include <algorithm>
+
+#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
+#include "Vexelo/TimelineEditor/TimelineEditorPresets.h"
+#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+
+namespace vexelo::overlays_and_privacy {
+
+namespace {
+
+// Overlay spans are never shorter than this in a range edit.
+constexpr double minimumOverlayLength = 0.1;
+// How far a duplicated image moves on the canvas, so that it does not hide its source.
+constexpr double duplicateFrameOffset = 0.02;
+
+// A generated annotation the user touched is no longer replaced when it is regenerated.
+void markUserEdited(TimelineAnnotation& annotation) {
+    if (annotation.generationProvenance) annotation.generationProvenance->isUserEdited = true;
+}
+
+// Selecting an overlay deselects every other single item (a clip transition aside).
+void clearSelectionsForOverlay(TimelineProject& p) {
+    p.selectedClipID.reset();
+    p.selectedZoomSegmentID.reset();
+    p.selectedPunch3DSegmentID.reset();
+    p.selectedZoomKeyframeID.reset();
+    p.selectedSubtitleSegmentID.reset();
+    p.selectedAutoEditSuggestionID.reset();
+    p.selectedRedactionDetectionID.reset();
+    p.selectedTextReplacementOverlayID.reset();
+    p.selectedWebcamLayoutSegmentID.reset();
+    p.selectedCursorVisibilitySegmentID.reset();
+    p.selectedIDEEventSignature.reset();
+}
+
+// The length a duplicate repeats: the source's, or nothing for a reversed source.
+double duplicatedLength(double start, double end) {
+    const double length = end - start;
+    return length >= 0 ? length : 0;
+}
+
+const TimelineAnnotationPreset* firstPresetWithID(
+    const std::vector<TimelineAnnotationPreset>& presets, const Uuid& id) {
+    auto it = std::find_if(presets.begin(), presets.end(),
+                           [&](const TimelineAnnotationPreset& p) { return p.id == id; });
+    return it == presets.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+// ---- Annotations -------------------------------------------------------------------------------
+
+bool reduce(TimelineEditContext& context, const Op::AddAnnotation& payload) {
+    if (!holdsOnlyFiniteNumbers(payload.value)) return false;
+    TimelineProject& p = context.project;
+    p.annotations.push_back(payload.value);
+    sortAnnotations(p);
+    revealTrack(p, TimelineTrackKind::overlays);
+    p.selectedAnnotationID = payload.value.id;
+    p.selectedVisualAssetID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateAnnotation& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.annotations, payload.value.id);
+    if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
+    p.annotations[*index] = payload.value;
+    markUserEdited(p.annotations[*index]);
+    sortAnnotations(p);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteAnnotation& payload) {
+    TimelineProject& p = context.project;
+    if (!removeAllWithID(p.annotations, payload.id)) return false;
+    if (p.selectedAnnotationID == payload.id) p.selectedAnnotationID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicateAnnotation& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.annotations, payload.id);
+    if (!index) return false;
+    const TimelineAnnotation& source = p.annotations[*index];
+    // The copy follows its source in time, on the same layer and at the same place.
+    TimelineAnnotation copy;
+    copy.id = Uuid::random();
+    copy.kind = source.kind;
+    copy.startTime = source.endTime;
+    copy.endTime = std::min(source.endTime + duplicatedLength(source.startTime, source.endTime),
+                            p.duration);
+    copy.position = source.position;
+    copy.entranceAnimation = source.entranceAnimation;
+    copy.exitAnimation = source.exitAnimation;
+    copy.zOrder = source.zOrder;
+    p.annotations.push_back(std::move(copy));
+    const Uuid copyID = p.annotations.back().id;
+    sortAnnotations(p);
+    revealTrack(p, TimelineTrackKind::overlays);
+    p.selectedAnnotationID = copyID;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectAnnotation& payload) {
+    TimelineProject& p = context.project;
+    p.selectedAnnotationID = payload.value;
+    if (payload.value) {
+        p.selectedVisualAssetID.reset();
+        clearSelectionsForOverlay(p);
+    }
+    return false;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetAnnotationRange& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.annotations, payload.id);
+    if (!index) return false;
+    const TimelineSpan span =
+        rangeForEdit(p, payload.start, payload.end, payload.mode, minimumOverlayLength);
+    TimelineAnnotation& annotation = p.annotations[*index];
+    annotation.startTime = span.start;
+    annotation.endTime = span.end;
+    markUserEdited(annotation);
+    sortAnnotations(p);
+    return true;
+}
+
+// ---- Annotation presets --------------------------------------------------------------------------
+
+bool reduce(TimelineEditContext& context, const Op::AddAnnotationPreset& payload) {
+    if (!holdsOnlyFiniteNumbers(payload.value)) return false;
+    TimelineProject& p = context.project;
+    TimelineAnnotationPreset preset = payload.value;
+    preset.scope = TimelineAnnotationPresetScope::project;
+    p.annotationPresets.push_back(std::move(preset));
+    sortAnnotationPresets(p);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateAnnotationPreset& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.annotationPresets, payload.value.id);
+    if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
+    TimelineAnnotationPreset preset = payload.value;
+    preset.scope = TimelineAnnotationPresetScope::project;
+    p.annotationPresets[*index] = preset;
+    // A preset that now styles another kind stops being the default of its old kind.
+    clearForeignDefaultPresetSlots(p, preset);
+    sortAnnotationPresets(p);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteAnnotationPreset& payload) {
+    TimelineProject& p = context.project;
+    // Annotations styled from the preset keep their style: applying copied it.
+    const bool removed = removeAllWithID(p.annotationPresets, payload.id);
+    const bool cleared = clearDefaultPresetSlots(p, payload.id);
+    return removed || cleared;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetDefaultAnnotationPreset& payload) {
+    TimelineProject& p = context.project;
+    if (payload.presetID) {
+        // Only a project preset of the same kind can be a default; library presets cannot.
+        const bool qualifies = std::any_of(
+            p.annotationPresets.begin(), p.annotationPresets.end(),
+            [&](const TimelineAnnotationPreset& preset) {
+                return preset.id == *payload.presetID && preset.kind.category() == payload.category;
+            });
+        if (!qualifies) return false;
+    }
+    p.annotationDefaultPresets.setPresetID(payload.presetID, payload.category);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::ApplyAnnotationPreset& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.annotations, payload.annotationID);
+    if (!index) return false;
+    // The project's own presets first, then the user's library when a store holds one.
+    const TimelineAnnotationPreset* preset = firstPresetWithID(p.annotationPresets, payload.presetID);
+    if (!preset && context.store)
+        preset = firstPresetWithID(context.store->annotationPresetLibrary(), payload.presetID);
+    if (!preset) return false;
+    std::optional<TimelineAnnotationKind> styled =
+        preset->kind.applyingStyle(p.annotations[*index].kind);
+    if (!styled) return false;
+    TimelineAnnotation& annotation = p.annotations[*index];
+    annotation.kind = std::move(*styled);
+    markUserEdited(annotation);
+    sortAnnotations(p);
+    return true;
+}
+
+// ---- Visual assets -------------------------------------------------------------------------------
+
+bool reduce(TimelineEditContext& context, const Op::AddVisualAssetLibraryItem& payload) {
+    if (!holdsOnlyFiniteNumbers(payload.value)) return false;
+    TimelineProject& p = context.project;
+    p.visualAssetLibrary.push_back(payload.value);
+    sortVisualAssetLibrary(p);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteVisualAssetLibraryItem& payload) {
+    TimelineProject& p = context.project;
+    // The item's placements go with it; its file stays in the package.
+    const bool removedItem = removeAllWithID(p.visualAssetLibrary, payload.id);
+    const bool removedUses =
+        std::erase_if(p.visualAssets,
+                      [&](const TimelineVisualAsset& a) { return a.assetID == payload.id; }) > 0;
+    if (!removedItem && !removedUses) return false;
+    if (p.selectedVisualAssetID && !indexOfID(p.visualAssets, *p.selectedVisualAssetID))
+        p.selectedVisualAssetID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::AddVisualAsset& payload) {
+    if (!holdsOnlyFiniteNumbers(payload.value)) return false;
+    TimelineProject& p = context.project;
+    p.visualAssets.push_back(payload.value);
+    sortVisualAssets(p);
+    revealTrack(p, TimelineTrackKind::overlays);
+    p.selectedVisualAssetID = payload.value.id;
+    p.selectedAnnotationID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateVisualAsset& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.visualAssets, payload.value.id);
+    if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
+    p.visualAssets[*index] = payload.value;
+    sortVisualAssets(p);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteVisualAsset& payload) {
+    TimelineProject& p = context.project;
+    if (!removeAllWithID(p.visualAssets, payload.id)) return false;
+    if (p.selectedVisualAssetID == payload.id) p.selectedVisualAssetID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicateVisualAsset& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.visualAssets, payload.id);
+    if (!index) return false;
+    const TimelineVisualAsset& source = p.visualAssets[*index];
+    TimelineVisualAsset copy;
+    copy.id = Uuid::random();
+    copy.assetID = source.assetID;
+    copy.startTime = source.endTime;
+    copy.endTime = std::min(source.endTime + duplicatedLength(source.startTime, source.endTime),
+                            p.duration);
+    const TimelineNormalizedRect& frame = source.frame;
+    copy.frame = {
+        std::min(std::max(frame.x + duplicateFrameOffset, 0.0), std::max(0.0, 1 - frame.width)),
+        std::min(std::max(frame.y + duplicateFrameOffset, 0.0), std::max(0.0, 1 - frame.height)),
+        frame.width, frame.height};
+    copy.entranceAnimation = source.entranceAnimation;
+    copy.exitAnimation = source.exitAnimation;
+    copy.zOrder = source.zOrder;
+    const Uuid copyID = copy.id;
+    p.visualAssets.push_back(std::move(copy));
+    sortVisualAssets(p);
+    revealTrack(p, TimelineTrackKind::overlays);
+    p.selectedVisualAssetID = copyID;
+    p.selectedAnnotationID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectVisualAsset& payload) {
+    TimelineProject& p = context.project;
+    p.selectedVisualAssetID = payload.value;
+    if (payload.value) {
+        p.selectedAnnotationID.reset();
+        clearSelectionsForOverlay(p);
+    }
+    return false;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetVisualAssetRange& payload) {
+    TimelineProject& p = context.project;
+    const auto index = indexOfID(p.visualAssets, payload.id);
+    if (!index) return false;
+    const TimelineSpan span =
+        rangeForEdit(p, payload.start, payload.end, payload.mode, minimumOverlayLength);
+    p.visualAssets[*index].startTime = span.start;
+    p.visualAssets[*index].endTime = span.end;
+    sortVisualAssets(p);
+    return true;
+}
+
+}  // namespace vexelo::overlays_and_privacy
