@@ -94,6 +94,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 }
 
 std::string readFileText(const std::filesystem::path& path) {
+    // A folder opens like a file here and reads as empty text; it must fail like a bad file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw FileError(fmt::format("Could not read \"{}\": it is a folder", path.string()));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(systemError("Could not open", path));
     std::ostringstream out;

@@ -150,6 +150,26 @@ const TimelineWallpaperImagePreset* wallpaperPreset(std::string_view id) {
     return it == table.end() ? nullptr : &*it;
 }
 
+// Stops that the rules add get ids made from what is already there, never random ones: the
+// same background always normalises to the same stops, and an editor that reads the stops of
+// an unnormalised background twice can still name a stop by the id it read.
+const Uuid kFirstMadeGradientStopID{std::array<std::uint8_t, 16>{
+    0x6E, 0x0C, 0x2A, 0x51, 0x93, 0x1D, 0x4B, 0x07, 0x8A, 0x3F, 0x60, 0xC2, 0x15, 0xD4, 0x7B, 0x01}};
+
+// A version-4 shaped id that differs from `id` and is the same for the same `id`.
+Uuid stopIDAfter(const Uuid& id) {
+    std::array<std::uint8_t, 16> bytes = id.bytes();
+    std::uint8_t carry = 0x9E;
+    for (std::uint8_t& b : bytes) {
+        b = static_cast<std::uint8_t>((b ^ carry) * 0x1D + 0x3B);
+        carry = static_cast<std::uint8_t>(b + 0x77);
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    if (Uuid(bytes) == id) bytes[15] ^= 0x01;
+    return Uuid(bytes);
+}
+
 struct InstalledMusicCatalog {
     std::mutex mutex;
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> index;
@@ -522,7 +542,8 @@ std::vector<TimelineGradientStop> normalizedGradientStops(
     const TimelineRGBAColor& gradientEnd) {
     std::vector<TimelineGradientStop> result;
     if (stops.empty())
-        result = {{Uuid::random(), gradientStart, 0}, {Uuid::random(), gradientEnd, 1}};
+        result = {{kFirstMadeGradientStopID, gradientStart, 0},
+                  {stopIDAfter(kFirstMadeGradientStopID), gradientEnd, 1}};
     else
         result.assign(stops.begin(), stops.begin() + std::min<std::size_t>(stops.size(), 5));
     for (TimelineGradientStop& stop : result) {
@@ -532,7 +553,7 @@ std::vector<TimelineGradientStop> normalizedGradientStops(
     stableSortBy(result, [](const TimelineGradientStop& s) { return s.position; });
     if (result.size() == 1) {
         result[0].position = 0;
-        result.push_back({Uuid::random(), gradientEnd.clamped(), 1});
+        result.push_back({stopIDAfter(result[0].id), gradientEnd.clamped(), 1});
     }
     return result;
 }

@@ -3,8 +3,9 @@
 // The rules that bring a project, one of its settings records or one of its lanes into range:
 // times inside the project, lanes in time order, settings inside their intervals, no number
 // that is not finite. TimelineProject::normalized runs them all in one fixed order; the
-// renderer, the reducer and the editor store call single ones. Every function is pure: it never
-// changes its arguments, never fails and reports nothing.
+// renderer, the reducer and the editor store call single ones. Every function is pure: its
+// result depends on its arguments alone, it never changes them, never fails and reports
+// nothing. Normalising a normalised project changes nothing.
 
 #include <memory>
 #include <optional>
@@ -69,7 +70,8 @@ TimelineTimeRange normalizedEndOnlyRange(double start, double end, double durati
 // ---- Settings ----------------------------------------------------------------------------
 
 // 2 to 5 stops in ascending position; an empty list becomes start colour at 0 and end colour
-// at 1, a single stop is followed by the end colour at 1 (new stops get fresh ids).
+// at 1, a single stop is followed by the end colour at 1. Added stops get ids made from the
+// stop before them (or a fixed one), so the same stops always come out the same.
 std::vector<TimelineGradientStop> normalizedGradientStops(
     const std::vector<TimelineGradientStop>& stops, const TimelineRGBAColor& gradientStart,
     const TimelineRGBAColor& gradientEnd);

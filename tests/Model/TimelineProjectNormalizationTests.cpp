@@ -5,6 +5,7 @@
 #include <random>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "../Support/ProjectPrinting.h"
 
 namespace vexelo {
 namespace {
@@ -364,7 +365,8 @@ TEST(TimelineProjectNormalization, TextReplacementStyles) {
     o.styleOverrides.offsetX = 1;
     o.styleOverrides.backgroundOpacity = kNaN;
     p.textReplacementOverlays = {o};
-    const auto& n = p.normalized().textReplacementOverlays[0];
+    const TimelineProject normalized = p.normalized();
+    const auto& n = normalized.textReplacementOverlays[0];
     EXPECT_EQ(n.sourceText, "secret");
     EXPECT_EQ(n.lockedRegion, (TimelineNormalizedRect{0, 1, 0.5, 0.5}));
     EXPECT_EQ(n.sampledStyle.fontSize, 0.16);
@@ -443,6 +445,13 @@ TEST(TimelineProjectNormalizationRules, GradientStops) {
     EXPECT_EQ(single[0], (TimelineGradientStop{idNumber(1), red, 0}));
     EXPECT_EQ(single[1].color, end.clamped());
     EXPECT_EQ(single[1].position, 1);
+    EXPECT_NE(single[1].id, idNumber(1));
+
+    // Added stops are named the same every time, so the same background always gives the same
+    // stops and a stop read from an unnormalised background can be named again.
+    EXPECT_EQ(normalizedGradientStops({}, {-1, 0, 0, 1}, end), empty);
+    EXPECT_EQ(normalizedGradientStops({{idNumber(1), red, 0.7}}, start, end), single);
+    EXPECT_NE(normalizedGradientStops({{idNumber(2), red, 0.7}}, start, end)[1].id, single[1].id);
 
     std::vector<TimelineGradientStop> seven;
     for (std::uint8_t i = 0; i < 7; ++i) seven.push_back({idNumber(i), red, 0.9 - 0.1 * i});
@@ -571,6 +580,12 @@ TEST(TimelineProjectNormalizationRules, ClipSourceTimesFollowTheirOwnMedia) {
     EXPECT_EQ(n.trackClips[2].sourceEnd, 10);  // the recording's own length
     EXPECT_EQ(n.trackClips[3].sourceEnd, 25);  // media the library does not list
     EXPECT_EQ(n.normalized(), n);
+
+    // A length that is not known clamps nothing, and nothing that is not finite comes of it.
+    p.mediaLibrary[0].duration = kNaN;
+    n = p.normalized();
+    EXPECT_EQ(n.trackClips[1].sourceEnd, 40);
+    EXPECT_EQ(n.trackClips[2].sourceEnd, 10);
 }
 
 TEST(TimelineProjectNormalizationRules, TransitionDurations) {
@@ -1000,7 +1015,9 @@ private:
                     track("mic", TimelineTrackKind::audio), track("zoom", TimelineTrackKind::zoom)};
         TimelineMediaItem item;
         item.relativePath = "assets/media/a.mov";
-        item.duration = pick({25.0, 5.0, kNaN});
+        // The library itself is copied unchanged, so a NaN here would make the project unequal
+        // to itself; 0 stands for a length that is not known.
+        item.duration = pick({25.0, 5.0, 0.0});
         p.mediaLibrary = {item};
         for (int i = count(6); i > 0; --i) {
             TimelineTrackClip c = clip(nextID(), pick<std::string>({"screencast", "mic", "zoom", "x"}),
@@ -1094,8 +1111,9 @@ private:
                     p.selectedTimelineItems.insert(TimelineSelectionItem::cursorVisibilitySegment(id));
                     break;
                 default:
-                    p.selectedTimelineItems.insert(
-                        TimelineSelectionItem::gap({TimelineGapLane::clip, {}, time(), time()}));
+                    // Gaps are kept as selected, times and all; the timeline only makes finite ones.
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::gap(
+                        {TimelineGapLane::clip, {}, integer(0, 40) * 0.5, integer(0, 40) * 0.5}));
             }
         }
     }
@@ -1157,7 +1175,7 @@ TEST(TimelineProjectNormalizationProperties, NormalisingTwiceChangesNothing) {
         ASSERT_EQ(twice.textReplacementOverlays, once.textReplacementOverlays) << "seed " << seed;
         ASSERT_EQ(twice.backgroundSettings, once.backgroundSettings) << "seed " << seed;
         ASSERT_EQ(twice.selectedTimelineItems, once.selectedTimelineItems) << "seed " << seed;
-        ASSERT_EQ(twice, once) << "seed " << seed;
+        ASSERT_EQ(twice, once) << "seed " << seed << projectDifferences(once, twice);
         ASSERT_TRUE(allFinite(normalizedFieldsJSON(once))) << "seed " << seed;
         for (std::size_t i = 1; i < once.zoomSegments.size(); ++i)
             ASSERT_LE(once.zoomSegments[i - 1].end, once.zoomSegments[i].start) << "seed " << seed;

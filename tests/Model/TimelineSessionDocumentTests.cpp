@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../Support/ProjectPrinting.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineSessionDocument.h"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "../Support/ProjectPrinting.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 

@@ -29,8 +29,9 @@ Offset slideStartOffset(Direction direction, double vertical, double horizontal)
     return {};
 }
 
+// Weighted rather than a + (b - a) * progress, so that both ends come out exactly.
 double lerp(double a, double b, double progress) {
-    return a + (b - a) * progress;
+    return a * (1 - progress) + b * progress;
 }
 
 }  // namespace

@@ -108,7 +108,24 @@ TEST(AnimationDotPose, EveryPropertyMovesInProportion) {
     AnimationDotPose blurHalf =
         interpolatedAnimationDotPose(animationMiniIconPose(animation(Kind::blur), false),
                                      animationMiniIconPose(animation(Kind::blur), true), 0.5);
-    EXPECT_EQ(blurHalf, pose(0, 0, 0.65, 1, 1.5));
+    EXPECT_DOUBLE_EQ(blurHalf.opacity, 0.65);
+    EXPECT_DOUBLE_EQ(blurHalf.blurRadius, 1.5);
+    EXPECT_EQ(blurHalf.scale, 1);
+    EXPECT_EQ(blurHalf.offsetX, 0);
+    EXPECT_EQ(blurHalf.offsetY, 0);
+
+    // The two ends of a half-cycle are the two poses exactly, whatever their numbers.
+    for (Kind kind : {Kind::fade, Kind::slideFade, Kind::scale, Kind::pop, Kind::bounce,
+                      Kind::blur}) {
+        for (bool thumbnail : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(kind));
+            auto poseOf = thumbnail ? animationMenuThumbnailPose : animationMiniIconPose;
+            AnimationDotPose from = poseOf(animation(kind, Dir::up), false);
+            AnimationDotPose to = poseOf(animation(kind, Dir::up), true);
+            EXPECT_EQ(interpolatedAnimationDotPose(from, to, 0), from);
+            EXPECT_EQ(interpolatedAnimationDotPose(from, to, 1), to);
+        }
+    }
 }
 
 TEST(AnimationDotPose, LoopEasesInAndOutEveryHalfCycle) {
