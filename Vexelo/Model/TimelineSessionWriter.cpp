@@ -115,11 +115,24 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
     return d;
 }
 
+std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
+    const std::string text = packageJSONText(encodeJSON(timelineSessionDocument(normalizedProject)));
+    // Forward slashes are written escaped, as the file has always held them. Outside strings
+    // JSON text has no slash, and the encoder never makes one part of another escape.
+    std::string escaped;
+    escaped.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '/') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 void saveTimelineSession(const TimelineProject& project) {
     const TimelineProject normalized = project.normalized();
     // Encoding fails before anything touches the disk.
-    const JSON document = encodeJSON(timelineSessionDocument(normalized));
-    writePackageJSON(timelineSessionFilePath(normalized.packageURL), document);
+    const std::string text = timelineSessionFileText(normalized);
+    writeFileAtomically(timelineSessionFilePath(normalized.packageURL), text);
 }
 
 }  // namespace vexelo

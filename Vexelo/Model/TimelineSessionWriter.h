@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineSessionDocument.h"
 
@@ -9,6 +11,10 @@ namespace vexelo {
 // and what still has its default value is left out. Lanes the import rebuilds (clips, zoom
 // segments, annotations) are always written, so a lane the user emptied stays empty on reopen.
 TimelineSessionDocument timelineSessionDocument(const TimelineProject& normalizedProject);
+
+// The file's text for an already normalised project: pretty-printed, keys sorted at every level,
+// forward slashes escaped. Throws EncodingError on a number that is not finite.
+std::string timelineSessionFileText(const TimelineProject& normalizedProject);
 
 // Normalises a copy of the project and writes its document atomically as
 // "timeline.session.json" into the copy's package folder. Throws EncodingError (a non-finite

@@ -286,7 +286,9 @@ TEST(TimelineSessionWriter, OmissionRules) {
         row.change(p);
         const JSON j = documentJSON(p);
         ASSERT_TRUE(j.contains(row.key)) << row.name;
-        if (!row.written.is_null()) EXPECT_EQ(j[row.key], row.written) << row.name;
+        if (!row.written.is_null()) {
+            EXPECT_EQ(j[row.key], row.written) << row.name;
+        }
         EXPECT_EQ(keysOf(j).size(), keysOf(plain).size() + 1 +
                                         (std::string(row.key) == "annotationDefaultPresets"))
             << row.name;
@@ -377,6 +379,10 @@ TEST_F(TimelineSessionSaving, WritesSortedPrettyJSON) {
     EXPECT_EQ(text.find("overlaysVisible"), std::string::npos);
     EXPECT_EQ(text.find("visualAssetsVisible"), std::string::npos);
     EXPECT_NE(text.find("\n  \"inPoint\": 2"), std::string::npos);  // one member a line
+    // Slashes are escaped; every one of them stands in a string.
+    EXPECT_NE(text.find("\"assets\\/media\\/extra.mov\""), std::string::npos);
+    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1))
+        ASSERT_EQ(text[at - 1], '\\') << at;
     // Members in ascending key order at every level.
     std::function<void(const nlohmann::ordered_json&)> expectSorted = [&](const auto& v) {
         if (v.is_object()) {
