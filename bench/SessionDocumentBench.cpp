@@ -47,6 +47,8 @@ static TimelineProject busyProject(const std::filesystem::path& package, int cou
                                      .entryDuration = 0.3, .exitDuration = 0.3, .perspective = 0.4});
         p.zoomKeyframes.push_back({.id = Uuid::random(), .t = s, .source = "auto", .region = region});
         p.cursorVisibilitySegments.push_back({Uuid::random(), s, e, i % 2 == 0});
+        // Recorded, so never saved, but normalised on every open.
+        p.activityPoints.push_back({Uuid::random(), s, unit(rng), unit(rng), 1, "click"});
         TimelineAnnotation a;
         a.id = Uuid::random();
         a.kind = {TitleCardStyle{.text = "Step " + n, .fontFamily = "Futura", .fontSize = 48}};
@@ -125,6 +127,11 @@ int main() {
     rebuilt.tracks = {project.tracks[0], project.tracks[1]};
     const double load = bench::bestSeconds(5, [&] { bench::keep(loadTimelineSession(rebuilt)); });
     const double normalise = bench::bestSeconds(5, [&] { bench::keep(project.normalized()); });
+    // The save's own parts, on the normalised project.
+    const TimelineProject normalized = project.normalized();
+    const double encode = bench::bestSeconds(
+        5, [&] { bench::keep(encodeJSON(timelineSessionDocument(normalized))); });
+    const double fileText = bench::bestSeconds(5, [&] { bench::keep(timelineSessionFileText(normalized)); });
     const double parse = bench::bestSeconds(5, [&] { bench::keep(JSON::parse(text)); });
     const TimelineProject loaded = loadTimelineSession(rebuilt);
 
@@ -132,7 +139,9 @@ int main() {
                 text.size() / 1e6, loaded.annotations.size(), loaded.trackClips.size());
     std::printf("save (normalise, encode, atomic write):  %8.1f ms\n", save * 1e3);
     std::printf("open (read, decode, apply, normalise):   %8.1f ms\n", load * 1e3);
-    std::printf("normalise alone:                         %8.1f ms\n", normalise * 1e3);
+    std::printf("  of which: normalise                    %8.1f ms\n", normalise * 1e3);
+    std::printf("            document to JSON value       %8.1f ms\n", encode * 1e3);
+    std::printf("            file text (with the above)   %8.1f ms\n", fileText * 1e3);
     std::printf("bare nlohmann::json::parse of the file:  %8.1f ms\n", parse * 1e3);
     std::printf("open / bare parse:                       %8.2fx\n", load / parse);
     fs::remove_all(package);

@@ -48,6 +48,20 @@ void checkFinite(const JSON& j, std::string& path) {
     }
 }
 
+bool allFinite(const JSON& j) {
+    switch (j.type()) {
+        case JSON::value_t::number_float:
+            return std::isfinite(j.get<double>());
+        case JSON::value_t::object:
+        case JSON::value_t::array:
+            for (const auto& v : j)
+                if (!allFinite(v)) return false;
+            return true;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
@@ -107,8 +121,11 @@ std::string readFileText(const std::filesystem::path& path) {
 }
 
 std::string packageJSONText(const JSON& document) {
-    std::string path;
-    checkFinite(document, path);
+    // The walk that names where the number stands runs only once one is known to be there.
+    if (!allFinite(document)) {
+        std::string path;
+        checkFinite(document, path);
+    }
     return document.dump(2) + "\n";
 }
 

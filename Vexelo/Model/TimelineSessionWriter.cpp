@@ -1,5 +1,7 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
+#include <algorithm>
+
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
@@ -119,12 +121,16 @@ std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
     const std::string text = packageJSONText(encodeJSON(timelineSessionDocument(normalizedProject)));
     // Forward slashes are written escaped, as the file has always held them. Outside strings
     // JSON text has no slash, and the encoder never makes one part of another escape.
+    const std::size_t slashes = std::size_t(std::count(text.begin(), text.end(), '/'));
+    if (slashes == 0) return text;
     std::string escaped;
-    escaped.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
+    escaped.reserve(text.size() + slashes);
+    std::size_t from = 0;
+    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1)) {
+        escaped.append(text, from, at - from).append("\\/");
+        from = at + 1;
     }
+    escaped.append(text, from, std::string::npos);
     return escaped;
 }
 
