@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -9,7 +10,6 @@
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/TimelineEditor/Views/AnimationEditorPalette.h"
 
-class QFrame;
 class QLabel;
 
 namespace vexelo {
