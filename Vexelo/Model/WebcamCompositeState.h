@@ -4,9 +4,12 @@
 #include <string>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Model/TimelineTrackClip.h"
 #include "Vexelo/Model/TimelineWebcam.h"
 
 namespace vexelo {
+
+struct TimelineProject;
 
 // How the webcam picture looks at one output time, as the compositor evaluates it.
 struct WebcamCompositeState {
@@ -36,6 +39,22 @@ struct WebcamCompositeState {
 
     // The picture's frame on a canvas whose origin is its bottom-left corner (y upward).
     CanvasRect pipFrame(double canvasWidth, double canvasHeight) const;
+
+    // The look at output time t: an edited layout segment covering t wins, then the look of a
+    // voice-over webcam (`webcamClip` on "vuz_webcam"), then the layout lane (hidden between
+    // its segments), then the recorded presentation and style with the project's overrides.
+    static WebcamCompositeState evaluate(const TimelineProject& project,
+                                         const std::optional<TimelineTrackClip>& webcamClip,
+                                         double t);
+    // The recorded look with the project's overrides; a voice-over (`isDub`) always shows the
+    // picture in its corner.
+    static WebcamCompositeState baseState(const TimelineProject& project, bool isDub, double t);
+    // The look the layout lane gives at t, transitions included; none without layout segments.
+    static std::optional<WebcamCompositeState> layoutState(const TimelineProject& project,
+                                                           double t);
 };
+
+// Progress 0…1 of a layout transition eased by its kind; "scale" overshoots before settling.
+double webcamLayoutEasing(TimelineWebcamLayoutTransition kind, double progress);
 
 }  // namespace vexelo
