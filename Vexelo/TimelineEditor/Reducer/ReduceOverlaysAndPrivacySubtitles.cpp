@@ -5,6 +5,7 @@
 
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
 
 namespace vexelo::overlays_and_privacy {
 
@@ -85,10 +86,7 @@ bool reduce(TimelineEditContext& context, const Op::SetAutoEditSuggestions& payl
 }
 
 bool reduce(TimelineEditContext& context, const Op::ApplyAutoEditSuggestion& payload) {
-    // PENDING: carried out by the suggestion apply operation once it is in the tree.
-    (void)context;
-    (void)payload;
-    return false;
+    return applyAutoEditSuggestion(context.project, payload.id);
 }
 
 // A dismissed suggestion is simply gone: nothing remembers it.
