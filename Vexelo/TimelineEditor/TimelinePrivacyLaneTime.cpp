@@ -375,14 +375,31 @@ bool movePrivacyLanes(TimelineProject& project, double sourceStart, double sourc
     if (!allFinite({sourceStart, sourceEnd, destinationStart}) || !(sourceEnd > sourceStart) ||
         destinationStart == sourceStart)
         return false;
-    // The frames left on either side of the span and the span itself no longer lie together.
+    // The moved frames now play over the destination, so what covered the destination's old
+    // frames goes there (a clip only moves into empty time on its track); everything else keeps
+    // its frames. No piece runs on into the next: the frames on either side of the span, of the
+    // destination and the span itself no longer lie together.
+    const double destinationEnd = destinationStart + (sourceEnd - sourceStart);
+    std::vector<std::pair<double, double>> covered = {{sourceStart, sourceEnd},
+                                                      {destinationStart, destinationEnd}};
+    std::sort(covered.begin(), covered.end());
+    if (covered[1].first <= covered[0].second) {
+        covered[0].second = std::max(covered[0].second, covered[1].second);
+        covered.pop_back();
+    }
     TimeMap map;
-    map.pieces.push_back({.to = sourceStart, .joinsNext = false});
+    double from = -kInfinity;
+    for (const auto& [lo, hi] : covered) {
+        if (from < lo) map.pieces.push_back({.from = from, .to = lo, .joinsNext = false});
+        from = hi;
+    }
+    map.pieces.push_back({.from = from, .joinsNext = false});
     map.pieces.push_back({.from = sourceStart,
                           .to = sourceEnd,
                           .offset = destinationStart - sourceStart,
                           .joinsNext = false});
-    map.pieces.push_back({.from = sourceEnd});
+    std::sort(map.pieces.begin(), map.pieces.end(),
+              [](const MapPiece& a, const MapPiece& b) { return a.from < b.from; });
     return mapPrivacyLanes(project, map);
 }
 
@@ -432,6 +449,29 @@ bool remapPrivacyLanesForSpeedChange(TimelineProject& project, bool ripple, doub
     map.pieces.push_back(
         {.from = start, .to = end, .scale = 1 / speed, .offset = start - start / speed});
     map.pieces.push_back({.from = end, .offset = ripple ? newEnd - end : 0});
+    return mapPrivacyLanes(project, map);
+}
+
+bool retimePrivacyLanes(TimelineProject& project, const std::vector<TimelineRetimedSpan>& spans,
+                        double shiftAfter) {
+    if (spans.empty() || !std::isfinite(shiftAfter)) return false;
+    double previousEnd = -kInfinity;
+    for (const TimelineRetimedSpan& span : spans) {
+        if (!allFinite({span.from, span.to, span.newStart, span.newEnd}) ||
+            !(span.to > span.from) || !(span.newEnd > span.newStart) || span.from < previousEnd)
+            return false;
+        previousEnd = span.to;
+    }
+    TimeMap map;
+    map.pieces.push_back({.to = spans.front().from});
+    for (const TimelineRetimedSpan& span : spans) {
+        const double scale = (span.newEnd - span.newStart) / (span.to - span.from);
+        map.pieces.push_back({.from = span.from,
+                              .to = span.to,
+                              .scale = scale,
+                              .offset = span.newStart - span.from * scale});
+    }
+    map.pieces.push_back({.from = spans.back().to, .offset = shiftAfter});
     return mapPrivacyLanes(project, map);
 }
 

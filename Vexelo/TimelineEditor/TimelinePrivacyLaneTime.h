@@ -11,6 +11,7 @@
 // changed either list; an argument that is not finite, or an empty span, changes nothing.
 
 #include <functional>
+#include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -22,8 +23,9 @@ namespace vexelo {
 // covered should the span be filled again (an outward trim, an undo of part of the edit).
 bool cutPrivacyLanes(TimelineProject& project, double start, double end, bool ripple);
 
-// The frames of sourceStart…sourceEnd now play from destinationStart. What lay at the destination
-// is kept: a redaction that covers nothing costs a blur, one dropped could cost a secret.
+// The frames of sourceStart…sourceEnd now play from destinationStart, over time that showed nothing
+// of the moved clip's track. What covered the destination's old time is cut back to outside it:
+// left there it would draw over the moved frames with the region of frames no longer shown.
 bool movePrivacyLanes(TimelineProject& project, double sourceStart, double sourceEnd,
                       double destinationStart);
 
@@ -53,5 +55,21 @@ bool remapPrivacyLanes(TimelineProject& project,
 // value per time can cover.
 bool remapPrivacyLanesForSpeedChange(TimelineProject& project, bool ripple, double start,
                                      double end, double speed);
+
+// One stretch of old timeline time and the times its frames play over now.
+struct TimelineRetimedSpan {
+    double from = 0;
+    double to = 0;
+    double newStart = 0;
+    double newEnd = 0;
+};
+
+// Clips laid out again (a range speed change of clips with gaps or speeds of their own): each
+// span's frames play linearly over its new times, time before the first span stays, time from the
+// last span's end on moves by `shiftAfter`, and old time between spans, which showed nothing, is
+// cut out. False, nothing changed, unless the spans are finite, in time order, not overlapping
+// and each longer than 0.
+bool retimePrivacyLanes(TimelineProject& project, const std::vector<TimelineRetimedSpan>& spans,
+                        double shiftAfter);
 
 }  // namespace vexelo

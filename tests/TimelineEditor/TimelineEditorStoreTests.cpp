@@ -417,9 +417,11 @@ TEST(StoreWithoutReducer, EveryOperationIsNoChange) {
     Logger::setMinimumLevel(LogLevel::fault);
     TimelineEditorStoreEnvironment e;
     e.reducer = reduceNothing;
-    TimelineEditorStore store(smallProject(), e);
+    const TimelineProject project = smallProject();
+    TimelineEditorStore store(project, e);
     store.apply(Op::SetMasterVolume{.value = 0.5});
-    EXPECT_EQ(store.project(), smallProject());
+    EXPECT_EQ(store.project(), project);
+    EXPECT_EQ(store.project().revision, project.revision);
     EXPECT_TRUE(store.undoStack().empty());
     Logger::setMinimumLevel(LogLevel::notice);
 }

@@ -66,8 +66,10 @@ TEST(TimelineLaneGaps, ToleranceAtTheStartAndBetweenItems) {
     };
     EXPECT_EQ(subtitles({{0.00005, 1}}), Spans{});
     EXPECT_EQ(subtitles({{0.0002, 1}}), (Spans{{0, 0.0002}}));
-    EXPECT_EQ(subtitles({{1, 2}, {2, 3}}), Spans{});        // touching
-    EXPECT_EQ(subtitles({{1, 2}, {2.00005, 3}}), Spans{});  // within the tolerance
+    // Only the leading gap: touching items, and items within the tolerance, leave none between.
+    EXPECT_EQ(subtitles({{1, 2}, {2, 3}}), (Spans{{0, 1}}));
+    EXPECT_EQ(subtitles({{1, 2}, {2.00005, 3}}), (Spans{{0, 1}}));
+    EXPECT_EQ(subtitles({{0, 2}, {2.00009, 3}}), Spans{});
     EXPECT_EQ(subtitles({{1, 2}, {2.0002, 3}}), (Spans{{0, 1}, {2, 2.0002}}));
     EXPECT_EQ(subtitles({{0, 8}}), Spans{});  // no gap from 8 to the end at 10
     EXPECT_EQ(subtitles({}), Spans{});

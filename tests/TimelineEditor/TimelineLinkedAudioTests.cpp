@@ -49,9 +49,8 @@ TEST(TimelineLinkedAudio, PartnersOfEachKind) {
     EXPECT_EQ(linkedTrackID(project, screen), "system_audio");
     EXPECT_EQ(linkedTrackID(project, systemAudio), "screen");
     EXPECT_EQ(linkedTrackID(project, computer), "screen");  // need not be one of the tracks
-    EXPECT_EQ(linkedTrackID(project, webcam), "webcam");     // the microphone's partner
+    EXPECT_EQ(linkedTrackID(project, webcam), "microphone");
     EXPECT_EQ(linkedTrackID(project, microphone), "webcam");
-    EXPECT_EQ(linkedTrackID(project, webcam), "webcam");
     EXPECT_FALSE(linkedTrackID(project, music));
     EXPECT_FALSE(linkedTrackID(project, std::nullopt));
     for (auto kind : {TimelineTrackKind::zoom, TimelineTrackKind::overlays,
