@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
+#include "Vexelo/TimelineEditor/TimelineAgentSessionSync.h"
 #include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
 
 namespace vexelo {
@@ -43,6 +44,7 @@ TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
       m_reducer(environment.reducer ? std::move(environment.reducer) : reduceTimelineEdit),
       m_annotationPresetLibraryFolder(std::move(environment.annotationPresetLibraryFolder)),
       m_autosaveScheduler(std::move(environment.autosaveScheduler)),
+      m_ownsPackage(environment.ownsPackage),
       m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
     loadAnnotationPresetLibrary();
 }
@@ -107,6 +109,9 @@ void TimelineEditorStore::apply(const TimelineEditOperation& operation) {
         // undo step that changes nothing would only confuse.
         const bool edited = reported && m_project != before;
         syncTimelineSelection(m_project, operation);
+        if (reported && m_ownsPackage &&
+            operation.operationCase() == TimelineEditOperationCase::setAgentClockOffset)
+            syncAgentSessionFile(m_project.packageURL, m_project);
         if (!edited) {
             // The playhead or a pruned multi-selection: shown, but neither history nor saved.
             if (m_project != before) changed(Property::project);
@@ -130,6 +135,8 @@ void TimelineEditorStore::undo() {
         changed(Property::redoStack);
         m_project = std::move(snapshot);
         giveProjectNewRevision();
+        if (m_ownsPackage && m_project.agentClockOffset != m_redoStack.back().agentClockOffset)
+            syncAgentSessionFile(m_project.packageURL, m_project);
     });
 }
 
@@ -142,6 +149,8 @@ void TimelineEditorStore::redo() {
         pushUndoSnapshot(std::move(m_project));
         m_project = std::move(snapshot);
         giveProjectNewRevision();
+        if (m_ownsPackage && m_project.agentClockOffset != m_undoStack.back().agentClockOffset)
+            syncAgentSessionFile(m_project.packageURL, m_project);
     });
 }
 

@@ -39,6 +39,10 @@ struct TimelineEditorStoreEnvironment {
     std::filesystem::path annotationPresetLibraryFolder;
     // The timer autosave runs on; a store without one cannot schedule autosave.
     std::shared_ptr<TimelineAutosaveScheduler> autosaveScheduler;
+    // Whether this is the editor store of the package at the project's packageURL. Only such a
+    // store writes into the package during an edit (the agent-session file follows the agent
+    // clock offset, also on undo and redo); scratch, preview and dry-run stores leave it false.
+    bool ownsPackage = false;
 };
 
 // The observed properties of a store.
@@ -220,6 +224,7 @@ private:
     TimelineEditReducer m_reducer;
     std::filesystem::path m_annotationPresetLibraryFolder;
     std::shared_ptr<TimelineAutosaveScheduler> m_autosaveScheduler;
+    bool m_ownsPackage = false;
     // What timer ticks hold instead of the store, so they can tell that it is gone.
     std::shared_ptr<TimelineEditorStore*> m_lifetime;
 

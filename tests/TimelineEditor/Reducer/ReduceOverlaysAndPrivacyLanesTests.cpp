@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
+#include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -486,6 +492,139 @@ TEST(ReduceOverlaysAndPrivacy, TheAgentClockOffsetShiftsTheAgentEvents) {
             // An event without an end stays without one.
             EXPECT_FALSE(p.agentEvents[1].endT) << row.name;
         }
+    }
+}
+
+// ---- The package's agent-session file ----------------------------------------------------------
+
+// A package folder of its own, removed afterwards.
+class ScratchPackage {
+public:
+    ScratchPackage() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexelo-agent-clock-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~ScratchPackage() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct AgentClockPackage {
+    ScratchPackage package;
+    TimelineProject project;
+    AgentSessionEnvelope envelope;
+
+    AgentClockPackage() {
+        AgentSessionEvent event;
+        event.id = fixtureID(1);
+        event.t = 1;
+        event.endT = 3;
+        event.kind = AgentSessionEventKind::toolUse;
+        event.label = "Bash";
+        event.sourceUUID = "tool-1";
+        project.packageURL = package.path();
+        project.duration = 20;
+        project.agentEvents = {event};
+        envelope.tool = "claude-code";
+        envelope.sessionID = "session-1";
+        envelope.sessionTitle = "Demo";
+        envelope.recordingStartedAt = "2025-03-14T09:26:53.589Z";
+        envelope.events = {event};
+        writeAgentSessionFile(package.path(), envelope);
+    }
+
+    TimelineEditorStoreEnvironment owner() const {
+        TimelineEditorStoreEnvironment environment;
+        environment.ownsPackage = true;
+        return environment;
+    }
+};
+
+TEST(ReduceOverlaysAndPrivacy, TheOwningStoreKeepsTheAgentSessionFileInStep) {
+    AgentClockPackage f;
+    TimelineEditorStore store(f.project, f.owner());
+
+    auto expectFile = [&](double offset, double t, double endT, const char* step) {
+        const AgentSessionEnvelope read = readAgentSessionFile(f.package.path());
+        EXPECT_EQ(read.clockOffset, offset) << step;
+        ASSERT_EQ(read.events.size(), 1u) << step;
+        EXPECT_EQ(read.events[0].t, t) << step;
+        EXPECT_EQ(read.events[0].endT, endT) << step;
+        // Everything else stays as the file had it.
+        EXPECT_EQ(read.sessionTitle, "Demo") << step;
+        EXPECT_EQ(read.tool, "claude-code") << step;
+        EXPECT_EQ(read.recordingStartedAt, f.envelope.recordingStartedAt) << step;
+        EXPECT_EQ(read.events[0].label, "Bash") << step;
+    };
+
+    store.apply(Op::SetAgentClockOffset{2.5});
+    EXPECT_EQ(store.project().agentEvents[0].t, 3.5);
+    expectFile(2.5, 3.5, 5.5, "set");
+    store.apply(Op::SetAgentClockOffset{-4});
+    expectFile(-4, 0, 0, "set earlier");
+    store.undo();
+    expectFile(2.5, 3.5, 5.5, "undo");
+    store.undo();
+    expectFile(0, 1, 3, "undo to the start");
+    store.redo();
+    expectFile(2.5, 3.5, 5.5, "redo");
+    // Written pretty-printed with sorted keys.
+    EXPECT_EQ(fileText(agentSessionFilePath(f.package.path())),
+              readAgentSessionFile(f.package.path()).encodedDocument());
+}
+
+TEST(ReduceOverlaysAndPrivacy, OnlyTheOwningStoreWritesTheAgentSessionFile) {
+    AgentClockPackage f;
+    const std::string original = fileText(agentSessionFilePath(f.package.path()));
+
+    // A scratch or preview store of the same project never touches the package.
+    TimelineEditorStore scratch(f.project);
+    scratch.apply(Op::SetAgentClockOffset{2});
+    EXPECT_EQ(scratch.project().agentClockOffset, 2);
+    scratch.undo();
+    scratch.redo();
+    EXPECT_EQ(fileText(agentSessionFilePath(f.package.path())), original);
+
+    // Nor does an edit of the owning store that leaves the clock alone.
+    TimelineEditorStore owner(f.project, f.owner());
+    owner.apply(Op::AddChapter{TimelineChapter{fixtureID(2), 1, "Intro"}});
+    owner.undo();
+    EXPECT_EQ(fileText(agentSessionFilePath(f.package.path())), original);
+}
+
+TEST(ReduceOverlaysAndPrivacy, AMissingOrBrokenAgentSessionFileDoesNotStopTheEdit) {
+    {
+        AgentClockPackage f;
+        std::filesystem::remove(agentSessionFilePath(f.package.path()));
+        TimelineEditorStore store(f.project, f.owner());
+        store.apply(Op::SetAgentClockOffset{1});
+        EXPECT_EQ(store.project().agentEvents[0].t, 2);
+        EXPECT_EQ(store.undoStack().size(), 1u);
+        // No file is made for a recording without an agent session.
+        EXPECT_FALSE(std::filesystem::exists(agentSessionFilePath(f.package.path())));
+    }
+    {
+        AgentClockPackage f;
+        writeFileAtomically(agentSessionFilePath(f.package.path()), "{\"tool\": 1}");
+        TimelineEditorStore store(f.project, f.owner());
+        store.apply(Op::SetAgentClockOffset{1});
+        EXPECT_EQ(store.project().agentClockOffset, 1);
+        EXPECT_EQ(store.undoStack().size(), 1u);
+        EXPECT_EQ(fileText(agentSessionFilePath(f.package.path())), "{\"tool\": 1}");
     }
 }
 
