@@ -14,6 +14,7 @@
 #include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
 #include "Vexelo/TimelineEditor/TimelineLinkedAudio.h"
 #include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
 
 namespace vexelo {
@@ -25,6 +26,12 @@ using Item = TimelineSelectionItem;
 
 constexpr double shortestClip = 0.08;
 constexpr double snapWindow = 0.03;
+constexpr double minimumSpeed = 0.2;
+constexpr double maximumSpeed = 12;
+// A speed change that alters the clip's length by no more than this moves nothing else.
+constexpr double speedChangeThreshold = 0.0001;
+// An out point this close to the project's end counts as lying at the end.
+constexpr double endTolerance = 0.001;
 
 // ---- Snapping ----------------------------------------------------------------------------
 
@@ -186,6 +193,88 @@ bool duplicateClip(TimelineProject& project, const Uuid& id) {
     return true;
 }
 
+// The tracks whose later clips a speed change pushes along.
+std::unordered_set<std::string> rippleTrackIDs(const TimelineTrackClip& clip,
+                                               const std::optional<std::string>& linkedTrackID) {
+    std::unordered_set<std::string> ids{clip.trackID};
+    if (linkedTrackID) ids.insert(*linkedTrackID);
+    return ids;
+}
+
+bool setClipSpeed(TimelineProject& project, const Uuid& id, double requestedSpeed) {
+    auto found = std::find_if(project.trackClips.begin(), project.trackClips.end(),
+                              [&](const TimelineTrackClip& c) { return c.id == id; });
+    if (found == project.trackClips.end() || found->isHold) return false;
+    // A speed that is not a number at all asks for nothing that could be played.
+    if (std::isnan(requestedSpeed)) return false;
+    const std::size_t index = static_cast<std::size_t>(found - project.trackClips.begin());
+    const double speed = std::clamp(requestedSpeed, minimumSpeed, maximumSpeed);
+
+    const double oldStart = found->start;
+    const double oldEnd = found->end;
+    const double sourceLength = std::max(found->sourceEnd - found->sourceStart, 0.0);
+    const bool ripple = project.rippleOnSpeedChange;
+    const std::string trackID = found->trackID;
+
+    std::optional<TimelineTrack> track;
+    if (const TimelineTrack* t = trackWithID(project, trackID)) track = *t;
+    const bool onScreencastTrack = track && track->kind == TimelineTrackKind::screencast;
+
+    const double newLength = sourceLength / speed;
+    project.trackClips[index].end = oldStart + newLength;
+    project.trackClips[index].speed = speed;
+
+    // The linked track's clips under the old range play at the same speed.
+    const std::optional<std::string> linkedTrack = linkedTrackID(project, track);
+    std::vector<std::size_t> retimedLinked;
+    if (linkedTrack) {
+        for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
+            TimelineTrackClip& clip = project.trackClips[i];
+            if (i == index || clip.trackID != *linkedTrack) continue;
+            if (!(clip.start < oldEnd && clip.end > oldStart)) continue;
+            clip.end = clip.start + std::max(clip.sourceEnd - clip.sourceStart, 0.0) / speed;
+            clip.speed = speed;
+            retimedLinked.push_back(i);
+        }
+    }
+
+    const double delta = newLength - std::max(oldEnd - oldStart, 0.0);
+    if (std::abs(delta) > speedChangeThreshold) {
+        if (ripple) {
+            const auto rippleTracks = rippleTrackIDs(project.trackClips[index], linkedTrack);
+            for (std::size_t i = 0; i < project.trackClips.size(); ++i) {
+                if (i == index) continue;
+                if (std::find(retimedLinked.begin(), retimedLinked.end(), i) != retimedLinked.end())
+                    continue;
+                TimelineTrackClip& clip = project.trackClips[i];
+                if (!rippleTracks.contains(clip.trackID) || clip.start < oldEnd) continue;
+                clip.start = std::max(clip.start + delta, 0.0);
+                clip.end = std::max(clip.end + delta, clip.start);
+            }
+        }
+        // The lanes follow the clip's change of length: a clip that already played fast
+        // shrinks by less than its new speed.
+        const double oldLength = oldEnd - oldStart;
+        if (onScreencastTrack && oldLength > 0 && newLength > 0)
+            remapTimes(project, ripple, oldStart, oldEnd, oldLength / newLength);
+    }
+
+    double latestClipEnd = 0;
+    for (const TimelineTrackClip& clip : project.trackClips)
+        latestClipEnd = std::max(latestClipEnd, clip.end);
+    if (latestClipEnd > project.sourceDuration) project.sourceDuration = latestClipEnd;
+
+    if (std::abs(project.outPoint - project.duration) < endTolerance) {
+        project.outPoint = 0;
+        refreshProjectDuration(project);
+        project.outPoint = project.duration;
+    } else {
+        refreshProjectDuration(project);
+    }
+    revalidateClipTransitions(project);
+    return true;
+}
+
 bool setRippleOnSpeedChange(TimelineProject& project, bool value) {
     if (project.rippleOnSpeedChange == value) return false;
     project.rippleOnSpeedChange = value;
@@ -288,6 +377,10 @@ bool reduceSelectionAndClips(TimelineEditContext& context, const TimelineEditOpe
                 deleteSelectedClip(project, operation.payloadIf<Op::DeleteSelectedClip>()->mode));
         case C::duplicateClip:
             return duplicateClip(project, operation.payloadIf<Op::DuplicateClip>()->id);
+        case C::setClipSpeed: {
+            const auto& p = *operation.payloadIf<Op::SetClipSpeed>();
+            return setClipSpeed(project, p.id, p.speed);
+        }
         case C::insertFrameHold: {
             const auto& p = *operation.payloadIf<Op::InsertFrameHold>();
             return afterClipEdit(project, insertFrameHold(project, p.trackID, p.at, p.duration));

@@ -602,6 +602,148 @@ TEST(ReduceClipOperations, DuplicateClipPutsTheCopyAfterIt) {
     EXPECT_EQ(p.selectedAnnotationID, fixtureID(40));  // only the clip selection moves
 }
 
+// ---- Clip speed ----------------------------------------------------------------------------
+
+// A screen clip 0…4 (source 0…4) followed by 4…6 (source 10…12), the system audio 0…4 and 4…6
+// linked to it, a music clip 4…6 that no speed change of the screen moves, and keys at 2 and 5.
+struct SpeedProject {
+    Uuid screen = fixtureID(1), later = fixtureID(2), audio = fixtureID(3),
+         laterAudio = fixtureID(4), music = fixtureID(5);
+    TimelineProject project;
+
+    SpeedProject() {
+        TimelineProject& p = project;
+        p.duration = p.sourceDuration = p.outPoint = 6;
+        p.tracks = {fixtureTrack("screen", TimelineTrackKind::screencast),
+                    fixtureTrack("system_audio", TimelineTrackKind::audio, "System"),
+                    fixtureTrack("music", TimelineTrackKind::audio, "Music")};
+        p.trackClips = {fixtureClip(screen, "screen", 0, 4, 0, 4),
+                        fixtureClip(later, "screen", 4, 6, 10, 12),
+                        fixtureClip(audio, "system_audio", 0, 4, 0, 4),
+                        fixtureClip(laterAudio, "system_audio", 4, 6, 10, 12),
+                        fixtureClip(music, "music", 4, 6, 0, 2)};
+        TimelineKeystrokeEvent key;
+        key.id = fixtureID(20);
+        key.t = 2;
+        TimelineKeystrokeEvent laterKey = key;
+        laterKey.id = fixtureID(21);
+        laterKey.t = 5;
+        p.keystrokeEvents = {key, laterKey};
+    }
+
+    const TimelineTrackClip& clip(const Uuid& id) { return *findByID(project.trackClips, id); }
+    std::pair<double, double> span(const Uuid& id) { return {clip(id).start, clip(id).end}; }
+};
+
+using Span = std::pair<double, double>;
+
+TEST(ReduceClipSpeed, RipplesLaterClipsAndLanesWhenAsked) {
+    struct Row {
+        const char* name;
+        bool ripple;
+        Span later, laterAudio;
+        std::vector<double> keys;
+        double duration;
+    };
+    const Row rows[] = {
+        {"ripple on", true, {2, 4}, {2, 4}, {1, 3}, 6},
+        {"ripple off", false, {4, 6}, {4, 6}, {1, 5}, 6},
+    };
+    for (const Row& row : rows) {
+        SpeedProject f;
+        f.project.rippleOnSpeedChange = row.ripple;
+        EXPECT_TRUE(reduceEdit(f.project, Op::SetClipSpeed{.id = f.screen, .speed = 2}))
+            << row.name;
+        EXPECT_EQ(f.span(f.screen), (Span{0, 2})) << row.name;
+        EXPECT_EQ(f.clip(f.screen).speed, 2) << row.name;
+        EXPECT_EQ(f.span(f.audio), (Span{0, 2})) << row.name;
+        EXPECT_EQ(f.clip(f.audio).speed, 2) << row.name;
+        EXPECT_EQ(f.span(f.later), row.later) << row.name;
+        EXPECT_EQ(f.span(f.laterAudio), row.laterAudio) << row.name;
+        EXPECT_EQ(f.span(f.music), (Span{4, 6})) << row.name;
+        EXPECT_EQ(fixtures::times(f.project.keystrokeEvents), row.keys) << row.name;
+        // The music clip keeps the project 6 s long.
+        EXPECT_EQ(f.project.duration, row.duration) << row.name;
+        EXPECT_EQ(f.project.outPoint, row.duration) << row.name;
+    }
+}
+
+TEST(ReduceClipSpeed, AnOutPointAtTheEndFollowsTheNewEnd) {
+    SpeedProject f;
+    f.project.trackClips.pop_back();  // without the music clip
+    ASSERT_TRUE(reduceEdit(f.project, Op::SetClipSpeed{.id = f.screen, .speed = 2}));
+    EXPECT_EQ(f.project.duration, 4);
+    EXPECT_EQ(f.project.outPoint, 4);
+}
+
+TEST(ReduceClipSpeed, SpeedIsClampedAndHoldsAreRefused) {
+    struct Row {
+        const char* name;
+        double speed;
+        bool changed;
+        double stored;
+    };
+    const Row rows[] = {
+        {"too fast", 20, true, 12},
+        {"too slow", 0.1, true, 0.2},
+        {"infinitely fast", std::numeric_limits<double>::infinity(), true, 12},
+        {"not a number", nan, false, 1},
+    };
+    for (const Row& row : rows) {
+        SpeedProject f;
+        const TimelineProject before = f.project;
+        EXPECT_EQ(reduceEdit(f.project, Op::SetClipSpeed{.id = f.later, .speed = row.speed}),
+                  row.changed)
+            << row.name;
+        EXPECT_EQ(f.clip(f.later).speed, row.stored) << row.name;
+        if (!row.changed) EXPECT_EQ(f.project, before) << row.name;
+    }
+
+    SpeedProject hold;
+    hold.project.trackClips[1].isHold = true;
+    const TimelineProject before = hold.project;
+    EXPECT_FALSE(reduceEdit(hold.project, Op::SetClipSpeed{.id = hold.later, .speed = 2}));
+    EXPECT_FALSE(reduceEdit(hold.project, Op::SetClipSpeed{.id = fixtureID(99), .speed = 2}));
+    EXPECT_EQ(hold.project, before);
+}
+
+TEST(ReduceClipSpeed, SameLengthMovesNothingElseButReportsAChange) {
+    SpeedProject f;
+    const TimelineProject before = f.project;
+    EXPECT_TRUE(reduceEdit(f.project, Op::SetClipSpeed{.id = f.screen, .speed = 1}));
+    EXPECT_EQ(f.project, before);
+}
+
+TEST(ReduceClipSpeed, AClipAlreadyPlayingFastKeepsTheLanesInStep) {
+    SpeedProject f;
+    // The screen and its audio play 0…4 of the source at double speed over 0…2.
+    for (auto* c : {&f.project.trackClips[0], &f.project.trackClips[2]}) {
+        c->end = 2;
+        c->speed = 2;
+    }
+    f.project.trackClips[1].start = f.project.trackClips[3].start = 2;
+    f.project.trackClips[1].end = f.project.trackClips[3].end = 4;
+    TimelineKeystrokeEvent key = f.project.keystrokeEvents[0];
+    key.t = 3;  // in the later clip
+    f.project.keystrokeEvents = {key};
+    ASSERT_TRUE(reduceEdit(f.project, Op::SetClipSpeed{.id = f.screen, .speed = 4}));
+    EXPECT_EQ(f.span(f.screen), (Span{0, 1}));
+    EXPECT_EQ(f.span(f.later), (Span{1, 3}));
+    // The key stays over the same frame of the later clip.
+    EXPECT_EQ(fixtures::times(f.project.keystrokeEvents), (std::vector<double>{2}));
+}
+
+TEST(ReduceClipSpeed, SlowingDownGrowsTheSourceDuration) {
+    SpeedProject f;
+    f.project.outPoint = 5;  // not at the end: stays where it is
+    ASSERT_TRUE(reduceEdit(f.project, Op::SetClipSpeed{.id = f.screen, .speed = 0.5}));
+    EXPECT_EQ(f.span(f.screen), (Span{0, 8}));
+    EXPECT_EQ(f.span(f.later), (Span{8, 10}));
+    EXPECT_EQ(f.project.sourceDuration, 10);
+    EXPECT_EQ(f.project.duration, 10);
+    EXPECT_EQ(f.project.outPoint, 5);
+}
+
 TEST(ReduceClipOperations, RippleOnSpeedChangeFlag) {
     TimelineProject p;
     p.rippleOnSpeedChange = true;
