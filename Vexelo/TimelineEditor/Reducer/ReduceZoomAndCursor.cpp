@@ -1,8 +1,794 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "Vexelo/Model/NormalizedRegionClamp.h"
+#include "Vexelo/Model/TimelineSmartZoomHeuristics.h"
+#include "Vexelo/Model/TimelineZoomCamera.h"
+#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/TimelineSplitting.h"
+
+// The zoom lane with its camera keyframes, the 3D punch lane, the legacy zoom keyframes, the
+// cursor and zoom settings and the cursor visibility lane. Every case clamps rather than refuses;
+// an id that names nothing changes nothing and reports false, except the punch, keyframe and
+// cursor-visibility deletes, which report a change whatever they found.
 
 namespace vexelo {
 
-// SCAFFOLD: replaced by the handler's real cases.
-bool reduceZoomAndCursor(TimelineEditContext&, const TimelineEditOperation&) { return false; }
+namespace {
+
+using Op = TimelineEditOperation;
+
+constexpr double zoomMinimumLength = 0.08;
+constexpr double punchMinimumLength = 0.6;
+constexpr double cursorVisibilityMinimumLength = 0.08;
+constexpr double addedZoomLength = 2.4;
+constexpr double defaultCameraEase = 0.9;
+constexpr double cameraKeyframeSpacing = 0.01;
+constexpr double minimumRegionSize = 0.08;
+constexpr double maximumRegionSize = 4;
+constexpr double minimumZoomTransition = 0.05;
+constexpr double addedCursorVisibilityLength = 0.5;
+constexpr double cursorVisibilitySplitMargin = 0.08;
+constexpr double zoomKeyframeDuplicateOffset = 4.5;
+constexpr double outPointTolerance = 0.001;
+
+// lo…hi, NaN taking `nanValue`.
+double limited(double value, double lo, double hi, double nanValue) {
+    if (std::isnan(value)) return nanValue;
+    return std::min(hi, std::max(lo, value));
+}
+
+double finiteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
+
+template <class Lane>
+std::ptrdiff_t indexOf(const Lane& lane, const Uuid& id) {
+    auto found = std::find_if(lane.begin(), lane.end(), [&](const auto& i) { return i.id == id; });
+    return found == lane.end() ? -1 : found - lane.begin();
+}
+
+TimelineZoomGenerationProvenance manualUserEditedProvenance() {
+    TimelineZoomGenerationProvenance provenance;
+    provenance.kind = TimelineZoomGenerationKind::manual;
+    provenance.isUserEdited = true;
+    return provenance;
+}
+
+void revealTrack(TimelineProject& project, TimelineTrackKind kind) {
+    for (TimelineTrack& track : project.tracks)
+        if (track.kind == kind) {
+            track.isVisible = true;
+            return;
+        }
+}
+
+// ---- Rules shared by the lanes ----------------------------------------------------------------
+
+// Sets the one selection a select case names; a real selection clears every other per-kind
+// selection but the clip transition and the visual asset. Selecting is no document change.
+bool selectSingleKind(TimelineProject& project, std::optional<Uuid> TimelineProject::*field,
+                      const std::optional<Uuid>& value) {
+    project.*field = value;
+    if (value) {
+        for (std::optional<Uuid> TimelineProject::*other :
+             {&TimelineProject::selectedClipID, &TimelineProject::selectedZoomKeyframeID,
+              &TimelineProject::selectedZoomSegmentID, &TimelineProject::selectedPunch3DSegmentID,
+              &TimelineProject::selectedAnnotationID, &TimelineProject::selectedSubtitleSegmentID,
+              &TimelineProject::selectedAutoEditSuggestionID,
+              &TimelineProject::selectedRedactionDetectionID,
+              &TimelineProject::selectedTextReplacementOverlayID,
+              &TimelineProject::selectedWebcamLayoutSegmentID,
+              &TimelineProject::selectedCursorVisibilitySegmentID})
+            if (other != field) (project.*other).reset();
+        project.selectedIDEEventSignature.reset();
+    }
+    return false;
+}
+
+struct RangeEdit {
+    std::size_t index;
+    double previousStart;
+};
+
+// Moves or trims one item of a lane within its neighbours and the timeline, keeping the lane's
+// minimum length. Neighbours are the nearest items that end before, or start after, the item's
+// current range; items overlapping it bound nothing. The caller sorts the lane.
+template <class Lane>
+std::optional<RangeEdit> boundedRangeEdit(const TimelineProject& project, Lane& lane,
+                                          const Uuid& id, double start, double end,
+                                          TimelineClipEditMode mode, double minimumLength) {
+    const std::ptrdiff_t found = indexOf(lane, id);
+    if (found < 0) return std::nullopt;
+    const std::size_t index = static_cast<std::size_t>(found);
+    const double currentStart = lane[index].start;
+    const double currentEnd = lane[index].end;
+
+    std::optional<double> previousEnd;
+    std::optional<double> nextStart;
+    for (const auto& other : lane) {
+        if (other.id == id) continue;
+        if (other.end <= currentStart)
+            previousEnd = std::max(previousEnd.value_or(other.end), other.end);
+        if (other.start >= currentEnd)
+            nextStart = std::min(nextStart.value_or(other.start), other.start);
+    }
+
+    const double s = clampedTimelineTime(project, start);
+    const double e = clampedTimelineTime(project, end);
+    const double lo = std::min(s, e);
+    const double hi = std::max(s, e);
+    const double length = std::max(minimumLength, hi - lo);
+    const double floor = previousEnd.value_or(0);
+
+    double newStart = lo;
+    double newEnd = hi;
+    switch (mode) {
+        case TimelineClipEditMode::move:
+            newStart = std::max(floor, std::min({lo, nextStart.value_or(project.duration) - length,
+                                                 project.duration - length}));
+            newEnd = newStart + length;
+            break;
+        case TimelineClipEditMode::trimStart:
+            newStart = std::max(floor, std::min(lo, hi - minimumLength));
+            // A request lying wholly before the previous neighbour would turn the item inside
+            // out; it keeps the minimum length after that neighbour instead.
+            if (newEnd < newStart) newEnd = newStart + minimumLength;
+            break;
+        case TimelineClipEditMode::trimEnd:
+            newEnd =
+                std::min(nextStart.value_or(project.duration), std::max(hi, lo + minimumLength));
+            // Likewise for a request wholly after the next neighbour.
+            if (newEnd < newStart) newStart = std::max(0.0, newEnd - minimumLength);
+            break;
+    }
+    lane[index].start = newStart;
+    lane[index].end = newEnd;
+    return RangeEdit{index, currentStart};
+}
+
+// Caps every camera keyframe's ease at the time since the keyframe before it (the segment's
+// start for the first); a keyframe without an ease gets the default, capped alike.
+void clampCameraPathEases(TimelineZoomSegment& segment) {
+    double previous = segment.start;
+    for (TimelineZoomCameraPathTarget& target : segment.cameraPath) {
+        const double gap = std::max(target.t - previous, 0.0);
+        const double wanted =
+            std::max(finiteOr(target.easeDuration.value_or(defaultCameraEase), 0), 0.0);
+        target.easeDuration = std::min(gap, wanted);
+        previous = target.t;
+    }
+}
+
+void sortCameraPath(TimelineZoomSegment& segment) {
+    std::stable_sort(segment.cameraPath.begin(), segment.cameraPath.end(),
+                     [](const TimelineZoomCameraPathTarget& a,
+                        const TimelineZoomCameraPathTarget& b) { return a.t < b.t; });
+}
+
+// ---- Zoom segments ----------------------------------------------------------------------------
+
+bool addZoomSegment(TimelineProject& project, const Op::AddZoomSegment& op) {
+    const double t = clampedTimelineTime(project, op.at);
+    const std::optional<TimelineTimeRange> placement =
+        freeZoomInterval(project, std::nullopt, t, addedZoomLength);
+    if (!placement) return false;
+
+    TimelineZoomSegment segment;
+    segment.id = Uuid::random();
+    segment.start = placement->start;
+    segment.end = placement->end;
+    segment.source = op.source;
+    segment.confidence = 1;
+    segment.region = TimelineSmartZoomHeuristics::region(project, t, addedZoomLength).region;
+    segment.interpolation = TimelineInterpolation::easeInOut;
+    segment.rampStyle = TimelineZoomRampStyle::holdInOut;
+    segment.curve = TimelineZoomCurve::smooth;
+    segment.textClarityEnabled = false;
+    segment.generationProvenance = manualUserEditedProvenance();
+
+    const Uuid id = segment.id;
+    project.zoomSegments.push_back(std::move(segment));
+    sortZoomSegments(project);
+    revealTrack(project, TimelineTrackKind::zoom);
+    project.selectedZoomSegmentID = id;
+    project.selectedPunch3DSegmentID.reset();
+    return true;
+}
+
+bool setZoomSegmentRange(TimelineProject& project, const Op::SetZoomSegmentRange& op) {
+    const std::optional<RangeEdit> edit = boundedRangeEdit(
+        project, project.zoomSegments, op.id, op.start, op.end, op.mode, zoomMinimumLength);
+    if (!edit) return false;
+    TimelineZoomSegment& segment = project.zoomSegments[edit->index];
+    if (op.mode == TimelineClipEditMode::move) {
+        const double shift = segment.start - edit->previousStart;
+        for (TimelineZoomCameraPathTarget& target : segment.cameraPath) target.t += shift;
+    } else {
+        std::erase_if(segment.cameraPath, [&](const TimelineZoomCameraPathTarget& target) {
+            return target.t < segment.start || target.t > segment.end;
+        });
+    }
+    clampCameraPathEases(segment);
+    markZoomSegmentUserEdited(project, static_cast<std::ptrdiff_t>(edit->index));
+    sortZoomSegments(project);
+    return true;
+}
+
+// Finds the segment, lets `change` edit it and marks it as edited by the user.
+template <class Change>
+bool editZoomSegment(TimelineProject& project, const Uuid& id, Change change) {
+    const std::ptrdiff_t index = indexOf(project.zoomSegments, id);
+    if (index < 0) return false;
+    change(project.zoomSegments[static_cast<std::size_t>(index)]);
+    markZoomSegmentUserEdited(project, index);
+    return true;
+}
+
+std::optional<double> manualCentreCoordinate(const std::optional<double>& value) {
+    if (!value) return std::nullopt;
+    if (!std::isfinite(*value)) return 0.0;
+    return std::min(1.0, std::max(0.0, *value));
+}
+
+bool setZoomSegmentTransitionDuration(TimelineProject& project,
+                                      const Op::SetZoomSegmentTransitionDuration& op) {
+    return editZoomSegment(project, op.id, [&](TimelineZoomSegment& segment) {
+        // An unreadable duration leaves the project's own transition time in charge.
+        if (!op.duration || std::isnan(*op.duration)) {
+            segment.transitionDurationOverride.reset();
+            return;
+        }
+        const double length = std::max(segment.end - segment.start, 0.0);
+        segment.transitionDurationOverride =
+            std::min(std::max(minimumZoomTransition, length / 2),
+                     std::max(*op.duration, minimumZoomTransition));
+    });
+}
+
+bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
+    if (indexOf(project.zoomSegments, id) < 0) return false;
+    const bool outPointAtEnd = std::abs(project.outPoint - project.duration) < outPointTolerance;
+    std::erase_if(project.zoomSegments, [&](const TimelineZoomSegment& s) { return s.id == id; });
+    project.selectedTimelineItems.erase(TimelineSelectionItem::zoomSegment(id));
+    if (project.selectedZoomSegmentID == id) {
+        project.selectedZoomSegmentID.reset();
+        project.selectedPunch3DSegmentID.reset();
+    }
+    // An out point at the end follows the project as it shrinks; any other stays.
+    if (outPointAtEnd) {
+        project.outPoint = 0;
+        refreshProjectDuration(project);
+        project.outPoint = project.duration;
+    } else {
+        refreshProjectDuration(project);
+    }
+    return true;
+}
+
+bool duplicateZoomSegment(TimelineProject& project, const Uuid& id) {
+    const std::ptrdiff_t index = indexOf(project.zoomSegments, id);
+    if (index < 0) return false;
+    const TimelineZoomSegment source = project.zoomSegments[static_cast<std::size_t>(index)];
+    const double length = std::max(source.end - source.start, 0.0);
+    const std::optional<TimelineTimeRange> placement =
+        freeZoomInterval(project, std::nullopt, source.end, length);
+    if (!placement) return false;
+
+    TimelineZoomSegment copy = source;
+    copy.id = Uuid::random();
+    copy.start = placement->start;
+    copy.end = placement->end;
+    copy.source = "manual";
+    copy.confidence = 1;
+    copy.generationProvenance = manualUserEditedProvenance();
+    const double shift = copy.start - source.start;
+    for (TimelineZoomCameraPathTarget& target : copy.cameraPath) {
+        target.id = Uuid::random();
+        target.t += shift;
+    }
+
+    const Uuid copyID = copy.id;
+    project.zoomSegments.push_back(std::move(copy));
+    sortZoomSegments(project);
+    project.selectedZoomSegmentID = copyID;
+    return true;
+}
+
+// ---- Camera keyframes inside a zoom segment ---------------------------------------------------
+
+bool addZoomCameraKeyframe(TimelineProject& project, const Op::AddZoomCameraKeyframe& op) {
+    const std::ptrdiff_t index = indexOf(project.zoomSegments, op.segmentID);
+    if (index < 0) return false;
+    TimelineZoomSegment& segment = project.zoomSegments[static_cast<std::size_t>(index)];
+    const double t =
+        limited(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
+    for (const TimelineZoomCameraPathTarget& target : segment.cameraPath)
+        if (std::abs(target.t - t) < cameraKeyframeSpacing) return false;
+
+    std::optional<double> latestEarlier;
+    for (const TimelineZoomCameraPathTarget& target : segment.cameraPath)
+        if (target.t < t) latestEarlier = std::max(latestEarlier.value_or(target.t), target.t);
+    const double previous = latestEarlier.value_or(segment.start);
+
+    TimelineZoomCameraPathTarget keyframe;
+    keyframe.id = Uuid::random();
+    keyframe.t = t;
+    // What the camera already frames there, so adding a keyframe leaves the picture as it was.
+    keyframe.region = zoomSegmentCameraRegion(segment, project, t);
+    keyframe.easeDuration = std::min(defaultCameraEase, std::max(0.0, t - previous));
+    keyframe.curve = TimelineZoomCurve::smooth;
+    segment.cameraPath.push_back(keyframe);
+    sortCameraPath(segment);
+    markZoomSegmentUserEdited(project, index);
+    return true;
+}
+
+// Finds the segment and its keyframe, lets `change` edit them and marks the segment as edited.
+template <class Change>
+bool editCameraKeyframe(TimelineProject& project, const Uuid& segmentID, const Uuid& id,
+                        Change change) {
+    const std::ptrdiff_t index = indexOf(project.zoomSegments, segmentID);
+    if (index < 0) return false;
+    TimelineZoomSegment& segment = project.zoomSegments[static_cast<std::size_t>(index)];
+    const std::ptrdiff_t keyframe = indexOf(segment.cameraPath, id);
+    if (keyframe < 0) return false;
+    change(segment, segment.cameraPath[static_cast<std::size_t>(keyframe)]);
+    markZoomSegmentUserEdited(project, index);
+    return true;
+}
+
+bool moveZoomCameraKeyframe(TimelineProject& project, const Op::MoveZoomCameraKeyframe& op) {
+    return editCameraKeyframe(
+        project, op.segmentID, op.id,
+        [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget& k) {
+            k.t = limited(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
+            sortCameraPath(segment);
+            clampCameraPathEases(segment);
+        });
+}
+
+bool deleteZoomCameraKeyframe(TimelineProject& project, const Op::DeleteZoomCameraKeyframe& op) {
+    return editCameraKeyframe(
+        project, op.segmentID, op.id,
+        [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget&) {
+            std::erase_if(segment.cameraPath,
+                          [&](const TimelineZoomCameraPathTarget& k) { return k.id == op.id; });
+            clampCameraPathEases(segment);
+        });
+}
+
+// ---- 3D punch segments ------------------------------------------------------------------------
+
+bool addPunch3DSegment(TimelineProject& project, const Op::AddPunch3DSegment& op) {
+    const double t = clampedTimelineTime(project, op.at);
+    TimelinePunch3DSegment segment;
+    segment.id = Uuid::random();
+    segment.start = std::max(t - 1, 0.0);
+    segment.end = std::min(t + 1, project.duration);
+    segment.style = op.style;
+    segment.intensity = 0.6;
+    segment.entryDuration = 0.4;
+    segment.exitDuration = 0.4;
+    segment.perspective = 1500;
+    segment.lateralOffset = 0;
+    segment.interpolation = TimelineInterpolation::easeInOut;
+
+    const Uuid id = segment.id;
+    project.punch3DSegments.push_back(segment);
+    sortPunch3DSegments(project);
+    revealTrack(project, TimelineTrackKind::punch3D);
+    project.selectedPunch3DSegmentID = id;
+    return true;
+}
+
+bool setPunch3DSegmentRange(TimelineProject& project, const Op::SetPunch3DSegmentRange& op) {
+    const std::optional<RangeEdit> edit = boundedRangeEdit(
+        project, project.punch3DSegments, op.id, op.start, op.end, op.mode, punchMinimumLength);
+    if (!edit) return false;
+    // The ramps shrink in proportion so that they never outlast the segment.
+    TimelinePunch3DSegment& segment = project.punch3DSegments[edit->index];
+    const double length = std::max(segment.end - segment.start, 0.0);
+    const double ramps = segment.entryDuration + segment.exitDuration;
+    if (ramps > length) {
+        const double f = length / std::max(ramps, 0.0001);
+        segment.entryDuration = std::max(0.0, segment.entryDuration * f);
+        segment.exitDuration = std::max(0.0, segment.exitDuration * f);
+    }
+    sortPunch3DSegments(project);
+    return true;
+}
+
+template <class Change>
+bool editPunch3DSegment(TimelineProject& project, const Uuid& id, Change change) {
+    const std::ptrdiff_t index = indexOf(project.punch3DSegments, id);
+    if (index < 0) return false;
+    change(project.punch3DSegments[static_cast<std::size_t>(index)]);
+    return true;
+}
+
+double punchLength(const TimelinePunch3DSegment& segment) {
+    return std::max(segment.end - segment.start, 0.0);
+}
+
+// A ramp never longer than what the other ramp leaves of the segment.
+double punchRamp(double requested, double length, double otherRamp) {
+    const double wanted = std::isnan(requested) ? 0 : std::max(requested, 0.0);
+    return std::min(wanted, std::max(length - otherRamp, 0.0));
+}
+
+bool deletePunch3DSegment(TimelineProject& project, const Uuid& id) {
+    std::erase_if(project.punch3DSegments,
+                  [&](const TimelinePunch3DSegment& s) { return s.id == id; });
+    if (project.selectedPunch3DSegmentID == id) project.selectedPunch3DSegmentID.reset();
+    return true;
+}
+
+bool duplicatePunch3DSegment(TimelineProject& project, const Uuid& id) {
+    const std::ptrdiff_t index = indexOf(project.punch3DSegments, id);
+    if (index < 0) return false;
+    TimelinePunch3DSegment copy = project.punch3DSegments[static_cast<std::size_t>(index)];
+    const double length = punchLength(copy);
+    copy.id = Uuid::random();
+    copy.start = copy.end;
+    copy.end = std::min(project.duration, copy.start + length);
+
+    const Uuid copyID = copy.id;
+    project.punch3DSegments.push_back(copy);
+    sortPunch3DSegments(project);
+    revealTrack(project, TimelineTrackKind::punch3D);
+    project.selectedPunch3DSegmentID = copyID;
+    return true;
+}
+
+// ---- Zoom keyframes ---------------------------------------------------------------------------
+
+void appendZoomKeyframe(TimelineProject& project, TimelineZoomKeyframe keyframe) {
+    keyframe.id = Uuid::random();
+    keyframe.source = "manual";
+    keyframe.confidence = 1;
+    const Uuid id = keyframe.id;
+    project.zoomKeyframes.push_back(std::move(keyframe));
+    sortZoomKeyframes(project);
+    project.selectedZoomKeyframeID = id;
+}
+
+bool addZoomKeyframe(TimelineProject& project, double time) {
+    TimelineZoomKeyframe keyframe;
+    keyframe.t = clampedTimelineTime(project, time);
+    keyframe.region = {0, 0, 1, 1};
+    keyframe.interpolation = TimelineInterpolation::easeInOut;
+    appendZoomKeyframe(project, std::move(keyframe));
+    return true;
+}
+
+bool duplicateZoomKeyframe(TimelineProject& project, const Uuid& id) {
+    const std::ptrdiff_t index = indexOf(project.zoomKeyframes, id);
+    if (index < 0) return false;
+    TimelineZoomKeyframe copy = project.zoomKeyframes[static_cast<std::size_t>(index)];
+    copy.t = std::min(project.duration, copy.t + zoomKeyframeDuplicateOffset);
+    appendZoomKeyframe(project, std::move(copy));
+    return true;
+}
+
+template <class Change>
+bool editZoomKeyframe(TimelineProject& project, const Uuid& id, Change change) {
+    const std::ptrdiff_t index = indexOf(project.zoomKeyframes, id);
+    if (index < 0) return false;
+    change(project.zoomKeyframes[static_cast<std::size_t>(index)]);
+    return true;
+}
+
+double unitComponent(double value) {
+    return std::isfinite(value) ? std::min(1.0, std::max(0.0, value)) : 0;
+}
+
+// ---- Cursor and zoom settings, cursor visibility ----------------------------------------------
+
+// Stored as given; only numbers that are not finite take the default's value.
+TimelineCursorSettings finiteCursorSettings(TimelineCursorSettings settings) {
+    const TimelineCursorSettings& fallback = TimelineCursorSettings::defaultValue();
+    auto finiteColor = [](TimelineRGBAColor c, const TimelineRGBAColor& f) {
+        return TimelineRGBAColor{finiteOr(c.r, f.r), finiteOr(c.g, f.g), finiteOr(c.b, f.b),
+                                 finiteOr(c.a, f.a)};
+    };
+    settings.cursorScale = finiteOr(settings.cursorScale, fallback.cursorScale);
+    settings.cursorSmoothingAmount =
+        finiteOr(settings.cursorSmoothingAmount, fallback.cursorSmoothingAmount);
+    settings.ringRadius = finiteOr(settings.ringRadius, fallback.ringRadius);
+    settings.ringWidth = finiteOr(settings.ringWidth, fallback.ringWidth);
+    settings.ringColor = finiteColor(settings.ringColor, fallback.ringColor);
+    settings.clickPulseMaxRadius =
+        finiteOr(settings.clickPulseMaxRadius, fallback.clickPulseMaxRadius);
+    settings.clickPulseColor = finiteColor(settings.clickPulseColor, fallback.clickPulseColor);
+    settings.clickPressScale = finiteOr(settings.clickPressScale, fallback.clickPressScale);
+    settings.idleTimeout = finiteOr(settings.idleTimeout, fallback.idleTimeout);
+    return settings;
+}
+
+bool addCursorVisibilitySegment(TimelineProject& project,
+                                const Op::AddCursorVisibilitySegment& op) {
+    const double s = clampedTimelineTime(project, op.start);
+    const double e = clampedTimelineTime(project, op.end);
+    double lo = std::min(s, e);
+    double hi = std::max(s, e);
+    // At least half a second where the timeline allows, pulled back from its end.
+    if (hi - lo < addedCursorVisibilityLength) {
+        hi = std::min(project.duration, lo + addedCursorVisibilityLength);
+        lo = std::max(0.0, hi - addedCursorVisibilityLength);
+    }
+    const TimelineCursorVisibilitySegment segment{Uuid::random(), lo, hi, op.hidesCursor};
+    project.cursorVisibilitySegments.push_back(segment);
+    sortCursorVisibilitySegments(project);
+    project.selectedCursorVisibilitySegmentID = segment.id;
+    return true;
+}
+
+bool splitCursorVisibilitySegment(TimelineProject& project,
+                                  const Op::SplitCursorVisibilitySegment& op) {
+    const std::ptrdiff_t index = indexOf(project.cursorVisibilitySegments, op.id);
+    if (index < 0) return false;
+    TimelineCursorVisibilitySegment& segment =
+        project.cursorVisibilitySegments[static_cast<std::size_t>(index)];
+    if (!(segment.start + cursorVisibilitySplitMargin < op.at &&
+          op.at < segment.end - cursorVisibilitySplitMargin))
+        return false;
+    const TimelineCursorVisibilitySegment right{Uuid::random(), op.at, segment.end,
+                                                segment.hidesCursor};
+    segment.end = op.at;
+    project.cursorVisibilitySegments.push_back(right);
+    sortCursorVisibilitySegments(project);
+    project.selectedCursorVisibilitySegmentID = right.id;
+    return true;
+}
+
+template <class P>
+const P& payload(const TimelineEditOperation& operation) {
+    return *operation.payloadIf<P>();
+}
+
+}  // namespace
+
+bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperation& operation) {
+    TimelineProject& project = context.project;
+    using C = TimelineEditOperationCase;
+    switch (operation.operationCase()) {
+        // Zoom segments
+        case C::addZoomSegment:
+            return addZoomSegment(project, payload<Op::AddZoomSegment>(operation));
+        case C::setZoomSegmentRange:
+            return setZoomSegmentRange(project, payload<Op::SetZoomSegmentRange>(operation));
+        case C::updateZoomSegmentRegion: {
+            const auto& op = payload<Op::UpdateZoomSegmentRegion>(operation);
+            return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
+                s.region = clampNormalizedRegion(op.region, minimumRegionSize, maximumRegionSize);
+            });
+        }
+        case C::updateZoomSegmentInterpolation: {
+            const auto& op = payload<Op::UpdateZoomSegmentInterpolation>(operation);
+            return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
+                s.interpolation = op.interpolation;
+            });
+        }
+        case C::setZoomSegmentManualCenter: {
+            const auto& op = payload<Op::SetZoomSegmentManualCenter>(operation);
+            return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
+                s.manualCenterX = manualCentreCoordinate(op.x);
+                s.manualCenterY = manualCentreCoordinate(op.y);
+            });
+        }
+        case C::setZoomSegmentRampStyle: {
+            const auto& op = payload<Op::SetZoomSegmentRampStyle>(operation);
+            return editZoomSegment(project, op.id,
+                                   [&](TimelineZoomSegment& s) { s.rampStyle = op.style; });
+        }
+        case C::setZoomSegmentCurve: {
+            const auto& op = payload<Op::SetZoomSegmentCurve>(operation);
+            return editZoomSegment(project, op.id,
+                                   [&](TimelineZoomSegment& s) { s.curve = op.curve; });
+        }
+        case C::setZoomSegmentTransitionDuration:
+            return setZoomSegmentTransitionDuration(
+                project, payload<Op::SetZoomSegmentTransitionDuration>(operation));
+        case C::setZoomSegmentTextClarity: {
+            const auto& op = payload<Op::SetZoomSegmentTextClarity>(operation);
+            return editZoomSegment(
+                project, op.id, [&](TimelineZoomSegment& s) { s.textClarityEnabled = op.enabled; });
+        }
+        case C::selectZoomSegment:
+            return selectSingleKind(project, &TimelineProject::selectedZoomSegmentID,
+                                    payload<Op::SelectZoomSegment>(operation).value);
+        case C::deleteZoomSegment:
+            return deleteZoomSegment(project, payload<Op::DeleteZoomSegment>(operation).id);
+        case C::duplicateZoomSegment:
+            return duplicateZoomSegment(project, payload<Op::DuplicateZoomSegment>(operation).id);
+        case C::splitZoomSegment: {
+            const auto& op = payload<Op::SplitZoomSegment>(operation);
+            return splitZoomSegment(project, op.id, true, op.at);
+        }
+
+        // Camera keyframes
+        case C::addZoomCameraKeyframe:
+            return addZoomCameraKeyframe(project, payload<Op::AddZoomCameraKeyframe>(operation));
+        case C::moveZoomCameraKeyframe:
+            return moveZoomCameraKeyframe(project, payload<Op::MoveZoomCameraKeyframe>(operation));
+        case C::updateZoomCameraKeyframeRegion: {
+            const auto& op = payload<Op::UpdateZoomCameraKeyframeRegion>(operation);
+            return editCameraKeyframe(project, op.segmentID, op.id,
+                                      [&](TimelineZoomSegment&, TimelineZoomCameraPathTarget& k) {
+                                          k.region = clampNormalizedRegion(
+                                              op.region, minimumRegionSize, maximumRegionSize);
+                                      });
+        }
+        case C::setZoomCameraKeyframeEase: {
+            const auto& op = payload<Op::SetZoomCameraKeyframeEase>(operation);
+            return editCameraKeyframe(
+                project, op.segmentID, op.id,
+                [&](TimelineZoomSegment& s, TimelineZoomCameraPathTarget& k) {
+                    k.easeDuration = std::isnan(op.duration) ? 0 : std::max(0.0, op.duration);
+                    clampCameraPathEases(s);
+                });
+        }
+        case C::setZoomCameraKeyframeCurve: {
+            const auto& op = payload<Op::SetZoomCameraKeyframeCurve>(operation);
+            return editCameraKeyframe(
+                project, op.segmentID, op.id,
+                [&](TimelineZoomSegment&, TimelineZoomCameraPathTarget& k) { k.curve = op.curve; });
+        }
+        case C::deleteZoomCameraKeyframe:
+            return deleteZoomCameraKeyframe(project,
+                                            payload<Op::DeleteZoomCameraKeyframe>(operation));
+
+        // 3D punch segments
+        case C::addPunch3DSegment:
+            return addPunch3DSegment(project, payload<Op::AddPunch3DSegment>(operation));
+        case C::setPunch3DSegmentRange:
+            return setPunch3DSegmentRange(project, payload<Op::SetPunch3DSegmentRange>(operation));
+        case C::updatePunch3DSegmentStyle: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentStyle>(operation);
+            return editPunch3DSegment(project, op.id,
+                                      [&](TimelinePunch3DSegment& s) { s.style = op.style; });
+        }
+        case C::updatePunch3DSegmentIntensity: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentIntensity>(operation);
+            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+                s.intensity = unitComponent(op.intensity);
+            });
+        }
+        case C::updatePunch3DSegmentEntryDuration: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentEntryDuration>(operation);
+            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+                s.entryDuration = punchRamp(op.duration, punchLength(s), s.exitDuration);
+            });
+        }
+        case C::updatePunch3DSegmentExitDuration: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentExitDuration>(operation);
+            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+                s.exitDuration = punchRamp(op.duration, punchLength(s), s.entryDuration);
+            });
+        }
+        case C::updatePunch3DSegmentPerspective: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentPerspective>(operation);
+            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+                s.perspective = limited(op.perspective, 400, 4000, 400);
+            });
+        }
+        case C::updatePunch3DSegmentLateralOffset: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentLateralOffset>(operation);
+            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+                s.lateralOffset = limited(op.offset, -0.25, 0.25, 0);
+            });
+        }
+        case C::updatePunch3DSegmentInterpolation: {
+            const auto& op = payload<Op::UpdatePunch3DSegmentInterpolation>(operation);
+            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+                s.interpolation = op.interpolation;
+            });
+        }
+        case C::selectPunch3DSegment:
+            return selectSingleKind(project, &TimelineProject::selectedPunch3DSegmentID,
+                                    payload<Op::SelectPunch3DSegment>(operation).value);
+        case C::deletePunch3DSegment:
+            return deletePunch3DSegment(project, payload<Op::DeletePunch3DSegment>(operation).id);
+        case C::duplicatePunch3DSegment:
+            return duplicatePunch3DSegment(project,
+                                           payload<Op::DuplicatePunch3DSegment>(operation).id);
+
+        // Zoom keyframes
+        case C::addZoomKeyframe:
+            return addZoomKeyframe(project, payload<Op::AddZoomKeyframe>(operation).value);
+        case C::moveZoomKeyframe: {
+            const auto& op = payload<Op::MoveZoomKeyframe>(operation);
+            if (!editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
+                    k.t = clampedTimelineTime(project, op.t);
+                }))
+                return false;
+            sortZoomKeyframes(project);
+            return true;
+        }
+        case C::updateZoomKeyframeRegion: {
+            // Each component on its own: no minimum size, and the frame may reach past the edge.
+            const auto& op = payload<Op::UpdateZoomKeyframeRegion>(operation);
+            return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
+                k.region = {unitComponent(op.region.x), unitComponent(op.region.y),
+                            unitComponent(op.region.width), unitComponent(op.region.height)};
+            });
+        }
+        case C::updateZoomInterpolation: {
+            const auto& op = payload<Op::UpdateZoomInterpolation>(operation);
+            return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
+                k.interpolation = op.interpolation;
+            });
+        }
+        case C::selectZoomKeyframe:
+            return selectSingleKind(project, &TimelineProject::selectedZoomKeyframeID,
+                                    payload<Op::SelectZoomKeyframe>(operation).value);
+        case C::deleteZoomKeyframe: {
+            const Uuid id = payload<Op::DeleteZoomKeyframe>(operation).id;
+            std::erase_if(project.zoomKeyframes,
+                          [&](const TimelineZoomKeyframe& k) { return k.id == id; });
+            if (project.selectedZoomKeyframeID == id) project.selectedZoomKeyframeID.reset();
+            return true;
+        }
+        case C::duplicateZoomKeyframe:
+            return duplicateZoomKeyframe(project, payload<Op::DuplicateZoomKeyframe>(operation).id);
+
+        // Cursor and zoom settings, cursor visibility
+        case C::setCursorSettings:
+            project.cursorSettings =
+                finiteCursorSettings(payload<Op::SetCursorSettings>(operation).value);
+            return true;
+        case C::setZoomSettings:
+            project.zoomSettings.transitionDuration =
+                limited(payload<Op::SetZoomSettings>(operation).value.transitionDuration,
+                        TimelineZoomSettings::minimumTransitionDuration,
+                        TimelineZoomSettings::maximumTransitionDuration,
+                        TimelineZoomSettings::defaultTransitionDuration);
+            return true;
+        case C::addCursorVisibilitySegment:
+            return addCursorVisibilitySegment(project,
+                                              payload<Op::AddCursorVisibilitySegment>(operation));
+        case C::setCursorVisibilitySegmentRange: {
+            const auto& op = payload<Op::SetCursorVisibilitySegmentRange>(operation);
+            if (!boundedRangeEdit(project, project.cursorVisibilitySegments, op.id, op.start,
+                                  op.end, op.mode, cursorVisibilityMinimumLength))
+                return false;
+            sortCursorVisibilitySegments(project);
+            return true;
+        }
+        case C::updateCursorVisibilitySegment: {
+            const auto& op = payload<Op::UpdateCursorVisibilitySegment>(operation);
+            const std::ptrdiff_t index = indexOf(project.cursorVisibilitySegments, op.id);
+            if (index < 0) return false;
+            project.cursorVisibilitySegments[static_cast<std::size_t>(index)].hidesCursor =
+                op.hidesCursor;
+            return true;
+        }
+        case C::selectCursorVisibilitySegment:
+            return selectSingleKind(project, &TimelineProject::selectedCursorVisibilitySegmentID,
+                                    payload<Op::SelectCursorVisibilitySegment>(operation).value);
+        case C::deleteCursorVisibilitySegment: {
+            const Uuid id = payload<Op::DeleteCursorVisibilitySegment>(operation).id;
+            std::erase_if(project.cursorVisibilitySegments,
+                          [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
+            if (project.selectedCursorVisibilitySegmentID == id)
+                project.selectedCursorVisibilitySegmentID.reset();
+            return true;
+        }
+        case C::splitCursorVisibilitySegment:
+            return splitCursorVisibilitySegment(
+                project, payload<Op::SplitCursorVisibilitySegment>(operation));
+
+        default:
+            // Cases of the other handlers never reach this one.
+            return false;
+    }
+}
 
 }  // namespace vexelo
