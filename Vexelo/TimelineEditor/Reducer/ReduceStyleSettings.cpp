@@ -3,6 +3,7 @@
 
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/TimelineShortsTemplate.h"
 
 namespace vexelo {
 
@@ -167,6 +168,9 @@ bool reduceStyleSettings(TimelineEditContext& context, const TimelineEditOperati
         case C::setKeyboardOverlaySettings:
             project.keyboardOverlaySettings = keyboardOverlaySettings(
                 operation.payloadIf<Op::SetKeyboardOverlaySettings>()->value);
+            return true;
+        case C::applyShortsTemplate:
+            applyShortsTemplate(project);
             return true;
         default:
             // Every other case of this handler sets the subtitle style.

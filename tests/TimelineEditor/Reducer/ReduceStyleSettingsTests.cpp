@@ -227,5 +227,28 @@ TEST(ReduceStyleSettings, KeyboardOverlaySettingsAreBroughtIntoRange) {
     }
 }
 
+TEST(ReduceStyleSettings, ShortsTemplateReportsAChangeEveryTime) {
+    fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    TimelineProject& p = f.project;
+    p.selectedClipID = f.screenClipA;
+    EXPECT_TRUE(reduceEdit(p, Op::ApplyShortsTemplate{}));
+    EXPECT_EQ(p.outputAspectPreset, TimelineOutputAspectPreset::ratio9x16);
+    EXPECT_EQ(p.exportSettings.resolutionPreset, TimelineExportResolutionPreset::fixed1080x1920);
+    EXPECT_EQ(p.subtitleSettings.fontSize, 46);
+    EXPECT_TRUE(p.webcamLayoutEnabled);
+    ASSERT_EQ(p.webcamLayoutSegments.size(), 1u);
+    EXPECT_EQ(p.selectedWebcamLayoutSegmentID, p.webcamLayoutSegments[0].id);
+    EXPECT_EQ(p.selectedClipID, std::nullopt);
+
+    // Applied again, the project only gains a new layout segment id, and it still reports a
+    // change.
+    const TimelineProject once = p;
+    EXPECT_TRUE(reduceEdit(p, Op::ApplyShortsTemplate{}));
+    TimelineProject expected = once;
+    expected.webcamLayoutSegments[0].id = p.webcamLayoutSegments[0].id;
+    expected.selectedWebcamLayoutSegmentID = p.selectedWebcamLayoutSegmentID;
+    EXPECT_EQ(changedFields(expected, p), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vexelo
