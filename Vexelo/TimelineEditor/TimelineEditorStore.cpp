@@ -45,6 +45,8 @@ TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
       m_annotationPresetLibraryFolder(std::move(environment.annotationPresetLibraryFolder)),
       m_autosaveScheduler(std::move(environment.autosaveScheduler)),
       m_ownsPackage(environment.ownsPackage),
+      m_mediaAssets(std::move(environment.mediaAssets)),
+      m_taskExecutor(std::move(environment.taskExecutor)),
       m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
     loadAnnotationPresetLibrary();
 }

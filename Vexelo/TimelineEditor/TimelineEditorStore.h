@@ -18,8 +18,11 @@
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/TimelineAudioWaveform.h"
 #include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/TimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/TimelineTaskExecutor.h"
 
 namespace vexelo {
 
@@ -43,6 +46,11 @@ struct TimelineEditorStoreEnvironment {
     // store writes into the package during an edit (the agent-session file follows the agent
     // clock offset, also on undo and redo); scratch, preview and dry-run stores leave it false.
     bool ownsPackage = false;
+    // Reads imported movies and audio; a store without it cannot import movies or load
+    // waveforms.
+    std::shared_ptr<TimelineMediaAssets> mediaAssets;
+    // Runs waveform extraction in the background; a store without it loads no waveforms.
+    std::shared_ptr<TimelineTaskExecutor> taskExecutor;
 };
 
 // The observed properties of a store.
@@ -56,6 +64,8 @@ enum class TimelineEditorStoreProperty : std::uint8_t {
     undoStack,
     redoStack,
     autoSaveTimer,
+    audioWaveforms,
+    waveformLoadTask,
 };
 
 // The properties that one store operation changed.
@@ -182,8 +192,60 @@ public:
     // library in memory keeps its changes.
     void saveAnnotationPresetLibrary();
 
+    // --- Imports into the package (each added thing is its own edit and undo step)
+    // Copies each movie among `files` into "assets/media" under a fresh name, adds it to the
+    // media library and, when asked, appends it to the timeline; other files are skipped.
+    // Returns the added items in file order. Throws PackagePathError, TimelineImportError or
+    // TimelineMediaAssetError; what earlier files added stays, and a file that failed leaves
+    // neither an item nor a copy. Reads the movies on the calling thread.
+    std::vector<TimelineMediaItem> importMedia(const std::vector<std::filesystem::path>& files,
+                                               bool appendToTimeline);
+    // Copies each PNG, JPEG, GIF, WebP or SVG file among `files` into "assets" under a fresh
+    // name, adds it to the visual-asset library and, when asked, places it at the playhead.
+    // Returns the added library items in file order; throws as importMedia.
+    std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(
+        const std::vector<std::filesystem::path>& files, bool placeOnTimeline);
+    // Makes the first track of this kind visible, outside history and without a new revision;
+    // observers are told even when it already was.
+    void revealTrack(TimelineTrackKind kind);
+
+    // --- Subtitles from a file or a script
+    // Cleans the segments, then as one edit replaces the subtitles by them or appends them,
+    // shows the subtitles lane and selects the first of them. Nothing when none is left.
+    void importSubtitleSegments(const std::vector<TimelineSubtitleSegment>& segments,
+                                bool replaceExisting);
+    // Text trimmed, times brought inside the project; none when the text is blank or nothing of
+    // the span is left.
+    std::optional<TimelineSubtitleSegment> sanitizedImportedSubtitle(
+        const TimelineSubtitleSegment& segment) const;
+
+    // --- Audio waveforms
+    const AudioWaveformDictionary& audioWaveforms() const { return m_audioWaveforms; }
+    // The extraction running now, if any.
+    const std::shared_ptr<TimelineWaveformLoadTask>& waveformLoadTask() const {
+        return m_waveformLoadTask;
+    }
+    // One request per audio source of the project, in order.
+    std::vector<AudioWaveformRequest> buildWaveformRequests() const;
+    // Makes sure every audio source has its waveform, at `binsPerSecond` peaks per second, then
+    // calls `completion` with audioWaveforms: at once when nothing is missing, else on the store
+    // thread after the running extraction (or a new one over every source) has finished. Never
+    // fails; sources that give no peaks stay missing and are tried again by the next call.
+    void loadAudioWaveforms(double binsPerSecond,
+                            std::function<void(const AudioWaveformDictionary&)> completion);
+    // Extracts every request in order; the result holds the sources that gave peaks. Touches no
+    // store and may run on any thread.
+    static AudioWaveformDictionary startWaveformExtraction(
+        const std::vector<AudioWaveformRequest>& requests, double binsPerSecond,
+        TimelineMediaAssets& mediaAssets);
+
 private:
     using Property = TimelineEditorStoreProperty;
+
+    void mergeAudioWaveforms(const AudioWaveformDictionary& result);
+    bool hasAudioWaveforms(const std::vector<AudioWaveformRequest>& requests) const;
+    void startWaveformLoad(std::vector<AudioWaveformRequest> requests, double binsPerSecond,
+                           std::function<void(const AudioWaveformDictionary&)> completion);
 
     // Runs `body` and then tells listeners, once, of what it changed; nested calls tell once,
     // at the end of the outermost.
@@ -225,6 +287,10 @@ private:
     std::filesystem::path m_annotationPresetLibraryFolder;
     std::shared_ptr<TimelineAutosaveScheduler> m_autosaveScheduler;
     bool m_ownsPackage = false;
+    std::shared_ptr<TimelineMediaAssets> m_mediaAssets;
+    std::shared_ptr<TimelineTaskExecutor> m_taskExecutor;
+    AudioWaveformDictionary m_audioWaveforms;
+    std::shared_ptr<TimelineWaveformLoadTask> m_waveformLoadTask;
     // What timer ticks hold instead of the store, so they can tell that it is gone.
     std::shared_ptr<TimelineEditorStore*> m_lifetime;
 

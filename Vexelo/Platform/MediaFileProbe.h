@@ -1,0 +1,30 @@
+#pragma once
+
+// What a movie holds: its length, its video streams with their stored size and how many audio
+// streams it has.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace vexelo {
+
+struct MediaVideoStreamInfo {
+    // Coded size as stored, before any rotation or pixel aspect the file asks for.
+    int width = 0;
+    int height = 0;
+};
+
+struct MediaFileInfo {
+    // Seconds; none when the file does not say.
+    std::optional<double> duration;
+    // Cover pictures are not video streams.
+    std::vector<MediaVideoStreamInfo> videoStreams;
+    std::size_t audioStreamCount = 0;
+};
+
+// Throws MediaFileError when the file cannot be opened or its streams cannot be read.
+MediaFileInfo probeMediaFile(const std::filesystem::path& file);
+
+}  // namespace vexelo

@@ -1,0 +1,52 @@
+#include "Vexelo/Platform/MediaInput.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+#include <fmt/format.h>
+
+#include "Vexelo/Platform/MediaFileError.h"
+
+namespace vexelo {
+
+std::string mediaErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+MediaInput::MediaInput(const std::filesystem::path& file)
+    : m_displayName(file.filename().string()) {
+    // "file:" keeps a colon in the name from reading as a protocol, and the whitelist keeps a
+    // playlist posing as a movie from opening anything but local files.
+    const std::string url = "file:" + std::filesystem::absolute(file).string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&m_context, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        throw MediaFileError(fmt::format("“{}” could not be opened as media: {}.", m_displayName,
+                                         mediaErrorText(opened)));
+    const int found = avformat_find_stream_info(m_context, nullptr);
+    if (found < 0) {
+        avformat_close_input(&m_context);
+        throw MediaFileError(fmt::format("The streams of “{}” could not be read: {}.",
+                                         m_displayName, mediaErrorText(found)));
+    }
+}
+
+MediaInput::~MediaInput() { avformat_close_input(&m_context); }
+
+std::vector<int> MediaInput::audioStreams() const {
+    std::vector<int> streams;
+    for (unsigned i = 0; i < m_context->nb_streams; ++i) {
+        if (m_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            streams.push_back(static_cast<int>(i));
+    }
+    return streams;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,135 @@
+#pragma once
+
+// Small media files made at test time: a scratch folder that cleans up after itself, raw file
+// writes, 16-bit PCM WAV files with exactly the samples given, and the ffmpeg command-line tool
+// for movies and pictures.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace vexelo::testmedia {
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vexelo-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+inline std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return std::move(contents).str();
+}
+
+// A 16-bit PCM WAV file; `samples` are interleaved frames of `channels` samples.
+inline void writeWAV(const std::filesystem::path& file, int sampleRate, int channels,
+                     const std::vector<std::int16_t>& samples) {
+    std::string bytes;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto u16 = [&](std::uint16_t v) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>(v >> 8);
+    };
+    const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
+    bytes += "RIFF";
+    u32(36 + dataSize);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(static_cast<std::uint16_t>(channels));
+    u32(static_cast<std::uint32_t>(sampleRate));
+    u32(static_cast<std::uint32_t>(sampleRate * channels * 2));
+    u16(static_cast<std::uint16_t>(channels * 2));
+    u16(16);
+    bytes += "data";
+    u32(dataSize);
+    for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+    writeBytes(file, bytes);
+}
+
+// Runs ffmpeg quietly with these arguments (after "-y -loglevel error"); true when it succeeded
+// and wrote something.
+inline bool runFFmpeg(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A movie of `seconds` of a 320×240 test picture; with `withAudio`, a 440 Hz tone beside it.
+inline bool makeMovie(const std::filesystem::path& file, double seconds, bool withAudio,
+                      int width = 320, int height = 240) {
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i",
+        "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) +
+            ":rate=10:duration=" + std::to_string(seconds)};
+    if (withAudio) {
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=48000:duration=" +
+                                     std::to_string(seconds)});
+    }
+    args.insert(args.end(), {"-c:v", "mpeg4"});
+    if (withAudio) args.insert(args.end(), {"-c:a", "aac", "-shortest"});
+    args.push_back(file.string());
+    return runFFmpeg(args);
+}
+
+// A still picture of the given size in the format of the file's extension.
+inline bool makePicture(const std::filesystem::path& file, int width, int height) {
+    return runFFmpeg({"-f", "lavfi", "-i",
+                      "color=c=red:size=" + std::to_string(width) + "x" + std::to_string(height),
+                      "-frames:v", "1", file.string()});
+}
+
+}  // namespace vexelo::testmedia

@@ -1,0 +1,309 @@
+#include "Vexelo/TimelineEditor/TimelineMediaImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "../Support/TestMedia.h"
+#include "ImportTestSupport.h"
+#include "Vexelo/Foundation/PackagePath.h"
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+using importtests::RecordedOperations;
+using importtests::ScriptedMediaAssets;
+using AddMediaItem = TimelineEditOperation::AddMediaItem;
+using AppendMediaItemToTimeline = TimelineEditOperation::AppendMediaItemToTimeline;
+
+// The start of an MPEG-4 file: enough for its content to say "movie"; the scripted media reader
+// stands in for decoding it.
+constexpr std::string_view movieBytes = "\0\0\0\x18" "ftypisom\0\0\x02\0isomiso2mp41"sv;
+constexpr std::string_view pngBytes = "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10"sv;
+
+std::size_t filesIn(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error)) return 0;
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class TimelineMediaImportTests : public ::testing::Test {
+protected:
+    TimelineMediaImportTests() {
+        project.packageURL = folder / "Demo.vexelo";
+        fs::create_directories(project.packageURL);
+        project.duration = project.outPoint = 20;
+        assets->load = [](const fs::path&) {
+            TimelineMediaAsset asset;
+            asset.duration = 12.5;
+            asset.videoTracks = {{1920, 1080}};
+            asset.audioTrackCount = 1;
+            return asset;
+        };
+    }
+
+    fs::path pick(std::string_view name, std::string_view bytes = movieBytes) {
+        const fs::path file = folder / "picked" / name;
+        testmedia::writeBytes(file, bytes);
+        return file;
+    }
+    TimelineEditorStore makeStore() {
+        return TimelineEditorStore(project, importtests::recordingEnvironment(recorded, assets));
+    }
+    fs::path mediaFolder() const { return project.packageURL / "assets" / "media"; }
+
+    testmedia::TemporaryFolder folder;
+    TimelineProject project;
+    std::shared_ptr<RecordedOperations> recorded = std::make_shared<RecordedOperations>();
+    std::shared_ptr<ScriptedMediaAssets> assets = std::make_shared<ScriptedMediaAssets>();
+};
+
+TEST_F(TimelineMediaImportTests, CopiesAMovieUnderAFreshNameAndRecordsIt) {
+    const fs::path picked = pick("Clip.MP4");
+    TimelineEditorStore store = makeStore();
+
+    const std::vector<TimelineMediaItem> added = store.importMedia({picked}, false);
+
+    ASSERT_EQ(added.size(), 1u);
+    const TimelineMediaItem& item = added[0];
+    ASSERT_TRUE(item.relativePath);
+    std::smatch name;
+    ASSERT_TRUE(std::regex_match(*item.relativePath, name,
+                                 std::regex("assets/media/media-([0-9A-F-]{36})\\.mp4")))
+        << *item.relativePath;
+    EXPECT_NE(Uuid::fromString(name[1].str()), item.id);
+    const fs::path copy = project.packageURL / *item.relativePath;
+    EXPECT_EQ(testmedia::readBytes(copy), movieBytes);
+    EXPECT_EQ(testmedia::readBytes(picked), movieBytes);
+    EXPECT_EQ(assets->loaded, std::vector<fs::path>{fs::weakly_canonical(copy)});
+
+    EXPECT_EQ(item.kind, TimelineMediaItemKind::imported);
+    EXPECT_EQ(item.displayName, "Clip");
+    EXPECT_EQ(item.originalFilename, "Clip.MP4");
+    EXPECT_DOUBLE_EQ(item.duration, 12.5);
+    EXPECT_EQ(item.naturalWidth, 1920);
+    EXPECT_EQ(item.naturalHeight, 1080);
+    EXPECT_EQ(item.captureMetadata, std::nullopt);
+    EXPECT_EQ(item.telemetry, TimelineMediaTelemetry{});
+    EXPECT_LE(std::abs(item.importedAt.timeIntervalSinceReferenceDate -
+                       Date::now().timeIntervalSinceReferenceDate),
+              60.0);
+
+    const auto adds = recorded->payloads<AddMediaItem>();
+    ASSERT_EQ(recorded->operations.size(), 1u);
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0].value, item);
+}
+
+TEST_F(TimelineMediaImportTests, AppendingMakesAnAddAndAnAppendEditPerFileInOrder) {
+    const fs::path first = pick("first.mov");
+    const fs::path second = pick("second.mp4");
+    TimelineEditorStore store = makeStore();
+
+    const auto added = store.importMedia({first, second}, true);
+
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].displayName, "first");
+    EXPECT_EQ(added[1].displayName, "second");
+    EXPECT_EQ(recorded->caseNames(),
+              (std::vector<std::string>{"addMediaItem", "appendMediaItemToTimeline", "addMediaItem",
+                                        "appendMediaItemToTimeline"}));
+    const auto appends = recorded->payloads<AppendMediaItemToTimeline>();
+    EXPECT_EQ(appends[0].value, added[0].id);
+    EXPECT_EQ(appends[1].value, added[1].id);
+    EXPECT_NE(added[0].relativePath, added[1].relativePath);
+}
+
+TEST_F(TimelineMediaImportTests, FilesThatAreNotMoviesAreSkippedSilently) {
+    const std::vector<fs::path> picked = {
+        pick("logo.png", pngBytes),
+        pick("notes.txt", "some words"),
+        pick("voice.wav", "RIFF\0\0\0\0WAVEfmt "sv),
+        // The content is known and is a picture, whatever the name says.
+        pick("disguised.mp4", pngBytes),
+    };
+    TimelineEditorStore store = makeStore();
+
+    EXPECT_TRUE(store.importMedia(picked, true).empty());
+    EXPECT_TRUE(recorded->operations.empty());
+    EXPECT_EQ(filesIn(mediaFolder()), 0u);
+    EXPECT_TRUE(assets->loaded.empty());
+}
+
+TEST_F(TimelineMediaImportTests, AnEmptyPickTouchesNothing) {
+    TimelineEditorStore store = makeStore();
+    EXPECT_TRUE(store.importMedia({}, true).empty());
+    EXPECT_FALSE(fs::exists(project.packageURL / "assets"));
+}
+
+TEST_F(TimelineMediaImportTests, TheNameDecidesWhenTheContentSaysNothing) {
+    // Unknown content with a movie extension is a movie (and must then be readable); a movie
+    // without an extension is known by its content and copied as "mov".
+    const fs::path noExtension = pick("screen recording");
+    const fs::path byName = pick("take.MOV", "not a known header");
+    TimelineEditorStore store = makeStore();
+
+    const auto added = store.importMedia({noExtension, byName}, false);
+
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_TRUE(added[0].relativePath->ends_with(".mov"));
+    EXPECT_EQ(added[0].displayName, "screen recording");
+    EXPECT_TRUE(added[1].relativePath->ends_with(".mov"));
+    EXPECT_EQ(added[1].displayName, "take");
+}
+
+TEST_F(TimelineMediaImportTests, MeasuredSizesAndDurations) {
+    struct Row {
+        const char* name;
+        TimelineMediaAsset asset;
+        double duration;
+        std::optional<std::int64_t> width, height;
+    };
+    const double nan = std::nan("");
+    const Row rows[] = {
+        {"rounded halves away from zero", {10, {{1919.5, 1079.4}}, 1}, 10, 1920, 1079},
+        {"absolute values", {10, {{-1280.5, -720}}, 1}, 10, 1281, 720},
+        {"first video track", {10, {{640, 480}, {1920, 1080}}, 0}, 10, 640, 480},
+        {"audio only", {10, {}, 2}, 10, std::nullopt, std::nullopt},
+        {"undefined duration", {nan, {{8, 8}}, 0}, 0, 8, 8},
+        {"negative duration", {-3, {{8, 8}}, 0}, 0, 8, 8},
+        {"infinite duration", {INFINITY, {{8, 8}}, 0}, 0, 8, 8},
+        {"size that is not a number", {10, {{nan, 720}}, 0}, 10, std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        assets->load = [&](const fs::path&) { return row.asset; };
+        TimelineEditorStore store = makeStore();
+        const auto added = store.importMedia({pick("movie.mp4")}, false);
+        ASSERT_EQ(added.size(), 1u) << row.name;
+        EXPECT_EQ(added[0].duration, row.duration) << row.name;
+        EXPECT_EQ(added[0].naturalWidth, row.width) << row.name;
+        EXPECT_EQ(added[0].naturalHeight, row.height) << row.name;
+    }
+}
+
+TEST_F(TimelineMediaImportTests, AnUnreadableMovieStopsTheImportAndLeavesNoCopy) {
+    const fs::path good = pick("good.mp4");
+    const fs::path broken = pick("broken.mp4");
+    const fs::path after = pick("after.mp4");
+    assets->load = [&](const fs::path&) {
+        if (assets->loaded.size() == 2) throw TimelineMediaAssetError("“broken” is damaged.");
+        return TimelineMediaAsset{4, {{16, 16}}, 0};
+    };
+    TimelineEditorStore store = makeStore();
+
+    EXPECT_THROW(store.importMedia({good, broken, after}, true), TimelineMediaAssetError);
+
+    // The first file's two edits stay; the broken one left neither an item nor a file.
+    EXPECT_EQ(recorded->caseNames(),
+              (std::vector<std::string>{"addMediaItem", "appendMediaItemToTimeline"}));
+    const auto adds = recorded->payloads<AddMediaItem>();
+    EXPECT_EQ(adds[0].value.displayName, "good");
+    ASSERT_EQ(filesIn(mediaFolder()), 1u);
+    EXPECT_TRUE(fs::exists(project.packageURL / *adds[0].value.relativePath));
+    EXPECT_EQ(assets->loaded.size(), 2u);
+}
+
+TEST_F(TimelineMediaImportTests, AMissingPickedFileFailsWithItsName) {
+    TimelineEditorStore store = makeStore();
+    try {
+        store.importMedia({folder / "picked" / "gone.mp4"}, false);
+        FAIL() << "imported a missing file";
+    } catch (const TimelineImportError& error) {
+        EXPECT_NE(std::string(error.what()).find("gone.mp4"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(recorded->operations.empty());
+    EXPECT_EQ(filesIn(mediaFolder()), 0u);
+}
+
+TEST_F(TimelineMediaImportTests, TheMediaFolderMustStayInsideThePackage) {
+    const fs::path outside = folder / "elsewhere";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, project.packageURL / "assets");
+    TimelineEditorStore store = makeStore();
+
+    EXPECT_THROW(store.importMedia({pick("clip.mp4")}, true), PackagePathError);
+    EXPECT_EQ(filesIn(outside), 0u);
+    EXPECT_TRUE(recorded->operations.empty());
+}
+
+TEST_F(TimelineMediaImportTests, AStoreWithoutAMediaReaderCannotImportMovies) {
+    TimelineEditorStore store(project, importtests::recordingEnvironment(recorded));
+    EXPECT_THROW(store.importMedia({pick("clip.mp4")}, false), std::logic_error);
+    EXPECT_TRUE(store.importMedia({}, false).empty());
+}
+
+TEST(CopyFileNeverOverwritingTests, AnExistingTargetIsLeftAsItWas) {
+    testmedia::TemporaryFolder folder;
+    testmedia::writeBytes(folder / "from", "new");
+    testmedia::writeBytes(folder / "to", "precious");
+    EXPECT_THROW(copyFileNeverOverwriting(folder / "from", folder / "to"), TimelineImportError);
+    EXPECT_EQ(testmedia::readBytes(folder / "to"), "precious");
+
+    // A folder or a missing file is not copied, and nothing is left behind.
+    EXPECT_THROW(copyFileNeverOverwriting(folder.path(), folder / "copy"), TimelineImportError);
+    EXPECT_THROW(copyFileNeverOverwriting(folder / "missing", folder / "copy"), TimelineImportError);
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+
+    // A large file arrives whole.
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
+    testmedia::writeBytes(folder / "large", large);
+    copyFileNeverOverwriting(folder / "large", folder / "large copy");
+    EXPECT_EQ(testmedia::readBytes(folder / "large copy"), large);
+}
+
+TEST(UrlConformsToAnyContentTypeTests, ContentFirstThenTheName) {
+    testmedia::TemporaryFolder folder;
+    const std::vector<UniformType> movies = {UniformType::movie(), UniformType::mpeg4Movie(),
+                                             UniformType::quickTimeMovie(), UniformType::video()};
+    testmedia::writeBytes(folder / "a.mp4", movieBytes);
+    testmedia::writeBytes(folder / "a.png", movieBytes);
+    testmedia::writeBytes(folder / "b.mp4", pngBytes);
+    testmedia::writeBytes(folder / "c.mkv", "unknown");
+    testmedia::writeBytes(folder / "c.txt", "unknown");
+    EXPECT_TRUE(urlConformsToAnyContentType(folder / "a.mp4", movies));
+    EXPECT_TRUE(urlConformsToAnyContentType(folder / "a.png", movies));
+    EXPECT_FALSE(urlConformsToAnyContentType(folder / "b.mp4", movies));
+    EXPECT_TRUE(urlConformsToAnyContentType(folder / "c.mkv", movies));
+    EXPECT_FALSE(urlConformsToAnyContentType(folder / "c.txt", movies));
+    // A file that cannot be read is judged by its name.
+    EXPECT_TRUE(urlConformsToAnyContentType(folder / "unreadable.mov", movies));
+    EXPECT_FALSE(urlConformsToAnyContentType(folder / "unreadable", movies));
+    EXPECT_FALSE(urlConformsToAnyContentType(folder / "a.mp4", {}));
+}
+
+TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
+    TimelineProject project;
+    project.tracks = {
+        {.id = "screen", .kind = TimelineTrackKind::screencast, .isVisible = false},
+        {.id = "overlays", .kind = TimelineTrackKind::overlays, .isVisible = false},
+        {.id = "overlays-2", .kind = TimelineTrackKind::overlays, .isVisible = false},
+    };
+    TimelineEditorStore store(project, {.reducer = reduceNothing});
+    const std::int64_t revision = store.project().revision;
+    int notifications = 0;
+    store.subscribe([&](const TimelineEditorStoreChanges& changes) {
+        if (changes.contains(TimelineEditorStoreProperty::project)) ++notifications;
+    });
+
+    store.revealTrack(TimelineTrackKind::overlays);
+    EXPECT_TRUE(store.project().tracks[1].isVisible);
+    EXPECT_FALSE(store.project().tracks[2].isVisible);
+    EXPECT_FALSE(store.project().tracks[0].isVisible);
+    EXPECT_EQ(notifications, 1);
+
+    store.revealTrack(TimelineTrackKind::overlays);  // already visible: told again
+    EXPECT_EQ(notifications, 2);
+    store.revealTrack(TimelineTrackKind::redactions);  // no such track
+    EXPECT_EQ(notifications, 2);
+
+    EXPECT_EQ(store.project().revision, revision);
+    EXPECT_TRUE(store.undoStack().empty());
+}
+
+}  // namespace
+}  // namespace vexelo
