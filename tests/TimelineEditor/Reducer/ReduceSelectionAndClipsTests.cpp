@@ -430,6 +430,20 @@ TEST(ReduceClipRange, ScreenClipCarriesItsLanesAndDropsItsTransition) {
     EXPECT_EQ(fixtures::times(p.scrollEvents), (std::vector<double>{14}));
 }
 
+TEST(ReduceClipRange, MovedMicrophoneClipCarriesItsSubtitles) {
+    EditorFixture f = makeEditorFixture();
+    TimelineProject& p = f.project;
+    // Asked for 2…22, the 20 s clip ends at the project's end: 2…20, 2 s later than before.
+    ASSERT_TRUE(reduceEdit(p, Op::SetClipRange{.id = f.micClip, .start = 2, .end = 22}));
+    EXPECT_EQ(fixtures::spans(p.subtitleSegments),
+              (std::vector<std::pair<double, double>>{{3, 5}, {11, 13}, {17, 19}}));
+    EXPECT_EQ(fixtures::times(p.transcriptWords), (std::vector<double>{3, 4, 11, 17}));
+    const TimelineTrackClip* mic = findByID(p.trackClips, f.micClip);
+    EXPECT_EQ(mic->start, 2);
+    EXPECT_EQ(mic->end, 20);
+    EXPECT_EQ(mic->sourceEnd, 20);  // a move keeps the source range
+}
+
 // ---- Operations carried out by the store's ripple operations -------------------------------
 
 TEST(ReduceClipOperations, DelegatedCasesReportTheOperationsAnswer) {
