@@ -38,7 +38,8 @@ struct MediaAudioDecoder::State {
     }
 };
 
-MediaAudioDecoder::MediaAudioDecoder(const std::filesystem::path& file, std::size_t audioStreamIndex)
+MediaAudioDecoder::MediaAudioDecoder(const std::filesystem::path& file,
+                                     std::size_t audioStreamIndex)
     : m_input(std::make_unique<MediaInput>(file)), m_state(std::make_unique<State>()) {
     const std::vector<int> streams = m_input->audioStreams();
     if (audioStreamIndex >= streams.size())
@@ -68,7 +69,8 @@ bool MediaAudioDecoder::start() {
     // Only the chosen stream is read.
     AVFormatContext* context = m_input->context();
     for (unsigned i = 0; i < context->nb_streams; ++i)
-        context->streams[i]->discard = static_cast<int>(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        context->streams[i]->discard =
+            static_cast<int>(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     return true;
 }
 
@@ -99,9 +101,9 @@ bool MediaAudioDecoder::convert(MediaAudioBlock& block) {
     if (channels <= 0 || capacity < 0) return false;
     block.samples.resize(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(channels));
     auto* out = reinterpret_cast<std::uint8_t*>(block.samples.data());
-    const int converted = swr_convert(s.converter, &out, capacity,
-                                      const_cast<const std::uint8_t**>(frame->extended_data),
-                                      frame->nb_samples);
+    const int converted =
+        swr_convert(s.converter, &out, capacity,
+                    const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (converted < 0) return false;
     block.samples.resize(static_cast<std::size_t>(converted) * static_cast<std::size_t>(channels));
     block.channels = channels;

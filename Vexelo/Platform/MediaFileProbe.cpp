@@ -22,7 +22,8 @@ MediaFileInfo probeMediaFile(const std::filesystem::path& file) {
         const AVStream* stream = context->streams[i];
         const AVCodecParameters* parameters = stream->codecpar;
         if (stream->duration != AV_NOPTS_VALUE && stream->time_base.den != 0) {
-            const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+            const double seconds =
+                static_cast<double>(stream->duration) * av_q2d(stream->time_base);
             longestStream = std::max(longestStream.value_or(seconds), seconds);
         }
         if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {

@@ -38,7 +38,9 @@ MediaInput::MediaInput(const std::filesystem::path& file)
     }
 }
 
-MediaInput::~MediaInput() { avformat_close_input(&m_context); }
+MediaInput::~MediaInput() {
+    avformat_close_input(&m_context);
+}
 
 std::vector<int> MediaInput::audioStreams() const {
     std::vector<int> streams;

@@ -32,12 +32,16 @@ private:
     std::ifstream m_stream;
 };
 
-unsigned bigEndian16(const unsigned char* b) { return (unsigned{b[0]} << 8) | b[1]; }
+unsigned bigEndian16(const unsigned char* b) {
+    return (unsigned{b[0]} << 8) | b[1];
+}
 std::uint32_t bigEndian32(const unsigned char* b) {
     return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
            b[3];
 }
-unsigned littleEndian16(const unsigned char* b) { return b[0] | (unsigned{b[1]} << 8); }
+unsigned littleEndian16(const unsigned char* b) {
+    return b[0] | (unsigned{b[1]} << 8);
+}
 std::uint32_t littleEndian24(const unsigned char* b) {
     return b[0] | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16);
 }

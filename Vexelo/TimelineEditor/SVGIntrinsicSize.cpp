@@ -10,7 +10,9 @@ namespace vexelo {
 
 namespace {
 
-char foldedASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldedASCII(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool isRegexSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -62,10 +64,9 @@ std::optional<double> wholeNumber(std::string_view text) {
 // Digits of other scripts and other characters that denote numbers (superscripts, fractions,
 // Roman numerals, circled numbers). They belong to a length's number, which then does not read.
 bool isOtherNumberCharacter(char32_t c) {
-    static constexpr char32_t digitZeros[] = {0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66,
-                                              0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66,
-                                              0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810,
-                                              0xFF10};
+    static constexpr char32_t digitZeros[] = {
+        0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66,
+        0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810, 0xFF10};
     for (char32_t zero : digitZeros)
         if (c >= zero && c <= zero + 9) return true;
     return c == 0x00B2 || c == 0x00B3 || c == 0x00B9 || (c >= 0x00BC && c <= 0x00BE) ||
@@ -77,8 +78,11 @@ bool isOtherNumberCharacter(char32_t c) {
 // The length in bytes of a UTF-8 sequence starting with `lead` and its code point, or 0.
 std::size_t decodeUTF8(std::string_view text, std::size_t at, char32_t& value) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                          : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     if (length == 0 || at + length > text.size()) return 0;
     value = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {

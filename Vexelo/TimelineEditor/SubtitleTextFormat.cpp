@@ -1,10 +1,11 @@
 #include "Vexelo/TimelineEditor/SubtitleTextFormat.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fmt/format.h>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/TextTrimming.h"
@@ -95,7 +96,8 @@ std::vector<SubtitleTextFormat::ParsedCue> SubtitleTextFormat::parse(std::string
     return cues;
 }
 
-std::optional<SubtitleTextFormat::ParsedCue> SubtitleTextFormat::parseBlock(std::string_view block) {
+std::optional<SubtitleTextFormat::ParsedCue> SubtitleTextFormat::parseBlock(
+    std::string_view block) {
     std::vector<std::string_view> lines = splitting(block, "\n");
     for (std::string_view& line : lines) line = trimmingWhitespace(line);
     if (uppercasedASCII(lines.front()) == "WEBVTT") return std::nullopt;

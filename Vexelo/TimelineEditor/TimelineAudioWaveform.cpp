@@ -1,9 +1,10 @@
 #include "Vexelo/TimelineEditor/TimelineAudioWaveform.h"
 
-#include <algorithm>
-#include <cmath>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -67,7 +68,8 @@ std::vector<AudioWaveformRequest> TimelineEditorStore::buildWaveformRequests() c
     return requests;
 }
 
-bool TimelineEditorStore::hasAudioWaveforms(const std::vector<AudioWaveformRequest>& requests) const {
+bool TimelineEditorStore::hasAudioWaveforms(
+    const std::vector<AudioWaveformRequest>& requests) const {
     return std::all_of(requests.begin(), requests.end(), [&](const AudioWaveformRequest& request) {
         return m_audioWaveforms.contains(request.key);
     });
@@ -116,8 +118,9 @@ void TimelineEditorStore::startWaveformLoad(
         return;
     }
     if (!(std::isfinite(binsPerSecond) && binsPerSecond > 0)) {
-        storeLog().error("Audio waveforms were asked for at {} peaks per second; nothing was loaded.",
-                         binsPerSecond);
+        storeLog().error(
+            "Audio waveforms were asked for at {} peaks per second; nothing was loaded.",
+            binsPerSecond);
         completion(m_audioWaveforms);
         return;
     }
@@ -133,31 +136,30 @@ void TimelineEditorStore::startWaveformLoad(
         changed(Property::waveformLoadTask);
     });
     std::weak_ptr<TimelineEditorStore*> store = m_lifetime;
-    task->whenFinished([store, completion = std::move(completion)](
-                           const AudioWaveformDictionary& result) {
-        const std::shared_ptr<TimelineEditorStore*> alive = store.lock();
-        if (!alive) return;
-        TimelineEditorStore& self = **alive;
-        // Cleared even when a later call has stored a newer task meanwhile.
-        self.notifying([&] {
-            if (!self.m_waveformLoadTask) return;
-            self.m_waveformLoadTask.reset();
-            self.changed(Property::waveformLoadTask);
+    task->whenFinished(
+        [store, completion = std::move(completion)](const AudioWaveformDictionary& result) {
+            const std::shared_ptr<TimelineEditorStore*> alive = store.lock();
+            if (!alive) return;
+            TimelineEditorStore& self = **alive;
+            // Cleared even when a later call has stored a newer task meanwhile.
+            self.notifying([&] {
+                if (!self.m_waveformLoadTask) return;
+                self.m_waveformLoadTask.reset();
+                self.changed(Property::waveformLoadTask);
+            });
+            self.mergeAudioWaveforms(result);
+            completion(self.m_audioWaveforms);
         });
-        self.mergeAudioWaveforms(result);
-        completion(self.m_audioWaveforms);
-    });
 
     std::weak_ptr<TimelineTaskExecutor> executor = m_taskExecutor;
-    m_taskExecutor->runInBackground(
-        [requests = std::move(requests), binsPerSecond, assets = m_mediaAssets, executor, task] {
-            AudioWaveformDictionary result = startWaveformExtraction(requests, binsPerSecond, *assets);
-            if (const std::shared_ptr<TimelineTaskExecutor> back = executor.lock()) {
-                back->runOnStoreThread([task, result = std::move(result)]() mutable {
-                    task->finish(std::move(result));
-                });
-            }
-        });
+    m_taskExecutor->runInBackground([requests = std::move(requests), binsPerSecond,
+                                     assets = m_mediaAssets, executor, task] {
+        AudioWaveformDictionary result = startWaveformExtraction(requests, binsPerSecond, *assets);
+        if (const std::shared_ptr<TimelineTaskExecutor> back = executor.lock()) {
+            back->runOnStoreThread(
+                [task, result = std::move(result)]() mutable { task->finish(std::move(result)); });
+        }
+    });
 }
 
 AudioWaveformDictionary TimelineEditorStore::startWaveformExtraction(

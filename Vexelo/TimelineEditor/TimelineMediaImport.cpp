@@ -1,6 +1,7 @@
 #include "Vexelo/TimelineEditor/TimelineMediaImport.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <system_error>
 
@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string describe(int error) { return std::generic_category().message(error); }
+std::string describe(int error) {
+    return std::generic_category().message(error);
+}
 
 // Closes on every path out of the copy.
 class FileDescriptor {
@@ -114,8 +116,9 @@ fs::path createPackageFolder(const fs::path& packageURL, std::string_view relati
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        throw TimelineImportError(fmt::format("The folder “{}” could not be created in the project: {}.",
-                                              relativePath, error.message()));
+        throw TimelineImportError(
+            fmt::format("The folder “{}” could not be created in the project: {}.", relativePath,
+                        error.message()));
     return folder;
 }
 
@@ -143,7 +146,8 @@ std::vector<TimelineMediaItem> TimelineEditorStore::importMedia(const std::vecto
     createPackageFolder(packageURL, "assets/media");
 
     const std::vector<UniformType> movieTypes = {UniformType::movie(), UniformType::mpeg4Movie(),
-                                                 UniformType::quickTimeMovie(), UniformType::video()};
+                                                 UniformType::quickTimeMovie(),
+                                                 UniformType::video()};
     std::vector<TimelineMediaItem> added;
     for (const fs::path& file : files) {
         if (!urlConformsToAnyContentType(file, movieTypes)) continue;
@@ -184,7 +188,8 @@ std::vector<TimelineMediaItem> TimelineEditorStore::importMedia(const std::vecto
         item.importedAt = Date::now();
 
         apply(TimelineEditOperation::AddMediaItem{.value = item});
-        if (appendToTimeline) apply(TimelineEditOperation::AppendMediaItemToTimeline{.value = item.id});
+        if (appendToTimeline)
+            apply(TimelineEditOperation::AppendMediaItemToTimeline{.value = item.id});
         added.push_back(std::move(item));
     }
     return added;

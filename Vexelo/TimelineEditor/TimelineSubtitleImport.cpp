@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/SubtitleTextFormat.h"
 #include "Vexelo/TimelineEditor/TextEncoding.h"
-#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/TimelineSubtitleMaintenance.h"
 
 namespace vexelo {
@@ -36,8 +36,8 @@ std::optional<TimelineSubtitleSegment> TimelineEditorStore::sanitizedImportedSub
     const std::string text = trimmedWhitespaceAndNewlines(segment.text);
     if (text.empty()) return std::nullopt;
     const double duration = m_project.duration;
-    const double start = std::min(std::isnan(segment.start) ? 0.0 : std::max(segment.start, 0.0),
-                                  duration);
+    const double start =
+        std::min(std::isnan(segment.start) ? 0.0 : std::max(segment.start, 0.0), duration);
     // An end that is not a number leaves no span.
     if (std::isnan(segment.end)) return std::nullopt;
     const double end = std::min(std::max(segment.end, start), duration);
@@ -45,8 +45,8 @@ std::optional<TimelineSubtitleSegment> TimelineEditorStore::sanitizedImportedSub
     return TimelineSubtitleSegment{segment.id, start, end, text};
 }
 
-void TimelineEditorStore::importSubtitleSegments(const std::vector<TimelineSubtitleSegment>& segments,
-                                                 bool replaceExisting) {
+void TimelineEditorStore::importSubtitleSegments(
+    const std::vector<TimelineSubtitleSegment>& segments, bool replaceExisting) {
     std::vector<TimelineSubtitleSegment> cleaned;
     for (const TimelineSubtitleSegment& segment : segments) {
         if (auto kept = sanitizedImportedSubtitle(segment)) cleaned.push_back(std::move(*kept));

@@ -27,7 +27,8 @@ public:
     Kind kind() const { return m_kind; }
 
 private:
-    SubtitleImportError(Kind kind, const char* message) : std::runtime_error(message), m_kind(kind) {}
+    SubtitleImportError(Kind kind, const char* message)
+        : std::runtime_error(message), m_kind(kind) {}
     Kind m_kind;
 };
 

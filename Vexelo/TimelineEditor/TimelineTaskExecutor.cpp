@@ -29,9 +29,13 @@ std::size_t ManualTaskExecutor::runQueue(std::deque<std::function<void()>>& queu
     }
 }
 
-std::size_t ManualTaskExecutor::runBackgroundWork() { return runQueue(m_background); }
+std::size_t ManualTaskExecutor::runBackgroundWork() {
+    return runQueue(m_background);
+}
 
-std::size_t ManualTaskExecutor::runStoreThreadWork() { return runQueue(m_storeThread); }
+std::size_t ManualTaskExecutor::runStoreThreadWork() {
+    return runQueue(m_storeThread);
+}
 
 void ManualTaskExecutor::runUntilIdle() {
     while (runBackgroundWork() + runStoreThreadWork() > 0) {

@@ -1,7 +1,8 @@
 #include "Vexelo/TimelineEditor/TimelineVisualAssetImport.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -69,7 +70,8 @@ std::optional<VisualAssetPixelSize> visualAssetPixelSize(const fs::path& copy,
     }
     const std::optional<RasterPixelSize> size = rasterImagePixelSize(copy);
     if (!size) return std::nullopt;
-    return VisualAssetPixelSize{static_cast<double>(size->width), static_cast<double>(size->height)};
+    return VisualAssetPixelSize{static_cast<double>(size->width),
+                                static_cast<double>(size->height)};
 }
 
 TimelineNormalizedRect visualAssetDefaultFrame(double aspectRatio) {
@@ -78,7 +80,9 @@ TimelineNormalizedRect visualAssetDefaultFrame(double aspectRatio) {
         width = aspectRatio >= 1 ? 0.34 : 0.24;
         height = std::min(width / aspectRatio, 0.42);
     }
-    const auto centred = [](double size) { return std::min(1 - size, std::max(0.0, 0.5 - size / 2)); };
+    const auto centred = [](double size) {
+        return std::min(1 - size, std::max(0.0, 0.5 - size / 2));
+    };
     return TimelineNormalizedRect{centred(width), centred(height), width, height};
 }
 

@@ -77,8 +77,9 @@ bool conforms(std::string_view type, std::string_view target, int depth) {
     if (depth > 16) return false;
     const TypeEntry* entry = entryFor(type);
     if (!entry) return false;
-    return std::any_of(entry->parents.begin(), entry->parents.end(),
-                       [&](std::string_view parent) { return conforms(parent, target, depth + 1); });
+    return std::any_of(entry->parents.begin(), entry->parents.end(), [&](std::string_view parent) {
+        return conforms(parent, target, depth + 1);
+    });
 }
 
 std::string lowercasedASCII(std::string_view text) {
@@ -148,7 +149,8 @@ std::optional<UniformType> typeOfLeadingBytes(std::string_view bytes) {
     // element early on.
     std::string_view text = bytes;
     if (startsWith(text, "\xEF\xBB\xBF"sv)) text.remove_prefix(3);
-    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n'))
+    while (!text.empty() &&
+           (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n'))
         text.remove_prefix(1);
     if (startsWith(text, "<") && text.find("<svg") != std::string_view::npos)
         return UniformType::svg();
@@ -166,20 +168,48 @@ bool UniformType::conformsTo(const UniformType& other) const {
     return conforms(m_identifier, other.m_identifier, 0);
 }
 
-UniformType UniformType::data() { return UniformType("public.data"); }
-UniformType UniformType::image() { return UniformType("public.image"); }
-UniformType UniformType::movie() { return UniformType("public.movie"); }
-UniformType UniformType::video() { return UniformType("public.video"); }
-UniformType UniformType::audio() { return UniformType("public.audio"); }
-UniformType UniformType::mpeg4Movie() { return UniformType("public.mpeg-4"); }
-UniformType UniformType::quickTimeMovie() { return UniformType("com.apple.quicktime-movie"); }
-UniformType UniformType::png() { return UniformType("public.png"); }
-UniformType UniformType::jpeg() { return UniformType("public.jpeg"); }
-UniformType UniformType::gif() { return UniformType("com.compuserve.gif"); }
-UniformType UniformType::webP() { return UniformType("org.webmproject.webp"); }
-UniformType UniformType::svg() { return UniformType("public.svg-image"); }
-UniformType UniformType::tiff() { return UniformType("public.tiff"); }
-UniformType UniformType::plainText() { return UniformType("public.plain-text"); }
+UniformType UniformType::data() {
+    return UniformType("public.data");
+}
+UniformType UniformType::image() {
+    return UniformType("public.image");
+}
+UniformType UniformType::movie() {
+    return UniformType("public.movie");
+}
+UniformType UniformType::video() {
+    return UniformType("public.video");
+}
+UniformType UniformType::audio() {
+    return UniformType("public.audio");
+}
+UniformType UniformType::mpeg4Movie() {
+    return UniformType("public.mpeg-4");
+}
+UniformType UniformType::quickTimeMovie() {
+    return UniformType("com.apple.quicktime-movie");
+}
+UniformType UniformType::png() {
+    return UniformType("public.png");
+}
+UniformType UniformType::jpeg() {
+    return UniformType("public.jpeg");
+}
+UniformType UniformType::gif() {
+    return UniformType("com.compuserve.gif");
+}
+UniformType UniformType::webP() {
+    return UniformType("org.webmproject.webp");
+}
+UniformType UniformType::svg() {
+    return UniformType("public.svg-image");
+}
+UniformType UniformType::tiff() {
+    return UniformType("public.tiff");
+}
+UniformType UniformType::plainText() {
+    return UniformType("public.plain-text");
+}
 
 std::optional<UniformType> UniformType::fromFilenameExtension(std::string_view extension,
                                                               const UniformType& conformingTo) {

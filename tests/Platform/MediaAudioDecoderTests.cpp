@@ -1,5 +1,3 @@
-#include "Vexelo/Platform/MediaAudioDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 
 #include "../Support/TestMedia.h"
+#include "Vexelo/Platform/MediaAudioDecoder.h"
 #include "Vexelo/Platform/MediaFileError.h"
 
 namespace vexelo {
@@ -64,17 +63,20 @@ TEST(MediaAudioDecoderTests, CompressedSoundIsConvertedToIntegers) {
     double sumOfSquares = 0;
     const std::size_t from = samples.size() / 4, to = 3 * samples.size() / 4;
     for (std::size_t i = from; i < to; ++i) sumOfSquares += double(samples[i]) * samples[i];
-    EXPECT_NEAR(std::sqrt(sumOfSquares / double(to - from)) / 32767.0, 0.125 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(std::sqrt(sumOfSquares / double(to - from)) / 32767.0, 0.125 / std::sqrt(2.0),
+                0.005);
 }
 
 TEST(MediaAudioDecoderTests, TheIndexCountsAudioTracksOnly) {
     testmedia::TemporaryFolder folder;
     const auto movie = folder / "two voices.mkv";
     ASSERT_TRUE(testmedia::runFFmpeg(
-        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=0.5", "-f", "lavfi", "-i",
-         "aevalsrc=0.25*sin(2*PI*300*t):s=16000:d=0.5", "-f", "lavfi", "-i",
-         "aevalsrc=0.75*sin(2*PI*300*t):s=16000:d=0.5", "-map", "0", "-map", "1", "-map", "2",
-         "-c:v", "mpeg4", "-c:a", "pcm_s16le", movie.string()}));
+        {"-f",   "lavfi",     "-i",          "testsrc=size=64x48:rate=5:duration=0.5",
+         "-f",   "lavfi",     "-i",          "aevalsrc=0.25*sin(2*PI*300*t):s=16000:d=0.5",
+         "-f",   "lavfi",     "-i",          "aevalsrc=0.75*sin(2*PI*300*t):s=16000:d=0.5",
+         "-map", "0",         "-map",        "1",
+         "-map", "2",         "-c:v",        "mpeg4",
+         "-c:a", "pcm_s16le", movie.string()}));
     for (std::size_t index : {0u, 1u}) {
         MediaAudioDecoder decoder(movie, index);
         ASSERT_TRUE(decoder.start());

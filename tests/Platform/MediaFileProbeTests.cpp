@@ -1,9 +1,8 @@
-#include "Vexelo/Platform/MediaFileProbe.h"
-
 #include <gtest/gtest.h>
 
 #include "../Support/TestMedia.h"
 #include "Vexelo/Platform/MediaFileError.h"
+#include "Vexelo/Platform/MediaFileProbe.h"
 
 namespace vexelo {
 namespace {

@@ -110,14 +110,14 @@ inline bool runFFmpeg(const std::vector<std::string>& arguments) {
 // A movie of `seconds` of a 320×240 test picture; with `withAudio`, a 440 Hz tone beside it.
 inline bool makeMovie(const std::filesystem::path& file, double seconds, bool withAudio,
                       int width = 320, int height = 240) {
-    std::vector<std::string> args = {
-        "-f", "lavfi", "-i",
-        "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) +
-            ":rate=10:duration=" + std::to_string(seconds)};
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "testsrc=size=" + std::to_string(width) + "x" +
+                                         std::to_string(height) +
+                                         ":rate=10:duration=" + std::to_string(seconds)};
     if (withAudio) {
-        args.insert(args.end(), {"-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=48000:duration=" +
-                                     std::to_string(seconds)});
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds)});
     }
     args.insert(args.end(), {"-c:v", "mpeg4"});
     if (withAudio) args.insert(args.end(), {"-c:a", "aac", "-shortest"});

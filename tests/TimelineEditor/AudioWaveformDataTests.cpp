@@ -1,11 +1,10 @@
-#include "Vexelo/TimelineEditor/AudioWaveformData.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 
 #include "ImportTestSupport.h"
+#include "Vexelo/TimelineEditor/AudioWaveformData.h"
 
 namespace vexelo {
 namespace {
@@ -55,7 +54,8 @@ TEST(AudioWaveformDataTests, BucketsRunAcrossBlocksAndAPartialLastBucketCounts) 
 }
 
 TEST(AudioWaveformDataTests, ARateAboveTheSampleRateMakesEveryFrameAPeak) {
-    BlockReader reader({AudioSampleBuffer{AudioStreamDescription{1, 8000}, {0, 3276, -6553, 32767}}});
+    BlockReader reader(
+        {AudioSampleBuffer{AudioStreamDescription{1, 8000}, {0, 3276, -6553, 32767}}});
     const AudioWaveformData waveform = extractWaveform(reader, 10000);
     ASSERT_EQ(waveform.peaks.size(), 4u);
     EXPECT_FLOAT_EQ(waveform.peaks[1], 3276.0f / 32767.0f);

@@ -40,7 +40,8 @@ public:
         [](const std::filesystem::path&) { return TimelineMediaAsset{}; };
     std::function<std::unique_ptr<AudioSampleBufferReader>(const std::filesystem::path&,
                                                            std::size_t)>
-        open = [](const std::filesystem::path&, std::size_t) -> std::unique_ptr<AudioSampleBufferReader> {
+        open = [](const std::filesystem::path&,
+                  std::size_t) -> std::unique_ptr<AudioSampleBufferReader> {
         throw TimelineMediaAssetError("no audio here");
     };
 

@@ -1,6 +1,6 @@
-#include "Vexelo/TimelineEditor/SVGIntrinsicSize.h"
-
 #include <gtest/gtest.h>
+
+#include "Vexelo/TimelineEditor/SVGIntrinsicSize.h"
 
 namespace vexelo {
 namespace {
@@ -11,11 +11,23 @@ TEST(SVGIntrinsicSizeTests, LengthsKeepTheirNumberAndDropTheUnit) {
         std::optional<double> length;
     };
     const Row rows[] = {
-        {"120", 120},     {"120px", 120},  {" 120pt\n", 120}, {"120mm", 120},
-        {"+7.5em", 7.5},  {"1e3", 1},      {"0.5", 0.5},      {"-5", std::nullopt},
-        {"0", std::nullopt},   {"50%", std::nullopt}, {"", std::nullopt},
-        {"  ", std::nullopt},  {"px", std::nullopt},  {"1.2.3", std::nullopt},
-        {"12\xC2\xBD" "px", std::nullopt},  // a fraction sign joins the number, which then fails
+        {"120", 120},
+        {"120px", 120},
+        {" 120pt\n", 120},
+        {"120mm", 120},
+        {"+7.5em", 7.5},
+        {"1e3", 1},
+        {"0.5", 0.5},
+        {"-5", std::nullopt},
+        {"0", std::nullopt},
+        {"50%", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"px", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12\xC2\xBD"
+         "px",
+         std::nullopt},  // a fraction sign joins the number, which then fails
     };
     for (const Row& row : rows) EXPECT_EQ(parseSVGLength(row.text), row.length) << row.text;
 }

@@ -1,6 +1,6 @@
-#include "Vexelo/TimelineEditor/SubtitleTextFormat.h"
-
 #include <gtest/gtest.h>
+
+#include "Vexelo/TimelineEditor/SubtitleTextFormat.h"
 
 namespace vexelo {
 namespace {
@@ -13,12 +13,24 @@ TEST(SubtitleTextFormatTests, Timestamps) {
         std::optional<double> seconds;
     };
     const Row rows[] = {
-        {"00:01:02,500", 62.5},     {"01:02.250", 62.25},       {"1:02:03", 3723},
-        {"100:00:00.000", 360000},  {" 00:00:01.5 ", 1.5},      {"0:0:0.123456", 0.123456},
-        {"1.5:00:00", 5400},        {"00:60:00,000", std::nullopt}, {"00:00:60.000", std::nullopt},
-        {"-1:00:00", std::nullopt}, {"12", std::nullopt},       {"1:2:3:4", std::nullopt},
-        {"00:aa:01", std::nullopt}, {"00::01", std::nullopt},   {"", std::nullopt},
-        {"00:00:01.5x", std::nullopt}, {"00: 00:01", std::nullopt}, {"inf:00:00", std::nullopt},
+        {"00:01:02,500", 62.5},
+        {"01:02.250", 62.25},
+        {"1:02:03", 3723},
+        {"100:00:00.000", 360000},
+        {" 00:00:01.5 ", 1.5},
+        {"0:0:0.123456", 0.123456},
+        {"1.5:00:00", 5400},
+        {"00:60:00,000", std::nullopt},
+        {"00:00:60.000", std::nullopt},
+        {"-1:00:00", std::nullopt},
+        {"12", std::nullopt},
+        {"1:2:3:4", std::nullopt},
+        {"00:aa:01", std::nullopt},
+        {"00::01", std::nullopt},
+        {"", std::nullopt},
+        {"00:00:01.5x", std::nullopt},
+        {"00: 00:01", std::nullopt},
+        {"inf:00:00", std::nullopt},
         {"00:00:0x10", std::nullopt},
     };
     for (const Row& row : rows)
@@ -32,12 +44,16 @@ TEST(SubtitleTextFormatTests, Files) {
         std::vector<Cue> cues;
     };
     const std::vector<Row> rows = {
-        {"srt", "1\n00:00:01,000 --> 00:00:02,500\nHello\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\nlines\n",
+        {"srt",
+         "1\n00:00:01,000 --> 00:00:02,500\nHello\n\n2\n00:00:03,000 --> "
+         "00:00:04,000\nTwo\nlines\n",
          {{1, 2.5, "Hello"}, {3, 4, "Two\nlines"}}},
         {"crlf and cr line ends read alike",
          "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n2\r00:00:03,000 --> 00:00:04,000\rB\r",
          {{1, 2, "A"}, {3, 4, "B"}}},
-        {"byte-order marks anywhere", "\xEF\xBB\xBF" "1\n00:00:01,000 --> 00:00:02,000\nA\xEF\xBB\xBF\n",
+        {"byte-order marks anywhere",
+         "\xEF\xBB\xBF"
+         "1\n00:00:01,000 --> 00:00:02,000\nA\xEF\xBB\xBF\n",
          {{1, 2, "A"}}},
         {"webvtt with header, note, style and settings",
          "WEBVTT\n\nNOTE a comment --> with an arrow\n\nSTYLE\n::cue { color: red }\n\n"
@@ -46,7 +62,8 @@ TEST(SubtitleTextFormatTests, Files) {
         {"a cue right after the header is lost", "WEBVTT\n00:01.000 --> 00:02.000\nLost\n", {}},
         {"lower-case header", "webvtt\n\n00:01.000 --> 00:02.000\nKept\n", {{1, 2, "Kept"}}},
         {"an identifier starting with NOTE is a comment",
-         "NOTES-1\n00:01.000 --> 00:02.000\nSkipped\n", {}},
+         "NOTES-1\n00:01.000 --> 00:02.000\nSkipped\n",
+         {}},
         {"a separator line holding a space does not split",
          "1\n00:00:01,000 --> 00:00:02,000\nA\n \n2\n00:00:03,000 --> 00:00:04,000\nB\n",
          {{1, 2, "A\n\n2\n00:00:03,000 --> 00:00:04,000\nB"}}},
@@ -54,12 +71,15 @@ TEST(SubtitleTextFormatTests, Files) {
          "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB",
          {{1, 2, "A"}, {3, 4, "B"}}},
         {"mixed timestamp forms", "00:01.5 --> 01:00:00,25\nMix\n", {{1.5, 3600.25, "Mix"}}},
-        {"order and overlaps kept", "00:05.000 --> 00:06.000\nLate\n\n00:01.000 --> 00:09.000\nEarly\n",
+        {"order and overlaps kept",
+         "00:05.000 --> 00:06.000\nLate\n\n00:01.000 --> 00:09.000\nEarly\n",
          {{5, 6, "Late"}, {1, 9, "Early"}}},
-        {"inner empty lines and markup stay", "00:01.000 --> 00:02.000\n <b>a</b>\n\u00A0\nb \n",
+        {"inner empty lines and markup stay",
+         "00:01.000 --> 00:02.000\n <b>a</b>\n\u00A0\nb \n",
          {{1, 2, "<b>a</b>\n\nb"}}},
     };
-    for (const Row& row : rows) EXPECT_EQ(SubtitleTextFormat::parse(row.text), row.cues) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(SubtitleTextFormat::parse(row.text), row.cues) << row.name;
 }
 
 TEST(SubtitleTextFormatTests, MalformedBlocksAreSkipped) {
@@ -87,8 +107,8 @@ TEST(SubtitleTextFormatTests, SRTTimestamps) {
         const char* text;
     };
     const Row rows[] = {
-        {62.5, "00:01:02,500"},     {3723.4567, "01:02:03,457"}, {0.0625, "00:00:00,063"},
-        {3599.9995, "01:00:00,000"}, {-0.3, "00:00:00,000"},     {360000, "100:00:00,000"},
+        {62.5, "00:01:02,500"},         {3723.4567, "01:02:03,457"}, {0.0625, "00:00:00,063"},
+        {3599.9995, "01:00:00,000"},    {-0.3, "00:00:00,000"},      {360000, "100:00:00,000"},
         {std::nan(""), "00:00:00,000"},
     };
     for (const Row& row : rows) EXPECT_EQ(SubtitleTextFormat::srtTimestamp(row.seconds), row.text);

@@ -1,6 +1,6 @@
-#include "Vexelo/TimelineEditor/TextTrimming.h"
-
 #include <gtest/gtest.h>
+
+#include "Vexelo/TimelineEditor/TextTrimming.h"
 
 namespace vexelo {
 namespace {

@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelineAudioWaveform.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +5,7 @@
 #include "ImportTestSupport.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/TimelineEditor/TimelineAudioWaveform.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -43,7 +42,8 @@ protected:
         project.packageURL = "/projects/Demo.vexelo";
         project.mediaURL = "/projects/Demo.vexelo/recording.mov";
         project.tracks = {{.id = "screen", .kind = TimelineTrackKind::screencast},
-                          audioTrack("system_audio"), audioTrack("microphone")};
+                          audioTrack("system_audio"),
+                          audioTrack("microphone")};
         // Every movie has one audio track; the level tells the sources apart.
         assets->load = [](const fs::path&) { return TimelineMediaAsset{2, {}, 1}; };
         assets->open = [this](const fs::path& file, std::size_t) {
@@ -81,7 +81,7 @@ TEST_F(TimelineAudioWaveformTests, RequestsForTheProjectTracksThenTheirClipMedia
     project.trackClips = {
         clipOn("microphone", " \tassets/voice over.m4a\n "),
         clipOn("screen", "assets/media/screen-only.mov"),  // not an audio track
-        clipOn("system_audio", "assets/voice over.m4a"),    // the same path again
+        clipOn("system_audio", "assets/voice over.m4a"),   // the same path again
         clipOn("microphone", "   "),
         clipOn("microphone", std::nullopt),
         clipOn("system_audio", "assets/media/music.mp3"),
@@ -232,8 +232,9 @@ TEST_F(TimelineAudioWaveformTests, SourcesWithoutPeaksStayMissingAndAreTriedAgai
     TimelineEditorStore store = makeStore();
 
     EXPECT_EQ(keysOf(load(store)), (std::set<std::string>{"system_audio", "microphone"}));
-    EXPECT_EQ(logged, std::vector<std::string>{
-                          "Audio waveform extraction failed for media:assets/broken.mov: damaged header"});
+    EXPECT_EQ(logged,
+              std::vector<std::string>{
+                  "Audio waveform extraction failed for media:assets/broken.mov: damaged header"});
     const std::size_t reads = assets->loaded.size();
     EXPECT_EQ(reads, 5u);
 

@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelineMediaImport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include "../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/TimelineEditor/TimelineMediaImport.h"
 
 namespace vexelo {
 namespace {
@@ -21,7 +20,9 @@ using AppendMediaItemToTimeline = TimelineEditOperation::AppendMediaItemToTimeli
 
 // The start of an MPEG-4 file: enough for its content to say "movie"; the scripted media reader
 // stands in for decoding it.
-constexpr std::string_view movieBytes = "\0\0\0\x18" "ftypisom\0\0\x02\0isomiso2mp41"sv;
+constexpr std::string_view movieBytes =
+    "\0\0\0\x18"
+    "ftypisom\0\0\x02\0isomiso2mp41"sv;
 constexpr std::string_view pngBytes = "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x10\0\0\0\x10"sv;
 
 std::size_t filesIn(const fs::path& folder) {
@@ -245,7 +246,8 @@ TEST(CopyFileNeverOverwritingTests, AnExistingTargetIsLeftAsItWas) {
 
     // A folder or a missing file is not copied, and nothing is left behind.
     EXPECT_THROW(copyFileNeverOverwriting(folder.path(), folder / "copy"), TimelineImportError);
-    EXPECT_THROW(copyFileNeverOverwriting(folder / "missing", folder / "copy"), TimelineImportError);
+    EXPECT_THROW(copyFileNeverOverwriting(folder / "missing", folder / "copy"),
+                 TimelineImportError);
     EXPECT_FALSE(fs::exists(folder / "copy"));
 
     // A large file arrives whole.

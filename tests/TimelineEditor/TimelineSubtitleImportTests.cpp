@@ -1,10 +1,9 @@
-#include "Vexelo/TimelineEditor/TimelineSubtitleImport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ImportTestSupport.h"
+#include "Vexelo/TimelineEditor/TimelineSubtitleImport.h"
 
 namespace vexelo {
 namespace {
@@ -125,7 +124,8 @@ TEST_F(TimelineSubtitleImportTests, AProjectWithoutASubtitlesTrackStillGetsTheSe
 }
 
 TEST(SubtitleFileContentsTests, GoodAndBadFiles) {
-    const std::string srt = "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n00:00:03,000 --> 00:00:04,500\nWorld\n";
+    const std::string srt =
+        "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n00:00:03,000 --> 00:00:04,500\nWorld\n";
     const auto segments = subtitleSegmentsFromFileContents(srt);
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0].text, "Hello");
@@ -150,7 +150,8 @@ TEST(SubtitleFileContentsTests, GoodAndBadFiles) {
         SubtitleImportError::Kind kind;
     };
     const Bad bad[] = {
-        {"not text", std::string("\xFF\xD8\xFF\xE0\x01", 5), SubtitleImportError::Kind::unreadableText},
+        {"not text", std::string("\xFF\xD8\xFF\xE0\x01", 5),
+         SubtitleImportError::Kind::unreadableText},
         {"no cue", "WEBVTT\n\nNOTE nothing here\n", SubtitleImportError::Kind::noCues},
         {"empty", "", SubtitleImportError::Kind::noCues},
         {"only broken cues", "1\n00:00:05,000 --> 00:00:01,000\nbackwards\n",
@@ -164,8 +165,10 @@ TEST(SubtitleFileContentsTests, GoodAndBadFiles) {
             EXPECT_EQ(error.kind(), row.kind) << row.name;
         }
     }
-    EXPECT_STREQ(SubtitleImportError::unreadableText().what(), "The subtitle file is not readable text.");
-    EXPECT_STREQ(SubtitleImportError::noCues().what(), "No valid subtitle cues were found in that file.");
+    EXPECT_STREQ(SubtitleImportError::unreadableText().what(),
+                 "The subtitle file is not readable text.");
+    EXPECT_STREQ(SubtitleImportError::noCues().what(),
+                 "No valid subtitle cues were found in that file.");
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelineVisualAssetImport.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,6 +5,7 @@
 #include "../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
+#include "Vexelo/TimelineEditor/TimelineVisualAssetImport.h"
 
 namespace vexelo {
 namespace {
@@ -21,7 +20,8 @@ using AddVisualAsset = TimelineEditOperation::AddVisualAsset;
 std::string pngHeader(std::uint32_t width, std::uint32_t height) {
     std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"sv);
     for (std::uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((v >> shift) & 0xFF);
     bytes += "\x08\x06\0\0\0"sv;
     return bytes;
 }
@@ -76,8 +76,8 @@ TEST_F(TimelineVisualAssetImportTests, CopiesIntoAssetsAndRecordsTheLibraryItem)
 
     ASSERT_EQ(added.size(), 1u);
     const TimelineVisualAssetLibraryItem& item = added[0];
-    EXPECT_TRUE(std::regex_match(item.relativePath,
-                                 std::regex("assets/visual-asset-[0-9A-F-]{36}\\.png")))
+    EXPECT_TRUE(
+        std::regex_match(item.relativePath, std::regex("assets/visual-asset-[0-9A-F-]{36}\\.png")))
         << item.relativePath;
     EXPECT_EQ(testmedia::readBytes(project.packageURL / item.relativePath), bytes);
     EXPECT_EQ(testmedia::readBytes(picked), bytes);
@@ -150,10 +150,14 @@ TEST_F(TimelineVisualAssetImportTests, SVGSizesComeFromTheirText) {
 TEST_F(TimelineVisualAssetImportTests, OnlyTheFivePictureTypesAreImported) {
     TimelineEditorStore store = makeStore();
     const auto added = store.importVisualAsset(
-        {pick("scan.tiff", "II*\0\x08\0\0\0"sv), pick("clip.mp4", "\0\0\0\x18" "ftypisom"sv),
-         pick("notes.txt", "words"), pick("photo.jpg", "\xFF\xD8\xFF\xC0\0\x11\x08\0\x10\0\x20\x03"sv),
-         pick("anim.gif", "GIF89a\x02\0\x03\0"sv), pick("still.webp",
-                                                   "RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x63\x40\x0C\x00"sv),
+        {pick("scan.tiff", "II*\0\x08\0\0\0"sv),
+         pick("clip.mp4",
+              "\0\0\0\x18"
+              "ftypisom"sv),
+         pick("notes.txt", "words"),
+         pick("photo.jpg", "\xFF\xD8\xFF\xC0\0\x11\x08\0\x10\0\x20\x03"sv),
+         pick("anim.gif", "GIF89a\x02\0\x03\0"sv),
+         pick("still.webp", "RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x63\x40\x0C\x00"sv),
          pick("no extension", pngHeader(4, 2))},
         true);
     ASSERT_EQ(added.size(), 4u);
@@ -190,7 +194,7 @@ TEST(VisualAssetDefaultFrameTests, SizeByOrientationAndCentred) {
         double width, height;
     };
     const Row rows[] = {
-        {16.0 / 9.0, 0.34, 0.19125}, {1, 0.34, 0.34},  {0.9, 0.24, 0.24 / 0.9},
+        {16.0 / 9.0, 0.34, 0.19125}, {1, 0.34, 0.34},    {0.9, 0.24, 0.24 / 0.9},
         {0.5625, 0.24, 0.42},        {0.05, 0.24, 0.42}, {10, 0.34, 0.034},
     };
     for (const Row& row : rows) {

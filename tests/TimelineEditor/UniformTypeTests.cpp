@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/UniformType.h"
-
 #include <gtest/gtest.h>
 
 #include "../Support/TestMedia.h"
+#include "Vexelo/TimelineEditor/UniformType.h"
 
 namespace vexelo {
 namespace {
@@ -67,9 +66,18 @@ TEST(UniformTypeTests, ContentDecidesOverTheName) {
         {"a.bin", "GIF89a\x01\0\x01\0"sv, "com.compuserve.gif"},
         {"a.bin", "RIFF\0\0\0\0WEBPVP8 "sv, "org.webmproject.webp"},
         {"a.bin", "RIFF\0\0\0\0WAVEfmt "sv, "com.microsoft.waveform-audio"},
-        {"a.bin", "\0\0\0\x18" "ftypisom\0\0\0\0"sv, "public.mpeg-4"},
-        {"a.bin", "\0\0\0\x14" "ftypqt  \0\0\0\0"sv, "com.apple.quicktime-movie"},
-        {"a.bin", "\0\0\0\x1C" "ftypM4A \0\0\0\0"sv, "com.apple.m4a-audio"},
+        {"a.bin",
+         "\0\0\0\x18"
+         "ftypisom\0\0\0\0"sv,
+         "public.mpeg-4"},
+        {"a.bin",
+         "\0\0\0\x14"
+         "ftypqt  \0\0\0\0"sv,
+         "com.apple.quicktime-movie"},
+        {"a.bin",
+         "\0\0\0\x1C"
+         "ftypM4A \0\0\0\0"sv,
+         "com.apple.m4a-audio"},
         {"a.bin", "\x1A\x45\xDF\xA3\x9F\x42\x82\x84webm"sv, "org.webmproject.webm"},
         {"logo.png", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"sv,
          "public.svg-image"},

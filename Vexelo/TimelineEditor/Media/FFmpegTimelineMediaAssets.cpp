@@ -17,8 +17,8 @@ public:
 
     bool nextBuffer(AudioSampleBuffer& buffer) override {
         if (!m_decoder->read(m_block)) return false;
-        buffer.description = AudioStreamDescription{m_block.channels,
-                                                    static_cast<double>(m_block.sampleRate)};
+        buffer.description =
+            AudioStreamDescription{m_block.channels, static_cast<double>(m_block.sampleRate)};
         buffer.samples.swap(m_block.samples);
         return true;
     }
@@ -40,8 +40,8 @@ TimelineMediaAsset FFmpegTimelineMediaAssets::loadAsset(const std::filesystem::p
     TimelineMediaAsset asset;
     if (info.duration) asset.duration = *info.duration;
     for (const MediaVideoStreamInfo& stream : info.videoStreams)
-        asset.videoTracks.push_back({static_cast<double>(stream.width),
-                                     static_cast<double>(stream.height)});
+        asset.videoTracks.push_back(
+            {static_cast<double>(stream.width), static_cast<double>(stream.height)});
     asset.audioTrackCount = info.audioStreamCount;
     return asset;
 }

@@ -1,11 +1,10 @@
-#include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "../../Support/TestMedia.h"
+#include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/TimelineMediaImport.h"
 
@@ -36,7 +35,8 @@ protected:
 
     testmedia::TemporaryFolder folder;
     TimelineProject project;
-    std::shared_ptr<FFmpegTimelineMediaAssets> assets = std::make_shared<FFmpegTimelineMediaAssets>();
+    std::shared_ptr<FFmpegTimelineMediaAssets> assets =
+        std::make_shared<FFmpegTimelineMediaAssets>();
     std::shared_ptr<ManualTaskExecutor> executor = std::make_shared<ManualTaskExecutor>();
 };
 
@@ -45,8 +45,8 @@ TEST_F(FFmpegTimelineMediaAssetsTests, ImportedMoviesAreMeasured) {
     const fs::path sound = folder / "picked" / "voice.m4a";
     fs::create_directories(movie.parent_path());
     ASSERT_TRUE(testmedia::makeMovie(movie, 1.5, true, 640, 360));
-    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=300:duration=2", "-c:a",
-                                      "aac", sound.string()}));
+    ASSERT_TRUE(testmedia::runFFmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=300:duration=2", "-c:a", "aac", sound.string()}));
     TimelineEditorStore store = makeStore();
 
     const auto added = store.importMedia({movie, sound}, true);
@@ -85,7 +85,8 @@ TEST_F(FFmpegTimelineMediaAssetsTests, WaveformsFollowTheSignal) {
     project.mediaURL = project.packageURL / "recording.wav";
     testmedia::writeWAV(project.mediaURL, rate, 2, recording);
     std::vector<std::int16_t> voice;
-    for (int i = 0; i < rate; ++i) voice.push_back(static_cast<std::int16_t>(i < rate / 2 ? 8192 : -24576));
+    for (int i = 0; i < rate; ++i)
+        voice.push_back(static_cast<std::int16_t>(i < rate / 2 ? 8192 : -24576));
     testmedia::writeWAV(project.packageURL / "assets" / "voice.wav", rate, 1, voice);
 
     project.tracks = {{.id = "system_audio", .kind = TimelineTrackKind::audio},
