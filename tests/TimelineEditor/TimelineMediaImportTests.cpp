@@ -309,3 +309,32 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
 
 }  // namespace
 }  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+TEST_F(TimelineMediaImportTests, TheEditsLandInTheProjectAsUndoSteps) {
+    project.tracks = {{.id = "screen", .kind = TimelineTrackKind::screencast, .isVisible = true}};
+    TimelineEditorStore store = makeStore();
+
+    const auto added = store.importMedia({pick("clip.mp4")}, true);
+
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(store.project().mediaLibrary.size(), 1u);
+    EXPECT_EQ(store.project().mediaLibrary[0], added[0]);
+    ASSERT_EQ(store.project().trackClips.size(), 1u);
+    const TimelineTrackClip& clip = store.project().trackClips[0];
+    EXPECT_EQ(clip.trackID, "screen");
+    EXPECT_EQ(clip.mediaRelativePath, added[0].relativePath);
+    EXPECT_DOUBLE_EQ(clip.end - clip.start, 12.5);
+    EXPECT_EQ(store.undoStack().size(), 2u);
+
+    store.undo();
+    EXPECT_TRUE(store.project().trackClips.empty());
+    EXPECT_EQ(store.project().mediaLibrary.size(), 1u);
+    store.undo();
+    EXPECT_TRUE(store.project().mediaLibrary.empty());
+}
+
+}  // namespace
+}  // namespace vexelo

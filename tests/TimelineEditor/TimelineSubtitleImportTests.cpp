@@ -173,3 +173,31 @@ TEST(SubtitleFileContentsTests, GoodAndBadFiles) {
 
 }  // namespace
 }  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+TEST_F(TimelineSubtitleImportTests, OneUndoBringsBackTheOldSubtitlesLaneAndSelection) {
+    project.selectedSubtitleSegmentID = existing.id;
+    const auto later = segment(20, 22, "Later");
+    const auto earlier = segment(5, 6, "Earlier");
+    TimelineEditorStore store = makeStore();
+
+    store.importSubtitleSegments({later, earlier}, true);
+
+    const auto& segments = store.project().subtitleSegments;
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].id, earlier.id);  // stored in time order
+    EXPECT_EQ(segments[1].id, later.id);
+    EXPECT_EQ(store.project().selectedSubtitleSegmentID, later.id);
+    EXPECT_TRUE(store.project().tracks[0].isVisible);
+    ASSERT_EQ(store.undoStack().size(), 1u);
+
+    store.undo();
+    EXPECT_EQ(store.project().subtitleSegments, std::vector<TimelineSubtitleSegment>{existing});
+    EXPECT_EQ(store.project().selectedSubtitleSegmentID, existing.id);
+    EXPECT_FALSE(store.project().tracks[0].isVisible);
+}
+
+}  // namespace
+}  // namespace vexelo

@@ -216,3 +216,25 @@ TEST(VisualAssetContentTypeTests, ContentThenExtensionThenPNG) {
 
 }  // namespace
 }  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+TEST_F(TimelineVisualAssetImportTests, ThePlacedPictureIsSelectedOnAVisibleOverlaysLane) {
+    project.tracks = {{.id = "overlays", .kind = TimelineTrackKind::overlays}};
+    TimelineEditorStore store = makeStore();
+
+    const auto added = store.importVisualAsset({pick("logo.png", pngHeader(400, 200))}, true);
+
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(store.project().visualAssetLibrary.size(), 1u);
+    EXPECT_EQ(store.project().visualAssetLibrary[0].id, added[0].id);
+    ASSERT_EQ(store.project().visualAssets.size(), 1u);
+    EXPECT_EQ(store.project().visualAssets[0].assetID, added[0].id);
+    EXPECT_EQ(store.project().selectedVisualAssetID, store.project().visualAssets[0].id);
+    EXPECT_TRUE(store.project().tracks[0].isVisible);
+    EXPECT_EQ(store.undoStack().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vexelo
