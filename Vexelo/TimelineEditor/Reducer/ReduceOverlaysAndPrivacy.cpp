@@ -22,9 +22,10 @@ constexpr bool handles = requires(TimelineEditContext& context, const P& payload
 // Every case of this handler's group has its overload, checked against the case table.
 #define VEXELO_FIELD(type, label)
 #define VEXELO_EDIT_CASE(number, name, Payload, group, recorded, fields)                   \
-    static_assert(TimelineEditHandlerGroup::group != TimelineEditHandlerGroup::overlaysAndPrivacy || \
-                      handles<Op::Payload>,                                                 \
-                  #name " has no overlays-and-privacy case");
+    static_assert(                                                                         \
+        TimelineEditHandlerGroup::group != TimelineEditHandlerGroup::overlaysAndPrivacy || \
+            handles<Op::Payload>,                                                          \
+        #name " has no overlays-and-privacy case");
 #include "Vexelo/Model/TimelineEditOperationCases.def"
 #undef VEXELO_EDIT_CASE
 #undef VEXELO_FIELD
@@ -207,7 +208,8 @@ bool reduce(TimelineEditContext& context, const Op::ToggleOverlaysLaneCollapsed&
 
 }  // namespace overlays_and_privacy
 
-bool reduceOverlaysAndPrivacy(TimelineEditContext& context, const TimelineEditOperation& operation) {
+bool reduceOverlaysAndPrivacy(TimelineEditContext& context,
+                              const TimelineEditOperation& operation) {
     return operation.visit([&](const auto& payload) -> bool {
         using Payload = std::decay_t<decltype(payload)>;
         if constexpr (overlays_and_privacy::handles<Payload>)

@@ -116,9 +116,11 @@ template <class... T>
 struct IsVariant<std::variant<T...>> : std::true_type {};
 
 // The one-case-of-several wrappers (annotation and preset kinds) hold a variant as `value`.
+template <class T, class = void>
+struct WrapsVariant : std::false_type {};
 template <class T>
-concept WrapsVariant = requires(const T& t) { t.value; } &&
-                       IsVariant<std::decay_t<decltype(std::declval<const T&>().value)>>::value;
+struct WrapsVariant<T, std::void_t<decltype(std::declval<const T&>().value)>>
+    : IsVariant<std::decay_t<decltype(std::declval<const T&>().value)>> {};
 
 template <class T>
 struct IsStringMap : std::false_type {};
@@ -146,7 +148,7 @@ bool holdsOnlyFiniteNumbers(const T& value) {
                            [](const auto& e) { return holdsOnlyFiniteNumbers(e.second); });
     } else if constexpr (detail::IsVariant<T>::value) {
         return std::visit([](const auto& e) { return holdsOnlyFiniteNumbers(e); }, value);
-    } else if constexpr (detail::WrapsVariant<T>) {
+    } else if constexpr (detail::WrapsVariant<T>::value) {
         return holdsOnlyFiniteNumbers(value.value);
     } else if constexpr (FieldCoded<T>) {
         return std::apply(

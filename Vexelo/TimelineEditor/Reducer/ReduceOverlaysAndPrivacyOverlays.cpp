@@ -91,8 +91,8 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateAnnotation& payload
     copy.id = Uuid::random();
     copy.kind = source.kind;
     copy.startTime = source.endTime;
-    copy.endTime = std::min(source.endTime + duplicatedLength(source.startTime, source.endTime),
-                            p.duration);
+    copy.endTime =
+        std::min(source.endTime + duplicatedLength(source.startTime, source.endTime), p.duration);
     copy.position = source.position;
     copy.entranceAnimation = source.entranceAnimation;
     copy.exitAnimation = source.exitAnimation;
@@ -129,7 +129,8 @@ bool reduce(TimelineEditContext& context, const Op::SetAnnotationRange& payload)
     return true;
 }
 
-// ---- Annotation presets --------------------------------------------------------------------------
+// ---- Annotation presets
+// --------------------------------------------------------------------------
 
 bool reduce(TimelineEditContext& context, const Op::AddAnnotationPreset& payload) {
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
@@ -166,11 +167,11 @@ bool reduce(TimelineEditContext& context, const Op::SetDefaultAnnotationPreset& 
     TimelineProject& p = context.project;
     if (payload.presetID) {
         // Only a project preset of the same kind can be a default; library presets cannot.
-        const bool qualifies = std::any_of(
-            p.annotationPresets.begin(), p.annotationPresets.end(),
-            [&](const TimelineAnnotationPreset& preset) {
-                return preset.id == *payload.presetID && preset.kind.category() == payload.category;
-            });
+        const bool qualifies = std::any_of(p.annotationPresets.begin(), p.annotationPresets.end(),
+                                           [&](const TimelineAnnotationPreset& preset) {
+                                               return preset.id == *payload.presetID &&
+                                                      preset.kind.category() == payload.category;
+                                           });
         if (!qualifies) return false;
     }
     p.annotationDefaultPresets.setPresetID(payload.presetID, payload.category);
@@ -182,7 +183,8 @@ bool reduce(TimelineEditContext& context, const Op::ApplyAnnotationPreset& paylo
     const auto index = indexOfID(p.annotations, payload.annotationID);
     if (!index) return false;
     // The project's own presets first, then the user's library when a store holds one.
-    const TimelineAnnotationPreset* preset = firstPresetWithID(p.annotationPresets, payload.presetID);
+    const TimelineAnnotationPreset* preset =
+        firstPresetWithID(p.annotationPresets, payload.presetID);
     if (!preset && context.store)
         preset = firstPresetWithID(context.store->annotationPresetLibrary(), payload.presetID);
     if (!preset) return false;
@@ -196,7 +198,8 @@ bool reduce(TimelineEditContext& context, const Op::ApplyAnnotationPreset& paylo
     return true;
 }
 
-// ---- Visual assets -------------------------------------------------------------------------------
+// ---- Visual assets
+// -------------------------------------------------------------------------------
 
 bool reduce(TimelineEditContext& context, const Op::AddVisualAssetLibraryItem& payload) {
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
@@ -210,9 +213,9 @@ bool reduce(TimelineEditContext& context, const Op::DeleteVisualAssetLibraryItem
     TimelineProject& p = context.project;
     // The item's placements go with it; its file stays in the package.
     const bool removedItem = removeAllWithID(p.visualAssetLibrary, payload.id);
-    const bool removedUses =
-        std::erase_if(p.visualAssets,
-                      [&](const TimelineVisualAsset& a) { return a.assetID == payload.id; }) > 0;
+    const bool removedUses = std::erase_if(p.visualAssets, [&](const TimelineVisualAsset& a) {
+                                 return a.assetID == payload.id;
+                             }) > 0;
     if (!removedItem && !removedUses) return false;
     if (p.selectedVisualAssetID && !indexOfID(p.visualAssets, *p.selectedVisualAssetID))
         p.selectedVisualAssetID.reset();
@@ -255,8 +258,8 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateVisualAsset& payloa
     copy.id = Uuid::random();
     copy.assetID = source.assetID;
     copy.startTime = source.endTime;
-    copy.endTime = std::min(source.endTime + duplicatedLength(source.startTime, source.endTime),
-                            p.duration);
+    copy.endTime =
+        std::min(source.endTime + duplicatedLength(source.startTime, source.endTime), p.duration);
     const TimelineNormalizedRect& frame = source.frame;
     copy.frame = {
         std::min(std::max(frame.x + duplicateFrameOffset, 0.0), std::max(0.0, 1 - frame.width)),

@@ -112,8 +112,7 @@ bool reduce(TimelineEditContext& context, const Op::ReplaceRedactionDetection& p
 bool reduce(TimelineEditContext& context, const Op::DeleteRedactionDetection& payload) {
     TimelineProject& p = context.project;
     const bool removed = removeAllWithID(p.redactionDetections, payload.id);
-    const bool undismissed =
-        std::erase(p.redactionSettings.dismissedDetectionIDs, payload.id) > 0;
+    const bool undismissed = std::erase(p.redactionSettings.dismissedDetectionIDs, payload.id) > 0;
     if (!removed && !undismissed) return false;
     if (p.selectedRedactionDetectionID == payload.id) p.selectedRedactionDetectionID.reset();
     return true;
@@ -141,7 +140,8 @@ bool reduce(TimelineEditContext& context, const Op::TrimManualRedaction& payload
     return true;
 }
 
-// ---- Text replacements ---------------------------------------------------------------------------
+// ---- Text replacements
+// ---------------------------------------------------------------------------
 
 bool reduce(TimelineEditContext& context, const Op::SetTextReplacementOverlays& payload) {
     TimelineProject& p = context.project;

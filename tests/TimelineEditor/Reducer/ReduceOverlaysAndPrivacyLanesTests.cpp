@@ -74,83 +74,150 @@ void runCaseRows(const std::vector<CaseRow>& rows) {
 
 TEST(ReduceOverlaysAndPrivacy, SubtitleAndSuggestionCasesReportAndTouchOnlyTheirFields) {
     runCaseRows({
-        {"install subtitles", nullptr,
+        {"install subtitles",
+         nullptr,
          [](auto&) {
              return Op::SetSubtitleSegments{{TimelineSubtitleSegment{fixtureID(120), 1, 2, "Hi"}}};
          },
-         true, {"subtitleSegments"}},
-        {"install words", nullptr,
+         true,
+         {"subtitleSegments"}},
+        {"install words",
+         nullptr,
          [](auto&) {
              return Op::SetTranscriptWords{{TimelineTranscriptWord{fixtureID(120), 1, 2, "Hi"}}};
          },
-         true, {"transcriptWords"}},
-        {"add a cue", nullptr, [](auto&) { return Op::AddSubtitleSegment{4, 5, "New"}; }, true,
+         true,
+         {"transcriptWords"}},
+        {"add a cue",
+         nullptr,
+         [](auto&) {
+             return Op::AddSubtitleSegment{4, 5, "New"};
+         },
+         true,
          {"subtitleSegments", "selectedSubtitleSegmentID"}},
-        {"cue text", nullptr,
-         [](const EditorFixture& f) { return Op::UpdateSubtitleSegmentText{f.subtitleHello, "Hey"}; },
-         true, {"subtitleSegments"}},
-        {"text of a cue that is not there", nullptr,
-         [](auto&) { return Op::UpdateSubtitleSegmentText{missing, "Hey"}; }, false, {}},
-        {"cue range", nullptr,
+        {"cue text",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::UpdateSubtitleSegmentText{f.subtitleHello, "Hey"};
+         },
+         true,
+         {"subtitleSegments"}},
+        {"text of a cue that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::UpdateSubtitleSegmentText{missing, "Hey"};
+         },
+         false,
+         {}},
+        {"cue range",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::UpdateSubtitleSegmentRange{f.subtitleHello, 1, 2, Mode::trimEnd};
          },
-         true, {"subtitleSegments"}},
-        {"range of a cue that is not there", nullptr,
-         [](auto&) { return Op::UpdateSubtitleSegmentRange{missing, 1, 2, Mode::trimEnd}; }, false,
+         true,
+         {"subtitleSegments"}},
+        {"range of a cue that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::UpdateSubtitleSegmentRange{missing, 1, 2, Mode::trimEnd};
+         },
+         false,
          {}},
         {"delete the selected cue",
          [](EditorFixture& f) { f.project.selectedSubtitleSegmentID = f.subtitleEnd; },
-         [](const EditorFixture& f) { return Op::DeleteSubtitleSegment{f.subtitleEnd}; }, true,
+         [](const EditorFixture& f) { return Op::DeleteSubtitleSegment{f.subtitleEnd}; },
+         true,
          {"subtitleSegments", "selectedSubtitleSegmentID"}},
-        {"delete a cue that is not there", nullptr,
-         [](auto&) { return Op::DeleteSubtitleSegment{missing}; }, false, {}},
+        {"delete a cue that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteSubtitleSegment{missing}; },
+         false,
+         {}},
         {"install suggestions",
          [](EditorFixture& f) { f.project.selectedAutoEditSuggestionID = f.cutSuggestion; },
          [](auto&) { return Op::SetAutoEditSuggestions{{suggestion(fixtureID(120), 1, 2)}}; },
-         true, {"autoEditSuggestions", "selectedAutoEditSuggestionID"}},
+         true,
+         {"autoEditSuggestions", "selectedAutoEditSuggestionID"}},
         {"dismiss the selected suggestion",
          [](EditorFixture& f) { f.project.selectedAutoEditSuggestionID = f.cutSuggestion; },
          [](const EditorFixture& f) { return Op::DismissAutoEditSuggestion{f.cutSuggestion}; },
-         true, {"autoEditSuggestions", "selectedAutoEditSuggestionID"}},
-        {"dismiss a suggestion that is not there", nullptr,
-         [](auto&) { return Op::DismissAutoEditSuggestion{missing}; }, false, {}},
-        {"apply a suggestion that is not there", nullptr,
-         [](auto&) { return Op::ApplyAutoEditSuggestion{missing}; }, false, {}},
+         true,
+         {"autoEditSuggestions", "selectedAutoEditSuggestionID"}},
+        {"dismiss a suggestion that is not there",
+         nullptr,
+         [](auto&) { return Op::DismissAutoEditSuggestion{missing}; },
+         false,
+         {}},
+        {"apply a suggestion that is not there",
+         nullptr,
+         [](auto&) { return Op::ApplyAutoEditSuggestion{missing}; },
+         false,
+         {}},
     });
 }
 
 TEST(ReduceOverlaysAndPrivacy, ChapterClockAndToggleCasesReportAndTouchOnlyTheirFields) {
     runCaseRows({
-        {"add a chapter", nullptr,
-         [](auto&) { return Op::AddChapter{TimelineChapter{fixtureID(120), 5, "Setup"}}; }, true,
+        {"add a chapter",
+         nullptr,
+         [](auto&) {
+             return Op::AddChapter{TimelineChapter{fixtureID(120), 5, "Setup"}};
+         },
+         true,
          {"chapters"}},
-        {"add a chapter at a time that is not finite", nullptr,
-         [](auto&) { return Op::AddChapter{TimelineChapter{fixtureID(120), inf, "Setup"}}; },
-         false, {}},
-        {"update a chapter", nullptr,
+        {"add a chapter at a time that is not finite",
+         nullptr,
+         [](auto&) {
+             return Op::AddChapter{TimelineChapter{fixtureID(120), inf, "Setup"}};
+         },
+         false,
+         {}},
+        {"update a chapter",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::UpdateChapter{TimelineChapter{f.chapterDemo, 12, "Demo time"}};
          },
-         true, {"chapters"}},
-        {"update a chapter that is not there", nullptr,
-         [](auto&) { return Op::UpdateChapter{TimelineChapter{missing, 12, "Demo"}}; }, false, {}},
-        {"update a chapter to a time that is not finite", nullptr,
+         true,
+         {"chapters"}},
+        {"update a chapter that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::UpdateChapter{TimelineChapter{missing, 12, "Demo"}};
+         },
+         false,
+         {}},
+        {"update a chapter to a time that is not finite",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::UpdateChapter{TimelineChapter{f.chapterDemo, nan, "Demo"}};
          },
-         false, {}},
-        {"delete a chapter", nullptr,
-         [](const EditorFixture& f) { return Op::DeleteChapter{f.chapterIntro}; }, true,
+         false,
+         {}},
+        {"delete a chapter",
+         nullptr,
+         [](const EditorFixture& f) { return Op::DeleteChapter{f.chapterIntro}; },
+         true,
          {"chapters"}},
-        {"delete a chapter that is not there", nullptr,
-         [](auto&) { return Op::DeleteChapter{missing}; }, false, {}},
-        {"set the agent clock", nullptr, [](auto&) { return Op::SetAgentClockOffset{1.5}; }, true,
+        {"delete a chapter that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteChapter{missing}; },
+         false,
+         {}},
+        {"set the agent clock",
+         nullptr,
+         [](auto&) { return Op::SetAgentClockOffset{1.5}; },
+         true,
          {"agentEvents", "agentClockOffset"}},
-        {"set the agent clock to what it is", nullptr,
-         [](auto&) { return Op::SetAgentClockOffset{0}; }, true, {}},
-        {"toggle the overlays lane", nullptr,
-         [](auto&) { return Op::ToggleOverlaysLaneCollapsed{}; }, true, {"overlaysLaneCollapsed"}},
+        {"set the agent clock to what it is",
+         nullptr,
+         [](auto&) { return Op::SetAgentClockOffset{0}; },
+         true,
+         {}},
+        {"toggle the overlays lane",
+         nullptr,
+         [](auto&) { return Op::ToggleOverlaysLaneCollapsed{}; },
+         true,
+         {"overlaysLaneCollapsed"}},
     });
 }
 
@@ -264,7 +331,8 @@ TEST(ReduceOverlaysAndPrivacy, InstalledCuesAndWordsAreInStartOrderWithTiesInPay
                                                        {fixtureID(2), 1, 2, "a"},
                                                        {fixtureID(3), nan, 2, "broken"},
                                                        {fixtureID(4), 1, 3, "b"}}}));
-    EXPECT_EQ(ids(p.subtitleSegments), (std::vector<Uuid>{fixtureID(2), fixtureID(4), fixtureID(1)}));
+    EXPECT_EQ(ids(p.subtitleSegments),
+              (std::vector<Uuid>{fixtureID(2), fixtureID(4), fixtureID(1)}));
     // Not re-selected, even though the selected cue is gone.
     EXPECT_EQ(p.selectedSubtitleSegmentID, f.subtitleHello);
 
@@ -272,7 +340,8 @@ TEST(ReduceOverlaysAndPrivacy, InstalledCuesAndWordsAreInStartOrderWithTiesInPay
                                                       {fixtureID(6), 4, 4.5, "c"},
                                                       {fixtureID(7), 2, inf, "broken"},
                                                       {fixtureID(8), 1, 2, "a"}}}));
-    EXPECT_EQ(ids(p.transcriptWords), (std::vector<Uuid>{fixtureID(8), fixtureID(5), fixtureID(6)}));
+    EXPECT_EQ(ids(p.transcriptWords),
+              (std::vector<Uuid>{fixtureID(8), fixtureID(5), fixtureID(6)}));
 
     ASSERT_TRUE(reduceEdit(p, Op::SetSubtitleSegments{{}}));
     EXPECT_TRUE(p.subtitleSegments.empty());
@@ -297,8 +366,8 @@ TEST(ReduceOverlaysAndPrivacy, AddedCuesHaveTheirTimesClampedButNotOrdered) {
         ASSERT_TRUE(reduceEdit(f.project, Op::AddSubtitleSegment{row.start, row.end, "New"}))
             << row.name;
         ASSERT_TRUE(f.project.selectedSubtitleSegmentID) << row.name;
-        const auto* cue = fixtures::findByID(f.project.subtitleSegments,
-                                             *f.project.selectedSubtitleSegmentID);
+        const auto* cue =
+            fixtures::findByID(f.project.subtitleSegments, *f.project.selectedSubtitleSegmentID);
         ASSERT_NE(cue, nullptr) << row.name;
         EXPECT_EQ(cue->start, row.storedStart) << row.name;
         EXPECT_EQ(cue->end, row.storedEnd) << row.name;
@@ -339,8 +408,8 @@ TEST(ReduceOverlaysAndPrivacy, CueRangeEditsKeepEightyMilliseconds) {
     // A project shorter than the minimum: the cue starts at 0 and runs 0.08 s.
     EditorFixture f = makeEditorFixture();
     f.project.duration = 0.05;
-    ASSERT_TRUE(reduceEdit(f.project, Op::UpdateSubtitleSegmentRange{f.subtitleHello, 0.01, 0.02,
-                                                                     Mode::move}));
+    ASSERT_TRUE(reduceEdit(
+        f.project, Op::UpdateSubtitleSegmentRange{f.subtitleHello, 0.01, 0.02, Mode::move}));
     const auto* cue = fixtures::findByID(f.project.subtitleSegments, f.subtitleHello);
     EXPECT_EQ(cue->start, 0);
     EXPECT_EQ(cue->end, 0.08);

@@ -104,36 +104,63 @@ void hideTrack(TimelineProject& p, TimelineTrackKind kind) {
 TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
     TimelineAnnotation withNaN = annotationAt(fixtureID(120), nan, 3);
     runCaseRows({
-        {"add", nullptr, [](auto&) { return Op::AddAnnotation{annotationAt(fixtureID(120), 1, 2)}; },
-         true, {"annotations", "selectedAnnotationID"}},
+        {"add",
+         nullptr,
+         [](auto&) { return Op::AddAnnotation{annotationAt(fixtureID(120), 1, 2)}; },
+         true,
+         {"annotations", "selectedAnnotationID"}},
         {"add reveals the overlays lane and drops an image selection",
          [](EditorFixture& f) {
              hideTrack(f.project, TimelineTrackKind::overlays);
              f.project.selectedVisualAssetID = f.visualAsset;
          },
-         [](auto&) { return Op::AddAnnotation{annotationAt(fixtureID(120), 1, 2)}; }, true,
+         [](auto&) { return Op::AddAnnotation{annotationAt(fixtureID(120), 1, 2)}; },
+         true,
          {"tracks", "annotations", "selectedAnnotationID", "selectedVisualAssetID"}},
-        {"add with a number that is not finite", nullptr,
-         [&](auto&) { return Op::AddAnnotation{withNaN}; }, false, {}},
-        {"update",  nullptr,
-         [](const EditorFixture& f) { return Op::UpdateAnnotation{annotationAt(f.annotation, 4, 6)}; },
-         true, {"annotations"}},
-        {"update of an id that is not there", nullptr,
-         [](auto&) { return Op::UpdateAnnotation{annotationAt(missing, 4, 6)}; }, false, {}},
-        {"update with an infinite end", nullptr,
-         [](const EditorFixture& f) { return Op::UpdateAnnotation{annotationAt(f.annotation, 4, inf)}; },
-         false, {}},
+        {"add with a number that is not finite",
+         nullptr,
+         [&](auto&) { return Op::AddAnnotation{withNaN}; },
+         false,
+         {}},
+        {"update",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::UpdateAnnotation{annotationAt(f.annotation, 4, 6)};
+         },
+         true,
+         {"annotations"}},
+        {"update of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::UpdateAnnotation{annotationAt(missing, 4, 6)}; },
+         false,
+         {}},
+        {"update with an infinite end",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::UpdateAnnotation{annotationAt(f.annotation, 4, inf)};
+         },
+         false,
+         {}},
         {"delete the selected annotation",
          [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
-         [](const EditorFixture& f) { return Op::DeleteAnnotation{f.annotation}; }, true,
+         [](const EditorFixture& f) { return Op::DeleteAnnotation{f.annotation}; },
+         true,
          {"annotations", "selectedAnnotationID"}},
-        {"delete of an id that is not there", nullptr,
-         [](auto&) { return Op::DeleteAnnotation{missing}; }, false, {}},
-        {"duplicate", nullptr,
-         [](const EditorFixture& f) { return Op::DuplicateAnnotation{f.annotation}; }, true,
+        {"delete of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteAnnotation{missing}; },
+         false,
+         {}},
+        {"duplicate",
+         nullptr,
+         [](const EditorFixture& f) { return Op::DuplicateAnnotation{f.annotation}; },
+         true,
          {"annotations", "selectedAnnotationID"}},
-        {"duplicate of an id that is not there", nullptr,
-         [](auto&) { return Op::DuplicateAnnotation{missing}; }, false, {}},
+        {"duplicate of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DuplicateAnnotation{missing}; },
+         false,
+         {}},
         {"select clears the other single selections",
          [](EditorFixture& f) {
              f.project.selectedClipID = f.screenClipA;
@@ -141,7 +168,8 @@ TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
              f.project.selectedClipTransitionID = fixtureID(200);
              f.project.selectedIDEEventSignature = "ide";
          },
-         [](const EditorFixture& f) { return Op::SelectAnnotation{f.annotation}; }, false,
+         [](const EditorFixture& f) { return Op::SelectAnnotation{f.annotation}; },
+         false,
          {"selectedClipID", "selectedAnnotationID", "selectedVisualAssetID",
           "selectedIDEEventSignature"}},
         {"select none clears only the annotation",
@@ -149,15 +177,23 @@ TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
              f.project.selectedAnnotationID = f.annotation;
              f.project.selectedClipID = f.screenClipA;
          },
-         [](auto&) { return Op::SelectAnnotation{std::nullopt}; }, false,
+         [](auto&) { return Op::SelectAnnotation{std::nullopt}; },
+         false,
          {"selectedAnnotationID"}},
-        {"set range", nullptr,
+        {"set range",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::SetAnnotationRange{f.annotation, 1, 2, Mode::move};
          },
-         true, {"annotations"}},
-        {"set range of an id that is not there", nullptr,
-         [](auto&) { return Op::SetAnnotationRange{missing, 1, 2, Mode::move}; }, false, {}},
+         true,
+         {"annotations"}},
+        {"set range of an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::SetAnnotationRange{missing, 1, 2, Mode::move};
+         },
+         false,
+         {}},
     });
 }
 
@@ -165,32 +201,64 @@ TEST(ReduceOverlaysAndPrivacy, PresetCasesReportAndTouchOnlyTheirFields) {
     TimelineAnnotationPreset broken = titlePreset(fixtureID(102), 3);
     std::get<TimelineTitleCardPresetStyle>(broken.kind.value).fontSize = nan;
     runCaseRows({
-        {"add", nullptr, [](auto&) { return Op::AddAnnotationPreset{calloutPreset(calloutPresetID, 1)}; },
-         true, {"annotationPresets"}},
-        {"add with a number that is not finite", nullptr,
-         [&](auto&) { return Op::AddAnnotationPreset{broken}; }, false, {}},
-        {"update", nullptr,
-         [](auto&) { return Op::UpdateAnnotationPreset{titlePreset(titlePresetID, 11)}; }, true,
+        {"add",
+         nullptr,
+         [](auto&) { return Op::AddAnnotationPreset{calloutPreset(calloutPresetID, 1)}; },
+         true,
          {"annotationPresets"}},
-        {"update of a preset the project does not hold", nullptr,
-         [](auto&) { return Op::UpdateAnnotationPreset{titlePreset(missing, 11)}; }, false, {}},
-        {"delete the default preset", nullptr,
-         [](auto&) { return Op::DeleteAnnotationPreset{titlePresetID}; }, true,
+        {"add with a number that is not finite",
+         nullptr,
+         [&](auto&) { return Op::AddAnnotationPreset{broken}; },
+         false,
+         {}},
+        {"update",
+         nullptr,
+         [](auto&) { return Op::UpdateAnnotationPreset{titlePreset(titlePresetID, 11)}; },
+         true,
+         {"annotationPresets"}},
+        {"update of a preset the project does not hold",
+         nullptr,
+         [](auto&) { return Op::UpdateAnnotationPreset{titlePreset(missing, 11)}; },
+         false,
+         {}},
+        {"delete the default preset",
+         nullptr,
+         [](auto&) { return Op::DeleteAnnotationPreset{titlePresetID}; },
+         true,
          {"annotationPresets", "annotationDefaultPresets"}},
-        {"delete of an id that is not there", nullptr,
-         [](auto&) { return Op::DeleteAnnotationPreset{missing}; }, false, {}},
-        {"set default", [](EditorFixture& f) { f.project.annotationDefaultPresets = {}; },
-         [](auto&) { return Op::SetDefaultAnnotationPreset{Category::titleCard, titlePresetID}; },
-         true, {"annotationDefaultPresets"}},
-        {"set default of another category", nullptr,
-         [](auto&) { return Op::SetDefaultAnnotationPreset{Category::lowerThird, titlePresetID}; },
-         false, {}},
-        {"clear default", nullptr,
-         [](auto&) { return Op::SetDefaultAnnotationPreset{Category::titleCard, std::nullopt}; },
-         true, {"annotationDefaultPresets"}},
-        {"apply", nullptr,
-         [](const EditorFixture& f) { return Op::ApplyAnnotationPreset{f.annotation, titlePresetID}; },
-         true, {"annotations"}},
+        {"delete of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteAnnotationPreset{missing}; },
+         false,
+         {}},
+        {"set default",
+         [](EditorFixture& f) { f.project.annotationDefaultPresets = {}; },
+         [](auto&) {
+             return Op::SetDefaultAnnotationPreset{Category::titleCard, titlePresetID};
+         },
+         true,
+         {"annotationDefaultPresets"}},
+        {"set default of another category",
+         nullptr,
+         [](auto&) {
+             return Op::SetDefaultAnnotationPreset{Category::lowerThird, titlePresetID};
+         },
+         false,
+         {}},
+        {"clear default",
+         nullptr,
+         [](auto&) {
+             return Op::SetDefaultAnnotationPreset{Category::titleCard, std::nullopt};
+         },
+         true,
+         {"annotationDefaultPresets"}},
+        {"apply",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::ApplyAnnotationPreset{f.annotation, titlePresetID};
+         },
+         true,
+         {"annotations"}},
         {"apply a preset of another kind",
          [](EditorFixture& f) {
              f.project.annotationPresets.push_back(calloutPreset(calloutPresetID, 1));
@@ -198,12 +266,22 @@ TEST(ReduceOverlaysAndPrivacy, PresetCasesReportAndTouchOnlyTheirFields) {
          [](const EditorFixture& f) {
              return Op::ApplyAnnotationPreset{f.annotation, calloutPresetID};
          },
-         false, {}},
-        {"apply a preset that is nowhere", nullptr,
-         [](const EditorFixture& f) { return Op::ApplyAnnotationPreset{f.annotation, missing}; },
-         false, {}},
-        {"apply to an annotation that is not there", nullptr,
-         [](auto&) { return Op::ApplyAnnotationPreset{missing, titlePresetID}; }, false, {}},
+         false,
+         {}},
+        {"apply a preset that is nowhere",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::ApplyAnnotationPreset{f.annotation, missing};
+         },
+         false,
+         {}},
+        {"apply to an annotation that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::ApplyAnnotationPreset{missing, titlePresetID};
+         },
+         false,
+         {}},
     });
 }
 
@@ -218,52 +296,92 @@ TEST(ReduceOverlaysAndPrivacy, VisualAssetCasesReportAndTouchOnlyTheirFields) {
     TimelineVisualAsset offCanvas = assetAt(fixtureID(111), 1, 2);
     offCanvas.frame.width = inf;
     runCaseRows({
-        {"add library item", nullptr, [&](auto&) { return Op::AddVisualAssetLibraryItem{item}; },
-         true, {"visualAssetLibrary"}},
-        {"add library item with a date that is not finite", nullptr,
-         [&](auto&) { return Op::AddVisualAssetLibraryItem{undated}; }, false, {}},
+        {"add library item",
+         nullptr,
+         [&](auto&) { return Op::AddVisualAssetLibraryItem{item}; },
+         true,
+         {"visualAssetLibrary"}},
+        {"add library item with a date that is not finite",
+         nullptr,
+         [&](auto&) { return Op::AddVisualAssetLibraryItem{undated}; },
+         false,
+         {}},
         {"delete a library item takes its placements and their selection",
          [](EditorFixture& f) { f.project.selectedVisualAssetID = f.visualAsset; },
          [](const EditorFixture& f) {
              return Op::DeleteVisualAssetLibraryItem{f.visualAssetLibraryItem};
          },
-         true, {"visualAssetLibrary", "visualAssets", "selectedVisualAssetID"}},
-        {"delete a library item that is not there", nullptr,
-         [](auto&) { return Op::DeleteVisualAssetLibraryItem{missing}; }, false, {}},
-        {"add", [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
-         [](auto&) { return Op::AddVisualAsset{assetAt(fixtureID(111), 1, 2)}; }, true,
+         true,
+         {"visualAssetLibrary", "visualAssets", "selectedVisualAssetID"}},
+        {"delete a library item that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteVisualAssetLibraryItem{missing}; },
+         false,
+         {}},
+        {"add",
+         [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
+         [](auto&) { return Op::AddVisualAsset{assetAt(fixtureID(111), 1, 2)}; },
+         true,
          {"visualAssets", "selectedAnnotationID", "selectedVisualAssetID"}},
         {"add reveals the overlays lane",
          [](EditorFixture& f) { hideTrack(f.project, TimelineTrackKind::overlays); },
-         [](auto&) { return Op::AddVisualAsset{assetAt(fixtureID(111), 1, 2)}; }, true,
+         [](auto&) { return Op::AddVisualAsset{assetAt(fixtureID(111), 1, 2)}; },
+         true,
          {"tracks", "visualAssets", "selectedVisualAssetID"}},
-        {"add with a frame that is not finite", nullptr,
-         [&](auto&) { return Op::AddVisualAsset{offCanvas}; }, false, {}},
-        {"update", nullptr,
+        {"add with a frame that is not finite",
+         nullptr,
+         [&](auto&) { return Op::AddVisualAsset{offCanvas}; },
+         false,
+         {}},
+        {"update",
+         nullptr,
          [](const EditorFixture& f) { return Op::UpdateVisualAsset{assetAt(f.visualAsset, 1, 3)}; },
-         true, {"visualAssets"}},
-        {"update of an id that is not there", nullptr,
-         [](auto&) { return Op::UpdateVisualAsset{assetAt(missing, 1, 3)}; }, false, {}},
-        {"delete", [](EditorFixture& f) { f.project.selectedVisualAssetID = f.visualAsset; },
-         [](const EditorFixture& f) { return Op::DeleteVisualAsset{f.visualAsset}; }, true,
+         true,
+         {"visualAssets"}},
+        {"update of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::UpdateVisualAsset{assetAt(missing, 1, 3)}; },
+         false,
+         {}},
+        {"delete",
+         [](EditorFixture& f) { f.project.selectedVisualAssetID = f.visualAsset; },
+         [](const EditorFixture& f) { return Op::DeleteVisualAsset{f.visualAsset}; },
+         true,
          {"visualAssets", "selectedVisualAssetID"}},
-        {"delete of an id that is not there", nullptr,
-         [](auto&) { return Op::DeleteVisualAsset{missing}; }, false, {}},
-        {"duplicate", [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
-         [](const EditorFixture& f) { return Op::DuplicateVisualAsset{f.visualAsset}; }, true,
+        {"delete of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteVisualAsset{missing}; },
+         false,
+         {}},
+        {"duplicate",
+         [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
+         [](const EditorFixture& f) { return Op::DuplicateVisualAsset{f.visualAsset}; },
+         true,
          {"visualAssets", "selectedAnnotationID", "selectedVisualAssetID"}},
-        {"duplicate of an id that is not there", nullptr,
-         [](auto&) { return Op::DuplicateVisualAsset{missing}; }, false, {}},
-        {"select", [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
-         [](const EditorFixture& f) { return Op::SelectVisualAsset{f.visualAsset}; }, false,
+        {"duplicate of an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DuplicateVisualAsset{missing}; },
+         false,
+         {}},
+        {"select",
+         [](EditorFixture& f) { f.project.selectedAnnotationID = f.annotation; },
+         [](const EditorFixture& f) { return Op::SelectVisualAsset{f.visualAsset}; },
+         false,
          {"selectedAnnotationID", "selectedVisualAssetID"}},
-        {"set range", nullptr,
+        {"set range",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::SetVisualAssetRange{f.visualAsset, 2, 5, Mode::trimEnd};
          },
-         true, {"visualAssets"}},
-        {"set range of an id that is not there", nullptr,
-         [](auto&) { return Op::SetVisualAssetRange{missing, 2, 5, Mode::trimEnd}; }, false, {}},
+         true,
+         {"visualAssets"}},
+        {"set range of an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::SetVisualAssetRange{missing, 2, 5, Mode::trimEnd};
+         },
+         false,
+         {}},
     });
 }
 
@@ -296,8 +414,8 @@ TEST(ReduceOverlaysAndPrivacy, OverlayRangeRuleByMode) {
         ASSERT_TRUE(reduceEdit(f.project,
                                Op::SetAnnotationRange{f.annotation, row.start, row.end, row.mode}))
             << row.name;
-        ASSERT_TRUE(reduceEdit(f.project,
-                               Op::SetVisualAssetRange{f.visualAsset, row.start, row.end, row.mode}))
+        ASSERT_TRUE(reduceEdit(
+            f.project, Op::SetVisualAssetRange{f.visualAsset, row.start, row.end, row.mode}))
             << row.name;
         EXPECT_NEAR(f.project.annotations[0].startTime, row.expectedStart, 1e-9) << row.name;
         EXPECT_NEAR(f.project.annotations[0].endTime, row.expectedEnd, 1e-9) << row.name;
@@ -309,7 +427,8 @@ TEST(ReduceOverlaysAndPrivacy, OverlayRangeRuleByMode) {
 TEST(ReduceOverlaysAndPrivacy, AShortProjectMovesAnOverlayToTheStart) {
     EditorFixture f = makeEditorFixture();
     f.project.duration = 0.05;
-    ASSERT_TRUE(reduceEdit(f.project, Op::SetAnnotationRange{f.annotation, 0.01, 0.02, Mode::move}));
+    ASSERT_TRUE(
+        reduceEdit(f.project, Op::SetAnnotationRange{f.annotation, 0.01, 0.02, Mode::move}));
     EXPECT_EQ(spans(f.project.annotations), (Spans{{0, 0.1}}));
 }
 
@@ -320,12 +439,14 @@ TEST(ReduceOverlaysAndPrivacy, AnnotationsStayInStartOrderWithTiesInTheirOrder) 
     TimelineProject& p = f.project;
     ASSERT_TRUE(reduceEdit(p, Op::AddAnnotation{annotationAt(fixtureID(120), 4, 5)}));
     ASSERT_TRUE(reduceEdit(p, Op::AddAnnotation{annotationAt(fixtureID(121), 1, 2)}));
-    EXPECT_EQ(ids(p.annotations), (std::vector<Uuid>{fixtureID(121), f.annotation, fixtureID(120)}));
+    EXPECT_EQ(ids(p.annotations),
+              (std::vector<Uuid>{fixtureID(121), f.annotation, fixtureID(120)}));
     EXPECT_EQ(p.selectedAnnotationID, fixtureID(121));
 
     // Moving the earliest past the others re-sorts it.
     ASSERT_TRUE(reduceEdit(p, Op::SetAnnotationRange{fixtureID(121), 6, 7, Mode::move}));
-    EXPECT_EQ(ids(p.annotations), (std::vector<Uuid>{f.annotation, fixtureID(120), fixtureID(121)}));
+    EXPECT_EQ(ids(p.annotations),
+              (std::vector<Uuid>{f.annotation, fixtureID(120), fixtureID(121)}));
 }
 
 TEST(ReduceOverlaysAndPrivacy, AnnotationsSharingAnIdAreEditedFirstAndDeletedTogether) {
@@ -488,15 +609,21 @@ TEST(ReduceOverlaysAndPrivacy, ApplyingAPresetKeepsContentAndPlacement) {
     snippet.position = {0.4, 0.6, TimelineAnnotationAnchor::center};
     snippet.zOrder = 7;
     TimelineAnnotation spotlight = annotationAt(fixtureID(2), 3, 5);
-    spotlight.kind.value = SpotlightStyle{.shape = TimelineSpotlightShape::roundedRect, .width = 0.2};
+    spotlight.kind.value =
+        SpotlightStyle{.shape = TimelineSpotlightShape::roundedRect, .width = 0.2};
     p.annotations = {snippet, spotlight};
 
     TimelineAnnotationPreset snippetPreset = titlePreset(fixtureID(10), 1);
     snippetPreset.kind.value = TimelineCodeSnippetPresetStyle{.fontFamily = "Mono", .fontSize = 20};
     TimelineAnnotationPreset spotlightPreset = titlePreset(fixtureID(11), 1);
-    spotlightPreset.kind.value = TimelineSpotlightPresetStyle{
-        .shape = TimelineSpotlightShape::ellipse, .dimOpacity = 0.6, .width = 0.5,
-        .height = 0.3, .feather = 0.1, .strokeEnabled = true, .strokeWidth = 2};
+    spotlightPreset.kind.value =
+        TimelineSpotlightPresetStyle{.shape = TimelineSpotlightShape::ellipse,
+                                     .dimOpacity = 0.6,
+                                     .width = 0.5,
+                                     .height = 0.3,
+                                     .feather = 0.1,
+                                     .strokeEnabled = true,
+                                     .strokeWidth = 2};
     p.annotationPresets = {snippetPreset, spotlightPreset};
     const std::vector<TimelineAnnotationPreset> presetsBefore = p.annotationPresets;
 

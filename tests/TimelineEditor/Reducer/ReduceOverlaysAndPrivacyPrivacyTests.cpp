@@ -92,12 +92,18 @@ TEST(ReduceOverlaysAndPrivacy, RedactionCasesReportAndTouchOnlyTheirFields) {
          [](auto&) {
              return Op::SetRedactionDetections{{redaction(fixtureID(120), 3, 4, Origin::ocr)}};
          },
-         true, {"redactionSettings", "redactionDetections", "selectedRedactionDetectionID"}},
-        {"dismiss", [](EditorFixture& f) { f.project.selectedRedactionDetectionID = f.ocrRedaction; },
+         true,
+         {"redactionSettings", "redactionDetections", "selectedRedactionDetectionID"}},
+        {"dismiss",
+         [](EditorFixture& f) { f.project.selectedRedactionDetectionID = f.ocrRedaction; },
          [](const EditorFixture& f) { return Op::DismissRedactionDetection{f.ocrRedaction}; },
-         true, {"redactionSettings", "selectedRedactionDetectionID"}},
-        {"dismiss an id no redaction has", nullptr,
-         [](auto&) { return Op::DismissRedactionDetection{missing}; }, false, {}},
+         true,
+         {"redactionSettings", "selectedRedactionDetectionID"}},
+        {"dismiss an id no redaction has",
+         nullptr,
+         [](auto&) { return Op::DismissRedactionDetection{missing}; },
+         false,
+         {}},
         {"insert",
          [](EditorFixture& f) {
              for (TimelineTrack& t : f.project.tracks)
@@ -106,46 +112,76 @@ TEST(ReduceOverlaysAndPrivacy, RedactionCasesReportAndTouchOnlyTheirFields) {
          [](auto&) {
              return Op::InsertManualRedaction{redaction(fixtureID(120), 1, 2, Origin::manual)};
          },
-         true, {"tracks", "redactionDetections", "selectedRedactionDetectionID"}},
-        {"insert with a sample time that is not finite", nullptr,
-         [&](auto&) { return Op::InsertManualRedaction{broken}; }, false, {}},
-        {"replace", nullptr,
+         true,
+         {"tracks", "redactionDetections", "selectedRedactionDetectionID"}},
+        {"insert with a sample time that is not finite",
+         nullptr,
+         [&](auto&) { return Op::InsertManualRedaction{broken}; },
+         false,
+         {}},
+        {"replace",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::ReplaceRedactionDetection{
                  f.manualRedaction, redaction(f.manualRedaction, 5, 8, Origin::manual)};
          },
-         true, {"redactionDetections"}},
-        {"replace an id that is not there", nullptr,
+         true,
+         {"redactionDetections"}},
+        {"replace an id that is not there",
+         nullptr,
          [](auto&) {
              return Op::ReplaceRedactionDetection{missing,
                                                   redaction(missing, 5, 8, Origin::manual)};
          },
-         false, {}},
-        {"replace with a region that is not finite", nullptr,
+         false,
+         {}},
+        {"replace with a region that is not finite",
+         nullptr,
          [](const EditorFixture& f) {
              TimelineRedactionDetection d = redaction(f.manualRedaction, 5, 8, Origin::manual);
              d.region.width = inf;
              return Op::ReplaceRedactionDetection{f.manualRedaction, d};
          },
-         false, {}},
-        {"delete", [](EditorFixture& f) { f.project.selectedRedactionDetectionID = f.ocrRedaction; },
-         [](const EditorFixture& f) { return Op::DeleteRedactionDetection{f.ocrRedaction}; }, true,
+         false,
+         {}},
+        {"delete",
+         [](EditorFixture& f) { f.project.selectedRedactionDetectionID = f.ocrRedaction; },
+         [](const EditorFixture& f) { return Op::DeleteRedactionDetection{f.ocrRedaction}; },
+         true,
          {"redactionDetections", "selectedRedactionDetectionID"}},
-        {"delete an id that is not there", nullptr,
-         [](auto&) { return Op::DeleteRedactionDetection{missing}; }, false, {}},
-        {"label", nullptr,
+        {"delete an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteRedactionDetection{missing}; },
+         false,
+         {}},
+        {"label",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::SetRedactionUserLabel{f.manualRedaction, std::string("Password")};
          },
-         true, {"redactionDetections"}},
-        {"label an id that is not there", nullptr,
-         [](auto&) { return Op::SetRedactionUserLabel{missing, std::string("Password")}; }, false,
+         true,
+         {"redactionDetections"}},
+        {"label an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::SetRedactionUserLabel{missing, std::string("Password")};
+         },
+         false,
          {}},
-        {"trim", nullptr,
-         [](const EditorFixture& f) { return Op::TrimManualRedaction{f.manualRedaction, 4, 7}; },
-         true, {"redactionDetections"}},
-        {"trim an id that is not there", nullptr,
-         [](auto&) { return Op::TrimManualRedaction{missing, 4, 7}; }, false, {}},
+        {"trim",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::TrimManualRedaction{f.manualRedaction, 4, 7};
+         },
+         true,
+         {"redactionDetections"}},
+        {"trim an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::TrimManualRedaction{missing, 4, 7};
+         },
+         false,
+         {}},
     });
 }
 
@@ -155,71 +191,117 @@ TEST(ReduceOverlaysAndPrivacy, TextReplacementCasesReportAndTouchOnlyTheirFields
         {"install a list",
          [](EditorFixture& f) { f.project.selectedTextReplacementOverlayID = f.textReplacement; },
          [](auto&) { return Op::SetTextReplacementOverlays{{replacement(fixtureID(120), 3, 4)}}; },
-         true, {"textReplacementOverlays", "selectedTextReplacementOverlayID"}},
+         true,
+         {"textReplacementOverlays", "selectedTextReplacementOverlayID"}},
         {"insert",
          [](EditorFixture& f) {
              for (TimelineTrack& t : f.project.tracks)
                  if (t.kind == TimelineTrackKind::redactions) t.isVisible = false;
          },
          [](auto&) { return Op::InsertTextReplacementOverlay{replacement(fixtureID(120), 1, 2)}; },
-         true, {"tracks", "textReplacementOverlays", "selectedTextReplacementOverlayID"}},
-        {"insert with an end that is not finite", nullptr,
-         [&](auto&) { return Op::InsertTextReplacementOverlay{broken}; }, false, {}},
-        {"replace", nullptr,
+         true,
+         {"tracks", "textReplacementOverlays", "selectedTextReplacementOverlayID"}},
+        {"insert with an end that is not finite",
+         nullptr,
+         [&](auto&) { return Op::InsertTextReplacementOverlay{broken}; },
+         false,
+         {}},
+        {"replace",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::ReplaceTextReplacementOverlay{f.textReplacement,
                                                       replacement(f.textReplacement, 10, 12)};
          },
-         true, {"textReplacementOverlays"}},
-        {"replace an id that is not there", nullptr,
+         true,
+         {"textReplacementOverlays"}},
+        {"replace an id that is not there",
+         nullptr,
          [](auto&) {
              return Op::ReplaceTextReplacementOverlay{missing, replacement(missing, 10, 12)};
          },
-         false, {}},
+         false,
+         {}},
         {"delete",
          [](EditorFixture& f) { f.project.selectedTextReplacementOverlayID = f.textReplacement; },
          [](const EditorFixture& f) { return Op::DeleteTextReplacementOverlay{f.textReplacement}; },
-         true, {"textReplacementOverlays", "selectedTextReplacementOverlayID"}},
-        {"delete an id that is not there", nullptr,
-         [](auto&) { return Op::DeleteTextReplacementOverlay{missing}; }, false, {}},
-        {"label", nullptr,
+         true,
+         {"textReplacementOverlays", "selectedTextReplacementOverlayID"}},
+        {"delete an id that is not there",
+         nullptr,
+         [](auto&) { return Op::DeleteTextReplacementOverlay{missing}; },
+         false,
+         {}},
+        {"label",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::SetTextReplacementUserLabel{f.textReplacement, std::string("Email")};
          },
-         true, {"textReplacementOverlays"}},
-        {"label an id that is not there", nullptr,
-         [](auto&) { return Op::SetTextReplacementUserLabel{missing, std::string("Email")}; },
-         false, {}},
-        {"replacement text", nullptr,
+         true,
+         {"textReplacementOverlays"}},
+        {"label an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::SetTextReplacementUserLabel{missing, std::string("Email")};
+         },
+         false,
+         {}},
+        {"replacement text",
+         nullptr,
          [](const EditorFixture& f) {
              return Op::SetTextReplacementReplacementText{f.textReplacement, "me@example.org"};
          },
-         true, {"textReplacementOverlays"}},
-        {"replacement text of an id that is not there", nullptr,
-         [](auto&) { return Op::SetTextReplacementReplacementText{missing, "x"}; }, false, {}},
-        {"style overrides", nullptr,
+         true,
+         {"textReplacementOverlays"}},
+        {"replacement text of an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::SetTextReplacementReplacementText{missing, "x"};
+         },
+         false,
+         {}},
+        {"style overrides",
+         nullptr,
          [](const EditorFixture& f) {
              TimelineTextReplacementStyleOverrides o;
              o.fontSize = 18;
              return Op::SetTextReplacementStyleOverrides{f.textReplacement, o};
          },
-         true, {"textReplacementOverlays"}},
-        {"style overrides that are not finite", nullptr,
+         true,
+         {"textReplacementOverlays"}},
+        {"style overrides that are not finite",
+         nullptr,
          [](const EditorFixture& f) {
              TimelineTextReplacementStyleOverrides o;
              o.offsetX = nan;
              return Op::SetTextReplacementStyleOverrides{f.textReplacement, o};
          },
-         false, {}},
-        {"style overrides of an id that is not there", nullptr,
-         [](auto&) { return Op::SetTextReplacementStyleOverrides{missing, {}}; }, false, {}},
-        {"trim", nullptr,
-         [](const EditorFixture& f) { return Op::TrimTextReplacement{f.textReplacement, 9, 12}; },
-         true, {"textReplacementOverlays"}},
-        {"trim an id that is not there", nullptr,
-         [](auto&) { return Op::TrimTextReplacement{missing, 9, 12}; }, false, {}},
-        {"toggle the privacy lane", nullptr,
-         [](auto&) { return Op::ToggleRedactionsLaneCollapsed{}; }, true,
+         false,
+         {}},
+        {"style overrides of an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::SetTextReplacementStyleOverrides{missing, {}};
+         },
+         false,
+         {}},
+        {"trim",
+         nullptr,
+         [](const EditorFixture& f) {
+             return Op::TrimTextReplacement{f.textReplacement, 9, 12};
+         },
+         true,
+         {"textReplacementOverlays"}},
+        {"trim an id that is not there",
+         nullptr,
+         [](auto&) {
+             return Op::TrimTextReplacement{missing, 9, 12};
+         },
+         false,
+         {}},
+        {"toggle the privacy lane",
+         nullptr,
+         [](auto&) { return Op::ToggleRedactionsLaneCollapsed{}; },
+         true,
          {"redactionsLaneCollapsed"}},
     });
 }
@@ -245,9 +327,11 @@ TEST(ReduceOverlaysAndPrivacy, PrivacyTrimKeepsATenthOfASecondInsideTheProject) 
     for (const Row& row : rows) {
         EditorFixture f = makeEditorFixture();
         f.project.duration = row.duration;
-        ASSERT_TRUE(reduceEdit(f.project, Op::TrimManualRedaction{f.manualRedaction, row.start, row.end}))
+        ASSERT_TRUE(
+            reduceEdit(f.project, Op::TrimManualRedaction{f.manualRedaction, row.start, row.end}))
             << row.name;
-        ASSERT_TRUE(reduceEdit(f.project, Op::TrimTextReplacement{f.textReplacement, row.start, row.end}))
+        ASSERT_TRUE(
+            reduceEdit(f.project, Op::TrimTextReplacement{f.textReplacement, row.start, row.end}))
             << row.name;
         const TimelineRedactionDetection& d = f.project.redactionDetections[0];
         const TimelineTextReplacementOverlay& o = f.project.textReplacementOverlays[0];
@@ -271,7 +355,8 @@ TEST(ReduceOverlaysAndPrivacy, TrimRecentresARepresentativeTimeLeftOutside) {
     EXPECT_EQ(p.redactionDetections[0].samples.size(), 3u);
 }
 
-// ---- Redaction rows ------------------------------------------------------------------------------
+// ---- Redaction rows
+// ------------------------------------------------------------------------------
 
 TEST(ReduceOverlaysAndPrivacy, AnInsertedRedactionTakesTheLowestFreeRow) {
     struct Row {
@@ -293,8 +378,8 @@ TEST(ReduceOverlaysAndPrivacy, AnInsertedRedactionTakesTheLowestFreeRow) {
         p.redactionDetections = {redaction(fixtureID(1), 1, 4, Origin::manual, 0),
                                  redaction(fixtureID(2), 3, 6, Origin::manual, 1),
                                  redaction(fixtureID(3), 2, 5, Origin::ocr, 2)};
-        ASSERT_TRUE(reduceEdit(
-            p, Op::InsertManualRedaction{redaction(fixtureID(9), row.start, row.end, Origin::manual, 7)}))
+        ASSERT_TRUE(reduceEdit(p, Op::InsertManualRedaction{redaction(fixtureID(9), row.start,
+                                                                      row.end, Origin::manual, 7)}))
             << row.name;
         ASSERT_EQ(p.redactionDetections.size(), 4u) << row.name;
         EXPECT_EQ(p.redactionDetections.back().id, fixtureID(9)) << row.name;
@@ -349,8 +434,9 @@ TEST(ReduceOverlaysAndPrivacy, AReplacedOrTrimmedRedactionLeavesARowADrawnOneNow
         TimelineProject replaced = project();
         // The tracked result carries another id and row: the target's id and row win.
         ASSERT_TRUE(reduceEdit(
-            replaced, Op::ReplaceRedactionDetection{
-                          fixtureID(1), redaction(fixtureID(9), row.start, row.end, Origin::manual, 5)}))
+            replaced,
+            Op::ReplaceRedactionDetection{
+                fixtureID(1), redaction(fixtureID(9), row.start, row.end, Origin::manual, 5)}))
             << row.name;
         EXPECT_EQ(replaced.redactionDetections[0].id, fixtureID(1)) << row.name;
         EXPECT_EQ(replaced.redactionDetections[0].start, row.start) << row.name;
@@ -365,7 +451,8 @@ TEST(ReduceOverlaysAndPrivacy, AReplacedOrTrimmedRedactionLeavesARowADrawnOneNow
     }
 }
 
-// ---- Redaction lists, dismissals and labels --------------------------------------------------------
+// ---- Redaction lists, dismissals and labels
+// --------------------------------------------------------
 
 TEST(ReduceOverlaysAndPrivacy, InstallingScannedRedactionsPrunesDismissalsAndSelection) {
     TimelineProject p;
@@ -373,17 +460,20 @@ TEST(ReduceOverlaysAndPrivacy, InstallingScannedRedactionsPrunesDismissalsAndSel
     p.selectedRedactionDetectionID = fixtureID(2);
     TimelineRedactionDetection broken = redaction(fixtureID(4), 2, 3, Origin::ocr);
     broken.confidence = nan;
-    ASSERT_TRUE(reduceEdit(p, Op::SetRedactionDetections{{redaction(fixtureID(1), 5, 6, Origin::ocr),
-                                                          redaction(fixtureID(3), 1, 2, Origin::ocr),
-                                                          broken,
-                                                          redaction(fixtureID(5), 1, 4, Origin::ocr)}}));
+    ASSERT_TRUE(reduceEdit(
+        p, Op::SetRedactionDetections{{redaction(fixtureID(1), 5, 6, Origin::ocr),
+                                       redaction(fixtureID(3), 1, 2, Origin::ocr), broken,
+                                       redaction(fixtureID(5), 1, 4, Origin::ocr)}}));
     // Start order, ties in payload order; an item holding a NaN is left out.
-    EXPECT_EQ(ids(p.redactionDetections), (std::vector<Uuid>{fixtureID(3), fixtureID(5), fixtureID(1)}));
-    EXPECT_EQ(p.redactionSettings.dismissedDetectionIDs, (std::vector<Uuid>{fixtureID(3), fixtureID(1)}));
+    EXPECT_EQ(ids(p.redactionDetections),
+              (std::vector<Uuid>{fixtureID(3), fixtureID(5), fixtureID(1)}));
+    EXPECT_EQ(p.redactionSettings.dismissedDetectionIDs,
+              (std::vector<Uuid>{fixtureID(3), fixtureID(1)}));
     EXPECT_FALSE(p.selectedRedactionDetectionID);
 
     p.selectedRedactionDetectionID = fixtureID(5);
-    ASSERT_TRUE(reduceEdit(p, Op::SetRedactionDetections{{redaction(fixtureID(5), 1, 4, Origin::ocr)}}));
+    ASSERT_TRUE(
+        reduceEdit(p, Op::SetRedactionDetections{{redaction(fixtureID(5), 1, 4, Origin::ocr)}}));
     EXPECT_EQ(p.selectedRedactionDetectionID, fixtureID(5));
     EXPECT_TRUE(p.redactionSettings.dismissedDetectionIDs.empty());
 }
@@ -423,7 +513,8 @@ TEST(ReduceOverlaysAndPrivacy, LabelsAreStoredTrimmedAndBlankLabelsAsNone) {
         f.project.textReplacementOverlays[0].userLabel = "old";
         ASSERT_TRUE(reduceEdit(f.project, Op::SetRedactionUserLabel{f.manualRedaction, row.label}))
             << row.name;
-        ASSERT_TRUE(reduceEdit(f.project, Op::SetTextReplacementUserLabel{f.textReplacement, row.label}))
+        ASSERT_TRUE(
+            reduceEdit(f.project, Op::SetTextReplacementUserLabel{f.textReplacement, row.label}))
             << row.name;
         EXPECT_EQ(f.project.redactionDetections[0].userLabel, row.stored) << row.name;
         EXPECT_EQ(f.project.textReplacementOverlays[0].userLabel, row.stored) << row.name;
@@ -467,9 +558,11 @@ TEST(ReduceOverlaysAndPrivacy, TrackingResultKeepsWhatTheUserSet) {
         result.confidence = 0.8;
         result.samples = {fixtureSample(3), fixtureSample(6), fixtureSample(9)};
         result.samplesSmoothingVersion = 2;
-        ASSERT_TRUE(reduceEdit(p, Op::ReplaceTextReplacementOverlay{fixtureID(1), result})) << row.name;
+        ASSERT_TRUE(reduceEdit(p, Op::ReplaceTextReplacementOverlay{fixtureID(1), result}))
+            << row.name;
 
-        const TimelineTextReplacementOverlay* o = fixtures::findByID(p.textReplacementOverlays, fixtureID(1));
+        const TimelineTextReplacementOverlay* o =
+            fixtures::findByID(p.textReplacementOverlays, fixtureID(1));
         ASSERT_NE(o, nullptr) << row.name;
         EXPECT_EQ(std::make_pair(o->start, o->end), row.kept) << row.name;
         // Held inside the range at its nearer end.
@@ -484,7 +577,8 @@ TEST(ReduceOverlaysAndPrivacy, TrackingResultKeepsWhatTheUserSet) {
         EXPECT_EQ(o->confidence, 0.8) << row.name;
         EXPECT_EQ(o->samplesSmoothingVersion, 2) << row.name;
         // Start order after the merge.
-        EXPECT_TRUE(std::is_sorted(p.textReplacementOverlays.begin(), p.textReplacementOverlays.end(),
+        EXPECT_TRUE(std::is_sorted(p.textReplacementOverlays.begin(),
+                                   p.textReplacementOverlays.end(),
                                    [](const auto& a, const auto& b) { return a.start < b.start; }))
             << row.name;
     }
@@ -530,8 +624,8 @@ TEST(ReduceOverlaysAndPrivacy, InstallingTextReplacementsSortsAndKeepsAValidSele
     TimelineProject p;
     p.selectedTextReplacementOverlayID = fixtureID(2);
     ASSERT_TRUE(reduceEdit(p, Op::SetTextReplacementOverlays{{replacement(fixtureID(1), 5, 6),
-                                                             replacement(fixtureID(2), 1, 2),
-                                                             replacement(fixtureID(3), 1, 3)}}));
+                                                              replacement(fixtureID(2), 1, 2),
+                                                              replacement(fixtureID(3), 1, 3)}}));
     EXPECT_EQ(ids(p.textReplacementOverlays),
               (std::vector<Uuid>{fixtureID(2), fixtureID(3), fixtureID(1)}));
     EXPECT_EQ(p.selectedTextReplacementOverlayID, fixtureID(2));
