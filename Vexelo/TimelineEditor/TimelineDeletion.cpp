@@ -337,8 +337,16 @@ bool deleteSelectedTimelineItems(TimelineProject& project, TimelineDeleteMode mo
         if (selectionItemExists(project, item)) candidates.push_back(item);
     if (candidates.empty()) {
         auto single = singleSelectionItem(project);
-        if (!single || !selectionItemExists(project, *single)) return false;
-        candidates.push_back(*single);
+        if (single && selectionItemExists(project, *single)) candidates.push_back(*single);
+    }
+    // Whatever happens, the deletion ends with nothing selected.
+    auto clearSelection = [&] {
+        project.selectedTimelineItems.clear();
+        clearItemSelections(project);
+    };
+    if (candidates.empty()) {
+        clearSelection();
+        return false;
     }
 
     const bool outPointWasAtEnd = outPointAtProjectEnd(project);
@@ -357,19 +365,16 @@ bool deleteSelectedTimelineItems(TimelineProject& project, TimelineDeleteMode mo
     } else {
         for (const auto& item : candidates) deleted = liftDeleteItem(project, item) || deleted;
     }
-    // Nothing deleted means nothing changed: the selection stays as the user left it.
-    if (!deleted) return false;
-
-    sortZoomSegments(project);
-    sortAnnotations(project);
-    sortSubtitleSegments(project);
-    sortWebcamLayoutSegments(project);
-    sortCursorVisibilitySegments(project);
-    refreshDuration(project, outPointWasAtEnd);
-
-    project.selectedTimelineItems.clear();
-    clearItemSelections(project);
-    return true;
+    if (deleted) {
+        sortZoomSegments(project);
+        sortAnnotations(project);
+        sortSubtitleSegments(project);
+        sortWebcamLayoutSegments(project);
+        sortCursorVisibilitySegments(project);
+        refreshDuration(project, outPointWasAtEnd);
+    }
+    clearSelection();
+    return deleted;
 }
 
 // ---- Selected gaps -----------------------------------------------------------------------

@@ -32,8 +32,8 @@ void rippleLanesForDeletedScreenClip(TimelineProject& project, const TimelineTra
 // ---- Selected timeline items -------------------------------------------------------------
 
 // Deletes every selected item that still exists (or the single per-kind selection when the
-// multi-selection names nothing that exists) and empties the selection. When nothing could be
-// deleted the project is left exactly as it was and the result is false.
+// multi-selection names nothing that exists) and empties the selection, also when nothing could
+// be deleted; the result says whether anything was.
 bool deleteSelectedTimelineItems(TimelineProject& project, TimelineDeleteMode mode);
 
 bool rippleDeleteItem(TimelineProject& project, const TimelineSelectionItem& item);

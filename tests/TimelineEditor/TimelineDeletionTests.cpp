@@ -258,7 +258,7 @@ TEST(TimelineDeletion, TheOutPointFollowsTheEndAfterDeletingSelectedItems) {
     EXPECT_EQ(inside.outPoint, 9);
 }
 
-TEST(TimelineDeletion, NothingDeletableLeavesTheProjectAsItWas) {
+TEST(TimelineDeletion, NothingDeletableOnlyEmptiesTheSelection) {
     auto f = makeEditorFixture();
     struct Case {
         const char* name;
@@ -277,16 +277,18 @@ TEST(TimelineDeletion, NothingDeletableLeavesTheProjectAsItWas) {
     for (const auto& c : cases) {
         auto p = f.project;
         p.selectedTimelineItems = c.selection;
-        const TimelineProject before = p;
+        p.selectedZoomKeyframeID = f.zoomKeyframe;
         EXPECT_FALSE(deleteSelectedTimelineItems(p, c.mode)) << c.name;
-        EXPECT_EQ(p, before) << c.name;
+        // Everything but the selection is as it was.
+        EXPECT_TRUE(p.selectedTimelineItems.empty()) << c.name;
+        EXPECT_FALSE(p.selectedZoomKeyframeID) << c.name;
+        EXPECT_EQ(p, f.project) << c.name;
     }
     // A per-kind id that names an OCR redaction is not deletable either.
     auto p = f.project;
     p.selectedRedactionDetectionID = f.ocrRedaction;
-    const TimelineProject before = p;
     EXPECT_FALSE(deleteSelectedTimelineItems(p, TimelineDeleteMode::lift));
-    EXPECT_EQ(p, before);
+    EXPECT_EQ(p, f.project);
 }
 
 TEST(TimelineDeletion, WithoutAMultiSelectionThePerKindSelectionIsDeleted) {
@@ -433,9 +435,11 @@ TEST(TimelineDeletion, AZeroLengthItemStaysOnARipple) {
     select(f.project, {Item::zoomSegment(fixtureID(150))});
     const TimelineProject before = f.project;
     EXPECT_FALSE(deleteSelectedTimelineItems(f.project, TimelineDeleteMode::ripple));
-    EXPECT_EQ(f.project, before);
+    // Only the selection went.
+    EXPECT_EQ(changedFields(before, f.project), (Fields{"selectedTimelineItems"}));
 
     // In a lift it goes like any other.
+    select(f.project, {Item::zoomSegment(fixtureID(150))});
     EXPECT_TRUE(deleteSelectedTimelineItems(f.project, TimelineDeleteMode::lift));
     EXPECT_EQ(f.project.zoomSegments.size(), 2u);
 }
