@@ -1,0 +1,104 @@
+#include "XvfbServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace vexelo::test {
+
+namespace {
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const auto candidate = std::filesystem::path(dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool XvfbServer::isInstalled() {
+    return !findProgram("Xvfb").empty();
+}
+
+std::unique_ptr<XvfbServer> XvfbServer::start() {
+    const std::string program = findProgram("Xvfb");
+    if (program.empty()) return nullptr;
+    int fds[2];
+    if (pipe(fds) != 0) return nullptr;
+    const pid_t pid = fork();
+    if (pid < 0) return nullptr;
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        // Xvfb's own chatter would only clutter the test output.
+        if (const int devNull = ::open("/dev/null", O_WRONLY); devNull >= 0) dup2(devNull, 2);
+        execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    for (;;) {
+        pollfd readable{fds[0], POLLIN, 0};
+        if (poll(&readable, 1, 10000) <= 0) break;
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return nullptr;
+    }
+    return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + number));
+}
+
+XvfbServer::~XvfbServer() {
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+}
+
+int XvfbServer::xdotool(const std::string& arguments) const {
+    return std::system(("DISPLAY=" + m_display + " xdotool " + arguments).c_str());
+}
+
+void ensureQtCoreApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "CaptureTests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+bool pumpEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    if (done()) return true;
+    QEventLoop loop;
+    // The condition is looked at after every few milliseconds of event handling.
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return done();
+}
+
+}  // namespace vexelo::test

@@ -1,0 +1,42 @@
+#pragma once
+
+// A private Xvfb for tests that need an X server, so that no other test's pointer or keys reach
+// them, and a way to drive it with xdotool.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vexelo::test {
+
+class XvfbServer {
+public:
+    static constexpr int width = 1280;
+    static constexpr int height = 800;
+
+    static bool isInstalled();
+    // Starts Xvfb on a display number it picks itself; nothing when it does not come up.
+    static std::unique_ptr<XvfbServer> start();
+    ~XvfbServer();
+
+    const std::string& display() const { return m_display; }
+    // Runs `xdotool <arguments>` against this server and returns its exit status.
+    int xdotool(const std::string& arguments) const;
+
+private:
+    XvfbServer(pid_t pid, std::string display) : m_pid(pid), m_display(std::move(display)) {}
+    pid_t m_pid;
+    std::string m_display;
+};
+
+// Creates the Qt core application the X stand-ins need, once per process.
+void ensureQtCoreApplication();
+
+// Runs the Qt event loop until `done` holds or `timeout` passes; answers `done()`.
+bool pumpEventsUntil(const std::function<bool()>& done,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+}  // namespace vexelo::test
