@@ -4,6 +4,7 @@
 // connection of its own.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,13 +30,18 @@ public:
     // Nothing when the server does not answer.
     std::optional<X11PointerLocation> location();
     // The cursor theme's name of the current pointer image ("left_ptr", "xterm", "hand2" …);
-    // empty for an unnamed image; nothing without XFixes 2.
+    // empty for an unnamed image; nothing without XFixes 2. The server reports changes of the
+    // image, so asking costs no round trip while the image stays.
     std::optional<std::string> cursorName();
 
 private:
-    explicit X11PointerState(std::unique_ptr<X11Connection> x, bool hasCursorNames);
+    X11PointerState(std::unique_ptr<X11Connection> x, std::uint8_t xfixesEventBase);
+    const std::string& atomName(std::uint32_t atom);
+
     std::unique_ptr<X11Connection> m_x;
-    bool m_hasCursorNames = false;
+    std::optional<std::uint8_t> m_xfixesEventBase;
+    std::optional<std::uint32_t> m_cursorNameAtom;
+    std::map<std::uint32_t, std::string> m_atomNames;
 };
 
 }  // namespace vexelo
