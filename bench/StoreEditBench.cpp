@@ -60,8 +60,9 @@ TimelineProject projectOfOneHour() {
     r.activityPoints = spread<TimelineActivityPoint>(30000, [](std::size_t, double t) {
         return TimelineActivityPoint{Uuid::random(), t, 0.5, 0.5, 1, "cursor"};
     });
-    r.clickEvents = spread<TimelineClickEvent>(
-        5000, [](std::size_t, double t) { return TimelineClickEvent{t, 0.5, 0.5}; });
+    r.clickEvents = spread<TimelineClickEvent>(5000, [](std::size_t, double t) {
+        return TimelineClickEvent{t, 0.5, 0.5};
+    });
     return makeNewRecordingProject(r);
 }
 
@@ -81,10 +82,10 @@ TimelineProject projectWithLanesOf(std::size_t perLane) {
     TimelineProject p;
     const double length = double(perLane);
     p.sourceDuration = p.duration = p.outPoint = length;
-    p.tracks = {TimelineTrack{"screen", TimelineTrackKind::screencast, {}, true, true, true, {}},
-                TimelineTrack{"webcam", TimelineTrackKind::webcam, {}, true, true, true, {}},
-                TimelineTrack{"microphone", TimelineTrackKind::audio, "Microphone", true, true,
-                              true, {}}};
+    p.tracks = {
+        TimelineTrack{"screen", TimelineTrackKind::screencast, {}, true, true, true, {}},
+        TimelineTrack{"webcam", TimelineTrackKind::webcam, {}, true, true, true, {}},
+        TimelineTrack{"microphone", TimelineTrackKind::audio, "Microphone", true, true, true, {}}};
     std::vector<TimelineActivityPoint> activity;
     std::vector<TimelineCursorSample> samples;
     std::vector<TimelineClickEvent> clicks;
@@ -264,7 +265,8 @@ int main() {
             store.changeProject([&](TimelineProject& p) { rippleDeleteRange(p, at, at + 1); },
                                 TimelineProjectChangeHistory::recordUndoStep);
         }
-        cutSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cutSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cutHistoryBytes = heapInUse() - before;
         if (store.undoStack().size() != TimelineEditorStore::maxHistoryDepth)
             std::printf("unexpected undo depth %zu\n", store.undoStack().size());
@@ -273,13 +275,14 @@ int main() {
 
     std::printf("one hour of recording: one project holds %zu bytes\n", projectBytes);
     std::printf("one setting edit through the store: %.2f us\n", editSeconds / edits * 1e6);
-    std::printf("200 undo snapshots after 200 setting edits: %zu bytes = %.4fx one project "
-                "(goal under 1.2x)\n",
-                settingHistoryBytes, double(settingHistoryBytes) / double(projectBytes));
-    std::printf("200 undo snapshots after 200 ripple cuts: %zu bytes = %.1fx one project "
-                "(%.1f ms a cut through the store)\n",
-                cutHistoryBytes, double(cutHistoryBytes) / double(projectBytes),
-                cutSeconds / edits * 1e3);
+    std::printf(
+        "200 undo snapshots after 200 setting edits: %zu bytes = %.4fx one project "
+        "(goal under 1.2x)\n",
+        settingHistoryBytes, double(settingHistoryBytes) / double(projectBytes));
+    std::printf(
+        "200 undo snapshots after 200 ripple cuts: %zu bytes = %.1fx one project "
+        "(%.1f ms a cut through the store)\n",
+        cutHistoryBytes, double(cutHistoryBytes) / double(projectBytes), cutSeconds / edits * 1e3);
 
     // Ripple deletion across every lane at two sizes: linear means the time per item stays.
     double perItem[2];
@@ -288,9 +291,11 @@ int main() {
         const TimelineProject lanes = projectWithLanesOf(sizes[k]);
         const double s = rippleDeletionSeconds(lanes);
         perItem[k] = s / double(sizes[k]);
-        std::printf("ripple deletion across every lane, %zu items a lane: %.2f ms (%.1f ns an item "
-                    "of a lane)\n",
-                    sizes[k], s * 1e3, perItem[k] * 1e9);
+        std::printf(
+            "ripple deletion across every lane, %zu items a lane: %.2f ms (%.1f ns an item "
+            "of a lane)\n",
+            sizes[k], s * 1e3, perItem[k] * 1e9);
     }
-    std::printf("time per item at twice the items: %.2fx (1.0 is linear)\n", perItem[1] / perItem[0]);
+    std::printf("time per item at twice the items: %.2fx (1.0 is linear)\n",
+                perItem[1] / perItem[0]);
 }

@@ -28,10 +28,10 @@ void ManualAutosaveScheduler::advance(double seconds) {
     const double until = m_now + std::max(0.0, seconds);
     for (;;) {
         // Ids grow with scheduling order, so the lowest id wins a tie.
-        auto next = std::min_element(m_timers.begin(), m_timers.end(),
-                                     [](const Timer& a, const Timer& b) {
-                                         return a.due != b.due ? a.due < b.due : a.id < b.id;
-                                     });
+        auto next =
+            std::min_element(m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) {
+                return a.due != b.due ? a.due < b.due : a.id < b.id;
+            });
         if (next == m_timers.end() || next->due > until) break;
         m_now = next->due;
         next->due += next->interval;

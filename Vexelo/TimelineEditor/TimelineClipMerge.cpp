@@ -53,7 +53,8 @@ bool continues(const MergePair& pair) {
 
 }  // namespace
 
-bool canMergeAdjacentClips(const TimelineProject& project, const Uuid& leftID, const Uuid& rightID) {
+bool canMergeAdjacentClips(const TimelineProject& project, const Uuid& leftID,
+                           const Uuid& rightID) {
     auto pair = neighbouringPair(project, leftID, rightID);
     return pair && continues(*pair);
 }

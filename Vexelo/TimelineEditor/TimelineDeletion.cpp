@@ -187,7 +187,8 @@ std::optional<TimelineTimeRange> selectionItemTimeRange(const TimelineProject& p
     return std::visit(
         [&](const auto& c) -> std::optional<TimelineTimeRange> {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, Item::Clip>) return rangeOf(p.trackClips, c.value);
+            if constexpr (std::is_same_v<C, Item::Clip>)
+                return rangeOf(p.trackClips, c.value);
             else if constexpr (std::is_same_v<C, Item::ClipTransition>) {
                 auto transition = firstWithID(p.clipTransitions, c.value);
                 if (transition == p.clipTransitions.end()) return std::nullopt;
@@ -271,8 +272,9 @@ bool rippleDeleteItem(TimelineProject& project, const TimelineSelectionItem& ite
                                             &TimelineSubtitleSegment::start,
                                             &TimelineSubtitleSegment::end);
             else if constexpr (std::is_same_v<C, Item::RedactionDetection>)
-                return removePrivacyItemKeepingOthers(
-                    p.redactionDetections, [&](const auto& d) { return isManualWithID(d, c.value); });
+                return removePrivacyItemKeepingOthers(p.redactionDetections, [&](const auto& d) {
+                    return isManualWithID(d, c.value);
+                });
             else if constexpr (std::is_same_v<C, Item::TextReplacementOverlay>)
                 return removePrivacyItemKeepingOthers(
                     p.textReplacementOverlays, [&](const auto& o) { return o.id == c.value; });
@@ -361,7 +363,8 @@ bool deleteSelectedTimelineItems(TimelineProject& project, TimelineDeleteMode mo
         }
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [key, item] : ordered) deleted = rippleDeleteItem(project, item) || deleted;
+        for (const auto& [key, item] : ordered)
+            deleted = rippleDeleteItem(project, item) || deleted;
     } else {
         for (const auto& item : candidates) deleted = liftDeleteItem(project, item) || deleted;
     }

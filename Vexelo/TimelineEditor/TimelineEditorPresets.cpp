@@ -67,7 +67,8 @@ void TimelineEditorStore::loadAnnotationPresetLibrary() {
     }
 }
 
-void TimelineEditorStore::setAnnotationPresetLibrary(std::vector<TimelineAnnotationPreset> library) {
+void TimelineEditorStore::setAnnotationPresetLibrary(
+    std::vector<TimelineAnnotationPreset> library) {
     notifying([&] {
         if (library == m_annotationPresetLibrary) return;
         m_annotationPresetLibrary = std::move(library);
@@ -101,8 +102,9 @@ void TimelineEditorStore::addAnnotationPresetToLibrary(const TimelineAnnotationP
 
 void TimelineEditorStore::updateAnnotationPresetInLibrary(const TimelineAnnotationPreset& preset) {
     notifying([&] {
-        auto it = std::find_if(m_annotationPresetLibrary.begin(), m_annotationPresetLibrary.end(),
-                               [&](const TimelineAnnotationPreset& p) { return p.id == preset.id; });
+        auto it =
+            std::find_if(m_annotationPresetLibrary.begin(), m_annotationPresetLibrary.end(),
+                         [&](const TimelineAnnotationPreset& p) { return p.id == preset.id; });
         if (it == m_annotationPresetLibrary.end()) return;
         TimelineAnnotationPreset updated = asLibraryPreset(preset);
         if (*it != updated) {
@@ -135,9 +137,9 @@ void TimelineEditorStore::saveAnnotationPresetLibrary() {
             // The file may meanwhile hold presets that other windows added; what was written
             // becomes this store's library.
             std::vector<TimelineAnnotationPreset> written =
-                TimelineAnnotationPresetLibraryPersistence::save(m_annotationPresetLibraryFolder,
-                                                                 m_annotationPresetLibrary,
-                                                                 m_annotationPresetLibraryLastLoaded);
+                TimelineAnnotationPresetLibraryPersistence::save(
+                    m_annotationPresetLibraryFolder, m_annotationPresetLibrary,
+                    m_annotationPresetLibraryLastLoaded);
             m_annotationPresetLibraryLastLoaded = written;
             setAnnotationPresetLibrary(std::move(written));
             setAnnotationPresetLibraryError(std::nullopt);

@@ -183,7 +183,8 @@ void rippleInsertGap(TimelineProject& project, double at, double duration) {
 
 bool splitClipForHold(TimelineProject& project, const Uuid& id, double time) {
     auto& clips = project.trackClips;
-    auto found = std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.id == id; });
+    auto found =
+        std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.id == id; });
     if (found == clips.end()) return false;
     if (!(time >= found->start + shortestHold - splitTolerance &&
           time <= found->end - shortestHold + splitTolerance))
@@ -215,9 +216,10 @@ bool insertFrameHold(TimelineProject& project, const std::string& trackID, doubl
     if (track == project.tracks.end() || track->kind != TimelineTrackKind::screencast) return false;
 
     const double time = std::isfinite(at) ? std::min(std::max(at, 0.0), project.duration) : 0.0;
-    auto held = std::find_if(project.trackClips.begin(), project.trackClips.end(), [&](const auto& c) {
-        return c.trackID == trackID && !c.isHold && c.start <= time && time <= c.end;
-    });
+    auto held =
+        std::find_if(project.trackClips.begin(), project.trackClips.end(), [&](const auto& c) {
+            return c.trackID == trackID && !c.isHold && c.start <= time && time <= c.end;
+        });
     if (held == project.trackClips.end()) return false;
     const TimelineTrackClip heldClip = *held;
 
@@ -272,7 +274,8 @@ bool insertFrameHold(TimelineProject& project, const std::string& trackID, doubl
     double latestClipEnd = oldDuration;
     if (!project.trackClips.empty()) {
         latestClipEnd = project.trackClips.front().end;
-        for (const auto& clip : project.trackClips) latestClipEnd = std::max(latestClipEnd, clip.end);
+        for (const auto& clip : project.trackClips)
+            latestClipEnd = std::max(latestClipEnd, clip.end);
     }
     project.sourceDuration =
         std::max({project.sourceDuration, oldDuration + holdDuration, latestClipEnd});

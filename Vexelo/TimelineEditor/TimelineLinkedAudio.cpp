@@ -9,7 +9,9 @@ namespace vexelo {
 
 namespace {
 
-bool isTrimmedSpace(unsigned char c) { return std::isspace(c) != 0; }
+bool isTrimmedSpace(unsigned char c) {
+    return std::isspace(c) != 0;
+}
 
 std::string trimmedLowercased(const std::string& text) {
     auto first = std::find_if_not(text.begin(), text.end(), isTrimmedSpace);
@@ -51,9 +53,11 @@ std::optional<std::string> linkedTrackID(const TimelineProject& project,
                 return firstTrackID(project, ofKind(TimelineTrackKind::webcam));
             return std::nullopt;
         case TimelineTrackKind::webcam:
-            return firstTrackID(project, [](const TimelineTrack& t) { return isMicrophoneTrack(t); });
+            return firstTrackID(project,
+                                [](const TimelineTrack& t) { return isMicrophoneTrack(t); });
         case TimelineTrackKind::screencast:
-            return firstTrackID(project, [](const TimelineTrack& t) { return isSystemAudioTrack(t); });
+            return firstTrackID(project,
+                                [](const TimelineTrack& t) { return isSystemAudioTrack(t); });
         default:
             return std::nullopt;
     }

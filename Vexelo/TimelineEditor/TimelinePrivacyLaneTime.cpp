@@ -106,8 +106,8 @@ public:
         if (m_reading == SampleReading::interpolated && next) {
             double gap = next->t - before->t;
             if (gap > 0.000001)
-                out.region = lerp(before->region, next->region,
-                                  std::clamp((t - before->t) / gap, 0.0, 1.0));
+                out.region =
+                    lerp(before->region, next->region, std::clamp((t - before->t) / gap, 0.0, 1.0));
         }
         return out;
     }
@@ -267,8 +267,8 @@ std::vector<Item> mappedItems(const TimeMap& map, const Item& item, bool asCopie
                                    .region;
         }
         if (item.anchorTime)
-            piece.anchorTime = anchorGroup == g ? std::optional(map.point(*item.anchorTime))
-                                                : std::nullopt;
+            piece.anchorTime =
+                anchorGroup == g ? std::optional(map.point(*item.anchorTime)) : std::nullopt;
         out.push_back(std::move(piece));
     }
     return out;

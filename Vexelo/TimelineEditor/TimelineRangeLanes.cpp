@@ -150,9 +150,12 @@ Outcome<T> cutRangeItem(const Cut& cut, const T& item, Start start, End end) {
 template <class T>
 Outcome<T> movePointItem(const Move& move, const T& item) {
     switch (move.point(item.t)) {
-        case Move::Fate::dropped: return Outcome<T>::drop();
-        case Move::Fate::stays: return Outcome<T>::keep();
-        case Move::Fate::moves: break;
+        case Move::Fate::dropped:
+            return Outcome<T>::drop();
+        case Move::Fate::stays:
+            return Outcome<T>::keep();
+        case Move::Fate::moves:
+            break;
     }
     T moved = item;
     moved.t = move.clamped(item.t + move.delta());
@@ -163,9 +166,12 @@ Outcome<T> movePointItem(const Move& move, const T& item) {
 template <class T, class Start, class End>
 Outcome<T> moveRangeItem(const Move& move, const T& item, Start start, End end) {
     switch (move.range(item.*start, item.*end)) {
-        case Move::Fate::dropped: return Outcome<T>::drop();
-        case Move::Fate::stays: return Outcome<T>::keep();
-        case Move::Fate::moves: break;
+        case Move::Fate::dropped:
+            return Outcome<T>::drop();
+        case Move::Fate::stays:
+            return Outcome<T>::keep();
+        case Move::Fate::moves:
+            break;
     }
     T moved = item;
     moved.*start = move.clamped(item.*start + move.delta());
@@ -191,7 +197,9 @@ bool sortByTimeIfNeeded(std::vector<T>& lane) {
     return true;
 }
 
-bool isAgentRange(const AgentSessionEvent& e) { return e.endT && *e.endT > e.t; }
+bool isAgentRange(const AgentSessionEvent& e) {
+    return e.endT && *e.endT > e.t;
+}
 
 double clampedToProject(const TimelineProject& project, double x) {
     if (!std::isfinite(x) || x <= 0) return 0;
@@ -316,7 +324,8 @@ std::vector<TimelineZoomSegment> zoomSegmentPiecesOutsideRange(const TimelinePro
     if (s < start)
         pieces.push_back(followingZoomSegment(project, segment, s, std::min(start, e),
                                               [](double t) { return std::optional(t); }));
-    if (e > end) pieces.push_back(zoomSegmentPiece(project, segment, Uuid::random(), std::max(s, end), e));
+    if (e > end)
+        pieces.push_back(zoomSegmentPiece(project, segment, Uuid::random(), std::max(s, end), e));
     return pieces;
 }
 
@@ -332,7 +341,8 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
     if (!(end > start)) return false;
     const Cut cut{start, end, ripple};
     TimelineProject& p = project;
-    bool changed = rebuildLane(p.zoomKeyframes, [&](const auto& k) { return cutPointItem(cut, k); });
+    bool changed =
+        rebuildLane(p.zoomKeyframes, [&](const auto& k) { return cutPointItem(cut, k); });
 
     if (ripple) {
         changed = rebuildLane(p.zoomSegments,
@@ -340,9 +350,9 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                                   using O = Outcome<TimelineZoomSegment>;
                                   auto r = cut.range(s.start, s.end);
                                   if (!r) return O::drop();
-                                  auto kept = followingZoomSegment(
-                                      p, s, r->first, r->second,
-                                      [&](double t) { return cut.point(t); });
+                                  auto kept =
+                                      followingZoomSegment(p, s, r->first, r->second,
+                                                           [&](double t) { return cut.point(t); });
                                   if (kept == s) return O::keep();
                                   return O::replace(std::move(kept));
                               }) ||
@@ -425,15 +435,19 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                           [&](const TimelineZoomSegment& s) {
                               using O = Outcome<TimelineZoomSegment>;
                               switch (move.range(s.start, s.end)) {
-                                  case Move::Fate::dropped: return O::drop();
-                                  case Move::Fate::stays: return O::keep();
-                                  case Move::Fate::moves: break;
+                                  case Move::Fate::dropped:
+                                      return O::drop();
+                                  case Move::Fate::stays:
+                                      return O::keep();
+                                  case Move::Fate::moves:
+                                      break;
                               }
                               double newStart = move.clamped(s.start + move.delta());
                               double newEnd = move.clamped(s.end + move.delta());
-                              auto moved = followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
-                                  return std::optional(move.clamped(t + move.delta()));
-                              });
+                              auto moved =
+                                  followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
+                                      return std::optional(move.clamped(t + move.delta()));
+                                  });
                               if (moved == s) return O::keep();
                               return O::replace(std::move(moved));
                           }) ||
@@ -460,9 +474,12 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                           [&](const TimelineChapter& c) {
                               using O = Outcome<TimelineChapter>;
                               switch (move.point(c.start)) {
-                                  case Move::Fate::dropped: return O::drop();
-                                  case Move::Fate::stays: return O::keep();
-                                  case Move::Fate::moves: break;
+                                  case Move::Fate::dropped:
+                                      return O::drop();
+                                  case Move::Fate::stays:
+                                      return O::keep();
+                                  case Move::Fate::moves:
+                                      break;
                               }
                               TimelineChapter moved = c;
                               moved.start = move.clamped(c.start + move.delta());
@@ -475,9 +492,12 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                               if (!isAgentRange(e)) return movePointItem(move, e);
                               using O = Outcome<AgentSessionEvent>;
                               switch (move.range(e.t, *e.endT)) {
-                                  case Move::Fate::dropped: return O::drop();
-                                  case Move::Fate::stays: return O::keep();
-                                  case Move::Fate::moves: break;
+                                  case Move::Fate::dropped:
+                                      return O::drop();
+                                  case Move::Fate::stays:
+                                      return O::keep();
+                                  case Move::Fate::moves:
+                                      break;
                               }
                               AgentSessionEvent moved = e;
                               moved.t = move.clamped(e.t + move.delta());

@@ -43,7 +43,8 @@ TimelineSelectionSet selectionOf(const Op& operation, Make make) {
 std::optional<TimelineSelectionSet> replacedSelection(const Op& operation) {
     using C = TimelineEditOperationCase;
     switch (operation.operationCase()) {
-        case C::selectClip: return selectionOf<Op::SelectClip>(operation, &Item::clip);
+        case C::selectClip:
+            return selectionOf<Op::SelectClip>(operation, &Item::clip);
         case C::selectClipTransition:
             return selectionOf<Op::SelectClipTransition>(operation, &Item::clipTransition);
         case C::selectBoundaryTransition:
@@ -72,8 +73,10 @@ std::optional<TimelineSelectionSet> replacedSelection(const Op& operation) {
         // These kinds have no member in the multi-selection.
         case C::selectZoomKeyframe:
         case C::selectAutoEditSuggestion:
-        case C::selectIDEEvent: return TimelineSelectionSet{};
-        default: return std::nullopt;
+        case C::selectIDEEvent:
+            return TimelineSelectionSet{};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -99,7 +102,8 @@ bool selectionItemExists(const TimelineProject& project, const TimelineSelection
     return std::visit(
         [&](const auto& c) -> bool {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, Item::Clip>) return holdsID(p.trackClips, c.value);
+            if constexpr (std::is_same_v<C, Item::Clip>)
+                return holdsID(p.trackClips, c.value);
             else if constexpr (std::is_same_v<C, Item::ClipTransition>)
                 return holdsID(p.clipTransitions, c.value);
             else if constexpr (std::is_same_v<C, Item::BoundaryTransition>)
@@ -173,8 +177,7 @@ std::optional<TimelineTextReplacementOverlay> selectedTextReplacementOverlay(
 
 std::optional<TimelineCursorVisibilitySegment> selectedCursorVisibilitySegment(
     const TimelineProject& project) {
-    return firstWithID(project.cursorVisibilitySegments,
-                       project.selectedCursorVisibilitySegmentID);
+    return firstWithID(project.cursorVisibilitySegments, project.selectedCursorVisibilitySegmentID);
 }
 
 std::optional<IDERecordedEventPayload> selectedIDEEvent(const TimelineProject& project) {

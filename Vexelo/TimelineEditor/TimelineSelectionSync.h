@@ -41,7 +41,6 @@ std::optional<TimelineCursorVisibilitySegment> selectedCursorVisibilitySegment(
 std::optional<IDERecordedEventPayload> selectedIDEEvent(const TimelineProject& project);
 
 // The first subtitle segment with start <= time < end.
-std::optional<TimelineSubtitleSegment> subtitleSegment(const TimelineProject& project,
-                                                       double time);
+std::optional<TimelineSubtitleSegment> subtitleSegment(const TimelineProject& project, double time);
 
 }  // namespace vexelo

@@ -41,7 +41,9 @@ std::string trimmed(const std::string& text) {
 }
 
 // Into low…1; a value that is not a number takes the lower bound.
-double sizeFraction(double value, double low) { return value > low ? std::min(value, 1.0) : low; }
+double sizeFraction(double value, double low) {
+    return value > low ? std::min(value, 1.0) : low;
+}
 
 }  // namespace
 

@@ -47,11 +47,13 @@ struct SpeedMap {
 template <class T, class Fn>
 bool mapPointLane(CowArray<T>& lane, Fn map) {
     const auto& items = lane.elements();
-    auto first = std::find_if(items.begin(), items.end(), [&](const T& i) { return map(i.t) != i.t; });
+    auto first =
+        std::find_if(items.begin(), items.end(), [&](const T& i) { return map(i.t) != i.t; });
     if (first == items.end()) return false;
     const auto from = static_cast<std::size_t>(first - items.begin());
     auto& mutableItems = lane.mutableElements();
-    for (std::size_t i = from; i < mutableItems.size(); ++i) mutableItems[i].t = map(mutableItems[i].t);
+    for (std::size_t i = from; i < mutableItems.size(); ++i)
+        mutableItems[i].t = map(mutableItems[i].t);
     return true;
 }
 
@@ -165,12 +167,12 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
         }
     }
     // The camera targets frame recorded moments, so they follow their frames like everything else.
-    changed = mapRangeLane(p.zoomSegments, &TimelineZoomSegment::start, &TimelineZoomSegment::end,
-                           map,
-                           [&](TimelineZoomSegment& segment) {
-                               for (auto& target : segment.cameraPath) target.t = map(target.t);
-                           }) ||
-              changed;
+    changed =
+        mapRangeLane(p.zoomSegments, &TimelineZoomSegment::start, &TimelineZoomSegment::end, map,
+                     [&](TimelineZoomSegment& segment) {
+                         for (auto& target : segment.cameraPath) target.t = map(target.t);
+                     }) ||
+        changed;
     changed = mapRangeLane(p.punch3DSegments, &TimelinePunch3DSegment::start,
                            &TimelinePunch3DSegment::end, map) ||
               changed;

@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -16,7 +15,8 @@ namespace {
 
 using Op = TimelineEditOperation;
 
-bool volumeAndPlayheadReducer(TimelineEditContext& context, const TimelineEditOperation& operation) {
+bool volumeAndPlayheadReducer(TimelineEditContext& context,
+                              const TimelineEditOperation& operation) {
     TimelineProject& project = context.project;
     if (auto* p = operation.payloadIf<Op::SetMasterVolume>()) {
         project.masterVolume = p->value;
@@ -82,7 +82,8 @@ protected:
         };
     }
 
-    std::shared_ptr<ManualAutosaveScheduler> scheduler = std::make_shared<ManualAutosaveScheduler>();
+    std::shared_ptr<ManualAutosaveScheduler> scheduler =
+        std::make_shared<ManualAutosaveScheduler>();
     std::unique_ptr<TimelineEditorStore> store;
     int saves = 0;
     bool failSaves = false;

@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
-
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
 
 namespace vexelo {
 namespace {
@@ -19,7 +18,9 @@ using Spans = std::vector<std::pair<double, double>>;
 using Times = std::vector<double>;
 using Fields = std::vector<std::string>;
 
-TimelineClickEvent click(double t) { return TimelineClickEvent{t, 0.5, 0.5}; }
+TimelineClickEvent click(double t) {
+    return TimelineClickEvent{t, 0.5, 0.5};
+}
 
 TimelineKeystrokeEvent key(double t) {
     TimelineKeystrokeEvent k;
@@ -72,7 +73,8 @@ TEST(TimelineClipFollowing, TrimmingAScreenClipLiftsTheTrimmedSpan) {
         syncLanesWithScreenClipEdit(p, clip(p, 1), c.mode, c.newStart, c.newEnd);
         EXPECT_EQ(times(p.clickEvents), c.clicks);
         // Nothing after the clip moves; a zoom across the trimmed start is cut back, id kept.
-        const double zoomEnd = c.mode == TimelineClipEditMode::trimStart && c.newStart > 4 ? 4 : 4.5;
+        const double zoomEnd =
+            c.mode == TimelineClipEditMode::trimStart && c.newStart > 4 ? 4 : 4.5;
         EXPECT_EQ(spans(p.zoomSegments), (Spans{{3, zoomEnd}}));
         EXPECT_EQ(p.zoomSegments.front().id, fixtureID(7));
     }
@@ -132,8 +134,8 @@ TEST(TimelineClipFollowing, EditsOfOtherClipsLeaveTheLanes) {
     const TimelineProject before = f.project;
     const auto& mic = *findByID(f.project.trackClips, f.micClip);
     EXPECT_FALSE(syncLanesWithScreenClipEdit(f.project, mic, TimelineClipEditMode::move, 5, 25));
-    EXPECT_FALSE(syncLanesWithScreenClipEdit(f.project, mic, TimelineClipEditMode::trimStart, 5,
-                                             20));
+    EXPECT_FALSE(
+        syncLanesWithScreenClipEdit(f.project, mic, TimelineClipEditMode::trimStart, 5, 20));
     TimelineTrackClip orphan = mic;
     orphan.trackID = "nowhere";
     EXPECT_FALSE(
@@ -183,8 +185,8 @@ TEST(TimelineClipFollowing, OnlyAMicrophoneClipCarriesSubtitles) {
     TimelineProject p = clipProject();
     p.subtitleSegments = {TimelineSubtitleSegment{fixtureID(10), 22, 24, "x"}};
     const TimelineProject before = p;
-    EXPECT_FALSE(moveSubtitlesWithClip(p, clip(p, 3), 25));      // music
-    EXPECT_FALSE(moveSubtitlesWithClip(p, clip(p, 1), 25));      // screen
+    EXPECT_FALSE(moveSubtitlesWithClip(p, clip(p, 3), 25));        // music
+    EXPECT_FALSE(moveSubtitlesWithClip(p, clip(p, 1), 25));        // screen
     EXPECT_FALSE(moveSubtitlesWithClip(p, clip(p, 2), 20.00005));  // too small a move
     EXPECT_EQ(p, before);
 }

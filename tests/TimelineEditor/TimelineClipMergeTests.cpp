@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
-
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
 
 namespace vexelo {
 namespace {

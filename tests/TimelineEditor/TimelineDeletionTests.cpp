@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/TimelineDeletion.h"
-
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineDeletion.h"
 
 namespace vexelo {
 namespace {
@@ -267,9 +266,11 @@ TEST(TimelineDeletion, NothingDeletableOnlyEmptiesTheSelection) {
     };
     const TimelineGapSelection screenGap{TimelineGapLane::clip, "screen", 8, 10};
     const Case cases[] = {
-        {"only an OCR redaction", {Item::redactionDetection(f.ocrRedaction)},
+        {"only an OCR redaction",
+         {Item::redactionDetection(f.ocrRedaction)},
          TimelineDeleteMode::ripple},
-        {"only items already gone", {Item::zoomSegment(fixtureID(199)), Item::clip(fixtureID(198))},
+        {"only items already gone",
+         {Item::zoomSegment(fixtureID(199)), Item::clip(fixtureID(198))},
          TimelineDeleteMode::lift},
         {"a gap lifted", {Item::gap(screenGap)}, TimelineDeleteMode::lift},
         {"nothing selected", {}, TimelineDeleteMode::ripple},
@@ -329,8 +330,8 @@ TEST(TimelineDeletion, RippleDeletingAPrivacyItemLeavesTheOthersOnTheirFrames) {
     laterReplacement.start = 14;
     laterReplacement.end = 15;
     f.project.textReplacementOverlays.push_back(laterReplacement);
-    select(f.project,
-           {Item::redactionDetection(f.manualRedaction), Item::textReplacementOverlay(f.textReplacement)});
+    select(f.project, {Item::redactionDetection(f.manualRedaction),
+                       Item::textReplacementOverlay(f.textReplacement)});
     const TimelineProject before = f.project;
 
     EXPECT_TRUE(deleteSelectedTimelineItems(f.project, TimelineDeleteMode::ripple));
@@ -350,7 +351,8 @@ TEST(TimelineDeletion, RippleDeletingASubtitleMovesOnlyLaterSubtitles) {
     EXPECT_TRUE(deleteSelectedTimelineItems(f.project, TimelineDeleteMode::ripple));
 
     EXPECT_EQ(spans(f.project.subtitleSegments), (Spans{{1, 3}, {13, 15}}));
-    EXPECT_EQ(changedFields(before, f.project), (Fields{"subtitleSegments", "selectedTimelineItems"}));
+    EXPECT_EQ(changedFields(before, f.project),
+              (Fields{"subtitleSegments", "selectedTimelineItems"}));
 }
 
 TEST(TimelineDeletion, RippleOnEachLaneClosesTheItemsSpanOnThatLaneOnly) {
@@ -399,14 +401,15 @@ TEST(TimelineDeletion, LiftRemovesEachKindAndMovesNothing) {
     transition.leadingClipID = f.screenClipA;
     transition.trailingClipID = f.screenClipB;
     p.clipTransitions = {transition};
-    select(p, {Item::clipTransition(transition.id),
-               Item::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
-               Item::punch3DSegment(f.punch), Item::annotation(f.annotation),
-               Item::visualAsset(f.visualAsset), Item::subtitleSegment(f.subtitleHello),
-               Item::redactionDetection(f.manualRedaction),
-               Item::textReplacementOverlay(f.textReplacement),
-               Item::webcamLayoutSegment(f.webcamLayoutA),
-               Item::cursorVisibilitySegment(f.cursorVisibility), Item::zoomSegment(f.zoomSegmentA)});
+    select(p,
+           {Item::clipTransition(transition.id),
+            Item::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
+            Item::punch3DSegment(f.punch), Item::annotation(f.annotation),
+            Item::visualAsset(f.visualAsset), Item::subtitleSegment(f.subtitleHello),
+            Item::redactionDetection(f.manualRedaction),
+            Item::textReplacementOverlay(f.textReplacement),
+            Item::webcamLayoutSegment(f.webcamLayoutA),
+            Item::cursorVisibilitySegment(f.cursorVisibility), Item::zoomSegment(f.zoomSegmentA)});
     const TimelineProject before = p;
 
     EXPECT_TRUE(deleteSelectedTimelineItems(p, TimelineDeleteMode::lift));
@@ -484,7 +487,8 @@ TEST(TimelineDeletion, TimeRangesOfTheItemsWithoutOwnTimes) {
     EXPECT_EQ(range->end, 8.5);
 
     // Intro 0.5 s long in 0…20: 0…0.5. Outro 9 s long: at most 5 s (half the span, capped).
-    range = selectionItemTimeRange(p, Item::boundaryTransition(TimelineBoundaryTransitionEdge::intro));
+    range =
+        selectionItemTimeRange(p, Item::boundaryTransition(TimelineBoundaryTransitionEdge::intro));
     ASSERT_TRUE(range);
     EXPECT_EQ(range->start, 0);
     EXPECT_EQ(range->end, 0.5);
@@ -492,7 +496,8 @@ TEST(TimelineDeletion, TimeRangesOfTheItemsWithoutOwnTimes) {
     outro.edge = TimelineBoundaryTransitionEdge::outro;
     outro.duration = 9;
     p.outroTransition = outro;
-    range = selectionItemTimeRange(p, Item::boundaryTransition(TimelineBoundaryTransitionEdge::outro));
+    range =
+        selectionItemTimeRange(p, Item::boundaryTransition(TimelineBoundaryTransitionEdge::outro));
     ASSERT_TRUE(range);
     EXPECT_EQ(range->start, 15);
     EXPECT_EQ(range->end, 20);
@@ -526,11 +531,12 @@ TEST(TimelineDeletion, AGapThatNoLongerMatchesItsLaneIsLeftAlone) {
     auto f = makeEditorFixture();
     const TimelineProject before = f.project;
     // The zoom lane's gap is 6…12; within 0.0001 s still matches, beyond it does not.
-    EXPECT_TRUE(gapSelectionExists(f.project, {TimelineGapLane::zoomSegment, std::nullopt,
-                                               6.00005, 11.99995}));
-    for (const auto& gap : {TimelineGapSelection{TimelineGapLane::zoomSegment, std::nullopt, 6.0002, 12},
-                            TimelineGapSelection{TimelineGapLane::zoomSegment, std::nullopt, 6, 11.9},
-                            TimelineGapSelection{TimelineGapLane::clip, std::nullopt, 8, 10}}) {
+    EXPECT_TRUE(gapSelectionExists(
+        f.project, {TimelineGapLane::zoomSegment, std::nullopt, 6.00005, 11.99995}));
+    for (const auto& gap :
+         {TimelineGapSelection{TimelineGapLane::zoomSegment, std::nullopt, 6.0002, 12},
+          TimelineGapSelection{TimelineGapLane::zoomSegment, std::nullopt, 6, 11.9},
+          TimelineGapSelection{TimelineGapLane::clip, std::nullopt, 8, 10}}) {
         EXPECT_FALSE(rippleDeleteGap(f.project, gap));
         EXPECT_EQ(f.project, before);
     }
@@ -558,9 +564,9 @@ TEST(TimelineDeletion, ClosingAScreenGapCarriesTheRecordingAndItsPrivacyItems) {
     EXPECT_EQ(spans(p.textReplacementOverlays), (Spans{{8, 10}}));
     EXPECT_EQ(times(p.textReplacementOverlays[0].samples), (Times{8, 9, 10}));
     // Lanes outside the recording keep their times.
-    for (const char* untouched : {"subtitleSegments", "transcriptWords", "webcamLayoutSegments",
-                                  "webcamPresentationSegments", "autoEditSuggestions",
-                                  "browserEvents"}) {
+    for (const char* untouched :
+         {"subtitleSegments", "transcriptWords", "webcamLayoutSegments",
+          "webcamPresentationSegments", "autoEditSuggestions", "browserEvents"}) {
         const auto changed = changedFields(before, p);
         EXPECT_EQ(std::count(changed.begin(), changed.end(), untouched), 0) << untouched;
     }

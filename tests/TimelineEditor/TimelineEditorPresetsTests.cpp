@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelineEditorPresets.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineAnnotationPresetLibrary.h"
+#include "Vexelo/TimelineEditor/TimelineEditorPresets.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -66,18 +65,29 @@ TEST(DefaultPresetSlots, EditedPresetLeavesOnlyTheSlotsOfOtherKinds) {
         bool cleared;
     };
     const Row rows[] = {
-        {"title card stays the title card default", [&] {
+        {"title card stays the title card default",
+         [&] {
              TimelineAnnotationPreset p = titleCardPreset("t");
              p.id = id;
              return p;
-         }(), {Category::titleCard}, {Category::titleCard}, false},
-        {"callout default turned title card", [&] {
+         }(),
+         {Category::titleCard},
+         {Category::titleCard},
+         false},
+        {"callout default turned title card",
+         [&] {
              TimelineAnnotationPreset p = titleCardPreset("t");
              p.id = id;
              return p;
-         }(), {Category::callout, Category::titleCard}, {Category::titleCard}, true},
-        {"callout stays callout, leaves the spotlight slot", calloutPreset(id),
-         {Category::callout, Category::spotlight}, {Category::callout}, true},
+         }(),
+         {Category::callout, Category::titleCard},
+         {Category::titleCard},
+         true},
+        {"callout stays callout, leaves the spotlight slot",
+         calloutPreset(id),
+         {Category::callout, Category::spotlight},
+         {Category::callout},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -85,8 +95,8 @@ TEST(DefaultPresetSlots, EditedPresetLeavesOnlyTheSlotsOfOtherKinds) {
         for (Category c : row.slotsHolding) project.annotationDefaultPresets.setPresetID(id, c);
         EXPECT_EQ(clearForeignDefaultPresetSlots(project, row.edited), row.cleared);
         for (Category c : allCases<Category>()) {
-            const bool kept = std::find(row.slotsAfter.begin(), row.slotsAfter.end(), c) !=
-                              row.slotsAfter.end();
+            const bool kept =
+                std::find(row.slotsAfter.begin(), row.slotsAfter.end(), c) != row.slotsAfter.end();
             EXPECT_EQ(project.annotationDefaultPresets.presetID(c),
                       kept ? std::optional<Uuid>(id) : std::nullopt)
                 << rawValue(c);
@@ -100,8 +110,7 @@ protected:
     static void TearDownTestSuite() { Logger::setMinimumLevel(LogLevel::notice); }
 
     PresetLibraryTest() {
-        root = fs::temp_directory_path() /
-               ("vexelo-store-presets-" + Uuid::random().uuidString());
+        root = fs::temp_directory_path() / ("vexelo-store-presets-" + Uuid::random().uuidString());
         folder = root / "Application Support";
     }
     ~PresetLibraryTest() override { fs::remove_all(root); }
@@ -148,7 +157,8 @@ TEST_F(PresetLibraryTest, LoadsTheLibraryWhenCreated) {
     TimelineAnnotationPresetLibraryPersistence::save(folder, {older, newer}, {});
 
     auto store = makeStore();
-    EXPECT_EQ(names(store->annotationPresetLibrary()), (std::vector<std::string>{"newer", "older"}));
+    EXPECT_EQ(names(store->annotationPresetLibrary()),
+              (std::vector<std::string>{"newer", "older"}));
     EXPECT_EQ(store->annotationPresetLibraryError(), std::nullopt);
 }
 

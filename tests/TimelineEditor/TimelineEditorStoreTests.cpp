@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
+#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -313,8 +312,8 @@ TEST_F(StoreTest, ChangesOutsideTheEditEntry) {
     EXPECT_NE(store.project().revision, store.lastSavedRevision());
 
     told.clear();
-    EXPECT_FALSE(store.changeProject([](TimelineProject&) {},
-                                     TimelineProjectChangeHistory::recordUndoStep));
+    EXPECT_FALSE(
+        store.changeProject([](TimelineProject&) {}, TimelineProjectChangeHistory::recordUndoStep));
     EXPECT_EQ(store.undoStack().size(), 1u);
     EXPECT_TRUE(told.empty());
 }
@@ -350,8 +349,8 @@ TEST_F(StoreTest, OpeningSmoothsOldTextReplacementSamplesAndCountsAsSaved) {
                            .confidence = 0.9,
                            .source = TimelineRedactionSampleSource::tracked});
     const CowArray<TimelineRedactionSample> samples(jittery);
-    for (std::optional<int> version : {std::optional<int>{}, std::optional<int>{1},
-                                       std::optional<int>{2}}) {
+    for (std::optional<int> version :
+         {std::optional<int>{}, std::optional<int>{1}, std::optional<int>{2}}) {
         TimelineTextReplacementOverlay o;
         o.id = Uuid::random();
         o.samples = samples;

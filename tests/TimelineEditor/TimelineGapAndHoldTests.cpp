@@ -1,10 +1,9 @@
-#include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
 
 namespace vexelo {
 namespace {
@@ -76,19 +75,35 @@ TEST(TimelineGapInsertion, EveryLaneMovesFromTheInsertionTime) {
     EXPECT_EQ(times(p.textReplacementOverlays[0].samples), (Times{12, 13, 14}));
 
     // The caller looks after the ends and the playhead; the selection and settings stay.
-    EXPECT_EQ(changedFields(before, p),
-              (Fields{"trackClips", "zoomSegments", "punch3DSegments", "activityPoints",
-                      "webcamPresentationSegments", "webcamStyleKeyframes", "webcamLayoutSegments",
-                      "keystrokeEvents", "contextEvents", "ideEvents", "browserEvents",
-                      "agentEvents", "chapters", "cursorSamples", "clickEvents", "scrollEvents",
-                      "visualAssets", "subtitleSegments", "transcriptWords", "autoEditSuggestions",
-                      "redactionDetections", "textReplacementOverlays"}));
+    EXPECT_EQ(changedFields(before, p), (Fields{"trackClips",
+                                                "zoomSegments",
+                                                "punch3DSegments",
+                                                "activityPoints",
+                                                "webcamPresentationSegments",
+                                                "webcamStyleKeyframes",
+                                                "webcamLayoutSegments",
+                                                "keystrokeEvents",
+                                                "contextEvents",
+                                                "ideEvents",
+                                                "browserEvents",
+                                                "agentEvents",
+                                                "chapters",
+                                                "cursorSamples",
+                                                "clickEvents",
+                                                "scrollEvents",
+                                                "visualAssets",
+                                                "subtitleSegments",
+                                                "transcriptWords",
+                                                "autoEditSuggestions",
+                                                "redactionDetections",
+                                                "textReplacementOverlays"}));
     EXPECT_TRUE(fixtures::unsortedLanes(p).empty());
 }
 
 TEST(TimelineGapInsertion, BoundaryTimes) {
     TimelineProject p;
-    p.keystrokeEvents = {TimelineKeystrokeEvent{fixtureID(1), 10}, TimelineKeystrokeEvent{fixtureID(2), 9.999}};
+    p.keystrokeEvents = {TimelineKeystrokeEvent{fixtureID(1), 10},
+                         TimelineKeystrokeEvent{fixtureID(2), 9.999}};
     TimelineAnnotation a;
     for (auto [s, e] : {std::pair{5.0, 10.0}, {10.0, 12.0}, {8.0, 12.0}, {4.0, 9.0}}) {
         a.startTime = s;
@@ -102,7 +117,8 @@ TEST(TimelineGapInsertion, BoundaryTimes) {
     p.agentEvents = {across, point};
     BrowserRecordedEventPayload untimed;
     p.browserEvents = {untimed};
-    p.trackClips = {fixtureClip(fixtureID(3), "s", 10, 15, 0, 5), fixtureClip(fixtureID(4), "s", 5, 10, 0, 5),
+    p.trackClips = {fixtureClip(fixtureID(3), "s", 10, 15, 0, 5),
+                    fixtureClip(fixtureID(4), "s", 5, 10, 0, 5),
                     fixtureClip(fixtureID(5), "t", 8, 12, 0, 4)};
 
     rippleInsertGap(p, 10, 2);
@@ -236,8 +252,8 @@ TEST(TimelineFrameHold, SplitsTheClipAndFillsTheGapWithTheFrame) {
 }
 
 TEST(TimelineFrameHold, TheHoldPointKeepsClearOfTheClipsEnds) {
-    const std::pair<double, double> cases[] = {{15, 15}, {10.02, 10.08}, {19.99, 19.92},
-                                               {50, 19.92}};
+    const std::pair<double, double> cases[] = {
+        {15, 15}, {10.02, 10.08}, {19.99, 19.92}, {50, 19.92}};
     for (const auto& [at, holdPoint] : cases) {
         auto p = holdProject();
         ASSERT_TRUE(insertFrameHold(p, "screen", at, 2)) << at;
@@ -291,9 +307,9 @@ TEST(TimelineFrameHold, RefusedHoldsChangeNothing) {
         double duration;
     };
     const Case cases[] = {
-        {"zero duration", "screen", 15, 0},      {"negative duration", "screen", 15, -1},
-        {"NaN duration", "screen", 15, nan},     {"infinite duration", "screen", 15, inf},
-        {"unknown track", "nowhere", 15, 1},     {"audio track", "microphone", 5, 1},
+        {"zero duration", "screen", 15, 0},          {"negative duration", "screen", 15, -1},
+        {"NaN duration", "screen", 15, nan},         {"infinite duration", "screen", 15, inf},
+        {"unknown track", "nowhere", 15, 1},         {"audio track", "microphone", 5, 1},
         {"only a hold clip there", "screen", 26, 1}, {"no clip there", "screen", 5, 1},
     };
     for (const auto& c : cases) {
@@ -363,8 +379,8 @@ TEST(TimelineFrameHold, EveryLaneOfTheFixtureFollowsTheHold) {
     EXPECT_EQ(p.outPoint, 22);
     EXPECT_EQ(p.playhead, 6);
     EXPECT_TRUE(fixtures::unsortedLanes(p).empty());
-    for (const char* untouched : {"zoomKeyframes", "textReplacementOverlays", "tracks",
-                                  "clipTransitions", "inPoint"}) {
+    for (const char* untouched :
+         {"zoomKeyframes", "textReplacementOverlays", "tracks", "clipTransitions", "inPoint"}) {
         const auto changed = changedFields(before, p);
         EXPECT_EQ(std::count(changed.begin(), changed.end(), untouched), 0) << untouched;
     }

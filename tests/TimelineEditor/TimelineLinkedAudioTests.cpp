@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/TimelineLinkedAudio.h"
-
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineLinkedAudio.h"
 
 namespace vexelo {
 namespace {

@@ -1,5 +1,3 @@
-#include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "EditorFixtures.h"
 #include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
+#include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
 
 namespace vexelo {
@@ -170,7 +169,8 @@ std::optional<double> screenTimeOf(const TimelineProject& p, double source) {
 }
 
 // Through the clips: each recorded frame still on screen gets the regions it had.
-void expectRecordedContentStillCovered(const TimelineProject& before, const TimelineProject& after) {
+void expectRecordedContentStillCovered(const TimelineProject& before,
+                                       const TimelineProject& after) {
     int checked = 0;
     for (double t : gridTimes(0, after.duration)) {
         auto source = screenSourceAt(after, t);
@@ -251,7 +251,8 @@ TEST(PrivacyLaneTime, EveryEditKeepsTheRegionOfEveryKeptFrame) {
              if (10 <= t && t < 15) return t + 20;
              return t;
          }},
-        {"move 10…15 to 2, over other items", [](auto& p) { return movePrivacyLanes(p, 10, 15, 2); },
+        {"move 10…15 to 2, over other items",
+         [](auto& p) { return movePrivacyLanes(p, 10, 15, 2); },
          [](double t) -> std::optional<double> {
              if (10 <= t && t < 15) return t - 8;
              if (2 <= t && t < 7) return std::nullopt;  // now under the moved frames
@@ -317,7 +318,7 @@ TEST(PrivacyLaneTime, RippleCutShortensMovesAndDropsLikeTheOtherRangeLanes) {
         double start, end;
         std::optional<std::pair<double, double>> after;
     };
-    const std::vector<Row> rows = {{0, 2, std::pair{0.0, 2.0}}, {1, 5, std::pair{1.0, 4.0}},
+    const std::vector<Row> rows = {{0, 2, std::pair{0.0, 2.0}},   {1, 5, std::pair{1.0, 4.0}},
                                    {1, 2.5, std::pair{1.0, 2.0}}, {2.5, 6, std::pair{2.0, 5.0}},
                                    {2, 3, std::nullopt},          {2.2, 2.8, std::nullopt},
                                    {3, 4, std::pair{2.0, 3.0}}};
@@ -396,7 +397,8 @@ TEST(PrivacyLaneTime, HoldStretchesEveryItemShowingTheHeldFrame) {
     ASSERT_TRUE(holdFrameInPrivacyLanes(p, 10, 2));
     std::vector<std::pair<double, double>> spans = fixtures::spans(p.redactionDetections);
     // An item ending or starting exactly at the held frame shows it, so it covers the hold.
-    EXPECT_EQ(spans, (std::vector<std::pair<double, double>>{{2, 3}, {4, 12}, {10, 14}, {12.5, 13}}));
+    EXPECT_EQ(spans,
+              (std::vector<std::pair<double, double>>{{2, 3}, {4, 12}, {10, 14}, {12.5, 13}}));
 }
 
 TEST(PrivacyLaneTime, MoveSplitsAnItemWhoseFramesPartCompany) {

@@ -1,10 +1,9 @@
-#include "Vexelo/TimelineEditor/TimelineRangeLanes.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineRangeLanes.h"
 
 namespace vexelo {
 namespace {
@@ -20,7 +19,9 @@ using Spans = std::vector<std::pair<double, double>>;
 using Times = std::vector<double>;
 using Fields = std::vector<std::string>;
 
-TimelineClickEvent click(double t) { return TimelineClickEvent{t, 0.5, 0.5}; }
+TimelineClickEvent click(double t) {
+    return TimelineClickEvent{t, 0.5, 0.5};
+}
 
 TimelineCursorVisibilitySegment hidden(double start, double end) {
     return TimelineCursorVisibilitySegment{Uuid::random(), start, end, true};
@@ -97,8 +98,9 @@ TEST(TimelineRecordedLanes, CuttingARange) {
         TimelineProject p;
         p.duration = 60;
         p.clickEvents = {click(1.9), click(2), click(2.99), click(3), click(4)};
-        p.cursorVisibilitySegments = {hidden(0, 2),   hidden(1, 5), hidden(1, 2.5), hidden(2.5, 6),
-                                      hidden(2, 3),   hidden(2.2, 2.8), hidden(3, 4)};
+        p.cursorVisibilitySegments = {hidden(0, 2),   hidden(1, 5), hidden(1, 2.5),
+                                      hidden(2.5, 6), hidden(2, 3), hidden(2.2, 2.8),
+                                      hidden(3, 4)};
         ASSERT_TRUE(removeRecordedEvents(p, c.ripple, 2, 3));
         EXPECT_EQ(times(p.clickEvents), c.clicks);
         // Sorted by start afterwards (stable).
@@ -275,16 +277,16 @@ TEST(TimelineEditableLanes, ACutCarriesEveryEditableLaneOfTheFixtureAndNothingEl
     EXPECT_EQ(spans(p.visualAssets), (Spans{{10, 13}}));
     EXPECT_EQ(times(p.chapters), (Times{0, 10}));
     EXPECT_EQ(spans(p.agentEvents), (Spans{{1, 1}, {10, 12}, {14, 14}}));
-    EXPECT_EQ(changedFields(before, p),
-              (Fields{"zoomSegments", "punch3DSegments", "agentEvents", "chapters",
-                      "visualAssets"}));
+    EXPECT_EQ(changedFields(before, p), (Fields{"zoomSegments", "punch3DSegments", "agentEvents",
+                                                "chapters", "visualAssets"}));
 }
 
 TEST(TimelineEditableLanes, MovingASpan) {
     TimelineProject p;
     p.duration = 60;
     p.annotations = {annotation(5, 7), annotation(11, 11.5), annotation(20, 21)};
-    p.chapters = {TimelineChapter{fixtureID(1), 4, "Moves"}, TimelineChapter{fixtureID(2), 6, "Stays"}};
+    p.chapters = {TimelineChapter{fixtureID(1), 4, "Moves"},
+                  TimelineChapter{fixtureID(2), 6, "Stays"}};
     p.zoomSegments = {zoom(3, 4.5, 5.5)};
     p.zoomSegments.front().cameraPath = {
         TimelineZoomCameraPathTarget{fixtureID(4), 5, {0, 0, 1, 1}}};
@@ -333,14 +335,16 @@ TEST(TimelineEditableLanes, ZoomSegmentPieces) {
 
 TEST(TimelineWebcamAndSuggestionLanes, RippleCut) {
     TimelineProject p;
-    p.webcamPresentationSegments = {TimelineWebcamPresentationSegment{fixtureID(1), 1.5, true, false},
-                                    TimelineWebcamPresentationSegment{fixtureID(2), 2, false, false},
-                                    TimelineWebcamPresentationSegment{fixtureID(3), 3, true, true}};
+    p.webcamPresentationSegments = {
+        TimelineWebcamPresentationSegment{fixtureID(1), 1.5, true, false},
+        TimelineWebcamPresentationSegment{fixtureID(2), 2, false, false},
+        TimelineWebcamPresentationSegment{fixtureID(3), 3, true, true}};
     TimelineWebcamStyleKeyframe style;
     style.id = fixtureID(4);
     style.t = 10;
     p.webcamStyleKeyframes = {style};
-    p.webcamLayoutSegments = {layout(0, 2), layout(2.5, 6), layout(1, 5), layout(2, 3), layout(3, 4)};
+    p.webcamLayoutSegments = {layout(0, 2), layout(2.5, 6), layout(1, 5), layout(2, 3),
+                              layout(3, 4)};
     p.autoEditSuggestions = {suggestion(2.5, 2.9), suggestion(1, 2.5), suggestion(10, 12)};
     p.selectedWebcamLayoutSegmentID = p.webcamLayoutSegments[3].id;
     const auto kept = p.autoEditSuggestions[1];

@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
-
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
 
 namespace vexelo {
 namespace {
@@ -88,14 +87,31 @@ TEST(TimelineRippleDeleteRange, EveryLaneOfTheFixtureLosesTheRange) {
     EXPECT_EQ(p.outPoint, 15);
     EXPECT_EQ(p.playhead, 6);
     EXPECT_TRUE(unsortedLanes(p).empty());
-    EXPECT_EQ(changedFields(before, p),
-              (Fields{"duration", "outPoint", "trackClips", "zoomSegments", "punch3DSegments",
-                      "activityPoints", "webcamPresentationSegments", "webcamStyleKeyframes",
-                      "webcamLayoutSegments", "keystrokeEvents", "contextEvents", "ideEvents",
-                      "agentEvents", "chapters", "cursorSamples", "clickEvents", "scrollEvents",
-                      "cursorVisibilitySegments", "annotations", "visualAssets",
-                      "subtitleSegments", "transcriptWords", "autoEditSuggestions",
-                      "redactionDetections", "textReplacementOverlays"}));
+    EXPECT_EQ(changedFields(before, p), (Fields{"duration",
+                                                "outPoint",
+                                                "trackClips",
+                                                "zoomSegments",
+                                                "punch3DSegments",
+                                                "activityPoints",
+                                                "webcamPresentationSegments",
+                                                "webcamStyleKeyframes",
+                                                "webcamLayoutSegments",
+                                                "keystrokeEvents",
+                                                "contextEvents",
+                                                "ideEvents",
+                                                "agentEvents",
+                                                "chapters",
+                                                "cursorSamples",
+                                                "clickEvents",
+                                                "scrollEvents",
+                                                "cursorVisibilitySegments",
+                                                "annotations",
+                                                "visualAssets",
+                                                "subtitleSegments",
+                                                "transcriptWords",
+                                                "autoEditSuggestions",
+                                                "redactionDetections",
+                                                "textReplacementOverlays"}));
 }
 
 TEST(TimelineRippleDeleteRange, TheRangeIsBroughtIntoTheProject) {

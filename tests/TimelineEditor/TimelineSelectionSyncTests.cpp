@@ -1,6 +1,6 @@
-#include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
-
 #include <gtest/gtest.h>
+
+#include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
 
 namespace vexelo {
 namespace {
@@ -59,7 +59,9 @@ struct Fixture {
     }
 };
 
-TimelineSelectionSet setOf(std::initializer_list<Item> items) { return TimelineSelectionSet(items); }
+TimelineSelectionSet setOf(std::initializer_list<Item> items) {
+    return TimelineSelectionSet(items);
+}
 
 TEST(SelectionSync, SingleKindSelectReplacesTheMultiSelection) {
     Fixture f;
@@ -78,7 +80,8 @@ TEST(SelectionSync, SingleKindSelectReplacesTheMultiSelection) {
         {"intro", Op::SelectBoundaryTransition{.value = TimelineBoundaryTransitionEdge::intro},
          setOf({Item::boundaryTransition(TimelineBoundaryTransitionEdge::intro)})},
         {"outro that is absent",
-         Op::SelectBoundaryTransition{.value = TimelineBoundaryTransitionEdge::outro}, {}},
+         Op::SelectBoundaryTransition{.value = TimelineBoundaryTransitionEdge::outro},
+         {}},
         {"zoom", Op::SelectZoomSegment{.value = f.zoom}, setOf({Item::zoomSegment(f.zoom)})},
         {"punch", Op::SelectPunch3DSegment{.value = f.punch},
          setOf({Item::punch3DSegment(f.punch)})},
@@ -155,12 +158,12 @@ TEST(SelectionItemExists, ByKind) {
         {"gap", Item::gap({TimelineGapLane::zoomSegment, std::nullopt, 2, 4}), true},
         {"gap within tolerance",
          Item::gap({TimelineGapLane::zoomSegment, std::nullopt, 2.00009, 3.99991}), true},
-        {"gap beyond tolerance",
-         Item::gap({TimelineGapLane::zoomSegment, std::nullopt, 2.0002, 4}), false},
+        {"gap beyond tolerance", Item::gap({TimelineGapLane::zoomSegment, std::nullopt, 2.0002, 4}),
+         false},
         {"no gap after the last item",
          Item::gap({TimelineGapLane::zoomSegment, std::nullopt, 6, 20}), false},
-        {"clip gap of its track",
-         Item::gap({TimelineGapLane::clip, std::string("screen"), 0, 2}), true},
+        {"clip gap of its track", Item::gap({TimelineGapLane::clip, std::string("screen"), 0, 2}),
+         true},
         {"clip gap of another track",
          Item::gap({TimelineGapLane::clip, std::string("audio"), 0, 2}), false},
     };

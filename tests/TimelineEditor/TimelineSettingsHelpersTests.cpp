@@ -1,11 +1,10 @@
-#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
 
 namespace vexelo {
 namespace {
@@ -63,10 +62,10 @@ TEST(TimelineSettingsHelpers, AnExistingLayoutTrackLeavesEveryTrackAsItIs) {
 
 TEST(TimelineSettingsHelpers, CornerNames) {
     const std::pair<const char*, WebcamCorner> cases[] = {
-        {"topLeft", WebcamCorner::topLeft},        {"topRight", WebcamCorner::topRight},
-        {"bottomLeft", WebcamCorner::bottomLeft},  {"bottomRight", WebcamCorner::bottomRight},
-        {"TopLeft", WebcamCorner::bottomRight},    {"", WebcamCorner::bottomRight},
-        {"center", WebcamCorner::bottomRight},     {"top_left", WebcamCorner::bottomRight},
+        {"topLeft", WebcamCorner::topLeft},       {"topRight", WebcamCorner::topRight},
+        {"bottomLeft", WebcamCorner::bottomLeft}, {"bottomRight", WebcamCorner::bottomRight},
+        {"TopLeft", WebcamCorner::bottomRight},   {"", WebcamCorner::bottomRight},
+        {"center", WebcamCorner::bottomRight},    {"top_left", WebcamCorner::bottomRight},
     };
     for (const auto& [name, corner] : cases) EXPECT_EQ(webcamCorner(name), corner) << name;
     // The placement counts the corners in this order.
@@ -100,8 +99,8 @@ TEST(TimelineSettingsHelpers, WatermarkPathIsTrimmedAndABlankPathSwitchesItOff) 
 }
 
 TEST(TimelineSettingsHelpers, WatermarkOpacityAndFrameAreClamped) {
-    const std::pair<double, double> opacities[] = {
-        {1.5, 1}, {-0.2, 0}, {nan, 1}, {inf, 1}, {-inf, 1}, {0.35, 0.35}};
+    const std::pair<double, double> opacities[] = {{1.5, 1}, {-0.2, 0}, {nan, 1},
+                                                   {inf, 1}, {-inf, 1}, {0.35, 0.35}};
     for (const auto& [given, expected] : opacities) {
         TimelineWatermarkSettings settings;
         settings.opacity = given;

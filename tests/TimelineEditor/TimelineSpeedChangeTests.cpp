@@ -1,10 +1,9 @@
-#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
 
 namespace vexelo {
 namespace {
@@ -132,12 +131,12 @@ TEST(TimelineSpeedChange, EveryLaneOfTheFixtureFollowsARangeSpeedUp) {
     EXPECT_TRUE(unsortedLanes(p).empty());
     // Browser events are not retimed; nothing else outside the lanes changes.
     EXPECT_EQ(times(p.browserEvents), (Times{4, 14}));
-    EXPECT_EQ(changedFields(before, p),
-              (Fields{"duration", "outPoint", "trackClips", "zoomSegments", "punch3DSegments",
-                      "activityPoints", "webcamLayoutSegments", "keystrokeEvents", "agentEvents",
-                      "cursorSamples", "clickEvents", "scrollEvents", "visualAssets",
-                      "subtitleSegments", "transcriptWords", "autoEditSuggestions",
-                      "redactionDetections"}));
+    EXPECT_EQ(
+        changedFields(before, p),
+        (Fields{"duration", "outPoint", "trackClips", "zoomSegments", "punch3DSegments",
+                "activityPoints", "webcamLayoutSegments", "keystrokeEvents", "agentEvents",
+                "cursorSamples", "clickEvents", "scrollEvents", "visualAssets", "subtitleSegments",
+                "transcriptWords", "autoEditSuggestions", "redactionDetections"}));
 }
 
 TEST(TimelineSpeedChange, SpeedIsClampedAndASlowDownMovesLaterItemsLater) {
@@ -148,7 +147,9 @@ TEST(TimelineSpeedChange, SpeedIsClampedAndASlowDownMovesLaterItemsLater) {
         Times keys;
     };
     const Case cases[] = {
-        {"50 plays as 12", 50, {{0, 10}, {10, 10 + 10.0 / 12}, {10 + 10.0 / 12, 20 + 10.0 / 12}},
+        {"50 plays as 12",
+         50,
+         {{0, 10}, {10, 10 + 10.0 / 12}, {10 + 10.0 / 12, 20 + 10.0 / 12}},
          {10 + 4.0 / 12, 15 + 10.0 / 12}},
         {"0.1 plays as 0.2", 0.1, {{0, 10}, {10, 60}, {60, 70}}, {30, 65}},
     };

@@ -1,8 +1,7 @@
-#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
-
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
 
 namespace vexelo {
 namespace {
@@ -169,9 +168,9 @@ TEST(TimelineSuggestionApply, WhereAZoomSuggestionIsPlaced) {
 }
 
 TEST(TimelineSuggestionApply, TheFirstRemainingSuggestionIsSelected) {
-    TimelineProject p = zoomProject({zoomSuggestion(1, 5, 6, std::nullopt),
-                                     zoomSuggestion(2, 20, 21, std::nullopt),
-                                     zoomSuggestion(3, 40, 41, std::nullopt)});
+    TimelineProject p =
+        zoomProject({zoomSuggestion(1, 5, 6, std::nullopt), zoomSuggestion(2, 20, 21, std::nullopt),
+                     zoomSuggestion(3, 40, 41, std::nullopt)});
     ASSERT_TRUE(applyAutoEditSuggestion(p, fixtureID(1)));
     EXPECT_EQ(p.selectedAutoEditSuggestionID, fixtureID(2));
     EXPECT_EQ(p.autoEditSuggestions.size(), 2u);
