@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Vexelo/Foundation/PackageFile.h"
 
@@ -22,6 +24,21 @@ void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) 
     day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+bool earlier(const AgentSessionEvent& a, const AgentSessionEvent& b) {
+    return a.t < b.t;
+}
+
+// A NaN time orders nothing: such a list is left as it is, and encoding it is refused anyway.
+bool needsTimeSort(const std::vector<AgentSessionEvent>& events) {
+    const bool comparable = std::none_of(
+        events.begin(), events.end(), [](const AgentSessionEvent& e) { return std::isnan(e.t); });
+    return comparable && !std::is_sorted(events.begin(), events.end(), earlier);
+}
+
+void sortByTime(std::vector<AgentSessionEvent>& events) {
+    if (needsTimeSort(events)) std::stable_sort(events.begin(), events.end(), earlier);
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -52,7 +69,14 @@ std::string AgentSessionEnvelope::recordingStartedAtText(Date date) {
 }
 
 std::string AgentSessionEnvelope::encodedDocument() const {
-    return packageJSONText(encodeJSON(*this));
+    const JSON document = encodeJSON(*this);
+    try {
+        return packageJSONText(document);
+    } catch (const JSON::type_error& e) {
+        // Text that is not UTF-8 has no JSON form; it must fail like any other unwritable value.
+        throw EncodingError(
+            fmt::format("The agent session holds text that is not valid UTF-8. {}", e.what()));
+    }
 }
 
 AgentSessionEnvelope AgentSessionEnvelope::decodeDocument(std::string_view bytes) {
@@ -68,6 +92,24 @@ AgentSessionEnvelope AgentSessionEnvelope::decodeDocument(std::string_view bytes
     return decodeJSON<AgentSessionEnvelope>(document);
 }
 
+std::vector<AgentSessionEvent> mergedAgentSessionEvents(
+    std::vector<AgentSessionEvent> existing, const std::vector<AgentSessionEvent>& added) {
+    std::vector<AgentSessionEvent> merged;
+    merged.reserve(existing.size() + added.size());
+    std::unordered_map<std::string, std::size_t> indexBySource;
+    auto add = [&](AgentSessionEvent event) {
+        auto [at, isNew] = indexBySource.try_emplace(event.sourceUUID, merged.size());
+        if (isNew)
+            merged.push_back(std::move(event));
+        else
+            merged[at->second] = std::move(event);
+    };
+    for (AgentSessionEvent& event : existing) add(std::move(event));
+    for (const AgentSessionEvent& event : added) add(event);
+    sortByTime(merged);
+    return merged;
+}
+
 std::filesystem::path agentSessionFilePath(const std::filesystem::path& packageRoot) {
     return packageRoot / AgentSessionEnvelope::fileName;
 }
@@ -75,7 +117,14 @@ std::filesystem::path agentSessionFilePath(const std::filesystem::path& packageR
 void writeAgentSessionFile(const std::filesystem::path& packageRoot,
                            const AgentSessionEnvelope& envelope) {
     // Encode first so that a document that cannot be written leaves the old file untouched.
-    const std::string bytes = envelope.encodedDocument();
+    std::string bytes;
+    if (needsTimeSort(envelope.events)) {
+        AgentSessionEnvelope sorted = envelope;
+        sortByTime(sorted.events);
+        bytes = sorted.encodedDocument();
+    } else {
+        bytes = envelope.encodedDocument();
+    }
     writeFileAtomically(agentSessionFilePath(packageRoot), bytes);
 }
 

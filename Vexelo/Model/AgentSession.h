@@ -171,16 +171,22 @@ struct AgentSessionEnvelope {
     static std::string recordingStartedAtText(Date date);
 
     // The bytes of the whole document: pretty-printed, keys sorted, absent optionals left out.
-    // Throws EncodingError when a number is not finite.
+    // Throws EncodingError when a number is not finite or a text is not valid UTF-8.
     std::string encodedDocument() const;
     // Throws DecodingError; there is no partial result.
     static AgentSessionEnvelope decodeDocument(std::string_view bytes);
 };
 
+// `existing` followed by `added`, one event per `sourceUUID`: an event replaces every earlier one
+// with the same `sourceUUID`, also within one list. The result is in ascending `t` (stable).
+std::vector<AgentSessionEvent> mergedAgentSessionEvents(
+    std::vector<AgentSessionEvent> existing, const std::vector<AgentSessionEvent>& added);
+
 std::filesystem::path agentSessionFilePath(const std::filesystem::path& packageRoot);
 
-// Replaces the package's file atomically. Throws EncodingError (nothing is written) or
-// FileError (the previous file stays in place).
+// Replaces the package's file atomically, its events in ascending `t` (stable) whatever order
+// the envelope holds them in. Throws EncodingError (nothing is written) or FileError (the
+// previous file stays in place).
 void writeAgentSessionFile(const std::filesystem::path& packageRoot,
                            const AgentSessionEnvelope& envelope);
 

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -234,6 +235,42 @@ TEST(AgentSessionEnvelope, EnvelopeKeysAreStrictToo) {
     EXPECT_THROW(AgentSessionEnvelope::decodeDocument("{\"schemaVersion\":"), DecodingError);
 }
 
+TEST(AgentSessionEnvelope, EnvelopeValuesOfTheWrongTypeFailTheDocument) {
+    struct Case {
+        const char* key;
+        JSON value;
+        DecodingError::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"schemaVersion", "1", DecodingError::Kind::typeMismatch},
+        {"tool", 7, DecodingError::Kind::typeMismatch},
+        {"toolVersion", 2, DecodingError::Kind::typeMismatch},
+        {"sessionID", JSON::array(), DecodingError::Kind::typeMismatch},
+        {"sessionTitle", false, DecodingError::Kind::typeMismatch},
+        {"cwd", JSON::object(), DecodingError::Kind::typeMismatch},
+        {"gitBranch", 1.5, DecodingError::Kind::typeMismatch},
+        {"recordingStartedAt", 1741944413.589, DecodingError::Kind::typeMismatch},
+        {"clockOffset", "0", DecodingError::Kind::typeMismatch},
+        {"clockOffset", true, DecodingError::Kind::typeMismatch},
+        {"events", JSON::object(), DecodingError::Kind::typeMismatch},
+        {"events", JSON::array({"not an event"}), DecodingError::Kind::typeMismatch},
+    };
+    for (const auto& c : cases) {
+        JSON doc = JSON::parse(envelopeJSON(minimalEventJSON()));
+        doc[c.key] = c.value;
+        try {
+            AgentSessionEnvelope::decodeDocument(doc.dump());
+            ADD_FAILURE() << c.key << " = " << c.value.dump() << ": decoded";
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.kind, c.kind) << c.key << ": " << e.what();
+            EXPECT_EQ(codingPathText(e.codingPath).rfind(c.key, 0), 0u) << e.what();
+        }
+    }
+    for (const char* notAnObject : {"[]", "null", "\"envelope\"", "1", ""})
+        EXPECT_THROW(AgentSessionEnvelope::decodeDocument(notAnObject), DecodingError)
+            << notAnObject;
+}
+
 TEST(AgentSessionEnvelope, OtherVersionsAndUnknownKeysAreAcceptedAndUnknownKeysDropped) {
     JSON doc = JSON::parse(
         envelopeJSON(minimalEventJSON(R"(,"future":{"a":1})"), R"(,"producerExtras":[1,2])"));
@@ -268,6 +305,14 @@ TEST(AgentSessionEnvelope, NonFiniteNumbersRefuseToEncode) {
     for (const auto& env : bad) EXPECT_THROW(env.encodedDocument(), EncodingError);
 }
 
+TEST(AgentSessionEnvelope, TextThatIsNotUTF8RefusesToEncode) {
+    AgentSessionEnvelope env = fullEnvelope();
+    env.events[1].label = "Open caf\xE9";  // Latin-1, not UTF-8
+    EXPECT_THROW(env.encodedDocument(), EncodingError);
+    env.events[1].label = "Open caf\u00E9";
+    EXPECT_NO_THROW(env.encodedDocument());
+}
+
 TEST(AgentSessionEnvelope, RecordingStartedAtText) {
     // 2025-03-14T09:26:53.589Z is Unix time 1741944413.589.
     EXPECT_EQ(AgentSessionEnvelope::recordingStartedAtText(Date::fromUnixTime(1741944413.589)),
@@ -285,6 +330,46 @@ TEST(AgentSessionEnvelope, RecordingStartedAtText) {
         EXPECT_THROW(AgentSessionEnvelope::recordingStartedAtText(Date::fromUnixTime(bad)),
                      EncodingError)
             << bad;
+}
+
+TEST(MergedAgentSessionEvents, OneEventPerSourceTheLastAddedWinningInTimeOrder) {
+    auto event = [](std::string source, double t, std::string label) {
+        AgentSessionEvent e;
+        e.id = Uuid::random();
+        e.t = t;
+        e.kind = AgentSessionEventKind::toolUse;
+        e.label = std::move(label);
+        e.sourceUUID = std::move(source);
+        return e;
+    };
+    using Events = std::vector<AgentSessionEvent>;
+    const AgentSessionEvent a1 = event("a", 1, "a first"), a5 = event("a", 5, "a moved");
+    const AgentSessionEvent b2 = event("b", 2, "b"), c2 = event("c", 2, "c");
+    const AgentSessionEvent d0 = event("d", 0, "d"), d3 = event("d", 3, "d again");
+    struct Case {
+        const char* name;
+        Events existing;
+        Events added;
+        Events merged;
+    };
+    const std::vector<Case> cases = {
+        {"both empty", {}, {}, {}},
+        {"nothing added", {a1, b2}, {}, {a1, b2}},
+        {"into an empty file", {}, {b2, a1}, {a1, b2}},
+        {"disjoint lists interleave by time", {a1, d3}, {b2}, {a1, b2, d3}},
+        {"an added event replaces the file's and takes its time", {a1, b2}, {a5}, {b2, a5}},
+        {"repeats within the file keep the later", {d0, a1, d3}, {}, {a1, d3}},
+        {"repeats within the added list keep the later", {b2}, {d3, d0}, {d0, b2}},
+        {"equal times keep the file's event first", {b2}, {c2}, {b2, c2}},
+        {"equal times keep the added event second", {c2}, {b2}, {c2, b2}},
+    };
+    for (const auto& c : cases) {
+        const Events merged = mergedAgentSessionEvents(c.existing, c.added);
+        ASSERT_EQ(merged.size(), c.merged.size()) << c.name;
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            EXPECT_EQ(merged[i].label, c.merged[i].label) << c.name << " at " << i;
+        EXPECT_EQ(merged, c.merged) << c.name;
+    }
 }
 
 class AgentSessionFile : public ::testing::Test {
@@ -308,6 +393,40 @@ TEST_F(AgentSessionFile, WritesAtTheTopOfThePackageAndReadsBack) {
     EXPECT_EQ(loadAgentSessionIfValid(root), env);
     // Nothing but the file itself is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);
+}
+
+TEST_F(AgentSessionFile, EventsAreWrittenInTimeOrder) {
+    AgentSessionEnvelope env = fullEnvelope();
+    env.events = {fullEvent(), fullEvent(), fullEvent(), fullEvent()};
+    const double times[] = {7, 2, 7, -1};
+    for (std::size_t i = 0; i < env.events.size(); ++i) {
+        env.events[i].id = Uuid::random();
+        env.events[i].t = times[i];
+        env.events[i].sourceUUID = fmt::format("entry-{}", i);
+    }
+    writeAgentSessionFile(root, env);
+    const AgentSessionEnvelope read = readAgentSessionFile(root);
+    std::vector<std::string> order;
+    for (const auto& e : read.events) order.push_back(e.sourceUUID);
+    // Equal times stay in the order the envelope held them.
+    EXPECT_EQ(order, (std::vector<std::string>{"entry-3", "entry-1", "entry-0", "entry-2"}));
+    // Everything but the order is written as given.
+    AgentSessionEnvelope expected = env;
+    expected.events = {env.events[3], env.events[1], env.events[0], env.events[2]};
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(AgentSessionFile, AnEnvelopeThatCannotBeEncodedWritesNothing) {
+    AgentSessionEnvelope env = fullEnvelope();
+    // Unsorted and holding NaN: refused as a whole, not sorted into some order.
+    env.events[0].t = 9;
+    env.events[1].t = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(writeAgentSessionFile(root, env), EncodingError);
+    env.events[1].t = 1;
+    env.events[1].label = "\xFF";
+    EXPECT_THROW(writeAgentSessionFile(root, env), EncodingError);
+    EXPECT_FALSE(std::filesystem::exists(root / "agent-session.json"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 0);
 }
 
 TEST_F(AgentSessionFile, MissingOrUndecodableFileMeansNoSession) {
