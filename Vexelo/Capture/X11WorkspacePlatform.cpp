@@ -17,6 +17,7 @@ X11Workspace* X11WorkspacePlatform::workspace() {
 }
 
 std::optional<FrontmostApplication> X11WorkspacePlatform::frontmostApplication() {
+    const std::lock_guard lock(m_mutex);
     auto* x = workspace();
     const auto active = x ? x->activeApplication() : std::nullopt;
     if (!active) return std::nullopt;
@@ -29,6 +30,7 @@ std::optional<FrontmostApplication> X11WorkspacePlatform::frontmostApplication()
 }
 
 std::optional<std::vector<WindowListEntry>> X11WorkspacePlatform::onScreenWindowList() {
+    const std::lock_guard lock(m_mutex);
     auto* x = workspace();
     const auto windows = x ? x->onScreenWindows() : std::nullopt;
     if (!windows) return std::nullopt;

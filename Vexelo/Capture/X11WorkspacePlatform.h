@@ -2,9 +2,11 @@
 
 // The context collector's platform on X11, from the EWMH properties: the front application is
 // the owner of _NET_ACTIVE_WINDOW, its bundle identifier the class of the window's WM_CLASS,
-// its name the process name of _NET_WM_PID (the class when the process cannot be read).
+// its name the process name of _NET_WM_PID (the class when the process cannot be read). Safe to
+// call from any thread.
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Vexelo/Capture/WorkspacePlatform.h"
@@ -26,6 +28,7 @@ public:
 private:
     X11Workspace* workspace();
 
+    std::mutex m_mutex;
     std::string m_displayName;
     std::unique_ptr<X11Workspace> m_workspace;
 };
