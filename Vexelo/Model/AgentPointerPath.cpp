@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,14 +25,11 @@ bool isFinitePoint(const PointPayload& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// NaN and +infinity have no place on the timeline; −infinity is merely negative.
-bool isPlaceableTime(double t) {
-    return !std::isnan(t) && t != std::numeric_limits<double>::infinity();
-}
-
+// A time or point that is not finite is corrupt, not merely early or off-screen: placing such a
+// beat at 0 or at an edge would invent a click the agent never made.
 bool isBeat(const AgentSessionEvent& e) {
     return e.kind == AgentSessionEventKind::beat && e.point && isFinitePoint(*e.point) &&
-           isPlaceableTime(e.t);
+           std::isfinite(e.t);
 }
 
 // Hovering, selecting and highlighting move the pointer without pressing it. The needles are

@@ -49,9 +49,9 @@ struct SyntheticCursorTelemetry {
     bool operator==(const SyntheticCursorTelemetry&) const = default;
 };
 
-// Beats are the events of kind `beat` with a point. Beats whose time is NaN or +infinity, or
-// whose point has a non-finite coordinate, cannot be placed and are skipped; a negative time
-// (−infinity too) counts as 0. Either list may come back empty.
+// Beats are the events of kind `beat` with a point. A beat whose time or point holds a number
+// that is not finite cannot be placed and is skipped; a negative time counts as 0. Either list
+// may come back empty.
 SyntheticCursorTelemetry syntheticCursorTelemetry(std::span<const AgentSessionEvent> events);
 
 // Sorted by `t` (stable) with samples closer than 1/240 s to the last kept one replacing it.

@@ -182,16 +182,18 @@ TEST(SyntheticCursorTelemetry, NonFiniteInputNeverReachesTheOutput) {
         beat(1, PointPayload{kNaN, 0.2}),    // no usable point: skipped
         beat(1.5, PointPayload{0.2, kInf}),  // skipped
         beat(3, PointPayload{0.7, 0.7}),
-        beat(-kInf, PointPayload{0.4, 0.4}),   // negative: counts as 0
+        beat(-kInf, PointPayload{0.4, 0.4}),   // not merely early: skipped, no click at 0
         beat(6, PointPayload{-1e308, 1e308}),  // finite but far outside the frame
         beat(7, PointPayload{1e308, -1e308}),
     };
     auto out = syntheticCursorTelemetry(events);
     expectAllFinite(out);
-    ASSERT_EQ(out.clicks.size(), 4u);
-    EXPECT_EQ(out.clicks[0], (ClickEventPayload{0, {0.4, 0.4}}));
-    EXPECT_EQ(out.clicks[1], (ClickEventPayload{3, {0.7, 0.7}}));
-    EXPECT_EQ(out.clicks[3].position, (PointPayload{1e308, -1e308}));
+    ASSERT_EQ(out.clicks.size(), 3u);
+    EXPECT_EQ(out.clicks[0], (ClickEventPayload{3, {0.7, 0.7}}));
+    EXPECT_EQ(out.clicks[2].position, (PointPayload{1e308, -1e308}));
+    // The first glide starts from the frame centre, untouched by the skipped beats.
+    EXPECT_EQ(out.samples.front().position, (PointPayload{0.5, 0.5}));
+    EXPECT_NEAR(out.samples.front().t, 3 - 0.55, 1e-12);
     // The glide between the two far points still starts where the previous hold stood.
     auto it = std::find_if(out.samples.begin(), out.samples.end(),
                            [](const CursorSamplePayload& s) { return s.t > 6.12 + 1e-9; });
