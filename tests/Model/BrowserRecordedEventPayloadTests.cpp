@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 
 namespace vexelo {
@@ -113,6 +115,33 @@ TEST(BrowserRecordedEventPayload, FailsAsAWhole) {
     }
     // An integral number written with a fraction part is still an integer.
     EXPECT_EQ(decodeEvent(R"("tab":{"id":3.0})").tab->id, 3);
+}
+
+TEST(BrowserRecordedEventPayload, NumbersThatAreNotFiniteNeverPass) {
+    // A number beyond a double's range is refused when read, not turned into infinity.
+    for (const char* extra : {R"("t":1e400)", R"("viewport":{"scrollY":-1e999})",
+                              R"("element":{"bounds":{"x":0,"y":0,"width":1e309,"height":1}})"})
+        EXPECT_THROW(decodeEvent(extra), DecodingError) << extra;
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    using P = BrowserRecordedEventPayload;
+    auto changed = [](auto change) {
+        P e = decodeJSONText<P>(kFull);
+        change(e);
+        return e;
+    };
+    const P bad[] = {
+        changed([&](P& e) { e.t = nan; }),
+        changed([&](P& e) { e.occurredAt = inf; }),
+        changed([&](P& e) { e.interactionWeight = -inf; }),
+        changed([&](P& e) { e.viewport->devicePixelRatio = nan; }),
+        changed([&](P& e) { e.element->contextBounds->width = inf; }),
+        changed([&](P& e) { e.selection->bounds->y = nan; }),
+        changed([&](P& e) { e.scroll->deltaY = -inf; }),
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i)
+        EXPECT_THROW(encodeJSON(bad[i]), EncodingError) << i;
 }
 
 TEST(BrowserRecordedEventPayload, EqualityAndHashReachNestedFields) {
