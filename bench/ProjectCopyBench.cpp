@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "BenchProjects.h"
 #include "BenchUtil.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -11,17 +12,7 @@ namespace {
 using namespace vexelo;
 
 TimelineProject projectOfHours(int hours) {
-    TimelineRecordingImportValues r;
-    r.duration = 3600.0 * hours;
-    r.pixelSize = CanvasSize{2880, 1800};
-    std::vector<TimelineCursorSample> samples(216000 * hours);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i].t = i / 60.0;
-    r.cursorSamples = CowArray<TimelineCursorSample>(std::move(samples));
-    r.keystrokeEvents = CowArray<TimelineKeystrokeEvent>(std::vector<TimelineKeystrokeEvent>(20000 * hours));
-    r.scrollEvents = CowArray<TimelineScrollEvent>(std::vector<TimelineScrollEvent>(50000 * hours));
-    r.activityPoints = CowArray<TimelineActivityPoint>(std::vector<TimelineActivityPoint>(30000 * hours));
-    r.clickEvents = CowArray<TimelineClickEvent>(std::vector<TimelineClickEvent>(5000 * hours));
-    return makeNewRecordingProject(r);
+    return makeNewRecordingProject(bench::recordingOfHours(hours));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProjects.h"
 #include "BenchUtil.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -22,48 +23,8 @@ namespace {
 
 using namespace vexelo;
 
-constexpr double hour = 3600.0;
-
-// `count` items spread evenly over the hour, each made by `make(i, t)`.
-template <class T, class Make>
-CowArray<T> spread(std::size_t count, Make make) {
-    std::vector<T> items;
-    items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) items.push_back(make(i, hour * double(i) / count));
-    return CowArray<T>(std::move(items));
-}
-
 TimelineProject projectOfOneHour() {
-    TimelineRecordingImportValues r;
-    r.duration = hour;
-    r.pixelSize = CanvasSize{2880, 1800};
-    r.tracks = {TimelineTrack{"screen", TimelineTrackKind::screencast, "Display", true, true, true,
-                              std::nullopt}};
-    TimelineTrackClip clip;
-    clip.id = Uuid::random();
-    clip.trackID = "screen";
-    clip.end = clip.sourceEnd = hour;
-    r.trackClips = {clip};
-    r.cursorSamples = spread<TimelineCursorSample>(216000, [](std::size_t, double t) {
-        return TimelineCursorSample{t, 0.5, 0.5, 1, SyntheticCursorKind::arrow};
-    });
-    r.keystrokeEvents = spread<TimelineKeystrokeEvent>(20000, [](std::size_t, double t) {
-        return TimelineKeystrokeEvent{Uuid::random(), t, 0, "A", false};
-    });
-    r.scrollEvents = spread<TimelineScrollEvent>(50000, [](std::size_t, double t) {
-        TimelineScrollEvent e;
-        e.id = Uuid::random();
-        e.t = t;
-        e.deltaYLines = 1;
-        return e;
-    });
-    r.activityPoints = spread<TimelineActivityPoint>(30000, [](std::size_t, double t) {
-        return TimelineActivityPoint{Uuid::random(), t, 0.5, 0.5, 1, "cursor"};
-    });
-    r.clickEvents = spread<TimelineClickEvent>(5000, [](std::size_t, double t) {
-        return TimelineClickEvent{t, 0.5, 0.5};
-    });
-    return makeNewRecordingProject(r);
+    return makeNewRecordingProject(bench::recordingOfHours(1));
 }
 
 // Bytes the allocator has handed out and not got back, mapped blocks included.
