@@ -8,12 +8,18 @@
 // median of the reducer alone. Prints the ten slowest cases, the total, how many cases changed
 // the document (so a payload that silently does nothing shows) and the cases that rewrote a
 // recorded array. `--all` lists every case.
+//
+// `--case N` measures case N alone, 200 times, for a profiler. The arrays a case rewrites then
+// mostly land on fresh pages, as they do in an editor whose undo history keeps the old ones, so
+// the cases that rewrite recorded arrays take several times their figure from the full run, whose
+// allocator hands back memory that earlier cases freed.
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -1043,6 +1049,7 @@ std::pair<std::size_t, std::string> namesWhere(const std::vector<CaseResult>& re
 int main(int argc, char** argv) {
     Logger::setMinimumLevel(LogLevel::fault);  // the bench stores have no preset library folder
     const bool listAll = argc > 1 && std::strcmp(argv[1], "--all") == 0;
+    const bool oneCase = argc > 2 && std::strcmp(argv[1], "--case") == 0;
 
     const TimelineProject project = editedHourProject();
     const std::vector<Case> cases = makeCases(project);
@@ -1067,6 +1074,18 @@ int main(int argc, char** argv) {
         probe.seconds = secondsSince(start);
         return probe.reported;
     };
+
+    if (oneCase) {
+        const std::size_t number = std::strtoul(argv[2], nullptr, 10);
+        if (number >= cases.size()) return 1;
+        std::vector<double> apply;
+        for (int round = 0; round < 200 / runs; ++round)
+            apply.push_back(measure(project, cases[number], probe, environment).applySeconds);
+        CaseResult r = measure(project, cases[number], probe, environment);
+        r.applySeconds = median(apply);
+        printCase(r);
+        return 0;
+    }
 
     // One untimed pass first, so that the first cases do not pay for cold caches and heap.
     for (const Case& c : cases) measure(project, c, probe, environment);
