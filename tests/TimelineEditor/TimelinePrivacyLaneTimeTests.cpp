@@ -10,6 +10,7 @@
 #include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
+#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
 
 namespace vexelo {
 namespace {
@@ -231,6 +232,25 @@ TEST(PrivacyLaneTime, ClipMoveKeepsEveryRecordedFrameCovered) {
     EXPECT_EQ(across[1].anchorTime, std::nullopt);
     EXPECT_EQ(across[1].representativeTime, 24.6);  // 10.6 moved with its frame
     EXPECT_TRUE(fixtures::unsortedLanes(p).empty());
+}
+
+TEST(PrivacyLaneTime, RangeSpeedChangeKeepsEveryRecordedFrameCovered) {
+    // The run 6…14 holds the end of the first screen clip, the gap and the start of the second:
+    // its clips play at double speed end to end, the gap closes and what follows moves earlier.
+    auto f = privacyFixture();
+    const TimelineProject before = f.project;
+    ASSERT_TRUE(speedUpRange(f.project, 6, 14, 2));
+    expectRecordedContentStillCovered(before, f.project);
+    EXPECT_TRUE(fixtures::unsortedLanes(f.project).empty());
+
+    // And for a single clip sped up in place, as the clip-speed edit remaps the lanes.
+    auto g = privacyFixture();
+    const TimelineProject original = g.project;
+    auto* clip = findByID(g.project.trackClips, g.screenClipB);  // 10…20, the last screen clip
+    clip->end = 15;
+    clip->speed = 2;
+    remapTimes(g.project, true, 10, 20, 2);
+    expectRecordedContentStillCovered(original, g.project);
 }
 
 TEST(PrivacyLaneTime, EveryEditKeepsTheRegionOfEveryKeptFrame) {
