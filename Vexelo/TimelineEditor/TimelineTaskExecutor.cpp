@@ -1,5 +1,11 @@
 #include "Vexelo/TimelineEditor/TimelineTaskExecutor.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
 #include <utility>
 
 namespace vexelo {
@@ -50,6 +56,58 @@ std::size_t ManualTaskExecutor::pendingBackgroundWork() const {
 std::size_t ManualTaskExecutor::pendingStoreThreadWork() const {
     std::lock_guard lock(m_mutex);
     return m_storeThread.size();
+}
+
+WorkerThreadTaskExecutor::WorkerThreadTaskExecutor(
+    std::function<void(std::function<void()>)> postToStoreThread)
+    : m_postToStoreThread(std::move(postToStoreThread)) {
+    if (!m_postToStoreThread)
+        throw std::invalid_argument("A worker thread needs a way back to the store's thread.");
+    m_worker = std::thread([queue = m_queue] { workerLoop(*queue); });
+}
+
+WorkerThreadTaskExecutor::~WorkerThreadTaskExecutor() {
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->stopping = true;
+    }
+    m_queue->wake.notify_one();
+    if (std::this_thread::get_id() == m_worker.get_id())
+        m_worker.detach();
+    else
+        m_worker.join();
+}
+
+void WorkerThreadTaskExecutor::runInBackground(std::function<void()> work) {
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->work.push_back(std::move(work));
+    }
+    m_queue->wake.notify_one();
+}
+
+void WorkerThreadTaskExecutor::runOnStoreThread(std::function<void()> continuation) {
+    m_postToStoreThread(std::move(continuation));
+}
+
+void WorkerThreadTaskExecutor::workerLoop(Queue& queue) {
+    // Background work yields to the editor: a nice value of at least 10 for this thread only
+    // (Linux keeps one per thread). Failing to lower it changes nothing else.
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && current < 10) ::setpriority(PRIO_PROCESS, thread, 10);
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::unique_lock lock(queue.mutex);
+            queue.wake.wait(lock, [&] { return queue.stopping || !queue.work.empty(); });
+            if (queue.work.empty()) return;
+            next = std::move(queue.work.front());
+            queue.work.pop_front();
+        }
+        next();
+    }
 }
 
 }  // namespace vexelo

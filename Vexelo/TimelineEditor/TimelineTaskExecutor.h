@@ -3,13 +3,17 @@
 // Where the store's background work runs and how its results come back. Work handed to
 // runInBackground runs away from the store's thread at utility priority and must not touch the
 // store; it hands its result back with runOnStoreThread, which runs the continuation on the
-// store's thread, never inside one of its operations. The editor window backs this with its
-// event loop and a thread pool; tests and window-less sessions use ManualTaskExecutor.
+// store's thread, never inside one of its operations. WorkerThreadTaskExecutor runs the work on a
+// thread of its own and hands continuations to the owner's event loop; tests drive a
+// ManualTaskExecutor.
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vexelo {
 
@@ -44,6 +48,36 @@ private:
     mutable std::mutex m_mutex;
     std::deque<std::function<void()>> m_background;
     std::deque<std::function<void()>> m_storeThread;
+};
+
+// One worker thread at low priority, working through the background work in order.
+// Continuations go to `postToStoreThread`, which must run them on the store's thread (the GUI
+// event loop's queued call, for instance). The destructor finishes the work already queued.
+class WorkerThreadTaskExecutor final : public TimelineTaskExecutor {
+public:
+    explicit WorkerThreadTaskExecutor(std::function<void(std::function<void()>)> postToStoreThread);
+    ~WorkerThreadTaskExecutor() override;
+
+    WorkerThreadTaskExecutor(const WorkerThreadTaskExecutor&) = delete;
+    WorkerThreadTaskExecutor& operator=(const WorkerThreadTaskExecutor&) = delete;
+
+    void runInBackground(std::function<void()> work) override;
+    void runOnStoreThread(std::function<void()> continuation) override;
+
+private:
+    // Shared with the worker thread, which may outlive this object: when the last owner lets go
+    // from inside a piece of work, the thread is left to finish on its own.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> work;
+        bool stopping = false;
+    };
+    static void workerLoop(Queue& queue);
+
+    std::function<void(std::function<void()>)> m_postToStoreThread;
+    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
+    std::thread m_worker;
 };
 
 }  // namespace vexelo

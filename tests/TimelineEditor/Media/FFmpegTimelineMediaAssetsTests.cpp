@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
@@ -145,6 +148,50 @@ TEST_F(FFmpegTimelineMediaAssetsTests, ReadersFailWithTheFilesName) {
         EXPECT_NE(std::string(error.what()).find("bad.mp4"), std::string::npos);
     }
     EXPECT_THROW(assets->openAudioTrack(folder / "bad.mp4", 0), TimelineMediaAssetError);
+}
+
+}  // namespace
+}  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+TEST_F(FFmpegTimelineMediaAssetsTests, WaveformsLoadOnAWorkerThread) {
+    project.mediaURL = project.packageURL / "recording.wav";
+    testmedia::writeWAV(project.mediaURL, 8000, 1, std::vector<std::int16_t>(16000, -12000));
+    project.tracks = {{.id = "system_audio", .kind = TimelineTrackKind::audio}};
+
+    // The test's thread is the store's: continuations wait in this queue until it runs them.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::function<void()>> storeQueue;
+    auto worker = std::make_shared<WorkerThreadTaskExecutor>([&](std::function<void()> c) {
+        {
+            std::lock_guard lock(mutex);
+            storeQueue.push_back(std::move(c));
+        }
+        arrived.notify_one();
+    });
+    TimelineEditorStoreEnvironment environment;
+    environment.mediaAssets = assets;
+    environment.taskExecutor = worker;
+    TimelineEditorStore store(project, environment);
+
+    bool done = false;
+    store.loadAudioWaveforms(20, [&](const AudioWaveformDictionary&) { done = true; });
+    while (!done) {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return !storeQueue.empty(); });
+        auto next = std::move(storeQueue.front());
+        storeQueue.pop_front();
+        lock.unlock();
+        next();
+    }
+    const AudioWaveformData& waveform = store.audioWaveforms().at("system_audio");
+    EXPECT_EQ(waveform.peaks.size(), 40u);
+    EXPECT_DOUBLE_EQ(waveform.duration, 2.0);
+    EXPECT_FLOAT_EQ(waveform.peaks.back(), 12000.0f / 32767.0f);
+    EXPECT_EQ(store.waveformLoadTask(), nullptr);
 }
 
 }  // namespace
