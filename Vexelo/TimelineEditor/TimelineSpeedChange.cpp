@@ -256,10 +256,17 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     if (!(e - s >= kShortestRange)) return false;
     const bool outPointAtEnd = std::abs(p.outPoint - p.duration) < kOutPointAtEndTolerance;
 
+    // A refusal after the splits puts them back: false must mean the project is as it was, or
+    // the store would show a change that has no undo step.
+    TimelineProject beforeSplits = p;
+    const auto refuse = [&] {
+        p = std::move(beforeSplits);
+        return false;
+    };
     splitClipTracks(p, s);
     splitClipTracks(p, e);
     const std::set<std::string> ids = clipTrackIDs(p);
-    if (ids.empty()) return false;
+    if (ids.empty()) return refuse();
 
     // The screen recording sets the pace; without one, the first clip track by id.
     std::string reference = *ids.begin();
@@ -270,7 +277,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
         }
     }
     const std::vector<TimelineTrackClip> inside = clipsWithin(p, reference, s, e);
-    if (inside.empty()) return false;
+    if (inside.empty()) return refuse();
 
     const double sp = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
     const double first = inside.front().start;
@@ -278,7 +285,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     const double oldSpan = last - first;
     double newSpan = 0;
     for (const TimelineTrackClip& clip : inside) newSpan += sourceLength(clip) / sp;
-    if (!(oldSpan >= kShortestRange) || !(newSpan > 0)) return false;
+    if (!(oldSpan >= kShortestRange) || !(newSpan > 0)) return refuse();
     const double shrink = oldSpan - newSpan;
 
     std::vector<TimelineRetimedSpan> referenceSpans;

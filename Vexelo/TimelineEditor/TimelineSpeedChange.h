@@ -15,8 +15,8 @@ namespace vexelo {
 // length, and every lane is remapped with ripple. An out point at the project's end follows the
 // new end. False when the range is shorter than 0.08 s (nothing changed), when the project has no
 // clip track, when the reference track (the first screencast clip track) has no clip inside the
-// range, when that run spans less than 0.08 s or has no source length; after the first of these
-// the splits stay.
+// range, or when that run spans less than 0.08 s or has no source length; a refusal leaves the
+// project as it was.
 bool speedUpRange(TimelineProject& project, double start, double end, double speed);
 
 // Maps every time-stamped item through the time map of a speed change of start…end by `speed`,

@@ -11,9 +11,8 @@ namespace vexelo {
 
 // Carries the suggestion with `id` out (a cut as a ripple deletion of its range, a speed-up at its
 // suggested speed or 2, a zoom as a zoom segment), takes every suggestion with that id off the
-// lane and selects the first suggestion left. False, with the suggestion left on the lane, when
-// no suggestion has the id or its operation refuses (a refused speed-up may leave clips split at
-// the range's ends).
+// lane and selects the first suggestion left. False, with the project as it was, when no
+// suggestion has the id or its operation refuses.
 bool applyAutoEditSuggestion(TimelineProject& project, const Uuid& id);
 
 // Adds a zoom segment with the suggestion's id over the free stretch of the zoom lane nearest its

@@ -216,14 +216,15 @@ TEST(TimelineSpeedChange, RefusedRanges) {
         EXPECT_EQ(p, before);
     }
     {
-        SCOPED_TRACE("the screen track has nothing inside: the splits stay");
+        SCOPED_TRACE("the screen track has nothing inside: the splits are put back");
         TimelineProject p = singleClipProject();
         p.tracks.push_back(fixtureTrack("voice", TimelineTrackKind::audio, "Microphone"));
         p.trackClips = {fixtureClip(fixtureID(1), "screen", 0, 12, 0, 12),
                         fixtureClip(fixtureID(3), "voice", 0, 30, 0, 30)};
+        const TimelineProject before = p;
         EXPECT_FALSE(speedUpRange(p, 14, 20, 2));
-        EXPECT_EQ(clipSpans(p, "voice"), (Spans{{0, 14}, {14, 20}, {20, 30}}));
-        EXPECT_EQ(times(p.keystrokeEvents), (Times{14, 25}));
+        EXPECT_EQ(clipSpans(p, "voice"), (Spans{{0, 30}}));
+        EXPECT_EQ(p, before);
     }
 }
 
