@@ -184,4 +184,14 @@ bool clipTransitionSeamOrder(const TimelineProject& project, const TimelineClipT
     return seamTime(project, a.leadingClipID) < seamTime(project, b.leadingClipID);
 }
 
+bool revealTrack(TimelineProject& project, TimelineTrackKind kind) {
+    for (TimelineTrack& track : project.tracks) {
+        if (track.kind != kind) continue;
+        if (track.isVisible) return false;
+        track.isVisible = true;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace vexelo

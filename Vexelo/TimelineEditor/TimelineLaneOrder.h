@@ -40,6 +40,9 @@ void sortAnnotationPresetList(std::vector<TimelineAnnotationPreset>& presets);
 // By lane rank, then id in text order.
 void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks);
 
+// Shows the first track of `kind`. False when there is none or it already shows.
+bool revealTrack(TimelineProject& project, TimelineTrackKind kind);
+
 // Whether `a` goes before `b`: by the end of each one's leading clip in `project.trackClips`, 0
 // when that clip no longer exists.
 bool clipTransitionSeamOrder(const TimelineProject& project, const TimelineClipTransition& a,

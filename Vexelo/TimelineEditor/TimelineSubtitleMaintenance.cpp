@@ -162,11 +162,7 @@ bool rippleSubtitlesForDeletedClip(TimelineProject& project, const TimelineTrack
 }
 
 bool revealSubtitlesTrack(TimelineProject& project) {
-    auto track = std::find_if(project.tracks.begin(), project.tracks.end(),
-                              [](const auto& t) { return t.kind == TimelineTrackKind::subtitles; });
-    if (track == project.tracks.end() || track->isVisible) return false;
-    track->isVisible = true;
-    return true;
+    return revealTrack(project, TimelineTrackKind::subtitles);
 }
 
 }  // namespace vexelo

@@ -78,14 +78,6 @@ std::vector<AgentSessionEvent> shiftedAgentEvents(const std::vector<AgentSession
 
 // ---- Shared rules ----------------------------------------------------------------------------
 
-void revealTrack(TimelineProject& project, TimelineTrackKind kind) {
-    for (TimelineTrack& track : project.tracks) {
-        if (track.kind != kind) continue;
-        track.isVisible = true;
-        return;
-    }
-}
-
 TimelineSpan rangeForEdit(const TimelineProject& project, double start, double end,
                           TimelineClipEditMode mode, double minimumLength) {
     const double a = clampedTimelineTime(project, start);

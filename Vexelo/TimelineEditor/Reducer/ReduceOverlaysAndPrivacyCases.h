@@ -18,6 +18,7 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo::overlays_and_privacy {
 
@@ -200,8 +201,6 @@ bool removeAllWithID(std::vector<T>& items, const Uuid& id) {
     return std::erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
 }
 
-// Makes the first track of the kind visible.
-void revealTrack(TimelineProject& project, TimelineTrackKind kind);
 
 struct TimelineSpan {
     double start = 0;

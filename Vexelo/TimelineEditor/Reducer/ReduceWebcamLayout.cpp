@@ -77,15 +77,6 @@ TimelineWebcamLayoutSegment newSegment(const WebcamLook& look, double start, dou
     return segment;
 }
 
-void revealTrack(TimelineProject& project, TimelineTrackKind kind) {
-    for (TimelineTrack& track : project.tracks) {
-        if (track.kind == kind) {
-            track.isVisible = true;
-            return;
-        }
-    }
-}
-
 void showLayoutLane(TimelineProject& project) {
     ensureWebcamLayoutTrack(project);
     revealTrack(project, TimelineTrackKind::webcamLayout);

@@ -61,14 +61,6 @@ TimelineZoomGenerationProvenance manualUserEditedProvenance() {
     return provenance;
 }
 
-void revealTrack(TimelineProject& project, TimelineTrackKind kind) {
-    for (TimelineTrack& track : project.tracks)
-        if (track.kind == kind) {
-            track.isVisible = true;
-            return;
-        }
-}
-
 // ---- Rules shared by the lanes ----------------------------------------------------------------
 
 // Sets the one selection a select case names; a real selection clears every other per-kind
