@@ -174,6 +174,10 @@ AudioWaveformDictionary TimelineEditorStore::startWaveformExtraction(
             storeLog().error("Audio waveform extraction failed for {}: {}", request.key,
                              error.what());
             continue;
+        } catch (...) {
+            storeLog().error("Audio waveform extraction failed for {}: {}", request.key,
+                             "an unknown error");
+            continue;
         }
         if (asset.audioTrackCount == 0) continue;
         const std::size_t trackIndex =
@@ -183,7 +187,7 @@ AudioWaveformDictionary TimelineEditorStore::startWaveformExtraction(
             const std::unique_ptr<AudioSampleBufferReader> reader =
                 mediaAssets.openAudioTrack(request.url, trackIndex);
             waveform = extractWaveform(*reader, binsPerSecond);
-        } catch (const std::exception&) {
+        } catch (...) {
             // A track that cannot be read has no waveform; the next call tries again.
             continue;
         }
