@@ -1,4 +1,5 @@
 #include "Vexelo/TimelineEditor/TimelineMediaImport.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -196,14 +197,9 @@ std::vector<TimelineMediaItem> TimelineEditorStore::importMedia(const std::vecto
 }
 
 void TimelineEditorStore::revealTrack(TimelineTrackKind kind) {
-    notifying([&] {
-        for (TimelineTrack& track : m_project.tracks) {
-            if (track.kind != kind) continue;
-            track.isVisible = true;
-            changed(Property::project);
-            return;
-        }
-    });
+    // Outside history, but a new revision, so autosave keeps the lane shown.
+    changeProject([kind](TimelineProject& project) { vexelo::revealTrack(project, kind); },
+                  TimelineProjectChangeHistory::noUndoStep);
 }
 
 }  // namespace vexelo

@@ -58,8 +58,9 @@ void TimelineEditorStore::importSubtitleSegments(
         if (!replaceExisting) list = m_project.subtitleSegments;
         list.insert(list.end(), cleaned.begin(), cleaned.end());
         apply(TimelineEditOperation::SetSubtitleSegments{.value = std::move(list)});
-        // Outside history: undoing the import restores the lane's visibility with the rest.
-        if (revealSubtitlesTrack(m_project)) changed(Property::project);
+        // Outside history (undoing the import restores the lane's visibility with the rest), but a
+        // new revision, so autosave keeps the lane shown.
+        changeProject(revealSubtitlesTrack, TimelineProjectChangeHistory::noUndoStep);
         apply(TimelineEditOperation::SelectSubtitleSegment{.value = cleaned.front().id});
     });
 }

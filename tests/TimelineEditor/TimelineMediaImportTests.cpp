@@ -297,13 +297,15 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
     EXPECT_FALSE(store.project().tracks[2].isVisible);
     EXPECT_FALSE(store.project().tracks[0].isVisible);
     EXPECT_EQ(notifications, 1);
+    // A change outside history still gets a new revision, so autosave writes it.
+    const std::int64_t shown = store.project().revision;
+    EXPECT_NE(shown, revision);
 
-    store.revealTrack(TimelineTrackKind::overlays);  // already visible: told again
-    EXPECT_EQ(notifications, 2);
+    store.revealTrack(TimelineTrackKind::overlays);  // already visible
     store.revealTrack(TimelineTrackKind::redactions);  // no such track
-    EXPECT_EQ(notifications, 2);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(store.project().revision, shown);
 
-    EXPECT_EQ(store.project().revision, revision);
     EXPECT_TRUE(store.undoStack().empty());
 }
 
