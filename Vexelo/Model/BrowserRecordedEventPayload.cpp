@@ -1,5 +1,7 @@
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 
+#include "Vexelo/Foundation/UTF8.h"
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -25,37 +27,8 @@ struct Scalar {
 };
 
 Scalar decodeScalar(std::string_view s, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    if (b < 0x80) return {b, 1, true};
-    std::size_t length = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (length == 0 || i + length > s.size()) return {b, 1, false};
-    char32_t value = b & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return {b, 1, false};
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {b, 1, false};
-    return {value, length, true};
-}
-
-void appendScalar(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (const auto scalar = decodeUTF8Scalar(s, i)) return {scalar->value, scalar->length, true};
+    return {static_cast<unsigned char>(s[i]), 1, false};
 }
 
 char32_t toUpper(char32_t c) {
@@ -94,11 +67,11 @@ std::string mapScalars(std::string_view text, F&& map) {
             out.append(text.substr(i, s.length));
         } else if (isWordSeparator(s.value)) {
             awaitingFirstLetter = true;
-            appendScalar(out, s.value);
+            appendUTF8(out, s.value);
         } else {
             bool first = awaitingFirstLetter && isLetter(s.value);
             if (first) awaitingFirstLetter = false;
-            appendScalar(out, map(s.value, first));
+            appendUTF8(out, map(s.value, first));
         }
         i += s.length;
     }

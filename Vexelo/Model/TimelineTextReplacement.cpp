@@ -1,5 +1,7 @@
 #include "Vexelo/Model/TimelineTextReplacement.h"
 
+#include "Vexelo/Foundation/UTF8.h"
+
 #include <cstdint>
 
 namespace vexelo {
@@ -61,27 +63,12 @@ bool isWhitespaceOrNewline(char32_t c) {
 // The code point at byte i of UTF-8 text and its length; a malformed byte stands for itself, so
 // it is never taken for white space.
 char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& length) {
-    auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    std::uint8_t b = byte(i);
-    std::size_t n = b < 0x80           ? 1
-                    : (b >> 5) == 0x6  ? 2
-                    : (b >> 4) == 0xE  ? 3
-                    : (b >> 3) == 0x1E ? 4
-                                       : 0;
-    if (n == 0 || i + n > s.size()) {
-        length = 1;
-        return 0xFFFD;
+    if (const auto scalar = decodeUTF8Scalar(s, i)) {
+        length = scalar->length;
+        return scalar->value;
     }
-    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            length = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    length = n;
-    return c;
+    length = 1;
+    return 0xFFFD;
 }
 
 std::string trimmedWhitespaceAndNewlines(std::string_view s) {

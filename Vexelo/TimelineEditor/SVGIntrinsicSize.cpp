@@ -1,5 +1,7 @@
 #include "Vexelo/TimelineEditor/SVGIntrinsicSize.h"
 
+#include "Vexelo/Foundation/UTF8.h"
+
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -77,20 +79,10 @@ bool isOtherNumberCharacter(char32_t c) {
 
 // The length in bytes of a UTF-8 sequence starting with `lead` and its code point, or 0.
 std::size_t decodeUTF8(std::string_view text, std::size_t at, char32_t& value) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80             ? 1
-                         : (lead & 0xE0) == 0xC0 ? 2
-                         : (lead & 0xF0) == 0xE0 ? 3
-                         : (lead & 0xF8) == 0xF0 ? 4
-                                                 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if ((byte & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte & 0x3F);
-    }
-    return length;
+    const auto scalar = decodeUTF8Scalar(text, at);
+    if (!scalar) return 0;
+    value = scalar->value;
+    return scalar->length;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Vexelo/TimelineEditor/TimelineAgentSessionEdits.h"
 
+#include "Vexelo/Foundation/UTF8.h"
+
 #include <algorithm>
 #include <set>
 
@@ -29,29 +31,8 @@ struct Scalar {
 
 // The code point at byte i of UTF-8 text and its length; a malformed byte stands for itself.
 Scalar scalarAt(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (lead < 0x80) return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return {lead, 1};
-    }
-    if (i + length > text.size()) return {lead, 1};
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return {lead, 1};
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    return {value, length};
+    if (const auto scalar = decodeUTF8Scalar(text, i)) return {scalar->value, scalar->length};
+    return {static_cast<unsigned char>(text[i]), 1};
 }
 
 bool inRange(char32_t c, char32_t first, char32_t last) {

@@ -1,0 +1,27 @@
+#pragma once
+
+// UTF-8 scalar decoding and encoding for the few places that walk text by code point.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexelo {
+
+struct UTF8Scalar {
+    char32_t value;
+    std::size_t length;  // bytes, 1 to 4
+};
+
+// The scalar whose sequence starts at byte `at` (below text.size()), or none where no well-formed
+// sequence starts there: a continuation or invalid lead byte, a truncated or broken sequence, an
+// overlong form, a surrogate or a value past U+10FFFF.
+std::optional<UTF8Scalar> decodeUTF8Scalar(std::string_view text, std::size_t at);
+
+// Appends the UTF-8 form of a scalar value.
+void appendUTF8(std::string& out, char32_t scalar);
+
+bool isValidUTF8(std::string_view text);
+
+}  // namespace vexelo

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "Vexelo/Foundation/UTF8.h"
+
+namespace vexelo {
+namespace {
+
+TEST(UTF8, DecodesEachLengthAndRefusesMalformedSequences) {
+    struct Case {
+        std::string bytes;
+        std::optional<char32_t> value;  // none: no scalar starts at byte 0
+    };
+    const Case cases[] = {
+        {"A", U'A'},
+        {"\xC3\xA9", U'\u00E9'},
+        {"\xE2\x82\xAC", U'\u20AC'},
+        {"\xF0\x9F\x98\x80", U'\U0001F600'},
+        {"\x80", std::nullopt},              // continuation byte as lead
+        {"\xC3", std::nullopt},              // truncated
+        {"\xE2\x28\xAC", std::nullopt},      // broken continuation
+        {"\xC0\xAF", std::nullopt},          // overlong '/'
+        {"\xE0\x80\xAF", std::nullopt},      // overlong '/'
+        {"\xED\xA0\x80", std::nullopt},      // surrogate
+        {"\xF4\x90\x80\x80", std::nullopt},  // past U+10FFFF
+        {"\xFF", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto scalar = decodeUTF8Scalar(c.bytes, 0);
+        ASSERT_EQ(scalar.has_value(), c.value.has_value()) << testing::PrintToString(c.bytes);
+        if (!scalar) continue;
+        EXPECT_EQ(scalar->value, *c.value);
+        EXPECT_EQ(scalar->length, c.bytes.size());
+        std::string encoded;
+        appendUTF8(encoded, scalar->value);
+        EXPECT_EQ(encoded, c.bytes);
+    }
+    EXPECT_TRUE(isValidUTF8("plain \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"));
+    EXPECT_FALSE(isValidUTF8("ends in half \xE2\x82"));
+    EXPECT_TRUE(isValidUTF8(""));
+}
+
+}  // namespace
+}  // namespace vexelo
