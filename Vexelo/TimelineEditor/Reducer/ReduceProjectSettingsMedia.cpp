@@ -222,11 +222,19 @@ void mergeEvents(CowArray<Event>& lane, const CowArray<Event>& recorded,
         kept.push_back(std::move(*placed));
     }
     if (kept.empty()) return;
+    const auto earlier = [](const Event& a, const Event& b) { return a.t < b.t; };
+    std::stable_sort(kept.begin(), kept.end(), earlier);
     auto& events = lane.mutableElements();
+    const auto oldSize = static_cast<std::ptrdiff_t>(events.size());
+    // A lane in time order takes the new events by a linear merge, which orders them exactly as
+    // a stable sort of the whole lane would.
+    const bool laneInOrder = std::is_sorted(events.begin(), events.end(), earlier);
     events.insert(events.end(), std::make_move_iterator(kept.begin()),
                   std::make_move_iterator(kept.end()));
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.t < b.t; });
+    if (laneInOrder)
+        std::inplace_merge(events.begin(), events.begin() + oldSize, events.end(), earlier);
+    else
+        std::stable_sort(events.begin(), events.end(), earlier);
 }
 
 void mergeMediaTelemetry(TimelineProject& project, const TimelineMediaItem& item,

@@ -254,17 +254,21 @@ TEST(ReduceProjectSettingsMedia, RecordedEventsFollowTheClipOntoTheTimeline) {
     telemetry.ideEvents = {ide};
     item.telemetry = telemetry;
     p.mediaLibrary = {item};
-    p.clickEvents = {TimelineClickEvent{11, 0.9, 0.9}, TimelineClickEvent{14, 0.9, 0.9}};
+    p.clickEvents = {TimelineClickEvent{11, 0.9, 0.9}, TimelineClickEvent{12, 0.7, 0.7},
+                     TimelineClickEvent{14, 0.9, 0.9}};
 
     EXPECT_TRUE(reduceEdit(p, Op::AppendMediaItemToTimeline{.value = media}));
     std::vector<double> clickTimes;
     for (const auto& click : p.clickEvents) clickTimes.push_back(click.t);
-    ASSERT_EQ(clickTimes.size(), 4u);
+    ASSERT_EQ(clickTimes.size(), 5u);
     EXPECT_DOUBLE_EQ(clickTimes[0], 11);
     EXPECT_DOUBLE_EQ(clickTimes[1], 12);
-    EXPECT_DOUBLE_EQ(clickTimes[2], 14);
-    EXPECT_NEAR(clickTimes[3], 15.00005, 1e-9);
-    EXPECT_EQ(p.clickEvents[1].x, 0.3);
+    EXPECT_DOUBLE_EQ(clickTimes[2], 12);
+    EXPECT_DOUBLE_EQ(clickTimes[3], 14);
+    EXPECT_NEAR(clickTimes[4], 15.00005, 1e-9);
+    // At equal times the lane's own event stays ahead of the placed one.
+    EXPECT_EQ(p.clickEvents[1].x, 0.7);
+    EXPECT_EQ(p.clickEvents[2].x, 0.3);
 
     ASSERT_EQ(p.scrollEvents.size(), 1u);
     EXPECT_DOUBLE_EQ(p.scrollEvents[0].t, 11);
