@@ -80,12 +80,6 @@ bool givesWayToBeatZooms(const TimelineZoomSegment& segment,
     });
 }
 
-void revealFirstTrack(TimelineProject& project, TimelineTrackKind kind) {
-    auto track = std::find_if(project.tracks.begin(), project.tracks.end(),
-                              [&](const TimelineTrack& t) { return t.kind == kind; });
-    if (track != project.tracks.end()) track->isVisible = true;
-}
-
 }  // namespace
 
 std::string userPerceivedPrefix(std::string_view text, std::size_t count) {
@@ -275,7 +269,7 @@ void replaceAgentBeatZoomSegments(TimelineProject& project, const TimelineProjec
         if (!keptIDs.contains(segment.id)) project.zoomSegments.push_back(segment);
 
     sortZoomSegments(project);
-    if (!incoming.empty()) revealFirstTrack(project, TimelineTrackKind::zoom);
+    if (!incoming.empty()) revealTrack(project, TimelineTrackKind::zoom);
 }
 
 int splitClipsAtAgentTakes(TimelineEditorStore& store, const TimelineAgentPlanning& planning) {

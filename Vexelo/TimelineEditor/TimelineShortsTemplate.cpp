@@ -14,13 +14,6 @@ constexpr double hookTitleLongestEnd = 3;
 constexpr double hookTitleShortestEnd = 0.5;
 constexpr double shortestLayoutSegment = 0.5;
 
-// Makes the first track of the kind visible; a project without one is left as it is.
-void revealFirstTrack(TimelineProject& project, TimelineTrackKind kind) {
-    auto track = std::find_if(project.tracks.begin(), project.tracks.end(),
-                              [&](const TimelineTrack& t) { return t.kind == kind; });
-    if (track != project.tracks.end()) track->isVisible = true;
-}
-
 // The larger of the floor and the current value; a current value that is not finite gives way.
 double atLeast(double floor, double current) {
     return std::isfinite(current) ? std::max(floor, current) : floor;
@@ -139,7 +132,7 @@ bool addShortsHookTitle(TimelineProject& project) {
 
     project.annotations.push_back(title);
     project.selectedAnnotationID = title.id;
-    revealFirstTrack(project, TimelineTrackKind::overlays);
+    revealTrack(project, TimelineTrackKind::overlays);
     sortAnnotations(project);
     return true;
 }
@@ -156,7 +149,7 @@ void applyShortsTemplate(TimelineProject& project) {
     background.shadowDistance = atLeast(0.22, background.shadowDistance);
 
     project.subtitleSettings = shortsSubtitleSettings();
-    revealFirstTrack(project, TimelineTrackKind::subtitles);
+    revealTrack(project, TimelineTrackKind::subtitles);
 
     if (hasWebcamMaterial(project)) {
         project.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed;
@@ -173,8 +166,8 @@ void applyShortsTemplate(TimelineProject& project) {
         project.webcamLayoutSegments = {shortsWebcamLayoutSegment(project)};
         project.selectedWebcamLayoutSegmentID = project.webcamLayoutSegments.front().id;
         // A project without a layout track keeps none: the template does not create one.
-        revealFirstTrack(project, TimelineTrackKind::webcam);
-        revealFirstTrack(project, TimelineTrackKind::webcamLayout);
+        revealTrack(project, TimelineTrackKind::webcam);
+        revealTrack(project, TimelineTrackKind::webcamLayout);
     }
 
     addShortsHookTitle(project);

@@ -29,14 +29,6 @@ ZoomFlavour zoomFlavour(const TimelineAutoEditSuggestion& suggestion) {
     return {"agentKeyboardInput", 2, "terminalInput", "agent:keyboard"};
 }
 
-void revealFirstTrack(TimelineProject& project, TimelineTrackKind kind) {
-    for (TimelineTrack& track : project.tracks) {
-        if (track.kind != kind) continue;
-        track.isVisible = true;
-        return;
-    }
-}
-
 }  // namespace
 
 bool addZoomSegmentFromSuggestion(TimelineProject& project,
@@ -73,7 +65,7 @@ bool addZoomSegmentFromSuggestion(TimelineProject& project,
 
     project.zoomSegments.push_back(std::move(segment));
     sortZoomSegments(project);
-    revealFirstTrack(project, TimelineTrackKind::zoom);
+    revealTrack(project, TimelineTrackKind::zoom);
     project.selectedZoomSegmentID = suggestion.id;
     project.selectedPunch3DSegmentID.reset();
     return true;
