@@ -5,6 +5,7 @@
 // the order cannot tell apart keep their places. Each project sort returns whether the list's
 // order changed; a list already in order is left untouched.
 
+#include <algorithm>
 #include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
@@ -39,6 +40,34 @@ void sortAgentEventsByTime(std::vector<AgentSessionEvent>& events);
 void sortAnnotationPresetList(std::vector<TimelineAnnotationPreset>& presets);
 // By lane rank, then id in text order.
 void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks);
+
+// Stable-sorts a lane of items with a time `t` when it is out of order (readers look times up in
+// order); true when it was.
+template <class Lane>
+bool sortByTimeIfNeeded(Lane& lane) {
+    auto less = [](const auto& a, const auto& b) { return a.t < b.t; };
+    if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
+    if constexpr (requires { lane.mutableElements(); })
+        std::stable_sort(lane.mutableElements().begin(), lane.mutableElements().end(), less);
+    else
+        std::stable_sort(lane.begin(), lane.end(), less);
+    return true;
+}
+
+// Calls `visit` on each recorded lane of single points in time (activity, pointer samples,
+// clicks, scrolls, keys, context and editor events) and returns whether any call returned true.
+// Every call is made.
+template <class Visit>
+bool forEachRecordedPointLane(TimelineProject& project, Visit&& visit) {
+    bool changed = visit(project.activityPoints);
+    changed = visit(project.cursorSamples) || changed;
+    changed = visit(project.clickEvents) || changed;
+    changed = visit(project.scrollEvents) || changed;
+    changed = visit(project.keystrokeEvents) || changed;
+    changed = visit(project.contextEvents) || changed;
+    changed = visit(project.ideEvents) || changed;
+    return changed;
+}
 
 // Shows the first track of `kind`. False when there is none or it already shows.
 bool revealTrack(TimelineProject& project, TimelineTrackKind kind);

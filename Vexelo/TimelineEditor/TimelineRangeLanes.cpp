@@ -180,23 +180,6 @@ Outcome<T> moveRangeItem(const Move& move, const T& item, Start start, End end) 
     return Outcome<T>::replace(std::move(moved));
 }
 
-// Sorts a lane by `t` when a move left it out of order (consumers look times up in order).
-template <class T>
-bool sortByTimeIfNeeded(CowArray<T>& lane) {
-    auto less = [](const T& a, const T& b) { return a.t < b.t; };
-    if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
-    std::stable_sort(lane.mutableElements().begin(), lane.mutableElements().end(), less);
-    return true;
-}
-
-template <class T>
-bool sortByTimeIfNeeded(std::vector<T>& lane) {
-    auto less = [](const T& a, const T& b) { return a.t < b.t; };
-    if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
-    std::stable_sort(lane.begin(), lane.end(), less);
-    return true;
-}
-
 bool isAgentRange(const AgentSessionEvent& e) {
     return e.endT && *e.endT > e.t;
 }
@@ -249,15 +232,10 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
     const Cut cut{start, end, ripple};
     TimelineProject& p = project;
     auto point = [&](const auto& item) { return cutPointItem(cut, item); };
-    bool changed = rebuildLane(p.activityPoints, point);
-    changed = rebuildLane(p.cursorSamples, point) || changed;
-    changed = rebuildLane(p.clickEvents, point) || changed;
-    changed = rebuildLane(p.scrollEvents, point) || changed;
-    changed = rebuildLane(p.keystrokeEvents, point) || changed;
-    changed = rebuildLane(p.contextEvents, point) || changed;
     // Editor events move with every field kept: rebuilding them through the editor snapshot
     // would strip the file and lines of every event whose snapshot is incomplete.
-    changed = rebuildLane(p.ideEvents, point) || changed;
+    bool changed =
+        forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
     changed = rebuildLane(p.cursorVisibilitySegments,
                           [&](const TimelineCursorVisibilitySegment& s) {
                               return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
@@ -275,13 +253,8 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
     TimelineProject& p = project;
     const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
     auto point = [&](const auto& item) { return movePointItem(move, item); };
-    bool changed = rebuildLane(p.activityPoints, point);
-    changed = rebuildLane(p.cursorSamples, point) || changed;
-    changed = rebuildLane(p.clickEvents, point) || changed;
-    changed = rebuildLane(p.scrollEvents, point) || changed;
-    changed = rebuildLane(p.keystrokeEvents, point) || changed;
-    changed = rebuildLane(p.contextEvents, point) || changed;
-    changed = rebuildLane(p.ideEvents, point) || changed;
+    bool changed =
+        forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
     changed = rebuildLane(p.cursorVisibilitySegments,
                           [&](const TimelineCursorVisibilitySegment& s) {
                               return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start,
@@ -289,13 +262,9 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
                           }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
-    changed = sortByTimeIfNeeded(p.activityPoints) || changed;
-    changed = sortByTimeIfNeeded(p.cursorSamples) || changed;
-    changed = sortByTimeIfNeeded(p.clickEvents) || changed;
-    changed = sortByTimeIfNeeded(p.scrollEvents) || changed;
-    changed = sortByTimeIfNeeded(p.keystrokeEvents) || changed;
-    changed = sortByTimeIfNeeded(p.contextEvents) || changed;
-    changed = sortByTimeIfNeeded(p.ideEvents) || changed;
+    // A move can carry events past later ones.
+    changed = forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) ||
+              changed;
     return changed;
 }
 

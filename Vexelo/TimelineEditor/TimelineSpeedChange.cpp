@@ -98,17 +98,6 @@ bool mapRangeLane(std::vector<T>& lane, Start start, End end, Fn map) {
     return mapRangeLane(lane, start, end, map, [](T&) {});
 }
 
-template <class Lane>
-bool sortByTimeIfNeeded(Lane& lane) {
-    auto less = [](const auto& a, const auto& b) { return a.t < b.t; };
-    if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
-    if constexpr (requires { lane.mutableElements(); })
-        std::stable_sort(lane.mutableElements().begin(), lane.mutableElements().end(), less);
-    else
-        std::stable_sort(lane.begin(), lane.end(), less);
-    return true;
-}
-
 bool sortSuggestionsByStart(std::vector<TimelineAutoEditSuggestion>& suggestions) {
     auto less = [](const auto& a, const auto& b) { return a.start < b.start; };
     if (std::is_sorted(suggestions.begin(), suggestions.end(), less)) return false;
@@ -121,17 +110,12 @@ bool sortSuggestionsByStart(std::vector<TimelineAutoEditSuggestion>& suggestions
 bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     TimelineProject& p = project;
     bool changed = mapPointLane(p.zoomKeyframes, map);
-    changed = mapPointLane(p.activityPoints, map) || changed;
     changed = mapPointLane(p.webcamPresentationSegments, map) || changed;
     changed = mapPointLane(p.webcamStyleKeyframes, map) || changed;
-    changed = mapPointLane(p.keystrokeEvents, map) || changed;
-    changed = mapPointLane(p.contextEvents, map) || changed;
     // Editor events keep every field: rebuilding them from their editor snapshot would strip the
     // file and lines of every event whose snapshot is incomplete.
-    changed = mapPointLane(p.ideEvents, map) || changed;
-    changed = mapPointLane(p.cursorSamples, map) || changed;
-    changed = mapPointLane(p.clickEvents, map) || changed;
-    changed = mapPointLane(p.scrollEvents, map) || changed;
+    changed = forEachRecordedPointLane(p, [&](auto& lane) { return mapPointLane(lane, map); }) ||
+              changed;
     changed = mapRangeLane(p.cursorVisibilitySegments, &TimelineCursorVisibilitySegment::start,
                            &TimelineCursorVisibilitySegment::end, map) ||
               changed;
@@ -194,15 +178,10 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     changed = sortSuggestionsByStart(p.autoEditSuggestions) || changed;
     // Only a slow-down without ripple leaves these out of order; their readers look times up in
     // order.
-    changed = sortByTimeIfNeeded(p.activityPoints) || changed;
     changed = sortByTimeIfNeeded(p.webcamPresentationSegments) || changed;
     changed = sortByTimeIfNeeded(p.webcamStyleKeyframes) || changed;
-    changed = sortByTimeIfNeeded(p.keystrokeEvents) || changed;
-    changed = sortByTimeIfNeeded(p.contextEvents) || changed;
-    changed = sortByTimeIfNeeded(p.ideEvents) || changed;
-    changed = sortByTimeIfNeeded(p.cursorSamples) || changed;
-    changed = sortByTimeIfNeeded(p.clickEvents) || changed;
-    changed = sortByTimeIfNeeded(p.scrollEvents) || changed;
+    changed = forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) ||
+              changed;
     changed = sortTranscriptWords(p) || changed;
     changed = sortPunch3DSegments(p) || changed;
     changed = sortVisualAssets(p) || changed;
