@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "Reducer/FixtureCaseRows.h"
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/AgentSession.h"
@@ -28,19 +29,16 @@ using fixtures::EditorFixture;
 using fixtures::fixtureID;
 using fixtures::makeEditorFixture;
 using fixtures::spans;
+using reducertest::CaseRow;
+using reducertest::ids;
 using reducertest::reduceEdit;
+using reducertest::runCaseRows;
 using Fields = std::vector<std::string>;
 using Spans = std::vector<std::pair<double, double>>;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 const Uuid missing = fixtureID(250);
-
-std::vector<Uuid> ids(const auto& list) {
-    std::vector<Uuid> out;
-    for (const auto& item : list) out.push_back(item.id);
-    return out;
-}
 
 TimelineAutoEditSuggestion suggestion(const Uuid& id, double start, double end) {
     TimelineAutoEditSuggestion s;
@@ -50,24 +48,6 @@ TimelineAutoEditSuggestion suggestion(const Uuid& id, double start, double end) 
     s.end = end;
     s.summary = "Idle";
     return s;
-}
-
-struct CaseRow {
-    const char* name;
-    std::function<void(EditorFixture&)> setup;
-    std::function<Op(const EditorFixture&)> operation;
-    bool changed;
-    Fields fields;
-};
-
-void runCaseRows(const std::vector<CaseRow>& rows) {
-    for (const CaseRow& row : rows) {
-        EditorFixture f = makeEditorFixture();
-        if (row.setup) row.setup(f);
-        const TimelineProject before = f.project;
-        EXPECT_EQ(reduceEdit(f.project, row.operation(f)), row.changed) << row.name;
-        EXPECT_EQ(changedFields(before, f.project), row.fields) << row.name;
-    }
 }
 
 // ---- Every case: its flag and exactly the fields it touches --------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "Reducer/FixtureCaseRows.h"
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
 
@@ -22,6 +23,8 @@ using fixtures::EditorFixture;
 using fixtures::fixtureID;
 using fixtures::makeEditorFixture;
 using fixtures::spans;
+using reducertest::CaseRow;
+using reducertest::ids;
 using reducertest::reduceEdit;
 using Fields = std::vector<std::string>;
 using Spans = std::vector<std::pair<double, double>>;
@@ -68,32 +71,14 @@ TimelineVisualAsset assetAt(const Uuid& id, double start, double end) {
     return a;
 }
 
-std::vector<Uuid> ids(const auto& list) {
-    std::vector<Uuid> out;
-    for (const auto& item : list) out.push_back(item.id);
-    return out;
-}
-
 // ---- Every case: its flag and exactly the fields it touches --------------------------------
 
-struct CaseRow {
-    const char* name;
-    std::function<void(EditorFixture&)> setup;
-    std::function<Op(const EditorFixture&)> operation;
-    bool changed;
-    Fields fields;
-};
-
+// Every row starts with a project title-card preset that is the title-card default.
 void runCaseRows(const std::vector<CaseRow>& rows) {
-    for (const CaseRow& row : rows) {
-        EditorFixture f = makeEditorFixture();
+    reducertest::runCaseRows(rows, [](EditorFixture& f) {
         f.project.annotationPresets = {titlePreset(titlePresetID, 10)};
         f.project.annotationDefaultPresets.titleCardPresetID = titlePresetID;
-        if (row.setup) row.setup(f);
-        const TimelineProject before = f.project;
-        EXPECT_EQ(reduceEdit(f.project, row.operation(f)), row.changed) << row.name;
-        EXPECT_EQ(changedFields(before, f.project), row.fields) << row.name;
-    }
+    });
 }
 
 void hideTrack(TimelineProject& p, TimelineTrackKind kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
+#include "Reducer/FixtureCaseRows.h"
 #include "Reducer/ReducerTestSupport.h"
 
 namespace vexelo {
@@ -21,7 +22,10 @@ using fixtures::fixtureID;
 using fixtures::fixtureSample;
 using fixtures::makeEditorFixture;
 using fixtures::spans;
+using reducertest::CaseRow;
+using reducertest::ids;
 using reducertest::reduceEdit;
+using reducertest::runCaseRows;
 using Fields = std::vector<std::string>;
 using Spans = std::vector<std::pair<double, double>>;
 
@@ -52,30 +56,6 @@ TimelineTextReplacementOverlay replacement(const Uuid& id, double start, double 
     o.region = {0.2, 0.6, 0.3, 0.05};
     o.replacementText = "hidden";
     return o;
-}
-
-std::vector<Uuid> ids(const auto& list) {
-    std::vector<Uuid> out;
-    for (const auto& item : list) out.push_back(item.id);
-    return out;
-}
-
-struct CaseRow {
-    const char* name;
-    std::function<void(EditorFixture&)> setup;
-    std::function<Op(const EditorFixture&)> operation;
-    bool changed;
-    Fields fields;
-};
-
-void runCaseRows(const std::vector<CaseRow>& rows) {
-    for (const CaseRow& row : rows) {
-        EditorFixture f = makeEditorFixture();
-        if (row.setup) row.setup(f);
-        const TimelineProject before = f.project;
-        EXPECT_EQ(reduceEdit(f.project, row.operation(f)), row.changed) << row.name;
-        EXPECT_EQ(changedFields(before, f.project), row.fields) << row.name;
-    }
 }
 
 // ---- Every case: its flag and exactly the fields it touches --------------------------------
