@@ -1,6 +1,6 @@
 #include "Vexelo/Model/TimelineTextReplacement.h"
 
-#include "Vexelo/Foundation/UTF8.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 
 #include <cstdint>
 
@@ -50,44 +50,6 @@ const FontFamilyNames& namesOf(TimelineTextReplacementFontFamily family) {
     for (const auto& n : kFontFamilyNames)
         if (n.family == family) return n;
     return kFontFamilyNames[0];
-}
-
-// Unicode white space and line breaks: separators of every kind, tab, the line-break controls
-// and NEL.
-bool isWhitespaceOrNewline(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-// The code point at byte i of UTF-8 text and its length; a malformed byte stands for itself, so
-// it is never taken for white space.
-char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& length) {
-    if (const auto scalar = decodeUTF8Scalar(s, i)) {
-        length = scalar->length;
-        return scalar->value;
-    }
-    length = 1;
-    return 0xFFFD;
-}
-
-std::string trimmedWhitespaceAndNewlines(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t length = 0;
-        if (!isWhitespaceOrNewline(codePointAt(s, begin, length))) break;
-        begin += length;
-    }
-    std::size_t end = s.size();
-    while (end > begin) {
-        std::size_t lead = end - 1;
-        while (lead > begin && (static_cast<std::uint8_t>(s[lead]) & 0xC0) == 0x80) --lead;
-        std::size_t length = 0;
-        char32_t c = codePointAt(s, lead, length);
-        if (lead + length != end || !isWhitespaceOrNewline(c)) break;
-        end = lead;
-    }
-    return std::string(s.substr(begin, end - begin));
 }
 
 }  // namespace
