@@ -121,7 +121,7 @@ TEST_F(TimelineAudioWaveformTests, LoadsEverySourceOnceAndTheNextCallReturnsAtOn
     project.trackClips = {clipOn("microphone", "assets/voice.m4a")};
     TimelineEditorStore store = makeStore();
     int waveformChanges = 0, taskChanges = 0;
-    store.subscribe([&](const TimelineEditorStoreChanges& changes) {
+    const Subscription subscription = store.subscribe([&](const TimelineEditorStoreChanges& changes) {
         waveformChanges += changes.contains(TimelineEditorStoreProperty::audioWaveforms);
         taskChanges += changes.contains(TimelineEditorStoreProperty::waveformLoadTask);
     });
