@@ -73,7 +73,7 @@ public:
 
     [[nodiscard]] Subscription subscribe(Listener listener) {
         const std::uint64_t token = m_listeners->next++;
-        m_listeners->slots.push_back(std::make_shared<Slot>(Slot{token, std::move(listener)}));
+        m_listeners->entries.push_back(std::make_shared<Slot>(Slot{token, std::move(listener)}));
         return Subscription(m_listeners, token);
     }
 
@@ -118,10 +118,10 @@ private:
         bool subscribed = true;
     };
     struct Listeners final : ObservationRegistry {
-        std::vector<std::shared_ptr<Slot>> slots;
+        std::vector<std::shared_ptr<Slot>> entries;
         std::uint64_t next = 1;
         void unsubscribe(std::uint64_t token) override {
-            std::erase_if(slots, [&](const std::shared_ptr<Slot>& slot) {
+            std::erase_if(entries, [&](const std::shared_ptr<Slot>& slot) {
                 if (slot->token != token) return false;
                 slot->subscribed = false;
                 return true;
@@ -132,8 +132,8 @@ private:
     void tell(const Changes& changes) {
         // The list as it stood when the change happened; each slot is checked again at its turn.
         const auto listeners = m_listeners;
-        const std::vector<std::shared_ptr<Slot>> slots = listeners->slots;
-        for (const std::shared_ptr<Slot>& slot : slots)
+        const std::vector<std::shared_ptr<Slot>> entries = listeners->entries;
+        for (const std::shared_ptr<Slot>& slot : entries)
             if (slot->subscribed) slot->call(changes);
     }
 
