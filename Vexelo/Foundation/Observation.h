@@ -95,7 +95,7 @@ public:
     // Runs `body`, telling what it changed once it and every batch around it have ended. A
     // batch left by an exception tells nothing of its changes.
     template <class Body>
-        requires MergeableChanges<Changes>
+    requires MergeableChanges<Changes>
     void batch(Body&& body) {
         ++m_batchDepth;
         try {

@@ -1,5 +1,4 @@
 #include "Vexelo/TimelineEditor/TimelineMediaImport.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -18,6 +17,7 @@
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo {
 

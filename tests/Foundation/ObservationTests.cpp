@@ -70,9 +70,7 @@ TEST(Observation, ASubscriptionEndsItselfAndMayOutliveItsObservable) {
     Subscription moved = std::move(subscription);
     observable->notify({1});
     EXPECT_EQ(calls, 1);
-    {
-        Subscription ended = std::move(moved);
-    }
+    { Subscription ended = std::move(moved); }
     observable->notify({1});
     EXPECT_EQ(calls, 1);
 

@@ -269,11 +269,13 @@ TEST(CopyFileNeverOverwritingTests, AnExistingTargetIsLeftAsItWas) {
     testmedia::TemporaryFolder folder;
     testmedia::writeBytes(folder / "from", "new");
     testmedia::writeBytes(folder / "to", "precious");
-    EXPECT_THROW(copyFileNeverOverwriting(folder / "from", folder.path(), "to"), TimelineImportError);
+    EXPECT_THROW(copyFileNeverOverwriting(folder / "from", folder.path(), "to"),
+                 TimelineImportError);
     EXPECT_EQ(testmedia::readBytes(folder / "to"), "precious");
 
     // A folder or a missing file is not copied, and nothing is left behind.
-    EXPECT_THROW(copyFileNeverOverwriting(folder.path(), folder.path(), "copy"), TimelineImportError);
+    EXPECT_THROW(copyFileNeverOverwriting(folder.path(), folder.path(), "copy"),
+                 TimelineImportError);
     EXPECT_THROW(copyFileNeverOverwriting(folder / "missing", folder.path(), "copy"),
                  TimelineImportError);
     EXPECT_FALSE(fs::exists(folder / "copy"));
@@ -316,9 +318,10 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
     TimelineEditorStore store(project, {.reducer = reduceNothing});
     const std::int64_t revision = store.project().revision;
     int notifications = 0;
-    const Subscription subscription = store.subscribe([&](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) ++notifications;
-    });
+    const Subscription subscription =
+        store.subscribe([&](const TimelineEditorStoreChanges& changes) {
+            if (changes.contains(TimelineEditorStoreProperty::project)) ++notifications;
+        });
 
     store.revealTrack(TimelineTrackKind::overlays);
     EXPECT_TRUE(store.project().tracks[1].isVisible);
@@ -329,7 +332,7 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
     const std::int64_t shown = store.project().revision;
     EXPECT_NE(shown, revision);
 
-    store.revealTrack(TimelineTrackKind::overlays);  // already visible
+    store.revealTrack(TimelineTrackKind::overlays);    // already visible
     store.revealTrack(TimelineTrackKind::redactions);  // no such track
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(store.project().revision, shown);

@@ -16,8 +16,8 @@ public:
     template <class Changes>
     explicit ObservationSignal(Observable<Changes>& observable, QObject* parent = nullptr)
         : QObject(parent),
-          m_subscription(observable.subscribe(
-              [this](const Changes& changes) { relay(std::any(changes)); })) {}
+          m_subscription(
+              observable.subscribe([this](const Changes& changes) { relay(std::any(changes)); })) {}
 
     // What a `changed` signal carries, as the observable's own change type.
     template <class Changes>
