@@ -1,50 +1,76 @@
 #include "Vexelo/Foundation/PackageFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
-#include <fstream>
-#include <sstream>
+
+#include "Vexelo/Foundation/UTF8.h"
+#include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
 
 namespace {
 
-std::string systemError(std::string_view what, const std::filesystem::path& path) {
-    return fmt::format("{} \"{}\": {}", what, path.string(), std::strerror(errno));
+std::string systemError(std::string_view what, const std::filesystem::path& path, int error) {
+    return fmt::format("{} \"{}\": {}", what, path.string(), std::strerror(error));
 }
 
-void checkFinite(const JSON& j, std::string& path) {
+std::string systemError(std::string_view what, const std::filesystem::path& path) {
+    return systemError(what, path, errno);
+}
+
+std::string_view fileKindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Where a document holds something with no JSON text: a non-finite number or text that is not
+// UTF-8. Walked only once writing the document has failed.
+bool findUnencodable(const JSON& j, std::string& path, std::string& what) {
     switch (j.type()) {
         case JSON::value_t::number_float:
-            if (!std::isfinite(j.get<double>()))
-                throw EncodingError(fmt::format("Unable to encode a non-finite number at \"{}\".",
-                                                path.empty() ? "." : path));
-            return;
+            if (std::isfinite(j.get<double>())) return false;
+            what = "a non-finite number";
+            return true;
+        case JSON::value_t::string:
+            if (isValidUTF8(j.get_ref<const std::string&>())) return false;
+            what = "text that is not valid UTF-8";
+            return true;
         case JSON::value_t::object:
             for (const auto& [k, v] : j.items()) {
                 auto mark = path.size();
                 path += path.empty() ? k : "." + k;
-                checkFinite(v, path);
+                if (!isValidUTF8(k)) {
+                    what = "a key that is not valid UTF-8";
+                    return true;
+                }
+                if (findUnencodable(v, path, what)) return true;
                 path.resize(mark);
             }
-            return;
+            return false;
         case JSON::value_t::array: {
             int i = 0;
             for (const auto& v : j) {
                 auto mark = path.size();
                 path += fmt::format("{}Index {}", path.empty() ? "" : ".", i++);
-                checkFinite(v, path);
+                if (findUnencodable(v, path, what)) return true;
                 path.resize(mark);
             }
-            return;
+            return false;
         }
-        default: return;
+        default:
+            return false;
     }
 }
 
@@ -62,71 +88,170 @@ bool allFinite(const JSON& j) {
     }
 }
 
-}  // namespace
+[[noreturn]] void throwUnencodable(const JSON& document) {
+    std::string path, what;
+    if (!findUnencodable(document, path, what)) what = "a value with no JSON form";
+    throw EncodingError(
+        fmt::format("Unable to encode {} at \"{}\".", what, path.empty() ? "." : path));
+}
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+// Long names are cut so the temporary's name stays within the file system's limit; the cut is
+// the same each time, so an earlier write's temporaries are still found.
+std::string temporaryFilePrefix(const std::string& name) {
+    constexpr std::size_t kept = 200;
+    return "." + name.substr(0, kept) + std::string(temporaryFileMarker);
+}
+
+// Removes the temporaries that an interrupted write of `name` left in the folder. A write in
+// progress holds a lock on its temporary, so only abandoned ones are taken.
+void removeStaleTemporaries(int folder, const std::string& name) {
+    const std::string prefix = temporaryFilePrefix(name);
+    int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (!entryName.starts_with(prefix)) continue;
+        FileDescriptor stale(::openat(folder, entry->d_name,
+                                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+        if (!stale.valid()) continue;
+        struct stat opened {
+        }, named{};
+        if (::fstat(stale.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        if (::flock(stale.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // The name must still be the file that was checked, not one made since.
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) continue;
+        ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+FileDescriptor openFolderOf(const std::filesystem::path& path) {
     auto folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw FileError(systemError("Could not create a temporary file beside", path));
-    auto fail = [&](std::string_view what) {
-        std::string message = systemError(what, path);
-        ::close(fd);
-        ::unlink(tmpl.c_str());
+    return FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+FileDescriptor openRegularFileForReading(const std::filesystem::path& path) {
+    // Without O_NONBLOCK opening a FIFO waits for a writer that may never come.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) throw FileError(systemError("Could not open", path));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError(systemError("Could not read", path));
+    if (!S_ISREG(info.st_mode))
+        throw FileError(fmt::format("Could not open \"{}\": it is {}, not a regular file.",
+                                    path.string(), fileKindName(info.st_mode)));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw FileError(systemError("Could not open", path));
+    return fd;
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        throw FileError(fmt::format("Could not write \"{}\": it names no file", path.string()));
+    // Everything below happens beneath the folder's descriptor, so swapping the folder for a
+    // link part-way cannot send the file elsewhere.
+    FileDescriptor folder = openFolderOf(path);
+    if (!folder.valid()) throw FileError(systemError("Could not open the folder of", path));
+    removeStaleTemporaries(folder.get(), name);
+
+    struct stat existing {};
+    const bool keepsMode =
+        ::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode);
+
+    std::string temporary;
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 16 && !fd.valid(); ++attempt) {
+        temporary = temporaryFilePrefix(name) + Uuid::random().uuidString().substr(0, 8);
+        // 0666 lets the umask decide the mode of a new file.
+        fd = FileDescriptor(::openat(folder.get(), temporary.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd.valid() && errno != EEXIST) break;
+    }
+    if (!fd.valid()) throw FileError(systemError("Could not create a temporary file beside", path));
+    auto fail = [&](std::string_view what, int error) {
+        std::string message = systemError(what, path, error);
+        fd.reset();
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
         throw FileError(message);
     };
+    // Held until the file is in place, so no other save or open takes it for abandoned.
+    if (::flock(fd.get(), LOCK_EX) != 0) fail("Could not lock a temporary file beside", errno);
     const char* p = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = ::write(fd.get(), p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("Could not write");
+            fail("Could not write", errno);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, 0644) != 0) fail("Could not set the permissions of");
-    if (::fsync(fd) != 0) fail("Could not flush");
-    if (::close(fd) != 0) {
-        std::string message = systemError("Could not close", path);
-        ::unlink(tmpl.c_str());
-        throw FileError(message);
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        std::string message = systemError("Could not replace", path);
-        ::unlink(tmpl.c_str());
-        throw FileError(message);
-    }
+    if (keepsMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+        fail("Could not set the permissions of", errno);
+    if (::fsync(fd.get()) != 0) fail("Could not flush", errno);
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
+        fail("Could not replace", errno);
+    if (::close(fd.release()) != 0) throw FileError(systemError("Could not close", path));
     // The rename itself must survive a crash too.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(folder.get());
 }
 
-std::string readFileText(const std::filesystem::path& path) {
-    // A folder opens like a file here and reads as empty text; it must fail like a bad file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FileError(fmt::format("Could not read \"{}\": it is a folder", path.string()));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(systemError("Could not open", path));
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) throw FileError(systemError("Could not read", path));
-    return std::move(out).str();
+std::string readFileText(const std::filesystem::path& path, std::size_t limit) {
+    if (FileDescriptor folder = openFolderOf(path); folder.valid())
+        removeStaleTemporaries(folder.get(), path.filename().string());
+    FileDescriptor fd = openRegularFileForReading(path);
+    const auto tooLarge = [&] {
+        const std::string most = limit >= (std::size_t{1} << 20) ? fmt::format("{} MB", limit >> 20)
+                                                                 : fmt::format("{} bytes", limit);
+        return FileError(
+            fmt::format("Could not read \"{}\": it is larger than the {} a document may hold.",
+                        path.string(), most));
+    };
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError(systemError("Could not read", path));
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) throw tooLarge();
+    std::string text;
+    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        // A file that grows while it is read is still held to the limit.
+        if (filled == text.size()) {
+            if (text.size() > limit) throw tooLarge();
+            text.resize(std::min(text.size() * 2 + 4096, limit + 1));
+        }
+        const ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(systemError("Could not read", path));
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled > limit) throw tooLarge();
+    text.resize(filled);
+    return text;
 }
 
 std::string packageJSONText(const JSON& document) {
     // The walk that names where the number stands runs only once one is known to be there.
-    if (!allFinite(document)) {
-        std::string path;
-        checkFinite(document, path);
+    if (!allFinite(document)) throwUnencodable(document);
+    try {
+        return document.dump(2) + "\n";
+    } catch (const JSON::exception&) {
+        throwUnencodable(document);
     }
-    return document.dump(2) + "\n";
 }
 
 void writePackageJSON(const std::filesystem::path& path, const JSON& document) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+
+#include "Vexelo/Foundation/FileDescriptor.h"
 
 namespace vexelo {
 
@@ -13,8 +17,20 @@ public:
 
 // Resolves a relative path read from a document or sent by an agent inside its package
 // folder. Empty, absolute and ".." paths are refused, and so is any path that a symbolic link
-// would lead out of the package. The result need not exist yet.
+// would lead out of the package, whether or not the link's target exists. The result need not
+// exist yet.
 std::filesystem::path resolvePackagePath(const std::filesystem::path& packageRoot,
                                          std::string_view relativePath);
+
+// Opens (with `flags`, creating with `mode` under O_CREAT) a file beneath the package folder's
+// descriptor, so no link, whenever it appears, leads the open out of the package. Refused paths
+// and links leading out fail with PackagePathError; the system's refusals with FileError.
+FileDescriptor openPackageFile(const std::filesystem::path& packageRoot,
+                               std::string_view relativePath, int flags, mode_t mode = 0666);
+
+// How openPackageFile opens where the kernel has no openat2: folder by folder, following no
+// link at all. `folder` is a descriptor of the package folder.
+FileDescriptor openBeneathFollowingNoLinks(int folder, const std::filesystem::path& relative,
+                                           int flags, mode_t mode);
 
 }  // namespace vexelo

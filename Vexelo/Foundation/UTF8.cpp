@@ -55,4 +55,20 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
+std::string validUTF8(std::string_view text) {
+    if (isValidUTF8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        if (const auto scalar = decodeUTF8Scalar(text, i)) {
+            out.append(text.substr(i, scalar->length));
+            i += scalar->length;
+        } else {
+            appendUTF8(out, U'\uFFFD');
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace vexelo

@@ -24,4 +24,8 @@ void appendUTF8(std::string& out, char32_t scalar);
 
 bool isValidUTF8(std::string_view text);
 
+// The text with every byte that starts no well-formed sequence replaced by U+FFFD: for names
+// from the file system, which are bytes in whatever encoding they were made in.
+std::string validUTF8(std::string_view text);
+
 }  // namespace vexelo

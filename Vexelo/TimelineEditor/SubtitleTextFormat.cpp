@@ -83,6 +83,19 @@ std::optional<double> decimalNumber(std::string_view text) {
     return value;
 }
 
+// An empty line ends a block, so one inside a cue's text would cut the cue short on reading.
+std::string cueTextWithoutEmptyLines(std::string_view text) {
+    std::string normalized = replacingAll(text, "\r\n", "\n");
+    std::replace(normalized.begin(), normalized.end(), '\r', '\n');
+    std::string kept;
+    for (std::string_view line : splitting(normalized, "\n")) {
+        if (trimmingWhitespace(line).empty()) continue;
+        if (!kept.empty()) kept += '\n';
+        kept.append(line);
+    }
+    return trimmedWhitespaceAndNewlines(kept);
+}
+
 }  // namespace
 
 std::vector<SubtitleTextFormat::ParsedCue> SubtitleTextFormat::parse(std::string_view text) {
@@ -160,7 +173,7 @@ std::string SubtitleTextFormat::makeSRT(const std::vector<TimelineSubtitleSegmen
     };
     std::vector<Kept> kept;
     for (const TimelineSubtitleSegment& segment : segments) {
-        std::string text = trimmedWhitespaceAndNewlines(segment.text);
+        std::string text = cueTextWithoutEmptyLines(segment.text);
         if (segment.end > segment.start && !text.empty())
             kept.push_back({segment.start, segment.end, std::move(text)});
     }

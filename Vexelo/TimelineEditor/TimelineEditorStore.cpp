@@ -53,34 +53,6 @@ TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
 
 TimelineEditorStore::~TimelineEditorStore() = default;
 
-// --- Observation
-
-TimelineEditorStore::ListenerToken TimelineEditorStore::subscribe(
-    TimelineEditorStoreListener listener) {
-    const ListenerToken token = m_nextListenerToken++;
-    m_listeners.push_back(
-        {token, std::make_shared<TimelineEditorStoreListener>(std::move(listener))});
-    return token;
-}
-
-void TimelineEditorStore::unsubscribe(ListenerToken token) {
-    std::erase_if(m_listeners, [&](const Listener& l) { return l.token == token; });
-}
-
-void TimelineEditorStore::flushNotifications() {
-    const TimelineEditorStoreChanges changes = std::exchange(m_pendingChanges, {});
-    if (changes.empty()) return;
-    // A listener may subscribe or unsubscribe others while being told; one that is gone by
-    // its turn is not called.
-    const std::vector<Listener> listeners = m_listeners;
-    for (const Listener& listener : listeners) {
-        const bool stillSubscribed =
-            std::any_of(m_listeners.begin(), m_listeners.end(),
-                        [&](const Listener& l) { return l.token == listener.token; });
-        if (stillSubscribed) (*listener.call)(changes);
-    }
-}
-
 // --- The project and its history
 
 void TimelineEditorStore::giveProjectNewRevision() {

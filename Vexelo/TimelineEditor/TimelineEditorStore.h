@@ -3,7 +3,7 @@
 // The model of one open project: the project value, the editor state beside it, undo and redo
 // and the save bookkeeping. Every edit arrives as one TimelineEditOperation through `apply`.
 // Pure C++: the editor window, agent sessions and scratch previews all use the same store, and
-// views learn of changes through the listener list.
+// views learn of changes through their subscriptions.
 
 #include <cstdint>
 #include <deque>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -76,6 +77,7 @@ public:
     }
     bool empty() const { return m_bits == 0; }
     void insert(TimelineEditorStoreProperty property) { m_bits |= bit(property); }
+    void formUnion(const TimelineEditorStoreChanges& more) { m_bits |= more.m_bits; }
 
     bool operator==(const TimelineEditorStoreChanges&) const = default;
 
@@ -94,7 +96,6 @@ enum class TimelineProjectChangeHistory { recordUndoStep, noUndoStep };
 class TimelineEditorStore {
 public:
     using History = std::deque<TimelineProject>;
-    using ListenerToken = std::uint64_t;
 
     static constexpr std::int64_t maxHistoryDepth = 200;
 
@@ -111,9 +112,11 @@ public:
 
     // --- Observation
     // Listeners are called once after each store operation that changed something, with the
-    // properties it changed. A listener may call the store; it is then told of that change too.
-    ListenerToken subscribe(TimelineEditorStoreListener listener);
-    void unsubscribe(ListenerToken token);
+    // properties it changed, for as long as the subscription lives. A listener may call the
+    // store; it is then told of that change too.
+    [[nodiscard]] Subscription subscribe(TimelineEditorStoreListener listener) {
+        return m_observable.subscribe(std::move(listener));
+    }
 
     // --- The project and its history
     const TimelineProject& project() const { return m_project; }
@@ -251,17 +254,13 @@ private:
     // at the end of the outermost.
     template <class Body>
     void notifying(Body&& body) {
-        ++m_notificationDepth;
-        try {
-            body();
-        } catch (...) {
-            if (--m_notificationDepth == 0) m_pendingChanges = {};
-            throw;
-        }
-        if (--m_notificationDepth == 0) flushNotifications();
+        m_observable.batch(std::forward<Body>(body));
     }
-    void changed(Property property) { m_pendingChanges.insert(property); }
-    void flushNotifications();
+    void changed(Property property) {
+        TimelineEditorStoreChanges changes;
+        changes.insert(property);
+        m_observable.notify(changes);
+    }
 
     void giveProjectNewRevision();
     void loadAnnotationPresetLibrary();
@@ -294,14 +293,7 @@ private:
     // What timer ticks hold instead of the store, so they can tell that it is gone.
     std::shared_ptr<TimelineEditorStore*> m_lifetime;
 
-    struct Listener {
-        ListenerToken token;
-        std::shared_ptr<TimelineEditorStoreListener> call;
-    };
-    std::vector<Listener> m_listeners;
-    ListenerToken m_nextListenerToken = 1;
-    int m_notificationDepth = 0;
-    TimelineEditorStoreChanges m_pendingChanges;
+    Observable<TimelineEditorStoreChanges> m_observable;
 };
 
 }  // namespace vexelo

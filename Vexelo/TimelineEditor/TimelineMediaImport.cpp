@@ -1,5 +1,4 @@
 #include "Vexelo/TimelineEditor/TimelineMediaImport.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -14,8 +13,11 @@
 #include <system_error>
 
 #include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo {
 
@@ -26,22 +28,6 @@ namespace {
 std::string describe(int error) {
     return std::generic_category().message(error);
 }
-
-// Closes on every path out of the copy.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -73,26 +59,37 @@ bool urlConformsToAnyContentType(const fs::path& file, const std::vector<Uniform
     return derived && conformsToAny(*derived);
 }
 
-void copyFileNeverOverwriting(const fs::path& from, const fs::path& to) {
-    const std::string name = from.filename().string();
-    const auto fail = [&](int error) {
+void copyFileNeverOverwriting(const fs::path& from, const fs::path& packageURL,
+                              std::string_view relativePath) {
+    const std::string name = validUTF8(from.filename().string());
+    const auto failBecause = [&](std::string_view why) {
         throw TimelineImportError(
-            fmt::format("“{}” could not be copied into the project: {}.", name, describe(error)));
+            fmt::format("“{}” could not be copied into the project: {}", name, why));
     };
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) fail(errno);
+    const auto fail = [&](int error) { failBecause(describe(error) + "."); };
+    // Checked to be a regular file before any byte is read: a FIFO or a device would never end.
+    FileDescriptor source;
+    try {
+        source = openRegularFileForReading(from);
+    } catch (const FileError& error) {
+        failBecause(error.what());
+    }
     struct stat info {};
     if (::fstat(source.get(), &info) != 0) fail(errno);
-    if (!S_ISREG(info.st_mode)) fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
 
-    // O_EXCL makes creating the copy and checking that nothing is there one step.
-    FileDescriptor target(
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0666));
-    if (target.get() < 0) fail(errno);
+    // O_EXCL makes creating the copy and checking that nothing is there one step; creating it
+    // beneath the package's descriptor keeps it inside whatever its folders become meanwhile.
+    FileDescriptor target;
+    try {
+        target = openPackageFile(packageURL, relativePath, O_WRONLY | O_CREAT | O_EXCL,
+                                 info.st_mode & 0666);
+    } catch (const FileError& error) {
+        failBecause(error.what());
+    }
     const auto failAndRemove = [&](int error) {
-        ::close(target.release());
+        target.reset();
         std::error_code ignored;
-        fs::remove(to, ignored);
+        fs::remove(packageURL / relativePath, ignored);
         fail(error);
     };
     std::vector<char> buffer(1 << 20);
@@ -107,7 +104,7 @@ void copyFileNeverOverwriting(const fs::path& from, const fs::path& to) {
     if (::close(target.release()) != 0) {
         const int error = errno;
         std::error_code ignored;
-        fs::remove(to, ignored);
+        fs::remove(packageURL / relativePath, ignored);
         fail(error);
     }
 }
@@ -157,7 +154,7 @@ std::vector<TimelineMediaItem> TimelineEditorStore::importMedia(const std::vecto
             fmt::format("media-{}.{}", Uuid::random().uuidString(), copyExtension(file, "mov"));
         const std::string relativePath = "assets/media/" + copyName;
         const fs::path copy = resolvePackagePath(packageURL, relativePath);
-        copyFileNeverOverwriting(file, copy);
+        copyFileNeverOverwriting(file, packageURL, relativePath);
 
         TimelineMediaAsset asset;
         try {
@@ -173,8 +170,9 @@ std::vector<TimelineMediaItem> TimelineEditorStore::importMedia(const std::vecto
         item.id = Uuid::random();
         item.relativePath = relativePath;
         item.kind = TimelineMediaItemKind::imported;
-        item.displayName = file.stem().string();
-        item.originalFilename = file.filename().string();
+        // File names are bytes; a project holds only UTF-8 text.
+        item.displayName = validUTF8(file.stem().string());
+        item.originalFilename = validUTF8(file.filename().string());
         item.duration = std::isfinite(asset.duration) && asset.duration > 0 ? asset.duration : 0;
         if (!asset.videoTracks.empty()) {
             const TimelineMediaVideoTrack& track = asset.videoTracks.front();

@@ -27,9 +27,13 @@ public:
 bool urlConformsToAnyContentType(const std::filesystem::path& file,
                                  const std::vector<UniformType>& types);
 
-// Copies `from` to the new file `to`. Never replaces anything: an existing `to` makes it fail.
-// A copy that fails part-way is removed. Throws TimelineImportError.
-void copyFileNeverOverwriting(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies the regular file `from` to the new file `relativePath` of the package, created beneath
+// the package folder. Never replaces anything: an existing copy makes it fail. A copy that fails
+// part-way is removed. Throws TimelineImportError, or PackagePathError for a path out of the
+// package.
+void copyFileNeverOverwriting(const std::filesystem::path& from,
+                              const std::filesystem::path& packageURL,
+                              std::string_view relativePath);
 
 // Resolves `relativePath` inside the package and creates that folder with its parents (an
 // existing one is fine). Throws PackagePathError or TimelineImportError.

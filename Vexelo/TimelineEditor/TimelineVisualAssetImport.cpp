@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/TimelineEditor/RasterImagePixelSize.h"
@@ -32,12 +32,11 @@ std::string lowercasedASCII(std::string text) {
 }
 
 std::optional<std::string> readWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(contents).str();
+    try {
+        return readFileText(file);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -103,11 +102,12 @@ std::vector<TimelineVisualAssetLibraryItem> TimelineEditorStore::importVisualAss
                                                  copyExtension(file, "png"));
         const std::string relativePath = "assets/" + copyName;
         const fs::path copy = resolvePackagePath(packageURL, relativePath);
-        copyFileNeverOverwriting(file, copy);
+        copyFileNeverOverwriting(file, packageURL, relativePath);
 
         TimelineVisualAssetLibraryItem item;
         item.id = Uuid::random();
-        item.originalFilename = file.filename().string();
+        // File names are bytes; a project holds only UTF-8 text.
+        item.originalFilename = validUTF8(file.filename().string());
         item.relativePath = relativePath;
         item.contentTypeIdentifier = visualAssetContentTypeIdentifier(file);
         // A picture whose size cannot be read is kept without one and placed square.

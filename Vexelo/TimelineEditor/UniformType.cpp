@@ -226,7 +226,8 @@ std::optional<UniformType> UniformType::fromFilenameExtension(std::string_view e
 }
 
 std::optional<UniformType> contentTypeOfFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throwFileError(file, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -237,6 +238,11 @@ std::optional<UniformType> contentTypeOfFile(const std::filesystem::path& file) 
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         throwFileError(file, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwFileError(file, error);
     }
     std::array<char, 4096> buffer{};
     std::size_t filled = 0;

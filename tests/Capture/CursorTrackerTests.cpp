@@ -238,7 +238,8 @@ TEST_F(CursorTrackerTests, ActivityHoldsThenFades) {
 
 TEST_F(CursorTrackerTests, ObserversHearChangesButNotEqualAssignments) {
     std::vector<CursorTracker::Property> heard;
-    tracker.observers().subscribe([&](CursorTracker::Property p) { heard.push_back(p); });
+    const Subscription subscription =
+        tracker.observers().subscribe([&](CursorTracker::Property p) { heard.push_back(p); });
     tracker.recordSample(SyntheticCursorKind::arrow, at(1), {0, 0});
     // Same position and kind: only the history grew.
     EXPECT_EQ(heard, std::vector{CursorTracker::Property::sampleHistory});

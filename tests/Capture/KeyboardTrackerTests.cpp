@@ -192,7 +192,8 @@ TEST_F(KeyboardTrackerTests, TapSwitchedOffBySystemIsSwitchedOnAgain) {
 
 TEST_F(KeyboardTrackerTests, ObserversHearOnlyRealChanges) {
     std::vector<KeyboardTracker::Property> heard;
-    tracker.observers().subscribe([&](KeyboardTracker::Property p) { heard.push_back(p); });
+    const Subscription subscription =
+        tracker.observers().subscribe([&](KeyboardTracker::Property p) { heard.push_back(p); });
     ASSERT_TRUE(tracker.startCapture());
     heard.clear();
 

@@ -39,5 +39,22 @@ TEST(UTF8, DecodesEachLengthAndRefusesMalformedSequences) {
     EXPECT_TRUE(isValidUTF8(""));
 }
 
+TEST(UTF8, ValidUTF8ReplacesEachInvalidByteAndKeepsTheRest) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xC3\xA9.mov", "caf\xC3\xA9.mov"},  // already valid: unchanged
+        {"caf\xE9.mov", "caf" + r + ".mov"},     // Latin-1 name
+        {"\xE2\x82", r + r},                     // truncated at the end
+        {"a\xC0\xAF"
+         "b",
+         "a" + r + r + "b"},                               // overlong
+        {"\xFF\xF0\x9F\x98\x80", r + "\xF0\x9F\x98\x80"},  // a good sequence after a bad byte
+    };
+    for (const auto& [bytes, expected] : cases) {
+        EXPECT_EQ(validUTF8(bytes), expected) << testing::PrintToString(bytes);
+        EXPECT_TRUE(isValidUTF8(validUTF8(bytes)));
+    }
+}
+
 }  // namespace
 }  // namespace vexelo

@@ -133,5 +133,33 @@ TEST(SubtitleTextFormatTests, SRTKeepsSpokenSegmentsInTimeOrder) {
     EXPECT_EQ(cues[2], (Cue{1, 2.5, "Hello"}));
 }
 
+TEST(SubtitleTextFormatTests, EmptyLinesInsideACueAreDroppedSoTheCueReadsBackWhole) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"empty line", "First\n\nSecond", "First\nSecond"},
+        {"line of blanks", "First\n \t \nSecond", "First\nSecond"},
+        {"CR LF empty line", "First\r\n\r\nSecond\r\nThird", "First\nSecond\nThird"},
+        {"CR empty line", "First\r\rSecond", "First\nSecond"},
+        {"looks like a cue", "Hi\n\n2\n00:00:09,000 --> 00:00:10,000\nPhantom",
+         "Hi\n2\n00:00:09,000 --> 00:00:10,000\nPhantom"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string srt = SubtitleTextFormat::makeSRT(
+            {{Uuid::random(), 1.0, 2.0, row.text}, {Uuid::random(), 3.0, 4.0, "Next"}});
+        const auto cues = SubtitleTextFormat::parse(srt);
+        ASSERT_EQ(cues.size(), 2u) << srt;
+        EXPECT_EQ(cues[1], (Cue{3, 4, "Next"}));
+        EXPECT_EQ(cues[0], (Cue{1, 2, row.expected}));
+    }
+    // Each line's own text is kept as written.
+    EXPECT_EQ(SubtitleTextFormat::makeSRT({{Uuid::random(), 1.0, 2.0, "a\n\n  b"}}),
+              "1\n00:00:01,000 --> 00:00:02,000\na\n  b\n");
+}
+
 }  // namespace
 }  // namespace vexelo

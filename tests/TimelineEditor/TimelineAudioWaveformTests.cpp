@@ -121,10 +121,11 @@ TEST_F(TimelineAudioWaveformTests, LoadsEverySourceOnceAndTheNextCallReturnsAtOn
     project.trackClips = {clipOn("microphone", "assets/voice.m4a")};
     TimelineEditorStore store = makeStore();
     int waveformChanges = 0, taskChanges = 0;
-    store.subscribe([&](const TimelineEditorStoreChanges& changes) {
-        waveformChanges += changes.contains(TimelineEditorStoreProperty::audioWaveforms);
-        taskChanges += changes.contains(TimelineEditorStoreProperty::waveformLoadTask);
-    });
+    const Subscription subscription =
+        store.subscribe([&](const TimelineEditorStoreChanges& changes) {
+            waveformChanges += changes.contains(TimelineEditorStoreProperty::audioWaveforms);
+            taskChanges += changes.contains(TimelineEditorStoreProperty::waveformLoadTask);
+        });
 
     bool done = false;
     store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary&) { done = true; });

@@ -143,7 +143,8 @@ TEST_F(AutosaveTest, SchedulingAgainReplacesTheTimer) {
 
 TEST_F(AutosaveTest, StoppedAutosaveSavesNoMore) {
     std::vector<TimelineEditorStoreChanges> told;
-    store->subscribe([&](const TimelineEditorStoreChanges& c) { told.push_back(c); });
+    const Subscription subscription =
+        store->subscribe([&](const TimelineEditorStoreChanges& c) { told.push_back(c); });
     store->scheduleAutoSave(30, saveAction());
     store->stopAutoSave();
     EXPECT_FALSE(store->autoSaveTimer().has_value());

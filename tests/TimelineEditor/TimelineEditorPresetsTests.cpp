@@ -119,7 +119,8 @@ protected:
         TimelineEditorStoreEnvironment e;
         e.annotationPresetLibraryFolder = folder;
         auto store = std::make_unique<TimelineEditorStore>(project, e);
-        store->subscribe([this](const TimelineEditorStoreChanges& c) { told.push_back(c); });
+        subscriptions.push_back(
+            store->subscribe([this](const TimelineEditorStoreChanges& c) { told.push_back(c); }));
         return store;
     }
 
@@ -149,6 +150,7 @@ protected:
 
     fs::path root, folder;
     std::vector<TimelineEditorStoreChanges> told;
+    std::vector<Subscription> subscriptions;
 };
 
 TEST_F(PresetLibraryTest, LoadsTheLibraryWhenCreated) {

@@ -75,7 +75,8 @@ protected:
     static void TearDownTestSuite() { Logger::setMinimumLevel(LogLevel::notice); }
 
     StoreTest() : store(smallProject(), fakeEnvironment()) {
-        store.subscribe([this](const TimelineEditorStoreChanges& c) { told.push_back(c); });
+        subscription =
+            store.subscribe([this](const TimelineEditorStoreChanges& c) { told.push_back(c); });
     }
 
     static TimelineEditorStoreChanges changesOf(std::initializer_list<P> properties) {
@@ -86,6 +87,7 @@ protected:
 
     TimelineEditorStore store;
     std::vector<TimelineEditorStoreChanges> told;
+    Subscription subscription;
 };
 
 TEST_F(StoreTest, RecordedEditLeavesOneUndoStepAndANewRevision) {
@@ -392,16 +394,16 @@ TEST_F(StoreTest, EditorStateSettersTellOnlyOfDifferentValues) {
 
 TEST_F(StoreTest, ListenersCanLeaveAndActWhileBeingTold) {
     int second = 0;
-    const auto token = store.subscribe([&](const TimelineEditorStoreChanges&) { ++second; });
+    Subscription leaving = store.subscribe([&](const TimelineEditorStoreChanges&) { ++second; });
     store.apply(Op::SetMasterVolume{.value = 0.5});
-    store.unsubscribe(token);
+    leaving.reset();
     store.apply(Op::SetMasterVolume{.value = 0.25});
     EXPECT_EQ(second, 1);
     EXPECT_EQ(told.size(), 2u);
 
     // A listener that edits in turn is told of its own edit afterwards.
     bool reacted = false;
-    store.subscribe([&](const TimelineEditorStoreChanges&) {
+    const Subscription reacting = store.subscribe([&](const TimelineEditorStoreChanges&) {
         if (reacted) return;
         reacted = true;
         store.apply(Op::SetMasterVolume{.value = 0.1});

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <regex>
@@ -220,6 +221,33 @@ TEST_F(TimelineMediaImportTests, AMissingPickedFileFailsWithItsName) {
     EXPECT_EQ(filesIn(mediaFolder()), 0u);
 }
 
+TEST_F(TimelineMediaImportTests, SpecialFilesAreRefusedBeforeAnythingIsReadAndTheErrorSaysWhy) {
+    fs::create_directories(folder / "picked");
+    const fs::path fifo = folder / "picked" / "fifo.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = folder / "picked" / "zero.mov";
+    fs::create_symlink("/dev/zero", zero);
+    TimelineEditorStore store = makeStore();
+    for (const auto& [file, kind] : {std::pair{fifo, "a FIFO"}, {zero, "a character device"}}) {
+        try {
+            store.importMedia({file}, false);
+            FAIL() << "imported " << file;
+        } catch (const TimelineImportError& error) {
+            EXPECT_NE(std::string(error.what()).find(kind), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_TRUE(recorded->operations.empty());
+    EXPECT_EQ(filesIn(mediaFolder()), 0u);
+}
+
+TEST_F(TimelineMediaImportTests, NamesThatAreNotUTF8EnterTheProjectWithTheBadBytesReplaced) {
+    TimelineEditorStore store = makeStore();
+    const auto added = store.importMedia({pick("Caf\xE9 d\xE9mo.mov")}, false);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].displayName, "Caf\uFFFD d\uFFFDmo");
+    EXPECT_EQ(added[0].originalFilename, "Caf\uFFFD d\uFFFDmo.mov");
+}
+
 TEST_F(TimelineMediaImportTests, TheMediaFolderMustStayInsideThePackage) {
     const fs::path outside = folder / "elsewhere";
     fs::create_directories(outside);
@@ -241,12 +269,14 @@ TEST(CopyFileNeverOverwritingTests, AnExistingTargetIsLeftAsItWas) {
     testmedia::TemporaryFolder folder;
     testmedia::writeBytes(folder / "from", "new");
     testmedia::writeBytes(folder / "to", "precious");
-    EXPECT_THROW(copyFileNeverOverwriting(folder / "from", folder / "to"), TimelineImportError);
+    EXPECT_THROW(copyFileNeverOverwriting(folder / "from", folder.path(), "to"),
+                 TimelineImportError);
     EXPECT_EQ(testmedia::readBytes(folder / "to"), "precious");
 
     // A folder or a missing file is not copied, and nothing is left behind.
-    EXPECT_THROW(copyFileNeverOverwriting(folder.path(), folder / "copy"), TimelineImportError);
-    EXPECT_THROW(copyFileNeverOverwriting(folder / "missing", folder / "copy"),
+    EXPECT_THROW(copyFileNeverOverwriting(folder.path(), folder.path(), "copy"),
+                 TimelineImportError);
+    EXPECT_THROW(copyFileNeverOverwriting(folder / "missing", folder.path(), "copy"),
                  TimelineImportError);
     EXPECT_FALSE(fs::exists(folder / "copy"));
 
@@ -254,7 +284,7 @@ TEST(CopyFileNeverOverwritingTests, AnExistingTargetIsLeftAsItWas) {
     std::string large(3 * 1024 * 1024 + 17, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
     testmedia::writeBytes(folder / "large", large);
-    copyFileNeverOverwriting(folder / "large", folder / "large copy");
+    copyFileNeverOverwriting(folder / "large", folder.path(), "large copy");
     EXPECT_EQ(testmedia::readBytes(folder / "large copy"), large);
 }
 
@@ -288,9 +318,10 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
     TimelineEditorStore store(project, {.reducer = reduceNothing});
     const std::int64_t revision = store.project().revision;
     int notifications = 0;
-    store.subscribe([&](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) ++notifications;
-    });
+    const Subscription subscription =
+        store.subscribe([&](const TimelineEditorStoreChanges& changes) {
+            if (changes.contains(TimelineEditorStoreProperty::project)) ++notifications;
+        });
 
     store.revealTrack(TimelineTrackKind::overlays);
     EXPECT_TRUE(store.project().tracks[1].isVisible);
@@ -301,7 +332,7 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
     const std::int64_t shown = store.project().revision;
     EXPECT_NE(shown, revision);
 
-    store.revealTrack(TimelineTrackKind::overlays);  // already visible
+    store.revealTrack(TimelineTrackKind::overlays);    // already visible
     store.revealTrack(TimelineTrackKind::redactions);  // no such track
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(store.project().revision, shown);

@@ -105,7 +105,8 @@ TEST_F(TimelineSubtitleImportTests, AppendingKeepsTheExistingSegmentsFirst) {
 TEST_F(TimelineSubtitleImportTests, NothingKeptChangesNothing) {
     TimelineEditorStore store = makeStore();
     int notifications = 0;
-    store.subscribe([&](const TimelineEditorStoreChanges&) { ++notifications; });
+    const Subscription subscription =
+        store.subscribe([&](const TimelineEditorStoreChanges&) { ++notifications; });
 
     store.importSubtitleSegments({segment(61, 65, "late"), segment(1, 2, "  ")}, true);
     store.importSubtitleSegments({}, false);
