@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_set>
 
 #include "Vexelo/Foundation/NumericClamp.h"
@@ -171,6 +172,59 @@ TimelineProject TimelineProject::normalized() const {
         p.webcamLayoutSegments, p, rangeLaneOf<TimelineWebcamLayoutSegment>().minimumLength);
     stableSortBy(p.webcamLayoutSegments,
                  [](const TimelineWebcamLayoutSegment& s) { return s.start; });
+
+    // 33. Every number the steps above leave alone gets a finite value: one that is not finite
+    // could not be saved, and would make every later save fail.
+    p.agentClockOffset = finiteOr(p.agentClockOffset, 0);
+    std::apply([&](auto... member) { (replaceNonFiniteNumbers(p.*member), ...); },
+               std::tuple{&TimelineProject::mediaLibrary,
+                          &TimelineProject::tracks,
+                          &TimelineProject::trackClips,
+                          &TimelineProject::clipTransitions,
+                          &TimelineProject::introTransition,
+                          &TimelineProject::outroTransition,
+                          &TimelineProject::zoomKeyframes,
+                          &TimelineProject::zoomSegments,
+                          &TimelineProject::punch3DSegments,
+                          &TimelineProject::activityPoints,
+                          &TimelineProject::webcamPresentationSegments,
+                          &TimelineProject::webcamStyleKeyframes,
+                          &TimelineProject::webcamLayoutSegments,
+                          &TimelineProject::keystrokeEvents,
+                          &TimelineProject::contextEvents,
+                          &TimelineProject::ideEvents,
+                          &TimelineProject::browserEvents,
+                          &TimelineProject::agentEvents,
+                          &TimelineProject::chapters,
+                          &TimelineProject::audioSettings,
+                          &TimelineProject::trackAudioSettings,
+                          &TimelineProject::backgroundMusicSelection,
+                          &TimelineProject::soundEffectsSettings,
+                          &TimelineProject::exportSettings,
+                          &TimelineProject::backgroundSettings,
+                          &TimelineProject::redactionSettings,
+                          &TimelineProject::greenScreenSettings,
+                          &TimelineProject::webcamColorCorrectionSettings,
+                          &TimelineProject::webcamCrop,
+                          &TimelineProject::cursorSettings,
+                          &TimelineProject::zoomSettings,
+                          &TimelineProject::cursorSamples,
+                          &TimelineProject::clickEvents,
+                          &TimelineProject::scrollEvents,
+                          &TimelineProject::cursorVisibilitySegments,
+                          &TimelineProject::annotations,
+                          &TimelineProject::annotationPresets,
+                          &TimelineProject::annotationDefaultPresets,
+                          &TimelineProject::visualAssetLibrary,
+                          &TimelineProject::visualAssets,
+                          &TimelineProject::subtitleSegments,
+                          &TimelineProject::transcriptWords,
+                          &TimelineProject::autoEditSuggestions,
+                          &TimelineProject::redactionDetections,
+                          &TimelineProject::textReplacementOverlays,
+                          &TimelineProject::subtitleSettings,
+                          &TimelineProject::keyboardOverlaySettings,
+                          &TimelineProject::watermarkSettings});
 
     // Each lane's selection is judged against the lane as its step left it.
     forEachRangeLane([&](const auto& lane) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,5 +69,113 @@ TimelineBackgroundSettings normalizedBackgroundSettings(const TimelineBackground
 TimelineRedactionSettings normalizedRedactionSettings(TimelineRedactionSettings s);
 TimelineWatermarkSettings normalizedWatermarkSettings(TimelineWatermarkSettings s);
 void normalizeWebcamPictureInPicture(TimelineProject& p);
+
+}  // namespace vexelo::normalization
+
+namespace vexelo::normalization {
+
+// ---- The last step: no number that is not finite --------------------------------------------
+//
+// Fields the rules above do not clamp are walked through their coding tables: a double that is
+// not finite takes the value a fresh record has there (0 when that is not finite either), an
+// optional one that is not finite becomes absent. Lists change only where an element does, so a
+// copy-on-write list without such a number keeps its storage.
+
+template <class T>
+concept CodedRecord = requires {
+    T::codingFields();
+};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsCowArray : std::false_type {};
+template <class T>
+struct IsCowArray<CowArray<T>> : std::true_type {};
+template <class T>
+struct IsTextMap : std::false_type {};
+template <class T>
+struct IsTextMap<std::map<std::string, T>> : std::true_type {};
+
+template <class T>
+bool hasNonFiniteNumber(const T& value);
+template <class T>
+bool replaceNonFiniteNumbers(T& value);
+
+template <class T>
+bool hasNonFiniteNumber(const T& value) {
+    if constexpr (std::is_same_v<T, double>) {
+        return !std::isfinite(value);
+    } else if constexpr (IsOptional<T>::value) {
+        return value && hasNonFiniteNumber(*value);
+    } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
+        return std::any_of(value.begin(), value.end(),
+                           [](const auto& e) { return hasNonFiniteNumber(e); });
+    } else if constexpr (IsTextMap<T>::value) {
+        return std::any_of(value.begin(), value.end(),
+                           [](const auto& e) { return hasNonFiniteNumber(e.second); });
+    } else if constexpr (CodedRecord<T>) {
+        return std::apply(
+            [&](const auto&... field) { return (hasNonFiniteNumber(value.*field.member) || ...); },
+            T::codingFields());
+    } else {
+        return false;
+    }
+}
+
+template <class T, class Field>
+bool replaceNonFiniteField(T& record, const Field& field) {
+    auto& member = record.*field.member;
+    using M = std::decay_t<decltype(member)>;
+    if constexpr (std::is_same_v<M, double>) {
+        if (std::isfinite(member)) return false;
+        static const T fresh{};
+        member = finiteOr(fresh.*field.member, 0);
+        return true;
+    } else if constexpr (std::is_same_v<M, std::optional<double>>) {
+        if (!member || std::isfinite(*member)) return false;
+        member.reset();
+        return true;
+    } else {
+        return replaceNonFiniteNumbers(member);
+    }
+}
+
+template <class T>
+bool replaceNonFiniteNumbers(T& value) {
+    if constexpr (std::is_same_v<T, double>) {
+        if (std::isfinite(value)) return false;
+        value = 0;
+        return true;
+    } else if constexpr (IsOptional<T>::value) {
+        return value && replaceNonFiniteNumbers(*value);
+    } else if constexpr (IsVector<T>::value) {
+        bool changed = false;
+        for (auto& e : value) changed |= replaceNonFiniteNumbers(e);
+        return changed;
+    } else if constexpr (IsCowArray<T>::value) {
+        if (!hasNonFiniteNumber(value)) return false;
+        auto elements = value.elements();
+        for (auto& e : elements) replaceNonFiniteNumbers(e);
+        value = T(std::move(elements));
+        return true;
+    } else if constexpr (IsTextMap<T>::value) {
+        bool changed = false;
+        for (auto& [key, e] : value) changed |= replaceNonFiniteNumbers(e);
+        return changed;
+    } else if constexpr (CodedRecord<T>) {
+        return std::apply(
+            [&](const auto&... field) { return (replaceNonFiniteField(value, field) | ...); },
+            T::codingFields());
+    } else {
+        return false;
+    }
+}
 
 }  // namespace vexelo::normalization

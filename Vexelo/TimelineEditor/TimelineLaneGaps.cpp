@@ -1,5 +1,7 @@
 #include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
+
 #include <algorithm>
 
 namespace vexelo {
@@ -7,7 +9,6 @@ namespace vexelo {
 namespace {
 
 constexpr double gapTolerance = 0.0001;
-constexpr double shortestZoomStretch = 0.08;
 
 template <class List>
 void appendSpans(std::vector<TimelineTimeRange>& out, const List& list) {
@@ -90,7 +91,7 @@ std::optional<TimelineTimeRange> freeZoomInterval(const TimelineProject& project
                                                   double time, double length) {
     std::vector<TimelineTimeRange> free = zoomLaneFreeIntervals(project, excludedSegmentID);
     std::erase_if(
-        free, [](const TimelineTimeRange& r) { return !(r.end - r.start >= shortestZoomStretch); });
+        free, [](const TimelineTimeRange& r) { return !(r.end - r.start >= timelineMinimumRangeLength); });
     if (free.empty()) return std::nullopt;
 
     auto holding = std::find_if(free.begin(), free.end(), [&](const TimelineTimeRange& r) {

@@ -12,14 +12,13 @@
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
 namespace {
 
-constexpr double kShortestRange = 0.08;
 constexpr double kSpanTolerance = 0.0001;
-constexpr double kOutPointAtEndTolerance = 0.001;
 constexpr double kSlowestSpeed = 0.2;
 constexpr double kFastestSpeed = 12;
 
@@ -232,8 +231,8 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     s = std::min(s, p.duration);
     double e = end > s ? end : s;
     e = std::min(e, p.duration);
-    if (!(e - s >= kShortestRange)) return false;
-    const bool outPointAtEnd = std::abs(p.outPoint - p.duration) < kOutPointAtEndTolerance;
+    if (!(e - s >= timelineMinimumRangeLength)) return false;
+    const TimelineOutPointPlacement outPoint = outPointPlacement(p);
 
     // A refusal after the splits puts them back: false must mean the project is as it was, or
     // the store would show a change that has no undo step.
@@ -264,7 +263,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     const double oldSpan = last - first;
     double newSpan = 0;
     for (const TimelineTrackClip& clip : inside) newSpan += sourceLength(clip) / sp;
-    if (!(oldSpan >= kShortestRange) || !(newSpan > 0)) return refuse();
+    if (!(oldSpan >= timelineMinimumRangeLength) || !(newSpan > 0)) return refuse();
     const double shrink = oldSpan - newSpan;
 
     std::vector<TimelineRetimedSpan> referenceSpans;
@@ -299,13 +298,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     if (!retimePrivacyLanes(p, referenceSpans, -shrink))
         remapPrivacyLanesForSpeedChange(p, true, first, last, factor);
 
-    if (outPointAtEnd) {
-        p.outPoint = 0;
-        refreshProjectDuration(p);
-        p.outPoint = p.duration;
-    } else {
-        refreshProjectDuration(p);
-    }
+    refreshProjectDuration(p, outPoint);
     return true;
 }
 

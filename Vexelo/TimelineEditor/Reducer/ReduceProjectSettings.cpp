@@ -3,6 +3,7 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -19,7 +20,6 @@ namespace project_settings {
 
 namespace {
 
-constexpr double shortestProjectLength = 0.08;
 
 // The sound-effect levels are plain gains; anything not finite mutes.
 double unitLevel(double value) {
@@ -50,9 +50,9 @@ bool reduce(TimelineProject& project, const Op::SetTrimRange& payload) {
 
 bool reduce(TimelineProject& project, const Op::SetProjectLength& payload) {
     const double requested = payload.value;
-    const double length = std::isfinite(requested) && requested > shortestProjectLength
+    const double length = std::isfinite(requested) && requested > timelineMinimumRangeLength
                               ? requested
-                              : shortestProjectLength;
+                              : timelineMinimumRangeLength;
     // The source range only ever grows here, so a later length refresh cannot undo the request.
     project.sourceDuration = std::max(project.sourceDuration, length);
     project.duration = length;

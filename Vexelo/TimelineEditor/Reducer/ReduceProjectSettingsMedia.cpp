@@ -17,6 +17,7 @@
 #include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo::project_settings {
 
@@ -26,7 +27,6 @@ namespace {
 constexpr double shortestPlaceableMedia = 0.0001;
 // Events this close outside a clip's source range still belong to it.
 constexpr double eventTimeTolerance = 0.0001;
-constexpr double shortestClipPiece = 0.08;
 constexpr double slowestMergeSpeed = 0.0001;
 
 const std::string vuzAudioTrackID = "vuz_audio";
@@ -309,14 +309,14 @@ void clearTrackRange(TimelineProject& project, const std::string& trackID, doubl
         }
         const double span = std::max(clip.end - clip.start, 0.0001);
         const double source = std::max(clip.sourceEnd - clip.sourceStart, 0.0);
-        if (clip.start < rangeStart && rangeStart - clip.start >= shortestClipPiece) {
+        if (clip.start < rangeStart && rangeStart - clip.start >= timelineMinimumRangeLength) {
             TimelineTrackClip left = clip;
             left.end = rangeStart;
             left.sourceEnd =
                 clip.sourceStart + source * unitFraction((rangeStart - clip.start) / span);
             result.push_back(std::move(left));
         }
-        if (clip.end > rangeEnd && clip.end - rangeEnd >= shortestClipPiece) {
+        if (clip.end > rangeEnd && clip.end - rangeEnd >= timelineMinimumRangeLength) {
             TimelineTrackClip right = clip;
             right.id = Uuid::random();
             right.start = rangeEnd;
@@ -398,7 +398,7 @@ bool reduce(TimelineProject& project, const Op::AddVuzTake& payload) {
     const double start = takeTime(project, take.start + take.latencyOffset);
     // A take is cut at the project's end; it never lengthens the project.
     const double end = takeTime(project, start + take.duration);
-    if (end - start < shortestClipPiece) return false;
+    if (end - start < timelineMinimumRangeLength) return false;
     const double sourceStart =
         std::isfinite(take.sourceStart) && take.sourceStart > 0 ? take.sourceStart : 0;
 

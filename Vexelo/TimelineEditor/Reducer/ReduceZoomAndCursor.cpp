@@ -12,6 +12,7 @@
 #include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 // The zoom lane with its camera keyframes, the 3D punch lane, the legacy zoom keyframes, the
 // cursor and zoom settings and the cursor visibility lane. Every case clamps rather than refuses;
@@ -24,9 +25,7 @@ namespace {
 
 using Op = TimelineEditOperation;
 
-constexpr double zoomMinimumLength = 0.08;
 constexpr double punchMinimumLength = 0.6;
-constexpr double cursorVisibilityMinimumLength = 0.08;
 constexpr double addedZoomLength = 2.4;
 constexpr double defaultCameraEase = 0.9;
 constexpr double cameraKeyframeSpacing = 0.01;
@@ -34,9 +33,7 @@ constexpr double minimumRegionSize = 0.08;
 constexpr double maximumRegionSize = 4;
 constexpr double minimumZoomTransition = 0.05;
 constexpr double addedCursorVisibilityLength = 0.5;
-constexpr double cursorVisibilitySplitMargin = 0.08;
 constexpr double zoomKeyframeDuplicateOffset = 4.5;
-constexpr double outPointTolerance = 0.001;
 
 // lo…hi, NaN taking `nanValue`.
 double limited(double value, double lo, double hi, double nanValue) {
@@ -67,20 +64,10 @@ TimelineZoomGenerationProvenance manualUserEditedProvenance() {
 // selection but the clip transition and the visual asset. Selecting is no document change.
 bool selectSingleKind(TimelineProject& project, std::optional<Uuid> TimelineProject::*field,
                       const std::optional<Uuid>& value) {
+    if (value)
+        clearSelectionsExcept(project, {TimelineSelectionKind::clipTransition,
+                                        TimelineSelectionKind::visualAsset});
     project.*field = value;
-    if (value) {
-        for (std::optional<Uuid> TimelineProject::*other :
-             {&TimelineProject::selectedClipID, &TimelineProject::selectedZoomKeyframeID,
-              &TimelineProject::selectedZoomSegmentID, &TimelineProject::selectedPunch3DSegmentID,
-              &TimelineProject::selectedAnnotationID, &TimelineProject::selectedSubtitleSegmentID,
-              &TimelineProject::selectedAutoEditSuggestionID,
-              &TimelineProject::selectedRedactionDetectionID,
-              &TimelineProject::selectedTextReplacementOverlayID,
-              &TimelineProject::selectedWebcamLayoutSegmentID,
-              &TimelineProject::selectedCursorVisibilitySegmentID})
-            if (other != field) (project.*other).reset();
-        project.selectedIDEEventSignature.reset();
-    }
     return false;
 }
 
@@ -196,7 +183,7 @@ bool addZoomSegment(TimelineProject& project, const Op::AddZoomSegment& op) {
 
 bool setZoomSegmentRange(TimelineProject& project, const Op::SetZoomSegmentRange& op) {
     const std::optional<RangeEdit> edit = boundedRangeEdit(
-        project, project.zoomSegments, op.id, op.start, op.end, op.mode, zoomMinimumLength);
+        project, project.zoomSegments, op.id, op.start, op.end, op.mode, timelineMinimumRangeLength);
     if (!edit) return false;
     TimelineZoomSegment& segment = project.zoomSegments[edit->index];
     if (op.mode == TimelineClipEditMode::move) {
@@ -246,7 +233,7 @@ bool setZoomSegmentTransitionDuration(TimelineProject& project,
 
 bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
     if (indexOf(project.zoomSegments, id) < 0) return false;
-    const bool outPointAtEnd = std::abs(project.outPoint - project.duration) < outPointTolerance;
+    const TimelineOutPointPlacement outPoint = outPointPlacement(project);
     std::erase_if(project.zoomSegments, [&](const TimelineZoomSegment& s) { return s.id == id; });
     project.selectedTimelineItems.erase(TimelineSelectionItem::zoomSegment(id));
     if (project.selectedZoomSegmentID == id) {
@@ -254,13 +241,7 @@ bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
         project.selectedPunch3DSegmentID.reset();
     }
     // An out point at the end follows the project as it shrinks; any other stays.
-    if (outPointAtEnd) {
-        project.outPoint = 0;
-        refreshProjectDuration(project);
-        project.outPoint = project.duration;
-    } else {
-        refreshProjectDuration(project);
-    }
+    refreshProjectDuration(project, outPoint);
     return true;
 }
 
@@ -528,8 +509,8 @@ bool splitCursorVisibilitySegment(TimelineProject& project,
     if (index < 0) return false;
     TimelineCursorVisibilitySegment& segment =
         project.cursorVisibilitySegments[static_cast<std::size_t>(index)];
-    if (!(segment.start + cursorVisibilitySplitMargin < op.at &&
-          op.at < segment.end - cursorVisibilitySplitMargin))
+    if (!(segment.start + timelineMinimumRangeLength < op.at &&
+          op.at < segment.end - timelineMinimumRangeLength))
         return false;
     const TimelineCursorVisibilitySegment right{Uuid::random(), op.at, segment.end,
                                                 segment.hidesCursor};
@@ -749,7 +730,7 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
         case C::setCursorVisibilitySegmentRange: {
             const auto& op = payload<Op::SetCursorVisibilitySegmentRange>(operation);
             if (!boundedRangeEdit(project, project.cursorVisibilitySegments, op.id, op.start,
-                                  op.end, op.mode, cursorVisibilityMinimumLength))
+                                  op.end, op.mode, timelineMinimumRangeLength))
                 return false;
             sortCursorVisibilitySegments(project);
             return true;
