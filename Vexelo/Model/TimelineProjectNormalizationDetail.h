@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Vexelo/Foundation/CowArray.h"
@@ -99,9 +100,21 @@ struct IsCowArray : std::false_type {};
 template <class T>
 struct IsCowArray<CowArray<T>> : std::true_type {};
 template <class T>
-struct IsTextMap : std::false_type {};
+struct IsVariant : std::false_type {};
+template <class... T>
+struct IsVariant<std::variant<T...>> : std::true_type {};
+
 template <class T>
-struct IsTextMap<std::map<std::string, T>> : std::true_type {};
+concept MapLike = requires {
+    typename T::key_type;
+    typename T::mapped_type;
+};
+// A record that is one case of a union, kept in its `value`.
+template <class T>
+concept VariantRecord = !CodedRecord<T> && requires {
+    &T::value;
+}
+&&IsVariant<std::decay_t<decltype(std::declval<T>().value)>>::value;
 
 template <class T>
 bool hasNonFiniteNumber(const T& value);
@@ -117,9 +130,13 @@ bool hasNonFiniteNumber(const T& value) {
     } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
         return std::any_of(value.begin(), value.end(),
                            [](const auto& e) { return hasNonFiniteNumber(e); });
-    } else if constexpr (IsTextMap<T>::value) {
+    } else if constexpr (MapLike<T>) {
         return std::any_of(value.begin(), value.end(),
                            [](const auto& e) { return hasNonFiniteNumber(e.second); });
+    } else if constexpr (IsVariant<T>::value) {
+        return std::visit([](const auto& c) { return hasNonFiniteNumber(c); }, value);
+    } else if constexpr (VariantRecord<T>) {
+        return hasNonFiniteNumber(value.value);
     } else if constexpr (CodedRecord<T>) {
         return std::apply(
             [&](const auto&... field) { return (hasNonFiniteNumber(value.*field.member) || ...); },
@@ -165,10 +182,14 @@ bool replaceNonFiniteNumbers(T& value) {
         for (auto& e : elements) replaceNonFiniteNumbers(e);
         value = T(std::move(elements));
         return true;
-    } else if constexpr (IsTextMap<T>::value) {
+    } else if constexpr (MapLike<T>) {
         bool changed = false;
         for (auto& [key, e] : value) changed |= replaceNonFiniteNumbers(e);
         return changed;
+    } else if constexpr (IsVariant<T>::value) {
+        return std::visit([](auto& c) { return replaceNonFiniteNumbers(c); }, value);
+    } else if constexpr (VariantRecord<T>) {
+        return replaceNonFiniteNumbers(value.value);
     } else if constexpr (CodedRecord<T>) {
         return std::apply(
             [&](const auto&... field) { return (replaceNonFiniteField(value, field) | ...); },

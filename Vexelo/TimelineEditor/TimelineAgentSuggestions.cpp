@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
-#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
+#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
 
 namespace vexelo {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -225,9 +225,9 @@ bool insertFrameHold(TimelineProject& project, const std::string& trackID, doubl
     const double holdDuration = std::max(duration, timelineMinimumRangeLength);
     const double heldLength = heldClip.end - heldClip.start;
     const double holdPoint =
-        heldLength >= 0.16
-            ? std::min(std::max(time, heldClip.start + timelineMinimumRangeLength), heldClip.end - timelineMinimumRangeLength)
-            : heldClip.start;
+        heldLength >= 0.16 ? std::min(std::max(time, heldClip.start + timelineMinimumRangeLength),
+                                      heldClip.end - timelineMinimumRangeLength)
+                           : heldClip.start;
     const double sourceTime = sourceTimeAt(heldClip, holdPoint);
 
     const double oldDuration = project.duration;

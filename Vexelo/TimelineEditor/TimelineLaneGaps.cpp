@@ -1,8 +1,8 @@
 #include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
 
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
-
 #include <algorithm>
+
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -90,8 +90,9 @@ std::optional<TimelineTimeRange> freeZoomInterval(const TimelineProject& project
                                                   const std::optional<Uuid>& excludedSegmentID,
                                                   double time, double length) {
     std::vector<TimelineTimeRange> free = zoomLaneFreeIntervals(project, excludedSegmentID);
-    std::erase_if(
-        free, [](const TimelineTimeRange& r) { return !(r.end - r.start >= timelineMinimumRangeLength); });
+    std::erase_if(free, [](const TimelineTimeRange& r) {
+        return !(r.end - r.start >= timelineMinimumRangeLength);
+    });
     if (free.empty()) return std::nullopt;
 
     auto holding = std::find_if(free.begin(), free.end(), [&](const TimelineTimeRange& r) {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/TimelineRangeLanes.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
 #include "Vexelo/TimelineEditor/TimelineSubtitleMaintenance.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
+#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo {
 
@@ -73,7 +73,9 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
     if (found == project.zoomSegments.end()) return false;
     const TimelineZoomSegment saved = *found;
     const double t = normalizedSplitTime(project, time);
-    if (!(saved.start + timelineMinimumRangeLength < t && t < saved.end - timelineMinimumRangeLength)) return false;
+    if (!(saved.start + timelineMinimumRangeLength < t &&
+          t < saved.end - timelineMinimumRangeLength))
+        return false;
 
     found->end = t;
     std::erase_if(found->cameraPath,

@@ -36,8 +36,8 @@ constexpr bool handles = requires(TimelineEditContext& context, const P& payload
 bool selectSingleKind(TimelineProject& p, std::optional<Uuid> TimelineProject::*own,
                       const std::optional<Uuid>& id) {
     if (id)
-        clearSelectionsExcept(p, {TimelineSelectionKind::clipTransition,
-                                  TimelineSelectionKind::visualAsset});
+        clearSelectionsExcept(
+            p, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::visualAsset});
     p.*own = id;
     return false;
 }
@@ -129,8 +129,9 @@ bool reduce(TimelineEditContext& context, const Op::SelectIDEEvent& payload) {
     TimelineProject& p = context.project;
     p.selectedIDEEventSignature = payload.value;
     if (payload.value)
-        clearSelectionsExcept(p, {TimelineSelectionKind::clipTransition,
-                                  TimelineSelectionKind::visualAsset, TimelineSelectionKind::ideEvent});
+        clearSelectionsExcept(
+            p, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::visualAsset,
+                TimelineSelectionKind::ideEvent});
     return false;
 }
 

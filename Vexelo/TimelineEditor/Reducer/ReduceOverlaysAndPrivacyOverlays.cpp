@@ -24,8 +24,9 @@ void markUserEdited(TimelineAnnotation& annotation) {
 
 // Selecting an overlay deselects every other single item (a clip transition aside).
 void clearSelectionsForOverlay(TimelineProject& p) {
-    clearSelectionsExcept(p, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::annotation,
-                              TimelineSelectionKind::visualAsset});
+    clearSelectionsExcept(p,
+                          {TimelineSelectionKind::clipTransition, TimelineSelectionKind::annotation,
+                           TimelineSelectionKind::visualAsset});
 }
 
 // The length a duplicate repeats: the source's, or nothing for a reversed source.

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo::overlays_and_privacy {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Subtitles and transcript ------------------------------------------------------------------
 

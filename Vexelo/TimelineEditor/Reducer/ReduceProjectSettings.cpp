@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -19,7 +19,6 @@ bool reduceProjectSettings(TimelineEditContext& context, const TimelineEditOpera
 namespace project_settings {
 
 namespace {
-
 
 // The sound-effect levels are plain gains; anything not finite mutes.
 double unitLevel(double value) {

@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo::project_settings {
 
@@ -31,10 +32,6 @@ constexpr double slowestMergeSpeed = 0.0001;
 
 const std::string vuzAudioTrackID = "vuz_audio";
 const std::string vuzWebcamTrackID = "vuz_webcam";
-
-double finiteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
 
 void finiteOrNone(std::optional<double>& value) {
     if (value && !std::isfinite(*value)) value.reset();

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
 #include "Vexelo/TimelineEditor/TimelineClipMerge.h"
 #include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
@@ -16,7 +17,6 @@
 #include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -135,13 +135,15 @@ bool setClipRange(TimelineProject& project, const Op::SetClipRange& request) {
         }
         case TimelineClipEditMode::trimStart: {
             const double edge = request.snap ? snappedTime(candidates, lo) : lo;
-            newStart = std::max(leftBound.value_or(0.0), std::min(hi - timelineMinimumRangeLength, edge));
+            newStart =
+                std::max(leftBound.value_or(0.0), std::min(hi - timelineMinimumRangeLength, edge));
             newEnd = hi;
             break;
         }
         case TimelineClipEditMode::trimEnd: {
             const double edge = request.snap ? snappedTime(candidates, hi) : hi;
-            newEnd = std::min(rightBound.value_or(duration), std::max(edge, lo + timelineMinimumRangeLength));
+            newEnd = std::min(rightBound.value_or(duration),
+                              std::max(edge, lo + timelineMinimumRangeLength));
             newStart = lo;
             break;
         }
@@ -298,7 +300,8 @@ bool selectClip(TimelineProject& project, const std::optional<Uuid>& id) {
     project.selectedClipID = id;
     if (!id) return false;
     // A visual asset stays selected beside the clip.
-    clearSelectionsExcept(project, {TimelineSelectionKind::clip, TimelineSelectionKind::visualAsset});
+    clearSelectionsExcept(project,
+                          {TimelineSelectionKind::clip, TimelineSelectionKind::visualAsset});
     return false;
 }
 

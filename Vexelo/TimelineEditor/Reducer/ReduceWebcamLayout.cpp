@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "Vexelo/Model/TimelineOutputGeometry.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 namespace vexelo {
 
@@ -164,7 +164,8 @@ bool setWebcamLayoutSegmentRange(TimelineProject& project,
             break;
         case TimelineClipEditMode::trimEnd:
             newStart = lo;
-            newEnd = std::min(next.value_or(duration), std::max(hi, lo + timelineMinimumRangeLength));
+            newEnd =
+                std::min(next.value_or(duration), std::max(hi, lo + timelineMinimumRangeLength));
             break;
     }
     found->start = newStart;

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/NormalizedRegionClamp.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSmartZoomHeuristics.h"
 #include "Vexelo/Model/TimelineZoomCamera.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
@@ -12,7 +14,6 @@
 #include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSplitting.h"
-#include "Vexelo/Model/TimelineRangeLaneTable.h"
 
 // The zoom lane with its camera keyframes, the 3D punch lane, the legacy zoom keyframes, the
 // cursor and zoom settings and the cursor visibility lane. Every case clamps rather than refuses;
@@ -35,16 +36,6 @@ constexpr double minimumZoomTransition = 0.05;
 constexpr double addedCursorVisibilityLength = 0.5;
 constexpr double zoomKeyframeDuplicateOffset = 4.5;
 
-// lo…hi, NaN taking `nanValue`.
-double limited(double value, double lo, double hi, double nanValue) {
-    if (std::isnan(value)) return nanValue;
-    return std::min(hi, std::max(lo, value));
-}
-
-double finiteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
-
 template <class Lane>
 std::ptrdiff_t indexOf(const Lane& lane, const Uuid& id) {
     auto found = std::find_if(lane.begin(), lane.end(), [&](const auto& i) { return i.id == id; });
@@ -65,8 +56,8 @@ TimelineZoomGenerationProvenance manualUserEditedProvenance() {
 bool selectSingleKind(TimelineProject& project, std::optional<Uuid> TimelineProject::*field,
                       const std::optional<Uuid>& value) {
     if (value)
-        clearSelectionsExcept(project, {TimelineSelectionKind::clipTransition,
-                                        TimelineSelectionKind::visualAsset});
+        clearSelectionsExcept(
+            project, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::visualAsset});
     project.*field = value;
     return false;
 }
@@ -182,8 +173,9 @@ bool addZoomSegment(TimelineProject& project, const Op::AddZoomSegment& op) {
 }
 
 bool setZoomSegmentRange(TimelineProject& project, const Op::SetZoomSegmentRange& op) {
-    const std::optional<RangeEdit> edit = boundedRangeEdit(
-        project, project.zoomSegments, op.id, op.start, op.end, op.mode, timelineMinimumRangeLength);
+    const std::optional<RangeEdit> edit =
+        boundedRangeEdit(project, project.zoomSegments, op.id, op.start, op.end, op.mode,
+                         timelineMinimumRangeLength);
     if (!edit) return false;
     TimelineZoomSegment& segment = project.zoomSegments[edit->index];
     if (op.mode == TimelineClipEditMode::move) {
@@ -281,7 +273,7 @@ bool addZoomCameraKeyframe(TimelineProject& project, const Op::AddZoomCameraKeyf
     if (index < 0) return false;
     TimelineZoomSegment& segment = project.zoomSegments[static_cast<std::size_t>(index)];
     const double t =
-        limited(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
+        clampedNaNTo(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
     for (const TimelineZoomCameraPathTarget& target : segment.cameraPath)
         if (std::abs(target.t - t) < cameraKeyframeSpacing) return false;
 
@@ -318,13 +310,14 @@ bool editCameraKeyframe(TimelineProject& project, const Uuid& segmentID, const U
 }
 
 bool moveZoomCameraKeyframe(TimelineProject& project, const Op::MoveZoomCameraKeyframe& op) {
-    return editCameraKeyframe(
-        project, op.segmentID, op.id,
-        [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget& k) {
-            k.t = limited(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
-            sortCameraPath(segment);
-            clampCameraPathEases(segment);
-        });
+    return editCameraKeyframe(project, op.segmentID, op.id,
+                              [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget& k) {
+                                  k.t = clampedNaNTo(op.t, segment.start,
+                                                     std::max(segment.start, segment.end),
+                                                     segment.start);
+                                  sortCameraPath(segment);
+                                  clampCameraPathEases(segment);
+                              });
 }
 
 bool deleteZoomCameraKeyframe(TimelineProject& project, const Op::DeleteZoomCameraKeyframe& op) {
@@ -456,10 +449,6 @@ bool editZoomKeyframe(TimelineProject& project, const Uuid& id, Change change) {
     if (index < 0) return false;
     change(project.zoomKeyframes[static_cast<std::size_t>(index)]);
     return true;
-}
-
-double unitComponent(double value) {
-    return std::isfinite(value) ? std::min(1.0, std::max(0.0, value)) : 0;
 }
 
 // ---- Cursor and zoom settings, cursor visibility ----------------------------------------------
@@ -631,7 +620,7 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
         case C::updatePunch3DSegmentIntensity: {
             const auto& op = payload<Op::UpdatePunch3DSegmentIntensity>(operation);
             return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.intensity = unitComponent(op.intensity);
+                s.intensity = clampedOr(op.intensity, 0, 1, 0);
             });
         }
         case C::updatePunch3DSegmentEntryDuration: {
@@ -649,13 +638,13 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
         case C::updatePunch3DSegmentPerspective: {
             const auto& op = payload<Op::UpdatePunch3DSegmentPerspective>(operation);
             return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.perspective = limited(op.perspective, 400, 4000, 400);
+                s.perspective = clampedNaNTo(op.perspective, 400, 4000, 400);
             });
         }
         case C::updatePunch3DSegmentLateralOffset: {
             const auto& op = payload<Op::UpdatePunch3DSegmentLateralOffset>(operation);
             return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.lateralOffset = limited(op.offset, -0.25, 0.25, 0);
+                s.lateralOffset = clampedNaNTo(op.offset, -0.25, 0.25, 0);
             });
         }
         case C::updatePunch3DSegmentInterpolation: {
@@ -689,8 +678,9 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
             // Each component on its own: no minimum size, and the frame may reach past the edge.
             const auto& op = payload<Op::UpdateZoomKeyframeRegion>(operation);
             return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
-                k.region = {unitComponent(op.region.x), unitComponent(op.region.y),
-                            unitComponent(op.region.width), unitComponent(op.region.height)};
+                k.region = {clampedOr(op.region.x, 0, 1, 0), clampedOr(op.region.y, 0, 1, 0),
+                            clampedOr(op.region.width, 0, 1, 0),
+                            clampedOr(op.region.height, 0, 1, 0)};
             });
         }
         case C::updateZoomInterpolation: {
@@ -719,10 +709,10 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
             return true;
         case C::setZoomSettings:
             project.zoomSettings.transitionDuration =
-                limited(payload<Op::SetZoomSettings>(operation).value.transitionDuration,
-                        TimelineZoomSettings::minimumTransitionDuration,
-                        TimelineZoomSettings::maximumTransitionDuration,
-                        TimelineZoomSettings::defaultTransitionDuration);
+                clampedNaNTo(payload<Op::SetZoomSettings>(operation).value.transitionDuration,
+                             TimelineZoomSettings::minimumTransitionDuration,
+                             TimelineZoomSettings::maximumTransitionDuration,
+                             TimelineZoomSettings::defaultTransitionDuration);
             return true;
         case C::addCursorVisibilitySegment:
             return addCursorVisibilitySegment(project,
