@@ -18,14 +18,7 @@ bool reduceProjectSettings(TimelineEditContext& context, const TimelineEditOpera
 
 namespace project_settings {
 
-namespace {
-
-// The sound-effect levels are plain gains; anything not finite mutes.
-double unitLevel(double value) {
-    return unitOr(value, 0);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Playhead, trim range and project length ----------------------------------------------
 
@@ -64,7 +57,7 @@ bool reduce(TimelineProject& project, const Op::SetProjectLength& payload) {
 // ---- Audio, background music and sound effects ----------------------------------------------
 
 bool reduce(TimelineProject& project, const Op::SetMasterVolume& payload) {
-    const double gain = limitedOr(payload.value, 0, 2, 1);
+    const double gain = clampedOr(payload.value, 0, 2, 1);
     project.masterVolume = gain;
     project.audioSettings.masterVolume = gain;
     return true;
@@ -129,7 +122,7 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundMusicTrack& payload
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundMusicVolume& payload) {
-    project.backgroundMusicSelection.volume = unitLevel(payload.value);
+    project.backgroundMusicSelection.volume = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 
@@ -139,7 +132,7 @@ bool reduce(TimelineProject& project, const Op::SetSoundEffectsEnabled& payload)
 }
 
 bool reduce(TimelineProject& project, const Op::SetSoundEffectsMasterVolume& payload) {
-    project.soundEffectsSettings.masterVolume = unitLevel(payload.value);
+    project.soundEffectsSettings.masterVolume = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 
@@ -153,7 +146,8 @@ bool reduce(TimelineProject& project, const Op::SetSoundEffectCategoryEnabled& p
 bool reduce(TimelineProject& project, const Op::SetSoundEffectCategoryVolume& payload) {
     auto& effects = project.soundEffectsSettings;
     const SoundEffectCategorySettings current = effects.settings(payload.category);
-    effects.categorySettings[payload.category] = {current.enabled, unitLevel(payload.volume)};
+    effects.categorySettings[payload.category] = {current.enabled,
+                                                  clampedOr(payload.volume, 0, 1, 0)};
     return true;
 }
 

@@ -288,11 +288,6 @@ void upsertTrack(TimelineProject& project, const std::string& id, TimelineTrackK
                                            .mediaRelativePath = std::nullopt});
 }
 
-double unitFraction(double value) {
-    if (!(value > 0)) return 0;
-    return std::min(value, 1.0);
-}
-
 // Cuts rangeStart…rangeEnd out of the track's clips; what remains of a clip on either side
 // survives when it is at least 0.08 s long, the left part under the clip's id.
 void clearTrackRange(TimelineProject& project, const std::string& trackID, double rangeStart,
@@ -310,7 +305,7 @@ void clearTrackRange(TimelineProject& project, const std::string& trackID, doubl
             TimelineTrackClip left = clip;
             left.end = rangeStart;
             left.sourceEnd =
-                clip.sourceStart + source * unitFraction((rangeStart - clip.start) / span);
+                clip.sourceStart + source * clampedNaNTo((rangeStart - clip.start) / span, 0, 1, 0);
             result.push_back(std::move(left));
         }
         if (clip.end > rangeEnd && clip.end - rangeEnd >= timelineMinimumRangeLength) {
@@ -318,7 +313,7 @@ void clearTrackRange(TimelineProject& project, const std::string& trackID, doubl
             right.id = Uuid::random();
             right.start = rangeEnd;
             right.sourceStart =
-                clip.sourceStart + source * unitFraction((rangeEnd - clip.start) / span);
+                clip.sourceStart + source * clampedNaNTo((rangeEnd - clip.start) / span, 0, 1, 0);
             result.push_back(std::move(right));
         }
     }
