@@ -152,18 +152,11 @@ TimelineProject TimelineProject::normalized() const {
     p.keyboardOverlaySettings = normalizedKeyboardOverlaySettings(p.keyboardOverlaySettings);
     p.watermarkSettings = normalizedWatermarkSettings(p.watermarkSettings);
 
-    // 26. to 30. Selections of the lanes above, dismissed detections, the IDE event.
+    // 26. to 30. Dismissed detections; the selections are judged at the end.
     std::unordered_set<Uuid> detectionIDs;
     for (const auto& d : p.redactionDetections) detectionIDs.insert(d.id);
     p.redactionSettings.dismissedDetectionIDs =
         knownDismissedDetectionIDs(p.redactionSettings.dismissedDetectionIDs, detectionIDs);
-    if (p.selectedIDEEventSignature) {
-        const std::string& signature = *p.selectedIDEEventSignature;
-        bool found = std::any_of(
-            p.ideEvents.begin(), p.ideEvents.end(),
-            [&](const IDERecordedEventPayload& e) { return e.selectionSignature() == signature; });
-        if (!found) p.selectedIDEEventSignature.reset();
-    }
 
     // 31., 32. Zoom keyframes and webcam layout.
     p.zoomKeyframes = normalizedZoomKeyframes(p.zoomKeyframes);
@@ -225,6 +218,16 @@ TimelineProject TimelineProject::normalized() const {
                           &TimelineProject::subtitleSettings,
                           &TimelineProject::keyboardOverlaySettings,
                           &TimelineProject::watermarkSettings});
+
+    // The editor event is named by a signature made from its time, so it is found again only
+    // once the times are final.
+    if (p.selectedIDEEventSignature) {
+        const std::string& signature = *p.selectedIDEEventSignature;
+        bool found = std::any_of(
+            p.ideEvents.begin(), p.ideEvents.end(),
+            [&](const IDERecordedEventPayload& e) { return e.selectionSignature() == signature; });
+        if (!found) p.selectedIDEEventSignature.reset();
+    }
 
     // Each lane's selection is judged against the lane as its step left it.
     forEachRangeLane([&](const auto& lane) {
