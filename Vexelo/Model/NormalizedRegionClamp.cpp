@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Foundation/NumericClamp.h"
+
 namespace vexelo {
-
-namespace {
-
-// lo…hi, with NaN taking lo.
-double limited(double value, double lo, double hi) {
-    if (std::isnan(value)) return lo;
-    return std::min(hi, std::max(lo, value));
-}
-
-}  // namespace
 
 TimelineNormalizedRect clampNormalizedRegion(double x, double y, double width, double height,
                                              double minimumSize, double maximumSize) {
     const double upper = std::max(minimumSize, maximumSize);
-    const double w = limited(width, minimumSize, upper);
-    const double h = limited(height, minimumSize, upper);
-    return {limited(x, std::min(0.0, 1 - w), std::max(0.0, 1 - w)),
-            limited(y, std::min(0.0, 1 - h), std::max(0.0, 1 - h)), w, h};
+    const double w = clampedNaNTo(width, minimumSize, upper, minimumSize);
+    const double h = clampedNaNTo(height, minimumSize, upper, minimumSize);
+    // A position that is not a number goes to the lower bound, as a size does.
+    const double xLow = std::min(0.0, 1 - w), yLow = std::min(0.0, 1 - h);
+    return {clampedNaNTo(x, xLow, std::max(0.0, 1 - w), xLow),
+            clampedNaNTo(y, yLow, std::max(0.0, 1 - h), yLow), w, h};
 }
 
 }  // namespace vexelo

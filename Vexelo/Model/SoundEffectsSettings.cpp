@@ -1,17 +1,8 @@
 #include "Vexelo/Model/SoundEffectsSettings.h"
 
+#include "Vexelo/Foundation/NumericClamp.h"
+
 namespace vexelo {
-
-namespace {
-
-// At or below 0 gives 0, above 1 gives 1; a NaN plays nothing rather than poisoning the gain.
-double limitedToUnit(double v) {
-    if (v > 1) return 1;
-    if (v > 0) return v;
-    return 0;
-}
-
-}  // namespace
 
 double defaultVolume(SoundEffectCategory category) {
     switch (category) {
@@ -70,9 +61,9 @@ double SoundEffectsSettings::effectiveVolume(SoundEffectCategory category) const
     double volume = defaultVolume(category);
     if (auto it = categorySettings.find(category); it != categorySettings.end()) {
         if (!it->second.enabled) return 0;
-        volume = limitedToUnit(it->second.volume);
+        volume = clampedNaNTo(it->second.volume, 0, 1, 0);
     }
-    return limitedToUnit(masterVolume) * volume;
+    return clampedNaNTo(masterVolume, 0, 1, 0) * volume;
 }
 
 }  // namespace vexelo

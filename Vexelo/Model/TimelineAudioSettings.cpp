@@ -1,5 +1,8 @@
 #include "Vexelo/Model/TimelineAudioSettings.h"
 
+#include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+
 namespace vexelo {
 
 std::string_view displayTitle(AudioPreset preset) {
@@ -79,6 +82,31 @@ std::optional<AudioPreset> TimelineAudioSettings::matchingPreset(
         if (candidate == settings) return preset;
     }
     return std::nullopt;
+}
+
+TimelineAudioSettings TimelineAudioSettings::normalized() const {
+    TimelineAudioSettings s = *this;
+    s.masterVolume = clampedOr(masterVolume, 0, 2, 1);
+    s.targetLUFS = clampedOr(targetLUFS, -24, -6, -16);
+    s.noiseReductionAmount = clampedOr(noiseReductionAmount, 0, 1, 0);
+    s.deEssAmount = clampedOr(deEssAmount, 0, 1, 0);
+    s.compressorAmount = clampedOr(compressorAmount, 0, 1, 0);
+    s.eqLowGain = clampedOr(eqLowGain, -12, 12, 0);
+    s.eqMidGain = clampedOr(eqMidGain, -12, 12, 0);
+    s.eqHighGain = clampedOr(eqHighGain, -12, 12, 0);
+    return s;
+}
+
+TimelineBackgroundMusicSelection TimelineBackgroundMusicSelection::normalized(
+    const TimelineBackgroundMusicCatalogIndex& catalog) const {
+    TimelineBackgroundMusicSelection s = *this;
+    s.styleID = catalog.resolvedStyleID(styleID);
+    s.volume = clampedOr(volume, 0, 1, 0);
+    if (s.trackID) {
+        auto track = catalog.trackStyleIDs.find(*s.trackID);
+        if (track == catalog.trackStyleIDs.end() || track->second != s.styleID) s.trackID.reset();
+    }
+    return s;
 }
 
 }  // namespace vexelo

@@ -112,4 +112,50 @@ TimelineProject makeNewRecordingProject(const TimelineRecordingImportValues& rec
     return p;
 }
 
+namespace {
+
+template <class T>
+bool laneContainsID(const std::vector<T>& lane, const Uuid& id) {
+    return std::any_of(lane.begin(), lane.end(), [&](const T& item) { return item.id == id; });
+}
+
+}  // namespace
+
+bool TimelineProject::containsSelectionItem(const TimelineSelectionItem& item) const {
+    using I = TimelineSelectionItem;
+    const auto& v = item.value;
+    switch (item.casePosition()) {
+        case 0:
+            return laneContainsID(trackClips, std::get<I::Clip>(v).value);
+        case 1:
+            return laneContainsID(clipTransitions, std::get<I::ClipTransition>(v).value);
+        case 2:
+            return std::get<I::BoundaryTransition>(v).value == TimelineBoundaryTransitionEdge::intro
+                       ? introTransition.has_value()
+                       : outroTransition.has_value();
+        case 3:
+            return laneContainsID(zoomSegments, std::get<I::ZoomSegment>(v).value);
+        case 4:
+            return laneContainsID(punch3DSegments, std::get<I::Punch3DSegment>(v).value);
+        case 5:
+            return laneContainsID(annotations, std::get<I::Annotation>(v).value);
+        case 6:
+            return laneContainsID(visualAssets, std::get<I::VisualAsset>(v).value);
+        case 7:
+            return laneContainsID(subtitleSegments, std::get<I::SubtitleSegment>(v).value);
+        case 8:
+            return laneContainsID(redactionDetections, std::get<I::RedactionDetection>(v).value);
+        case 9:
+            return laneContainsID(textReplacementOverlays,
+                                  std::get<I::TextReplacementOverlay>(v).value);
+        case 10:
+            return laneContainsID(webcamLayoutSegments, std::get<I::WebcamLayoutSegment>(v).value);
+        case 11:
+            return laneContainsID(cursorVisibilitySegments,
+                                  std::get<I::CursorVisibilitySegment>(v).value);
+        default:
+            return true;  // a gap
+    }
+}
+
 }  // namespace vexelo

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/CodeLanguageID.h"
 #include "Vexelo/Model/NormalizedRegionClamp.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -21,10 +22,6 @@ double flooredWeight(double weight) {
 
 double unit(double value) {
     return std::min(1.0, std::max(0.0, value));
-}
-
-double limited(double value, double lo, double hi) {
-    return std::min(hi, std::max(lo, value));
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -216,7 +213,7 @@ double TimelineSmartZoomHeuristics::zoomFactor(
     } else if (auto cap = browserZoomCap(signals); cap && z > *cap) {
         z = *cap;
     }
-    return limited(z, 1.25, 3.0);
+    return clampedNaNTo(z, 1.25, 3.0, 1.25);
 }
 
 TimelineSmartZoomHeuristics::Framing TimelineSmartZoomHeuristics::region(
@@ -238,7 +235,7 @@ TimelineSmartZoomHeuristics::Framing TimelineSmartZoomHeuristics::region(
     CanvasPoint centre = focusPoint(signals, fallback.x, fallback.y);
 
     const double zoom = zoomFactor(signals, {}, editorEvents, std::max(0.0, hi - lo));
-    const double clampedZoom = limited(zoom, 1, 4);
+    const double clampedZoom = clampedNaNTo(zoom, 1, 4, 1);
     const double k = 1 / clampedZoom;
     // Code reads from the left margin: keep the left of the line in view.
     if (isCodeContext(signals, editorEvents)) {
@@ -253,12 +250,12 @@ TimelineSmartZoomHeuristics::Framing TimelineSmartZoomHeuristics::region(
     const double originX = std::min(1 - side, std::max(0.0, centre.x - side / 2));
     const double originY = std::min(1 - side, std::max(0.0, centre.y - side / 2));
 
-    const double a = limited(project.outputAspectRatio(), 0.1, 10);
-    const double s = limited(project.sourceAspectRatio, 0.1, 10);
+    const double a = clampedNaNTo(project.outputAspectRatio(), 0.1, 10, 0.1);
+    const double s = clampedNaNTo(project.sourceAspectRatio, 0.1, 10, 0.1);
     const double r = a / s;
     double x = originX, y = originY, width = side, height = side;
     if (std::isfinite(r) && r > 0) {
-        const double fitted = limited(side, 0.08, 4);
+        const double fitted = clampedNaNTo(side, 0.08, 4, 0.08);
         const double cx = originX + fitted / 2;
         const double cy = originY + fitted / 2;
         if (r < 1) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Vexelo/Foundation/NumericClamp.h"
+
 namespace vexelo {
 
 TimelineWebcamBackgroundMode JSONCoder<TimelineWebcamBackgroundMode>::decode(const JSONReader& r) {
@@ -37,6 +39,27 @@ const TimelineWebcamColorCorrectionSettings& TimelineWebcamColorCorrectionSettin
 const TimelineWebcamCropInsets& TimelineWebcamCropInsets::defaultValue() {
     static const TimelineWebcamCropInsets value{.left = 0, .top = 0, .right = 0, .bottom = 0};
     return value;
+}
+
+TimelineGreenScreenSettings TimelineGreenScreenSettings::normalized() const {
+    const auto& d = defaultValue();
+    TimelineGreenScreenSettings s = *this;
+    s.keyColor = keyColor.clamped();
+    s.strength = clampedOr(strength, 0, 1, 0);
+    s.spillReduction = clampedOr(spillReduction, 0, 1, 0);
+    s.tolerance = clampedNaNTo(tolerance, 0.02, 0.8, d.tolerance);
+    s.edgeSoftness = clampedNaNTo(edgeSoftness, 0, 0.3, d.edgeSoftness);
+    return s;
+}
+
+TimelineWebcamColorCorrectionSettings TimelineWebcamColorCorrectionSettings::normalized() const {
+    return {clampedOr(brightness, -0.5, 0.5, 0), clampedOr(contrast, 0.5, 1.5, 1),
+            clampedOr(saturation, 0, 2, 1), clampedOr(temperature, -1, 1, 0)};
+}
+
+TimelineWebcamCropInsets TimelineWebcamCropInsets::normalized() const {
+    return {clampedNaNTo(left, 0, 0.45, 0), clampedNaNTo(top, 0, 0.45, 0),
+            clampedNaNTo(right, 0, 0.45, 0), clampedNaNTo(bottom, 0, 0.45, 0)};
 }
 
 }  // namespace vexelo

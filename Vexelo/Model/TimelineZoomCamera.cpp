@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/NormalizedRegionClamp.h"
 #include "Vexelo/Model/TimelineActivityFixation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -20,12 +21,8 @@ constexpr double defaultCameraEase = 0.9;
 constexpr double shortestFollowingSegment = 3;
 constexpr double followGlideHalfLength = 0.3;
 
-double limited(double value, double lo, double hi) {
-    return std::min(hi, std::max(lo, value));
-}
-
 double regionSize(double value) {
-    return limited(value, minimumRegionSize, maximumRegionSize);
+    return clampedNaNTo(value, minimumRegionSize, maximumRegionSize, minimumRegionSize);
 }
 
 CanvasPoint centreOf(const TimelineNormalizedRect& r) {
@@ -53,7 +50,7 @@ double smoothstep(double u) {
 }  // namespace
 
 double zoomCurveProgress(TimelineZoomCurve curve, double progress) {
-    const double p = std::isnan(progress) ? 0 : limited(progress, 0, 1);
+    const double p = clampedNaNTo(progress, 0, 1, 0);
     switch (curve) {
         case TimelineZoomCurve::smooth:
             return p * p * p * (p * (6 * p - 15) + 10);
@@ -75,8 +72,8 @@ TimelineNormalizedRect fittedZoomRegion(const TimelineNormalizedRect& region,
                                         const TimelineProject& project) {
     const double width = regionSize(region.width);
     const double height = regionSize(region.height);
-    const double out = limited(project.outputAspectRatio(), 0.1, 10);
-    const double src = limited(project.sourceAspectRatio, 0.1, 10);
+    const double out = clampedNaNTo(project.outputAspectRatio(), 0.1, 10, 0.1);
+    const double src = clampedNaNTo(project.sourceAspectRatio, 0.1, 10, 0.1);
     const double ratio = out / src;
     if (!(std::isfinite(ratio) && ratio > 0))
         return clampNormalizedRegion(region.x, region.y, width, height, minimumRegionSize,
@@ -121,7 +118,7 @@ TimelineNormalizedRect cameraPathRegion(const TimelineNormalizedRect& base,
         previous ? fittedZoomRegion(previous->region, project) : base;
     const double moveStart = target.t - ease;
     if (ease <= 0 || time < moveStart) return from;
-    const double u = limited((time - moveStart) / ease, 0, 1);
+    const double u = clampedNaNTo((time - moveStart) / ease, 0, 1, 0);
     const double e = zoomCurveProgress(target.curve.value_or(TimelineZoomCurve::smooth), u);
     return lerp(from, fittedZoomRegion(target.region, project), e);
 }
@@ -188,8 +185,9 @@ std::optional<CanvasPoint> zoomActivityFollowCentre(const TimelineZoomSegment& s
             continue;
         }
         if (time > move.time - followGlideHalfLength) {
-            const double u = limited(
-                (time - (move.time - followGlideHalfLength)) / (2 * followGlideHalfLength), 0, 1);
+            const double u = clampedNaNTo(
+                (time - (move.time - followGlideHalfLength)) / (2 * followGlideHalfLength), 0, 1,
+                0);
             const double e = smoothstep(u);
             return CanvasPoint{move.from.x + (move.to.x - move.from.x) * e,
                                move.from.y + (move.to.y - move.from.y) * e};

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -13,13 +14,6 @@ namespace {
 
 constexpr double seamTolerance = 0.001;
 constexpr double edgeMargin = 0.03;
-
-double unitValue(double v) {
-    return v > 0 ? std::min(v, 1.0) : 0.0;
-}
-double pictureSize(double v) {
-    return v > 0.08 ? std::min(v, 1.0) : 0.08;
-}
 
 // The element of a recorded lane that holds at t: the latest at or before t (the last stored
 // among equal times), else the first stored one.
@@ -88,8 +82,8 @@ WebcamCompositeState WebcamCompositeState::baseState(const TimelineProject& proj
         }
     }
     if (project.webcamPipShapeOverride) state.shape = *project.webcamPipShapeOverride;
-    state.size = pictureSize(project.webcamPipSizeOverride.value_or(state.size));
-    state.opacity = unitValue(state.opacity);
+    state.size = clampedNaNTo(project.webcamPipSizeOverride.value_or(state.size), 0.08, 1, 0.08);
+    state.opacity = clampedNaNTo(state.opacity, 0, 1, 0);
     state.cornerRadius =
         std::clamp(project.webcamPipCornerRadiusOverride.value_or(state.cornerRadius), 0.0, 100.0);
     state.customX = project.webcamPipPositionX;
@@ -99,12 +93,12 @@ WebcamCompositeState WebcamCompositeState::baseState(const TimelineProject& proj
     state.strokeEnabled = project.webcamPipStrokeEnabled;
     const double stroke = std::max(0.0, project.webcamPipStrokeWidth);
     state.strokeWidth = std::min(0.12, stroke > 0.2 ? stroke / 220 : stroke);
-    state.strokeOpacity = unitValue(project.webcamPipStrokeOpacity);
+    state.strokeOpacity = clampedNaNTo(project.webcamPipStrokeOpacity, 0, 1, 0);
     state.strokeColor = project.webcamPipStrokeColor;
     state.shadowEnabled = project.webcamPipShadowEnabled;
     const double shadow = std::max(0.0, project.webcamPipShadowRadius);
     state.shadowRadius = std::min(10.0 / 220, shadow > 0.5 ? shadow / 220 : shadow);
-    state.shadowOpacity = unitValue(project.webcamPipShadowOpacity);
+    state.shadowOpacity = clampedNaNTo(project.webcamPipShadowOpacity, 0, 1, 0);
     state.shadowOffsetX = std::clamp(project.webcamPipShadowOffsetX, -0.5, 0.5);
     state.shadowOffsetY = std::clamp(project.webcamPipShadowOffsetY, -0.5, 0.5);
     auto inset = [](double v) { return v > 0 ? std::min(v, 0.45) : 0.0; };
@@ -145,21 +139,22 @@ std::optional<WebcamCompositeState> WebcamCompositeState::layoutState(
         std::abs(s.end - segments[index + 1].start) <= seamTolerance)
         next = &segments[index + 1];
 
-    const double targetSize = pictureSize(s.size);
-    const double targetOpacity = s.isVisible ? unitValue(s.opacity) : 0;
+    const double targetSize = clampedNaNTo(s.size, 0.08, 1, 0.08);
+    const double targetOpacity = s.isVisible ? clampedNaNTo(s.opacity, 0, 1, 0) : 0;
     const Point targetPosition{s.positionX, s.positionY};
-    const double prevOpacity = prev && prev->isVisible ? unitValue(prev->opacity) : 0;
-    const double nextOpacity = next && next->isVisible ? unitValue(next->opacity) : 0;
-    const double prevSize = pictureSize(prev ? prev->size : s.size);
-    const double nextSize = pictureSize(next ? next->size : s.size);
+    const double prevOpacity = prev && prev->isVisible ? clampedNaNTo(prev->opacity, 0, 1, 0) : 0;
+    const double nextOpacity = next && next->isVisible ? clampedNaNTo(next->opacity, 0, 1, 0) : 0;
+    const double prevSize = clampedNaNTo(prev ? prev->size : s.size, 0.08, 1, 0.08);
+    const double nextSize = clampedNaNTo(next ? next->size : s.size, 0.08, 1, 0.08);
 
     // Where the recorded look puts the picture: its custom centre, else the bottom-right corner
     // (positions are measured from the top, so the bottom edge is at y = 1).
     const double aspect = project.outputAspectRatio();
     const double margin = edgeMargin * aspect;
     const Point baseHalf = halfExtent(base.size, aspect);
-    const Point basePosition{base.customX.value_or(unitValue(1 - edgeMargin - baseHalf.x)),
-                             base.customY.value_or(unitValue(1 - margin - baseHalf.y))};
+    const Point basePosition{
+        base.customX.value_or(clampedNaNTo(1 - edgeMargin - baseHalf.x, 0, 1, 0)),
+        base.customY.value_or(clampedNaNTo(1 - margin - baseHalf.y, 0, 1, 0))};
 
     const Point half = halfExtent(targetSize, aspect);
     auto offscreen = [&](TimelineWebcamLayoutSlideDirection direction) -> Point {
@@ -240,8 +235,8 @@ std::optional<WebcamCompositeState> WebcamCompositeState::layoutState(
     state.isFullFrame = s.isFullFrame;
     state.shape = s.shape;
     state.position = "custom";
-    state.size = pictureSize(size);
-    state.opacity = unitValue(opacity);
+    state.size = clampedNaNTo(size, 0.08, 1, 0.08);
+    state.opacity = clampedNaNTo(opacity, 0, 1, 0);
     state.cornerRadius = std::max(0.0, s.cornerRadius);
     state.customX = position.x;
     state.customY = position.y;

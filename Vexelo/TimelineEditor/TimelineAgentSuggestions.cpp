@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
 
 namespace vexelo {
@@ -15,7 +16,6 @@ namespace {
 using Op = TimelineEditOperation;
 
 constexpr double clipOverlapTolerance = 0.0001;
-constexpr double shortestProjectDuration = 0.08;
 
 bool hasBeatEvents(const TimelineProject& project) {
     return std::any_of(
@@ -128,7 +128,7 @@ void fitDurationToScreenClips(TimelineProject& project) {
     }
     if (!latestEnd) return;
 
-    project.duration = std::max(shortestProjectDuration, *latestEnd);
+    project.duration = std::max(timelineMinimumRangeLength, *latestEnd);
     project.outPoint = project.duration;
     project.inPoint = std::min(project.duration, project.inPoint);
     project.playhead = std::min(project.duration, project.playhead);

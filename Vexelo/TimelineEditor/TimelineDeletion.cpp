@@ -17,26 +17,9 @@ namespace vexelo {
 
 namespace {
 
-constexpr double outPointAtEndTolerance = 0.001;
 constexpr double gapMatchTolerance = 0.0001;
 
 using Item = TimelineSelectionItem;
-
-bool outPointAtProjectEnd(const TimelineProject& project) {
-    return std::abs(project.outPoint - project.duration) < outPointAtEndTolerance;
-}
-
-// An out point that sat at the project end follows the end of the shortened project; any other
-// out point stays and bounds the new duration from below.
-void refreshDuration(TimelineProject& project, bool outPointWasAtEnd) {
-    if (outPointWasAtEnd) {
-        project.outPoint = 0;
-        refreshProjectDuration(project);
-        project.outPoint = project.duration;
-    } else {
-        refreshProjectDuration(project);
-    }
-}
 
 const TimelineTrack* trackWithID(const TimelineProject& project, const std::string& id) {
     for (const auto& track : project.tracks)
@@ -147,7 +130,7 @@ bool deleteSelectedClip(TimelineProject& project, TimelineDeleteMode mode) {
 
     const TimelineTrackClip clip = *found;
     const double length = std::max(0.0, clip.end - clip.start);
-    const bool outPointWasAtEnd = outPointAtProjectEnd(project);
+    const TimelineOutPointPlacement outPoint = outPointPlacement(project);
 
     project.trackClips.erase(found);
     const bool ripple = mode == TimelineDeleteMode::ripple;
@@ -155,7 +138,7 @@ bool deleteSelectedClip(TimelineProject& project, TimelineDeleteMode mode) {
     rippleSubtitlesForDeletedClip(project, clip, mode);
     project.selectedClipID.reset();
     if (ripple && length > 0) closeClipSpan(project, clip.trackID, clip.end, length);
-    refreshDuration(project, outPointWasAtEnd);
+    refreshProjectDuration(project, outPoint);
     return true;
 }
 
@@ -351,7 +334,7 @@ bool deleteSelectedTimelineItems(TimelineProject& project, TimelineDeleteMode mo
         return false;
     }
 
-    const bool outPointWasAtEnd = outPointAtProjectEnd(project);
+    const TimelineOutPointPlacement outPoint = outPointPlacement(project);
     bool deleted = false;
     if (mode == TimelineDeleteMode::ripple) {
         // Latest first: a deletion moves only what starts at or after its end, so nothing that
@@ -374,7 +357,7 @@ bool deleteSelectedTimelineItems(TimelineProject& project, TimelineDeleteMode mo
         sortSubtitleSegments(project);
         sortWebcamLayoutSegments(project);
         sortCursorVisibilitySegments(project);
-        refreshDuration(project, outPointWasAtEnd);
+        refreshProjectDuration(project, outPoint);
     }
     clearSelection();
     return deleted;

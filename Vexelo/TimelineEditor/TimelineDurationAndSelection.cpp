@@ -1,31 +1,19 @@
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <type_traits>
 #include <variant>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
 
 namespace vexelo {
 
 namespace {
 
-constexpr double shortestProjectDuration = 0.08;
-
-template <class List>
-double latestEnd(const List& list) {
-    double end = 0;
-    for (const auto& item : list) end = std::max(end, item.end);
-    return end;
-}
-
-template <class List>
-double latestEndTime(const List& list) {
-    double end = 0;
-    for (const auto& item : list) end = std::max(end, item.endTime);
-    return end;
-}
+constexpr double outPointAtEndTolerance = 0.001;
 
 // A NaN written over a NaN is no change.
 bool assignTime(double& field, double value) {
@@ -49,44 +37,48 @@ auto selectionFields(const TimelineProject& p) {
 
 bool refreshProjectDuration(TimelineProject& project) {
     double contentEnd = 0;
-    contentEnd = std::max(contentEnd, latestEnd(project.trackClips));
-    contentEnd = std::max(contentEnd, latestEnd(project.zoomSegments));
-    contentEnd = std::max(contentEnd, latestEnd(project.punch3DSegments));
-    contentEnd = std::max(contentEnd, latestEnd(project.webcamLayoutSegments));
-    contentEnd = std::max(contentEnd, latestEnd(project.cursorVisibilitySegments));
-    contentEnd = std::max(contentEnd, latestEndTime(project.annotations));
-    contentEnd = std::max(contentEnd, latestEndTime(project.visualAssets));
-    contentEnd = std::max(contentEnd, latestEnd(project.subtitleSegments));
-    // Scanned secrets follow the recording, not the other way round: only drawn ones count.
-    for (const TimelineRedactionDetection& d : project.redactionDetections)
-        if (d.origin == TimelineRedactionOrigin::manual) contentEnd = std::max(contentEnd, d.end);
-    contentEnd = std::max(contentEnd, latestEnd(project.textReplacementOverlays));
+    forEachRangeLane([&](const auto& lane) {
+        using Item = typename std::decay_t<decltype(lane)>::ItemType;
+        // Suggestions propose edits; they never hold the project open.
+        if constexpr (!std::is_same_v<Item, TimelineAutoEditSuggestion>) {
+            for (const Item& item : lane.items(project)) {
+                // Scanned secrets follow the recording, not the other way round: only drawn
+                // ones count.
+                if constexpr (std::is_same_v<Item, TimelineRedactionDetection>)
+                    if (item.origin != TimelineRedactionOrigin::manual) continue;
+                contentEnd = std::max(contentEnd, item.*lane.end);
+            }
+        }
+    });
 
     const double end = std::max(project.outPoint, contentEnd);
     const double duration =
-        std::max(shortestProjectDuration, std::min(project.sourceDuration, end));
+        std::max(timelineMinimumRangeLength, std::min(project.sourceDuration, end));
     bool changed = assignTime(project.duration, duration);
     changed |= assignTime(project.outPoint, std::min(project.duration, project.outPoint));
     changed |= assignTime(project.playhead, std::min(project.duration, project.playhead));
     return changed;
 }
 
+TimelineOutPointPlacement outPointPlacement(const TimelineProject& project) {
+    return std::abs(project.outPoint - project.duration) < outPointAtEndTolerance
+               ? TimelineOutPointPlacement::atProjectEnd
+               : TimelineOutPointPlacement::inside;
+}
+
+bool refreshProjectDuration(TimelineProject& project, TimelineOutPointPlacement before) {
+    if (before == TimelineOutPointPlacement::inside) return refreshProjectDuration(project);
+    const double outPoint = project.outPoint;
+    // A zero out point lets the content alone decide the new end.
+    project.outPoint = 0;
+    bool changed = refreshProjectDuration(project);
+    changed |= assignTime(project.outPoint, project.duration);
+    return changed || !(outPoint == project.outPoint);
+}
+
 bool clearItemSelections(TimelineProject& project) {
     const auto before = selectionFields(project);
-    project.selectedClipID.reset();
-    project.selectedClipTransitionID.reset();
-    project.selectedZoomSegmentID.reset();
-    project.selectedPunch3DSegmentID.reset();
-    project.selectedZoomKeyframeID.reset();
-    project.selectedAnnotationID.reset();
-    project.selectedVisualAssetID.reset();
-    project.selectedSubtitleSegmentID.reset();
-    project.selectedAutoEditSuggestionID.reset();
-    project.selectedRedactionDetectionID.reset();
-    project.selectedTextReplacementOverlayID.reset();
-    project.selectedWebcamLayoutSegmentID.reset();
-    project.selectedCursorVisibilitySegmentID.reset();
-    project.selectedIDEEventSignature.reset();
+    clearSelectionsExcept(project);
     return selectionFields(project) != before;
 }
 

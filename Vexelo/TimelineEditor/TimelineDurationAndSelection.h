@@ -16,6 +16,17 @@ namespace vexelo {
 // are pulled in to it. `inPoint` is left alone.
 bool refreshProjectDuration(TimelineProject& project);
 
+// Where the out point sits before an edit that changes the project's length.
+enum class TimelineOutPointPlacement {
+    // Within a millisecond of the project's end: it follows the end of the edited project.
+    atProjectEnd,
+    // Anywhere else: it stays and bounds the new duration from below.
+    inside,
+};
+TimelineOutPointPlacement outPointPlacement(const TimelineProject& project);
+// refreshProjectDuration, with the out point placed as `before` says.
+bool refreshProjectDuration(TimelineProject& project, TimelineOutPointPlacement before);
+
 // Sets every per-kind selected id and the editor-event signature to none; the multi-selection
 // stays.
 bool clearItemSelections(TimelineProject& project);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
@@ -11,8 +12,6 @@ namespace vexelo {
 
 namespace {
 
-// Also the inset of the hold point from the held clip's ends.
-constexpr double shortestHold = 0.08;
 constexpr double shortestClipLength = 0.0001;
 constexpr double overlapTolerance = 0.0001;
 constexpr double splitTolerance = 1e-6;
@@ -186,8 +185,8 @@ bool splitClipForHold(TimelineProject& project, const Uuid& id, double time) {
     auto found =
         std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.id == id; });
     if (found == clips.end()) return false;
-    if (!(time >= found->start + shortestHold - splitTolerance &&
-          time <= found->end - shortestHold + splitTolerance))
+    if (!(time >= found->start + timelineMinimumRangeLength - splitTolerance &&
+          time <= found->end - timelineMinimumRangeLength + splitTolerance))
         return false;
 
     const double sourceSplit = sourceTimeAt(*found, time);
@@ -223,12 +222,12 @@ bool insertFrameHold(TimelineProject& project, const std::string& trackID, doubl
     if (held == project.trackClips.end()) return false;
     const TimelineTrackClip heldClip = *held;
 
-    const double holdDuration = std::max(duration, shortestHold);
+    const double holdDuration = std::max(duration, timelineMinimumRangeLength);
     const double heldLength = heldClip.end - heldClip.start;
     const double holdPoint =
-        heldLength >= 0.16
-            ? std::min(std::max(time, heldClip.start + shortestHold), heldClip.end - shortestHold)
-            : heldClip.start;
+        heldLength >= 0.16 ? std::min(std::max(time, heldClip.start + timelineMinimumRangeLength),
+                                      heldClip.end - timelineMinimumRangeLength)
+                           : heldClip.start;
     const double sourceTime = sourceTimeAt(heldClip, holdPoint);
 
     const double oldDuration = project.duration;

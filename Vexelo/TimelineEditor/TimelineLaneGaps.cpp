@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
+
 namespace vexelo {
 
 namespace {
 
 constexpr double gapTolerance = 0.0001;
-constexpr double shortestZoomStretch = 0.08;
 
 template <class List>
 void appendSpans(std::vector<TimelineTimeRange>& out, const List& list) {
@@ -89,8 +90,9 @@ std::optional<TimelineTimeRange> freeZoomInterval(const TimelineProject& project
                                                   const std::optional<Uuid>& excludedSegmentID,
                                                   double time, double length) {
     std::vector<TimelineTimeRange> free = zoomLaneFreeIntervals(project, excludedSegmentID);
-    std::erase_if(
-        free, [](const TimelineTimeRange& r) { return !(r.end - r.start >= shortestZoomStretch); });
+    std::erase_if(free, [](const TimelineTimeRange& r) {
+        return !(r.end - r.start >= timelineMinimumRangeLength);
+    });
     if (free.empty()) return std::nullopt;
 
     auto holding = std::find_if(free.begin(), free.end(), [&](const TimelineTimeRange& r) {

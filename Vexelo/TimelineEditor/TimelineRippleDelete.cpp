@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/TimelineRangeLanes.h"
@@ -14,8 +15,6 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kShortestRange = 0.08;
-constexpr double kOutPointAtEndTolerance = 0.001;
 constexpr double kShortestClipDivisor = 0.0001;
 
 bool isClipTrackKind(TimelineTrackKind kind) {
@@ -96,8 +95,8 @@ bool rippleDeleteRange(TimelineProject& project, double start, double end) {
     double e = end > s ? end : s;
     e = std::min(e, p.duration);
     const double length = e - s;
-    if (!(length >= kShortestRange)) return false;
-    const bool outPointAtEnd = std::abs(p.outPoint - p.duration) < kOutPointAtEndTolerance;
+    if (!(length >= timelineMinimumRangeLength)) return false;
+    const TimelineOutPointPlacement outPoint = outPointPlacement(p);
 
     splitClipTracks(p, s);
     splitClipTracks(p, e);
@@ -119,13 +118,7 @@ bool rippleDeleteRange(TimelineProject& project, double start, double end) {
     removeAutoEditSuggestions(p, true, s, e);
     cutPrivacyLanes(p, s, e, true);
 
-    if (outPointAtEnd) {
-        p.outPoint = 0;
-        refreshProjectDuration(p);
-        p.outPoint = p.duration;
-    } else {
-        refreshProjectDuration(p);
-    }
+    refreshProjectDuration(p, outPoint);
     return true;
 }
 

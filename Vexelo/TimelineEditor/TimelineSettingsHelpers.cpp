@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
@@ -11,16 +12,9 @@ namespace vexelo {
 
 namespace {
 
-// Palette colours take a component that is not finite as full intensity.
-double paletteComponent(double value) {
-    if (!std::isfinite(value)) return 1;
-    if (value <= 0) return 0;
-    return std::min(value, 1.0);
-}
-
 TimelineRGBAColor paletteColor(const TimelineRGBAColor& color) {
-    return {paletteComponent(color.r), paletteComponent(color.g), paletteComponent(color.b),
-            paletteComponent(color.a)};
+    return {clampedOr(color.r, 0, 1, 1), clampedOr(color.g, 0, 1, 1), clampedOr(color.b, 0, 1, 1),
+            clampedOr(color.a, 0, 1, 1)};
 }
 
 std::vector<TimelineRGBAColor> paletteColors(const std::vector<TimelineRGBAColor>& colors) {
@@ -38,11 +32,6 @@ std::string trimmed(const std::string& text) {
     auto first = std::find_if_not(text.begin(), text.end(), isTrimmedSpace);
     auto last = std::find_if_not(text.rbegin(), text.rend(), isTrimmedSpace).base();
     return first < last ? std::string(first, last) : std::string();
-}
-
-// Into low…1; a value that is not a number takes the lower bound.
-double sizeFraction(double value, double low) {
-    return value > low ? std::min(value, 1.0) : low;
 }
 
 }  // namespace
@@ -88,8 +77,8 @@ TimelineWatermarkSettings sanitizedWatermarkSettings(const TimelineWatermarkSett
 }
 
 TimelineNormalizedRect clampedWatermarkFrame(double x, double y, double width, double height) {
-    const double w = sizeFraction(width, 0.04);
-    const double h = sizeFraction(height, 0.04);
+    const double w = clampedNaNTo(width, 0.04, 1, 0.04);
+    const double h = clampedNaNTo(height, 0.04, 1, 0.04);
     return {std::min(x > 0 ? x : 0.0, 1 - w), std::min(y > 0 ? y : 0.0, 1 - h), w, h};
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
@@ -17,9 +18,7 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kShortestRange = 0.08;
 constexpr double kSpanTolerance = 0.0001;
-constexpr double kOutPointAtEndTolerance = 0.001;
 constexpr double kSlowestSpeed = 0.2;
 constexpr double kFastestSpeed = 12;
 
@@ -114,8 +113,8 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     changed = mapPointLane(p.webcamStyleKeyframes, map) || changed;
     // Editor events keep every field: rebuilding them from their editor snapshot would strip the
     // file and lines of every event whose snapshot is incomplete.
-    changed = forEachRecordedPointLane(p, [&](auto& lane) { return mapPointLane(lane, map); }) ||
-              changed;
+    changed =
+        forEachRecordedPointLane(p, [&](auto& lane) { return mapPointLane(lane, map); }) || changed;
     changed = mapRangeLane(p.cursorVisibilitySegments, &TimelineCursorVisibilitySegment::start,
                            &TimelineCursorVisibilitySegment::end, map) ||
               changed;
@@ -180,8 +179,8 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     // order.
     changed = sortByTimeIfNeeded(p.webcamPresentationSegments) || changed;
     changed = sortByTimeIfNeeded(p.webcamStyleKeyframes) || changed;
-    changed = forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) ||
-              changed;
+    changed =
+        forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) || changed;
     changed = sortTranscriptWords(p) || changed;
     changed = sortPunch3DSegments(p) || changed;
     changed = sortVisualAssets(p) || changed;
@@ -232,8 +231,8 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     s = std::min(s, p.duration);
     double e = end > s ? end : s;
     e = std::min(e, p.duration);
-    if (!(e - s >= kShortestRange)) return false;
-    const bool outPointAtEnd = std::abs(p.outPoint - p.duration) < kOutPointAtEndTolerance;
+    if (!(e - s >= timelineMinimumRangeLength)) return false;
+    const TimelineOutPointPlacement outPoint = outPointPlacement(p);
 
     // A refusal after the splits puts them back: false must mean the project is as it was, or
     // the store would show a change that has no undo step.
@@ -264,7 +263,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     const double oldSpan = last - first;
     double newSpan = 0;
     for (const TimelineTrackClip& clip : inside) newSpan += sourceLength(clip) / sp;
-    if (!(oldSpan >= kShortestRange) || !(newSpan > 0)) return refuse();
+    if (!(oldSpan >= timelineMinimumRangeLength) || !(newSpan > 0)) return refuse();
     const double shrink = oldSpan - newSpan;
 
     std::vector<TimelineRetimedSpan> referenceSpans;
@@ -299,13 +298,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     if (!retimePrivacyLanes(p, referenceSpans, -shrink))
         remapPrivacyLanesForSpeedChange(p, true, first, last, factor);
 
-    if (outPointAtEnd) {
-        p.outPoint = 0;
-        refreshProjectDuration(p);
-        p.outPoint = p.duration;
-    } else {
-        refreshProjectDuration(p);
-    }
+    refreshProjectDuration(p, outPoint);
     return true;
 }
 

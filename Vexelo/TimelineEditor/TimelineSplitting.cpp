@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo {
@@ -11,7 +12,6 @@ namespace vexelo {
 namespace {
 
 constexpr double clipSplitMargin = 0.25;
-constexpr double zoomSplitMargin = 0.08;
 constexpr double shortestClipDivisor = 0.0001;
 
 double normalizedSplitTime(const TimelineProject& project, double time) {
@@ -73,7 +73,9 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
     if (found == project.zoomSegments.end()) return false;
     const TimelineZoomSegment saved = *found;
     const double t = normalizedSplitTime(project, time);
-    if (!(saved.start + zoomSplitMargin < t && t < saved.end - zoomSplitMargin)) return false;
+    if (!(saved.start + timelineMinimumRangeLength < t &&
+          t < saved.end - timelineMinimumRangeLength))
+        return false;
 
     found->end = t;
     std::erase_if(found->cameraPath,

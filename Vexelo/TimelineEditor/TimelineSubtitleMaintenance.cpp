@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo {
@@ -60,11 +61,6 @@ bool cutRange(std::vector<Item>& items, double start, double end) {
     return changed;
 }
 
-double clampedToProject(double t, double duration) {
-    if (!std::isfinite(t)) return 0;
-    return std::min(std::max(t, 0.0), duration);
-}
-
 // The list with the clip's span emptied in place: items inside it go, items across its ends are
 // cut back to it, and an item across the whole span splits in two (the right piece with a new id).
 template <class Item>
@@ -84,8 +80,8 @@ bool liftRange(std::vector<Item>& items, double start, double end, double durati
         if (s >= start && e <= end) continue;
         auto keepPiece = [&](Item piece, double pieceStart, double pieceEnd) {
             if (!(pieceEnd > pieceStart + subtitleTolerance)) return;
-            piece.start = clampedToProject(pieceStart, duration);
-            piece.end = clampedToProject(pieceEnd, duration);
+            piece.start = clampedOr(pieceStart, 0, duration, 0);
+            piece.end = clampedOr(pieceEnd, 0, duration, 0);
             kept.push_back(std::move(piece));
         };
         const std::size_t before = kept.size();

@@ -403,14 +403,15 @@ TEST_F(TimelineSessionSaving, FailuresLeaveThePreviousFile) {
     saveTimelineSession(rebuilt);
     const std::string before = fileText();
 
-    // Chapters and media durations pass normalisation untouched, so the encoder meets them.
+    // A number that is not finite in a field no range rule covers is made finite by the
+    // normalisation, so it no longer fails the save (nor every save after it).
     TimelineProject nan = editedProject(rebuilt);
     nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(saveTimelineSession(nan), EncodingError);
+    EXPECT_NO_THROW(saveTimelineSession(nan));
     TimelineProject infinite = rebuilt;
     infinite.mediaLibrary[0].duration = std::numeric_limits<double>::infinity();
-    EXPECT_THROW(saveTimelineSession(infinite), EncodingError);
-    EXPECT_EQ(fileText(), before);
+    EXPECT_NO_THROW(saveTimelineSession(infinite));
+    EXPECT_NE(fileText(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(package), fs::directory_iterator()), 1);
 
     // A package folder that is gone is not created again.

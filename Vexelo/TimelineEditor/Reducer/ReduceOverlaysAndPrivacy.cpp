@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
@@ -32,29 +33,12 @@ constexpr bool handles = requires(TimelineEditContext& context, const P& payload
 
 // The single-kind selections share one rule: a selection of one kind deselects the other kinds
 // of the exclusive group. A clip transition and a visual asset are outside that group.
-void clearOtherExclusiveSelections(TimelineProject& p, std::optional<Uuid> TimelineProject::*own) {
-    p.selectedClipID.reset();
-    p.selectedZoomSegmentID.reset();
-    p.selectedPunch3DSegmentID.reset();
-    p.selectedZoomKeyframeID.reset();
-    p.selectedAnnotationID.reset();
-    for (auto field : {&TimelineProject::selectedSubtitleSegmentID,
-                       &TimelineProject::selectedAutoEditSuggestionID,
-                       &TimelineProject::selectedRedactionDetectionID,
-                       &TimelineProject::selectedTextReplacementOverlayID}) {
-        if (field != own) (p.*field).reset();
-    }
-    p.selectedWebcamLayoutSegmentID.reset();
-    p.selectedCursorVisibilitySegmentID.reset();
-}
-
 bool selectSingleKind(TimelineProject& p, std::optional<Uuid> TimelineProject::*own,
                       const std::optional<Uuid>& id) {
+    if (id)
+        clearSelectionsExcept(
+            p, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::visualAsset});
     p.*own = id;
-    if (id) {
-        clearOtherExclusiveSelections(p, own);
-        p.selectedIDEEventSignature.reset();
-    }
     return false;
 }
 
@@ -144,7 +128,10 @@ bool reduce(TimelineEditContext& context, const Op::SelectTextReplacementOverlay
 bool reduce(TimelineEditContext& context, const Op::SelectIDEEvent& payload) {
     TimelineProject& p = context.project;
     p.selectedIDEEventSignature = payload.value;
-    if (payload.value) clearOtherExclusiveSelections(p, nullptr);
+    if (payload.value)
+        clearSelectionsExcept(
+            p, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::visualAsset,
+                TimelineSelectionKind::ideEvent});
     return false;
 }
 

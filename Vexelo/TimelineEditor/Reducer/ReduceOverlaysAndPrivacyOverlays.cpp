@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/TimelineEditorPresets.h"
 #include "Vexelo/TimelineEditor/TimelineEditorStore.h"
@@ -23,17 +24,9 @@ void markUserEdited(TimelineAnnotation& annotation) {
 
 // Selecting an overlay deselects every other single item (a clip transition aside).
 void clearSelectionsForOverlay(TimelineProject& p) {
-    p.selectedClipID.reset();
-    p.selectedZoomSegmentID.reset();
-    p.selectedPunch3DSegmentID.reset();
-    p.selectedZoomKeyframeID.reset();
-    p.selectedSubtitleSegmentID.reset();
-    p.selectedAutoEditSuggestionID.reset();
-    p.selectedRedactionDetectionID.reset();
-    p.selectedTextReplacementOverlayID.reset();
-    p.selectedWebcamLayoutSegmentID.reset();
-    p.selectedCursorVisibilitySegmentID.reset();
-    p.selectedIDEEventSignature.reset();
+    clearSelectionsExcept(p,
+                          {TimelineSelectionKind::clipTransition, TimelineSelectionKind::annotation,
+                           TimelineSelectionKind::visualAsset});
 }
 
 // The length a duplicate repeats: the source's, or nothing for a reversed source.

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
 
 namespace vexelo::overlays_and_privacy {
 
-namespace {
-
-// Cues are never shorter than this in a range edit.
-constexpr double minimumSubtitleLength = 0.08;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Subtitles and transcript ------------------------------------------------------------------
 
@@ -59,7 +55,7 @@ bool reduce(TimelineEditContext& context, const Op::UpdateSubtitleSegmentRange& 
     const auto index = indexOfID(p.subtitleSegments, payload.id);
     if (!index) return false;
     const TimelineSpan span =
-        rangeForEdit(p, payload.start, payload.end, payload.mode, minimumSubtitleLength);
+        rangeForEdit(p, payload.start, payload.end, payload.mode, timelineMinimumRangeLength);
     p.subtitleSegments[*index].start = span.start;
     p.subtitleSegments[*index].end = span.end;
     sortSubtitleSegments(p);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 
@@ -17,16 +18,7 @@ bool reduceProjectSettings(TimelineEditContext& context, const TimelineEditOpera
 
 namespace project_settings {
 
-namespace {
-
-constexpr double shortestProjectLength = 0.08;
-
-// The sound-effect levels are plain gains; anything not finite mutes.
-double unitLevel(double value) {
-    return unitOr(value, 0);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Playhead, trim range and project length ----------------------------------------------
 
@@ -50,9 +42,9 @@ bool reduce(TimelineProject& project, const Op::SetTrimRange& payload) {
 
 bool reduce(TimelineProject& project, const Op::SetProjectLength& payload) {
     const double requested = payload.value;
-    const double length = std::isfinite(requested) && requested > shortestProjectLength
+    const double length = std::isfinite(requested) && requested > timelineMinimumRangeLength
                               ? requested
-                              : shortestProjectLength;
+                              : timelineMinimumRangeLength;
     // The source range only ever grows here, so a later length refresh cannot undo the request.
     project.sourceDuration = std::max(project.sourceDuration, length);
     project.duration = length;
@@ -65,7 +57,7 @@ bool reduce(TimelineProject& project, const Op::SetProjectLength& payload) {
 // ---- Audio, background music and sound effects ----------------------------------------------
 
 bool reduce(TimelineProject& project, const Op::SetMasterVolume& payload) {
-    const double gain = limitedOr(payload.value, 0, 2, 1);
+    const double gain = clampedOr(payload.value, 0, 2, 1);
     project.masterVolume = gain;
     project.audioSettings.masterVolume = gain;
     return true;
@@ -130,7 +122,7 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundMusicTrack& payload
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundMusicVolume& payload) {
-    project.backgroundMusicSelection.volume = unitLevel(payload.value);
+    project.backgroundMusicSelection.volume = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 
@@ -140,7 +132,7 @@ bool reduce(TimelineProject& project, const Op::SetSoundEffectsEnabled& payload)
 }
 
 bool reduce(TimelineProject& project, const Op::SetSoundEffectsMasterVolume& payload) {
-    project.soundEffectsSettings.masterVolume = unitLevel(payload.value);
+    project.soundEffectsSettings.masterVolume = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 
@@ -154,7 +146,8 @@ bool reduce(TimelineProject& project, const Op::SetSoundEffectCategoryEnabled& p
 bool reduce(TimelineProject& project, const Op::SetSoundEffectCategoryVolume& payload) {
     auto& effects = project.soundEffectsSettings;
     const SoundEffectCategorySettings current = effects.settings(payload.category);
-    effects.categorySettings[payload.category] = {current.enabled, unitLevel(payload.volume)};
+    effects.categorySettings[payload.category] = {current.enabled,
+                                                  clampedOr(payload.volume, 0, 1, 0)};
     return true;
 }
 

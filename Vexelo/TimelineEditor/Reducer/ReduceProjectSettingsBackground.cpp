@@ -81,7 +81,7 @@ bool reduce(TimelineProject& project, const Op::SetProceduralWallpaperAnimated& 
 
 bool reduce(TimelineProject& project, const Op::SetProceduralWallpaperAnimationSpeed& payload) {
     project.backgroundSettings.proceduralWallpaperAnimationSpeed =
-        limitedOr(payload.value, 0.1, 2,
+        clampedOr(payload.value, 0.1, 2,
                   TimelineBackgroundSettings::defaultValue().proceduralWallpaperAnimationSpeed);
     return true;
 }
@@ -102,8 +102,8 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundGradientAngle& payl
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundGradientRadialCenter& payload) {
-    project.backgroundSettings.gradientRadialCenterX = unitOr(payload.x, 1);
-    project.backgroundSettings.gradientRadialCenterY = unitOr(payload.y, 1);
+    project.backgroundSettings.gradientRadialCenterX = clampedOr(payload.x, 0, 1, 1);
+    project.backgroundSettings.gradientRadialCenterY = clampedOr(payload.y, 0, 1, 1);
     return true;
 }
 
@@ -123,29 +123,29 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundImageAssetPath& pay
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundBlur& payload) {
-    project.backgroundSettings.blur = unitOr(payload.value, 0);
+    project.backgroundSettings.blur = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundPadding& payload) {
     project.backgroundSettings.padding =
-        limitedOr(payload.value, 0, 0.24, TimelineBackgroundSettings::defaultValue().padding);
+        clampedOr(payload.value, 0, 0.24, TimelineBackgroundSettings::defaultValue().padding);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundCornerRadius& payload) {
     project.backgroundSettings.cornerRadius =
-        limitedOr(payload.value, 0, 0.2, TimelineBackgroundSettings::defaultValue().cornerRadius);
+        clampedOr(payload.value, 0, 0.2, TimelineBackgroundSettings::defaultValue().cornerRadius);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundShadow& payload) {
-    project.backgroundSettings.shadow = unitOr(payload.value, 1);
+    project.backgroundSettings.shadow = clampedOr(payload.value, 0, 1, 1);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundShadowBlur& payload) {
-    project.backgroundSettings.shadowBlur = unitOr(payload.value, 1);
+    project.backgroundSettings.shadowBlur = clampedOr(payload.value, 0, 1, 1);
     return true;
 }
 
@@ -155,7 +155,7 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundShadowAngle& payloa
 }
 
 bool reduce(TimelineProject& project, const Op::SetBackgroundShadowDistance& payload) {
-    project.backgroundSettings.shadowDistance = unitOr(payload.value, 1);
+    project.backgroundSettings.shadowDistance = clampedOr(payload.value, 0, 1, 1);
     return true;
 }
 
@@ -172,13 +172,13 @@ bool reduce(TimelineProject& project, const Op::SetRedactionStyle& payload) {
 }
 
 bool reduce(TimelineProject& project, const Op::SetRedactionIntensity& payload) {
-    project.redactionSettings.intensity = unitOr(payload.value, 1);
+    project.redactionSettings.intensity = clampedOr(payload.value, 0, 1, 1);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetRedactionBleed& payload) {
     project.redactionSettings.bleed =
-        unitOr(payload.value, TimelineRedactionSettings::defaultValue().bleed);
+        clampedOr(payload.value, 0, 1, TimelineRedactionSettings::defaultValue().bleed);
     return true;
 }
 
@@ -246,7 +246,7 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundGradientStopColor& 
 bool reduce(TimelineProject& project, const Op::SetBackgroundGradientStopPosition& payload) {
     TimelineGradientStop* stop = findStop(project, payload.id);
     if (!stop) return false;
-    stop->position = unitOr(payload.position, 1);
+    stop->position = clampedOr(payload.position, 0, 1, 1);
     commitGradientStops(project);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -17,21 +18,10 @@ using Op = TimelineEditOperation;
 
 // ---- Value rules ---------------------------------------------------------------------------
 
-// A finite value limited to lo…hi (at or below lo gives lo); anything not finite gives
-// `fallback`, so no infinity or NaN is ever stored.
-inline double limitedOr(double value, double lo, double hi, double fallback) {
-    if (!std::isfinite(value)) return fallback;
-    if (value <= lo) return lo;
-    return value > hi ? hi : value;
-}
-
-inline double unitOr(double value, double fallback) {
-    return limitedOr(value, 0, 1, fallback);
-}
-
 // Every component into 0…1; a component that is not finite is full intensity.
 inline TimelineRGBAColor unitColor(const TimelineRGBAColor& color) {
-    return {unitOr(color.r, 1), unitOr(color.g, 1), unitOr(color.b, 1), unitOr(color.a, 1)};
+    return {clampedOr(color.r, 0, 1, 1), clampedOr(color.g, 0, 1, 1), clampedOr(color.b, 0, 1, 1),
+            clampedOr(color.a, 0, 1, 1)};
 }
 
 inline int limitedInteger(std::int64_t value, int lo, int hi) {

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
@@ -26,15 +28,10 @@ namespace {
 constexpr double shortestPlaceableMedia = 0.0001;
 // Events this close outside a clip's source range still belong to it.
 constexpr double eventTimeTolerance = 0.0001;
-constexpr double shortestClipPiece = 0.08;
 constexpr double slowestMergeSpeed = 0.0001;
 
 const std::string vuzAudioTrackID = "vuz_audio";
 const std::string vuzWebcamTrackID = "vuz_webcam";
-
-double finiteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
 
 void finiteOrNone(std::optional<double>& value) {
     if (value && !std::isfinite(*value)) value.reset();
@@ -291,11 +288,6 @@ void upsertTrack(TimelineProject& project, const std::string& id, TimelineTrackK
                                            .mediaRelativePath = std::nullopt});
 }
 
-double unitFraction(double value) {
-    if (!(value > 0)) return 0;
-    return std::min(value, 1.0);
-}
-
 // Cuts rangeStart…rangeEnd out of the track's clips; what remains of a clip on either side
 // survives when it is at least 0.08 s long, the left part under the clip's id.
 void clearTrackRange(TimelineProject& project, const std::string& trackID, double rangeStart,
@@ -309,19 +301,19 @@ void clearTrackRange(TimelineProject& project, const std::string& trackID, doubl
         }
         const double span = std::max(clip.end - clip.start, 0.0001);
         const double source = std::max(clip.sourceEnd - clip.sourceStart, 0.0);
-        if (clip.start < rangeStart && rangeStart - clip.start >= shortestClipPiece) {
+        if (clip.start < rangeStart && rangeStart - clip.start >= timelineMinimumRangeLength) {
             TimelineTrackClip left = clip;
             left.end = rangeStart;
             left.sourceEnd =
-                clip.sourceStart + source * unitFraction((rangeStart - clip.start) / span);
+                clip.sourceStart + source * clampedNaNTo((rangeStart - clip.start) / span, 0, 1, 0);
             result.push_back(std::move(left));
         }
-        if (clip.end > rangeEnd && clip.end - rangeEnd >= shortestClipPiece) {
+        if (clip.end > rangeEnd && clip.end - rangeEnd >= timelineMinimumRangeLength) {
             TimelineTrackClip right = clip;
             right.id = Uuid::random();
             right.start = rangeEnd;
             right.sourceStart =
-                clip.sourceStart + source * unitFraction((rangeEnd - clip.start) / span);
+                clip.sourceStart + source * clampedNaNTo((rangeEnd - clip.start) / span, 0, 1, 0);
             result.push_back(std::move(right));
         }
     }
@@ -398,7 +390,7 @@ bool reduce(TimelineProject& project, const Op::AddVuzTake& payload) {
     const double start = takeTime(project, take.start + take.latencyOffset);
     // A take is cut at the project's end; it never lengthens the project.
     const double end = takeTime(project, start + take.duration);
-    if (end - start < shortestClipPiece) return false;
+    if (end - start < timelineMinimumRangeLength) return false;
     const double sourceStart =
         std::isfinite(take.sourceStart) && take.sourceStart > 0 ? take.sourceStart : 0;
 

@@ -10,16 +10,16 @@ namespace {
 
 TimelineGreenScreenSettings sanitizedGreenScreen(const TimelineGreenScreenSettings& settings) {
     const auto& defaults = TimelineGreenScreenSettings::defaultValue();
-    return {unitColor(settings.keyColor), unitOr(settings.strength, 0),
-            limitedOr(settings.tolerance, 0.02, 0.8, defaults.tolerance),
-            limitedOr(settings.edgeSoftness, 0, 0.3, defaults.edgeSoftness),
-            unitOr(settings.spillReduction, 0)};
+    return {unitColor(settings.keyColor), clampedOr(settings.strength, 0, 1, 0),
+            clampedOr(settings.tolerance, 0.02, 0.8, defaults.tolerance),
+            clampedOr(settings.edgeSoftness, 0, 0.3, defaults.edgeSoftness),
+            clampedOr(settings.spillReduction, 0, 1, 0)};
 }
 
 // At most 45 % off each side, so a tenth of the frame always remains in each direction.
 TimelineWebcamCropInsets sanitizedCrop(const TimelineWebcamCropInsets& crop) {
-    return {limitedOr(crop.left, 0, 0.45, 0), limitedOr(crop.top, 0, 0.45, 0),
-            limitedOr(crop.right, 0, 0.45, 0), limitedOr(crop.bottom, 0, 0.45, 0)};
+    return {clampedOr(crop.left, 0, 0.45, 0), clampedOr(crop.top, 0, 0.45, 0),
+            clampedOr(crop.right, 0, 0.45, 0), clampedOr(crop.bottom, 0, 0.45, 0)};
 }
 
 // Stores one changed component; the others pass the same rule again.
@@ -34,7 +34,7 @@ bool changeColorCorrection(TimelineProject& project, Change change) {
 }  // namespace
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipSize& payload) {
-    project.webcamPipSizeOverride = limitedOr(payload.value, 0.08, 1, 0.28);
+    project.webcamPipSizeOverride = clampedOr(payload.value, 0.08, 1, 0.28);
     return true;
 }
 
@@ -44,13 +44,13 @@ bool reduce(TimelineProject& project, const Op::SetWebcamPipShape& payload) {
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipCornerRadius& payload) {
-    project.webcamPipCornerRadiusOverride = limitedOr(payload.value, 0, 100, 10);
+    project.webcamPipCornerRadiusOverride = clampedOr(payload.value, 0, 100, 10);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipPosition& payload) {
-    project.webcamPipPositionX = limitedOr(payload.x, -1, 2, 0.5);
-    project.webcamPipPositionY = limitedOr(payload.y, -1, 2, 0.5);
+    project.webcamPipPositionX = clampedOr(payload.x, -1, 2, 0.5);
+    project.webcamPipPositionY = clampedOr(payload.y, -1, 2, 0.5);
     return true;
 }
 
@@ -60,12 +60,12 @@ bool reduce(TimelineProject& project, const Op::SetWebcamPipStrokeEnabled& paylo
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipStrokeWidth& payload) {
-    project.webcamPipStrokeWidth = limitedOr(payload.value, 0, 0.12, 1.0 / 220);
+    project.webcamPipStrokeWidth = clampedOr(payload.value, 0, 0.12, 1.0 / 220);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipStrokeOpacity& payload) {
-    project.webcamPipStrokeOpacity = unitOr(payload.value, 1);
+    project.webcamPipStrokeOpacity = clampedOr(payload.value, 0, 1, 1);
     return true;
 }
 
@@ -80,18 +80,18 @@ bool reduce(TimelineProject& project, const Op::SetWebcamPipShadowEnabled& paylo
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipShadowRadius& payload) {
-    project.webcamPipShadowRadius = limitedOr(payload.value, 0, 1.0 / 22, 8.0 / 220);
+    project.webcamPipShadowRadius = clampedOr(payload.value, 0, 1.0 / 22, 8.0 / 220);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipShadowOpacity& payload) {
-    project.webcamPipShadowOpacity = unitOr(payload.value, 1);
+    project.webcamPipShadowOpacity = clampedOr(payload.value, 0, 1, 1);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetWebcamPipShadowOffset& payload) {
-    project.webcamPipShadowOffsetX = limitedOr(payload.x, -0.5, 0.5, 0);
-    project.webcamPipShadowOffsetY = limitedOr(payload.y, -0.5, 0.5, 0);
+    project.webcamPipShadowOffsetX = clampedOr(payload.x, -0.5, 0.5, 0);
+    project.webcamPipShadowOffsetY = clampedOr(payload.y, -0.5, 0.5, 0);
     return true;
 }
 
@@ -116,24 +116,24 @@ bool reduce(TimelineProject& project, const Op::SetGreenScreenKeyColor& payload)
 }
 
 bool reduce(TimelineProject& project, const Op::SetGreenScreenStrength& payload) {
-    project.greenScreenSettings.strength = unitOr(payload.value, 0);
+    project.greenScreenSettings.strength = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetGreenScreenTolerance& payload) {
     project.greenScreenSettings.tolerance =
-        limitedOr(payload.value, 0.02, 0.8, TimelineGreenScreenSettings::defaultValue().tolerance);
+        clampedOr(payload.value, 0.02, 0.8, TimelineGreenScreenSettings::defaultValue().tolerance);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetGreenScreenEdgeSoftness& payload) {
     project.greenScreenSettings.edgeSoftness =
-        limitedOr(payload.value, 0, 0.3, TimelineGreenScreenSettings::defaultValue().edgeSoftness);
+        clampedOr(payload.value, 0, 0.3, TimelineGreenScreenSettings::defaultValue().edgeSoftness);
     return true;
 }
 
 bool reduce(TimelineProject& project, const Op::SetGreenScreenSpillReduction& payload) {
-    project.greenScreenSettings.spillReduction = unitOr(payload.value, 0);
+    project.greenScreenSettings.spillReduction = clampedOr(payload.value, 0, 1, 0);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
 #include "Vexelo/TimelineEditor/TimelineClipMerge.h"
 #include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
@@ -24,14 +25,12 @@ namespace {
 using Op = TimelineEditOperation;
 using Item = TimelineSelectionItem;
 
-constexpr double shortestClip = 0.08;
 constexpr double snapWindow = 0.03;
 constexpr double minimumSpeed = 0.2;
 constexpr double maximumSpeed = 12;
 // A speed change that alters the clip's length by no more than this moves nothing else.
 constexpr double speedChangeThreshold = 0.0001;
 // An out point this close to the project's end counts as lying at the end.
-constexpr double endTolerance = 0.001;
 
 // ---- Snapping ----------------------------------------------------------------------------
 
@@ -127,7 +126,7 @@ bool setClipRange(TimelineProject& project, const Op::SetClipRange& request) {
                 offset = *startOffset;
             else if (endOffset)
                 offset = *endOffset;
-            const double length = std::max(hi - lo, shortestClip);
+            const double length = std::max(hi - lo, timelineMinimumRangeLength);
             const double rightLimit = rightBound.value_or(duration);
             newStart = std::max(leftBound.value_or(0.0),
                                 std::min({lo + offset, rightLimit - length, duration - length}));
@@ -136,13 +135,15 @@ bool setClipRange(TimelineProject& project, const Op::SetClipRange& request) {
         }
         case TimelineClipEditMode::trimStart: {
             const double edge = request.snap ? snappedTime(candidates, lo) : lo;
-            newStart = std::max(leftBound.value_or(0.0), std::min(hi - shortestClip, edge));
+            newStart =
+                std::max(leftBound.value_or(0.0), std::min(hi - timelineMinimumRangeLength, edge));
             newEnd = hi;
             break;
         }
         case TimelineClipEditMode::trimEnd: {
             const double edge = request.snap ? snappedTime(candidates, hi) : hi;
-            newEnd = std::min(rightBound.value_or(duration), std::max(edge, lo + shortestClip));
+            newEnd = std::min(rightBound.value_or(duration),
+                              std::max(edge, lo + timelineMinimumRangeLength));
             newStart = lo;
             break;
         }
@@ -153,7 +154,7 @@ bool setClipRange(TimelineProject& project, const Op::SetClipRange& request) {
     clip.end = newEnd;
 
     // A trim shows less (or, past the old edge, the same) of the source; a move shows the same.
-    const double oldLength = std::max(old.end - old.start, shortestClip);
+    const double oldLength = std::max(old.end - old.start, timelineMinimumRangeLength);
     const double sourceLength = std::max(old.sourceEnd - old.sourceStart, 0.0);
     auto unitRatio = [](double r) { return std::clamp(r, 0.0, 1.0); };
     switch (request.mode) {
@@ -264,13 +265,7 @@ bool setClipSpeed(TimelineProject& project, const Uuid& id, double requestedSpee
         latestClipEnd = std::max(latestClipEnd, clip.end);
     if (latestClipEnd > project.sourceDuration) project.sourceDuration = latestClipEnd;
 
-    if (std::abs(project.outPoint - project.duration) < endTolerance) {
-        project.outPoint = 0;
-        refreshProjectDuration(project);
-        project.outPoint = project.duration;
-    } else {
-        refreshProjectDuration(project);
-    }
+    refreshProjectDuration(project, outPointPlacement(project));
     revalidateClipTransitions(project);
     return true;
 }
@@ -305,18 +300,8 @@ bool selectClip(TimelineProject& project, const std::optional<Uuid>& id) {
     project.selectedClipID = id;
     if (!id) return false;
     // A visual asset stays selected beside the clip.
-    project.selectedClipTransitionID.reset();
-    project.selectedZoomSegmentID.reset();
-    project.selectedPunch3DSegmentID.reset();
-    project.selectedZoomKeyframeID.reset();
-    project.selectedAnnotationID.reset();
-    project.selectedSubtitleSegmentID.reset();
-    project.selectedAutoEditSuggestionID.reset();
-    project.selectedRedactionDetectionID.reset();
-    project.selectedTextReplacementOverlayID.reset();
-    project.selectedWebcamLayoutSegmentID.reset();
-    project.selectedCursorVisibilitySegmentID.reset();
-    project.selectedIDEEventSignature.reset();
+    clearSelectionsExcept(project,
+                          {TimelineSelectionKind::clip, TimelineSelectionKind::visualAsset});
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
 #include "Vexelo/TimelineEditor/TimelineShortsTemplate.h"
@@ -12,31 +13,25 @@ namespace {
 using Op = TimelineEditOperation;
 using C = TimelineEditOperationCase;
 
-// Into lo…hi; a value that is not finite gives the fallback.
-double ranged(double value, double lo, double hi, double fallback) {
-    if (!std::isfinite(value)) return fallback;
-    if (value <= lo) return lo;
-    return std::min(value, hi);
-}
-
 // Into lo…hi. A value that is not finite has no nearest bound worth keeping, so it takes the
-// setting's default instead.
-double limited(double value, double lo, double hi, double defaultValue) {
-    return ranged(value, lo, hi, std::clamp(defaultValue, lo, hi));
+// setting's default (itself brought into lo…hi) instead.
+double clampedOrDefault(double value, double lo, double hi, double defaultValue) {
+    return clampedOr(value, lo, hi, clampedNaNTo(defaultValue, lo, hi, lo));
 }
 
 TimelineRGBAColor styleColor(const TimelineRGBAColor& color) {
-    return {ranged(color.r, 0, 1, 1), ranged(color.g, 0, 1, 1), ranged(color.b, 0, 1, 1),
-            ranged(color.a, 0, 1, 1)};
+    return {clampedOr(color.r, 0, 1, 1), clampedOr(color.g, 0, 1, 1), clampedOr(color.b, 0, 1, 1),
+            clampedOr(color.a, 0, 1, 1)};
 }
 
 TimelineKeyboardOverlaySettings keyboardOverlaySettings(
     const TimelineKeyboardOverlaySettings& settings) {
     const auto& defaults = TimelineKeyboardOverlaySettings::defaultValue();
     TimelineKeyboardOverlaySettings result = settings;
-    result.displayDuration = limited(settings.displayDuration, 0.25, 3, defaults.displayDuration);
-    result.scale = limited(settings.scale, 0.7, 1.8, defaults.scale);
-    result.opacity = ranged(settings.opacity, 0, 1, 1);
+    result.displayDuration =
+        clampedOrDefault(settings.displayDuration, 0.25, 3, defaults.displayDuration);
+    result.scale = clampedOrDefault(settings.scale, 0.7, 1.8, defaults.scale);
+    result.opacity = clampedOr(settings.opacity, 0, 1, 1);
     return result;
 }
 
@@ -57,8 +52,8 @@ bool reduceSubtitleStyle(SubtitleStyleSettings& style, const TimelineEditOperati
             style.fontFamily = operation.payloadIf<Op::SetSubtitleFontFamily>()->value;
             return true;
         case C::setSubtitleFontSize:
-            style.fontSize = limited(operation.payloadIf<Op::SetSubtitleFontSize>()->value, 12, 96,
-                                     defaults.fontSize);
+            style.fontSize = clampedOrDefault(operation.payloadIf<Op::SetSubtitleFontSize>()->value,
+                                              12, 96, defaults.fontSize);
             return true;
         case C::setSubtitleFontWeight:
             style.fontWeight = operation.payloadIf<Op::SetSubtitleFontWeight>()->value;
@@ -76,27 +71,29 @@ bool reduceSubtitleStyle(SubtitleStyleSettings& style, const TimelineEditOperati
             return true;
         case C::setSubtitleBackgroundOpacity:
             style.backgroundOpacity =
-                ranged(operation.payloadIf<Op::SetSubtitleBackgroundOpacity>()->value, 0, 1, 1);
+                clampedOr(operation.payloadIf<Op::SetSubtitleBackgroundOpacity>()->value, 0, 1, 1);
             return true;
         case C::setSubtitlePosition:
             style.position = operation.payloadIf<Op::SetSubtitlePosition>()->value;
             return true;
         case C::setSubtitleVerticalOffset:
             style.verticalOffset =
-                limited(operation.payloadIf<Op::SetSubtitleVerticalOffset>()->value, -0.25, 0.25,
-                        defaults.verticalOffset);
+                clampedOrDefault(operation.payloadIf<Op::SetSubtitleVerticalOffset>()->value, -0.25,
+                                 0.25, defaults.verticalOffset);
             return true;
         case C::setSubtitleBackgroundPadding:
             style.backgroundPadding =
-                limited(operation.payloadIf<Op::SetSubtitleBackgroundPadding>()->value, 0, 24,
-                        defaults.backgroundPadding);
+                clampedOrDefault(operation.payloadIf<Op::SetSubtitleBackgroundPadding>()->value, 0,
+                                 24, defaults.backgroundPadding);
             return true;
         case C::setSubtitleCornerRadius:
-            style.cornerRadius = limited(operation.payloadIf<Op::SetSubtitleCornerRadius>()->value,
-                                         0, 20, defaults.cornerRadius);
+            style.cornerRadius =
+                clampedOrDefault(operation.payloadIf<Op::SetSubtitleCornerRadius>()->value, 0, 20,
+                                 defaults.cornerRadius);
             return true;
         case C::setSubtitleMaxWidth:
-            style.maxWidth = ranged(operation.payloadIf<Op::SetSubtitleMaxWidth>()->value, 0, 1, 0);
+            style.maxWidth =
+                clampedOr(operation.payloadIf<Op::SetSubtitleMaxWidth>()->value, 0, 1, 0);
             return true;
         case C::setSubtitleStrokeEnabled:
             style.strokeEnabled = operation.payloadIf<Op::SetSubtitleStrokeEnabled>()->value;
@@ -106,8 +103,9 @@ bool reduceSubtitleStyle(SubtitleStyleSettings& style, const TimelineEditOperati
                 styleColor(operation.payloadIf<Op::SetSubtitleStrokeColor>()->value);
             return true;
         case C::setSubtitleStrokeWidth:
-            style.strokeWidth = limited(operation.payloadIf<Op::SetSubtitleStrokeWidth>()->value, 0,
-                                        8, defaults.strokeWidth);
+            style.strokeWidth =
+                clampedOrDefault(operation.payloadIf<Op::SetSubtitleStrokeWidth>()->value, 0, 8,
+                                 defaults.strokeWidth);
             return true;
         case C::setSubtitleShadowEnabled:
             style.shadowEnabled = operation.payloadIf<Op::SetSubtitleShadowEnabled>()->value;
@@ -117,17 +115,18 @@ bool reduceSubtitleStyle(SubtitleStyleSettings& style, const TimelineEditOperati
                 styleColor(operation.payloadIf<Op::SetSubtitleShadowColor>()->value);
             return true;
         case C::setSubtitleShadowRadius:
-            style.shadowRadius = limited(operation.payloadIf<Op::SetSubtitleShadowRadius>()->value,
-                                         0, 30, defaults.shadowRadius);
+            style.shadowRadius =
+                clampedOrDefault(operation.payloadIf<Op::SetSubtitleShadowRadius>()->value, 0, 30,
+                                 defaults.shadowRadius);
             return true;
         case C::setSubtitleShadowOpacity:
             style.shadowOpacity =
-                ranged(operation.payloadIf<Op::SetSubtitleShadowOpacity>()->value, 0, 1, 1);
+                clampedOr(operation.payloadIf<Op::SetSubtitleShadowOpacity>()->value, 0, 1, 1);
             return true;
         case C::setSubtitleShadowOffset: {
             const auto& offset = *operation.payloadIf<Op::SetSubtitleShadowOffset>();
-            style.shadowOffsetX = limited(offset.x, -40, 40, defaults.shadowOffsetX);
-            style.shadowOffsetY = limited(offset.y, -40, 40, defaults.shadowOffsetY);
+            style.shadowOffsetX = clampedOrDefault(offset.x, -40, 40, defaults.shadowOffsetX);
+            style.shadowOffsetY = clampedOrDefault(offset.y, -40, 40, defaults.shadowOffsetY);
             return true;
         }
         case C::applySubtitleStylePreset:
@@ -163,7 +162,7 @@ bool reduceStyleSettings(TimelineEditContext& context, const TimelineEditOperati
         }
         case C::setWatermarkOpacity:
             watermark.opacity =
-                ranged(operation.payloadIf<Op::SetWatermarkOpacity>()->value, 0, 1, 1);
+                clampedOr(operation.payloadIf<Op::SetWatermarkOpacity>()->value, 0, 1, 1);
             return true;
         case C::setKeyboardOverlaySettings:
             project.keyboardOverlaySettings = keyboardOverlaySettings(

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Vexelo/Model/TimelineOutputGeometry.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
@@ -14,7 +15,6 @@ namespace {
 using Op = TimelineEditOperation;
 using C = TimelineEditOperationCase;
 
-constexpr double shortestSegment = 0.08;
 constexpr double addedSegmentLength = 5;
 constexpr double cornerMargin = 0.03;
 constexpr double defaultTransitionDuration = 0.3;
@@ -151,7 +151,7 @@ bool setWebcamLayoutSegmentRange(TimelineProject& project,
     double newEnd = hi;
     switch (r.mode) {
         case TimelineClipEditMode::move: {
-            const double length = std::max(hi - lo, shortestSegment);
+            const double length = std::max(hi - lo, timelineMinimumRangeLength);
             newStart =
                 std::max(prev.value_or(0.0),
                          std::min({lo, next.value_or(duration) - length, duration - length}));
@@ -159,12 +159,13 @@ bool setWebcamLayoutSegmentRange(TimelineProject& project,
             break;
         }
         case TimelineClipEditMode::trimStart:
-            newStart = std::max(prev.value_or(0.0), std::min(lo, hi - shortestSegment));
+            newStart = std::max(prev.value_or(0.0), std::min(lo, hi - timelineMinimumRangeLength));
             newEnd = hi;
             break;
         case TimelineClipEditMode::trimEnd:
             newStart = lo;
-            newEnd = std::min(next.value_or(duration), std::max(hi, lo + shortestSegment));
+            newEnd =
+                std::min(next.value_or(duration), std::max(hi, lo + timelineMinimumRangeLength));
             break;
     }
     found->start = newStart;

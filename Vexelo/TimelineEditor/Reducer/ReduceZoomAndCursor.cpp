@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/NormalizedRegionClamp.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSmartZoomHeuristics.h"
 #include "Vexelo/Model/TimelineZoomCamera.h"
 #include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
@@ -24,9 +26,7 @@ namespace {
 
 using Op = TimelineEditOperation;
 
-constexpr double zoomMinimumLength = 0.08;
 constexpr double punchMinimumLength = 0.6;
-constexpr double cursorVisibilityMinimumLength = 0.08;
 constexpr double addedZoomLength = 2.4;
 constexpr double defaultCameraEase = 0.9;
 constexpr double cameraKeyframeSpacing = 0.01;
@@ -34,19 +34,7 @@ constexpr double minimumRegionSize = 0.08;
 constexpr double maximumRegionSize = 4;
 constexpr double minimumZoomTransition = 0.05;
 constexpr double addedCursorVisibilityLength = 0.5;
-constexpr double cursorVisibilitySplitMargin = 0.08;
 constexpr double zoomKeyframeDuplicateOffset = 4.5;
-constexpr double outPointTolerance = 0.001;
-
-// lo…hi, NaN taking `nanValue`.
-double limited(double value, double lo, double hi, double nanValue) {
-    if (std::isnan(value)) return nanValue;
-    return std::min(hi, std::max(lo, value));
-}
-
-double finiteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
 
 template <class Lane>
 std::ptrdiff_t indexOf(const Lane& lane, const Uuid& id) {
@@ -67,20 +55,10 @@ TimelineZoomGenerationProvenance manualUserEditedProvenance() {
 // selection but the clip transition and the visual asset. Selecting is no document change.
 bool selectSingleKind(TimelineProject& project, std::optional<Uuid> TimelineProject::*field,
                       const std::optional<Uuid>& value) {
+    if (value)
+        clearSelectionsExcept(
+            project, {TimelineSelectionKind::clipTransition, TimelineSelectionKind::visualAsset});
     project.*field = value;
-    if (value) {
-        for (std::optional<Uuid> TimelineProject::*other :
-             {&TimelineProject::selectedClipID, &TimelineProject::selectedZoomKeyframeID,
-              &TimelineProject::selectedZoomSegmentID, &TimelineProject::selectedPunch3DSegmentID,
-              &TimelineProject::selectedAnnotationID, &TimelineProject::selectedSubtitleSegmentID,
-              &TimelineProject::selectedAutoEditSuggestionID,
-              &TimelineProject::selectedRedactionDetectionID,
-              &TimelineProject::selectedTextReplacementOverlayID,
-              &TimelineProject::selectedWebcamLayoutSegmentID,
-              &TimelineProject::selectedCursorVisibilitySegmentID})
-            if (other != field) (project.*other).reset();
-        project.selectedIDEEventSignature.reset();
-    }
     return false;
 }
 
@@ -195,8 +173,9 @@ bool addZoomSegment(TimelineProject& project, const Op::AddZoomSegment& op) {
 }
 
 bool setZoomSegmentRange(TimelineProject& project, const Op::SetZoomSegmentRange& op) {
-    const std::optional<RangeEdit> edit = boundedRangeEdit(
-        project, project.zoomSegments, op.id, op.start, op.end, op.mode, zoomMinimumLength);
+    const std::optional<RangeEdit> edit =
+        boundedRangeEdit(project, project.zoomSegments, op.id, op.start, op.end, op.mode,
+                         timelineMinimumRangeLength);
     if (!edit) return false;
     TimelineZoomSegment& segment = project.zoomSegments[edit->index];
     if (op.mode == TimelineClipEditMode::move) {
@@ -246,7 +225,7 @@ bool setZoomSegmentTransitionDuration(TimelineProject& project,
 
 bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
     if (indexOf(project.zoomSegments, id) < 0) return false;
-    const bool outPointAtEnd = std::abs(project.outPoint - project.duration) < outPointTolerance;
+    const TimelineOutPointPlacement outPoint = outPointPlacement(project);
     std::erase_if(project.zoomSegments, [&](const TimelineZoomSegment& s) { return s.id == id; });
     project.selectedTimelineItems.erase(TimelineSelectionItem::zoomSegment(id));
     if (project.selectedZoomSegmentID == id) {
@@ -254,13 +233,7 @@ bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
         project.selectedPunch3DSegmentID.reset();
     }
     // An out point at the end follows the project as it shrinks; any other stays.
-    if (outPointAtEnd) {
-        project.outPoint = 0;
-        refreshProjectDuration(project);
-        project.outPoint = project.duration;
-    } else {
-        refreshProjectDuration(project);
-    }
+    refreshProjectDuration(project, outPoint);
     return true;
 }
 
@@ -300,7 +273,7 @@ bool addZoomCameraKeyframe(TimelineProject& project, const Op::AddZoomCameraKeyf
     if (index < 0) return false;
     TimelineZoomSegment& segment = project.zoomSegments[static_cast<std::size_t>(index)];
     const double t =
-        limited(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
+        clampedNaNTo(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
     for (const TimelineZoomCameraPathTarget& target : segment.cameraPath)
         if (std::abs(target.t - t) < cameraKeyframeSpacing) return false;
 
@@ -337,13 +310,14 @@ bool editCameraKeyframe(TimelineProject& project, const Uuid& segmentID, const U
 }
 
 bool moveZoomCameraKeyframe(TimelineProject& project, const Op::MoveZoomCameraKeyframe& op) {
-    return editCameraKeyframe(
-        project, op.segmentID, op.id,
-        [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget& k) {
-            k.t = limited(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
-            sortCameraPath(segment);
-            clampCameraPathEases(segment);
-        });
+    return editCameraKeyframe(project, op.segmentID, op.id,
+                              [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget& k) {
+                                  k.t = clampedNaNTo(op.t, segment.start,
+                                                     std::max(segment.start, segment.end),
+                                                     segment.start);
+                                  sortCameraPath(segment);
+                                  clampCameraPathEases(segment);
+                              });
 }
 
 bool deleteZoomCameraKeyframe(TimelineProject& project, const Op::DeleteZoomCameraKeyframe& op) {
@@ -477,10 +451,6 @@ bool editZoomKeyframe(TimelineProject& project, const Uuid& id, Change change) {
     return true;
 }
 
-double unitComponent(double value) {
-    return std::isfinite(value) ? std::min(1.0, std::max(0.0, value)) : 0;
-}
-
 // ---- Cursor and zoom settings, cursor visibility ----------------------------------------------
 
 // Stored as given; only numbers that are not finite take the default's value.
@@ -528,8 +498,8 @@ bool splitCursorVisibilitySegment(TimelineProject& project,
     if (index < 0) return false;
     TimelineCursorVisibilitySegment& segment =
         project.cursorVisibilitySegments[static_cast<std::size_t>(index)];
-    if (!(segment.start + cursorVisibilitySplitMargin < op.at &&
-          op.at < segment.end - cursorVisibilitySplitMargin))
+    if (!(segment.start + timelineMinimumRangeLength < op.at &&
+          op.at < segment.end - timelineMinimumRangeLength))
         return false;
     const TimelineCursorVisibilitySegment right{Uuid::random(), op.at, segment.end,
                                                 segment.hidesCursor};
@@ -650,7 +620,7 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
         case C::updatePunch3DSegmentIntensity: {
             const auto& op = payload<Op::UpdatePunch3DSegmentIntensity>(operation);
             return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.intensity = unitComponent(op.intensity);
+                s.intensity = clampedOr(op.intensity, 0, 1, 0);
             });
         }
         case C::updatePunch3DSegmentEntryDuration: {
@@ -668,13 +638,13 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
         case C::updatePunch3DSegmentPerspective: {
             const auto& op = payload<Op::UpdatePunch3DSegmentPerspective>(operation);
             return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.perspective = limited(op.perspective, 400, 4000, 400);
+                s.perspective = clampedNaNTo(op.perspective, 400, 4000, 400);
             });
         }
         case C::updatePunch3DSegmentLateralOffset: {
             const auto& op = payload<Op::UpdatePunch3DSegmentLateralOffset>(operation);
             return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.lateralOffset = limited(op.offset, -0.25, 0.25, 0);
+                s.lateralOffset = clampedNaNTo(op.offset, -0.25, 0.25, 0);
             });
         }
         case C::updatePunch3DSegmentInterpolation: {
@@ -708,8 +678,9 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
             // Each component on its own: no minimum size, and the frame may reach past the edge.
             const auto& op = payload<Op::UpdateZoomKeyframeRegion>(operation);
             return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
-                k.region = {unitComponent(op.region.x), unitComponent(op.region.y),
-                            unitComponent(op.region.width), unitComponent(op.region.height)};
+                k.region = {clampedOr(op.region.x, 0, 1, 0), clampedOr(op.region.y, 0, 1, 0),
+                            clampedOr(op.region.width, 0, 1, 0),
+                            clampedOr(op.region.height, 0, 1, 0)};
             });
         }
         case C::updateZoomInterpolation: {
@@ -738,10 +709,10 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
             return true;
         case C::setZoomSettings:
             project.zoomSettings.transitionDuration =
-                limited(payload<Op::SetZoomSettings>(operation).value.transitionDuration,
-                        TimelineZoomSettings::minimumTransitionDuration,
-                        TimelineZoomSettings::maximumTransitionDuration,
-                        TimelineZoomSettings::defaultTransitionDuration);
+                clampedNaNTo(payload<Op::SetZoomSettings>(operation).value.transitionDuration,
+                             TimelineZoomSettings::minimumTransitionDuration,
+                             TimelineZoomSettings::maximumTransitionDuration,
+                             TimelineZoomSettings::defaultTransitionDuration);
             return true;
         case C::addCursorVisibilitySegment:
             return addCursorVisibilitySegment(project,
@@ -749,7 +720,7 @@ bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperati
         case C::setCursorVisibilitySegmentRange: {
             const auto& op = payload<Op::SetCursorVisibilitySegmentRange>(operation);
             if (!boundedRangeEdit(project, project.cursorVisibilitySegments, op.id, op.start,
-                                  op.end, op.mode, cursorVisibilityMinimumLength))
+                                  op.end, op.mode, timelineMinimumRangeLength))
                 return false;
             sortCursorVisibilitySegments(project);
             return true;

@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+#include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineProjectNormalizationDetail.h"
+
+namespace vexelo {
+
+using namespace normalization;
+
+// ---- Tracks, clips and transitions -------------------------------------------------------------
+
+std::vector<TimelineTrack> laneTracks(const std::vector<TimelineTrack>& tracks) {
+    std::vector<TimelineTrack> result;
+    std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(result),
+                 [](const TimelineTrack& t) {
+                     switch (t.kind) {
+                         case TimelineTrackKind::screencast:
+                         case TimelineTrackKind::webcam:
+                         case TimelineTrackKind::audio:
+                         case TimelineTrackKind::unknown:
+                             return false;
+                         default:
+                             return true;
+                     }
+                 });
+    return result;
+}
+
+std::vector<TimelineTrackClip> removingClipsOnTracks(
+    const std::vector<TimelineTrackClip>& clips, const std::unordered_set<std::string>& trackIDs) {
+    std::vector<TimelineTrackClip> result;
+    result.reserve(clips.size());
+    std::copy_if(clips.begin(), clips.end(), std::back_inserter(result),
+                 [&](const TimelineTrackClip& c) { return !trackIDs.contains(c.trackID); });
+    return result;
+}
+
+std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTrackClip>& clips,
+                                                    const TimelineProject& project,
+                                                    double minimumLength) {
+    const double D = clampingDuration(project);
+    const double S = clampingSourceDuration(project);
+    const double unbounded = std::numeric_limits<double>::infinity();
+
+    // Lengths of the library's media by path. A clip of media the library does not list (a
+    // voice-over take, say) keeps its source times: its length is not known here.
+    std::unordered_map<std::string, double> mediaLengths;
+    bool lengthsBuilt = false;
+    auto sourceLimit = [&](const TimelineTrackClip& clip) {
+        std::string path =
+            clip.mediaRelativePath ? trimmedWhitespaceAndNewlines(*clip.mediaRelativePath) : "";
+        if (path.empty()) return S;
+        if (!lengthsBuilt) {
+            for (const TimelineMediaItem& item : project.mediaLibrary) {
+                if (!item.relativePath || !std::isfinite(item.duration) || item.duration <= 0)
+                    continue;
+                mediaLengths.emplace(trimmedWhitespaceAndNewlines(*item.relativePath),
+                                     item.duration);
+            }
+            lengthsBuilt = true;
+        }
+        auto found = mediaLengths.find(path);
+        return found == mediaLengths.end() ? unbounded : found->second;
+    };
+
+    std::vector<TimelineTrackClip> result = clips;
+    for (TimelineTrackClip& c : result) {
+        const double limit = sourceLimit(c);
+        c.start = clampedOr(c.start, 0, D, 0);
+        c.end = clampedOr(c.end, 0, D, 0);
+        c.sourceStart = clampedOr(c.sourceStart, 0, limit, 0);
+        c.sourceEnd = clampedOr(c.sourceEnd, 0, limit, 0);
+        if (D <= 0) {
+            c.start = c.end = c.sourceStart = c.sourceEnd = 0;
+            // The speed is left alone here, but a speed that is not a number cannot be saved.
+            if (!std::isfinite(c.speed)) c.speed = 1;
+            continue;
+        }
+        if (c.start > c.end) std::swap(c.start, c.end);
+        if (c.sourceStart > c.sourceEnd) std::swap(c.sourceStart, c.sourceEnd);
+        TimelineTimeRange r = withMinimumLengthBothEnds(c.start, c.end, D, minimumLength);
+        c.start = r.start;
+        c.end = r.end;
+        c.speed = clampedNaNTo(c.speed, 0.2, 12, 1);
+        if (!(c.sourceEnd > c.sourceStart) && !c.isHold) {
+            double length = std::max(c.speed * std::max(0.0, c.end - c.start), minimumLength);
+            c.sourceEnd = std::min(c.sourceStart + length, limit);
+            c.sourceStart = std::max(0.0, c.sourceEnd - length);
+        }
+    }
+    return result;
+}
+
+double clampedClipTransitionDuration(const TimelineTrackClip& leading,
+                                     const TimelineTrackClip& trailing, double requested) {
+    double leadingLength = leading.end - leading.start;
+    double trailingLength = trailing.end - trailing.start;
+    double limit = 0.08;
+    if (!std::isnan(leadingLength) && !std::isnan(trailingLength))
+        limit = std::max(0.08, std::min({2 * leadingLength, 2 * trailingLength, 5.0}));
+    if (!std::isfinite(requested)) return std::min(limit, 0.45);
+    return std::min(std::max(requested, 0.08), limit);
+}
+
+std::optional<TimelineClipTransition> sanitizedClipTransition(
+    const TimelineClipTransition& transition, const std::vector<TimelineTrackClip>& clips) {
+    auto byID = [&](const Uuid& id) {
+        return std::find_if(clips.begin(), clips.end(),
+                            [&](const TimelineTrackClip& c) { return c.id == id; });
+    };
+    auto leading = byID(transition.leadingClipID);
+    auto trailing = byID(transition.trailingClipID);
+    if (leading == clips.end() || trailing == clips.end()) return std::nullopt;
+    if (leading->trackID != transition.trackID || trailing->trackID != transition.trackID)
+        return std::nullopt;
+    bool touching = std::abs(leading->end - trailing->start) <= 0.001 &&
+                    leading->end <= trailing->start + 0.001;
+    if (!touching) return std::nullopt;
+    TimelineClipTransition t = transition;
+    t.duration = clampedClipTransitionDuration(*leading, *trailing, transition.duration);
+    t.intensity = clampedOr(transition.intensity, 0, 1, 0);
+    t.color = transition.color.clamped();
+    t.soundVolume = clampedOr(transition.soundVolume, 0, 1, 1);
+    return t;
+}
+
+double clampedBoundaryTransitionDuration(const TimelineProject& project, double requested) {
+    double span = project.outPoint - project.inPoint;
+    double limit = span > 0 ? std::max(0.08, std::min(span / 2, 5.0)) : 0.08;
+    if (!std::isfinite(requested)) return std::min(limit, 0.45);
+    return std::min(std::max(requested, 0.08), limit);
+}
+
+TimelineBoundaryTransition normalizedBoundaryTransition(
+    const TimelineBoundaryTransition& transition, TimelineBoundaryTransitionEdge edge,
+    const TimelineProject& project) {
+    TimelineBoundaryTransition t = transition;
+    t.edge = edge;
+    t.duration = clampedBoundaryTransitionDuration(project, transition.duration);
+    t.color = transition.color.clamped();
+    t.intensity = clampedOr(transition.intensity, 0, 1, 0);
+    return t;
+}
+
+std::unordered_map<std::string, std::vector<TimelineTrackClip>> clipsByTrack(
+    const std::vector<TimelineTrackClip>& clips) {
+    std::unordered_map<std::string, std::vector<TimelineTrackClip>> groups;
+    for (const TimelineTrackClip& clip : clips) groups[clip.trackID].push_back(clip);
+    return groups;
+}
+
+bool hasOverlappingClips(const TimelineProject& project, double tolerance) {
+    for (auto& [trackID, clips] : clipsByTrack(project.trackClips)) {
+        std::stable_sort(clips.begin(), clips.end(),
+                         [](const TimelineTrackClip& a, const TimelineTrackClip& b) {
+                             if (a.start != b.start) return a.start < b.start;
+                             return a.end < b.end;
+                         });
+        for (std::size_t i = 1; i < clips.size(); ++i)
+            if (clips[i - 1].end - tolerance > clips[i].start) return true;
+    }
+    return false;
+}
+
+}  // namespace vexelo
