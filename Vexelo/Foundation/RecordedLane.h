@@ -387,12 +387,16 @@ public:
 
     void clear() { m_pieces.reset(); }
 
-    // Stable sort by time; false when the lane was already in order.
+    // Stable sort by time; false when no item is before an earlier one (a NaN time is never
+    // before anything, so it alone does not count as out of order).
     bool sortByTime() {
         if (isSortedByTime()) return false;
+        const auto earlier = [](const T& a, const T& b) {
+            return Timing::time(a) < Timing::time(b);
+        };
+        if (std::is_sorted(begin(), end(), earlier)) return false;
         std::vector<T> items = toVector();
-        std::stable_sort(items.begin(), items.end(),
-                         [](const T& a, const T& b) { return Timing::time(a) < Timing::time(b); });
+        std::stable_sort(items.begin(), items.end(), earlier);
         assign(std::move(items));
         return true;
     }

@@ -424,6 +424,12 @@ TEST(RecordedLane, LaneOutOfOrderIsEditedItemByItem) {
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(lane[2].t, 2.0);
     EXPECT_TRUE(std::isnan(lane[1].t));
+    // A NaN is never before anything: no order to restore, yet still edited item by item.
+    Lane withNaN(samples({1, 2, std::nan("")}));
+    EXPECT_FALSE(withNaN.sortByTime());
+    EXPECT_FALSE(withNaN.isSortedByTime());
+    EXPECT_TRUE(withNaN.eraseTimeRange(0, 1.5));
+    EXPECT_EQ(withNaN.size(), 2u);
 
     Lane unordered(samples({2, 0, 1}));
     EXPECT_TRUE(unordered.sortByTime());
