@@ -324,7 +324,9 @@ TEST(RecordedLane, EqualityAndHashByValue) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.a == row.b, row.equal);
-        if (row.equal) EXPECT_EQ(hashValue(row.a), hashValue(row.b));
+        if (row.equal) {
+            EXPECT_EQ(hashValue(row.a), hashValue(row.b));
+        }
     }
     EXPECT_EQ(hashValue(cut), hashValue(CowArray<Sample>(cut.toVector())));
 }
@@ -408,9 +410,10 @@ TEST(RecordedLane, EditsAtTheEdges) {
         for (const Sample& s : lane) times.push_back(s.t);
         EXPECT_EQ(times, row.times);
         EXPECT_TRUE(lane.isSortedByTime());
-        if (!row.changed)
+        if (!row.changed) {
             EXPECT_TRUE(std::equal(lane.slices().begin(), lane.slices().end(),
                                    before.slices().begin(), before.slices().end()));
+        }
     }
 }
 
