@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/RecordedLane.h"
+
+namespace vexelo {
+namespace recorded_lane_tests {
+
+struct Sample {
+    double t = 0;
+    int id = 0;
+    double x = 0;
+
+    bool operator==(const Sample&) const = default;
+    void hashInto(Hasher& h) const {
+        h.combine(t);
+        h.combine(id);
+        h.combine(x);
+    }
+};
+
+using Lane = RecordedLane<Sample>;
+
+static_assert(std::random_access_iterator<Lane::const_iterator>);
+
+std::vector<Sample> samples(std::initializer_list<double> times) {
+    std::vector<Sample> out;
+    int id = 0;
+    for (double t : times) out.push_back({t, id++, 0});
+    return out;
+}
+
+std::vector<Sample> evenSamples(int count, double step, int firstID = 0) {
+    std::vector<Sample> out;
+    for (int i = 0; i < count; ++i) out.push_back({i * step, firstID + i, 0});
+    return out;
+}
+
+std::set<const void*> bases(const Lane& lane) {
+    std::set<const void*> out;
+    for (const auto& slice : lane.slices()) out.insert(slice.base.get());
+    return out;
+}
+
+// ---- The reference: every edit applied to the stored times one by one ------------------------
+
+struct Reference {
+    std::vector<Sample> items;
+
+    void stableSort() {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Sample& a, const Sample& b) { return a.t < b.t; });
+    }
+    void erase(double start, double end) {
+        std::vector<Sample> out;
+        for (Sample s : items) {
+            if (start <= s.t && s.t < end) continue;
+            if (s.t >= end) s.t = s.t - (end - start);
+            out.push_back(s);
+        }
+        items = out;
+    }
+    void remove(double start, double end) {
+        std::erase_if(items, [&](const Sample& s) { return start <= s.t && s.t < end; });
+    }
+    void shift(double at, double delta) {
+        for (Sample& s : items)
+            if (s.t >= at) s.t += delta;
+        stableSort();
+    }
+    void scale(double start, double end, double factor, LaneTail tail) {
+        const double newEnd = start + (end - start) * factor;
+        for (Sample& s : items) {
+            if (s.t <= start) continue;
+            if (s.t < end)
+                s.t = start + (s.t - start) * factor;
+            else if (tail == LaneTail::follows)
+                s.t = s.t - end + newEnd;
+        }
+        stableSort();
+    }
+    void merge(const std::vector<Sample>& other) {
+        items.insert(items.end(), other.begin(), other.end());
+        stableSort();
+    }
+};
+
+void expectMatches(const Lane& lane, const Reference& ref, int step) {
+    ASSERT_EQ(lane.size(), ref.items.size()) << "after edit " << step;
+    ASSERT_TRUE(lane.isSortedByTime()) << "after edit " << step;
+    std::size_t i = 0;
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const Sample& s : lane) {
+        ASSERT_EQ(s.id, ref.items[i].id) << "item " << i << " after edit " << step;
+        ASSERT_NEAR(s.t, ref.items[i].t, 1e-9) << "item " << i << " after edit " << step;
+        ASSERT_LE(previous, s.t) << "item " << i << " after edit " << step;
+        previous = s.t;
+        ++i;
+    }
+}
+
+class RecordedLaneRandomEdits : public ::testing::TestWithParam<unsigned> {};
+
+// Hundreds of random cuts, removals, gaps, pulls back, speed changes and merges, each checked
+// against the reference; compaction happens along the way.
+TEST_P(RecordedLaneRandomEdits, AgreeWithEditsAppliedOneByOne) {
+    std::mt19937_64 rng(GetParam());
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<>(a, b)(rng); };
+
+    std::vector<Sample> initial;
+    double t = 0;
+    for (int i = 0; i < 3000; ++i) initial.push_back({t += uniform(0.001, 0.6), i, 0});
+    Lane lane(initial);
+    Reference ref{initial};
+    int nextID = 3000;
+    std::size_t mostSlices = 0;
+    const double bound = 64;
+
+    for (int step = 0; step < 600; ++step) {
+        const double span = lane.empty() ? 100 : lane.back().t + 10;
+        const double start = uniform(-5, span);
+        const double end = start + uniform(0.01, span * 0.04);
+        switch (std::uniform_int_distribution<>(0, 6)(rng)) {
+            case 0:
+                lane.eraseTimeRange(start, end);
+                ref.erase(start, end);
+                break;
+            case 1:
+                lane.removeTimeRange(start, end);
+                ref.remove(start, end);
+                break;
+            case 2: {
+                const double delta = uniform(-30, 30);
+                lane.shiftFrom(start, delta);
+                ref.shift(start, delta);
+                break;
+            }
+            case 3:
+            case 4: {
+                const double factor = uniform(0.5, 2);
+                const LaneTail tail = step % 2 ? LaneTail::follows : LaneTail::stays;
+                lane.scaleRange(start, end, factor, tail);
+                ref.scale(start, end, factor, tail);
+                break;
+            }
+            case 5: {
+                std::vector<Sample> other;
+                double at = start;
+                const int count = std::uniform_int_distribution<>(1, 300)(rng);
+                for (int i = 0; i < count; ++i) other.push_back({at += uniform(0, 1), nextID++, 1});
+                lane.merge(Lane(other));
+                ref.merge(other);
+                break;
+            }
+            case 6: {
+                // Refill what the cuts took, so the lane keeps thousands of items.
+                std::vector<Sample> other;
+                double at = span;
+                for (int i = 0; i < 200; ++i)
+                    other.push_back({at += uniform(0.01, 0.5), nextID++, 2});
+                lane.append(Lane(other));
+                ref.items.insert(ref.items.end(), other.begin(), other.end());
+                break;
+            }
+        }
+        mostSlices = std::max(mostSlices, lane.slices().size());
+        ASSERT_LE(static_cast<double>(lane.slices().size()),
+                  std::max(bound, std::sqrt(lane.size() * sizeof(Sample) / sizeof(Lane::Slice))));
+        expectMatches(lane, ref, step);
+    }
+    EXPECT_GT(mostSlices, 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RecordedLaneRandomEdits, ::testing::Values(1u, 7u, 42u, 2024u));
+
+// ---- Sharing --------------------------------------------------------------------------------
+
+TEST(RecordedLane, CutSharesTheRecordingWithEarlierCopies) {
+    const Lane recorded(evenSamples(1000, 0.01));
+    const void* recording = recorded.slices()[0].base.get();
+    const Sample* storage = recorded.slices()[0].base->data();
+
+    Lane lane = recorded;
+    std::vector<Lane> snapshots;
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 30; ++i) {
+        snapshots.push_back(lane);
+        const double start = std::uniform_real_distribution<>(0, lane.back().t)(rng);
+        ASSERT_TRUE(lane.eraseTimeRange(start, start + 0.055));
+
+        // Only the slices the cut touched are new ranges; the rest are the copy's own.
+        const Lane& before = snapshots.back();
+        int newRanges = 0;
+        for (const auto& slice : lane.slices()) {
+            const bool known =
+                std::any_of(before.slices().begin(), before.slices().end(), [&](const auto& old) {
+                    return old.base == slice.base && old.begin == slice.begin &&
+                           old.end == slice.end;
+                });
+            newRanges += known ? 0 : 1;
+        }
+        // A cut inside one slice leaves its two ends; one across a seam trims two slices.
+        EXPECT_LE(newRanges, 2) << "cut " << i;
+        EXPECT_EQ(bases(lane), std::set<const void*>{recording});
+    }
+    EXPECT_EQ(recorded.slices()[0].base->data(), storage);
+    EXPECT_EQ(recorded, Lane(evenSamples(1000, 0.01)));
+    EXPECT_EQ(snapshots.front(), recorded);
+    EXPECT_EQ(snapshots[0].size(), 1000u);
+    EXPECT_LT(lane.size(), snapshots[10].size());
+}
+
+TEST(RecordedLane, GapSpeedChangeAndMergeCopyNoItem) {
+    const Lane recorded(evenSamples(600, 1.0 / 60));
+    const Lane placed(evenSamples(120, 1.0 / 60, 1000));
+    Lane lane = recorded;
+    ASSERT_TRUE(lane.shiftFrom(4, 2));
+    ASSERT_TRUE(lane.scaleRange(1, 3, 0.5, LaneTail::follows));
+    Lane media = placed;
+    ASSERT_TRUE(media.shiftFrom(0, 3));  // into the gap, now 3…5
+    lane.merge(media);
+    EXPECT_EQ(lane.size(), 720u);
+    EXPECT_EQ(bases(lane), (std::set<const void*>{recorded.slices()[0].base.get(),
+                                                  placed.slices()[0].base.get()}));
+    EXPECT_EQ(lane[lane.lowerBoundTime(3)].id, 1000);
+    EXPECT_TRUE(lane.isSortedByTime());
+}
+
+TEST(RecordedLane, RecordingAppendsInPlaceUntilCopied) {
+    Lane lane;
+    for (int i = 0; i < 100; ++i) lane.push_back({i * 0.1, i, 0});
+    EXPECT_EQ(lane.slices().size(), 1u);
+    const Lane snapshot = lane;
+    lane.push_back({10.0, 100, 0});
+    lane.push_back({10.1, 101, 0});
+    EXPECT_EQ(snapshot.size(), 100u);
+    EXPECT_EQ(lane.size(), 102u);
+    EXPECT_EQ(lane.slices().size(), 2u);
+    EXPECT_EQ(lane.back().id, 101);
+    EXPECT_TRUE(lane.isSortedByTime());
+    lane.push_back({5, 102, 0});
+    EXPECT_FALSE(lane.isSortedByTime());
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+TEST(RecordedLane, BinarySearchOverSeveralSlices) {
+    const std::vector<Sample> items = samples({0, 1, 1, 1, 2, 5, 5, 9});
+    // Slices seams between the equal times, as cuts and merges leave them.
+    Lane lane(std::vector<Sample>(items.begin(), items.begin() + 2));
+    lane.append(Lane(std::vector<Sample>(items.begin() + 2, items.begin() + 6)));
+    lane.append(Lane(std::vector<Sample>(items.begin() + 6, items.end())));
+    ASSERT_EQ(lane.slices().size(), 3u);
+    auto before = [](const Sample& s, double t) { return s.t < t; };
+    auto after = [](double t, const Sample& s) { return t < s.t; };
+    for (double t : {-1.0, 0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 7.0, 9.0, 10.0}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(lane.lowerBoundTime(t),
+                  std::lower_bound(items.begin(), items.end(), t, before) - items.begin());
+        EXPECT_EQ(lane.upperBoundTime(t),
+                  std::upper_bound(items.begin(), items.end(), t, after) - items.begin());
+        // The standard algorithms work on the lane's iterators too.
+        EXPECT_EQ(std::lower_bound(lane.begin(), lane.end(), t, before) - lane.begin(),
+                  static_cast<std::ptrdiff_t>(lane.lowerBoundTime(t)));
+    }
+    EXPECT_EQ(Lane().lowerBoundTime(1), 0u);
+}
+
+TEST(RecordedLane, IteratorsWalkBothWaysAcrossSlices) {
+    Lane lane(evenSamples(10, 1));
+    lane.eraseTimeRange(3, 5);
+    lane.shiftFrom(6, 1);
+    ASSERT_GE(lane.slices().size(), 3u);
+    std::vector<int> forward, backward;
+    for (auto it = lane.begin(); it != lane.end(); ++it) forward.push_back(it->id);
+    for (auto it = lane.end(); it != lane.begin();) backward.push_back((--it)->id);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, (std::vector<int>{0, 1, 2, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(backward, forward);
+    EXPECT_EQ((lane.begin() + 5)->t, 5.0);
+    EXPECT_EQ(lane.begin()[6].id, 8);
+    EXPECT_EQ(lane.end() - lane.begin(), 8);
+    EXPECT_EQ(lane.front().id, 0);
+    EXPECT_EQ(lane.back().t, 8.0);
+}
+
+TEST(RecordedLane, EqualityAndHashByValue) {
+    const Lane base(evenSamples(50, 0.5));
+    Lane cut = base;
+    cut.eraseTimeRange(10, 12);
+    const Lane flat(cut.toVector());
+    ASSERT_GT(cut.slices().size(), flat.slices().size());
+
+    Lane changed = cut;
+    changed.removeTimeRange(20, 20.25);
+
+    struct Row {
+        const char* name;
+        Lane a;
+        Lane b;
+        bool equal;
+    };
+    const Row rows[] = {
+        {"copies", base, base, true},
+        {"same items in other slices", cut, flat, true},
+        {"one item fewer", cut, changed, false},
+        {"one time moved", base,
+         [&] {
+             Lane l = base;
+             l.shiftFrom(24.5, 1e-6);
+             return l;
+         }(),
+         false},
+        {"both empty", Lane(), Lane(std::vector<Sample>{}), true},
+        {"empty and not", Lane(), base, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.a == row.b, row.equal);
+        if (row.equal) {
+            EXPECT_EQ(hashValue(row.a), hashValue(row.b));
+        }
+    }
+    EXPECT_EQ(hashValue(cut), hashValue(CowArray<Sample>(cut.toVector())));
+}
+
+TEST(RecordedLane, SharedSlicesCompareWithoutReadingTheirItems) {
+    // A NaN never equals itself, so only the shortcut can find these equal.
+    std::vector<Sample> items = evenSamples(20, 1);
+    items[3].x = std::nan("");
+    items[15].x = std::nan("");
+    const Lane recorded(items);
+    Lane a = recorded, b = recorded;
+    a.eraseTimeRange(8, 10);
+    b.eraseTimeRange(8, 10);
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(Lane(a.toVector()) == b);
+}
+
+// ---- Edits: the rules at their edges --------------------------------------------------------
+
+TEST(RecordedLane, EditsAtTheEdges) {
+    struct Row {
+        const char* name;
+        bool (*edit)(Lane&);
+        bool changed;
+        std::vector<double> times;
+    };
+    const Row rows[] = {
+        {"cut drops its start, keeps its end, pulls the rest back",
+         [](Lane& l) { return l.eraseTimeRange(1, 3); },
+         true,
+         {0, 1, 2}},
+        {"cut after the last item",
+         [](Lane& l) { return l.eraseTimeRange(5, 6); },
+         false,
+         {0, 1, 2, 3, 4}},
+        {"empty cut", [](Lane& l) { return l.eraseTimeRange(2, 2); }, false, {0, 1, 2, 3, 4}},
+        {"cut over nothing still pulls back",
+         [](Lane& l) { return l.eraseTimeRange(1.2, 1.7); },
+         true,
+         {0, 1, 1.5, 2.5, 3.5}},
+        {"removal keeps later times",
+         [](Lane& l) { return l.removeTimeRange(1, 3); },
+         true,
+         {0, 3, 4}},
+        {"removal over nothing",
+         [](Lane& l) { return l.removeTimeRange(1.2, 1.7); },
+         false,
+         {0, 1, 2, 3, 4}},
+        {"gap moves items at its time",
+         [](Lane& l) { return l.shiftFrom(2, 0.5); },
+         true,
+         {0, 1, 2.5, 3.5, 4.5}},
+        {"gap after the end", [](Lane& l) { return l.shiftFrom(4.5, 1); }, false, {0, 1, 2, 3, 4}},
+        {"pull back past earlier items",
+         [](Lane& l) { return l.shiftFrom(3, -2.5); },
+         true,
+         {0, 0.5, 1, 1.5, 2}},
+        {"speed-up with ripple",
+         [](Lane& l) { return l.scaleRange(1, 3, 0.5, LaneTail::follows); },
+         true,
+         {0, 1, 1.5, 2, 3}},
+        {"slow-down without ripple passes later items",
+         [](Lane& l) { return l.scaleRange(0, 2, 2.5, LaneTail::stays); },
+         true,
+         {0, 2, 2.5, 3, 4}},
+        {"same speed",
+         [](Lane& l) { return l.scaleRange(1, 3, 1, LaneTail::follows); },
+         false,
+         {0, 1, 2, 3, 4}},
+        {"no speed",
+         [](Lane& l) { return l.scaleRange(1, 3, 0, LaneTail::follows); },
+         false,
+         {0, 1, 2, 3, 4}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lane lane(samples({0, 1, 2, 3, 4}));
+        const Lane before = lane;
+        EXPECT_EQ(row.edit(lane), row.changed);
+        std::vector<double> times;
+        for (const Sample& s : lane) times.push_back(s.t);
+        EXPECT_EQ(times, row.times);
+        EXPECT_TRUE(lane.isSortedByTime());
+        if (!row.changed) {
+            EXPECT_TRUE(std::equal(lane.slices().begin(), lane.slices().end(),
+                                   before.slices().begin(), before.slices().end()));
+        }
+    }
+}
+
+TEST(RecordedLane, LaneOutOfOrderIsEditedItemByItem) {
+    // As decoded: not sorted, and one time is not a number.
+    Lane lane(samples({3, 1, std::nan(""), 4, 2}));
+    EXPECT_FALSE(lane.isSortedByTime());
+    EXPECT_TRUE(lane.eraseTimeRange(1.5, 3.5));
+    std::vector<int> ids;
+    for (const Sample& s : lane) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(lane[2].t, 2.0);
+    EXPECT_TRUE(std::isnan(lane[1].t));
+    // A NaN is never before anything: no order to restore, yet still edited item by item.
+    Lane withNaN(samples({1, 2, std::nan("")}));
+    EXPECT_FALSE(withNaN.sortByTime());
+    EXPECT_FALSE(withNaN.isSortedByTime());
+    EXPECT_TRUE(withNaN.eraseTimeRange(0, 1.5));
+    EXPECT_EQ(withNaN.size(), 2u);
+
+    Lane unordered(samples({2, 0, 1}));
+    EXPECT_TRUE(unordered.sortByTime());
+    EXPECT_TRUE(unordered.isSortedByTime());
+    EXPECT_EQ(unordered.front().id, 1);
+    EXPECT_FALSE(unordered.sortByTime());
+    unordered.merge(Lane(samples({0.5, 5, -1})));
+    EXPECT_EQ(unordered.size(), 6u);
+    EXPECT_EQ(unordered.front().t, -1.0);
+    EXPECT_TRUE(unordered.isSortedByTime());
+}
+
+TEST(RecordedLane, MergeKeepsTheLaneFirstOnEqualTimes) {
+    Lane lane(samples({0, 1, 2}));
+    std::vector<Sample> other = {{1, 10, 0}, {2, 11, 0}, {3, 12, 0}};
+    lane.merge(Lane(other));
+    std::vector<int> ids;
+    for (const Sample& s : lane) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 10, 2, 11, 12}));
+}
+
+TEST(RecordedLane, FinelyInterleavedMergeIsCopiedOnce) {
+    Lane lane(evenSamples(2000, 1));
+    std::vector<Sample> between;
+    for (int i = 0; i < 2000; ++i) between.push_back({i + 0.5, 5000 + i, 0});
+    lane.merge(Lane(between));
+    EXPECT_EQ(lane.size(), 4000u);
+    EXPECT_EQ(lane.slices().size(), 1u);
+    EXPECT_EQ(lane[1].id, 5000);
+    EXPECT_TRUE(lane.isSortedByTime());
+}
+
+TEST(RecordedLane, CompactionFlattensManySlices) {
+    Lane lane(evenSamples(500, 1));
+    const void* recording = lane.slices()[0].base.get();
+    std::size_t most = 0;
+    for (int i = 0; i < 100; ++i) {
+        lane.removeTimeRange(i * 4 + 0.5, i * 4 + 1.5);
+        most = std::max(most, lane.slices().size());
+    }
+    EXPECT_EQ(most, 64u);
+    EXPECT_LT(lane.slices().size(), 64u);
+    EXPECT_EQ(lane.size(), 400u);
+    EXPECT_FALSE(bases(lane).contains(recording));
+}
+
+struct Span {
+    double start = 0;
+    double end = 0;
+    bool operator==(const Span&) const = default;
+};
+
+TEST(RecordedLane, EveryTimeFieldIsRetimed) {
+    RecordedLane<Span, FieldTiming<&Span::start, &Span::end>> lane(
+        std::vector<Span>{{0, 1}, {2, 3}, {4, 6}});
+    lane.scaleRange(1, 5, 2, LaneTail::follows);
+    lane.eraseTimeRange(0, 0.5);
+    EXPECT_EQ(lane.toVector(), (std::vector<Span>{{2.5, 4.5}, {6.5, 10.5}}));
+    EXPECT_EQ(lane.upperBoundTime(2.5), 1u);
+}
+
+}  // namespace recorded_lane_tests
+}  // namespace vexelo
