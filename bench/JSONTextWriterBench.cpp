@@ -1,7 +1,11 @@
 // Writing an hour of telemetry-like records as package text: streamed through the writer,
 // against building the tree and printing it, and against a bare print of a prebuilt tree.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +35,15 @@ void writeRecord(vexelo::JSONTextWriter& w, const Record& r) {
     w.endObject();
 }
 
+void writeDocument(vexelo::JSONTextWriter& w, const std::vector<Record>& records) {
+    w.beginObject();
+    w.key("records"), w.beginArray();
+    for (const Record& r : records) writeRecord(w, r);
+    w.endArray();
+    w.key("version"), w.value(1);
+    w.endObject();
+}
+
 std::string writerText(const std::vector<Record>& records, std::size_t reserve,
                        bool checksKeyOrder = false) {
     std::string out;
@@ -38,14 +51,22 @@ std::string writerText(const std::vector<Record>& records, std::size_t reserve,
     vexelo::JSONTextWriter::Options options;
     options.checksKeyOrder = checksKeyOrder;
     vexelo::JSONTextWriter w(out, options);
-    w.beginObject();
-    w.key("records"), w.beginArray();
-    for (const Record& r : records) writeRecord(w, r);
-    w.endArray();
-    w.key("version"), w.value(1);
-    w.endObject();
+    writeDocument(w, records);
     out += '\n';
     return out;
+}
+
+void emptyFile(int fd) {
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) std::abort();
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) std::abort();
+        text.remove_prefix(std::size_t(n));
+    }
 }
 
 vexelo::JSON tree(const std::vector<Record>& records) {
@@ -99,6 +120,24 @@ int main() {
         bench::keep(out);
     });
 
+    // Saving to a file: the whole text then one write, or 1 MiB chunks written as they fill.
+    std::FILE* file = std::tmpfile();
+    const int fd = fileno(file);
+    double wholeToFile = bench::bestSeconds(5, [&] {
+        emptyFile(fd);
+        writeAll(fd, writerText(records, 0));
+    });
+    double chunkedToFile = bench::bestSeconds(5, [&] {
+        emptyFile(fd);
+        std::string buffer;
+        JSONTextWriter w(
+            buffer, {}, [&](std::string_view chunk) { writeAll(fd, chunk); }, std::size_t(1) << 20);
+        writeDocument(w, records);
+        buffer += '\n';
+        w.flush();
+    });
+    std::fclose(file);
+
     std::printf("records: %d, text: %.1f MB\n", count, reference.size() / 1e6);
     std::printf("bare dump(2) of a prebuilt tree:        %8.1f ms\n", bare * 1e3);
     std::printf("package text of a prebuilt tree:        %8.1f ms  (%.2fx bare)\n",
@@ -113,6 +152,8 @@ int main() {
                 checked / bare);
     std::printf("writer, prebuilt tree embedded:         %8.1f ms  (%.2fx bare)\n", embedded * 1e3,
                 embedded / bare);
+    std::printf("writer, whole text then written to file:%8.1f ms\n", wholeToFile * 1e3);
+    std::printf("writer, 1 MiB chunks written to file:   %8.1f ms\n", chunkedToFile * 1e3);
     std::printf("streamed vs build + print:              %8.2fx faster\n",
                 buildAndPrint / streamed);
 }

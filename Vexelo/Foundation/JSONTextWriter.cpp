@@ -81,6 +81,22 @@ JSONTextWriter::JSONTextWriter(std::string& out, Options options)
     m_levels.reserve(16);
 }
 
+JSONTextWriter::JSONTextWriter(std::string& buffer, Options options, Sink sink,
+                               std::size_t chunkBytes)
+    : JSONTextWriter(buffer, options) {
+    m_sink = std::move(sink);
+    if (m_sink) m_chunkBytes = chunkBytes;
+}
+
+void JSONTextWriter::handOver() {
+    m_sink(std::string_view(m_out));
+    m_out.clear();
+}
+
+void JSONTextWriter::flush() {
+    if (m_sink && !m_out.empty()) handOver();
+}
+
 void JSONTextWriter::writeIndent(std::size_t depth) {
     constexpr std::size_t chunk = sizeof kSpaces - 1;
     std::size_t n = depth * 2;
@@ -89,6 +105,8 @@ void JSONTextWriter::writeIndent(std::size_t depth) {
 }
 
 void JSONTextWriter::beforeValue() {
+    // Without a sink the threshold is never reached.
+    if (m_out.size() >= m_chunkBytes) handOver();
     if (m_depth == 0) {
         assert(!m_rootWritten && "one value at the root");
         m_rootWritten = true;

@@ -17,6 +17,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -43,6 +45,15 @@ public:
     // Appends to `out`, which the caller may reserve ahead.
     explicit JSONTextWriter(std::string& out) : JSONTextWriter(out, Options{}) {}
     JSONTextWriter(std::string& out, Options options);
+
+    // Hands the text on in chunks instead of keeping it whole (a large file then needs no
+    // buffer of its size): `sink` gets the buffered text whenever a value starts with at least
+    // `chunkBytes` buffered, and on flush(). `buffer` is emptied after each hand-over.
+    using Sink = std::function<void(std::string_view)>;
+    JSONTextWriter(std::string& buffer, Options options, Sink sink, std::size_t chunkBytes);
+
+    // Hands what is buffered to the sink, if there is one; the caller's last call.
+    void flush();
 
     void beginObject();
     void endObject();
@@ -99,6 +110,7 @@ private:
     void writeString(std::string_view s);
     void writeIndent(std::size_t depth);
     void writeTree(const nlohmann::json& tree);
+    void handOver();
 
     [[noreturn]] void failNonFinite() const;
     [[noreturn]] void failNotUTF8() const;
@@ -107,6 +119,8 @@ private:
 
     std::string& m_out;
     Options m_options;
+    Sink m_sink;
+    std::size_t m_chunkBytes = std::numeric_limits<std::size_t>::max();
     const unsigned char* m_escapeTable;
     // Levels past m_depth stay allocated so their key buffers are reused.
     std::vector<Level> m_levels;

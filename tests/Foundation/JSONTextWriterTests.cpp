@@ -444,6 +444,29 @@ TEST(JSONTextWriterTest, KeysOutOfByteOrderAreRefusedWhenChecked) {
     }
 }
 
+TEST(JSONTextWriterTest, SinkGetsTheTextInChunks) {
+    JSONTextWriterTreeMaker maker(7);
+    JSON doc = JSON::array();
+    while (doc.dump(2).size() < 4000) doc.push_back(maker.tree(1));
+    constexpr std::size_t chunkBytes = 64;
+    std::string buffer, received;
+    std::vector<std::size_t> chunks;
+    JSONTextWriter w(
+        buffer, checkedKeys(),
+        [&](std::string_view chunk) {
+            received += chunk;
+            chunks.push_back(chunk.size());
+        },
+        chunkBytes);
+    writeEvents(w, doc);
+    w.flush();
+    EXPECT_EQ(received, doc.dump(2));
+    EXPECT_TRUE(buffer.empty());
+    ASSERT_GT(chunks.size(), 10u);
+    chunks.pop_back();
+    for (std::size_t size : chunks) EXPECT_GE(size, chunkBytes);
+}
+
 // A package file as it is saved today, byte for byte.
 constexpr const char* kSavedPackage = R"({
   "chapters": [],
