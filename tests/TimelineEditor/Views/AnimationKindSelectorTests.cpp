@@ -3,9 +3,9 @@
 #include <QFrame>
 #include <vector>
 
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationKindSelector.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationMenuThumbnail.h"
 #include "ViewsTestApplication.h"
-#include "Vexelo/TimelineEditor/Views/AnimationKindSelector.h"
-#include "Vexelo/TimelineEditor/Views/AnimationMenuThumbnail.h"
 
 namespace vexelo {
 namespace {
@@ -36,7 +36,9 @@ protected:
     }
 
     // Closed lists are deleted later; flush that so nothing outlives the test.
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::vector<Kind> selected;
 };
@@ -55,8 +57,8 @@ TEST_F(AnimationKindSelectorTest, ButtonNamesTheCurrentKindAndOpensTheList) {
 
     const auto rows = selector->rows();
     ASSERT_EQ(rows.size(), 8u);
-    const char* titles[] = {"None", "Fade", "Slide", "Slide + Fade",
-                            "Scale", "Pop", "Bounce", "Blur"};
+    const char* titles[] = {"None",  "Fade", "Slide",  "Slide + Fade",
+                            "Scale", "Pop",  "Bounce", "Blur"};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(titles[i]);
         EXPECT_EQ(rows[i]->kind(), allKinds[i]);

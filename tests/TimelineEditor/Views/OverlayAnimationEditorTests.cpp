@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationKindSelector.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationMiniIcon.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationPreviewRow.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationStepper.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationValueField.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnnotationAnimationSection.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/BezierCurveEditor.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/OverlayAnimationEditor.h"
 #include "ViewsTestApplication.h"
-#include "Vexelo/TimelineEditor/Views/AnimationKindSelector.h"
-#include "Vexelo/TimelineEditor/Views/AnimationMiniIcon.h"
-#include "Vexelo/TimelineEditor/Views/AnimationPreviewRow.h"
-#include "Vexelo/TimelineEditor/Views/AnimationStepper.h"
-#include "Vexelo/TimelineEditor/Views/AnimationValueField.h"
-#include "Vexelo/TimelineEditor/Views/AnnotationAnimationSection.h"
-#include "Vexelo/TimelineEditor/Views/BezierCurveEditor.h"
-#include "Vexelo/TimelineEditor/Views/OverlayAnimationEditor.h"
 
 namespace vexelo {
 namespace {
@@ -263,8 +263,9 @@ TEST_F(OverlayAnimationEditorTest, CurveEditorFieldsAndChips) {
     open(start);
     BezierCurveEditor* curve = editor->curveEditor();
     const char* texts[] = {"0.42", "0.00", "0.58", "1.00"};
-    const char* tips[] = {"Change x1 for the selected overlay.", "Change y1 for the selected overlay.",
-                          "Change x2 for the selected overlay.", "Change y2 for the selected overlay."};
+    const char* tips[] = {
+        "Change x1 for the selected overlay.", "Change y1 for the selected overlay.",
+        "Change x2 for the selected overlay.", "Change y2 for the selected overlay."};
     for (BezierControlField which : allBezierControlFields) {
         SCOPED_TRACE(std::string(bezierControlFieldLabel(which)));
         EXPECT_EQ(curve->field(which)->lineEdit()->text(), texts[size_t(which)]);
@@ -348,9 +349,8 @@ TEST_F(AnnotationAnimationSectionTest, EachBlockChangesOnlyItsOwnAnimation) {
     annotation.exitAnimation.kind = Kind::slide;
 
     std::vector<TimelineAnnotation> updates;
-    AnnotationAnimationSection section(annotation, [&](const TimelineAnnotation& updated) {
-        updates.push_back(updated);
-    });
+    AnnotationAnimationSection section(
+        annotation, [&](const TimelineAnnotation& updated) { updates.push_back(updated); });
     section.show();
     EXPECT_EQ(section.entranceEditor()->title(), "Entrance");
     EXPECT_EQ(section.exitEditor()->title(), "Exit");

@@ -1,0 +1,163 @@
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
+
+#include <algorithm>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double shortestProjectDuration = 0.08;
+
+template <class List>
+double latestEnd(const List& list) {
+    double end = 0;
+    for (const auto& item : list) end = std::max(end, item.end);
+    return end;
+}
+
+template <class List>
+double latestEndTime(const List& list) {
+    double end = 0;
+    for (const auto& item : list) end = std::max(end, item.endTime);
+    return end;
+}
+
+// A NaN written over a NaN is no change.
+bool assignTime(double& field, double value) {
+    if (field == value || (field != field && value != value)) return false;
+    field = value;
+    return true;
+}
+
+// Every selection field, to tell whether a clear-then-set left them as they were.
+auto selectionFields(const TimelineProject& p) {
+    return std::tuple(p.selectedClipID, p.selectedClipTransitionID, p.selectedZoomKeyframeID,
+                      p.selectedZoomSegmentID, p.selectedPunch3DSegmentID, p.selectedAnnotationID,
+                      p.selectedVisualAssetID, p.selectedSubtitleSegmentID,
+                      p.selectedAutoEditSuggestionID, p.selectedRedactionDetectionID,
+                      p.selectedTextReplacementOverlayID, p.selectedWebcamLayoutSegmentID,
+                      p.selectedCursorVisibilitySegmentID, p.selectedIDEEventSignature,
+                      p.selectedTimelineItems);
+}
+
+}  // namespace
+
+bool refreshProjectDuration(TimelineProject& project) {
+    double contentEnd = 0;
+    contentEnd = std::max(contentEnd, latestEnd(project.trackClips));
+    contentEnd = std::max(contentEnd, latestEnd(project.zoomSegments));
+    contentEnd = std::max(contentEnd, latestEnd(project.punch3DSegments));
+    contentEnd = std::max(contentEnd, latestEnd(project.webcamLayoutSegments));
+    contentEnd = std::max(contentEnd, latestEnd(project.cursorVisibilitySegments));
+    contentEnd = std::max(contentEnd, latestEndTime(project.annotations));
+    contentEnd = std::max(contentEnd, latestEndTime(project.visualAssets));
+    contentEnd = std::max(contentEnd, latestEnd(project.subtitleSegments));
+    // Scanned secrets follow the recording, not the other way round: only drawn ones count.
+    for (const TimelineRedactionDetection& d : project.redactionDetections)
+        if (d.origin == TimelineRedactionOrigin::manual) contentEnd = std::max(contentEnd, d.end);
+    contentEnd = std::max(contentEnd, latestEnd(project.textReplacementOverlays));
+
+    const double end = std::max(project.outPoint, contentEnd);
+    const double duration =
+        std::max(shortestProjectDuration, std::min(project.sourceDuration, end));
+    bool changed = assignTime(project.duration, duration);
+    changed |= assignTime(project.outPoint, std::min(project.duration, project.outPoint));
+    changed |= assignTime(project.playhead, std::min(project.duration, project.playhead));
+    return changed;
+}
+
+bool clearItemSelections(TimelineProject& project) {
+    const auto before = selectionFields(project);
+    project.selectedClipID.reset();
+    project.selectedClipTransitionID.reset();
+    project.selectedZoomSegmentID.reset();
+    project.selectedPunch3DSegmentID.reset();
+    project.selectedZoomKeyframeID.reset();
+    project.selectedAnnotationID.reset();
+    project.selectedVisualAssetID.reset();
+    project.selectedSubtitleSegmentID.reset();
+    project.selectedAutoEditSuggestionID.reset();
+    project.selectedRedactionDetectionID.reset();
+    project.selectedTextReplacementOverlayID.reset();
+    project.selectedWebcamLayoutSegmentID.reset();
+    project.selectedCursorVisibilitySegmentID.reset();
+    project.selectedIDEEventSignature.reset();
+    return selectionFields(project) != before;
+}
+
+bool setPrimarySelection(TimelineProject& project,
+                         const std::optional<TimelineSelectionItem>& item) {
+    const auto before = selectionFields(project);
+    clearItemSelections(project);
+    if (!item) return selectionFields(project) != before;
+    using I = TimelineSelectionItem;
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            auto select = [&](std::optional<Uuid>& field) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(c.value)>, Uuid>)
+                    field = c.value;
+            };
+            if constexpr (std::is_same_v<C, I::Clip>)
+                select(project.selectedClipID);
+            else if constexpr (std::is_same_v<C, I::ClipTransition>)
+                select(project.selectedClipTransitionID);
+            else if constexpr (std::is_same_v<C, I::ZoomSegment>)
+                select(project.selectedZoomSegmentID);
+            else if constexpr (std::is_same_v<C, I::Punch3DSegment>)
+                select(project.selectedPunch3DSegmentID);
+            else if constexpr (std::is_same_v<C, I::Annotation>)
+                select(project.selectedAnnotationID);
+            else if constexpr (std::is_same_v<C, I::VisualAsset>)
+                select(project.selectedVisualAssetID);
+            else if constexpr (std::is_same_v<C, I::SubtitleSegment>)
+                select(project.selectedSubtitleSegmentID);
+            else if constexpr (std::is_same_v<C, I::RedactionDetection>)
+                select(project.selectedRedactionDetectionID);
+            else if constexpr (std::is_same_v<C, I::TextReplacementOverlay>)
+                select(project.selectedTextReplacementOverlayID);
+            else if constexpr (std::is_same_v<C, I::WebcamLayoutSegment>)
+                select(project.selectedWebcamLayoutSegmentID);
+            else if constexpr (std::is_same_v<C, I::CursorVisibilitySegment>)
+                select(project.selectedCursorVisibilitySegmentID);
+            // Boundary transitions and gaps have no per-kind id: all stay cleared.
+        },
+        item->value);
+    return selectionFields(project) != before;
+}
+
+bool selectTimelineItem(TimelineProject& project,
+                        const std::optional<TimelineSelectionItem>& item) {
+    const auto before = selectionFields(project);
+    TimelineSelectionSet selection;
+    if (item) selection.insert(*item);
+    project.selectedTimelineItems = std::move(selection);
+    setPrimarySelection(project, item);
+    return selectionFields(project) != before;
+}
+
+bool toggleTimelineItemSelection(TimelineProject& project, const TimelineSelectionItem& item) {
+    const auto before = selectionFields(project);
+    TimelineSelectionSet selection = project.selectedTimelineItems;
+    if (!selection.erase(item)) selection.insert(item);
+    std::erase_if(selection, [&](const TimelineSelectionItem& member) {
+        return !selectionItemExists(project, member);
+    });
+
+    std::optional<TimelineSelectionItem> primary;
+    if (selection.contains(item))
+        primary = item;
+    else if (!selection.empty())
+        primary = *selection.begin();
+
+    project.selectedTimelineItems = std::move(selection);
+    setPrimarySelection(project, primary);
+    return selectionFields(project) != before;
+}
+
+}  // namespace vexelo
