@@ -114,8 +114,8 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     changed = mapPointLane(p.webcamStyleKeyframes, map) || changed;
     // Editor events keep every field: rebuilding them from their editor snapshot would strip the
     // file and lines of every event whose snapshot is incomplete.
-    changed =
-        forEachRecordedPointLane(p, [&](auto& lane) { return mapPointLane(lane, map); }) || changed;
+    changed = forEachRecordedPointLane(p, [&](auto& lane) { return mapPointLane(lane, map); }) ||
+              changed;
     changed = mapRangeLane(p.cursorVisibilitySegments, &TimelineCursorVisibilitySegment::start,
                            &TimelineCursorVisibilitySegment::end, map) ||
               changed;
@@ -180,8 +180,8 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     // order.
     changed = sortByTimeIfNeeded(p.webcamPresentationSegments) || changed;
     changed = sortByTimeIfNeeded(p.webcamStyleKeyframes) || changed;
-    changed =
-        forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) || changed;
+    changed = forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) ||
+              changed;
     changed = sortTranscriptWords(p) || changed;
     changed = sortPunch3DSegments(p) || changed;
     changed = sortVisualAssets(p) || changed;
