@@ -31,9 +31,9 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineWallpaperPresets.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "BenchUtil.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
-#include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Vexelo/TimelineEditor/TimelineAgentPlanning.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAgentPlanning.h"
 
 namespace vexelo::fixtures {
 

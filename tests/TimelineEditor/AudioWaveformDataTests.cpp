@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "ImportTestSupport.h"
-#include "Vexelo/TimelineEditor/AudioWaveformData.h"
+#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
 
 namespace vexelo {
 namespace {

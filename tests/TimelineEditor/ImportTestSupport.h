@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
-#include "Vexelo/TimelineEditor/TimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 
 namespace vexelo::importtests {
 

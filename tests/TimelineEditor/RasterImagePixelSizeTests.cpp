@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../Support/TestMedia.h"
-#include "Vexelo/TimelineEditor/RasterImagePixelSize.h"
+#include "Vexelo/TimelineEditor/Import/RasterImagePixelSize.h"
 
 namespace vexelo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/TimelineEditor/SVGIntrinsicSize.h"
+#include "Vexelo/TimelineEditor/Import/SVGIntrinsicSize.h"
 
 namespace vexelo {
 namespace {

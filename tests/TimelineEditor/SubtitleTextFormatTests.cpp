@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/TimelineEditor/SubtitleTextFormat.h"
+#include "Vexelo/TimelineEditor/Import/SubtitleTextFormat.h"
 
 namespace vexelo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/TimelineEditor/TextEncoding.h"
+#include "Vexelo/TimelineEditor/Import/TextEncoding.h"
 
 namespace vexelo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/TimelineEditor/TextTrimming.h"
+#include "Vexelo/TimelineEditor/Import/TextTrimming.h"
 
 namespace vexelo {
 namespace {

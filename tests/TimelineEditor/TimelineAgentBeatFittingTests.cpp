@@ -7,7 +7,7 @@
 #include "AgentPlanningDoubles.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/TimelineEditor/TimelineAgentBeatFitting.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAgentBeatFitting.h"
 
 namespace vexelo {
 namespace {

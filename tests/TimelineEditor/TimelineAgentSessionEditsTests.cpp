@@ -3,7 +3,7 @@
 #include "AgentPlanningDoubles.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/TimelineEditor/TimelineAgentSessionEdits.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAgentSessionEdits.h"
 
 namespace vexelo {
 namespace {

@@ -8,7 +8,7 @@
 #include "EditorFixtures.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
-#include "Vexelo/TimelineEditor/TimelineAgentSuggestions.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAgentSuggestions.h"
 
 namespace vexelo {
 namespace {

@@ -6,7 +6,7 @@
 #include "AgentPlanningDoubles.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/TimelineEditor/TimelineAnalysisPasses.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
 namespace vexelo {
 namespace {

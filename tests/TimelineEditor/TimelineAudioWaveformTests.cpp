@@ -5,8 +5,8 @@
 #include "ImportTestSupport.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
-#include "Vexelo/TimelineEditor/TimelineAudioWaveform.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -59,7 +59,7 @@ protected:
     // Runs a load to its end and returns what its completion received.
     AudioWaveformDictionary load(TimelineEditorStore& store, double bins = 10) {
         std::optional<AudioWaveformDictionary> received;
-        store.loadAudioWaveforms(bins, [&](const AudioWaveformDictionary& d) { received = d; });
+        loadAudioWaveforms(store, bins, [&](const AudioWaveformDictionary& d) { received = d; });
         executor->runUntilIdle();
         EXPECT_TRUE(received.has_value());
         return received.value_or(AudioWaveformDictionary{});
@@ -88,7 +88,7 @@ TEST_F(TimelineAudioWaveformTests, RequestsForTheProjectTracksThenTheirClipMedia
     };
     TimelineEditorStore store = makeStore();
 
-    const std::vector<AudioWaveformRequest> requests = store.buildWaveformRequests();
+    const std::vector<AudioWaveformRequest> requests = buildWaveformRequests(store.project());
 
     const fs::path package = fs::weakly_canonical(project.packageURL);
     EXPECT_EQ(requests, (std::vector<AudioWaveformRequest>{
@@ -103,7 +103,7 @@ TEST_F(TimelineAudioWaveformTests, WithoutAudioTracksClipMediaAreNotConsidered) 
     project.tracks = {{.id = "screen", .kind = TimelineTrackKind::screencast}};
     project.trackClips = {clipOn("screen", "assets/media/a.mov")};
     TimelineEditorStore store = makeStore();
-    EXPECT_TRUE(store.buildWaveformRequests().empty());
+    EXPECT_TRUE(buildWaveformRequests(store.project()).empty());
 
     EXPECT_TRUE(load(store).empty());
     EXPECT_TRUE(assets->loaded.empty());
@@ -114,7 +114,7 @@ TEST_F(TimelineAudioWaveformTests, ClipMediaOutsideThePackageAreNotRead) {
     project.trackClips = {clipOn("microphone", "../../etc/secret.wav"),
                           clipOn("microphone", "/etc/secret.wav")};
     TimelineEditorStore store = makeStore();
-    EXPECT_EQ(store.buildWaveformRequests().size(), 2u);  // the two project tracks only
+    EXPECT_EQ(buildWaveformRequests(store.project()).size(), 2u);  // the two project tracks only
 }
 
 TEST_F(TimelineAudioWaveformTests, LoadsEverySourceOnceAndTheNextCallReturnsAtOnce) {
@@ -128,7 +128,7 @@ TEST_F(TimelineAudioWaveformTests, LoadsEverySourceOnceAndTheNextCallReturnsAtOn
         });
 
     bool done = false;
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary&) { done = true; });
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary&) { done = true; });
     // The work waits for the background; the store shows the running task.
     EXPECT_FALSE(done);
     EXPECT_NE(store.waveformLoadTask(), nullptr);
@@ -154,7 +154,7 @@ TEST_F(TimelineAudioWaveformTests, LoadsEverySourceOnceAndTheNextCallReturnsAtOn
 
     const std::size_t reads = assets->loaded.size();
     bool again = false;
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary& d) {
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary& d) {
         again = true;
         EXPECT_EQ(keysOf(d).size(), 3u);
     });
@@ -175,10 +175,10 @@ TEST_F(TimelineAudioWaveformTests, TheTrackIndexPicksTheMoviesAudioTrack) {
 TEST_F(TimelineAudioWaveformTests, OverlappingCallsShareOneExtraction) {
     TimelineEditorStore store = makeStore();
     std::vector<std::string> order;
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary& d) {
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary& d) {
         order.push_back("first:" + std::to_string(d.size()));
     });
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary& d) {
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary& d) {
         order.push_back("second:" + std::to_string(d.size()));
     });
     EXPECT_EQ(executor->pendingBackgroundWork(), 1u);
@@ -190,14 +190,14 @@ TEST_F(TimelineAudioWaveformTests, OverlappingCallsShareOneExtraction) {
 TEST_F(TimelineAudioWaveformTests, AWaitingCallStartsItsOwnTaskForSourcesStillMissing) {
     TimelineEditorStore store = makeStore();
     bool firstDone = false, secondDone = false;
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary&) { firstDone = true; });
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary&) { firstDone = true; });
     executor->runBackgroundWork();  // extracted, not yet back on the store thread
 
     // A new source appears before the second call: the running task cannot cover it.
     TimelineProject changed = store.project();
     changed.trackClips = {clipOn("microphone", "assets/voice.m4a")};
     store.setProject(changed);
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary& d) {
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary& d) {
         secondDone = true;
         EXPECT_EQ(d.size(), 3u);
     });
@@ -263,7 +263,7 @@ TEST_F(TimelineAudioWaveformTests, AddingASourceReextractsAndReplacesEveryEntry)
 TEST_F(TimelineAudioWaveformTests, AStoreThatCannotReadAudioStillAnswers) {
     TimelineEditorStore store(project, importtests::recordingEnvironment(recorded));
     bool done = false;
-    store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary& d) {
+    loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary& d) {
         done = true;
         EXPECT_TRUE(d.empty());
     });
@@ -272,7 +272,7 @@ TEST_F(TimelineAudioWaveformTests, AStoreThatCannotReadAudioStillAnswers) {
 
     TimelineEditorStore withReader = makeStore();
     done = false;
-    withReader.loadAudioWaveforms(0, [&](const AudioWaveformDictionary&) { done = true; });
+    loadAudioWaveforms(withReader, 0, [&](const AudioWaveformDictionary&) { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(executor->pendingBackgroundWork(), 0u);
 }
@@ -281,7 +281,7 @@ TEST_F(TimelineAudioWaveformTests, ALoadOutlivingItsStoreTouchesNothing) {
     bool called = false;
     {
         TimelineEditorStore store = makeStore();
-        store.loadAudioWaveforms(10, [&](const AudioWaveformDictionary&) { called = true; });
+        loadAudioWaveforms(store, 10, [&](const AudioWaveformDictionary&) { called = true; });
     }
     executor->runUntilIdle();
     EXPECT_FALSE(called);

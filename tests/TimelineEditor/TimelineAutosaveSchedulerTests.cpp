@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {

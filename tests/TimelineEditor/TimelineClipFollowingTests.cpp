@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
 
 namespace vexelo {
 namespace {

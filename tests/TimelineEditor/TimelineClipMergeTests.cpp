@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
 
 namespace vexelo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineDeletion.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
 
 namespace vexelo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
 
 namespace vexelo {
 namespace {

@@ -8,8 +8,9 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineAnnotationPresetLibrary.h"
-#include "Vexelo/TimelineEditor/TimelineEditorPresets.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineEditorPresets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorPresetLibrary.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -170,10 +171,36 @@ TEST_F(PresetLibraryTest, UnreadableLibraryLeavesAnEmptyOneAndAnError) {
     auto store = makeStore();
     EXPECT_TRUE(store->annotationPresetLibrary().empty());
     EXPECT_EQ(store->annotationPresetLibraryError(), "Could not load preset library.");
+}
 
-    TimelineEditorStoreEnvironment noFolder;
-    TimelineEditorStore withoutFolder(TimelineProject{}, noFolder);
-    EXPECT_EQ(withoutFolder.annotationPresetLibraryError(), "Could not load preset library.");
+// Scratch, preview and agent stores have no library folder: their library lives in memory, and
+// neither the working folder nor the log hears of it.
+TEST_F(PresetLibraryTest, StoreWithoutLibraryFolderTouchesNoDiskAndLogsNothing) {
+    fs::create_directories(root);
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    std::vector<std::string> logged;
+    Logger::setMinimumLevel(LogLevel::debug);
+    Logger::setSink([&](LogLevel, std::string_view, std::string_view message) {
+        logged.emplace_back(message);
+    });
+
+    TimelineEditorStore scratch(TimelineProject{}, TimelineEditorStoreEnvironment{});
+    const TimelineAnnotationPreset preset = titleCardPreset("scratch only");
+    addAnnotationPresetToLibrary(scratch, preset);
+    updateAnnotationPresetInLibrary(scratch, preset);
+    scratch.saveAnnotationPresetLibrary();
+    const std::vector<std::string> inMemory = names(scratch.annotationPresetLibrary());
+    removeAnnotationPresetFromLibrary(scratch, preset.id);
+
+    Logger::setSink({});
+    Logger::setMinimumLevel(LogLevel::fault);
+    fs::current_path(previous);
+    EXPECT_EQ(inMemory, std::vector<std::string>{"scratch only"});
+    EXPECT_TRUE(scratch.annotationPresetLibrary().empty());
+    EXPECT_EQ(scratch.annotationPresetLibraryError(), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 TEST_F(PresetLibraryTest, LookupPrefersTheProjectsPreset) {
@@ -186,18 +213,18 @@ TEST_F(PresetLibraryTest, LookupPrefersTheProjectsPreset) {
     project.annotationPresets = {projectCopy};
 
     auto store = makeStore(project);
-    EXPECT_EQ(store->annotationPreset(shared.id)->name, "project copy");
-    EXPECT_EQ(store->annotationPreset(libraryOnly.id)->name, "library only");
-    EXPECT_FALSE(store->annotationPreset(Uuid::random()));
+    EXPECT_EQ(annotationPreset(*store, shared.id)->name, "project copy");
+    EXPECT_EQ(annotationPreset(*store, libraryOnly.id)->name, "library only");
+    EXPECT_FALSE(annotationPreset(*store, Uuid::random()));
 }
 
 TEST_F(PresetLibraryTest, AddingStoresALibraryCopyNewestFirstAndSaves) {
     auto store = makeStore();
     const TimelineAnnotationPreset ten = titleCardPreset("10:00", 36000);
-    store->addAnnotationPresetToLibrary(ten);
+    addAnnotationPresetToLibrary(*store, ten);
     EXPECT_EQ(ten.scope, Scope::project);  // the caller's value is left alone
-    store->addAnnotationPresetToLibrary(titleCardPreset("11:00", 39600));
-    store->addAnnotationPresetToLibrary(titleCardPreset("11:00 again", 39600));
+    addAnnotationPresetToLibrary(*store, titleCardPreset("11:00", 39600));
+    addAnnotationPresetToLibrary(*store, titleCardPreset("11:00 again", 39600));
 
     EXPECT_EQ(names(store->annotationPresetLibrary()),
               (std::vector<std::string>{"11:00", "11:00 again", "10:00"}));
@@ -209,12 +236,12 @@ TEST_F(PresetLibraryTest, SameIDTwiceGivesTwoEntriesAndRemovingDropsBoth) {
     auto store = makeStore();
     const TimelineAnnotationPreset p = titleCardPreset("twice", 10);
     const TimelineAnnotationPreset kept = titleCardPreset("kept", 5);
-    store->addAnnotationPresetToLibrary(p);
-    store->addAnnotationPresetToLibrary(kept);
-    store->addAnnotationPresetToLibrary(p);
+    addAnnotationPresetToLibrary(*store, p);
+    addAnnotationPresetToLibrary(*store, kept);
+    addAnnotationPresetToLibrary(*store, p);
     EXPECT_EQ(store->annotationPresetLibrary().size(), 3u);
 
-    store->removeAnnotationPresetFromLibrary(p.id);
+    removeAnnotationPresetFromLibrary(*store, p.id);
     EXPECT_EQ(names(store->annotationPresetLibrary()), (std::vector<std::string>{"kept"}));
     EXPECT_EQ(names(onDisk()), (std::vector<std::string>{"kept"}));
 }
@@ -222,12 +249,12 @@ TEST_F(PresetLibraryTest, SameIDTwiceGivesTwoEntriesAndRemovingDropsBoth) {
 TEST_F(PresetLibraryTest, UpdatingReplacesAndResorts) {
     auto store = makeStore();
     TimelineAnnotationPreset a = titleCardPreset("a", 10), b = titleCardPreset("b", 20);
-    store->addAnnotationPresetToLibrary(a);
-    store->addAnnotationPresetToLibrary(b);
+    addAnnotationPresetToLibrary(*store, a);
+    addAnnotationPresetToLibrary(*store, b);
 
     a.name = "a renamed";
     a.updatedAt = Date{30};
-    store->updateAnnotationPresetInLibrary(a);
+    updateAnnotationPresetInLibrary(*store, a);
     EXPECT_EQ(names(store->annotationPresetLibrary()),
               (std::vector<std::string>{"a renamed", "b"}));
     EXPECT_EQ(store->annotationPresetLibrary()[0].scope, Scope::library);
@@ -236,7 +263,7 @@ TEST_F(PresetLibraryTest, UpdatingReplacesAndResorts) {
 
 TEST_F(PresetLibraryTest, UpdatingAPresetTheLibraryLacksDoesNothing) {
     auto store = makeStore();
-    store->updateAnnotationPresetInLibrary(titleCardPreset("stranger"));
+    updateAnnotationPresetInLibrary(*store, titleCardPreset("stranger"));
     EXPECT_TRUE(store->annotationPresetLibrary().empty());
     EXPECT_FALSE(fs::exists(folder / "AnnotationPresets.json"));  // nothing saved
     EXPECT_TRUE(told.empty());
@@ -247,13 +274,13 @@ TEST_F(PresetLibraryTest, FailedSaveKeepsTheChangeAndReportsOnce) {
     auto store = makeStore();
     told.clear();
 
-    store->addAnnotationPresetToLibrary(titleCardPreset("unsaved"));
+    addAnnotationPresetToLibrary(*store, titleCardPreset("unsaved"));
     EXPECT_EQ(names(store->annotationPresetLibrary()), (std::vector<std::string>{"unsaved"}));
     EXPECT_EQ(store->annotationPresetLibraryError(), "Could not save preset library.");
     EXPECT_EQ(errorNotifications(), 1);
 
     // The same error again is no news.
-    store->addAnnotationPresetToLibrary(titleCardPreset("unsaved too"));
+    addAnnotationPresetToLibrary(*store, titleCardPreset("unsaved too"));
     EXPECT_EQ(errorNotifications(), 1);
     EXPECT_EQ(store->annotationPresetLibrary().size(), 2u);
 }
@@ -261,12 +288,12 @@ TEST_F(PresetLibraryTest, FailedSaveKeepsTheChangeAndReportsOnce) {
 TEST_F(PresetLibraryTest, RemovingAMissingIDStillSavesAndClearsTheError) {
     blockFolder();
     auto store = makeStore();
-    store->addAnnotationPresetToLibrary(titleCardPreset("kept"));
+    addAnnotationPresetToLibrary(*store, titleCardPreset("kept"));
     ASSERT_TRUE(store->annotationPresetLibraryError());
 
     unblockFolder();
     told.clear();
-    store->removeAnnotationPresetFromLibrary(Uuid::random());
+    removeAnnotationPresetFromLibrary(*store, Uuid::random());
     EXPECT_EQ(store->annotationPresetLibraryError(), std::nullopt);
     EXPECT_EQ(errorNotifications(), 1);
     EXPECT_EQ(names(onDisk()), (std::vector<std::string>{"kept"}));
@@ -275,8 +302,8 @@ TEST_F(PresetLibraryTest, RemovingAMissingIDStillSavesAndClearsTheError) {
 TEST_F(PresetLibraryTest, SavingKeepsWhatAnotherWindowAdded) {
     auto first = makeStore();
     auto second = makeStore();
-    first->addAnnotationPresetToLibrary(titleCardPreset("from first", 10));
-    second->addAnnotationPresetToLibrary(titleCardPreset("from second", 20));
+    addAnnotationPresetToLibrary(*first, titleCardPreset("from first", 10));
+    addAnnotationPresetToLibrary(*second, titleCardPreset("from second", 20));
     EXPECT_EQ(names(second->annotationPresetLibrary()),
               (std::vector<std::string>{"from second", "from first"}));
     EXPECT_EQ(names(onDisk()), (std::vector<std::string>{"from second", "from first"}));

@@ -6,7 +6,7 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -19,7 +19,7 @@ bool fakeReducer(TimelineEditContext& context, const TimelineEditOperation& oper
     TimelineProject& project = context.project;
     if (auto* p = operation.payloadIf<Op::SetMasterVolume>()) {
         project.masterVolume = p->value;
-        return true;  // also for an unchanged value: the store must see through it
+        return true;  // also for an unchanged value, as real setters that report any found item
     }
     if (auto* p = operation.payloadIf<Op::SetPlayhead>()) {
         project.playhead = p->value;
@@ -109,16 +109,33 @@ TEST_F(StoreTest, EditThatChangesNothingLeavesNoTrace) {
     const Row rows[] = {
         {"unhandled case", Op::SetProjectLength{.value = 3}},
         {"delete of a missing id", Op::DeleteZoomSegment{.id = Uuid::random()}},
-        {"reported change, equal project", Op::SetMasterVolume{.value = 1.0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const TimelineProject before = store.project();
-        store.apply(row.operation);
+        EXPECT_FALSE(store.apply(row.operation));
         EXPECT_EQ(store.project(), before);
         EXPECT_TRUE(store.undoStack().empty());
         EXPECT_TRUE(told.empty());
     }
+}
+
+TEST_F(StoreTest, ReportedChangeIsAStepEvenWhenTheProjectComparesEqual) {
+    store.setRedoStack({smallProject()});
+    told.clear();
+
+    EXPECT_TRUE(store.apply(Op::SetMasterVolume{.value = 1.0}));  // the stored value
+    EXPECT_EQ(store.project().masterVolume, 1.0);
+    ASSERT_EQ(store.undoStack().size(), 1u);
+    EXPECT_EQ(store.undoStack().back().revision, 7);
+    EXPECT_TRUE(store.redoStack().empty());
+    EXPECT_EQ(store.project().revision, 8);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], changesOf({P::project, P::undoStack, P::redoStack}));
+
+    store.undo();
+    EXPECT_EQ(store.project().masterVolume, 1.0);
+    EXPECT_EQ(store.project().revision, 9);
 }
 
 TEST_F(StoreTest, PlayheadMovesWithoutRevisionOrHistory) {

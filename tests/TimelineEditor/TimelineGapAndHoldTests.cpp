@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 
 namespace vexelo {
 namespace {

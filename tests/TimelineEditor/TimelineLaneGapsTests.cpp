@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneGaps.h"
 
 namespace vexelo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineLinkedAudio.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLinkedAudio.h"
 
 namespace vexelo {
 namespace {

@@ -7,7 +7,7 @@
 #include "../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Foundation/PackagePath.h"
-#include "Vexelo/TimelineEditor/TimelineMediaImport.h"
+#include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 
 namespace vexelo {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(TimelineMediaImportTests, CopiesAMovieUnderAFreshNameAndRecordsIt) {
     const fs::path picked = pick("Clip.MP4");
     TimelineEditorStore store = makeStore();
 
-    const std::vector<TimelineMediaItem> added = store.importMedia({picked}, false);
+    const std::vector<TimelineMediaItem> added = importMedia(store, {picked}, false);
 
     ASSERT_EQ(added.size(), 1u);
     const TimelineMediaItem& item = added[0];
@@ -106,7 +106,7 @@ TEST_F(TimelineMediaImportTests, AppendingMakesAnAddAndAnAppendEditPerFileInOrde
     const fs::path second = pick("second.mp4");
     TimelineEditorStore store = makeStore();
 
-    const auto added = store.importMedia({first, second}, true);
+    const auto added = importMedia(store, {first, second}, true);
 
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[0].displayName, "first");
@@ -130,7 +130,7 @@ TEST_F(TimelineMediaImportTests, FilesThatAreNotMoviesAreSkippedSilently) {
     };
     TimelineEditorStore store = makeStore();
 
-    EXPECT_TRUE(store.importMedia(picked, true).empty());
+    EXPECT_TRUE(importMedia(store, picked, true).empty());
     EXPECT_TRUE(recorded->operations.empty());
     EXPECT_EQ(filesIn(mediaFolder()), 0u);
     EXPECT_TRUE(assets->loaded.empty());
@@ -138,7 +138,7 @@ TEST_F(TimelineMediaImportTests, FilesThatAreNotMoviesAreSkippedSilently) {
 
 TEST_F(TimelineMediaImportTests, AnEmptyPickTouchesNothing) {
     TimelineEditorStore store = makeStore();
-    EXPECT_TRUE(store.importMedia({}, true).empty());
+    EXPECT_TRUE(importMedia(store, {}, true).empty());
     EXPECT_FALSE(fs::exists(project.packageURL / "assets"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(TimelineMediaImportTests, TheNameDecidesWhenTheContentSaysNothing) {
     const fs::path byName = pick("take.MOV", "not a known header");
     TimelineEditorStore store = makeStore();
 
-    const auto added = store.importMedia({noExtension, byName}, false);
+    const auto added = importMedia(store, {noExtension, byName}, false);
 
     ASSERT_EQ(added.size(), 2u);
     EXPECT_TRUE(added[0].relativePath->ends_with(".mov"));
@@ -179,7 +179,7 @@ TEST_F(TimelineMediaImportTests, MeasuredSizesAndDurations) {
     for (const Row& row : rows) {
         assets->load = [&](const fs::path&) { return row.asset; };
         TimelineEditorStore store = makeStore();
-        const auto added = store.importMedia({pick("movie.mp4")}, false);
+        const auto added = importMedia(store, {pick("movie.mp4")}, false);
         ASSERT_EQ(added.size(), 1u) << row.name;
         EXPECT_EQ(added[0].duration, row.duration) << row.name;
         EXPECT_EQ(added[0].naturalWidth, row.width) << row.name;
@@ -197,7 +197,7 @@ TEST_F(TimelineMediaImportTests, AnUnreadableMovieStopsTheImportAndLeavesNoCopy)
     };
     TimelineEditorStore store = makeStore();
 
-    EXPECT_THROW(store.importMedia({good, broken, after}, true), TimelineMediaAssetError);
+    EXPECT_THROW(importMedia(store, {good, broken, after}, true), TimelineMediaAssetError);
 
     // The first file's two edits stay; the broken one left neither an item nor a file.
     EXPECT_EQ(recorded->caseNames(),
@@ -212,7 +212,7 @@ TEST_F(TimelineMediaImportTests, AnUnreadableMovieStopsTheImportAndLeavesNoCopy)
 TEST_F(TimelineMediaImportTests, AMissingPickedFileFailsWithItsName) {
     TimelineEditorStore store = makeStore();
     try {
-        store.importMedia({folder / "picked" / "gone.mp4"}, false);
+        importMedia(store, {folder / "picked" / "gone.mp4"}, false);
         FAIL() << "imported a missing file";
     } catch (const TimelineImportError& error) {
         EXPECT_NE(std::string(error.what()).find("gone.mp4"), std::string::npos) << error.what();
@@ -254,15 +254,15 @@ TEST_F(TimelineMediaImportTests, TheMediaFolderMustStayInsideThePackage) {
     fs::create_directory_symlink(outside, project.packageURL / "assets");
     TimelineEditorStore store = makeStore();
 
-    EXPECT_THROW(store.importMedia({pick("clip.mp4")}, true), PackagePathError);
+    EXPECT_THROW(importMedia(store, {pick("clip.mp4")}, true), PackagePathError);
     EXPECT_EQ(filesIn(outside), 0u);
     EXPECT_TRUE(recorded->operations.empty());
 }
 
 TEST_F(TimelineMediaImportTests, AStoreWithoutAMediaReaderCannotImportMovies) {
     TimelineEditorStore store(project, importtests::recordingEnvironment(recorded));
-    EXPECT_THROW(store.importMedia({pick("clip.mp4")}, false), std::logic_error);
-    EXPECT_TRUE(store.importMedia({}, false).empty());
+    EXPECT_THROW(importMedia(store, {pick("clip.mp4")}, false), std::logic_error);
+    EXPECT_TRUE(importMedia(store, {}, false).empty());
 }
 
 TEST(CopyFileNeverOverwritingTests, AnExistingTargetIsLeftAsItWas) {
@@ -323,7 +323,7 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
             if (changes.contains(TimelineEditorStoreProperty::project)) ++notifications;
         });
 
-    store.revealTrack(TimelineTrackKind::overlays);
+    revealTrack(store, TimelineTrackKind::overlays);
     EXPECT_TRUE(store.project().tracks[1].isVisible);
     EXPECT_FALSE(store.project().tracks[2].isVisible);
     EXPECT_FALSE(store.project().tracks[0].isVisible);
@@ -332,8 +332,8 @@ TEST(RevealTrackTests, OnlyTheFirstTrackOfTheKindBecomesVisible) {
     const std::int64_t shown = store.project().revision;
     EXPECT_NE(shown, revision);
 
-    store.revealTrack(TimelineTrackKind::overlays);    // already visible
-    store.revealTrack(TimelineTrackKind::redactions);  // no such track
+    revealTrack(store, TimelineTrackKind::overlays);    // already visible
+    revealTrack(store, TimelineTrackKind::redactions);  // no such track
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(store.project().revision, shown);
 
@@ -350,7 +350,7 @@ TEST_F(TimelineMediaImportTests, TheEditsLandInTheProjectAsUndoSteps) {
     project.tracks = {{.id = "screen", .kind = TimelineTrackKind::screencast, .isVisible = true}};
     TimelineEditorStore store = makeStore();
 
-    const auto added = store.importMedia({pick("clip.mp4")}, true);
+    const auto added = importMedia(store, {pick("clip.mp4")}, true);
 
     ASSERT_EQ(added.size(), 1u);
     ASSERT_EQ(store.project().mediaLibrary.size(), 1u);

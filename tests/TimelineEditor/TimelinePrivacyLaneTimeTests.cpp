@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
-#include "Vexelo/TimelineEditor/TimelinePrivacyLaneTime.h"
-#include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
-#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
 namespace vexelo {
 namespace {

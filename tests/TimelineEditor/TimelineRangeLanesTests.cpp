@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineRangeLanes.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRangeLanes.h"
 
 namespace vexelo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineRippleDelete.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
 
 namespace vexelo {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 
 namespace vexelo {
 namespace {

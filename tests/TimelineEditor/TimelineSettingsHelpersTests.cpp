@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
 
 namespace vexelo {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineShortsTemplate.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineShortsTemplate.h"
 
 namespace vexelo {
 namespace {

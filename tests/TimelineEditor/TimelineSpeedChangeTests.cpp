@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
 namespace vexelo {
 namespace {

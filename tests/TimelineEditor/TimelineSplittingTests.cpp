@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
 
 namespace vexelo {
 namespace {

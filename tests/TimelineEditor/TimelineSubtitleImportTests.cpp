@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ImportTestSupport.h"
-#include "Vexelo/TimelineEditor/TimelineSubtitleImport.h"
+#include "Vexelo/TimelineEditor/Import/TimelineSubtitleImport.h"
 
 namespace vexelo {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(TimelineSubtitleImportTests, SegmentsAreCleanedAgainstTheProject) {
     TimelineEditorStore store = makeStore();
     for (const Row& row : rows) {
         const TimelineSubtitleSegment given = segment(row.start, row.end, row.text);
-        const auto cleaned = store.sanitizedImportedSubtitle(given);
+        const auto cleaned = sanitizedImportedSubtitle(store.project(), given);
         ASSERT_EQ(cleaned.has_value(), row.kept.has_value()) << row.name;
         if (!cleaned) continue;
         EXPECT_EQ(cleaned->id, given.id) << row.name;
@@ -73,7 +73,7 @@ TEST_F(TimelineSubtitleImportTests, ReplacingInstallsTheCleanedSegmentsAndSelect
     const auto earlier = segment(5, 6, "Earlier");
     TimelineEditorStore store = makeStore();
 
-    store.importSubtitleSegments({later, dropped, earlier}, true);
+    importSubtitleSegments(store, {later, dropped, earlier}, true);
 
     EXPECT_EQ(recorded->caseNames(),
               (std::vector<std::string>{"setSubtitleSegments", "selectSubtitleSegment"}));
@@ -92,7 +92,7 @@ TEST_F(TimelineSubtitleImportTests, AppendingKeepsTheExistingSegmentsFirst) {
     const auto b = segment(0.5, 0.8, "half");
     TimelineEditorStore store = makeStore();
 
-    store.importSubtitleSegments({a, b}, false);
+    importSubtitleSegments(store, {a, b}, false);
 
     const auto set = recorded->payloads<SetSubtitleSegments>()[0].value;
     ASSERT_EQ(set.size(), 3u);
@@ -108,8 +108,8 @@ TEST_F(TimelineSubtitleImportTests, NothingKeptChangesNothing) {
     const Subscription subscription =
         store.subscribe([&](const TimelineEditorStoreChanges&) { ++notifications; });
 
-    store.importSubtitleSegments({segment(61, 65, "late"), segment(1, 2, "  ")}, true);
-    store.importSubtitleSegments({}, false);
+    importSubtitleSegments(store, {segment(61, 65, "late"), segment(1, 2, "  ")}, true);
+    importSubtitleSegments(store, {}, false);
 
     EXPECT_TRUE(recorded->operations.empty());
     EXPECT_FALSE(store.project().tracks[0].isVisible);
@@ -119,7 +119,7 @@ TEST_F(TimelineSubtitleImportTests, NothingKeptChangesNothing) {
 TEST_F(TimelineSubtitleImportTests, AProjectWithoutASubtitlesTrackStillGetsTheSegments) {
     project.tracks = {{.id = "screen", .kind = TimelineTrackKind::screencast}};
     TimelineEditorStore store = makeStore();
-    store.importSubtitleSegments({segment(1, 2, "hi")}, true);
+    importSubtitleSegments(store, {segment(1, 2, "hi")}, true);
     EXPECT_EQ(recorded->payloads<SetSubtitleSegments>().size(), 1u);
     EXPECT_FALSE(store.project().tracks[0].isVisible);
 }
@@ -184,7 +184,7 @@ TEST_F(TimelineSubtitleImportTests, OneUndoBringsBackTheOldSubtitlesLaneAndSelec
     const auto earlier = segment(5, 6, "Earlier");
     TimelineEditorStore store = makeStore();
 
-    store.importSubtitleSegments({later, earlier}, true);
+    importSubtitleSegments(store, {later, earlier}, true);
 
     const auto& segments = store.project().subtitleSegments;
     ASSERT_EQ(segments.size(), 2u);

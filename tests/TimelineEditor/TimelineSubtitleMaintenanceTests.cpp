@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineSubtitleMaintenance.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
 
 namespace vexelo {
 namespace {

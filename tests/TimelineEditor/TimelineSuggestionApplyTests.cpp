@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixtures.h"
-#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSuggestionApply.h"
 
 namespace vexelo {
 namespace {

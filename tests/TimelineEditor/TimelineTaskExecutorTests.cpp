@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Vexelo/TimelineEditor/TimelineTaskExecutor.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 
 namespace vexelo {
 namespace {

@@ -5,7 +5,7 @@
 #include "../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
-#include "Vexelo/TimelineEditor/TimelineVisualAssetImport.h"
+#include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 
 namespace vexelo {
 namespace {
@@ -46,7 +46,7 @@ protected:
     std::pair<TimelineVisualAssetLibraryItem, TimelineVisualAsset> placeOne(const fs::path& file) {
         recorded->operations.clear();
         TimelineEditorStore store = makeStore();
-        const auto added = store.importVisualAsset({file}, true);
+        const auto added = importVisualAsset(store, {file}, true);
         EXPECT_EQ(added.size(), 1u);
         const auto placed = recorded->payloads<AddVisualAsset>();
         EXPECT_EQ(placed.size(), 1u);
@@ -72,7 +72,7 @@ TEST_F(TimelineVisualAssetImportTests, CopiesIntoAssetsAndRecordsTheLibraryItem)
     const fs::path picked = pick("logo.PNG", bytes);
     TimelineEditorStore store = makeStore();
 
-    const auto added = store.importVisualAsset({picked}, false);
+    const auto added = importVisualAsset(store, {picked}, false);
 
     ASSERT_EQ(added.size(), 1u);
     const TimelineVisualAssetLibraryItem& item = added[0];
@@ -127,7 +127,8 @@ TEST_F(TimelineVisualAssetImportTests, PortraitSquareAndUnmeasuredPictures) {
 
 TEST_F(TimelineVisualAssetImportTests, SVGSizesComeFromTheirText) {
     TimelineEditorStore store = makeStore();
-    const auto added = store.importVisualAsset(
+    const auto added = importVisualAsset(
+        store,
         {pick("wide.svg", R"(<svg width="200" viewBox="0 0 100 50"></svg>)"),
          pick("nothing.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"></svg>)"),
          pick("latin1.svg", "<svg width=\"10\" height=\"10\"><title>\xE9</title></svg>"),
@@ -149,17 +150,18 @@ TEST_F(TimelineVisualAssetImportTests, SVGSizesComeFromTheirText) {
 
 TEST_F(TimelineVisualAssetImportTests, OnlyTheFivePictureTypesAreImported) {
     TimelineEditorStore store = makeStore();
-    const auto added = store.importVisualAsset(
-        {pick("scan.tiff", "II*\0\x08\0\0\0"sv),
-         pick("clip.mp4",
-              "\0\0\0\x18"
-              "ftypisom"sv),
-         pick("notes.txt", "words"),
-         pick("photo.jpg", "\xFF\xD8\xFF\xC0\0\x11\x08\0\x10\0\x20\x03"sv),
-         pick("anim.gif", "GIF89a\x02\0\x03\0"sv),
-         pick("still.webp", "RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x63\x40\x0C\x00"sv),
-         pick("no extension", pngHeader(4, 2))},
-        true);
+    const auto added =
+        importVisualAsset(store,
+                          {pick("scan.tiff", "II*\0\x08\0\0\0"sv),
+                           pick("clip.mp4",
+                                "\0\0\0\x18"
+                                "ftypisom"sv),
+                           pick("notes.txt", "words"),
+                           pick("photo.jpg", "\xFF\xD8\xFF\xC0\0\x11\x08\0\x10\0\x20\x03"sv),
+                           pick("anim.gif", "GIF89a\x02\0\x03\0"sv),
+                           pick("still.webp", "RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x63\x40\x0C\x00"sv),
+                           pick("no extension", pngHeader(4, 2))},
+                          true);
     ASSERT_EQ(added.size(), 4u);
     EXPECT_EQ(added[0].contentTypeIdentifier, "public.jpeg");
     EXPECT_EQ(added[0].pixelWidth, 32);
@@ -175,11 +177,11 @@ TEST_F(TimelineVisualAssetImportTests, OnlyTheFivePictureTypesAreImported) {
 
 TEST_F(TimelineVisualAssetImportTests, FailuresKeepEarlierItemsAndNothingElse) {
     TimelineEditorStore store = makeStore();
-    EXPECT_TRUE(store.importVisualAsset({}, true).empty());
+    EXPECT_TRUE(importVisualAsset(store, {}, true).empty());
     EXPECT_FALSE(fs::exists(project.packageURL / "assets"));
 
     const fs::path first = pick("first.png", pngHeader(2, 2));
-    EXPECT_THROW(store.importVisualAsset({first, folder / "picked" / "gone.png"}, true),
+    EXPECT_THROW(importVisualAsset(store, {first, folder / "picked" / "gone.png"}, true),
                  TimelineImportError);
     EXPECT_EQ(recorded->caseNames(),
               (std::vector<std::string>{"addVisualAssetLibraryItem", "addVisualAsset"}));
@@ -224,7 +226,7 @@ TEST_F(TimelineVisualAssetImportTests, ThePlacedPictureIsSelectedOnAVisibleOverl
     project.tracks = {{.id = "overlays", .kind = TimelineTrackKind::overlays}};
     TimelineEditorStore store = makeStore();
 
-    const auto added = store.importVisualAsset({pick("logo.png", pngHeader(400, 200))}, true);
+    const auto added = importVisualAsset(store, {pick("logo.png", pngHeader(400, 200))}, true);
 
     ASSERT_EQ(added.size(), 1u);
     ASSERT_EQ(store.project().visualAssetLibrary.size(), 1u);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../Support/TestMedia.h"
-#include "Vexelo/TimelineEditor/UniformType.h"
+#include "Vexelo/TimelineEditor/Import/UniformType.h"
 
 namespace vexelo {
 namespace {

@@ -2,7 +2,7 @@
 
 // The editor store's media reading on FFmpeg: what the application hands the store.
 
-#include "Vexelo/TimelineEditor/TimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 
 namespace vexelo {
 

@@ -7,9 +7,10 @@
 #include <mutex>
 
 #include "../../Support/TestMedia.h"
+#include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"
+#include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
-#include "Vexelo/TimelineEditor/TimelineMediaImport.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(FFmpegTimelineMediaAssetsTests, ImportedMoviesAreMeasured) {
         {"-f", "lavfi", "-i", "sine=frequency=300:duration=2", "-c:a", "aac", sound.string()}));
     TimelineEditorStore store = makeStore();
 
-    const auto added = store.importMedia({movie, sound}, true);
+    const auto added = importMedia(store, {movie, sound}, true);
 
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[0].displayName, "Screen Take");
@@ -70,7 +71,7 @@ TEST_F(FFmpegTimelineMediaAssetsTests, AFileThatOnlyLooksLikeAMovieLeavesNothing
     const fs::path fake = folder / "picked" / "holiday.mov";
     testmedia::writeBytes(fake, "a shopping list, not a movie");
     TimelineEditorStore store = makeStore();
-    EXPECT_THROW(store.importMedia({fake}, true), TimelineMediaAssetError);
+    EXPECT_THROW(importMedia(store, {fake}, true), TimelineMediaAssetError);
     EXPECT_EQ(copiesInPackage(), 0u);
     EXPECT_TRUE(store.project().mediaLibrary.empty());
     EXPECT_TRUE(store.undoStack().empty());
@@ -103,7 +104,7 @@ TEST_F(FFmpegTimelineMediaAssetsTests, WaveformsFollowTheSignal) {
     TimelineEditorStore store = makeStore();
 
     std::optional<AudioWaveformDictionary> loaded;
-    store.loadAudioWaveforms(100, [&](const AudioWaveformDictionary& d) { loaded = d; });
+    loadAudioWaveforms(store, 100, [&](const AudioWaveformDictionary& d) { loaded = d; });
     executor->runUntilIdle();
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 3u);
@@ -127,7 +128,7 @@ TEST_F(FFmpegTimelineMediaAssetsTests, WaveformOfACompressedMovie) {
     project.tracks = {{.id = "system_audio", .kind = TimelineTrackKind::audio}};
     TimelineEditorStore store = makeStore();
 
-    store.loadAudioWaveforms(50, [](const AudioWaveformDictionary&) {});
+    loadAudioWaveforms(store, 50, [](const AudioWaveformDictionary&) {});
     executor->runUntilIdle();
 
     const AudioWaveformData& waveform = store.audioWaveforms().at("system_audio");
@@ -178,7 +179,7 @@ TEST_F(FFmpegTimelineMediaAssetsTests, WaveformsLoadOnAWorkerThread) {
     TimelineEditorStore store(project, environment);
 
     bool done = false;
-    store.loadAudioWaveforms(20, [&](const AudioWaveformDictionary&) { done = true; });
+    loadAudioWaveforms(store, 20, [&](const AudioWaveformDictionary&) { done = true; });
     while (!done) {
         std::unique_lock lock(mutex);
         arrived.wait(lock, [&] { return !storeQueue.empty(); });

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationDotPose.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationMenuThumbnail.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationMiniIcon.h"
 #include "ViewsTestApplication.h"
-#include "Vexelo/TimelineEditor/Views/AnimationDotPose.h"
-#include "Vexelo/TimelineEditor/Views/AnimationMenuThumbnail.h"
-#include "Vexelo/TimelineEditor/Views/AnimationMiniIcon.h"
 
 namespace vexelo {
 namespace {

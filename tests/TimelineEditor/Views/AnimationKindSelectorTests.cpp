@@ -3,9 +3,9 @@
 #include <QFrame>
 #include <vector>
 
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationKindSelector.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationMenuThumbnail.h"
 #include "ViewsTestApplication.h"
-#include "Vexelo/TimelineEditor/Views/AnimationKindSelector.h"
-#include "Vexelo/TimelineEditor/Views/AnimationMenuThumbnail.h"
 
 namespace vexelo {
 namespace {

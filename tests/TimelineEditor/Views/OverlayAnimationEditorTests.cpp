@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationKindSelector.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationMiniIcon.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationPreviewRow.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationStepper.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationValueField.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnnotationAnimationSection.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/BezierCurveEditor.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/OverlayAnimationEditor.h"
 #include "ViewsTestApplication.h"
-#include "Vexelo/TimelineEditor/Views/AnimationKindSelector.h"
-#include "Vexelo/TimelineEditor/Views/AnimationMiniIcon.h"
-#include "Vexelo/TimelineEditor/Views/AnimationPreviewRow.h"
-#include "Vexelo/TimelineEditor/Views/AnimationStepper.h"
-#include "Vexelo/TimelineEditor/Views/AnimationValueField.h"
-#include "Vexelo/TimelineEditor/Views/AnnotationAnimationSection.h"
-#include "Vexelo/TimelineEditor/Views/BezierCurveEditor.h"
-#include "Vexelo/TimelineEditor/Views/OverlayAnimationEditor.h"
 
 namespace vexelo {
 namespace {

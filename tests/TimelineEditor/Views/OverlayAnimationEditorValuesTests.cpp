@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Vexelo/TimelineEditor/Views/OverlayAnimationEditorValues.h"
-#include "Vexelo/TimelineEditor/Views/OverlayFieldHelpText.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/OverlayAnimationEditorValues.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/OverlayFieldHelpText.h"
 
 namespace vexelo {
 namespace {

@@ -1,0 +1,197 @@
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+namespace vexelo {
+
+namespace {
+
+constexpr double startTolerance = 0.0001;
+
+// Sorts only when something is out of order, so a sorted list keeps its storage and reports no
+// change. The comparators may not be strict weak orders (tolerances, NaN); a stable merge sort
+// stays within bounds for those and leaves the ties alone.
+template <class List, class Less>
+bool stableSortIfNeeded(List& list, Less less) {
+    if (std::is_sorted(list.begin(), list.end(), less)) return false;
+    std::stable_sort(list.begin(), list.end(), less);
+    return true;
+}
+
+template <class List>
+bool sortByStart(List& list) {
+    return stableSortIfNeeded(list, [](const auto& a, const auto& b) { return a.start < b.start; });
+}
+
+template <class List>
+bool sortByStartTime(List& list) {
+    return stableSortIfNeeded(
+        list, [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
+}
+
+bool clipGoesBefore(const TimelineTrackClip& a, const TimelineTrackClip& b) {
+    if (a.trackID != b.trackID) return a.trackID < b.trackID;
+    if (std::abs(a.start - b.start) > startTolerance) return a.start < b.start;
+    return a.end < b.end;
+}
+
+bool presetGoesBefore(const TimelineAnnotationPreset& a, const TimelineAnnotationPreset& b) {
+    return a.updatedAt > b.updatedAt;
+}
+
+double seamTime(const TimelineProject& project, const Uuid& leadingClipID) {
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.id == leadingClipID) return clip.end;
+    return 0;
+}
+
+}  // namespace
+
+int laneOrderRank(TimelineTrackKind kind) {
+    switch (kind) {
+        case TimelineTrackKind::screencast:
+            return 0;
+        case TimelineTrackKind::zoom:
+            return 1;
+        case TimelineTrackKind::punch3D:
+            return 2;
+        case TimelineTrackKind::overlays:
+            return 3;
+        case TimelineTrackKind::redactions:
+            return 4;
+        case TimelineTrackKind::webcam:
+            return 5;
+        case TimelineTrackKind::webcamLayout:
+            return 6;
+        case TimelineTrackKind::audio:
+            return 7;
+        case TimelineTrackKind::subtitles:
+            return 8;
+        case TimelineTrackKind::ide:
+        case TimelineTrackKind::browser:
+        case TimelineTrackKind::agent:
+            return 9;
+        case TimelineTrackKind::cursor:
+        case TimelineTrackKind::keystrokes:
+        case TimelineTrackKind::context:
+        case TimelineTrackKind::webcamPresentation:
+        case TimelineTrackKind::webcamStyle:
+        case TimelineTrackKind::unknown:
+            return 10;
+    }
+    return 10;
+}
+
+bool sortTrackClips(TimelineProject& project) {
+    return stableSortIfNeeded(project.trackClips, clipGoesBefore);
+}
+
+bool sortZoomSegments(TimelineProject& project) {
+    return sortByStart(project.zoomSegments);
+}
+
+bool sortZoomKeyframes(TimelineProject& project) {
+    return stableSortIfNeeded(project.zoomKeyframes,
+                              [](const auto& a, const auto& b) { return a.t < b.t; });
+}
+
+bool sortPunch3DSegments(TimelineProject& project) {
+    return sortByStart(project.punch3DSegments);
+}
+
+bool sortSubtitleSegments(TimelineProject& project) {
+    return sortByStart(project.subtitleSegments);
+}
+
+bool sortTranscriptWords(TimelineProject& project) {
+    return sortByStart(project.transcriptWords);
+}
+
+bool sortWebcamLayoutSegments(TimelineProject& project) {
+    return sortByStart(project.webcamLayoutSegments);
+}
+
+bool sortCursorVisibilitySegments(TimelineProject& project) {
+    return sortByStart(project.cursorVisibilitySegments);
+}
+
+bool sortAnnotations(TimelineProject& project) {
+    return sortByStartTime(project.annotations);
+}
+
+bool sortVisualAssets(TimelineProject& project) {
+    return sortByStartTime(project.visualAssets);
+}
+
+bool sortChapters(TimelineProject& project) {
+    return sortByStart(project.chapters);
+}
+
+bool sortAnnotationPresets(TimelineProject& project) {
+    return stableSortIfNeeded(project.annotationPresets, presetGoesBefore);
+}
+
+bool sortVisualAssetLibrary(TimelineProject& project) {
+    return stableSortIfNeeded(project.visualAssetLibrary, [](const auto& a, const auto& b) {
+        return a.importedAt < b.importedAt;
+    });
+}
+
+bool sortClipTransitions(TimelineProject& project) {
+    // One seam lookup per transition instead of two per comparison.
+    std::unordered_map<Uuid, double> seamByLeadingClip;
+    for (const TimelineTrackClip& clip : project.trackClips)
+        seamByLeadingClip.emplace(clip.id, clip.end);
+    auto seam = [&](const TimelineClipTransition& t) {
+        auto found = seamByLeadingClip.find(t.leadingClipID);
+        return found == seamByLeadingClip.end() ? 0.0 : found->second;
+    };
+    std::vector<std::pair<double, std::size_t>> keys;
+    keys.reserve(project.clipTransitions.size());
+    for (std::size_t i = 0; i < project.clipTransitions.size(); ++i)
+        keys.emplace_back(seam(project.clipTransitions[i]), i);
+    auto bySeam = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!stableSortIfNeeded(keys, bySeam)) return false;
+    std::vector<TimelineClipTransition> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys) sorted.push_back(std::move(project.clipTransitions[key.second]));
+    project.clipTransitions = std::move(sorted);
+    return true;
+}
+
+void sortAgentEventsByTime(std::vector<AgentSessionEvent>& events) {
+    stableSortIfNeeded(events, [](const auto& a, const auto& b) { return a.t < b.t; });
+}
+
+void sortAnnotationPresetList(std::vector<TimelineAnnotationPreset>& presets) {
+    stableSortIfNeeded(presets, presetGoesBefore);
+}
+
+void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks) {
+    stableSortIfNeeded(tracks, [](const TimelineTrack& a, const TimelineTrack& b) {
+        const int rankA = laneOrderRank(a.kind);
+        const int rankB = laneOrderRank(b.kind);
+        if (rankA != rankB) return rankA < rankB;
+        return a.id < b.id;
+    });
+}
+
+bool clipTransitionSeamOrder(const TimelineProject& project, const TimelineClipTransition& a,
+                             const TimelineClipTransition& b) {
+    return seamTime(project, a.leadingClipID) < seamTime(project, b.leadingClipID);
+}
+
+bool revealTrack(TimelineProject& project, TimelineTrackKind kind) {
+    for (TimelineTrack& track : project.tracks) {
+        if (track.kind != kind) continue;
+        if (track.isVisible) return false;
+        track.isVisible = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,121 @@
+#include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double clipSplitMargin = 0.25;
+constexpr double shortestClipDivisor = 0.0001;
+
+double normalizedSplitTime(const TimelineProject& project, double time) {
+    if (!std::isfinite(time) || time <= 0) return 0;
+    return std::min(time, project.duration);
+}
+
+TimelineZoomGenerationProvenance userEditedProvenance(
+    std::optional<TimelineZoomGenerationProvenance> provenance) {
+    if (!provenance) return TimelineZoomGenerationProvenance{.isUserEdited = true};
+    provenance->isUserEdited = true;
+    return *provenance;
+}
+
+}  // namespace
+
+bool splitClip(TimelineProject& project, const Uuid& clipID, double time, TimelineSplitMode mode) {
+    auto found = std::find_if(project.trackClips.begin(), project.trackClips.end(),
+                              [&](const TimelineTrackClip& c) { return c.id == clipID; });
+    if (found == project.trackClips.end()) return false;
+    const double t = normalizedSplitTime(project, time);
+    TimelineTrackClip& clip = *found;
+    if (!(clip.start + clipSplitMargin < t && t < clip.end - clipSplitMargin)) return false;
+
+    // The source point maps linearly over the clip's own ranges; speed plays no part.
+    const double length = clip.end - clip.start;
+    const double fraction =
+        std::clamp((t - clip.start) / std::max(length, shortestClipDivisor), 0.0, 1.0);
+    const double sourceLength = std::max(0.0, clip.sourceEnd - clip.sourceStart);
+    const double sourceSplit = clip.sourceStart + fraction * sourceLength;
+
+    TimelineTrackClip right = clip;
+    right.id = Uuid::random();
+    right.start = t;
+    right.sourceStart = sourceSplit;
+    clip.end = t;
+    clip.sourceEnd = sourceSplit;
+
+    const Uuid rightID = right.id;
+    project.trackClips.insert(found + 1, std::move(right));
+    if (mode != TimelineSplitMode::allAtPlayhead) project.selectedClipID = rightID;
+    return true;
+}
+
+bool markZoomSegmentUserEdited(TimelineProject& project, std::ptrdiff_t index) {
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(project.zoomSegments.size()))
+        return false;
+    auto& provenance = project.zoomSegments[static_cast<std::size_t>(index)].generationProvenance;
+    auto marked = userEditedProvenance(provenance);
+    if (provenance == marked) return false;
+    provenance = std::move(marked);
+    return true;
+}
+
+bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool selectsRightPart,
+                      double time) {
+    auto found = std::find_if(project.zoomSegments.begin(), project.zoomSegments.end(),
+                              [&](const TimelineZoomSegment& s) { return s.id == segmentID; });
+    if (found == project.zoomSegments.end()) return false;
+    const TimelineZoomSegment saved = *found;
+    const double t = normalizedSplitTime(project, time);
+    if (!(saved.start + timelineMinimumRangeLength < t &&
+          t < saved.end - timelineMinimumRangeLength))
+        return false;
+
+    found->end = t;
+    std::erase_if(found->cameraPath,
+                  [&](const TimelineZoomCameraPathTarget& p) { return p.t > t; });
+    markZoomSegmentUserEdited(project, found - project.zoomSegments.begin());
+
+    // The right part starts a fresh ramp: its easing and transition length are not inherited.
+    TimelineZoomSegment right = saved;
+    right.id = Uuid::random();
+    right.start = t;
+    right.rampStyle = TimelineZoomRampStyle::holdInOut;
+    right.curve = TimelineZoomCurve::smooth;
+    right.transitionDurationOverride.reset();
+    right.generationProvenance = userEditedProvenance(saved.generationProvenance);
+    std::erase_if(right.cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t < t; });
+
+    const Uuid rightID = right.id;
+    project.zoomSegments.push_back(std::move(right));
+    sortZoomSegments(project);
+    if (selectsRightPart) project.selectedZoomSegmentID = rightID;
+    return true;
+}
+
+bool splitAllClips(TimelineProject& project, double time) {
+    // Both lists are gathered before anything splits, so the parts a split adds are not visited.
+    std::vector<Uuid> clipIDs;
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.start < time && time < clip.end) clipIDs.push_back(clip.id);
+    std::vector<Uuid> segmentIDs;
+    for (const TimelineZoomSegment& segment : project.zoomSegments)
+        if (segment.start < time && time < segment.end) segmentIDs.push_back(segment.id);
+
+    bool split = false;
+    for (const Uuid& id : clipIDs)
+        split |= splitClip(project, id, time, TimelineSplitMode::allAtPlayhead);
+    for (const Uuid& id : segmentIDs) split |= splitZoomSegment(project, id, false, time);
+    if (!split) return false;
+    project.selectedClipID.reset();
+    project.selectedZoomSegmentID.reset();
+    return true;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,294 @@
+#include "Vexelo/TimelineEditor/Passes/TimelineAgentSessionEdits.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Vexelo/Foundation/UTF8.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
+
+namespace vexelo {
+
+namespace {
+
+// Titles and cards hold this many characters of a prompt; snippets this many of an edit.
+constexpr std::size_t promptTitleLength = 100;
+constexpr std::size_t snippetCodeLength = 2000;
+constexpr double promptTitleCardSeconds = 3;
+constexpr double snippetShortestSeconds = 4;
+// A take's time may sit this far after a clip's start and still count as showing it.
+constexpr double takeTimeTolerance = 0.000001;
+// Overlaps of a millisecond or less do not make an older zoom give way to a new beat zoom.
+constexpr double zoomOverlapTolerance = 0.001;
+
+// ---- User-perceived characters ---------------------------------------------------------------
+
+struct Scalar {
+    char32_t value;
+    std::size_t length;
+};
+
+// The code point at byte i of UTF-8 text and its length; a malformed byte stands for itself.
+Scalar scalarAt(std::string_view text, std::size_t i) {
+    if (const auto scalar = decodeUTF8Scalar(text, i)) return {scalar->value, scalar->length};
+    return {static_cast<unsigned char>(text[i]), 1};
+}
+
+bool inRange(char32_t c, char32_t first, char32_t last) {
+    return c >= first && c <= last;
+}
+
+// Marks that belong to the character before them.
+bool extendsCharacter(char32_t c) {
+    return inRange(c, 0x0300, 0x036F) || inRange(c, 0x0483, 0x0489) || inRange(c, 0x0591, 0x05BD) ||
+           inRange(c, 0x0610, 0x061A) || inRange(c, 0x064B, 0x065F) || inRange(c, 0x0900, 0x0903) ||
+           inRange(c, 0x093A, 0x094F) || inRange(c, 0x1AB0, 0x1AFF) || inRange(c, 0x1DC0, 0x1DFF) ||
+           inRange(c, 0x200C, 0x200D) || inRange(c, 0x20D0, 0x20FF) || inRange(c, 0x3099, 0x309A) ||
+           inRange(c, 0xFE00, 0xFE0F) || inRange(c, 0xFE20, 0xFE2F) ||
+           inRange(c, 0x1F3FB, 0x1F3FF) || inRange(c, 0xE0020, 0xE007F) ||
+           inRange(c, 0xE0100, 0xE01EF);
+}
+
+bool isRegionalIndicator(char32_t c) {
+    return inRange(c, 0x1F1E6, 0x1F1FF);
+}
+
+constexpr char32_t zeroWidthJoiner = 0x200D;
+
+// ---- Generated items -------------------------------------------------------------------------
+
+bool isUneditedAgentAnnotation(const TimelineAnnotation& annotation) {
+    const auto& provenance = annotation.generationProvenance;
+    return provenance && !provenance->isUserEdited &&
+           provenance->targetKey.starts_with(agentAnnotationTargetKeyPrefix);
+}
+
+bool overlapsByMoreThanTolerance(const TimelineZoomSegment& a, const TimelineZoomSegment& b) {
+    return std::max(a.start, b.start) < std::min(a.end, b.end) - zoomOverlapTolerance;
+}
+
+// An earlier run's beat zoom, or an unedited generated zoom that a new beat zoom now covers.
+bool givesWayToBeatZooms(const TimelineZoomSegment& segment,
+                         const std::vector<TimelineZoomSegment>& beatZooms) {
+    const auto& provenance = segment.generationProvenance;
+    if (!provenance || provenance->isUserEdited) return false;
+    if (provenance->targetKey && provenance->targetKey->starts_with(agentBeatZoomTargetKeyPrefix))
+        return true;
+    return std::any_of(beatZooms.begin(), beatZooms.end(), [&](const TimelineZoomSegment& beat) {
+        return overlapsByMoreThanTolerance(segment, beat);
+    });
+}
+
+}  // namespace
+
+std::string userPerceivedPrefix(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    std::size_t characters = 0;
+    while (i < text.size() && characters < count) {
+        Scalar first = scalarAt(text, i);
+        i += first.length;
+        char32_t previous = first.value;
+        bool flagPairOpen = isRegionalIndicator(first.value);
+        while (i < text.size()) {
+            const Scalar next = scalarAt(text, i);
+            const bool joins =
+                (previous == U'\r' && next.value == U'\n') ||
+                (previous != U'\r' && previous != U'\n' && extendsCharacter(next.value)) ||
+                previous == zeroWidthJoiner || (flagPairOpen && isRegionalIndicator(next.value));
+            if (!joins) break;
+            flagPairOpen = false;
+            previous = next.value;
+            i += next.length;
+        }
+        ++characters;
+    }
+    return std::string(text.substr(0, i));
+}
+
+bool isAgentBeatZoomSegment(const TimelineZoomSegment& segment) {
+    if (segment.source == "agentBeat") return true;
+    const auto& provenance = segment.generationProvenance;
+    return provenance && provenance->targetKey &&
+           provenance->targetKey->starts_with(agentBeatZoomTargetKeyPrefix);
+}
+
+TimelineChapter agentPromptChapter(const AgentSessionEvent& prompt) {
+    return TimelineChapter{prompt.id, prompt.t,
+                           userPerceivedPrefix(prompt.label, promptTitleLength)};
+}
+
+TimelineAnnotation agentPromptTitleCard(const AgentSessionEvent& prompt, double projectDuration) {
+    TitleCardStyle style;
+    style.text = userPerceivedPrefix(prompt.label, promptTitleLength);
+    style.fontFamily = "SF Pro Display";
+    style.fontSize = 48;
+    style.fontWeight = TimelineAnnotationFontWeight::bold;
+    style.textColor = {1, 1, 1, 1};
+    style.backgroundColor = {0, 0, 0, 0.7};
+    style.backgroundOpacity = 0.7;
+    style.cornerRadius = 12;
+    style.paddingH = 32;
+    style.paddingV = 20;
+
+    TimelineAnnotation card;
+    card.id = Uuid::random();
+    card.kind.value = style;
+    card.startTime = prompt.t;
+    card.endTime = std::min(prompt.t + promptTitleCardSeconds, projectDuration);
+    card.position = {0.5, 0.1, TimelineAnnotationAnchor::top};
+    card.entranceAnimation = TimelineAnnotationAnimation::defaultFade();
+    card.exitAnimation = TimelineAnnotationAnimation::defaultFade();
+    card.zOrder = 95;
+    card.generationProvenance = TimelineAnnotationGenerationProvenance{
+        1, std::string(agentAnnotationTargetKeyPrefix) + "prompt:" + prompt.sourceUUID, false};
+    return card;
+}
+
+std::optional<TimelineAnnotation> agentFileEditSnippet(const AgentSessionEvent& fileEdit,
+                                                       double projectDuration) {
+    if (!fileEdit.detail || fileEdit.detail->empty()) return std::nullopt;
+
+    CodeSnippetStyle style;
+    style.code = userPerceivedPrefix(*fileEdit.detail, snippetCodeLength);
+    style.fontFamily = "SF Mono";
+    style.fontSize = 16;
+    style.textColor = {0.85, 0.9, 0.95, 1};
+    style.backgroundColor = {0.1, 0.1, 0.12, 0.95};
+    style.backgroundOpacity = 0.95;
+    style.cornerRadius = 10;
+    style.paddingH = 20;
+    style.paddingV = 16;
+
+    TimelineAnnotation snippet;
+    snippet.id = Uuid::random();
+    snippet.kind.value = style;
+    snippet.startTime = fileEdit.t;
+    snippet.endTime = std::min(projectDuration, std::max(fileEdit.endT.value_or(fileEdit.t),
+                                                         fileEdit.t + snippetShortestSeconds));
+    snippet.position = {0.5, 0.5, TimelineAnnotationAnchor::center};
+    snippet.entranceAnimation = TimelineAnnotationAnimation::defaultFade();
+    snippet.exitAnimation = TimelineAnnotationAnimation::defaultFade();
+    snippet.zOrder = 96;
+    snippet.generationProvenance = TimelineAnnotationGenerationProvenance{
+        1, std::string(agentAnnotationTargetKeyPrefix) + "edit:" + fileEdit.sourceUUID, false};
+    return snippet;
+}
+
+void tagClipsWithAgentTakes(TimelineProject& project,
+                            const std::vector<TimelineAgentWindowTake>& takes) {
+    if (takes.empty()) return;
+    std::set<std::string> screenTrackIDs;
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind == TimelineTrackKind::screencast) screenTrackIDs.insert(track.id);
+    if (screenTrackIDs.empty()) return;
+
+    for (TimelineTrackClip& clip : project.trackClips) {
+        if (!screenTrackIDs.contains(clip.trackID)) continue;
+        const TimelineAgentWindowTake* take = nullptr;
+        for (const TimelineAgentWindowTake& candidate : takes)
+            if (candidate.time <= clip.start + takeTimeTolerance) take = &candidate;
+        if (!take) {
+            // A clip that starts before the first take shows the first take that begins inside it.
+            for (const TimelineAgentWindowTake& candidate : takes) {
+                if (candidate.time < clip.end - takeTimeTolerance) {
+                    take = &candidate;
+                    break;
+                }
+            }
+        }
+        if (!take) continue;
+        clip.sourceIdentifier = take->windowKey;
+        clip.sourceLabel = take->windowName;
+    }
+}
+
+int splitClipsAtAgentTakes(TimelineProject& project, const TimelineAgentPlanning& planning) {
+    const std::vector<TimelineAgentWindowTake> takes =
+        planning.windowTakes(project.agentEvents.elements());
+    int splits = 0;
+    // The first take starts the recording: only later changes of window cut the clips.
+    for (std::size_t i = 1; i < takes.size(); ++i) {
+        const std::size_t clipsBefore = project.trackClips.size();
+        splitClipTracks(project, takes[i].time);
+        if (project.trackClips.size() > clipsBefore) ++splits;
+    }
+    tagClipsWithAgentTakes(project, takes);
+    return splits;
+}
+
+void generateAgentSessionEdits(TimelineProject& project, const TimelineAgentPlanning& planning) {
+    splitClipsAtAgentTakes(project, planning);
+    const TimelineAgentBeatPlan plan = planning.beatPlan(project);
+
+    // Prompt and beat chapters are found again by their events' ids.
+    std::set<Uuid> generatedChapterIDs;
+    for (const AgentSessionEvent& event : project.agentEvents)
+        if (event.kind == AgentSessionEventKind::prompt ||
+            event.kind == AgentSessionEventKind::beat)
+            generatedChapterIDs.insert(event.id);
+    std::erase_if(project.chapters, [&](const TimelineChapter& chapter) {
+        return generatedChapterIDs.contains(chapter.id);
+    });
+    std::erase_if(project.zoomSegments, [&](const TimelineZoomSegment& segment) {
+        return givesWayToBeatZooms(segment, plan.zoomSegments);
+    });
+    std::erase_if(project.annotations, isUneditedAgentAnnotation);
+
+    for (const AgentSessionEvent& event : project.agentEvents) {
+        if (event.kind == AgentSessionEventKind::prompt) {
+            project.chapters.push_back(agentPromptChapter(event));
+            project.annotations.push_back(agentPromptTitleCard(event, project.duration));
+        } else if (event.kind == AgentSessionEventKind::fileEdit) {
+            if (auto snippet = agentFileEditSnippet(event, project.duration))
+                project.annotations.push_back(std::move(*snippet));
+        }
+    }
+    project.chapters.insert(project.chapters.end(), plan.chapters.begin(), plan.chapters.end());
+    project.zoomSegments.insert(project.zoomSegments.end(), plan.zoomSegments.begin(),
+                                plan.zoomSegments.end());
+
+    sortChapters(project);
+    sortZoomSegments(project);
+    sortAnnotations(project);
+}
+
+void replaceAgentBeatZoomSegments(TimelineProject& project, const TimelineProject& resolved) {
+    std::vector<TimelineZoomSegment> incoming;
+    for (const TimelineZoomSegment& segment : resolved.zoomSegments)
+        if (isAgentBeatZoomSegment(segment)) incoming.push_back(segment);
+
+    std::erase_if(project.zoomSegments, [](const TimelineZoomSegment& segment) {
+        return isAgentBeatZoomSegment(segment) &&
+               !(segment.generationProvenance && segment.generationProvenance->isUserEdited);
+    });
+    // A user-edited beat zoom keeps its place; the fresh copy with the same id is not added.
+    std::set<Uuid> keptIDs;
+    for (const TimelineZoomSegment& segment : project.zoomSegments) keptIDs.insert(segment.id);
+    for (const TimelineZoomSegment& segment : incoming)
+        if (!keptIDs.contains(segment.id)) project.zoomSegments.push_back(segment);
+
+    sortZoomSegments(project);
+    if (!incoming.empty()) revealTrack(project, TimelineTrackKind::zoom);
+}
+
+int splitClipsAtAgentTakes(TimelineEditorStore& store, const TimelineAgentPlanning& planning) {
+    int splits = 0;
+    store.changeProject(
+        [&](TimelineProject& project) { splits = splitClipsAtAgentTakes(project, planning); },
+        TimelineProjectChangeHistory::noUndoStep);
+    return splits;
+}
+
+void generateAgentSessionEdits(TimelineEditorStore& store, const TimelineAgentPlanning& planning) {
+    store.changeProject(
+        [&](TimelineProject& project) { generateAgentSessionEdits(project, planning); },
+        TimelineProjectChangeHistory::noUndoStep);
+}
+
+void replaceAgentBeatZoomSegments(TimelineEditorStore& store, const TimelineProject& resolved) {
+    store.changeProject(
+        [&](TimelineProject& project) { replaceAgentBeatZoomSegments(project, resolved); },
+        TimelineProjectChangeHistory::noUndoStep);
+}
+
+}  // namespace vexelo

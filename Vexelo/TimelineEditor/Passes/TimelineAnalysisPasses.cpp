@@ -1,0 +1,205 @@
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+
+#include <cmath>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
+
+namespace vexelo {
+
+namespace {
+
+using Op = TimelineEditOperation;
+
+const Logger& logger() {
+    static const Logger instance("TimelineEditorStore");
+    return instance;
+}
+
+std::exception_ptr analysisError(TimelineAnalysisError::Kind kind, const std::string& message) {
+    return std::make_exception_ptr(TimelineAnalysisError(kind, message));
+}
+
+std::exception_ptr missingAnalyser(const char* name) {
+    return analysisError(TimelineAnalysisError::Kind::invalidRequest,
+                         std::string("No ") + name + " is available.");
+}
+
+}  // namespace
+
+bool analysisStillFits(const TimelineProject& analysed, const TimelineProject& current) {
+    return analysed.revision == current.revision || analysed.trackClips == current.trackClips;
+}
+
+TimelineAnalysisPasses::TimelineAnalysisPasses(TimelineEditorStore& store,
+                                               TimelineAnalysisEngines engines,
+                                               std::shared_ptr<TimelineTaskExecutor> executor)
+    : m_store(store),
+      m_engines(std::move(engines)),
+      m_executor(std::move(executor)),
+      m_lifetime(std::make_shared<TimelineAnalysisPasses*>(this)) {
+    if (!m_executor) throw std::invalid_argument("The analysis passes need a task executor.");
+}
+
+TimelineAnalysisPasses::~TimelineAnalysisPasses() = default;
+
+template <class Result, class Value>
+void TimelineAnalysisPasses::runInBackground(std::function<Result(const TimelineProject&)> analyse,
+                                             std::function<Value(Result)> install,
+                                             TimelineAnalysisCompletion<Value> completion) {
+    std::weak_ptr<TimelineAnalysisPasses*> lifetime = m_lifetime;
+    std::shared_ptr<TimelineTaskExecutor> executor = m_executor;
+    // The copy is the analyser's own: edits made while it runs do not reach it.
+    auto work = [analyse = std::move(analyse), install = std::move(install),
+                 completion = std::move(completion), lifetime, executor,
+                 copy = m_store.project()]() mutable {
+        std::optional<Result> result;
+        std::exception_ptr error;
+        try {
+            result.emplace(analyse(copy));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        executor->runOnStoreThread(
+            [install = std::move(install), completion = std::move(completion), lifetime,
+             copy = std::move(copy), result = std::move(result), error]() mutable {
+                using Outcome = TimelineAnalysisOutcome<Value>;
+                const std::shared_ptr<TimelineAnalysisPasses*> alive = lifetime.lock();
+                if (error) {
+                    completion(Outcome::failure(error));
+                    return;
+                }
+                if (!alive) {
+                    completion(Outcome::failure(
+                        analysisError(TimelineAnalysisError::Kind::cancelled,
+                                      "The project was closed before the analysis finished.")));
+                    return;
+                }
+                TimelineAnalysisPasses& passes = **alive;
+                if (!analysisStillFits(copy, passes.m_store.project())) {
+                    logger().notice("Analysis result discarded: the clips changed while it ran");
+                    completion(Outcome::failure(analysisError(
+                        TimelineAnalysisError::Kind::projectChanged,
+                        "The timeline changed while the analysis ran. Run it again.")));
+                    return;
+                }
+                std::optional<Value> installed;
+                try {
+                    installed.emplace(install(std::move(*result)));
+                } catch (...) {
+                    completion(Outcome::failure(std::current_exception()));
+                    return;
+                }
+                completion(Outcome::success(std::move(*installed)));
+            });
+    };
+    m_executor->runInBackground(std::move(work));
+}
+
+void TimelineAnalysisPasses::transcribeSubtitles(
+    bool allowCachedTranscription, TimelineSubtitleTranscribing::Progress progress,
+    TimelineAnalysisCompletion<std::int64_t> completion) {
+    using Transcription = TimelineSubtitleTranscribing::Transcription;
+    std::shared_ptr<TimelineSubtitleTranscribing> transcriber = m_engines.transcriber;
+    if (!transcriber) {
+        m_executor->runOnStoreThread([completion = std::move(completion)] {
+            completion(TimelineAnalysisOutcome<std::int64_t>::failure(
+                missingAnalyser("speech transcriber")));
+        });
+        return;
+    }
+    std::function<Transcription(const TimelineProject&)> analyse =
+        [transcriber, allowCachedTranscription,
+         progress = std::move(progress)](const TimelineProject& copy) {
+            return transcriber->transcribe(copy, allowCachedTranscription, progress);
+        };
+    std::function<std::int64_t(Transcription)> install = [this](Transcription transcription) {
+        const std::optional<Uuid> first =
+            transcription.segments.empty() ? std::nullopt
+                                           : std::optional<Uuid>(transcription.segments.front().id);
+        const auto count = static_cast<std::int64_t>(transcription.segments.size());
+        m_store.apply(Op::SetSubtitleSegments{std::move(transcription.segments)});
+        m_store.apply(Op::SetTranscriptWords{std::move(transcription.words)});
+        m_store.changeProject([](TimelineProject& project) { revealSubtitlesTrack(project); },
+                              TimelineProjectChangeHistory::noUndoStep);
+        m_store.apply(Op::SelectSubtitleSegment{first});
+        return count;
+    };
+    runInBackground(std::move(analyse), std::move(install), std::move(completion));
+}
+
+void TimelineAnalysisPasses::detectRedactions(
+    TimelineSecretScanning::Progress progress,
+    TimelineAnalysisCompletion<std::vector<TimelineRedactionDetection>> completion) {
+    using Detections = std::vector<TimelineRedactionDetection>;
+    std::shared_ptr<TimelineSecretScanning> scanner = m_engines.secretScanner;
+    if (!scanner) {
+        m_executor->runOnStoreThread([completion = std::move(completion)] {
+            completion(
+                TimelineAnalysisOutcome<Detections>::failure(missingAnalyser("secret scanner")));
+        });
+        return;
+    }
+    std::function<Detections(const TimelineProject&)> analyse =
+        [scanner, progress = std::move(progress)](const TimelineProject& copy) {
+            return scanner->analyze(copy, progress);
+        };
+    std::function<Detections(Detections)> install = [this](Detections detections) {
+        m_store.apply(Op::SetRedactionDetections{detections});
+        m_store.apply(Op::SelectRedactionDetection{
+            detections.empty() ? std::nullopt : std::optional<Uuid>(detections.front().id)});
+        if (!detections.empty()) m_store.apply(Op::SetPlayhead{detections.front().start});
+        return detections;
+    };
+    runInBackground(std::move(analyse), std::move(install), std::move(completion));
+}
+
+void TimelineAnalysisPasses::runSmartTrim(
+    AudioWaveformDictionary waveforms, double samplingInterval,
+    std::function<bool(const TimelineAutoEditSuggestion&)> keep,
+    TimelineAnalysisCompletion<std::vector<TimelineAutoEditSuggestion>> completion) {
+    using Suggestions = std::vector<TimelineAutoEditSuggestion>;
+    std::shared_ptr<TimelineSmartEditAnalyzing> analyzer = m_engines.smartEditAnalyzer;
+    std::exception_ptr refusal;
+    if (!analyzer) {
+        refusal = missingAnalyser("smart-edit analyser");
+    } else if (!(std::isfinite(samplingInterval) && samplingInterval > 0)) {
+        refusal = analysisError(TimelineAnalysisError::Kind::invalidRequest,
+                                "The sampling interval must be a positive number of seconds.");
+    }
+    if (refusal) {
+        m_executor->runOnStoreThread([completion = std::move(completion), refusal] {
+            completion(TimelineAnalysisOutcome<Suggestions>::failure(refusal));
+        });
+        return;
+    }
+    std::function<Suggestions(const TimelineProject&)> analyse =
+        [analyzer, waveforms = std::move(waveforms),
+         samplingInterval](const TimelineProject& copy) {
+            return analyzer->analyze(copy, waveforms, samplingInterval);
+        };
+    std::function<Suggestions(Suggestions)> install =
+        [this, keep = std::move(keep)](Suggestions suggestions) {
+            Suggestions kept;
+            for (TimelineAutoEditSuggestion& suggestion : suggestions)
+                if (!keep || keep(suggestion)) kept.push_back(std::move(suggestion));
+            m_store.apply(Op::SetAutoEditSuggestions{kept});
+            m_store.apply(Op::SelectAutoEditSuggestion{
+                kept.empty() ? std::nullopt : std::optional<Uuid>(kept.front().id)});
+            return kept;
+        };
+    runInBackground(std::move(analyse), std::move(install), std::move(completion));
+}
+
+std::vector<TimelineAutoEditSuggestion> TimelineAnalysisPasses::runFillerWordAnalysis() {
+    if (!m_engines.smartEditAnalyzer)
+        std::rethrow_exception(missingAnalyser("smart-edit analyser"));
+    std::vector<TimelineAutoEditSuggestion> suggestions =
+        m_engines.smartEditAnalyzer->fillerWordSuggestions(m_store.project().transcriptWords);
+    m_store.apply(Op::SetAutoEditSuggestions{suggestions});
+    m_store.apply(Op::SelectAutoEditSuggestion{
+        suggestions.empty() ? std::nullopt : std::optional<Uuid>(suggestions.front().id)});
+    return suggestions;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,84 @@
+#include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
+
+#include <cmath>
+
+#include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRangeLanes.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double kShiftTolerance = 0.0001;
+
+const TimelineTrack* trackNamed(const TimelineProject& project, const std::string& id) {
+    for (const TimelineTrack& track : project.tracks)
+        if (track.id == id) return &track;
+    return nullptr;
+}
+
+double clampedMovedTime(const TimelineProject& project, double x) {
+    if (!std::isfinite(x)) return 0;
+    return std::min(std::max(x, 0.0), project.duration);
+}
+
+// Carries the items overlapping the clip's old span by the offset; returns whether any moved.
+template <class Item>
+bool carry(const TimelineProject& project, std::vector<Item>& items, const TimelineTrackClip& clip,
+           double offset) {
+    bool changed = false;
+    for (Item& item : items) {
+        if (!(item.end > clip.start + kShiftTolerance && item.start < clip.end - kShiftTolerance))
+            continue;
+        double start = clampedMovedTime(project, item.start + offset);
+        double end = clampedMovedTime(project, item.end + offset);
+        if (start == item.start && end == item.end) continue;
+        item.start = start;
+        item.end = end;
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool syncLanesWithScreenClipEdit(TimelineProject& project, const TimelineTrackClip& clip,
+                                 TimelineClipEditMode mode, double newStart, double newEnd) {
+    const TimelineTrack* track = trackNamed(project, clip.trackID);
+    if (!track || track->kind != TimelineTrackKind::screencast) return false;
+    switch (mode) {
+        case TimelineClipEditMode::trimStart: {
+            bool changed = removeRecordedEvents(project, false, clip.start, newStart);
+            return removeEditableItems(project, false, clip.start, newStart) || changed;
+        }
+        case TimelineClipEditMode::trimEnd: {
+            bool changed = removeRecordedEvents(project, false, newEnd, clip.end);
+            return removeEditableItems(project, false, newEnd, clip.end) || changed;
+        }
+        case TimelineClipEditMode::move: {
+            bool changed = moveRecordedEvents(project, clip.start, clip.end, newStart, newEnd);
+            changed = moveEditableItems(project, clip.start, clip.end, newStart, newEnd) || changed;
+            // The redactions over the clip's frames go with them. A trim moves no frame, so it
+            // leaves them alone.
+            if (std::abs(newStart - clip.start) > kShiftTolerance && newEnd > newStart)
+                changed = movePrivacyLanes(project, clip.start, clip.end, newStart) || changed;
+            return changed;
+        }
+    }
+    return false;
+}
+
+bool moveSubtitlesWithClip(TimelineProject& project, const TimelineTrackClip& clip,
+                           double newStart) {
+    const TimelineTrack* track = trackNamed(project, clip.trackID);
+    if (!track || !isMicrophoneTrack(*track)) return false;
+    const double offset = newStart - clip.start;
+    if (!(std::abs(offset) > kShiftTolerance)) return false;
+    bool changed = carry(project, project.subtitleSegments, clip, offset);
+    changed = carry(project, project.transcriptWords, clip, offset) || changed;
+    changed = normalizeSubtitles(project) || changed;
+    return changed;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,517 @@
+#include "Vexelo/TimelineEditor/Ripple/TimelineRangeLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double kSpanTolerance = 0.0001;
+constexpr double kShortestZoomSegment = 0.25;
+
+// What a cut does to one time (none: dropped) and to one range.
+struct Cut {
+    double start;
+    double end;
+    bool ripple;
+
+    double length() const { return end - start; }
+
+    std::optional<double> point(double t) const {
+        if (start <= t && t < end) return std::nullopt;
+        if (ripple && t >= end) return t - length();
+        return t;
+    }
+
+    std::optional<std::pair<double, double>> range(double s, double e) const {
+        if (!ripple) {
+            if (e <= start || s >= end) return std::pair{s, e};
+            return std::nullopt;
+        }
+        if (e <= start) return std::pair{s, e};
+        if (s >= end) return std::pair{s - length(), e - length()};
+        double newStart = s;
+        if (s >= start) {
+            if (e <= end) return std::nullopt;
+            newStart = start;
+        }
+        double newEnd = e > end ? e - length() : start;
+        if (newEnd <= newStart) return std::nullopt;
+        return std::pair{newStart, newEnd};
+    }
+};
+
+// What a move does: the items of the old span move, those already in the destination go.
+struct Move {
+    double fromStart;
+    double fromEnd;
+    double toStart;
+    double toEnd;
+    double duration;
+
+    double delta() const { return toStart - fromStart; }
+
+    double clamped(double x) const {
+        if (!std::isfinite(x) || x <= 0) return 0;
+        return x > duration ? duration : x;
+    }
+
+    enum class Fate { stays, moves, dropped };
+
+    Fate point(double t) const {
+        if (fromStart <= t && t < fromEnd) return Fate::moves;
+        if (toStart <= t && t < toEnd) return Fate::dropped;
+        return Fate::stays;
+    }
+
+    // A range goes with the old span when it overlaps it by more than the tolerance, parts
+    // outside the span included.
+    Fate range(double s, double e) const {
+        if (e > fromStart + kSpanTolerance && s < fromEnd - kSpanTolerance) return Fate::moves;
+        if (e > toStart + kSpanTolerance && s < toEnd - kSpanTolerance) return Fate::dropped;
+        return Fate::stays;
+    }
+};
+
+// What becomes of one item of a lane: dropped, replaced, or (neither) left as it is.
+template <class T>
+struct Outcome {
+    bool dropped = false;
+    std::optional<T> replacement;
+
+    static Outcome drop() { return {true, std::nullopt}; }
+    static Outcome keep() { return {}; }
+    static Outcome replace(T item) { return {false, std::move(item)}; }
+};
+
+// Rebuilds a lane aside and writes it back only when some item changed, so an untouched lane
+// keeps its storage.
+template <class T, class Fn>
+bool rebuildItems(const std::vector<T>& items, std::vector<T>& target, Fn fn) {
+    std::optional<std::vector<T>> out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Outcome<T> outcome = fn(items[i]);
+        if (!outcome.dropped && !outcome.replacement) {
+            if (out) out->push_back(items[i]);
+            continue;
+        }
+        if (!out) {
+            out.emplace();
+            out->reserve(items.size());
+            out->insert(out->end(), items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (outcome.replacement) out->push_back(std::move(*outcome.replacement));
+    }
+    if (!out) return false;
+    target = std::move(*out);
+    return true;
+}
+
+template <class T, class Fn>
+bool rebuildLane(std::vector<T>& lane, Fn fn) {
+    return rebuildItems(lane, lane, fn);
+}
+
+template <class T, class Fn>
+bool rebuildLane(CowArray<T>& lane, Fn fn) {
+    std::vector<T> out;
+    if (!rebuildItems(lane.elements(), out, fn)) return false;
+    lane = CowArray<T>(std::move(out));
+    return true;
+}
+
+// A point item (`t`) under a cut.
+template <class T>
+Outcome<T> cutPointItem(const Cut& cut, const T& item) {
+    auto t = cut.point(item.t);
+    if (!t) return Outcome<T>::drop();
+    if (*t == item.t) return Outcome<T>::keep();
+    T moved = item;
+    moved.t = *t;
+    return Outcome<T>::replace(std::move(moved));
+}
+
+// A range item under a cut, through accessors for its two times.
+template <class T, class Start, class End>
+Outcome<T> cutRangeItem(const Cut& cut, const T& item, Start start, End end) {
+    auto r = cut.range(item.*start, item.*end);
+    if (!r) return Outcome<T>::drop();
+    if (r->first == item.*start && r->second == item.*end) return Outcome<T>::keep();
+    T moved = item;
+    moved.*start = r->first;
+    moved.*end = r->second;
+    return Outcome<T>::replace(std::move(moved));
+}
+
+template <class T>
+Outcome<T> movePointItem(const Move& move, const T& item) {
+    switch (move.point(item.t)) {
+        case Move::Fate::dropped:
+            return Outcome<T>::drop();
+        case Move::Fate::stays:
+            return Outcome<T>::keep();
+        case Move::Fate::moves:
+            break;
+    }
+    T moved = item;
+    moved.t = move.clamped(item.t + move.delta());
+    if (moved.t == item.t) return Outcome<T>::keep();
+    return Outcome<T>::replace(std::move(moved));
+}
+
+template <class T, class Start, class End>
+Outcome<T> moveRangeItem(const Move& move, const T& item, Start start, End end) {
+    switch (move.range(item.*start, item.*end)) {
+        case Move::Fate::dropped:
+            return Outcome<T>::drop();
+        case Move::Fate::stays:
+            return Outcome<T>::keep();
+        case Move::Fate::moves:
+            break;
+    }
+    T moved = item;
+    moved.*start = move.clamped(item.*start + move.delta());
+    moved.*end = move.clamped(item.*end + move.delta());
+    if (moved.*start == item.*start && moved.*end == item.*end) return Outcome<T>::keep();
+    return Outcome<T>::replace(std::move(moved));
+}
+
+bool isAgentRange(const AgentSessionEvent& e) {
+    return e.endT && *e.endT > e.t;
+}
+
+double clampedToProject(const TimelineProject& project, double x) {
+    if (!std::isfinite(x) || x <= 0) return 0;
+    return x > project.duration ? project.duration : x;
+}
+
+// The camera targets kept with a segment now over start…end, their times moved by `time`
+// (none: the target goes); ends included.
+template <class TimeFn>
+std::vector<TimelineZoomCameraPathTarget> followingCameraPath(
+    const std::vector<TimelineZoomCameraPathTarget>& path, double start, double end, TimeFn time) {
+    std::vector<TimelineZoomCameraPathTarget> out;
+    for (const auto& target : path) {
+        std::optional<double> t = time(target.t);
+        if (!t || !(start <= *t && *t <= end)) continue;
+        TimelineZoomCameraPathTarget moved = target;
+        moved.t = *t;
+        out.push_back(std::move(moved));
+    }
+    return out;
+}
+
+// A segment that keeps its id over new times keeps its look, and its camera targets follow the
+// frames they frame. (A fresh piece, with a new id, starts from zoomSegmentPiece.)
+template <class TimeFn>
+TimelineZoomSegment followingZoomSegment(const TimelineProject& project,
+                                         const TimelineZoomSegment& segment, double start,
+                                         double end, TimeFn time) {
+    TimelineZoomSegment out = segment;
+    out.start = clampedToProject(project, start);
+    out.end = clampedToProject(project, end);
+    out.cameraPath = followingCameraPath(segment.cameraPath, start, end, time);
+    return out;
+}
+
+bool dropShortZoomSegments(TimelineProject& project) {
+    return rebuildLane(project.zoomSegments, [](const TimelineZoomSegment& s) {
+        return s.end - s.start < kShortestZoomSegment ? Outcome<TimelineZoomSegment>::drop()
+                                                      : Outcome<TimelineZoomSegment>::keep();
+    });
+}
+
+}  // namespace
+
+bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, double end) {
+    if (!(end > start)) return false;
+    const Cut cut{start, end, ripple};
+    TimelineProject& p = project;
+    auto point = [&](const auto& item) { return cutPointItem(cut, item); };
+    // Editor events move with every field kept: rebuilding them through the editor snapshot
+    // would strip the file and lines of every event whose snapshot is incomplete.
+    bool changed =
+        forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
+    changed = rebuildLane(p.cursorVisibilitySegments,
+                          [&](const TimelineCursorVisibilitySegment& s) {
+                              return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,
+                                                  &TimelineCursorVisibilitySegment::end);
+                          }) ||
+              changed;
+    changed = sortCursorVisibilitySegments(p) || changed;
+    return changed;
+}
+
+bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromEnd, double toStart,
+                        double toEnd) {
+    if (!(std::abs(toStart - fromStart) > kSpanTolerance && fromEnd > fromStart && toEnd > toStart))
+        return false;
+    TimelineProject& p = project;
+    const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
+    auto point = [&](const auto& item) { return movePointItem(move, item); };
+    bool changed =
+        forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
+    changed = rebuildLane(p.cursorVisibilitySegments,
+                          [&](const TimelineCursorVisibilitySegment& s) {
+                              return moveRangeItem(move, s, &TimelineCursorVisibilitySegment::start,
+                                                   &TimelineCursorVisibilitySegment::end);
+                          }) ||
+              changed;
+    changed = sortCursorVisibilitySegments(p) || changed;
+    // A move can carry events past later ones.
+    changed = forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) ||
+              changed;
+    return changed;
+}
+
+TimelineZoomSegment zoomSegmentPiece(const TimelineProject& project,
+                                     const TimelineZoomSegment& source,
+                                     const std::optional<Uuid>& id, double start, double end) {
+    TimelineZoomSegment piece = source;
+    piece.id = id.value_or(source.id);
+    piece.start = clampedToProject(project, start);
+    piece.end = clampedToProject(project, end);
+    piece.rampStyle = TimelineZoomRampStyle::holdInOut;
+    piece.curve = TimelineZoomCurve::smooth;
+    piece.transitionDurationOverride.reset();
+    piece.cameraPath = followingCameraPath(source.cameraPath, start, end,
+                                           [](double t) { return std::optional(t); });
+    return piece;
+}
+
+std::vector<TimelineZoomSegment> zoomSegmentPiecesOutsideRange(const TimelineProject& project,
+                                                               const TimelineZoomSegment& segment,
+                                                               double start, double end) {
+    const double s = segment.start;
+    const double e = segment.end;
+    if (e <= start + kSpanTolerance || s >= end - kSpanTolerance) return {segment};
+    std::vector<TimelineZoomSegment> pieces;
+    if (s < start)
+        pieces.push_back(followingZoomSegment(project, segment, s, std::min(start, e),
+                                              [](double t) { return std::optional(t); }));
+    if (e > end)
+        pieces.push_back(zoomSegmentPiece(project, segment, Uuid::random(), std::max(s, end), e));
+    return pieces;
+}
+
+bool clearStaleZoomSegmentSelection(TimelineProject& project) {
+    if (!project.selectedZoomSegmentID) return false;
+    for (const auto& s : project.zoomSegments)
+        if (s.id == *project.selectedZoomSegmentID) return false;
+    project.selectedZoomSegmentID.reset();
+    return true;
+}
+
+bool removeEditableItems(TimelineProject& project, bool ripple, double start, double end) {
+    if (!(end > start)) return false;
+    const Cut cut{start, end, ripple};
+    TimelineProject& p = project;
+    bool changed =
+        rebuildLane(p.zoomKeyframes, [&](const auto& k) { return cutPointItem(cut, k); });
+
+    if (ripple) {
+        changed = rebuildLane(p.zoomSegments,
+                              [&](const TimelineZoomSegment& s) {
+                                  using O = Outcome<TimelineZoomSegment>;
+                                  auto r = cut.range(s.start, s.end);
+                                  if (!r) return O::drop();
+                                  auto kept =
+                                      followingZoomSegment(p, s, r->first, r->second,
+                                                           [&](double t) { return cut.point(t); });
+                                  if (kept == s) return O::keep();
+                                  return O::replace(std::move(kept));
+                              }) ||
+                  changed;
+    } else {
+        std::vector<TimelineZoomSegment> pieces;
+        bool split = false;
+        for (const auto& s : p.zoomSegments) {
+            auto outside = zoomSegmentPiecesOutsideRange(p, s, start, end);
+            if (!(outside.size() == 1 && outside.front() == s)) split = true;
+            pieces.insert(pieces.end(), outside.begin(), outside.end());
+        }
+        if (split) {
+            p.zoomSegments = std::move(pieces);
+            changed = true;
+        }
+    }
+    changed = dropShortZoomSegments(p) || changed;
+
+    changed = rebuildLane(p.punch3DSegments,
+                          [&](const TimelinePunch3DSegment& s) {
+                              return cutRangeItem(cut, s, &TimelinePunch3DSegment::start,
+                                                  &TimelinePunch3DSegment::end);
+                          }) ||
+              changed;
+    changed = rebuildLane(p.annotations,
+                          [&](const TimelineAnnotation& a) {
+                              return cutRangeItem(cut, a, &TimelineAnnotation::startTime,
+                                                  &TimelineAnnotation::endTime);
+                          }) ||
+              changed;
+    changed = rebuildLane(p.visualAssets,
+                          [&](const TimelineVisualAsset& a) {
+                              return cutRangeItem(cut, a, &TimelineVisualAsset::startTime,
+                                                  &TimelineVisualAsset::endTime);
+                          }) ||
+              changed;
+    changed = rebuildLane(p.chapters,
+                          [&](const TimelineChapter& c) {
+                              using O = Outcome<TimelineChapter>;
+                              auto t = cut.point(c.start);
+                              if (!t) return O::drop();
+                              if (*t == c.start) return O::keep();
+                              TimelineChapter moved = c;
+                              moved.start = *t;
+                              return O::replace(std::move(moved));
+                          }) ||
+              changed;
+    changed = rebuildLane(p.agentEvents,
+                          [&](const AgentSessionEvent& e) {
+                              if (!isAgentRange(e)) return cutPointItem(cut, e);
+                              using O = Outcome<AgentSessionEvent>;
+                              auto r = cut.range(e.t, *e.endT);
+                              if (!r) return O::drop();
+                              if (r->first == e.t && r->second == *e.endT) return O::keep();
+                              AgentSessionEvent moved = e;
+                              moved.t = r->first;
+                              moved.endT = r->second;
+                              return O::replace(std::move(moved));
+                          }) ||
+              changed;
+
+    changed = sortZoomKeyframes(p) || changed;
+    changed = sortZoomSegments(p) || changed;
+    changed = sortAnnotations(p) || changed;
+    changed = sortVisualAssets(p) || changed;
+    changed = clearStaleZoomSegmentSelection(p) || changed;
+    return changed;
+}
+
+bool moveEditableItems(TimelineProject& project, double fromStart, double fromEnd, double toStart,
+                       double toEnd) {
+    if (!(std::abs(toStart - fromStart) > kSpanTolerance && fromEnd > fromStart && toEnd > toStart))
+        return false;
+    TimelineProject& p = project;
+    const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
+    bool changed =
+        rebuildLane(p.zoomKeyframes, [&](const auto& k) { return movePointItem(move, k); });
+    changed = rebuildLane(p.zoomSegments,
+                          [&](const TimelineZoomSegment& s) {
+                              using O = Outcome<TimelineZoomSegment>;
+                              switch (move.range(s.start, s.end)) {
+                                  case Move::Fate::dropped:
+                                      return O::drop();
+                                  case Move::Fate::stays:
+                                      return O::keep();
+                                  case Move::Fate::moves:
+                                      break;
+                              }
+                              double newStart = move.clamped(s.start + move.delta());
+                              double newEnd = move.clamped(s.end + move.delta());
+                              auto moved =
+                                  followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
+                                      return std::optional(move.clamped(t + move.delta()));
+                                  });
+                              if (moved == s) return O::keep();
+                              return O::replace(std::move(moved));
+                          }) ||
+              changed;
+    changed = rebuildLane(p.punch3DSegments,
+                          [&](const TimelinePunch3DSegment& s) {
+                              return moveRangeItem(move, s, &TimelinePunch3DSegment::start,
+                                                   &TimelinePunch3DSegment::end);
+                          }) ||
+              changed;
+    changed = rebuildLane(p.annotations,
+                          [&](const TimelineAnnotation& a) {
+                              return moveRangeItem(move, a, &TimelineAnnotation::startTime,
+                                                   &TimelineAnnotation::endTime);
+                          }) ||
+              changed;
+    changed = rebuildLane(p.visualAssets,
+                          [&](const TimelineVisualAsset& a) {
+                              return moveRangeItem(move, a, &TimelineVisualAsset::startTime,
+                                                   &TimelineVisualAsset::endTime);
+                          }) ||
+              changed;
+    changed = rebuildLane(p.chapters,
+                          [&](const TimelineChapter& c) {
+                              using O = Outcome<TimelineChapter>;
+                              switch (move.point(c.start)) {
+                                  case Move::Fate::dropped:
+                                      return O::drop();
+                                  case Move::Fate::stays:
+                                      return O::keep();
+                                  case Move::Fate::moves:
+                                      break;
+                              }
+                              TimelineChapter moved = c;
+                              moved.start = move.clamped(c.start + move.delta());
+                              if (moved.start == c.start) return O::keep();
+                              return O::replace(std::move(moved));
+                          }) ||
+              changed;
+    changed = rebuildLane(p.agentEvents,
+                          [&](const AgentSessionEvent& e) {
+                              if (!isAgentRange(e)) return movePointItem(move, e);
+                              using O = Outcome<AgentSessionEvent>;
+                              switch (move.range(e.t, *e.endT)) {
+                                  case Move::Fate::dropped:
+                                      return O::drop();
+                                  case Move::Fate::stays:
+                                      return O::keep();
+                                  case Move::Fate::moves:
+                                      break;
+                              }
+                              AgentSessionEvent moved = e;
+                              moved.t = move.clamped(e.t + move.delta());
+                              moved.endT = move.clamped(*e.endT + move.delta());
+                              if (moved.t == e.t && moved.endT == e.endT) return O::keep();
+                              return O::replace(std::move(moved));
+                          }) ||
+              changed;
+
+    changed = sortZoomKeyframes(p) || changed;
+    changed = sortZoomSegments(p) || changed;
+    changed = sortAnnotations(p) || changed;
+    changed = sortVisualAssets(p) || changed;
+    // A move can carry items past others; the lists stay in time order.
+    changed = sortPunch3DSegments(p) || changed;
+    changed = sortChapters(p) || changed;
+    changed = sortByTimeIfNeeded(p.agentEvents) || changed;
+    changed = clearStaleZoomSegmentSelection(p) || changed;
+    return changed;
+}
+
+bool removeWebcamItems(TimelineProject& project, bool ripple, double start, double end) {
+    if (!(end > start)) return false;
+    const Cut cut{start, end, ripple};
+    TimelineProject& p = project;
+    auto point = [&](const auto& item) { return cutPointItem(cut, item); };
+    bool changed = rebuildLane(p.webcamPresentationSegments, point);
+    changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
+    changed = rebuildLane(p.webcamLayoutSegments,
+                          [&](const TimelineWebcamLayoutSegment& s) {
+                              return cutRangeItem(cut, s, &TimelineWebcamLayoutSegment::start,
+                                                  &TimelineWebcamLayoutSegment::end);
+                          }) ||
+              changed;
+    changed = sortWebcamLayoutSegments(p) || changed;
+    return changed;
+}
+
+bool removeAutoEditSuggestions(TimelineProject& project, bool ripple, double start, double end) {
+    if (!(end > start)) return false;
+    const Cut cut{start, end, ripple};
+    return rebuildLane(project.autoEditSuggestions, [&](const TimelineAutoEditSuggestion& s) {
+        return cutRangeItem(cut, s, &TimelineAutoEditSuggestion::start,
+                            &TimelineAutoEditSuggestion::end);
+    });
+}
+
+}  // namespace vexelo

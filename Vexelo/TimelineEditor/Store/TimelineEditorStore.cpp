@@ -1,0 +1,313 @@
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineAnnotationPresetLibrary.h"
+#include "Vexelo/Model/TimelineSampleSmoothing.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/Store/TimelineAgentSessionSync.h"
+
+namespace vexelo {
+
+namespace {
+
+using Property = TimelineEditorStoreProperty;
+
+const Logger& storeLog() {
+    static const Logger log("TimelineEditorStore");
+    return log;
+}
+
+// Samples tracked before smoothing existed, or smoothed by an older rule, carry another
+// version; they are smoothed once when a project is opened.
+constexpr int currentSamplesSmoothingVersion = 2;
+
+TimelineProject withSmoothedTextReplacementSamples(TimelineProject project) {
+    for (TimelineTextReplacementOverlay& overlay : project.textReplacementOverlays) {
+        if (overlay.samplesSmoothingVersion == currentSamplesSmoothingVersion) continue;
+        overlay.samples = smoothedRedactionSamples(overlay.samples);
+        overlay.samplesSmoothingVersion = currentSamplesSmoothingVersion;
+    }
+    return project;
+}
+
+void keepNewest(TimelineEditorStore::History& stack) {
+    while (stack.size() > static_cast<std::size_t>(TimelineEditorStore::maxHistoryDepth))
+        stack.pop_front();
+}
+
+}  // namespace
+
+bool reduceNothing(TimelineEditContext&, const TimelineEditOperation&) {
+    return false;
+}
+
+TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
+                                         TimelineEditorStoreEnvironment environment)
+    : m_project(withSmoothedTextReplacementSamples(project)),
+      m_lastSavedRevision(m_project.revision),
+      m_revisionCounter(m_project.revision),
+      m_reducer(environment.reducer ? std::move(environment.reducer) : reduceTimelineEdit),
+      m_annotationPresetLibraryFolder(std::move(environment.annotationPresetLibraryFolder)),
+      m_autosaveScheduler(std::move(environment.autosaveScheduler)),
+      m_ownsPackage(environment.ownsPackage),
+      m_mediaAssets(std::move(environment.mediaAssets)),
+      m_taskExecutor(std::move(environment.taskExecutor)),
+      m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
+    loadAnnotationPresetLibrary();
+}
+
+TimelineEditorStore::~TimelineEditorStore() = default;
+
+// --- The project and its history
+
+void TimelineEditorStore::giveProjectNewRevision() {
+    m_project.revision = static_cast<decltype(m_project.revision)>(++m_revisionCounter);
+    changed(Property::project);
+}
+
+void TimelineEditorStore::setProject(TimelineProject project) {
+    notifying([&] {
+        if (project == m_project) return;
+        m_project = std::move(project);
+        giveProjectNewRevision();
+    });
+}
+
+bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
+    bool reported = false;
+    notifying([&] {
+        TimelineProject before = m_project;
+        try {
+            TimelineEditContext context{m_project, this};
+            reported = m_reducer(context, operation);
+        } catch (...) {
+            m_project = std::move(before);
+            throw;
+        }
+        syncTimelineSelection(m_project, operation);
+        if (reported && m_ownsPackage &&
+            operation.operationCase() == TimelineEditOperationCase::setAgentClockOffset)
+            syncAgentSessionFile(m_project.packageURL, m_project);
+        if (!reported) {
+            // The playhead or a pruned multi-selection: shown, but neither history nor saved.
+            if (m_project != before) changed(Property::project);
+            return;
+        }
+        // A reported change is an edit even when the project compares equal afterwards (a
+        // setter that reports any found item, a re-sort): undo then restores that same value.
+        if (operation.isRecordedInHistory()) {
+            pushUndoSnapshot(std::move(before));
+            setRedoStack({});
+        }
+        giveProjectNewRevision();
+    });
+    return reported;
+}
+
+void TimelineEditorStore::undo() {
+    notifying([&] {
+        if (m_undoStack.empty()) return;
+        TimelineProject snapshot = std::move(m_undoStack.back());
+        m_undoStack.pop_back();
+        changed(Property::undoStack);
+        m_redoStack.push_back(std::move(m_project));
+        changed(Property::redoStack);
+        m_project = std::move(snapshot);
+        giveProjectNewRevision();
+        if (m_ownsPackage && m_project.agentClockOffset != m_redoStack.back().agentClockOffset)
+            syncAgentSessionFile(m_project.packageURL, m_project);
+    });
+}
+
+void TimelineEditorStore::redo() {
+    notifying([&] {
+        if (m_redoStack.empty()) return;
+        TimelineProject snapshot = std::move(m_redoStack.back());
+        m_redoStack.pop_back();
+        changed(Property::redoStack);
+        pushUndoSnapshot(std::move(m_project));
+        m_project = std::move(snapshot);
+        giveProjectNewRevision();
+        if (m_ownsPackage && m_project.agentClockOffset != m_undoStack.back().agentClockOffset)
+            syncAgentSessionFile(m_project.packageURL, m_project);
+    });
+}
+
+bool TimelineEditorStore::changeProject(const std::function<void(TimelineProject&)>& change,
+                                        TimelineProjectChangeHistory history) {
+    bool edited = false;
+    notifying([&] {
+        TimelineProject before = m_project;
+        try {
+            change(m_project);
+        } catch (...) {
+            m_project = std::move(before);
+            throw;
+        }
+        edited = m_project != before;
+        if (!edited) return;
+        if (history == TimelineProjectChangeHistory::recordUndoStep) {
+            pushUndoSnapshot(std::move(before));
+            setRedoStack({});
+        }
+        giveProjectNewRevision();
+    });
+    return edited;
+}
+
+void TimelineEditorStore::pushUndoSnapshot(TimelineProject snapshot) {
+    notifying([&] {
+        m_undoStack.push_back(std::move(snapshot));
+        keepNewest(m_undoStack);
+        changed(Property::undoStack);
+    });
+}
+
+void TimelineEditorStore::setUndoStack(History stack) {
+    notifying([&] {
+        keepNewest(stack);
+        if (stack == m_undoStack) return;
+        m_undoStack = std::move(stack);
+        changed(Property::undoStack);
+    });
+}
+
+void TimelineEditorStore::setRedoStack(History stack) {
+    notifying([&] {
+        if (stack == m_redoStack) return;
+        m_redoStack = std::move(stack);
+        changed(Property::redoStack);
+    });
+}
+
+// --- Saving
+
+void TimelineEditorStore::markSaved() {
+    notifying([&] {
+        if (m_lastSavedRevision == m_project.revision) return;
+        m_lastSavedRevision = m_project.revision;
+        changed(Property::lastSavedRevision);
+    });
+}
+
+void TimelineEditorStore::scheduleAutoSave(double interval, std::function<void()> save) {
+    if (!m_autosaveScheduler)
+        throw std::logic_error("This editor store was made without an autosave scheduler.");
+    notifying([&] {
+        stopAutoSave();
+        std::weak_ptr<TimelineEditorStore*> store = m_lifetime;
+        m_autoSaveTimer = m_autosaveScheduler->scheduleRepeating(
+            interval, [store = std::move(store), save = std::move(save)] {
+                const std::shared_ptr<TimelineEditorStore*> alive = store.lock();
+                if (!alive) return;
+                const TimelineEditorStore& s = **alive;
+                if (s.project().revision == s.lastSavedRevision()) return;
+                save();
+            });
+        changed(Property::autoSaveTimer);
+    });
+}
+
+void TimelineEditorStore::stopAutoSave() {
+    notifying([&] {
+        if (!m_autoSaveTimer) return;
+        m_autosaveScheduler->cancel(*m_autoSaveTimer);
+        m_autoSaveTimer.reset();
+        changed(Property::autoSaveTimer);
+    });
+}
+
+// --- Editor state beside the project
+
+void TimelineEditorStore::setTimelineScale(double scale) {
+    notifying([&] {
+        // NaN never equals anything, so it always counts as a change.
+        if (scale == m_timelineScale) return;
+        m_timelineScale = scale;
+        changed(Property::timelineScale);
+    });
+}
+
+void TimelineEditorStore::setBackgroundImageError(std::optional<std::string> error) {
+    notifying([&] {
+        if (error == m_backgroundImageError) return;
+        m_backgroundImageError = std::move(error);
+        changed(Property::backgroundImageError);
+    });
+}
+
+// --- The user's annotation preset library
+
+void TimelineEditorStore::loadAnnotationPresetLibrary() {
+    // Scratch, preview and agent stores have no library on disk.
+    if (m_annotationPresetLibraryFolder.empty()) return;
+    try {
+        m_annotationPresetLibrary =
+            TimelineAnnotationPresetLibraryPersistence::load(m_annotationPresetLibraryFolder);
+        m_annotationPresetLibraryLastLoaded = m_annotationPresetLibrary;
+    } catch (const std::exception& e) {
+        m_annotationPresetLibrary.clear();
+        m_annotationPresetLibraryError = "Could not load preset library.";
+        storeLog().error("Annotation preset library load failed: {}", e.what());
+    }
+}
+
+void TimelineEditorStore::setAnnotationPresetLibrary(
+    std::vector<TimelineAnnotationPreset> library) {
+    notifying([&] {
+        if (library == m_annotationPresetLibrary) return;
+        m_annotationPresetLibrary = std::move(library);
+        changed(Property::annotationPresetLibrary);
+    });
+}
+
+void TimelineEditorStore::setAnnotationPresetLibraryError(std::optional<std::string> error) {
+    notifying([&] {
+        if (error == m_annotationPresetLibraryError) return;
+        m_annotationPresetLibraryError = std::move(error);
+        changed(Property::annotationPresetLibraryError);
+    });
+}
+
+void TimelineEditorStore::saveAnnotationPresetLibrary() {
+    if (m_annotationPresetLibraryFolder.empty()) return;
+    notifying([&] {
+        try {
+            // The file may meanwhile hold presets that other windows added; what was written
+            // becomes this store's library.
+            std::vector<TimelineAnnotationPreset> written =
+                TimelineAnnotationPresetLibraryPersistence::save(
+                    m_annotationPresetLibraryFolder, m_annotationPresetLibrary,
+                    m_annotationPresetLibraryLastLoaded);
+            m_annotationPresetLibraryLastLoaded = written;
+            setAnnotationPresetLibrary(std::move(written));
+            setAnnotationPresetLibraryError(std::nullopt);
+        } catch (const std::exception& e) {
+            setAnnotationPresetLibraryError("Could not save preset library.");
+            storeLog().error("Annotation preset library save failed: {}", e.what());
+        }
+    });
+}
+
+// --- Audio waveforms
+
+void TimelineEditorStore::mergeAudioWaveforms(const AudioWaveformDictionary& result) {
+    notifying([&] {
+        for (const auto& [key, waveform] : result) m_audioWaveforms[key] = waveform;
+        changed(Property::audioWaveforms);
+    });
+}
+
+void TimelineEditorStore::setWaveformLoadTask(std::shared_ptr<TimelineWaveformLoadTask> task) {
+    notifying([&] {
+        if (task == m_waveformLoadTask) return;
+        m_waveformLoadTask = std::move(task);
+        changed(Property::waveformLoadTask);
+    });
+}
+
+}  // namespace vexelo

@@ -1,0 +1,260 @@
+#pragma once
+
+// The model of one open project: the project value, the editor state beside it, undo and redo
+// and the save bookkeeping. Every edit arrives as one TimelineEditOperation through `apply`.
+// Pure C++: the editor window, agent sessions and scratch previews all use the same store, and
+// views learn of changes through their subscriptions.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineAnnotationPreset.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
+#include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
+#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+
+namespace vexelo {
+
+class TimelineWaveformLoadTask;
+
+// Carries one operation out on the project in place and reports whether it changed the project.
+// It takes no snapshot, leaves the revision alone and does not throw.
+using TimelineEditReducer = std::function<bool(TimelineEditContext&, const TimelineEditOperation&)>;
+
+// A reducer that carries nothing out, for stores that only hold a project.
+bool reduceNothing(TimelineEditContext& context, const TimelineEditOperation& operation);
+
+// What a store is made with beside its project.
+struct TimelineEditorStoreEnvironment {
+    TimelineEditReducer reducer = reduceTimelineEdit;
+    // The application data folder that holds the user's annotation preset library. Empty for
+    // scratch, preview and agent stores: their library lives in memory only, and nothing about
+    // it is read, written or logged.
+    std::filesystem::path annotationPresetLibraryFolder;
+    // The timer autosave runs on; a store without one cannot schedule autosave.
+    std::shared_ptr<TimelineAutosaveScheduler> autosaveScheduler;
+    // Whether this is the editor store of the package at the project's packageURL. Only such a
+    // store writes into the package during an edit (the agent-session file follows the agent
+    // clock offset, also on undo and redo); scratch, preview and dry-run stores leave it false.
+    bool ownsPackage = false;
+    // Reads imported movies and audio; a store without it cannot import movies or load
+    // waveforms.
+    std::shared_ptr<TimelineMediaAssets> mediaAssets;
+    // Runs waveform extraction in the background; a store without it loads no waveforms.
+    std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+};
+
+// The observed properties of a store.
+enum class TimelineEditorStoreProperty : std::uint8_t {
+    project,
+    timelineScale,
+    backgroundImageError,
+    annotationPresetLibrary,
+    annotationPresetLibraryError,
+    lastSavedRevision,
+    undoStack,
+    redoStack,
+    autoSaveTimer,
+    audioWaveforms,
+    waveformLoadTask,
+};
+
+// The properties that one store operation changed.
+class TimelineEditorStoreChanges {
+public:
+    bool contains(TimelineEditorStoreProperty property) const {
+        return (m_bits & bit(property)) != 0;
+    }
+    bool empty() const { return m_bits == 0; }
+    void insert(TimelineEditorStoreProperty property) { m_bits |= bit(property); }
+    void formUnion(const TimelineEditorStoreChanges& more) { m_bits |= more.m_bits; }
+
+    bool operator==(const TimelineEditorStoreChanges&) const = default;
+
+private:
+    static std::uint32_t bit(TimelineEditorStoreProperty property) {
+        return std::uint32_t{1} << static_cast<unsigned>(property);
+    }
+    std::uint32_t m_bits = 0;
+};
+
+using TimelineEditorStoreListener = std::function<void(const TimelineEditorStoreChanges&)>;
+
+// Whether a change made outside `apply` leaves an undo step.
+enum class TimelineProjectChangeHistory { recordUndoStep, noUndoStep };
+
+class TimelineEditorStore {
+public:
+    using History = std::deque<TimelineProject>;
+
+    static constexpr std::int64_t maxHistoryDepth = 200;
+
+    // Takes a copy of the project (with text-replacement samples smoothed once, which counts
+    // as saved) and loads the user's annotation preset library.
+    explicit TimelineEditorStore(const TimelineProject& project,
+                                 TimelineEditorStoreEnvironment environment = {});
+    // Leaves the autosave timer running; its ticks find no store and do nothing until the
+    // owner cancels it.
+    ~TimelineEditorStore();
+
+    TimelineEditorStore(const TimelineEditorStore&) = delete;
+    TimelineEditorStore& operator=(const TimelineEditorStore&) = delete;
+
+    // --- Observation
+    // Listeners are called once after each store operation that changed something, with the
+    // properties it changed, for as long as the subscription lives. A listener may call the
+    // store; it is then told of that change too.
+    [[nodiscard]] Subscription subscribe(TimelineEditorStoreListener listener) {
+        return m_observable.subscribe(std::move(listener));
+    }
+
+    // Runs `body` and then tells listeners, once, of what it changed; nested calls tell once,
+    // at the end of the outermost. Feature code that makes several store changes as one step
+    // wraps them in this.
+    template <class Body>
+    void notifying(Body&& body) {
+        m_observable.batch(std::forward<Body>(body));
+    }
+
+    // What callbacks that may outlive the store hold: it expires when the store goes.
+    std::weak_ptr<TimelineEditorStore*> lifetime() const { return m_lifetime; }
+
+    // --- The project and its history
+    const TimelineProject& project() const { return m_project; }
+    // Installs a whole project. A value equal to the current one changes nothing; a different
+    // one becomes current with a new revision, without an undo step.
+    void setProject(TimelineProject project);
+
+    // The single edit entry: runs the reducer, keeps the multi-selection in step and, when the
+    // reducer reports a change, records an undo step (for cases recorded in history) and gives
+    // the project a new revision, also when the project compares equal afterwards. Returns the
+    // reducer's answer.
+    bool apply(const TimelineEditOperation& operation);
+    void undo();
+    void redo();
+
+    // For passes that change the project outside `apply`: runs `change` on the project in
+    // place. When the project came out different it gets a new revision and, with
+    // recordUndoStep, the project as it was becomes one undo step and the redo history is
+    // emptied. No reducer and no selection sync run. Returns whether the project changed.
+    bool changeProject(const std::function<void(TimelineProject&)>& change,
+                       TimelineProjectChangeHistory history);
+    // Appends an undo snapshot, keeping the newest maxHistoryDepth. Leaves the redo history.
+    void pushUndoSnapshot(TimelineProject snapshot);
+
+    const History& undoStack() const { return m_undoStack; }
+    const History& redoStack() const { return m_redoStack; }
+    // Whole-history assignment; the undo history keeps its newest maxHistoryDepth snapshots.
+    void setUndoStack(History stack);
+    void setRedoStack(History stack);
+
+    // --- Saving
+    // The project has unsaved changes while its revision differs from this.
+    std::int64_t lastSavedRevision() const { return m_lastSavedRevision; }
+    void markSaved();
+
+    // Replaces any earlier autosave timer by one that calls `save` every `interval` seconds
+    // whenever the project changed since the last save. `save` writes the project and calls
+    // markSaved when the write succeeded. Throws std::logic_error without a scheduler.
+    void scheduleAutoSave(double interval, std::function<void()> save);
+    // Cancels the autosave timer, if any.
+    void stopAutoSave();
+    const std::optional<TimelineAutosaveScheduler::TimerID>& autoSaveTimer() const {
+        return m_autoSaveTimer;
+    }
+
+    // --- Editor state beside the project
+    double timelineScale() const { return m_timelineScale; }
+    void setTimelineScale(double scale);
+    const std::optional<std::string>& backgroundImageError() const {
+        return m_backgroundImageError;
+    }
+    void setBackgroundImageError(std::optional<std::string> error);
+
+    // --- The user's annotation preset library (latest `updatedAt` first)
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const {
+        return m_annotationPresetLibrary;
+    }
+    void setAnnotationPresetLibrary(std::vector<TimelineAnnotationPreset> library);
+    // The last load or save error of the library; none after a successful save.
+    const std::optional<std::string>& annotationPresetLibraryError() const {
+        return m_annotationPresetLibraryError;
+    }
+    void setAnnotationPresetLibraryError(std::optional<std::string> error);
+
+    // Writes the library; a failure is kept in annotationPresetLibraryError and logged, and the
+    // library in memory keeps its changes. A store without a library folder writes nothing.
+    // (Adding, updating and removing presets: Store/TimelineEditorPresetLibrary.h.)
+    void saveAnnotationPresetLibrary();
+
+    // --- Audio waveforms
+    const AudioWaveformDictionary& audioWaveforms() const { return m_audioWaveforms; }
+    // The extraction running now, if any.
+    const std::shared_ptr<TimelineWaveformLoadTask>& waveformLoadTask() const {
+        return m_waveformLoadTask;
+    }
+    // Stores the waveforms of `result` over those already held, as one change.
+    void mergeAudioWaveforms(const AudioWaveformDictionary& result);
+    void setWaveformLoadTask(std::shared_ptr<TimelineWaveformLoadTask> task);
+    // (Building requests and loading them: Audio/TimelineAudioWaveform.h.)
+
+    // --- Ports the feature layers work through; null when the store was made without one
+    const std::shared_ptr<TimelineMediaAssets>& mediaAssets() const { return m_mediaAssets; }
+    const std::shared_ptr<TimelineTaskExecutor>& taskExecutor() const { return m_taskExecutor; }
+
+private:
+    using Property = TimelineEditorStoreProperty;
+
+    void changed(Property property) {
+        TimelineEditorStoreChanges changes;
+        changes.insert(property);
+        m_observable.notify(changes);
+    }
+
+    void giveProjectNewRevision();
+    void loadAnnotationPresetLibrary();
+
+    TimelineProject m_project;
+    double m_timelineScale = 1.0;
+    std::optional<std::string> m_backgroundImageError;
+    std::vector<TimelineAnnotationPreset> m_annotationPresetLibrary;
+    std::optional<std::string> m_annotationPresetLibraryError;
+    std::int64_t m_lastSavedRevision = 0;
+    History m_undoStack;
+    History m_redoStack;
+    std::optional<TimelineAutosaveScheduler::TimerID> m_autoSaveTimer;
+
+    // The highest revision given out: every change gets a higher one, so a project reached by
+    // undo or redo never carries a revision that was already saved.
+    std::int64_t m_revisionCounter = 0;
+    // The library as last loaded or saved, from which a save tells this store's removals from
+    // other windows' additions.
+    std::vector<TimelineAnnotationPreset> m_annotationPresetLibraryLastLoaded;
+
+    TimelineEditReducer m_reducer;
+    std::filesystem::path m_annotationPresetLibraryFolder;
+    std::shared_ptr<TimelineAutosaveScheduler> m_autosaveScheduler;
+    bool m_ownsPackage = false;
+    std::shared_ptr<TimelineMediaAssets> m_mediaAssets;
+    std::shared_ptr<TimelineTaskExecutor> m_taskExecutor;
+    AudioWaveformDictionary m_audioWaveforms;
+    std::shared_ptr<TimelineWaveformLoadTask> m_waveformLoadTask;
+    // What timer ticks hold instead of the store, so they can tell that it is gone.
+    std::shared_ptr<TimelineEditorStore*> m_lifetime;
+
+    Observable<TimelineEditorStoreChanges> m_observable;
+};
+
+}  // namespace vexelo

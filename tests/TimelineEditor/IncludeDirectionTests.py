@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-includes on small trees: includes that point down pass, wrong-way ones fail."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+CHECKER = sys.argv[1]
+
+# (case, {file: [included headers]}, whether the check passes)
+CASES = [
+    ("down the stack passes", {
+        "Vexelo/Foundation/Uuid.h": [],
+        "Vexelo/Model/TimelineProject.h": ["Vexelo/Foundation/Uuid.h"],
+        "Vexelo/TimelineEditor/Lanes/LaneOrder.h": ["Vexelo/Model/TimelineProject.h"],
+        "Vexelo/TimelineEditor/Store/Store.h": ["Vexelo/TimelineEditor/Lanes/LaneOrder.h"],
+        "Vexelo/TimelineEditor/Passes/Pass.cpp": ["Vexelo/TimelineEditor/Store/Store.h",
+                                                  "Vexelo/Foundation/Uuid.h"],
+        "Vexelo/TimelineEditor/Views/Area/View.cpp": ["Vexelo/TimelineEditor/Passes/Pass.h"],
+        "Vexelo/TimelineEditor/Passes/Pass.h": [],
+    }, True),
+    ("Foundation including Model fails", {
+        "Vexelo/Model/TimelineProject.h": [],
+        "Vexelo/Foundation/Uuid.h": ["Vexelo/Model/TimelineProject.h"],
+    }, False),
+    ("Lanes including the store fails", {
+        "Vexelo/TimelineEditor/Store/Store.h": [],
+        "Vexelo/TimelineEditor/Lanes/LaneOrder.cpp": ["Vexelo/TimelineEditor/Store/Store.h"],
+    }, False),
+    ("the store including a view fails", {
+        "Vexelo/TimelineEditor/Views/Area/View.h": [],
+        "Vexelo/TimelineEditor/Store/Store.cpp": ["Vexelo/TimelineEditor/Views/Area/View.h"],
+    }, False),
+    ("Import and Audio are siblings", {
+        "Vexelo/TimelineEditor/Audio/Waveform.h": [],
+        "Vexelo/TimelineEditor/Import/MediaImport.cpp": ["Vexelo/TimelineEditor/Audio/Waveform.h"],
+    }, False),
+    ("Capture including the editor fails", {
+        "Vexelo/TimelineEditor/Store/Store.h": [],
+        "Vexelo/Capture/Tracker.cpp": ["Vexelo/TimelineEditor/Store/Store.h"],
+    }, False),
+    ("a file in no layer fails", {
+        "Vexelo/TimelineEditor/Loose.cpp": [],
+    }, False),
+    ("a missing project header fails", {
+        "Vexelo/Model/TimelineProject.cpp": ["Vexelo/Model/Gone.h"],
+    }, False),
+]
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        for name, includes in files.items():
+            path = pathlib.Path(root, name)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text("".join(f'#include "{i}"\n' for i in includes) + "#include <vector>\n")
+        return subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+
+
+failures = 0
+for name, files, passes in CASES:
+    result = run(files)
+    if (result.returncode == 0) != passes:
+        failures += 1
+        print(f"FAIL {name}: exit {result.returncode}\n{result.stdout}{result.stderr}")
+    else:
+        print(f"ok   {name}")
+sys.exit(1 if failures else 0)
