@@ -7,6 +7,38 @@
 
 namespace vexelo {
 
+template <class Visit>
+void CursorSamplePayload::codingFields(Visit&& visit) {
+    using S = CursorSamplePayload;
+    visit(required("t", &S::t), required("position", &S::position),
+          required("activity", &S::activity), optional("kind", &S::kind));
+}
+
+CursorSamplePayload CursorSamplePayload::fromJSON(const JSONReader& r) {
+    return decodeFields<CursorSamplePayload>(r);
+}
+JSON CursorSamplePayload::toJSON() const {
+    return encodeFields(*this);
+}
+void CursorSamplePayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+
+template <class Visit>
+void ClickEventPayload::codingFields(Visit&& visit) {
+    visit(required("t", &ClickEventPayload::t), required("position", &ClickEventPayload::position));
+}
+
+ClickEventPayload ClickEventPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<ClickEventPayload>(r);
+}
+JSON ClickEventPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void ClickEventPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+
 namespace {
 
 constexpr PointPayload startPoint{0.5, 0.5};

@@ -2,6 +2,39 @@
 
 namespace vexelo {
 
+template <class Visit>
+void SoundEffectCategorySettings::codingFields(Visit&& visit) {
+    visit(required("enabled", &SoundEffectCategorySettings::enabled),
+          required("volume", &SoundEffectCategorySettings::volume));
+}
+
+SoundEffectCategorySettings SoundEffectCategorySettings::fromJSON(const JSONReader& r) {
+    return decodeFields<SoundEffectCategorySettings>(r);
+}
+JSON SoundEffectCategorySettings::toJSON() const {
+    return encodeFields(*this);
+}
+void SoundEffectCategorySettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+
+template <class Visit>
+void SoundEffectsSettings::codingFields(Visit&& visit) {
+    using S = SoundEffectsSettings;
+    visit(required("enabled", &S::enabled), required("masterVolume", &S::masterVolume),
+          required("categorySettings", &S::categorySettings));
+}
+
+SoundEffectsSettings SoundEffectsSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<SoundEffectsSettings>(r);
+}
+JSON SoundEffectsSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void SoundEffectsSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+
 namespace {
 
 // At or below 0 gives 0, above 1 gives 1; a NaN plays nothing rather than poisoning the gain.

@@ -6,6 +6,23 @@
 
 namespace vexelo {
 
+template <class Visit>
+void TimelineGapSelection::codingFields(Visit&& visit) {
+    using T = TimelineGapSelection;
+    visit(required("lane", &T::lane), optional("trackID", &T::trackID),
+          required("start", &T::start), required("end", &T::end));
+}
+
+TimelineGapSelection TimelineGapSelection::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineGapSelection>(r);
+}
+JSON TimelineGapSelection::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineGapSelection::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+
 namespace {
 
 // In case-position order.

@@ -2,6 +2,25 @@
 
 namespace vexelo {
 
+template <class Visit>
+void TimelineTrack::codingFields(Visit&& visit) {
+    using P = TimelineTrack;
+    visit(required("id", &P::id), required("kind", &P::kind), optional("source", &P::source),
+          required("hasContent", &P::hasContent), required("editable", &P::editable),
+          required("isVisible", &P::isVisible),
+          optional("mediaRelativePath", &P::mediaRelativePath));
+}
+
+TimelineTrack TimelineTrack::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineTrack>(r);
+}
+JSON TimelineTrack::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineTrack::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+
 void TimelineVuzTake::hashInto(Hasher& h) const {
     h.combine(mediaRelativePath);
     h.combine(start);
