@@ -8,6 +8,14 @@
 
 namespace vexelo {
 
+TimelineSessionDocument::TimelineSessionDocument() = default;
+TimelineSessionDocument::TimelineSessionDocument(const TimelineSessionDocument&) = default;
+TimelineSessionDocument::TimelineSessionDocument(TimelineSessionDocument&&) noexcept = default;
+TimelineSessionDocument& TimelineSessionDocument::operator=(const TimelineSessionDocument&) = default;
+TimelineSessionDocument& TimelineSessionDocument::operator=(TimelineSessionDocument&&) noexcept = default;
+TimelineSessionDocument::~TimelineSessionDocument() = default;
+bool TimelineSessionDocument::operator==(const TimelineSessionDocument&) const = default;
+
 // Decoded in field order, so the first failing key is the one reported.
 template <class Visit>
 void TimelineSessionDocument::codingFields(Visit&& visit) {

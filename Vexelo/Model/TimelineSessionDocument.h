@@ -94,7 +94,14 @@ struct TimelineSessionDocument {
     std::optional<double> sourceDuration;
     std::optional<bool> rippleOnSpeedChange;
 
-    bool operator==(const TimelineSessionDocument&) const = default;
+    // Defined once in the .cpp, not in every file that copies a document.
+    TimelineSessionDocument();
+    TimelineSessionDocument(const TimelineSessionDocument&);
+    TimelineSessionDocument(TimelineSessionDocument&&) noexcept;
+    TimelineSessionDocument& operator=(const TimelineSessionDocument&);
+    TimelineSessionDocument& operator=(TimelineSessionDocument&&) noexcept;
+    ~TimelineSessionDocument();
+    bool operator==(const TimelineSessionDocument&) const;
 
     // The key table, defined with the coding in the .cpp.
     template <class Visit>
