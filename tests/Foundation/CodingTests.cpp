@@ -24,7 +24,13 @@ namespace {
 struct Inner {
     int count = 0;
     bool operator==(const Inner&) const = default;
-    static auto codingFields() { return std::tuple{required("count", &Inner::count)}; }
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(required("count", &Inner::count));
+    }
+    static Inner fromJSON(const JSONReader& r) { return decodeFields<Inner>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
+    void hashInto(Hasher& h) const { hashFields(h, *this); }
 };
 
 // One field of every policy.
