@@ -24,13 +24,16 @@ struct PointerSample {
     PointerKind kind = PointerKind::arrow;
     std::optional<double> pressure;
 
-    static auto codingFields() {
-        return std::tuple{required("t", &PointerSample::t), required("x", &PointerSample::x),
-                          required("y", &PointerSample::y),
-                          defaulted("isActive", &PointerSample::isActive, false),
-                          defaulted("kind", &PointerSample::kind, PointerKind::arrow),
-                          optional("pressure", &PointerSample::pressure)};
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(required("t", &PointerSample::t), required("x", &PointerSample::x),
+              required("y", &PointerSample::y),
+              defaulted("isActive", &PointerSample::isActive, false),
+              defaulted("kind", &PointerSample::kind, PointerKind::arrow),
+              optional("pressure", &PointerSample::pressure));
     }
+    static PointerSample fromJSON(const JSONReader& r) { return decodeFields<PointerSample>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
 };
 
 }  // namespace vexelo

@@ -15,10 +15,13 @@ struct RecordedHour {
     TimelineMediaItem mediaItem;
     CowArray<TimelineActivityPoint> activityPoints;
 
-    static auto codingFields() {
-        return std::tuple{required("mediaItem", &RecordedHour::mediaItem),
-                          required("activityPoints", &RecordedHour::activityPoints)};
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(required("mediaItem", &RecordedHour::mediaItem),
+              required("activityPoints", &RecordedHour::activityPoints));
     }
+    static RecordedHour fromJSON(const JSONReader& r) { return decodeFields<RecordedHour>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
 };
 
 static RecordedHour makeRecordedHour() {

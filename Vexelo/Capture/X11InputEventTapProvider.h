@@ -11,6 +11,7 @@
 // buttons 4 to 7 are one-line scrolls up, down, left and right, of ten points each; they are
 // not continuous and carry no phase.
 
+#include <optional>
 #include <string>
 
 #include "Vexelo/Capture/InputEventTap.h"

@@ -2,31 +2,37 @@
 
 // The JSON coding layer every model type is written with.
 //
-// A coded type either states its keys once in a field table
+// A coded type either states its keys once in a field table, declared in its header and
+// defined in its .cpp next to the coding it drives,
 //
-//     static auto codingFields() {
-//         return std::tuple{required("id", &TimelineChapter::id),
-//                           optional("title", &TimelineChapter::title),
-//                           defaulted("start", &TimelineChapter::start, 0.0),
-//                           lenient("volume", &Settings::volume),   // from Settings::defaultValue()
-//                           required("start", &T::start).legacy("startTime")};
+//     template <class Visit>
+//     void TimelineChapter::codingFields(Visit&& visit) {
+//         visit(required("id", &TimelineChapter::id),
+//               optional("title", &TimelineChapter::title),
+//               defaulted("start", &TimelineChapter::start, 0.0),
+//               lenient("volume", &Settings::volume),   // from Settings::defaultValue()
+//               required("start", &T::start).legacy("startTime"));
 //     }
+//     TimelineChapter TimelineChapter::fromJSON(const JSONReader& r) { return
+//     decodeFields<TimelineChapter>(r); } JSON TimelineChapter::toJSON() const { return
+//     encodeFields(*this); } void TimelineChapter::hashInto(Hasher& h) const { hashFields(h,
+//     *this); }
 //
-// and gets encoding, decoding and hashing from it, or writes its own
-// `static T fromJSON(const JSONReader&)` and `JSON toJSON() const` with the reader's helpers.
+// or writes its own `static T fromJSON(const JSONReader&)` and `JSON toJSON() const` with the
+// reader's helpers. The table hands its fields to the visitor in one call rather than building
+// a tuple of them: a tuple of a few dozen field types costs more to compile than the coding.
 // Reading is strict: no silent narrowing, a bool is not a number, enums match exactly, and
 // every failure is a DecodingError of one of four kinds carrying its coding path.
 
 #include <concepts>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -85,9 +91,6 @@ concept CustomCoded = requires(const JSONReader& r, const T& t) {
     { T::fromJSON(r) } -> std::same_as<T>;
     { t.toJSON() } -> std::same_as<JSON>;
 };
-
-template <class T>
-concept FieldCoded = requires { T::codingFields(); };
 
 template <class T>
 concept Decodable = requires(const JSONReader& r) {
@@ -513,27 +516,25 @@ T initialValue() {
 
 }  // namespace coding_detail
 
-template <FieldCoded T>
+template <class T>
 T decodeFields(const JSONReader& r) {
     r.requireObject();
     T out = coding_detail::initialValue<T>();
-    std::apply([&](const auto&... f) { (coding_detail::decodeField(f, r, out), ...); },
-               T::codingFields());
+    T::codingFields([&](const auto&... f) { (coding_detail::decodeField(f, r, out), ...); });
     if constexpr (requires(T& t) { T::didDecode(t); }) T::didDecode(out);
     return out;
 }
 
-template <FieldCoded T>
+template <class T>
 JSON encodeFields(const T& value) {
     JSON out = JSON::object();
-    std::apply([&](const auto&... f) { (coding_detail::encodeField(f, value, out), ...); },
-               T::codingFields());
+    T::codingFields([&](const auto&... f) { (coding_detail::encodeField(f, value, out), ...); });
     return out;
 }
 
-template <FieldCoded T>
+template <class T>
 void hashFields(Hasher& h, const T& value) {
-    std::apply([&](const auto&... f) { (h.combine(value.*f.member), ...); }, T::codingFields());
+    T::codingFields([&](const auto&... f) { (h.combine(value.*f.member), ...); });
 }
 
 template <class T>
@@ -541,20 +542,6 @@ template <class T>
 struct JSONCoder<T> {
     static T decode(const JSONReader& r) { return T::fromJSON(r); }
     static JSON encode(const T& v) { return v.toJSON(); }
-};
-
-template <class T>
-    requires(FieldCoded<T> && !CustomCoded<T>)
-struct JSONCoder<T> {
-    static T decode(const JSONReader& r) { return decodeFields<T>(r); }
-    static JSON encode(const T& v) { return encodeFields(v); }
-};
-
-// Field-coded records hash their table's fields unless they say otherwise.
-template <class T>
-    requires(FieldCoded<T> && !HasHashInto<T>)
-struct HashTraits<T> {
-    static void hashInto(Hasher& h, const T& v) { hashFields(h, v); }
 };
 
 // ---- Entry points --------------------------------------------------------------------------

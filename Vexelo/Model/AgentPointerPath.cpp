@@ -1,11 +1,57 @@
 #include "Vexelo/Model/AgentPointerPath.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 namespace vexelo {
+
+template <class Visit>
+void CursorSamplePayload::codingFields(Visit&& visit) {
+    using S = CursorSamplePayload;
+    visit(required("t", &S::t), required("position", &S::position),
+          required("activity", &S::activity), optional("kind", &S::kind));
+}
+
+CursorSamplePayload CursorSamplePayload::fromJSON(const JSONReader& r) {
+    return decodeFields<CursorSamplePayload>(r);
+}
+JSON CursorSamplePayload::toJSON() const {
+    return encodeFields(*this);
+}
+void CursorSamplePayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool CursorSamplePayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool CursorSamplePayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void ClickEventPayload::codingFields(Visit&& visit) {
+    visit(required("t", &ClickEventPayload::t), required("position", &ClickEventPayload::position));
+}
+
+ClickEventPayload ClickEventPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<ClickEventPayload>(r);
+}
+JSON ClickEventPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void ClickEventPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool ClickEventPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool ClickEventPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

@@ -22,11 +22,14 @@ struct CursorSamplePayload {
 
     bool operator==(const CursorSamplePayload&) const = default;
 
-    static auto codingFields() {
-        using S = CursorSamplePayload;
-        return std::tuple{required("t", &S::t), required("position", &S::position),
-                          required("activity", &S::activity), optional("kind", &S::kind)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static CursorSamplePayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One click of the telemetry sidecar.
@@ -36,10 +39,14 @@ struct ClickEventPayload {
 
     bool operator==(const ClickEventPayload&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("t", &ClickEventPayload::t),
-                          required("position", &ClickEventPayload::position)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static ClickEventPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct SyntheticCursorTelemetry {

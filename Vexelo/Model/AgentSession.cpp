@@ -1,5 +1,7 @@
 #include "Vexelo/Model/AgentSession.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,6 +11,86 @@
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
+
+template <class Visit>
+void PointPayload::codingFields(Visit&& visit) {
+    visit(required("x", &PointPayload::x), required("y", &PointPayload::y));
+}
+
+PointPayload PointPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<PointPayload>(r);
+}
+JSON PointPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void PointPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool PointPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool PointPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void AgentSessionEvent::codingFields(Visit&& visit) {
+    using E = AgentSessionEvent;
+    visit(required("id", &E::id), required("t", &E::t), optional("endT", &E::endT),
+          required("kind", &E::kind), required("label", &E::label), optional("detail", &E::detail),
+          optional("toolName", &E::toolName), optional("filePath", &E::filePath),
+          optional("exitCode", &E::exitCode), required("isError", &E::isError),
+          required("isSidechain", &E::isSidechain), required("depth", &E::depth),
+          optional("tokensIn", &E::tokensIn), optional("tokensOut", &E::tokensOut),
+          required("sourceUUID", &E::sourceUUID), optional("parentUUID", &E::parentUUID),
+          optional("point", &E::point), optional("region", &E::region),
+          optional("cursorKind", &E::cursorKind), optional("action", &E::action),
+          optional("windowKey", &E::windowKey), optional("scriptBeatID", &E::scriptBeatID),
+          optional("targetDurationSeconds", &E::targetDurationSeconds));
+}
+
+AgentSessionEvent AgentSessionEvent::fromJSON(const JSONReader& r) {
+    return decodeFields<AgentSessionEvent>(r);
+}
+JSON AgentSessionEvent::toJSON() const {
+    return encodeFields(*this);
+}
+void AgentSessionEvent::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool AgentSessionEvent::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool AgentSessionEvent::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void AgentSessionEnvelope::codingFields(Visit&& visit) {
+    using E = AgentSessionEnvelope;
+    visit(required("schemaVersion", &E::schemaVersion), required("tool", &E::tool),
+          optional("toolVersion", &E::toolVersion), required("sessionID", &E::sessionID),
+          optional("sessionTitle", &E::sessionTitle), optional("cwd", &E::cwd),
+          optional("gitBranch", &E::gitBranch),
+          required("recordingStartedAt", &E::recordingStartedAt),
+          required("clockOffset", &E::clockOffset), required("events", &E::events));
+}
+
+AgentSessionEnvelope AgentSessionEnvelope::fromJSON(const JSONReader& r) {
+    return decodeFields<AgentSessionEnvelope>(r);
+}
+JSON AgentSessionEnvelope::toJSON() const {
+    return encodeFields(*this);
+}
+void AgentSessionEnvelope::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool AgentSessionEnvelope::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool AgentSessionEnvelope::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

@@ -25,9 +25,14 @@ struct PointPayload {
 
     bool operator==(const PointPayload&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("x", &PointPayload::x), required("y", &PointPayload::y)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static PointPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 enum class AgentSessionEventKind {
@@ -100,34 +105,14 @@ struct AgentSessionEvent {
 
     bool operator==(const AgentSessionEvent&) const = default;
 
-    static auto codingFields() {
-        using E = AgentSessionEvent;
-        return std::tuple{
-            required("id", &E::id),
-            required("t", &E::t),
-            optional("endT", &E::endT),
-            required("kind", &E::kind),
-            required("label", &E::label),
-            optional("detail", &E::detail),
-            optional("toolName", &E::toolName),
-            optional("filePath", &E::filePath),
-            optional("exitCode", &E::exitCode),
-            required("isError", &E::isError),
-            required("isSidechain", &E::isSidechain),
-            required("depth", &E::depth),
-            optional("tokensIn", &E::tokensIn),
-            optional("tokensOut", &E::tokensOut),
-            required("sourceUUID", &E::sourceUUID),
-            optional("parentUUID", &E::parentUUID),
-            optional("point", &E::point),
-            optional("region", &E::region),
-            optional("cursorKind", &E::cursorKind),
-            optional("action", &E::action),
-            optional("windowKey", &E::windowKey),
-            optional("scriptBeatID", &E::scriptBeatID),
-            optional("targetDurationSeconds", &E::targetDurationSeconds),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static AgentSessionEvent fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The whole "agent-session.json" document.
@@ -150,21 +135,14 @@ struct AgentSessionEnvelope {
 
     bool operator==(const AgentSessionEnvelope&) const = default;
 
-    static auto codingFields() {
-        using E = AgentSessionEnvelope;
-        return std::tuple{
-            required("schemaVersion", &E::schemaVersion),
-            required("tool", &E::tool),
-            optional("toolVersion", &E::toolVersion),
-            required("sessionID", &E::sessionID),
-            optional("sessionTitle", &E::sessionTitle),
-            optional("cwd", &E::cwd),
-            optional("gitBranch", &E::gitBranch),
-            required("recordingStartedAt", &E::recordingStartedAt),
-            required("clockOffset", &E::clockOffset),
-            required("events", &E::events),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static AgentSessionEnvelope fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 
     // The text `recordingStartedAt` holds for a wall-clock date, rounded to the millisecond.
     // Throws EncodingError for a date that is not finite or outside the years 0000…9999.

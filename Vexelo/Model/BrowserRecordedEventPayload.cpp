@@ -1,11 +1,208 @@
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include "Vexelo/Foundation/UTF8.h"
 
 #include <locale.h>
 #include <wctype.h>
 
 namespace vexelo {
+
+template <class Visit>
+void RectPayload::codingFields(Visit&& visit) {
+    visit(required("x", &RectPayload::x), required("y", &RectPayload::y),
+          required("width", &RectPayload::width), required("height", &RectPayload::height));
+}
+
+RectPayload RectPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<RectPayload>(r);
+}
+JSON RectPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void RectPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool RectPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool RectPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserPagePayload::codingFields(Visit&& visit) {
+    using P = BrowserPagePayload;
+    visit(optional("origin", &P::origin), optional("path", &P::path), optional("title", &P::title));
+}
+
+BrowserPagePayload BrowserPagePayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserPagePayload>(r);
+}
+JSON BrowserPagePayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserPagePayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserPagePayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserPagePayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserViewportPayload::codingFields(Visit&& visit) {
+    using P = BrowserViewportPayload;
+    visit(optional("width", &P::width), optional("height", &P::height),
+          optional("devicePixelRatio", &P::devicePixelRatio), optional("scrollX", &P::scrollX),
+          optional("scrollY", &P::scrollY), optional("screenX", &P::screenX),
+          optional("screenY", &P::screenY), optional("outerWidth", &P::outerWidth),
+          optional("outerHeight", &P::outerHeight));
+}
+
+BrowserViewportPayload BrowserViewportPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserViewportPayload>(r);
+}
+JSON BrowserViewportPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserViewportPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserViewportPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserViewportPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserElementSnapshotPayload::codingFields(Visit&& visit) {
+    using P = BrowserElementSnapshotPayload;
+    visit(optional("tagName", &P::tagName), optional("semanticRole", &P::semanticRole),
+          optional("inputType", &P::inputType), optional("labelHint", &P::labelHint),
+          optional("bounds", &P::bounds), optional("visibleBounds", &P::visibleBounds),
+          optional("contextBounds", &P::contextBounds),
+          optional("contextVisibleBounds", &P::contextVisibleBounds),
+          optional("privacyFlags", &P::privacyFlags), optional("stateChange", &P::stateChange));
+}
+
+BrowserElementSnapshotPayload BrowserElementSnapshotPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserElementSnapshotPayload>(r);
+}
+JSON BrowserElementSnapshotPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserElementSnapshotPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserElementSnapshotPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserElementSnapshotPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserSelectionPayload::codingFields(Visit&& visit) {
+    using P = BrowserSelectionPayload;
+    visit(optional("bounds", &P::bounds), optional("visibleBounds", &P::visibleBounds),
+          optional("contextBounds", &P::contextBounds),
+          optional("contextVisibleBounds", &P::contextVisibleBounds),
+          optional("lineCountEstimate", &P::lineCountEstimate));
+}
+
+BrowserSelectionPayload BrowserSelectionPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserSelectionPayload>(r);
+}
+JSON BrowserSelectionPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserSelectionPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserSelectionPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserSelectionPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserScrollPayload::codingFields(Visit&& visit) {
+    using P = BrowserScrollPayload;
+    visit(optional("deltaX", &P::deltaX), optional("deltaY", &P::deltaY));
+}
+
+BrowserScrollPayload BrowserScrollPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserScrollPayload>(r);
+}
+JSON BrowserScrollPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserScrollPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserScrollPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserScrollPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserTabPayload::codingFields(Visit&& visit) {
+    using P = BrowserTabPayload;
+    visit(optional("id", &P::id), optional("urlOrigin", &P::urlOrigin),
+          optional("title", &P::title));
+}
+
+BrowserTabPayload BrowserTabPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserTabPayload>(r);
+}
+JSON BrowserTabPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserTabPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserTabPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserTabPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void BrowserRecordedEventPayload::codingFields(Visit&& visit) {
+    using P = BrowserRecordedEventPayload;
+    visit(required("schemaVersion", &P::schemaVersion), required("source", &P::source),
+          required("type", &P::type), required("eventType", &P::eventType),
+          optional("occurredAt", &P::occurredAt), optional("t", &P::t), optional("page", &P::page),
+          optional("viewport", &P::viewport), optional("element", &P::element),
+          optional("selection", &P::selection), optional("scroll", &P::scroll),
+          optional("interactionWeight", &P::interactionWeight),
+          optional("privacyFlags", &P::privacyFlags), optional("tab", &P::tab));
+}
+
+BrowserRecordedEventPayload BrowserRecordedEventPayload::fromJSON(const JSONReader& r) {
+    return decodeFields<BrowserRecordedEventPayload>(r);
+}
+JSON BrowserRecordedEventPayload::toJSON() const {
+    return encodeFields(*this);
+}
+void BrowserRecordedEventPayload::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool BrowserRecordedEventPayload::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool BrowserRecordedEventPayload::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

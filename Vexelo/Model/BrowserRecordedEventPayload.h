@@ -23,11 +23,14 @@ struct RectPayload {
 
     bool operator==(const RectPayload&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("x", &RectPayload::x), required("y", &RectPayload::y),
-                          required("width", &RectPayload::width),
-                          required("height", &RectPayload::height)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static RectPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct BrowserPagePayload {
@@ -38,11 +41,14 @@ struct BrowserPagePayload {
 
     bool operator==(const BrowserPagePayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserPagePayload;
-        return std::tuple{optional("origin", &P::origin), optional("path", &P::path),
-                          optional("title", &P::title)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserPagePayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The viewport's size and the page window's DOM properties of the same names.
@@ -59,18 +65,14 @@ struct BrowserViewportPayload {
 
     bool operator==(const BrowserViewportPayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserViewportPayload;
-        return std::tuple{optional("width", &P::width),
-                          optional("height", &P::height),
-                          optional("devicePixelRatio", &P::devicePixelRatio),
-                          optional("scrollX", &P::scrollX),
-                          optional("scrollY", &P::scrollY),
-                          optional("screenX", &P::screenX),
-                          optional("screenY", &P::screenY),
-                          optional("outerWidth", &P::outerWidth),
-                          optional("outerHeight", &P::outerHeight)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserViewportPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct BrowserElementSnapshotPayload {
@@ -87,19 +89,14 @@ struct BrowserElementSnapshotPayload {
 
     bool operator==(const BrowserElementSnapshotPayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserElementSnapshotPayload;
-        return std::tuple{optional("tagName", &P::tagName),
-                          optional("semanticRole", &P::semanticRole),
-                          optional("inputType", &P::inputType),
-                          optional("labelHint", &P::labelHint),
-                          optional("bounds", &P::bounds),
-                          optional("visibleBounds", &P::visibleBounds),
-                          optional("contextBounds", &P::contextBounds),
-                          optional("contextVisibleBounds", &P::contextVisibleBounds),
-                          optional("privacyFlags", &P::privacyFlags),
-                          optional("stateChange", &P::stateChange)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserElementSnapshotPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct BrowserSelectionPayload {
@@ -111,14 +108,14 @@ struct BrowserSelectionPayload {
 
     bool operator==(const BrowserSelectionPayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserSelectionPayload;
-        return std::tuple{optional("bounds", &P::bounds),
-                          optional("visibleBounds", &P::visibleBounds),
-                          optional("contextBounds", &P::contextBounds),
-                          optional("contextVisibleBounds", &P::contextVisibleBounds),
-                          optional("lineCountEstimate", &P::lineCountEstimate)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserSelectionPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct BrowserScrollPayload {
@@ -127,10 +124,14 @@ struct BrowserScrollPayload {
 
     bool operator==(const BrowserScrollPayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserScrollPayload;
-        return std::tuple{optional("deltaX", &P::deltaX), optional("deltaY", &P::deltaY)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserScrollPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct BrowserTabPayload {
@@ -140,11 +141,14 @@ struct BrowserTabPayload {
 
     bool operator==(const BrowserTabPayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserTabPayload;
-        return std::tuple{optional("id", &P::id), optional("urlOrigin", &P::urlOrigin),
-                          optional("title", &P::title)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserTabPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct BrowserRecordedEventPayload {
@@ -169,23 +173,14 @@ struct BrowserRecordedEventPayload {
 
     bool operator==(const BrowserRecordedEventPayload&) const = default;
 
-    static auto codingFields() {
-        using P = BrowserRecordedEventPayload;
-        return std::tuple{required("schemaVersion", &P::schemaVersion),
-                          required("source", &P::source),
-                          required("type", &P::type),
-                          required("eventType", &P::eventType),
-                          optional("occurredAt", &P::occurredAt),
-                          optional("t", &P::t),
-                          optional("page", &P::page),
-                          optional("viewport", &P::viewport),
-                          optional("element", &P::element),
-                          optional("selection", &P::selection),
-                          optional("scroll", &P::scroll),
-                          optional("interactionWeight", &P::interactionWeight),
-                          optional("privacyFlags", &P::privacyFlags),
-                          optional("tab", &P::tab)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static BrowserRecordedEventPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 
     // Any flag other than "formField", on the element or on the event, marks it sensitive.
     bool hasSensitivePrivacyFlags() const;

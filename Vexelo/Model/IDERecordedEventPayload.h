@@ -40,26 +40,14 @@ struct IDERecordedEventPayload {
     // `t` with three decimals, "|", the fingerprint: names the event in a project's selection.
     std::string selectionSignature() const;
 
-    static auto codingFields() {
-        using P = IDERecordedEventPayload;
-        return std::tuple{required("t", &P::t),
-                          required("type", &P::type),
-                          optional("editorName", &P::editorName),
-                          optional("workspaceName", &P::workspaceName),
-                          optional("file", &P::file),
-                          optional("documentURI", &P::documentURI),
-                          optional("language", &P::language),
-                          optional("cursorLine", &P::cursorLine),
-                          optional("cursorColumn", &P::cursorColumn),
-                          optional("functionName", &P::functionName),
-                          optional("visibleStartLine", &P::visibleStartLine),
-                          optional("visibleEndLine", &P::visibleEndLine),
-                          optional("selectedStartLine", &P::selectedStartLine),
-                          optional("selectedEndLine", &P::selectedEndLine),
-                          optional("isDirty", &P::isDirty),
-                          optional("isUntitled", &P::isUntitled),
-                          required("isFocused", &P::isFocused)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static IDERecordedEventPayload fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -1,8 +1,55 @@
 #include "Vexelo/Model/SoundEffectsSettings.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include "Vexelo/Foundation/NumericClamp.h"
 
 namespace vexelo {
+
+template <class Visit>
+void SoundEffectCategorySettings::codingFields(Visit&& visit) {
+    visit(required("enabled", &SoundEffectCategorySettings::enabled),
+          required("volume", &SoundEffectCategorySettings::volume));
+}
+
+SoundEffectCategorySettings SoundEffectCategorySettings::fromJSON(const JSONReader& r) {
+    return decodeFields<SoundEffectCategorySettings>(r);
+}
+JSON SoundEffectCategorySettings::toJSON() const {
+    return encodeFields(*this);
+}
+void SoundEffectCategorySettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool SoundEffectCategorySettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool SoundEffectCategorySettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void SoundEffectsSettings::codingFields(Visit&& visit) {
+    using S = SoundEffectsSettings;
+    visit(required("enabled", &S::enabled), required("masterVolume", &S::masterVolume),
+          required("categorySettings", &S::categorySettings));
+}
+
+SoundEffectsSettings SoundEffectsSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<SoundEffectsSettings>(r);
+}
+JSON SoundEffectsSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void SoundEffectsSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool SoundEffectsSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool SoundEffectsSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 double defaultVolume(SoundEffectCategory category) {
     switch (category) {

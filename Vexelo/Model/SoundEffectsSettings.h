@@ -31,10 +31,14 @@ struct SoundEffectCategorySettings {
 
     bool operator==(const SoundEffectCategorySettings&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("enabled", &SoundEffectCategorySettings::enabled),
-                          required("volume", &SoundEffectCategorySettings::volume)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static SoundEffectCategorySettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 using SoundEffectCategorySettingsMap = std::map<SoundEffectCategory, SoundEffectCategorySettings>;
@@ -71,12 +75,14 @@ struct SoundEffectsSettings {
     // master volume times the category volume, each limited to 0…1.
     double effectiveVolume(SoundEffectCategory category) const;
 
-    static auto codingFields() {
-        using S = SoundEffectsSettings;
-        return std::tuple{required("enabled", &S::enabled),
-                          required("masterVolume", &S::masterVolume),
-                          required("categorySettings", &S::categorySettings)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static SoundEffectsSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -1,6 +1,80 @@
 #include "Vexelo/Model/TimelineAnnotation.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 namespace vexelo {
+
+template <class Visit>
+void TimelineAnnotationPosition::codingFields(Visit&& visit) {
+    using P = TimelineAnnotationPosition;
+    visit(required("x", &P::x), required("y", &P::y), required("anchor", &P::anchor));
+}
+
+TimelineAnnotationPosition TimelineAnnotationPosition::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineAnnotationPosition>(r);
+}
+JSON TimelineAnnotationPosition::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineAnnotationPosition::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineAnnotationPosition::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineAnnotationPosition::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineAnnotationGenerationProvenance::codingFields(Visit&& visit) {
+    using P = TimelineAnnotationGenerationProvenance;
+    visit(required("version", &P::version), required("targetKey", &P::targetKey),
+          required("isUserEdited", &P::isUserEdited));
+}
+
+TimelineAnnotationGenerationProvenance TimelineAnnotationGenerationProvenance::fromJSON(
+    const JSONReader& r) {
+    return decodeFields<TimelineAnnotationGenerationProvenance>(r);
+}
+JSON TimelineAnnotationGenerationProvenance::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineAnnotationGenerationProvenance::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineAnnotationGenerationProvenance::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineAnnotationGenerationProvenance::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineAnnotation::codingFields(Visit&& visit) {
+    using A = TimelineAnnotation;
+    visit(required("id", &A::id), required("kind", &A::kind), required("startTime", &A::startTime),
+          required("endTime", &A::endTime), required("position", &A::position),
+          required("entranceAnimation", &A::entranceAnimation),
+          required("exitAnimation", &A::exitAnimation), required("zOrder", &A::zOrder),
+          optional("generationProvenance", &A::generationProvenance));
+}
+
+TimelineAnnotation TimelineAnnotation::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineAnnotation>(r);
+}
+JSON TimelineAnnotation::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineAnnotation::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineAnnotation::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineAnnotation::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

@@ -84,11 +84,14 @@ struct TimelineAnnotationPosition {
     TimelineAnnotationPoint boxOrigin(double frameWidth, double frameHeight, double boxWidth,
                                       double boxHeight) const;
 
-    static auto codingFields() {
-        using P = TimelineAnnotationPosition;
-        return std::tuple{required("x", &P::x), required("y", &P::y),
-                          required("anchor", &P::anchor)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAnnotationPosition fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Marks annotations the application generated; regeneration replaces only those the user has
@@ -100,11 +103,14 @@ struct TimelineAnnotationGenerationProvenance {
 
     bool operator==(const TimelineAnnotationGenerationProvenance&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineAnnotationGenerationProvenance;
-        return std::tuple{required("version", &P::version), required("targetKey", &P::targetKey),
-                          required("isUserEdited", &P::isUserEdited)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAnnotationGenerationProvenance fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineAnnotation {
@@ -121,18 +127,14 @@ struct TimelineAnnotation {
 
     bool operator==(const TimelineAnnotation&) const = default;
 
-    static auto codingFields() {
-        using A = TimelineAnnotation;
-        return std::tuple{required("id", &A::id),
-                          required("kind", &A::kind),
-                          required("startTime", &A::startTime),
-                          required("endTime", &A::endTime),
-                          required("position", &A::position),
-                          required("entranceAnimation", &A::entranceAnimation),
-                          required("exitAnimation", &A::exitAnimation),
-                          required("zOrder", &A::zOrder),
-                          optional("generationProvenance", &A::generationProvenance)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAnnotation fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

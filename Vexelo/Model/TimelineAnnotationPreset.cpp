@@ -1,8 +1,225 @@
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineTitleCardPresetStyle::codingFields(Visit&& visit) {
+    using S = TimelineTitleCardPresetStyle;
+    visit(required("fontFamily", &S::fontFamily), required("fontSize", &S::fontSize),
+          required("fontWeight", &S::fontWeight), required("textColor", &S::textColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity),
+          required("cornerRadius", &S::cornerRadius), required("paddingH", &S::paddingH),
+          required("paddingV", &S::paddingV));
+}
+
+TimelineTitleCardPresetStyle TimelineTitleCardPresetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineTitleCardPresetStyle>(r);
+}
+JSON TimelineTitleCardPresetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineTitleCardPresetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineTitleCardPresetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineTitleCardPresetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineLowerThirdPresetStyle::codingFields(Visit&& visit) {
+    using S = TimelineLowerThirdPresetStyle;
+    visit(required("fontFamily", &S::fontFamily), required("titleFontSize", &S::titleFontSize),
+          required("subtitleFontSize", &S::subtitleFontSize),
+          required("fontWeight", &S::fontWeight), required("textColor", &S::textColor),
+          required("accentColor", &S::accentColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity));
+}
+
+TimelineLowerThirdPresetStyle TimelineLowerThirdPresetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineLowerThirdPresetStyle>(r);
+}
+JSON TimelineLowerThirdPresetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineLowerThirdPresetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineLowerThirdPresetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineLowerThirdPresetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineCalloutPresetStyle::codingFields(Visit&& visit) {
+    using S = TimelineCalloutPresetStyle;
+    visit(required("fontFamily", &S::fontFamily), required("fontSize", &S::fontSize),
+          required("fontWeight", &S::fontWeight), required("textColor", &S::textColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity),
+          required("cornerRadius", &S::cornerRadius), required("lineWidth", &S::lineWidth),
+          required("lineColor", &S::lineColor));
+}
+
+TimelineCalloutPresetStyle TimelineCalloutPresetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineCalloutPresetStyle>(r);
+}
+JSON TimelineCalloutPresetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineCalloutPresetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineCalloutPresetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineCalloutPresetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineCodeSnippetPresetStyle::codingFields(Visit&& visit) {
+    using S = TimelineCodeSnippetPresetStyle;
+    visit(required("fontFamily", &S::fontFamily), required("fontSize", &S::fontSize),
+          required("textColor", &S::textColor), required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity),
+          required("cornerRadius", &S::cornerRadius), required("paddingH", &S::paddingH),
+          required("paddingV", &S::paddingV));
+}
+
+TimelineCodeSnippetPresetStyle TimelineCodeSnippetPresetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineCodeSnippetPresetStyle>(r);
+}
+JSON TimelineCodeSnippetPresetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineCodeSnippetPresetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineCodeSnippetPresetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineCodeSnippetPresetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineStepCounterPresetStyle::codingFields(Visit&& visit) {
+    using S = TimelineStepCounterPresetStyle;
+    visit(required("fontFamily", &S::fontFamily), required("fontSize", &S::fontSize),
+          required("numberFontSize", &S::numberFontSize), required("fontWeight", &S::fontWeight),
+          required("textColor", &S::textColor), required("accentColor", &S::accentColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity));
+}
+
+TimelineStepCounterPresetStyle TimelineStepCounterPresetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineStepCounterPresetStyle>(r);
+}
+JSON TimelineStepCounterPresetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineStepCounterPresetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineStepCounterPresetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineStepCounterPresetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineSpotlightPresetStyle::codingFields(Visit&& visit) {
+    using S = TimelineSpotlightPresetStyle;
+    const SpotlightStyle& d = SpotlightStyle::defaultValue();
+    visit(defaulted("shape", &S::shape, d.shape), defaulted("dimColor", &S::dimColor, d.dimColor),
+          defaulted("dimOpacity", &S::dimOpacity, d.dimOpacity),
+          defaulted("width", &S::width, d.width), defaulted("height", &S::height, d.height),
+          defaulted("feather", &S::feather, d.feather),
+          defaulted("cornerRadius", &S::cornerRadius, d.cornerRadius),
+          defaulted("strokeEnabled", &S::strokeEnabled, d.strokeEnabled),
+          defaulted("strokeColor", &S::strokeColor, d.strokeColor),
+          defaulted("strokeWidth", &S::strokeWidth, d.strokeWidth),
+          defaulted("strokeOpacity", &S::strokeOpacity, d.strokeOpacity));
+}
+
+TimelineSpotlightPresetStyle TimelineSpotlightPresetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineSpotlightPresetStyle>(r);
+}
+JSON TimelineSpotlightPresetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineSpotlightPresetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineSpotlightPresetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineSpotlightPresetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineAnnotationPreset::codingFields(Visit&& visit) {
+    using P = TimelineAnnotationPreset;
+    visit(required("id", &P::id), required("name", &P::name), required("scope", &P::scope),
+          required("kind", &P::kind), required("createdAt", &P::createdAt),
+          required("updatedAt", &P::updatedAt));
+}
+
+TimelineAnnotationPreset TimelineAnnotationPreset::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineAnnotationPreset>(r);
+}
+JSON TimelineAnnotationPreset::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineAnnotationPreset::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineAnnotationPreset::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineAnnotationPreset::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineAnnotationDefaultPresets::codingFields(Visit&& visit) {
+    using D = TimelineAnnotationDefaultPresets;
+    visit(optional("titleCardPresetID", &D::titleCardPresetID),
+          optional("lowerThirdPresetID", &D::lowerThirdPresetID),
+          optional("calloutPresetID", &D::calloutPresetID),
+          optional("codeSnippetPresetID", &D::codeSnippetPresetID),
+          optional("stepCounterPresetID", &D::stepCounterPresetID),
+          optional("spotlightPresetID", &D::spotlightPresetID));
+}
+
+TimelineAnnotationDefaultPresets TimelineAnnotationDefaultPresets::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineAnnotationDefaultPresets>(r);
+}
+JSON TimelineAnnotationDefaultPresets::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineAnnotationDefaultPresets::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineAnnotationDefaultPresets::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineAnnotationDefaultPresets::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

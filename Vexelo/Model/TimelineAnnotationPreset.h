@@ -62,18 +62,14 @@ struct TimelineTitleCardPresetStyle {
 
     bool operator==(const TimelineTitleCardPresetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineTitleCardPresetStyle;
-        return std::tuple{required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("cornerRadius", &S::cornerRadius),
-                          required("paddingH", &S::paddingH),
-                          required("paddingV", &S::paddingV)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTitleCardPresetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineLowerThirdPresetStyle {
@@ -88,17 +84,14 @@ struct TimelineLowerThirdPresetStyle {
 
     bool operator==(const TimelineLowerThirdPresetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineLowerThirdPresetStyle;
-        return std::tuple{required("fontFamily", &S::fontFamily),
-                          required("titleFontSize", &S::titleFontSize),
-                          required("subtitleFontSize", &S::subtitleFontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("accentColor", &S::accentColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineLowerThirdPresetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineCalloutPresetStyle {
@@ -114,18 +107,14 @@ struct TimelineCalloutPresetStyle {
 
     bool operator==(const TimelineCalloutPresetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineCalloutPresetStyle;
-        return std::tuple{required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("cornerRadius", &S::cornerRadius),
-                          required("lineWidth", &S::lineWidth),
-                          required("lineColor", &S::lineColor)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineCalloutPresetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineCodeSnippetPresetStyle {
@@ -140,17 +129,14 @@ struct TimelineCodeSnippetPresetStyle {
 
     bool operator==(const TimelineCodeSnippetPresetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineCodeSnippetPresetStyle;
-        return std::tuple{required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("cornerRadius", &S::cornerRadius),
-                          required("paddingH", &S::paddingH),
-                          required("paddingV", &S::paddingV)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineCodeSnippetPresetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineStepCounterPresetStyle {
@@ -165,17 +151,14 @@ struct TimelineStepCounterPresetStyle {
 
     bool operator==(const TimelineStepCounterPresetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineStepCounterPresetStyle;
-        return std::tuple{required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("numberFontSize", &S::numberFontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("accentColor", &S::accentColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineStepCounterPresetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The whole spotlight style; read like SpotlightStyle, a missing or null key from its default.
@@ -194,21 +177,14 @@ struct TimelineSpotlightPresetStyle {
 
     bool operator==(const TimelineSpotlightPresetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineSpotlightPresetStyle;
-        const SpotlightStyle& d = SpotlightStyle::defaultValue();
-        return std::tuple{defaulted("shape", &S::shape, d.shape),
-                          defaulted("dimColor", &S::dimColor, d.dimColor),
-                          defaulted("dimOpacity", &S::dimOpacity, d.dimOpacity),
-                          defaulted("width", &S::width, d.width),
-                          defaulted("height", &S::height, d.height),
-                          defaulted("feather", &S::feather, d.feather),
-                          defaulted("cornerRadius", &S::cornerRadius, d.cornerRadius),
-                          defaulted("strokeEnabled", &S::strokeEnabled, d.strokeEnabled),
-                          defaulted("strokeColor", &S::strokeColor, d.strokeColor),
-                          defaulted("strokeWidth", &S::strokeWidth, d.strokeWidth),
-                          defaulted("strokeOpacity", &S::strokeOpacity, d.strokeOpacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineSpotlightPresetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One of six cases, each carrying its preset style; same case order as TimelineAnnotationKind.
@@ -243,15 +219,14 @@ struct TimelineAnnotationPreset {
 
     bool operator==(const TimelineAnnotationPreset&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineAnnotationPreset;
-        return std::tuple{required("id", &P::id),
-                          required("name", &P::name),
-                          required("scope", &P::scope),
-                          required("kind", &P::kind),
-                          required("createdAt", &P::createdAt),
-                          required("updatedAt", &P::updatedAt)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAnnotationPreset fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Orders a preset list latest `updatedAt` first; presets updated at the same time keep their
@@ -279,15 +254,14 @@ struct TimelineAnnotationDefaultPresets {
     void setPresetID(std::optional<Uuid> id, TimelineAnnotationPresetCategory category);
     bool isEmpty() const;
 
-    static auto codingFields() {
-        using D = TimelineAnnotationDefaultPresets;
-        return std::tuple{optional("titleCardPresetID", &D::titleCardPresetID),
-                          optional("lowerThirdPresetID", &D::lowerThirdPresetID),
-                          optional("calloutPresetID", &D::calloutPresetID),
-                          optional("codeSnippetPresetID", &D::codeSnippetPresetID),
-                          optional("stepCounterPresetID", &D::stepCounterPresetID),
-                          optional("spotlightPresetID", &D::spotlightPresetID)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAnnotationDefaultPresets fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

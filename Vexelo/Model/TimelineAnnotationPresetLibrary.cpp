@@ -27,10 +27,15 @@ struct LibraryDocument {
     std::int64_t version = 1;
     std::vector<Preset> presets;
 
-    static auto codingFields() {
-        return std::tuple{required("version", &LibraryDocument::version),
-                          required("presets", &LibraryDocument::presets)};
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(required("version", &LibraryDocument::version),
+              required("presets", &LibraryDocument::presets));
     }
+    static LibraryDocument fromJSON(const JSONReader& r) {
+        return decodeFields<LibraryDocument>(r);
+    }
+    JSON toJSON() const { return encodeFields(*this); }
 };
 
 std::vector<Preset> asLibraryPresets(std::vector<Preset> presets) {

@@ -1,10 +1,176 @@
 #include "Vexelo/Model/TimelineAnnotationStyle.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
 namespace vexelo {
+
+template <class Visit>
+void TitleCardStyle::codingFields(Visit&& visit) {
+    using S = TitleCardStyle;
+    visit(required("text", &S::text), required("fontFamily", &S::fontFamily),
+          required("fontSize", &S::fontSize), required("fontWeight", &S::fontWeight),
+          required("textColor", &S::textColor), required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity),
+          required("cornerRadius", &S::cornerRadius), required("paddingH", &S::paddingH),
+          required("paddingV", &S::paddingV));
+}
+
+TitleCardStyle TitleCardStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TitleCardStyle>(r);
+}
+JSON TitleCardStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TitleCardStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TitleCardStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TitleCardStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void LowerThirdStyle::codingFields(Visit&& visit) {
+    using S = LowerThirdStyle;
+    visit(required("title", &S::title), required("subtitle", &S::subtitle),
+          required("fontFamily", &S::fontFamily), required("titleFontSize", &S::titleFontSize),
+          required("subtitleFontSize", &S::subtitleFontSize),
+          required("fontWeight", &S::fontWeight), required("textColor", &S::textColor),
+          required("accentColor", &S::accentColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity));
+}
+
+LowerThirdStyle LowerThirdStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<LowerThirdStyle>(r);
+}
+JSON LowerThirdStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void LowerThirdStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool LowerThirdStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool LowerThirdStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void CalloutStyle::codingFields(Visit&& visit) {
+    using S = CalloutStyle;
+    visit(required("text", &S::text), required("fontFamily", &S::fontFamily),
+          required("fontSize", &S::fontSize), required("fontWeight", &S::fontWeight),
+          required("textColor", &S::textColor), required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity),
+          required("cornerRadius", &S::cornerRadius), required("arrowTargetX", &S::arrowTargetX),
+          required("arrowTargetY", &S::arrowTargetY), required("lineWidth", &S::lineWidth),
+          required("lineColor", &S::lineColor));
+}
+
+CalloutStyle CalloutStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<CalloutStyle>(r);
+}
+JSON CalloutStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void CalloutStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool CalloutStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool CalloutStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void CodeSnippetStyle::codingFields(Visit&& visit) {
+    using S = CodeSnippetStyle;
+    visit(required("code", &S::code), required("fontFamily", &S::fontFamily),
+          required("fontSize", &S::fontSize), required("textColor", &S::textColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity),
+          required("cornerRadius", &S::cornerRadius), required("paddingH", &S::paddingH),
+          required("paddingV", &S::paddingV));
+}
+
+CodeSnippetStyle CodeSnippetStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<CodeSnippetStyle>(r);
+}
+JSON CodeSnippetStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void CodeSnippetStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool CodeSnippetStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool CodeSnippetStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void StepCounterStyle::codingFields(Visit&& visit) {
+    using S = StepCounterStyle;
+    visit(required("stepNumber", &S::stepNumber), required("label", &S::label),
+          required("fontFamily", &S::fontFamily), required("fontSize", &S::fontSize),
+          required("numberFontSize", &S::numberFontSize), required("fontWeight", &S::fontWeight),
+          required("textColor", &S::textColor), required("accentColor", &S::accentColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity));
+}
+
+StepCounterStyle StepCounterStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<StepCounterStyle>(r);
+}
+JSON StepCounterStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void StepCounterStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool StepCounterStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool StepCounterStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void SpotlightStyle::codingFields(Visit&& visit) {
+    using S = SpotlightStyle;
+    visit(lenient("shape", &S::shape), lenient("dimColor", &S::dimColor),
+          lenient("dimOpacity", &S::dimOpacity), lenient("width", &S::width),
+          lenient("height", &S::height), lenient("feather", &S::feather),
+          lenient("cornerRadius", &S::cornerRadius), lenient("strokeEnabled", &S::strokeEnabled),
+          lenient("strokeColor", &S::strokeColor), lenient("strokeWidth", &S::strokeWidth),
+          lenient("strokeOpacity", &S::strokeOpacity));
+}
+
+SpotlightStyle SpotlightStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<SpotlightStyle>(r);
+}
+JSON SpotlightStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void SpotlightStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool SpotlightStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool SpotlightStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 double fontWeightTrait(TimelineAnnotationFontWeight weight) {
     switch (weight) {

@@ -58,19 +58,14 @@ struct TitleCardStyle {
 
     bool operator==(const TitleCardStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TitleCardStyle;
-        return std::tuple{required("text", &S::text),
-                          required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("cornerRadius", &S::cornerRadius),
-                          required("paddingH", &S::paddingH),
-                          required("paddingV", &S::paddingV)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TitleCardStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct LowerThirdStyle {
@@ -87,19 +82,14 @@ struct LowerThirdStyle {
 
     bool operator==(const LowerThirdStyle&) const = default;
 
-    static auto codingFields() {
-        using S = LowerThirdStyle;
-        return std::tuple{required("title", &S::title),
-                          required("subtitle", &S::subtitle),
-                          required("fontFamily", &S::fontFamily),
-                          required("titleFontSize", &S::titleFontSize),
-                          required("subtitleFontSize", &S::subtitleFontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("accentColor", &S::accentColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static LowerThirdStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct CalloutStyle {
@@ -119,21 +109,14 @@ struct CalloutStyle {
 
     bool operator==(const CalloutStyle&) const = default;
 
-    static auto codingFields() {
-        using S = CalloutStyle;
-        return std::tuple{required("text", &S::text),
-                          required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("cornerRadius", &S::cornerRadius),
-                          required("arrowTargetX", &S::arrowTargetX),
-                          required("arrowTargetY", &S::arrowTargetY),
-                          required("lineWidth", &S::lineWidth),
-                          required("lineColor", &S::lineColor)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static CalloutStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Code is drawn at the regular weight, so there is no weight field.
@@ -150,18 +133,14 @@ struct CodeSnippetStyle {
 
     bool operator==(const CodeSnippetStyle&) const = default;
 
-    static auto codingFields() {
-        using S = CodeSnippetStyle;
-        return std::tuple{required("code", &S::code),
-                          required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("cornerRadius", &S::cornerRadius),
-                          required("paddingH", &S::paddingH),
-                          required("paddingV", &S::paddingV)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static CodeSnippetStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct StepCounterStyle {
@@ -178,19 +157,14 @@ struct StepCounterStyle {
 
     bool operator==(const StepCounterStyle&) const = default;
 
-    static auto codingFields() {
-        using S = StepCounterStyle;
-        return std::tuple{required("stepNumber", &S::stepNumber),
-                          required("label", &S::label),
-                          required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("numberFontSize", &S::numberFontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("accentColor", &S::accentColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static StepCounterStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Dims the frame and leaves one area, centred on the annotation's position, lit. Every key is
@@ -214,20 +188,14 @@ struct SpotlightStyle {
     // The look new spotlights start from and missing keys are read from.
     static const SpotlightStyle& defaultValue();
 
-    static auto codingFields() {
-        using S = SpotlightStyle;
-        return std::tuple{lenient("shape", &S::shape),
-                          lenient("dimColor", &S::dimColor),
-                          lenient("dimOpacity", &S::dimOpacity),
-                          lenient("width", &S::width),
-                          lenient("height", &S::height),
-                          lenient("feather", &S::feather),
-                          lenient("cornerRadius", &S::cornerRadius),
-                          lenient("strokeEnabled", &S::strokeEnabled),
-                          lenient("strokeColor", &S::strokeColor),
-                          lenient("strokeWidth", &S::strokeWidth),
-                          lenient("strokeOpacity", &S::strokeOpacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static SpotlightStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The 22 families the font menu lists first, when installed.

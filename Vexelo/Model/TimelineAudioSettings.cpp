@@ -1,9 +1,66 @@
 #include "Vexelo/Model/TimelineAudioSettings.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineAudioSettings::codingFields(Visit&& visit) {
+    using S = TimelineAudioSettings;
+    visit(lenient("masterVolume", &S::masterVolume), lenient("stereoMode", &S::stereoMode),
+          lenient("loudnessNormEnabled", &S::loudnessNormEnabled),
+          lenient("targetLUFS", &S::targetLUFS),
+          lenient("noiseReductionEnabled", &S::noiseReductionEnabled),
+          lenient("noiseReductionAmount", &S::noiseReductionAmount),
+          lenient("deHumEnabled", &S::deHumEnabled), lenient("deHumFrequency", &S::deHumFrequency),
+          lenient("deEssEnabled", &S::deEssEnabled), lenient("deEssAmount", &S::deEssAmount),
+          lenient("eqEnabled", &S::eqEnabled), lenient("eqLowGain", &S::eqLowGain),
+          lenient("eqMidGain", &S::eqMidGain), lenient("eqHighGain", &S::eqHighGain),
+          lenient("compressorEnabled", &S::compressorEnabled),
+          lenient("compressorAmount", &S::compressorAmount));
+}
+
+TimelineAudioSettings TimelineAudioSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineAudioSettings>(r);
+}
+JSON TimelineAudioSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineAudioSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineAudioSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineAudioSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineBackgroundMusicSelection::codingFields(Visit&& visit) {
+    using S = TimelineBackgroundMusicSelection;
+    visit(required("styleID", &S::styleID), optional("trackID", &S::trackID),
+          defaulted("volume", &S::volume, 0.18));
+}
+
+TimelineBackgroundMusicSelection TimelineBackgroundMusicSelection::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineBackgroundMusicSelection>(r);
+}
+JSON TimelineBackgroundMusicSelection::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineBackgroundMusicSelection::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineBackgroundMusicSelection::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineBackgroundMusicSelection::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 std::string_view displayTitle(AudioPreset preset) {
     switch (preset) {

@@ -86,27 +86,14 @@ struct TimelineAudioSettings {
     // Every level into its interval (defined with the project normalisation).
     TimelineAudioSettings normalized() const;
 
-    static auto codingFields() {
-        using S = TimelineAudioSettings;
-        return std::tuple{
-            lenient("masterVolume", &S::masterVolume),
-            lenient("stereoMode", &S::stereoMode),
-            lenient("loudnessNormEnabled", &S::loudnessNormEnabled),
-            lenient("targetLUFS", &S::targetLUFS),
-            lenient("noiseReductionEnabled", &S::noiseReductionEnabled),
-            lenient("noiseReductionAmount", &S::noiseReductionAmount),
-            lenient("deHumEnabled", &S::deHumEnabled),
-            lenient("deHumFrequency", &S::deHumFrequency),
-            lenient("deEssEnabled", &S::deEssEnabled),
-            lenient("deEssAmount", &S::deEssAmount),
-            lenient("eqEnabled", &S::eqEnabled),
-            lenient("eqLowGain", &S::eqLowGain),
-            lenient("eqMidGain", &S::eqMidGain),
-            lenient("eqHighGain", &S::eqHighGain),
-            lenient("compressorEnabled", &S::compressorEnabled),
-            lenient("compressorAmount", &S::compressorAmount),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAudioSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The style only chooses which tracks are offered; music plays only once a track is chosen.
@@ -122,14 +109,14 @@ struct TimelineBackgroundMusicSelection {
     TimelineBackgroundMusicSelection normalized(
         const TimelineBackgroundMusicCatalogIndex& catalog) const;
 
-    static auto codingFields() {
-        using S = TimelineBackgroundMusicSelection;
-        return std::tuple{
-            required("styleID", &S::styleID),
-            optional("trackID", &S::trackID),
-            defaulted("volume", &S::volume, 0.18),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineBackgroundMusicSelection fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

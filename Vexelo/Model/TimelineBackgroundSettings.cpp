@@ -1,11 +1,81 @@
 #include "Vexelo/Model/TimelineBackgroundSettings.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineGradientStop::codingFields(Visit&& visit) {
+    visit(required("id", &TimelineGradientStop::id),
+          required("color", &TimelineGradientStop::color),
+          required("position", &TimelineGradientStop::position));
+}
+
+TimelineGradientStop TimelineGradientStop::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineGradientStop>(r);
+}
+JSON TimelineGradientStop::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineGradientStop::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineGradientStop::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineGradientStop::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+// Keys in field order; the defaults stated here are what reading fills in. The legacy
+// "inset" key and the padding clamp are handled in fromJSON.
+template <class Visit>
+void TimelineBackgroundSettings::codingFields(Visit&& visit) {
+    using T = TimelineBackgroundSettings;
+    visit(
+        defaulted("isEnabled", &T::isEnabled, true), required("mode", &T::mode),
+        required("wallpaperPresetID", &T::wallpaperPresetID),
+        required("gradientPresetID", &T::gradientPresetID), required("solidColor", &T::solidColor),
+        required("gradientStart", &T::gradientStart), required("gradientEnd", &T::gradientEnd),
+        defaulted("gradientType", &T::gradientType, TimelineGradientType::linear),
+        defaulted("gradientAngle", &T::gradientAngle, 135.0),
+        defaulted("gradientRadialCenterX", &T::gradientRadialCenterX, 0.5),
+        defaulted("gradientRadialCenterY", &T::gradientRadialCenterY, 0.5),
+        defaulted("gradientRadialInverted", &T::gradientRadialInverted, false),
+        defaulted("gradientStops", &T::gradientStops, &T::fallbackGradientStops),
+        defaulted("proceduralWallpaperStyle", &T::proceduralWallpaperStyle,
+                  &T::fallbackProceduralStyle),
+        defaulted("proceduralWallpaperSeed", &T::proceduralWallpaperSeed,
+                  &T::fallbackProceduralSeed),
+        defaulted("proceduralWallpaperColors", &T::proceduralWallpaperColors,
+                  &T::fallbackProceduralColors),
+        defaulted("proceduralWallpaperAnimated", &T::proceduralWallpaperAnimated, false),
+        defaulted("proceduralWallpaperAnimationSpeed", &T::proceduralWallpaperAnimationSpeed, 1.0),
+        optional("imageAssetPath", &T::imageAssetPath), required("blur", &T::blur),
+        required("padding", &T::padding), required("cornerRadius", &T::cornerRadius),
+        required("shadow", &T::shadow),
+        defaulted("shadowBlur", &T::shadowBlur, [](const T& p) { return p.shadow; }),
+        defaulted("shadowAngle", &T::shadowAngle, 0.0),
+        defaulted("shadowDistance", &T::shadowDistance, &T::fallbackShadowDistance));
+}
+
+JSON TimelineBackgroundSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineBackgroundSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineBackgroundSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineBackgroundSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

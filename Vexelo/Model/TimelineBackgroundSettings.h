@@ -50,11 +50,14 @@ struct TimelineGradientStop {
 
     bool operator==(const TimelineGradientStop&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("id", &TimelineGradientStop::id),
-                          required("color", &TimelineGradientStop::color),
-                          required("position", &TimelineGradientStop::position)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineGradientStop fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineBackgroundSettings {
@@ -97,46 +100,15 @@ struct TimelineBackgroundSettings {
     // The drop-shadow offset (dx, dy) of the content frame.
     CanvasPoint shadowOffset(double canvasWidth, double canvasHeight) const;
 
-    // Keys in field order; the defaults stated here are what reading fills in. The legacy
-    // "inset" key and the padding clamp are handled in fromJSON.
-    static auto codingFields() {
-        using T = TimelineBackgroundSettings;
-        return std::tuple{
-            defaulted("isEnabled", &T::isEnabled, true),
-            required("mode", &T::mode),
-            required("wallpaperPresetID", &T::wallpaperPresetID),
-            required("gradientPresetID", &T::gradientPresetID),
-            required("solidColor", &T::solidColor),
-            required("gradientStart", &T::gradientStart),
-            required("gradientEnd", &T::gradientEnd),
-            defaulted("gradientType", &T::gradientType, TimelineGradientType::linear),
-            defaulted("gradientAngle", &T::gradientAngle, 135.0),
-            defaulted("gradientRadialCenterX", &T::gradientRadialCenterX, 0.5),
-            defaulted("gradientRadialCenterY", &T::gradientRadialCenterY, 0.5),
-            defaulted("gradientRadialInverted", &T::gradientRadialInverted, false),
-            defaulted("gradientStops", &T::gradientStops, &T::fallbackGradientStops),
-            defaulted("proceduralWallpaperStyle", &T::proceduralWallpaperStyle,
-                      &T::fallbackProceduralStyle),
-            defaulted("proceduralWallpaperSeed", &T::proceduralWallpaperSeed,
-                      &T::fallbackProceduralSeed),
-            defaulted("proceduralWallpaperColors", &T::proceduralWallpaperColors,
-                      &T::fallbackProceduralColors),
-            defaulted("proceduralWallpaperAnimated", &T::proceduralWallpaperAnimated, false),
-            defaulted("proceduralWallpaperAnimationSpeed", &T::proceduralWallpaperAnimationSpeed,
-                      1.0),
-            optional("imageAssetPath", &T::imageAssetPath),
-            required("blur", &T::blur),
-            required("padding", &T::padding),
-            required("cornerRadius", &T::cornerRadius),
-            required("shadow", &T::shadow),
-            defaulted("shadowBlur", &T::shadowBlur, [](const T& p) { return p.shadow; }),
-            defaulted("shadowAngle", &T::shadowAngle, 0.0),
-            defaulted("shadowDistance", &T::shadowDistance, &T::fallbackShadowDistance),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 
     static TimelineBackgroundSettings fromJSON(const JSONReader& r);
-    JSON toJSON() const { return encodeFields(*this); }
+    JSON toJSON() const;
 
 private:
     // Decoding fallbacks, each computed from the keys read before it.

@@ -34,25 +34,14 @@ struct TimelineCursorSettings {
 
     static const TimelineCursorSettings& defaultValue();
 
-    static auto codingFields() {
-        using S = TimelineCursorSettings;
-        return std::tuple{lenient("syntheticCursorEnabled", &S::syntheticCursorEnabled),
-                          lenient("cursorScale", &S::cursorScale),
-                          lenient("cursorSmoothingEnabled", &S::cursorSmoothingEnabled),
-                          lenient("cursorSmoothingAmount", &S::cursorSmoothingAmount),
-                          lenient("ringEnabled", &S::ringEnabled),
-                          lenient("ringRadius", &S::ringRadius),
-                          lenient("ringWidth", &S::ringWidth),
-                          lenient("ringColor", &S::ringColor),
-                          lenient("clickPulseEnabled", &S::clickPulseEnabled),
-                          lenient("clickPulseMaxRadius", &S::clickPulseMaxRadius),
-                          lenient("clickPulseColor", &S::clickPulseColor),
-                          lenient("clickPressEnabled", &S::clickPressEnabled),
-                          lenient("clickPressScale", &S::clickPressScale),
-                          lenient("clickSoundID", &S::clickSoundID),
-                          lenient("hideWhenIdle", &S::hideWhenIdle),
-                          lenient("idleTimeout", &S::idleTimeout)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineCursorSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 enum class TimelineKeyboardOverlayPosition { top, bottom };
@@ -90,15 +79,14 @@ struct TimelineKeyboardOverlaySettings {
     // What a new project starts with and what a missing key takes.
     static const TimelineKeyboardOverlaySettings& defaultValue();
 
-    static auto codingFields() {
-        using S = TimelineKeyboardOverlaySettings;
-        return std::tuple{lenient("isEnabled", &S::isEnabled),
-                          lenient("position", &S::position),
-                          lenient("displayMode", &S::displayMode),
-                          lenient("displayDuration", &S::displayDuration),
-                          lenient("scale", &S::scale),
-                          lenient("opacity", &S::opacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineKeyboardOverlaySettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

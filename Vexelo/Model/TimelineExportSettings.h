@@ -132,18 +132,14 @@ struct TimelineExportSettings {
 
     static const TimelineExportSettings& defaultValue();
 
-    static auto codingFields() {
-        using T = TimelineExportSettings;
-        return std::tuple{lenient("container", &T::container),
-                          lenient("codec", &T::codec),
-                          lenient("fps", &T::fps),
-                          lenient("quality", &T::quality),
-                          lenient("resolutionPreset", &T::resolutionPreset),
-                          optional("customWidth", &T::customWidth),
-                          optional("customHeight", &T::customHeight),
-                          lenient("burnsInSubtitles", &T::burnsInSubtitles),
-                          lenient("writesSubtitleSidecar", &T::writesSubtitleSidecar)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineExportSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -16,10 +16,14 @@ struct TimelineRGBAColor {
     // Each component into 0…1; one that is not finite becomes 0.
     TimelineRGBAColor clamped() const;
 
-    static auto codingFields() {
-        return std::tuple{required("r", &TimelineRGBAColor::r), required("g", &TimelineRGBAColor::g),
-                          required("b", &TimelineRGBAColor::b), required("a", &TimelineRGBAColor::a)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineRGBAColor fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Fractions of the frame, (0, 0) at the top-left; the whole frame is (0, 0, 1, 1).
@@ -31,12 +35,14 @@ struct TimelineNormalizedRect {
 
     bool operator==(const TimelineNormalizedRect&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("x", &TimelineNormalizedRect::x),
-                          required("y", &TimelineNormalizedRect::y),
-                          required("width", &TimelineNormalizedRect::width),
-                          required("height", &TimelineNormalizedRect::height)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineNormalizedRect fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

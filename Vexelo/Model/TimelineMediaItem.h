@@ -35,12 +35,14 @@ struct TimelineMediaCaptureMetadata {
 
     bool operator==(const TimelineMediaCaptureMetadata&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineMediaCaptureMetadata;
-        return std::tuple{required("width", &P::width), required("height", &P::height),
-                          optional("frameRate", &P::frameRate),
-                          optional("sourceType", &P::sourceType)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineMediaCaptureMetadata fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The input events recorded with one media file. The arrays are copy-on-write so that copying
@@ -56,16 +58,14 @@ struct TimelineMediaTelemetry {
 
     bool operator==(const TimelineMediaTelemetry&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineMediaTelemetry;
-        return std::tuple{required("cursorSamples", &P::cursorSamples),
-                          required("clickEvents", &P::clickEvents),
-                          required("scrollEvents", &P::scrollEvents),
-                          required("keystrokeEvents", &P::keystrokeEvents),
-                          required("contextEvents", &P::contextEvents),
-                          required("ideEvents", &P::ideEvents),
-                          required("browserEvents", &P::browserEvents)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineMediaTelemetry fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One entry of the media library; identified by `id`.
@@ -85,20 +85,14 @@ struct TimelineMediaItem {
 
     bool operator==(const TimelineMediaItem&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineMediaItem;
-        return std::tuple{required("id", &P::id),
-                          optional("relativePath", &P::relativePath),
-                          required("kind", &P::kind),
-                          required("displayName", &P::displayName),
-                          optional("originalFilename", &P::originalFilename),
-                          required("duration", &P::duration),
-                          optional("naturalWidth", &P::naturalWidth),
-                          optional("naturalHeight", &P::naturalHeight),
-                          optional("captureMetadata", &P::captureMetadata),
-                          optional("telemetry", &P::telemetry),
-                          required("importedAt", &P::importedAt)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineMediaItem fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

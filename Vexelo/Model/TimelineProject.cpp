@@ -5,6 +5,21 @@
 
 namespace vexelo {
 
+TimelineProject::TimelineProject() = default;
+TimelineProject::TimelineProject(const TimelineProject&) = default;
+TimelineProject::TimelineProject(TimelineProject&&) noexcept = default;
+TimelineProject& TimelineProject::operator=(const TimelineProject&) = default;
+TimelineProject& TimelineProject::operator=(TimelineProject&&) noexcept = default;
+TimelineProject::~TimelineProject() = default;
+bool TimelineProject::operator==(const TimelineProject&) const = default;
+
+TimelineRecordingImportValues::TimelineRecordingImportValues() = default;
+TimelineRecordingImportValues::TimelineRecordingImportValues(const TimelineRecordingImportValues&) = default;
+TimelineRecordingImportValues::TimelineRecordingImportValues(TimelineRecordingImportValues&&) noexcept = default;
+TimelineRecordingImportValues& TimelineRecordingImportValues::operator=(const TimelineRecordingImportValues&) = default;
+TimelineRecordingImportValues& TimelineRecordingImportValues::operator=(TimelineRecordingImportValues&&) noexcept = default;
+TimelineRecordingImportValues::~TimelineRecordingImportValues() = default;
+
 TimelineExportFPS nearestExportFPS(int recordedFrameRate) {
     int g = recordedFrameRate < 2 ? 1 : recordedFrameRate;
     int base;

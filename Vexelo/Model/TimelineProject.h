@@ -166,8 +166,16 @@ struct TimelineProject {
     bool rippleOnSpeedChange = true;
     int revision = 0;
 
+    // Defined once in the .cpp: inline, every file that copies a project would generate them.
+    TimelineProject();
+    TimelineProject(const TimelineProject&);
+    TimelineProject(TimelineProject&&) noexcept;
+    TimelineProject& operator=(const TimelineProject&);
+    TimelineProject& operator=(TimelineProject&&) noexcept;
+    ~TimelineProject();
+
     // Every field, in order, stopping at the first difference.
-    bool operator==(const TimelineProject&) const = default;
+    bool operator==(const TimelineProject&) const;
 
     // Width ÷ height of the output, 0.1…10.
     double outputAspectRatio() const;
@@ -214,6 +222,12 @@ struct TimelineRecordingImportValues {
     std::vector<TimelineAnnotation> derivedAnnotations;
     // The background-music catalogue's default style.
     std::string defaultMusicStyleID;
+    TimelineRecordingImportValues();
+    TimelineRecordingImportValues(const TimelineRecordingImportValues&);
+    TimelineRecordingImportValues(TimelineRecordingImportValues&&) noexcept;
+    TimelineRecordingImportValues& operator=(const TimelineRecordingImportValues&);
+    TimelineRecordingImportValues& operator=(TimelineRecordingImportValues&&) noexcept;
+    ~TimelineRecordingImportValues();
 };
 
 // TimelineExportFPS.nearest: the export rate nearest to a recorded integer frame rate.

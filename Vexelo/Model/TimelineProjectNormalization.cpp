@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Model/TimelineProjectNormalizationDetail.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 

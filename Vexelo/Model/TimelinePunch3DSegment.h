@@ -35,19 +35,14 @@ struct TimelinePunch3DSegment {
 
     bool operator==(const TimelinePunch3DSegment&) const = default;
 
-    static auto codingFields() {
-        using P = TimelinePunch3DSegment;
-        return std::tuple{required("id", &P::id),
-                          required("start", &P::start),
-                          required("end", &P::end),
-                          required("style", &P::style),
-                          required("intensity", &P::intensity),
-                          required("entryDuration", &P::entryDuration),
-                          required("exitDuration", &P::exitDuration),
-                          required("perspective", &P::perspective),
-                          defaulted("lateralOffset", &P::lateralOffset, 0.0),
-                          required("interpolation", &P::interpolation)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelinePunch3DSegment fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -1,11 +1,154 @@
 #include "Vexelo/Model/TimelineRecordedEvents.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineActivityPoint::codingFields(Visit&& visit) {
+    using P = TimelineActivityPoint;
+    visit(required("id", &P::id), required("t", &P::t), required("x", &P::x), required("y", &P::y),
+          required("weight", &P::weight), required("source", &P::source));
+}
+
+TimelineActivityPoint TimelineActivityPoint::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineActivityPoint>(r);
+}
+JSON TimelineActivityPoint::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineActivityPoint::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineActivityPoint::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineActivityPoint::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineContextEvent::codingFields(Visit&& visit) {
+    using P = TimelineContextEvent;
+    visit(required("id", &P::id), required("t", &P::t), optional("appBundleID", &P::appBundleID),
+          required("appName", &P::appName), required("appCategory", &P::appCategory),
+          optional("windowTitle", &P::windowTitle));
+}
+
+TimelineContextEvent TimelineContextEvent::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineContextEvent>(r);
+}
+JSON TimelineContextEvent::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineContextEvent::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineContextEvent::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineContextEvent::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineCursorSample::codingFields(Visit&& visit) {
+    using P = TimelineCursorSample;
+    visit(required("t", &P::t), required("x", &P::x), required("y", &P::y),
+          required("activity", &P::activity),
+          defaulted("kind", &P::kind, SyntheticCursorKind::arrow));
+}
+
+TimelineCursorSample TimelineCursorSample::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineCursorSample>(r);
+}
+JSON TimelineCursorSample::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineCursorSample::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineCursorSample::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineCursorSample::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineClickEvent::codingFields(Visit&& visit) {
+    using P = TimelineClickEvent;
+    visit(required("t", &P::t), required("x", &P::x), required("y", &P::y));
+}
+
+TimelineClickEvent TimelineClickEvent::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineClickEvent>(r);
+}
+JSON TimelineClickEvent::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineClickEvent::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineClickEvent::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineClickEvent::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineScrollEvent::codingFields(Visit&& visit) {
+    using P = TimelineScrollEvent;
+    visit(required("id", &P::id), required("t", &P::t), required("deltaXLines", &P::deltaXLines),
+          required("deltaYLines", &P::deltaYLines), required("deltaXPoints", &P::deltaXPoints),
+          required("deltaYPoints", &P::deltaYPoints), required("isContinuous", &P::isContinuous),
+          required("phaseRaw", &P::phaseRaw), required("momentumPhaseRaw", &P::momentumPhaseRaw));
+}
+
+TimelineScrollEvent TimelineScrollEvent::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineScrollEvent>(r);
+}
+JSON TimelineScrollEvent::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineScrollEvent::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineScrollEvent::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineScrollEvent::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineCursorVisibilitySegment::codingFields(Visit&& visit) {
+    using P = TimelineCursorVisibilitySegment;
+    visit(required("id", &P::id), required("start", &P::start), required("end", &P::end),
+          required("hidesCursor", &P::hidesCursor));
+}
+
+TimelineCursorVisibilitySegment TimelineCursorVisibilitySegment::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineCursorVisibilitySegment>(r);
+}
+JSON TimelineCursorVisibilitySegment::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineCursorVisibilitySegment::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineCursorVisibilitySegment::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineCursorVisibilitySegment::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 // UInt16 has no coder of its own: a key code outside 0…65535 is corrupt data, not a wrap.
 static std::uint16_t decodeKeyCode(const JSONReader& r) {

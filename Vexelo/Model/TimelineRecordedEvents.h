@@ -26,12 +26,14 @@ struct TimelineActivityPoint {
 
     bool operator==(const TimelineActivityPoint&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineActivityPoint;
-        return std::tuple{required("id", &P::id),         required("t", &P::t),
-                          required("x", &P::x),           required("y", &P::y),
-                          required("weight", &P::weight), required("source", &P::source)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineActivityPoint fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One key press. `combo` is the modifier symbols (⌃⌥⇧⌘) followed by the upper-cased characters.
@@ -62,15 +64,14 @@ struct TimelineContextEvent {
 
     bool operator==(const TimelineContextEvent&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineContextEvent;
-        return std::tuple{required("id", &P::id),
-                          required("t", &P::t),
-                          optional("appBundleID", &P::appBundleID),
-                          required("appName", &P::appName),
-                          required("appCategory", &P::appCategory),
-                          optional("windowTitle", &P::windowTitle)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineContextEvent fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The pointer at one instant; at most one every 1/60 s.
@@ -84,12 +85,14 @@ struct TimelineCursorSample {
 
     bool operator==(const TimelineCursorSample&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineCursorSample;
-        return std::tuple{required("t", &P::t), required("x", &P::x), required("y", &P::y),
-                          required("activity", &P::activity),
-                          defaulted("kind", &P::kind, SyntheticCursorKind::arrow)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineCursorSample fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // A press of the left or right mouse button.
@@ -100,10 +103,14 @@ struct TimelineClickEvent {
 
     bool operator==(const TimelineClickEvent&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineClickEvent;
-        return std::tuple{required("t", &P::t), required("x", &P::x), required("y", &P::y)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineClickEvent fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One scroll-wheel or trackpad event with the platform event's values and signs. The two phase
@@ -121,18 +128,14 @@ struct TimelineScrollEvent {
 
     bool operator==(const TimelineScrollEvent&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineScrollEvent;
-        return std::tuple{required("id", &P::id),
-                          required("t", &P::t),
-                          required("deltaXLines", &P::deltaXLines),
-                          required("deltaYLines", &P::deltaYLines),
-                          required("deltaXPoints", &P::deltaXPoints),
-                          required("deltaYPoints", &P::deltaYPoints),
-                          required("isContinuous", &P::isContinuous),
-                          required("phaseRaw", &P::phaseRaw),
-                          required("momentumPhaseRaw", &P::momentumPhaseRaw)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineScrollEvent fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // A range of the pointer visibility lane that forces the synthetic pointer hidden or shown.
@@ -145,11 +148,14 @@ struct TimelineCursorVisibilitySegment {
 
     bool operator==(const TimelineCursorVisibilitySegment&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineCursorVisibilitySegment;
-        return std::tuple{required("id", &P::id), required("start", &P::start),
-                          required("end", &P::end), required("hidesCursor", &P::hidesCursor)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineCursorVisibilitySegment fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Whether the segments hide the pointer at `t`: a segment covers start ≤ t ≤ end, and of the

@@ -1,9 +1,99 @@
 #include "Vexelo/Model/TimelineRedaction.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <set>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineRedactionSample::codingFields(Visit&& visit) {
+    using S = TimelineRedactionSample;
+    visit(required("t", &S::t), required("region", &S::region),
+          defaulted("confidence", &S::confidence, 1.0),
+          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor));
+}
+
+TimelineRedactionSample TimelineRedactionSample::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineRedactionSample>(r);
+}
+JSON TimelineRedactionSample::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineRedactionSample::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineRedactionSample::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineRedactionSample::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineRedactionDetection::codingFields(Visit&& visit) {
+    using D = TimelineRedactionDetection;
+    // Table order matters: the defaults of representativeTime and samples read earlier keys.
+    visit(required("id", &D::id), required("kind", &D::kind), required("start", &D::start),
+          required("end", &D::end),
+          defaulted("representativeTime", &D::representativeTime,
+                    [](const D& partial) { return partial.start; }),
+          required("region", &D::region), required("summary", &D::summary),
+          required("preview", &D::preview),
+          optional("canonicalValue", &D::canonicalValue).readOnly(),
+          defaulted("samples", &D::samples,
+                    [](const D& partial) {
+                        return CowArray<TimelineRedactionSample>{
+                            TimelineRedactionSample{partial.representativeTime, partial.region, 1.0,
+                                                    TimelineRedactionSampleSource::anchor}};
+                    }),
+          required("confidence", &D::confidence),
+          defaulted("origin", &D::origin, TimelineRedactionOrigin::ocr),
+          optional("userLabel", &D::userLabel), optional("anchorTime", &D::anchorTime),
+          defaulted("row", &D::row, 0));
+}
+
+TimelineRedactionDetection TimelineRedactionDetection::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineRedactionDetection>(r);
+}
+JSON TimelineRedactionDetection::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineRedactionDetection::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineRedactionDetection::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineRedactionDetection::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineRedactionSettings::codingFields(Visit&& visit) {
+    using S = TimelineRedactionSettings;
+    visit(required("isEnabled", &S::isEnabled), required("style", &S::style),
+          required("intensity", &S::intensity),
+          defaulted("dismissedDetectionIDs", &S::dismissedDetectionIDs, std::vector<Uuid>{}),
+          defaulted("bleed", &S::bleed, 0.0));
+}
+
+TimelineRedactionSettings TimelineRedactionSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineRedactionSettings>(r);
+}
+JSON TimelineRedactionSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineRedactionSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineRedactionSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineRedactionSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 std::optional<TimelineSampleTimeRange> redactionSampleTimeRange(
     const CowArray<TimelineRedactionSample>& samples) {

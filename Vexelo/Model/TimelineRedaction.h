@@ -92,12 +92,14 @@ struct TimelineRedactionSample {
 
     bool operator==(const TimelineRedactionSample&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineRedactionSample;
-        return std::tuple{required("t", &S::t), required("region", &S::region),
-                          defaulted("confidence", &S::confidence, 1.0),
-                          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineRedactionSample fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The earliest and the latest `t` of the samples; nothing without samples, or when a NaN time
@@ -135,33 +137,14 @@ struct TimelineRedactionDetection {
     // A drawn redaction whose tracked samples stop short of its range (beyond 0.05 s).
     bool needsTrackingRefresh() const;
 
-    static auto codingFields() {
-        using D = TimelineRedactionDetection;
-        // Table order matters: the defaults of representativeTime and samples read earlier keys.
-        return std::tuple{
-            required("id", &D::id),
-            required("kind", &D::kind),
-            required("start", &D::start),
-            required("end", &D::end),
-            defaulted("representativeTime", &D::representativeTime,
-                      [](const D& partial) { return partial.start; }),
-            required("region", &D::region),
-            required("summary", &D::summary),
-            required("preview", &D::preview),
-            optional("canonicalValue", &D::canonicalValue).readOnly(),
-            defaulted("samples", &D::samples,
-                      [](const D& partial) {
-                          return CowArray<TimelineRedactionSample>{
-                              TimelineRedactionSample{partial.representativeTime, partial.region,
-                                                      1.0, TimelineRedactionSampleSource::anchor}};
-                      }),
-            required("confidence", &D::confidence),
-            defaulted("origin", &D::origin, TimelineRedactionOrigin::ocr),
-            optional("userLabel", &D::userLabel),
-            optional("anchorTime", &D::anchorTime),
-            defaulted("row", &D::row, 0),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineRedactionDetection fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The lowest privacy-lane row that no drawn redaction overlapping start…end takes; scan results
@@ -181,14 +164,14 @@ struct TimelineRedactionSettings {
 
     static const TimelineRedactionSettings& defaultValue();
 
-    static auto codingFields() {
-        using S = TimelineRedactionSettings;
-        return std::tuple{
-            required("isEnabled", &S::isEnabled), required("style", &S::style),
-            required("intensity", &S::intensity),
-            defaulted("dismissedDetectionIDs", &S::dismissedDetectionIDs, std::vector<Uuid>{}),
-            defaulted("bleed", &S::bleed, 0.0)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineRedactionSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 
     // Only the padding is clamped on reading; the intensity is taken as written.
     static void didDecode(TimelineRedactionSettings& s);

@@ -1,10 +1,35 @@
 #include "Vexelo/Model/TimelineSelection.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <compare>
 #include <vector>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineGapSelection::codingFields(Visit&& visit) {
+    using T = TimelineGapSelection;
+    visit(required("lane", &T::lane), optional("trackID", &T::trackID),
+          required("start", &T::start), required("end", &T::end));
+}
+
+TimelineGapSelection TimelineGapSelection::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineGapSelection>(r);
+}
+JSON TimelineGapSelection::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineGapSelection::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineGapSelection::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineGapSelection::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

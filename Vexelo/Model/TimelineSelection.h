@@ -51,11 +51,14 @@ struct TimelineGapSelection {
 
     bool operator==(const TimelineGapSelection&) const = default;
 
-    static auto codingFields() {
-        using T = TimelineGapSelection;
-        return std::tuple{required("lane", &T::lane), optional("trackID", &T::trackID),
-                          required("start", &T::start), required("end", &T::end)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineGapSelection fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Names one selectable thing by reference; an item whose thing no longer exists is still a

@@ -1,5 +1,7 @@
 #include "Vexelo/Model/TimelineSessionDocument.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <system_error>
 #include <unordered_set>
@@ -7,6 +9,99 @@
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
+
+TimelineSessionDocument::TimelineSessionDocument() = default;
+TimelineSessionDocument::TimelineSessionDocument(const TimelineSessionDocument&) = default;
+TimelineSessionDocument::TimelineSessionDocument(TimelineSessionDocument&&) noexcept = default;
+TimelineSessionDocument& TimelineSessionDocument::operator=(const TimelineSessionDocument&) = default;
+TimelineSessionDocument& TimelineSessionDocument::operator=(TimelineSessionDocument&&) noexcept = default;
+TimelineSessionDocument::~TimelineSessionDocument() = default;
+bool TimelineSessionDocument::operator==(const TimelineSessionDocument&) const = default;
+
+// Decoded in field order, so the first failing key is the one reported.
+template <class Visit>
+void TimelineSessionDocument::codingFields(Visit&& visit) {
+    using D = TimelineSessionDocument;
+    visit(required("inPoint", &D::inPoint), required("outPoint", &D::outPoint),
+          required("playhead", &D::playhead), optional("projectDuration", &D::projectDuration),
+          optional("masterVolume", &D::masterVolume), optional("audioSettings", &D::audioSettings),
+          optional("trackAudioSettings", &D::trackAudioSettings),
+          optional("mediaLibrary", &D::mediaLibrary), optional("customTracks", &D::customTracks),
+          optional("backgroundMusicSelection", &D::backgroundMusicSelection),
+          optional("soundEffectsSettings", &D::soundEffectsSettings),
+          optional("exportSettings", &D::exportSettings),
+          optional("outputAspectPreset", &D::outputAspectPreset),
+          optional("customOutputAspectWidth", &D::customOutputAspectWidth),
+          optional("customOutputAspectHeight", &D::customOutputAspectHeight),
+          optional("backgroundSettings", &D::backgroundSettings),
+          optional("redactionSettings", &D::redactionSettings),
+          optional("cursorSettings", &D::cursorSettings),
+          optional("zoomSettings", &D::zoomSettings),
+          optional("sourceVideoHasBakedCursor", &D::sourceVideoHasBakedCursor),
+          optional("cursorVisibilitySegments", &D::cursorVisibilitySegments),
+          optional("webcamPipSizeOverride", &D::webcamPipSizeOverride),
+          optional("webcamPipShapeOverride", &D::webcamPipShapeOverride),
+          optional("webcamPipCornerRadiusOverride", &D::webcamPipCornerRadiusOverride),
+          optional("webcamPipPositionX", &D::webcamPipPositionX),
+          optional("webcamPipPositionY", &D::webcamPipPositionY),
+          optional("webcamPipStrokeEnabled", &D::webcamPipStrokeEnabled),
+          optional("webcamPipStrokeWidth", &D::webcamPipStrokeWidth),
+          optional("webcamPipStrokeOpacity", &D::webcamPipStrokeOpacity),
+          optional("webcamPipStrokeColor", &D::webcamPipStrokeColor),
+          optional("webcamPipShadowEnabled", &D::webcamPipShadowEnabled),
+          optional("webcamPipShadowRadius", &D::webcamPipShadowRadius),
+          optional("webcamPipShadowOpacity", &D::webcamPipShadowOpacity),
+          optional("webcamPipShadowOffsetX", &D::webcamPipShadowOffsetX),
+          optional("webcamPipShadowOffsetY", &D::webcamPipShadowOffsetY),
+          optional("webcamBackgroundMode", &D::webcamBackgroundMode),
+          optional("webcamMatteMethod", &D::webcamMatteMethod),
+          optional("greenScreenSettings", &D::greenScreenSettings),
+          optional("webcamColorCorrectionSettings", &D::webcamColorCorrectionSettings),
+          optional("webcamCrop", &D::webcamCrop), optional("trackClips", &D::trackClips),
+          optional("clipTransitions", &D::clipTransitions),
+          optional("introTransition", &D::introTransition),
+          optional("outroTransition", &D::outroTransition),
+          optional("zoomSegments", &D::zoomSegments),
+          optional("punch3DSegments", &D::punch3DSegments),
+          required("zoomKeyframes", &D::zoomKeyframes),
+          required("hiddenTrackIDs", &D::hiddenTrackIDs), optional("annotations", &D::annotations),
+          optional("annotationPresets", &D::annotationPresets),
+          optional("annotationDefaultPresets", &D::annotationDefaultPresets),
+          optional("visualAssetLibrary", &D::visualAssetLibrary),
+          optional("visualAssets", &D::visualAssets),
+          optional("overlaysVisible", &D::overlaysVisible).legacy("visualAssetsVisible"),
+          optional("subtitleSegments", &D::subtitleSegments),
+          optional("transcriptWords", &D::transcriptWords),
+          optional("autoEditSuggestions", &D::autoEditSuggestions),
+          optional("chapters", &D::chapters),
+          optional("redactionDetections", &D::redactionDetections),
+          optional("textReplacementOverlays", &D::textReplacementOverlays),
+          optional("subtitleSettings", &D::subtitleSettings),
+          optional("keyboardOverlaySettings", &D::keyboardOverlaySettings),
+          optional("watermarkSettings", &D::watermarkSettings),
+          optional("webcamLayoutEnabled", &D::webcamLayoutEnabled),
+          optional("webcamLayoutSegments", &D::webcamLayoutSegments),
+          optional("redactionsLaneCollapsed", &D::redactionsLaneCollapsed),
+          optional("overlaysLaneCollapsed", &D::overlaysLaneCollapsed),
+          optional("sourceDuration", &D::sourceDuration),
+          optional("rippleOnSpeedChange", &D::rippleOnSpeedChange));
+}
+
+TimelineSessionDocument TimelineSessionDocument::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineSessionDocument>(r);
+}
+JSON TimelineSessionDocument::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineSessionDocument::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineSessionDocument::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineSessionDocument::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 std::filesystem::path timelineSessionFilePath(const std::filesystem::path& packageFolder) {
     return packageFolder / timelineSessionFileName;

@@ -94,83 +94,23 @@ struct TimelineSessionDocument {
     std::optional<double> sourceDuration;
     std::optional<bool> rippleOnSpeedChange;
 
-    bool operator==(const TimelineSessionDocument&) const = default;
+    // Defined once in the .cpp, not in every file that copies a document.
+    TimelineSessionDocument();
+    TimelineSessionDocument(const TimelineSessionDocument&);
+    TimelineSessionDocument(TimelineSessionDocument&&) noexcept;
+    TimelineSessionDocument& operator=(const TimelineSessionDocument&);
+    TimelineSessionDocument& operator=(TimelineSessionDocument&&) noexcept;
+    ~TimelineSessionDocument();
+    bool operator==(const TimelineSessionDocument&) const;
 
-    // Decoded in field order, so the first failing key is the one reported.
-    static auto codingFields() {
-        using D = TimelineSessionDocument;
-        return std::tuple{
-            required("inPoint", &D::inPoint),
-            required("outPoint", &D::outPoint),
-            required("playhead", &D::playhead),
-            optional("projectDuration", &D::projectDuration),
-            optional("masterVolume", &D::masterVolume),
-            optional("audioSettings", &D::audioSettings),
-            optional("trackAudioSettings", &D::trackAudioSettings),
-            optional("mediaLibrary", &D::mediaLibrary),
-            optional("customTracks", &D::customTracks),
-            optional("backgroundMusicSelection", &D::backgroundMusicSelection),
-            optional("soundEffectsSettings", &D::soundEffectsSettings),
-            optional("exportSettings", &D::exportSettings),
-            optional("outputAspectPreset", &D::outputAspectPreset),
-            optional("customOutputAspectWidth", &D::customOutputAspectWidth),
-            optional("customOutputAspectHeight", &D::customOutputAspectHeight),
-            optional("backgroundSettings", &D::backgroundSettings),
-            optional("redactionSettings", &D::redactionSettings),
-            optional("cursorSettings", &D::cursorSettings),
-            optional("zoomSettings", &D::zoomSettings),
-            optional("sourceVideoHasBakedCursor", &D::sourceVideoHasBakedCursor),
-            optional("cursorVisibilitySegments", &D::cursorVisibilitySegments),
-            optional("webcamPipSizeOverride", &D::webcamPipSizeOverride),
-            optional("webcamPipShapeOverride", &D::webcamPipShapeOverride),
-            optional("webcamPipCornerRadiusOverride", &D::webcamPipCornerRadiusOverride),
-            optional("webcamPipPositionX", &D::webcamPipPositionX),
-            optional("webcamPipPositionY", &D::webcamPipPositionY),
-            optional("webcamPipStrokeEnabled", &D::webcamPipStrokeEnabled),
-            optional("webcamPipStrokeWidth", &D::webcamPipStrokeWidth),
-            optional("webcamPipStrokeOpacity", &D::webcamPipStrokeOpacity),
-            optional("webcamPipStrokeColor", &D::webcamPipStrokeColor),
-            optional("webcamPipShadowEnabled", &D::webcamPipShadowEnabled),
-            optional("webcamPipShadowRadius", &D::webcamPipShadowRadius),
-            optional("webcamPipShadowOpacity", &D::webcamPipShadowOpacity),
-            optional("webcamPipShadowOffsetX", &D::webcamPipShadowOffsetX),
-            optional("webcamPipShadowOffsetY", &D::webcamPipShadowOffsetY),
-            optional("webcamBackgroundMode", &D::webcamBackgroundMode),
-            optional("webcamMatteMethod", &D::webcamMatteMethod),
-            optional("greenScreenSettings", &D::greenScreenSettings),
-            optional("webcamColorCorrectionSettings", &D::webcamColorCorrectionSettings),
-            optional("webcamCrop", &D::webcamCrop),
-            optional("trackClips", &D::trackClips),
-            optional("clipTransitions", &D::clipTransitions),
-            optional("introTransition", &D::introTransition),
-            optional("outroTransition", &D::outroTransition),
-            optional("zoomSegments", &D::zoomSegments),
-            optional("punch3DSegments", &D::punch3DSegments),
-            required("zoomKeyframes", &D::zoomKeyframes),
-            required("hiddenTrackIDs", &D::hiddenTrackIDs),
-            optional("annotations", &D::annotations),
-            optional("annotationPresets", &D::annotationPresets),
-            optional("annotationDefaultPresets", &D::annotationDefaultPresets),
-            optional("visualAssetLibrary", &D::visualAssetLibrary),
-            optional("visualAssets", &D::visualAssets),
-            optional("overlaysVisible", &D::overlaysVisible).legacy("visualAssetsVisible"),
-            optional("subtitleSegments", &D::subtitleSegments),
-            optional("transcriptWords", &D::transcriptWords),
-            optional("autoEditSuggestions", &D::autoEditSuggestions),
-            optional("chapters", &D::chapters),
-            optional("redactionDetections", &D::redactionDetections),
-            optional("textReplacementOverlays", &D::textReplacementOverlays),
-            optional("subtitleSettings", &D::subtitleSettings),
-            optional("keyboardOverlaySettings", &D::keyboardOverlaySettings),
-            optional("watermarkSettings", &D::watermarkSettings),
-            optional("webcamLayoutEnabled", &D::webcamLayoutEnabled),
-            optional("webcamLayoutSegments", &D::webcamLayoutSegments),
-            optional("redactionsLaneCollapsed", &D::redactionsLaneCollapsed),
-            optional("overlaysLaneCollapsed", &D::overlaysLaneCollapsed),
-            optional("sourceDuration", &D::sourceDuration),
-            optional("rippleOnSpeedChange", &D::rippleOnSpeedChange),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineSessionDocument fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // "timeline.session.json" inside the package folder.

@@ -1,6 +1,89 @@
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 namespace vexelo {
+
+template <class Visit>
+void TimelineSubtitleSegment::codingFields(Visit&& visit) {
+    visit(required("id", &TimelineSubtitleSegment::id),
+          required("start", &TimelineSubtitleSegment::start),
+          required("end", &TimelineSubtitleSegment::end),
+          required("text", &TimelineSubtitleSegment::text));
+}
+
+TimelineSubtitleSegment TimelineSubtitleSegment::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineSubtitleSegment>(r);
+}
+JSON TimelineSubtitleSegment::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineSubtitleSegment::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineSubtitleSegment::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineSubtitleSegment::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void SubtitleStyleSettings::codingFields(Visit&& visit) {
+    using T = SubtitleStyleSettings;
+    visit(lenient("fontFamily", &T::fontFamily), lenient("fontSize", &T::fontSize),
+          lenient("fontWeight", &T::fontWeight), lenient("textColor", &T::textColor),
+          lenient("backgroundEnabled", &T::backgroundEnabled),
+          lenient("backgroundColor", &T::backgroundColor),
+          lenient("backgroundOpacity", &T::backgroundOpacity), lenient("position", &T::position),
+          lenient("verticalOffset", &T::verticalOffset),
+          lenient("backgroundPadding", &T::backgroundPadding),
+          lenient("cornerRadius", &T::cornerRadius), lenient("maxWidth", &T::maxWidth),
+          lenient("strokeEnabled", &T::strokeEnabled), lenient("strokeColor", &T::strokeColor),
+          lenient("strokeWidth", &T::strokeWidth), lenient("shadowEnabled", &T::shadowEnabled),
+          lenient("shadowColor", &T::shadowColor), lenient("shadowRadius", &T::shadowRadius),
+          lenient("shadowOpacity", &T::shadowOpacity), lenient("shadowOffsetX", &T::shadowOffsetX),
+          lenient("shadowOffsetY", &T::shadowOffsetY));
+}
+
+SubtitleStyleSettings SubtitleStyleSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<SubtitleStyleSettings>(r);
+}
+JSON SubtitleStyleSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void SubtitleStyleSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool SubtitleStyleSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool SubtitleStyleSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineWatermarkSettings::codingFields(Visit&& visit) {
+    using T = TimelineWatermarkSettings;
+    visit(lenient("isEnabled", &T::isEnabled), optional("imageAssetPath", &T::imageAssetPath),
+          lenient("frame", &T::frame), lenient("opacity", &T::opacity));
+}
+
+TimelineWatermarkSettings TimelineWatermarkSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineWatermarkSettings>(r);
+}
+JSON TimelineWatermarkSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineWatermarkSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineWatermarkSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineWatermarkSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 const SubtitleStyleSettings& SubtitleStyleSettings::defaultValue() {
     static const SubtitleStyleSettings value{};

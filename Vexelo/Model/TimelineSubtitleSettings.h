@@ -22,12 +22,14 @@ struct TimelineSubtitleSegment {
 
     bool operator==(const TimelineSubtitleSegment&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{required("id", &TimelineSubtitleSegment::id),
-                          required("start", &TimelineSubtitleSegment::start),
-                          required("end", &TimelineSubtitleSegment::end),
-                          required("text", &TimelineSubtitleSegment::text)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineSubtitleSegment fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 enum class SubtitlePosition { bottom, center, top };
@@ -72,30 +74,14 @@ struct SubtitleStyleSettings {
 
     static const SubtitleStyleSettings& defaultValue();
 
-    static auto codingFields() {
-        using T = SubtitleStyleSettings;
-        return std::tuple{lenient("fontFamily", &T::fontFamily),
-                          lenient("fontSize", &T::fontSize),
-                          lenient("fontWeight", &T::fontWeight),
-                          lenient("textColor", &T::textColor),
-                          lenient("backgroundEnabled", &T::backgroundEnabled),
-                          lenient("backgroundColor", &T::backgroundColor),
-                          lenient("backgroundOpacity", &T::backgroundOpacity),
-                          lenient("position", &T::position),
-                          lenient("verticalOffset", &T::verticalOffset),
-                          lenient("backgroundPadding", &T::backgroundPadding),
-                          lenient("cornerRadius", &T::cornerRadius),
-                          lenient("maxWidth", &T::maxWidth),
-                          lenient("strokeEnabled", &T::strokeEnabled),
-                          lenient("strokeColor", &T::strokeColor),
-                          lenient("strokeWidth", &T::strokeWidth),
-                          lenient("shadowEnabled", &T::shadowEnabled),
-                          lenient("shadowColor", &T::shadowColor),
-                          lenient("shadowRadius", &T::shadowRadius),
-                          lenient("shadowOpacity", &T::shadowOpacity),
-                          lenient("shadowOffsetX", &T::shadowOffsetX),
-                          lenient("shadowOffsetY", &T::shadowOffsetY)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static SubtitleStyleSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 enum class TimelineSubtitleStylePreset {
@@ -141,12 +127,14 @@ struct TimelineWatermarkSettings {
 
     static const TimelineWatermarkSettings& defaultValue();
 
-    static auto codingFields() {
-        using T = TimelineWatermarkSettings;
-        return std::tuple{lenient("isEnabled", &T::isEnabled),
-                          optional("imageAssetPath", &T::imageAssetPath),
-                          lenient("frame", &T::frame), lenient("opacity", &T::opacity)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineWatermarkSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

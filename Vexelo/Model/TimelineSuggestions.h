@@ -62,22 +62,14 @@ struct TimelineAutoEditSuggestion {
 
     bool operator==(const TimelineAutoEditSuggestion&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineAutoEditSuggestion;
-        return std::tuple{
-            required("id", &S::id),
-            required("kind", &S::kind),
-            required("start", &S::start),
-            required("end", &S::end),
-            optional("suggestedSpeed", &S::suggestedSpeed),
-            required("summary", &S::summary),
-            required("reasons", &S::reasons),
-            required("confidence", &S::confidence),
-            optional("source", &S::source),
-            optional("suggestedRegion", &S::suggestedRegion),
-            optional("zoomTarget", &S::zoomTarget),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineAutoEditSuggestion fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineTranscriptWord {
@@ -88,11 +80,14 @@ struct TimelineTranscriptWord {
 
     bool operator==(const TimelineTranscriptWord&) const = default;
 
-    static auto codingFields() {
-        using W = TimelineTranscriptWord;
-        return std::tuple{required("id", &W::id), required("start", &W::start),
-                          required("end", &W::end), required("text", &W::text)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTranscriptWord fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // A chapter runs until the next one begins.
@@ -103,11 +98,14 @@ struct TimelineChapter {
 
     bool operator==(const TimelineChapter&) const = default;
 
-    static auto codingFields() {
-        using C = TimelineChapter;
-        return std::tuple{required("id", &C::id), required("start", &C::start),
-                          required("title", &C::title)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineChapter fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -1,10 +1,96 @@
 #include "Vexelo/Model/TimelineTextReplacement.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 
 #include <cstdint>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineTextReplacementStyle::codingFields(Visit&& visit) {
+    using S = TimelineTextReplacementStyle;
+    visit(required("fontFamily", &S::fontFamily), required("fontSize", &S::fontSize),
+          required("fontWeight", &S::fontWeight), required("textColor", &S::textColor),
+          required("backgroundColor", &S::backgroundColor),
+          required("backgroundOpacity", &S::backgroundOpacity), required("padding", &S::padding),
+          required("cornerRadius", &S::cornerRadius));
+}
+
+TimelineTextReplacementStyle TimelineTextReplacementStyle::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineTextReplacementStyle>(r);
+}
+JSON TimelineTextReplacementStyle::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineTextReplacementStyle::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineTextReplacementStyle::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineTextReplacementStyle::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineTextReplacementStyleOverrides::codingFields(Visit&& visit) {
+    using O = TimelineTextReplacementStyleOverrides;
+    visit(optional("fontFamily", &O::fontFamily), optional("fontSize", &O::fontSize),
+          optional("fontWeight", &O::fontWeight), optional("textColor", &O::textColor),
+          optional("backgroundColor", &O::backgroundColor),
+          optional("backgroundOpacity", &O::backgroundOpacity), optional("padding", &O::padding),
+          optional("cornerRadius", &O::cornerRadius), optional("offsetX", &O::offsetX),
+          optional("offsetY", &O::offsetY));
+}
+
+TimelineTextReplacementStyleOverrides TimelineTextReplacementStyleOverrides::fromJSON(
+    const JSONReader& r) {
+    return decodeFields<TimelineTextReplacementStyleOverrides>(r);
+}
+JSON TimelineTextReplacementStyleOverrides::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineTextReplacementStyleOverrides::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineTextReplacementStyleOverrides::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineTextReplacementStyleOverrides::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineTextReplacementOverlay::codingFields(Visit&& visit) {
+    using O = TimelineTextReplacementOverlay;
+    visit(required("id", &O::id), required("start", &O::start), required("end", &O::end),
+          required("representativeTime", &O::representativeTime), required("region", &O::region),
+          optional("lockedRegion", &O::lockedRegion), optional("sourceText", &O::sourceText),
+          required("replacementText", &O::replacementText),
+          required("sampledStyle", &O::sampledStyle),
+          required("styleOverrides", &O::styleOverrides), required("samples", &O::samples),
+          required("confidence", &O::confidence), optional("userLabel", &O::userLabel),
+          optional("anchorTime", &O::anchorTime),
+          optional("samplesSmoothingVersion", &O::samplesSmoothingVersion));
+}
+
+TimelineTextReplacementOverlay TimelineTextReplacementOverlay::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineTextReplacementOverlay>(r);
+}
+JSON TimelineTextReplacementOverlay::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineTextReplacementOverlay::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineTextReplacementOverlay::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineTextReplacementOverlay::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

@@ -102,17 +102,14 @@ struct TimelineTextReplacementStyle {
 
     bool operator==(const TimelineTextReplacementStyle&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineTextReplacementStyle;
-        return std::tuple{required("fontFamily", &S::fontFamily),
-                          required("fontSize", &S::fontSize),
-                          required("fontWeight", &S::fontWeight),
-                          required("textColor", &S::textColor),
-                          required("backgroundColor", &S::backgroundColor),
-                          required("backgroundOpacity", &S::backgroundOpacity),
-                          required("padding", &S::padding),
-                          required("cornerRadius", &S::cornerRadius)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTextReplacementStyle fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The user's changes to a sampled style; an absent field keeps the sampled value.
@@ -131,19 +128,14 @@ struct TimelineTextReplacementStyleOverrides {
 
     bool operator==(const TimelineTextReplacementStyleOverrides&) const = default;
 
-    static auto codingFields() {
-        using O = TimelineTextReplacementStyleOverrides;
-        return std::tuple{optional("fontFamily", &O::fontFamily),
-                          optional("fontSize", &O::fontSize),
-                          optional("fontWeight", &O::fontWeight),
-                          optional("textColor", &O::textColor),
-                          optional("backgroundColor", &O::backgroundColor),
-                          optional("backgroundOpacity", &O::backgroundOpacity),
-                          optional("padding", &O::padding),
-                          optional("cornerRadius", &O::cornerRadius),
-                          optional("offsetX", &O::offsetX),
-                          optional("offsetY", &O::offsetY)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTextReplacementStyleOverrides fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One replacement over start…end of the project timeline.
@@ -176,26 +168,14 @@ struct TimelineTextReplacementOverlay {
         return redactionSampleTimeRange(samples);
     }
 
-    static auto codingFields() {
-        using O = TimelineTextReplacementOverlay;
-        return std::tuple{
-            required("id", &O::id),
-            required("start", &O::start),
-            required("end", &O::end),
-            required("representativeTime", &O::representativeTime),
-            required("region", &O::region),
-            optional("lockedRegion", &O::lockedRegion),
-            optional("sourceText", &O::sourceText),
-            required("replacementText", &O::replacementText),
-            required("sampledStyle", &O::sampledStyle),
-            required("styleOverrides", &O::styleOverrides),
-            required("samples", &O::samples),
-            required("confidence", &O::confidence),
-            optional("userLabel", &O::userLabel),
-            optional("anchorTime", &O::anchorTime),
-            optional("samplesSmoothingVersion", &O::samplesSmoothingVersion),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTextReplacementOverlay fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -72,16 +72,14 @@ struct TimelineTrack {
 
     bool operator==(const TimelineTrack&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineTrack;
-        return std::tuple{required("id", &P::id),
-                          required("kind", &P::kind),
-                          optional("source", &P::source),
-                          required("hasContent", &P::hasContent),
-                          required("editable", &P::editable),
-                          required("isVisible", &P::isVisible),
-                          optional("mediaRelativePath", &P::mediaRelativePath)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTrack fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One kept voice-over take, handed to the edit operation that places it; never stored as JSON.

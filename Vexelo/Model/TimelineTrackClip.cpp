@@ -1,6 +1,91 @@
 #include "Vexelo/Model/TimelineTrackClip.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 namespace vexelo {
+
+template <class Visit>
+void TimelineTrackClip::codingFields(Visit&& visit) {
+    using T = TimelineTrackClip;
+    visit(required("id", &T::id), required("trackID", &T::trackID), required("start", &T::start),
+          required("end", &T::end),
+          // A clip stored without a source range plays the media at its timeline times.
+          defaulted("sourceStart", &T::sourceStart, [](const T& c) { return c.start; }),
+          defaulted("sourceEnd", &T::sourceEnd, [](const T& c) { return c.end; }),
+          defaulted("speed", &T::speed, 1.0), defaulted("isHold", &T::isHold, false),
+          optional("mediaRelativePath", &T::mediaRelativePath),
+          optional("sourceIdentifier", &T::sourceIdentifier),
+          optional("sourceLabel", &T::sourceLabel));
+}
+
+TimelineTrackClip TimelineTrackClip::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineTrackClip>(r);
+}
+JSON TimelineTrackClip::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineTrackClip::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineTrackClip::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineTrackClip::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineClipTransition::codingFields(Visit&& visit) {
+    using T = TimelineClipTransition;
+    visit(required("id", &T::id), required("trackID", &T::trackID),
+          required("leadingClipID", &T::leadingClipID),
+          required("trailingClipID", &T::trailingClipID), required("kind", &T::kind),
+          required("duration", &T::duration), required("easing", &T::easing),
+          required("direction", &T::direction), required("color", &T::color),
+          required("intensity", &T::intensity), defaulted("soundEnabled", &T::soundEnabled, true),
+          optional("soundID", &T::soundID), defaulted("soundVolume", &T::soundVolume, 1.0));
+}
+
+TimelineClipTransition TimelineClipTransition::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineClipTransition>(r);
+}
+JSON TimelineClipTransition::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineClipTransition::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineClipTransition::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineClipTransition::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineBoundaryTransition::codingFields(Visit&& visit) {
+    using T = TimelineBoundaryTransition;
+    visit(required("edge", &T::edge), required("kind", &T::kind),
+          required("duration", &T::duration), required("easing", &T::easing),
+          required("direction", &T::direction), required("color", &T::color),
+          required("intensity", &T::intensity));
+}
+
+TimelineBoundaryTransition TimelineBoundaryTransition::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineBoundaryTransition>(r);
+}
+JSON TimelineBoundaryTransition::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineBoundaryTransition::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineBoundaryTransition::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineBoundaryTransition::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 std::string_view displayName(TimelineClipTransitionKind kind) {
     switch (kind) {

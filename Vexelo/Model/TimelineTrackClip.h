@@ -101,23 +101,14 @@ struct TimelineTrackClip {
 
     bool operator==(const TimelineTrackClip&) const = default;
 
-    static auto codingFields() {
-        using T = TimelineTrackClip;
-        return std::tuple{
-            required("id", &T::id),
-            required("trackID", &T::trackID),
-            required("start", &T::start),
-            required("end", &T::end),
-            // A clip stored without a source range plays the media at its timeline times.
-            defaulted("sourceStart", &T::sourceStart, [](const T& c) { return c.start; }),
-            defaulted("sourceEnd", &T::sourceEnd, [](const T& c) { return c.end; }),
-            defaulted("speed", &T::speed, 1.0),
-            defaulted("isHold", &T::isHold, false),
-            optional("mediaRelativePath", &T::mediaRelativePath),
-            optional("sourceIdentifier", &T::sourceIdentifier),
-            optional("sourceLabel", &T::sourceLabel),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineTrackClip fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Blends two touching clips of one track; `duration` is centred on the seam.
@@ -139,24 +130,14 @@ struct TimelineClipTransition {
 
     bool operator==(const TimelineClipTransition&) const = default;
 
-    static auto codingFields() {
-        using T = TimelineClipTransition;
-        return std::tuple{
-            required("id", &T::id),
-            required("trackID", &T::trackID),
-            required("leadingClipID", &T::leadingClipID),
-            required("trailingClipID", &T::trailingClipID),
-            required("kind", &T::kind),
-            required("duration", &T::duration),
-            required("easing", &T::easing),
-            required("direction", &T::direction),
-            required("color", &T::color),
-            required("intensity", &T::intensity),
-            defaulted("soundEnabled", &T::soundEnabled, true),
-            optional("soundID", &T::soundID),
-            defaulted("soundVolume", &T::soundVolume, 1.0),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineClipTransition fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The intro or outro transition; a project has at most one per edge, so the edge is its id.
@@ -173,15 +154,14 @@ struct TimelineBoundaryTransition {
 
     bool operator==(const TimelineBoundaryTransition&) const = default;
 
-    static auto codingFields() {
-        using T = TimelineBoundaryTransition;
-        return std::tuple{
-            required("edge", &T::edge),           required("kind", &T::kind),
-            required("duration", &T::duration),   required("easing", &T::easing),
-            required("direction", &T::direction), required("color", &T::color),
-            required("intensity", &T::intensity),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineBoundaryTransition fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

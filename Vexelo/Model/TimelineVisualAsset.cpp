@@ -1,10 +1,63 @@
 #include "Vexelo/Model/TimelineVisualAsset.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineVisualAssetLibraryItem::codingFields(Visit&& visit) {
+    using I = TimelineVisualAssetLibraryItem;
+    visit(required("id", &I::id), required("originalFilename", &I::originalFilename),
+          required("relativePath", &I::relativePath),
+          required("contentTypeIdentifier", &I::contentTypeIdentifier),
+          optional("pixelWidth", &I::pixelWidth), optional("pixelHeight", &I::pixelHeight),
+          required("importedAt", &I::importedAt));
+}
+
+TimelineVisualAssetLibraryItem TimelineVisualAssetLibraryItem::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineVisualAssetLibraryItem>(r);
+}
+JSON TimelineVisualAssetLibraryItem::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineVisualAssetLibraryItem::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineVisualAssetLibraryItem::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineVisualAssetLibraryItem::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineVisualAsset::codingFields(Visit&& visit) {
+    using A = TimelineVisualAsset;
+    visit(required("id", &A::id), required("assetID", &A::assetID),
+          required("startTime", &A::startTime), required("endTime", &A::endTime),
+          required("frame", &A::frame), required("entranceAnimation", &A::entranceAnimation),
+          required("exitAnimation", &A::exitAnimation), required("zOrder", &A::zOrder));
+}
+
+TimelineVisualAsset TimelineVisualAsset::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineVisualAsset>(r);
+}
+JSON TimelineVisualAsset::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineVisualAsset::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineVisualAsset::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineVisualAsset::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 namespace {
 

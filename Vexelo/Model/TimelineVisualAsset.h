@@ -32,18 +32,14 @@ struct TimelineVisualAssetLibraryItem {
     // The imported file's name without its extension ("chart.final.png" gives "chart.final").
     std::string displayName() const;
 
-    static auto codingFields() {
-        using I = TimelineVisualAssetLibraryItem;
-        return std::tuple{
-            required("id", &I::id),
-            required("originalFilename", &I::originalFilename),
-            required("relativePath", &I::relativePath),
-            required("contentTypeIdentifier", &I::contentTypeIdentifier),
-            optional("pixelWidth", &I::pixelWidth),
-            optional("pixelHeight", &I::pixelHeight),
-            required("importedAt", &I::importedAt),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineVisualAssetLibraryItem fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // One placement of a library item: a range on the overlays lane and a box on the canvas.
@@ -61,19 +57,14 @@ struct TimelineVisualAsset {
 
     bool operator==(const TimelineVisualAsset&) const = default;
 
-    static auto codingFields() {
-        using A = TimelineVisualAsset;
-        return std::tuple{
-            required("id", &A::id),
-            required("assetID", &A::assetID),
-            required("startTime", &A::startTime),
-            required("endTime", &A::endTime),
-            required("frame", &A::frame),
-            required("entranceAnimation", &A::entranceAnimation),
-            required("exitAnimation", &A::exitAnimation),
-            required("zOrder", &A::zOrder),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineVisualAsset fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The part of `frame` a picture of `imageAspect` (width / height) covers when fitted inside it

@@ -1,5 +1,7 @@
 #include "Vexelo/Model/TimelineWebcam.h"
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,160 @@
 #include "Vexelo/Foundation/NumericClamp.h"
 
 namespace vexelo {
+
+template <class Visit>
+void TimelineWebcamPresentationSegment::codingFields(Visit&& visit) {
+    using S = TimelineWebcamPresentationSegment;
+    visit(required("id", &S::id), required("t", &S::t), required("isVisible", &S::isVisible),
+          required("isFullFrame", &S::isFullFrame));
+}
+
+TimelineWebcamPresentationSegment TimelineWebcamPresentationSegment::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineWebcamPresentationSegment>(r);
+}
+JSON TimelineWebcamPresentationSegment::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineWebcamPresentationSegment::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineWebcamPresentationSegment::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineWebcamPresentationSegment::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineWebcamStyleKeyframe::codingFields(Visit&& visit) {
+    using K = TimelineWebcamStyleKeyframe;
+    visit(required("id", &K::id), required("t", &K::t), required("shape", &K::shape),
+          required("position", &K::position), optional("positionX", &K::positionX),
+          optional("positionY", &K::positionY), required("size", &K::size),
+          required("opacity", &K::opacity), required("cornerRadius", &K::cornerRadius));
+}
+
+TimelineWebcamStyleKeyframe TimelineWebcamStyleKeyframe::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineWebcamStyleKeyframe>(r);
+}
+JSON TimelineWebcamStyleKeyframe::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineWebcamStyleKeyframe::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineWebcamStyleKeyframe::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineWebcamStyleKeyframe::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineWebcamLayoutSegment::codingFields(Visit&& visit) {
+    using S = TimelineWebcamLayoutSegment;
+    // An entrance without a direction comes from the right, an exit leaves to the left.
+    visit(required("id", &S::id), required("start", &S::start), required("end", &S::end),
+          required("positionX", &S::positionX), required("positionY", &S::positionY),
+          required("size", &S::size), required("shape", &S::shape),
+          required("opacity", &S::opacity), required("cornerRadius", &S::cornerRadius),
+          required("isVisible", &S::isVisible), required("isFullFrame", &S::isFullFrame),
+          required("transitionIn", &S::transitionIn),
+          defaulted("transitionInDirection", &S::transitionInDirection,
+                    TimelineWebcamLayoutSlideDirection::right),
+          required("transitionInDuration", &S::transitionInDuration),
+          required("transitionOut", &S::transitionOut),
+          defaulted("transitionOutDirection", &S::transitionOutDirection,
+                    TimelineWebcamLayoutSlideDirection::left),
+          required("transitionOutDuration", &S::transitionOutDuration));
+}
+
+TimelineWebcamLayoutSegment TimelineWebcamLayoutSegment::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineWebcamLayoutSegment>(r);
+}
+JSON TimelineWebcamLayoutSegment::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineWebcamLayoutSegment::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineWebcamLayoutSegment::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineWebcamLayoutSegment::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineGreenScreenSettings::codingFields(Visit&& visit) {
+    using S = TimelineGreenScreenSettings;
+    visit(required("keyColor", &S::keyColor), required("strength", &S::strength),
+          required("tolerance", &S::tolerance), required("edgeSoftness", &S::edgeSoftness),
+          required("spillReduction", &S::spillReduction));
+}
+
+TimelineGreenScreenSettings TimelineGreenScreenSettings::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineGreenScreenSettings>(r);
+}
+JSON TimelineGreenScreenSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineGreenScreenSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineGreenScreenSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineGreenScreenSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineWebcamColorCorrectionSettings::codingFields(Visit&& visit) {
+    using S = TimelineWebcamColorCorrectionSettings;
+    visit(required("brightness", &S::brightness), required("contrast", &S::contrast),
+          required("saturation", &S::saturation), required("temperature", &S::temperature));
+}
+
+TimelineWebcamColorCorrectionSettings TimelineWebcamColorCorrectionSettings::fromJSON(
+    const JSONReader& r) {
+    return decodeFields<TimelineWebcamColorCorrectionSettings>(r);
+}
+JSON TimelineWebcamColorCorrectionSettings::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineWebcamColorCorrectionSettings::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineWebcamColorCorrectionSettings::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineWebcamColorCorrectionSettings::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineWebcamCropInsets::codingFields(Visit&& visit) {
+    using S = TimelineWebcamCropInsets;
+    visit(required("left", &S::left), required("top", &S::top), required("right", &S::right),
+          required("bottom", &S::bottom));
+}
+
+TimelineWebcamCropInsets TimelineWebcamCropInsets::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineWebcamCropInsets>(r);
+}
+JSON TimelineWebcamCropInsets::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineWebcamCropInsets::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineWebcamCropInsets::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineWebcamCropInsets::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
 
 TimelineWebcamBackgroundMode JSONCoder<TimelineWebcamBackgroundMode>::decode(const JSONReader& r) {
     if (r.isNull()) r.failValueNotFound("String");

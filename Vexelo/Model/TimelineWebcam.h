@@ -79,12 +79,14 @@ struct TimelineWebcamPresentationSegment {
 
     bool operator==(const TimelineWebcamPresentationSegment&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineWebcamPresentationSegment;
-        return std::tuple{required("id", &S::id), required("t", &S::t),
-                          required("isVisible", &S::isVisible),
-                          required("isFullFrame", &S::isFullFrame)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineWebcamPresentationSegment fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // A recorded change of the picture-in-picture style from `t` on. `shape` and `position` hold the
@@ -102,18 +104,14 @@ struct TimelineWebcamStyleKeyframe {
 
     bool operator==(const TimelineWebcamStyleKeyframe&) const = default;
 
-    static auto codingFields() {
-        using K = TimelineWebcamStyleKeyframe;
-        return std::tuple{required("id", &K::id),
-                          required("t", &K::t),
-                          required("shape", &K::shape),
-                          required("position", &K::position),
-                          optional("positionX", &K::positionX),
-                          optional("positionY", &K::positionY),
-                          required("size", &K::size),
-                          required("opacity", &K::opacity),
-                          required("cornerRadius", &K::cornerRadius)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineWebcamStyleKeyframe fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // An edited layout of the camera picture over start…end of the webcam layout lane.
@@ -140,31 +138,14 @@ struct TimelineWebcamLayoutSegment {
 
     bool operator==(const TimelineWebcamLayoutSegment&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineWebcamLayoutSegment;
-        // An entrance without a direction comes from the right, an exit leaves to the left.
-        return std::tuple{
-            required("id", &S::id),
-            required("start", &S::start),
-            required("end", &S::end),
-            required("positionX", &S::positionX),
-            required("positionY", &S::positionY),
-            required("size", &S::size),
-            required("shape", &S::shape),
-            required("opacity", &S::opacity),
-            required("cornerRadius", &S::cornerRadius),
-            required("isVisible", &S::isVisible),
-            required("isFullFrame", &S::isFullFrame),
-            required("transitionIn", &S::transitionIn),
-            defaulted("transitionInDirection", &S::transitionInDirection,
-                      TimelineWebcamLayoutSlideDirection::right),
-            required("transitionInDuration", &S::transitionInDuration),
-            required("transitionOut", &S::transitionOut),
-            defaulted("transitionOutDirection", &S::transitionOutDirection,
-                      TimelineWebcamLayoutSlideDirection::left),
-            required("transitionOutDuration", &S::transitionOutDuration),
-        };
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineWebcamLayoutSegment fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The chroma key used when the matte method is `greenScreen`.
@@ -181,13 +162,14 @@ struct TimelineGreenScreenSettings {
     // Every value into its interval (defined with the project normalisation).
     TimelineGreenScreenSettings normalized() const;
 
-    static auto codingFields() {
-        using S = TimelineGreenScreenSettings;
-        return std::tuple{required("keyColor", &S::keyColor), required("strength", &S::strength),
-                          required("tolerance", &S::tolerance),
-                          required("edgeSoftness", &S::edgeSoftness),
-                          required("spillReduction", &S::spillReduction)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineGreenScreenSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Colour correction of the camera picture; the defaults are the neutral values.
@@ -203,12 +185,14 @@ struct TimelineWebcamColorCorrectionSettings {
     // Every value into its interval (defined with the project normalisation).
     TimelineWebcamColorCorrectionSettings normalized() const;
 
-    static auto codingFields() {
-        using S = TimelineWebcamColorCorrectionSettings;
-        return std::tuple{
-            required("brightness", &S::brightness), required("contrast", &S::contrast),
-            required("saturation", &S::saturation), required("temperature", &S::temperature)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineWebcamColorCorrectionSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // Fractions of the camera picture cut away at each edge.
@@ -224,11 +208,14 @@ struct TimelineWebcamCropInsets {
     // Every value into its interval (defined with the project normalisation).
     TimelineWebcamCropInsets normalized() const;
 
-    static auto codingFields() {
-        using S = TimelineWebcamCropInsets;
-        return std::tuple{required("left", &S::left), required("top", &S::top),
-                          required("right", &S::right), required("bottom", &S::bottom)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineWebcamCropInsets fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

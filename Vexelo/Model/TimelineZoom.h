@@ -70,10 +70,14 @@ struct TimelineZoomSettings {
 
     bool operator==(const TimelineZoomSettings&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{defaulted("transitionDuration", &TimelineZoomSettings::transitionDuration,
-                                    defaultTransitionDuration)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineZoomSettings fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
     static void didDecode(TimelineZoomSettings& settings);
 };
 
@@ -87,12 +91,14 @@ struct TimelineZoomGenerationProvenance {
 
     bool operator==(const TimelineZoomGenerationProvenance&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineZoomGenerationProvenance;
-        return std::tuple{required("kind", &P::kind), optional("version", &P::version),
-                          optional("intent", &P::intent), optional("targetKey", &P::targetKey),
-                          required("isUserEdited", &P::isUserEdited)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineZoomGenerationProvenance fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // A camera keyframe inside a zoom segment; `t` is project time, not relative to the segment.
@@ -105,12 +111,14 @@ struct TimelineZoomCameraPathTarget {
 
     bool operator==(const TimelineZoomCameraPathTarget&) const = default;
 
-    static auto codingFields() {
-        using P = TimelineZoomCameraPathTarget;
-        return std::tuple{required("id", &P::id), required("t", &P::t),
-                          required("region", &P::region),
-                          optional("easeDuration", &P::easeDuration), optional("curve", &P::curve)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineZoomCameraPathTarget fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 struct TimelineZoomSegment {
@@ -134,25 +142,14 @@ struct TimelineZoomSegment {
 
     bool operator==(const TimelineZoomSegment&) const = default;
 
-    static auto codingFields() {
-        using S = TimelineZoomSegment;
-        return std::tuple{
-            required("id", &S::id),
-            required("start", &S::start),
-            required("end", &S::end),
-            required("source", &S::source),
-            required("confidence", &S::confidence),
-            required("region", &S::region),
-            required("interpolation", &S::interpolation),
-            optional("manualCenterX", &S::manualCenterX),
-            optional("manualCenterY", &S::manualCenterY),
-            defaulted("rampStyle", &S::rampStyle, TimelineZoomRampStyle::holdInOut),
-            defaulted("curve", &S::curve, TimelineZoomCurve::smooth),
-            optional("transitionDurationOverride", &S::transitionDurationOverride),
-            defaulted("textClarityEnabled", &S::textClarityEnabled, false),
-            optional("generationProvenance", &S::generationProvenance),
-            defaulted("cameraPath", &S::cameraPath, std::vector<TimelineZoomCameraPathTarget>{})};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineZoomSegment fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
     static void didDecode(TimelineZoomSegment& segment);
 };
 
@@ -167,13 +164,14 @@ struct TimelineZoomKeyframe {
 
     bool operator==(const TimelineZoomKeyframe&) const = default;
 
-    static auto codingFields() {
-        using K = TimelineZoomKeyframe;
-        return std::tuple{
-            required("id", &K::id),         required("t", &K::t),
-            required("source", &K::source), required("confidence", &K::confidence),
-            required("region", &K::region), required("interpolation", &K::interpolation)};
-    }
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineZoomKeyframe fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

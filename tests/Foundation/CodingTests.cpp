@@ -24,7 +24,13 @@ namespace {
 struct Inner {
     int count = 0;
     bool operator==(const Inner&) const = default;
-    static auto codingFields() { return std::tuple{required("count", &Inner::count)}; }
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(required("count", &Inner::count));
+    }
+    static Inner fromJSON(const JSONReader& r) { return decodeFields<Inner>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
+    void hashInto(Hasher& h) const { hashFields(h, *this); }
 };
 
 // One field of every policy.
@@ -38,18 +44,18 @@ struct Sample {
     std::vector<Inner> inners;
     bool operator==(const Sample&) const = default;
 
-    static auto codingFields() {
-        return std::tuple{
-            required("id", &Sample::id),
-            required("start", &Sample::start).legacy("startTime"),
-            optional("title", &Sample::title),
-            defaulted("volume", &Sample::volume, 0.5),
-            // A default that depends on an earlier key.
-            defaulted("end", &Sample::end, [](const Sample& s) { return s.start + 1; }),
-            defaulted("tint", &Sample::tint, Tint::red),
-            defaulted("inners", &Sample::inners, std::vector<Inner>{}),
-        };
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(required("id", &Sample::id), required("start", &Sample::start).legacy("startTime"),
+              optional("title", &Sample::title), defaulted("volume", &Sample::volume, 0.5),
+              // A default that depends on an earlier key.
+              defaulted("end", &Sample::end, [](const Sample& s) { return s.start + 1; }),
+              defaulted("tint", &Sample::tint, Tint::red),
+              defaulted("inners", &Sample::inners, std::vector<Inner>{}));
     }
+    static Sample fromJSON(const JSONReader& r) { return decodeFields<Sample>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
+    void hashInto(Hasher& h) const { hashFields(h, *this); }
 };
 
 // A lenient settings record: every key optional, filled from the shared default.
@@ -62,9 +68,12 @@ struct Settings {
         static const Settings value{42, true};
         return value;
     }
-    static auto codingFields() {
-        return std::tuple{lenient("size", &Settings::size), lenient("enabled", &Settings::enabled)};
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        visit(lenient("size", &Settings::size), lenient("enabled", &Settings::enabled));
     }
+    static Settings fromJSON(const JSONReader& r) { return decodeFields<Settings>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
 };
 
 constexpr const char* kId = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";

@@ -178,7 +178,10 @@ TEST(TimelineWebcamBackgroundMode, LenientDecoding) {
     struct Holder {
         TimelineWebcamBackgroundMode mode = TimelineWebcamBackgroundMode::normal;
         bool operator==(const Holder&) const = default;
-        static auto codingFields() { return std::tuple{required("mode", &Holder::mode)}; }
+        static Holder fromJSON(const JSONReader& r) {
+            return {r.required<TimelineWebcamBackgroundMode>("mode")};
+        }
+        JSON toJSON() const { return {{"mode", encodeJSON(mode)}}; }
     };
     EXPECT_EQ(decodeJSONText<Holder>(R"({"mode":"blendedHeadshot"})").mode,
               TimelineWebcamBackgroundMode::removed);

@@ -151,15 +151,8 @@ bool holdsOnlyFiniteNumbers(const T& value) {
         return std::visit([](const auto& e) { return holdsOnlyFiniteNumbers(e); }, value);
     } else if constexpr (detail::WrapsVariant<T>::value) {
         return holdsOnlyFiniteNumbers(value.value);
-    } else if constexpr (FieldCoded<T>) {
-        return std::apply(
-            [&](const auto&... field) {
-                return (holdsOnlyFiniteNumbers(value.*(field.member)) && ...);
-            },
-            T::codingFields());
     } else {
-        // A type that writes its own JSON: it has a JSON form exactly when all its numbers are
-        // finite.
+        // A record: it has a JSON form exactly when all its numbers are finite.
         try {
             (void)encodeJSON(value);
             return true;

@@ -1,0 +1,156 @@
+#pragma once
+
+// Finding and replacing numbers that are not finite in coded records, so that a value whose
+// fields no rule clamps can still always be saved.
+//
+// A field-coded record declares `bool hasNonFiniteNumber() const` and
+// `bool replaceNonFiniteNumbers()` and defines them in its .cpp, where its field table is, with
+// fieldsHaveNonFiniteNumber and replaceNonFiniteFields. A double that is not finite takes the
+// value a fresh record has there (0 when that is not finite either); an optional one becomes
+// absent. Lists change only where an element does, so a copy-on-write list without such a
+// number keeps its storage.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/NumericClamp.h"
+
+namespace vexelo {
+
+namespace finite_numbers {
+
+template <class T>
+concept Record = requires(T& t, const T& c) {
+    { c.hasNonFiniteNumber() } -> std::same_as<bool>;
+    { t.replaceNonFiniteNumbers() } -> std::same_as<bool>;
+};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsVector<CowVector<T>> : std::true_type {};
+template <class T>
+struct IsCowArray : std::false_type {};
+template <class T>
+struct IsCowArray<CowArray<T>> : std::true_type {};
+template <class T>
+struct IsVariant : std::false_type {};
+template <class... T>
+struct IsVariant<std::variant<T...>> : std::true_type {};
+
+template <class T>
+concept MapLike = requires {
+    typename T::key_type;
+    typename T::mapped_type;
+};
+// A record that is one case of a union, kept in its `value`.
+template <class T>
+concept VariantRecord = !Record<T> && requires { &T::value; } &&
+                        IsVariant<std::decay_t<decltype(std::declval<T>().value)>>::value;
+
+}  // namespace finite_numbers
+
+template <class T>
+bool hasNonFiniteNumber(const T& value);
+template <class T>
+bool replaceNonFiniteNumbers(T& value);
+
+template <class T>
+bool hasNonFiniteNumber(const T& value) {
+    using namespace finite_numbers;
+    if constexpr (std::is_same_v<T, double>) {
+        return !std::isfinite(value);
+    } else if constexpr (IsOptional<T>::value) {
+        return value && hasNonFiniteNumber(*value);
+    } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
+        return std::any_of(value.begin(), value.end(),
+                           [](const auto& e) { return hasNonFiniteNumber(e); });
+    } else if constexpr (MapLike<T>) {
+        return std::any_of(value.begin(), value.end(),
+                           [](const auto& e) { return hasNonFiniteNumber(e.second); });
+    } else if constexpr (IsVariant<T>::value) {
+        return std::visit([](const auto& c) { return hasNonFiniteNumber(c); }, value);
+    } else if constexpr (VariantRecord<T>) {
+        return hasNonFiniteNumber(value.value);
+    } else if constexpr (Record<T>) {
+        return value.hasNonFiniteNumber();
+    } else {
+        return false;
+    }
+}
+
+template <class T>
+bool replaceNonFiniteNumbers(T& value) {
+    using namespace finite_numbers;
+    if constexpr (std::is_same_v<T, double>) {
+        if (std::isfinite(value)) return false;
+        value = 0;
+        return true;
+    } else if constexpr (IsOptional<T>::value) {
+        return value && replaceNonFiniteNumbers(*value);
+    } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
+        // Copy-on-write lists keep their storage unless an element changes.
+        if (!hasNonFiniteNumber(value)) return false;
+        auto elements = std::vector(value.begin(), value.end());
+        for (auto& e : elements) replaceNonFiniteNumbers(e);
+        value = T(std::move(elements));
+        return true;
+    } else if constexpr (MapLike<T>) {
+        bool changed = false;
+        for (auto& [key, e] : value) changed |= replaceNonFiniteNumbers(e);
+        return changed;
+    } else if constexpr (IsVariant<T>::value) {
+        return std::visit([](auto& c) { return replaceNonFiniteNumbers(c); }, value);
+    } else if constexpr (VariantRecord<T>) {
+        return replaceNonFiniteNumbers(value.value);
+    } else if constexpr (Record<T>) {
+        return value.replaceNonFiniteNumbers();
+    } else {
+        return false;
+    }
+}
+
+// The field-table walks a record's own two functions are defined with.
+template <class T>
+bool fieldsHaveNonFiniteNumber(const T& record) {
+    bool found = false;
+    T::codingFields(
+        [&](const auto&... field) { found = (hasNonFiniteNumber(record.*field.member) || ...); });
+    return found;
+}
+
+template <class T>
+bool replaceNonFiniteFields(T& record) {
+    bool changed = false;
+    auto replaceField = [&](const auto& field) {
+        auto& member = record.*field.member;
+        using M = std::decay_t<decltype(member)>;
+        if constexpr (std::is_same_v<M, double>) {
+            if (std::isfinite(member)) return false;
+            static const T fresh{};
+            member = finiteOr(fresh.*field.member, 0);
+            return true;
+        } else if constexpr (std::is_same_v<M, std::optional<double>>) {
+            if (!member || std::isfinite(*member)) return false;
+            member.reset();
+            return true;
+        } else {
+            return replaceNonFiniteNumbers(member);
+        }
+    };
+    T::codingFields([&](const auto&... field) { changed = (replaceField(field) | ...); });
+    return changed;
+}
+
+}  // namespace vexelo
