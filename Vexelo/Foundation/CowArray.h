@@ -149,4 +149,9 @@ public:
     bool operator==(const std::vector<T>& other) const { return this->elements() == other; }
 };
 
+template <class T>
+CowArray(std::vector<T>) -> CowArray<T>;
+template <class T>
+CowVector(std::vector<T>) -> CowVector<T>;
+
 }  // namespace vexelo

@@ -230,7 +230,7 @@ TEST_F(TimelineMediaImportTests, SpecialFilesAreRefusedBeforeAnythingIsReadAndTh
     TimelineEditorStore store = makeStore();
     for (const auto& [file, kind] : {std::pair{fifo, "a FIFO"}, {zero, "a character device"}}) {
         try {
-            store.importMedia({file}, false);
+            importMedia(store, {file}, false);
             FAIL() << "imported " << file;
         } catch (const TimelineImportError& error) {
             EXPECT_NE(std::string(error.what()).find(kind), std::string::npos) << error.what();
@@ -242,7 +242,7 @@ TEST_F(TimelineMediaImportTests, SpecialFilesAreRefusedBeforeAnythingIsReadAndTh
 
 TEST_F(TimelineMediaImportTests, NamesThatAreNotUTF8EnterTheProjectWithTheBadBytesReplaced) {
     TimelineEditorStore store = makeStore();
-    const auto added = store.importMedia({pick("Caf\xE9 d\xE9mo.mov")}, false);
+    const auto added = importMedia(store, {pick("Caf\xE9 d\xE9mo.mov")}, false);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].displayName, "Caf\uFFFD d\uFFFDmo");
     EXPECT_EQ(added[0].originalFilename, "Caf\uFFFD d\uFFFDmo.mov");
