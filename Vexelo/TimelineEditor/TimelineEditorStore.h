@@ -18,9 +18,9 @@
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineAudioWaveform.h"
 #include "Vexelo/TimelineEditor/TimelineAutosaveScheduler.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/TimelineTaskExecutor.h"
 
@@ -28,8 +28,7 @@ namespace vexelo {
 
 // Carries one operation out on the project in place and reports whether it changed the project.
 // It takes no snapshot, leaves the revision alone and does not throw.
-using TimelineEditReducer =
-    std::function<bool(TimelineEditContext&, const TimelineEditOperation&)>;
+using TimelineEditReducer = std::function<bool(TimelineEditContext&, const TimelineEditOperation&)>;
 
 // A reducer that carries nothing out, for stores that only hold a project.
 bool reduceNothing(TimelineEditContext& context, const TimelineEditOperation& operation);
@@ -91,7 +90,7 @@ using TimelineEditorStoreListener = std::function<void(const TimelineEditorStore
 // Whether a change made outside `apply` leaves an undo step.
 enum class TimelineProjectChangeHistory { recordUndoStep, noUndoStep };
 
-class TimelineEditorStore {
+class TimelineEditorStore : public TimelineAnnotationPresetLibraryReader {
 public:
     using History = std::deque<TimelineProject>;
     using ListenerToken = std::uint64_t;
@@ -167,7 +166,7 @@ public:
     void setBackgroundImageError(std::optional<std::string> error);
 
     // --- The user's annotation preset library (latest `updatedAt` first)
-    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const {
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const override {
         return m_annotationPresetLibrary;
     }
     void setAnnotationPresetLibrary(std::vector<TimelineAnnotationPreset> library);

@@ -17,7 +17,7 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo::overlays_and_privacy {
@@ -200,7 +200,6 @@ template <class T>
 bool removeAllWithID(std::vector<T>& items, const Uuid& id) {
     return std::erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
 }
-
 
 struct TimelineSpan {
     double start = 0;
