@@ -28,30 +28,7 @@ const TimelineAnnotationPreset* firstWithID(const std::vector<TimelineAnnotation
     return it == presets.end() ? nullptr : &*it;
 }
 
-// Empties the slots of these categories that name the preset.
-bool clearSlots(TimelineAnnotationDefaultPresets& defaults, const Uuid& presetID,
-                std::optional<TimelineAnnotationPresetCategory> keptCategory) {
-    bool cleared = false;
-    for (TimelineAnnotationPresetCategory category : allCases<TimelineAnnotationPresetCategory>()) {
-        if (category == keptCategory || defaults.presetID(category) != presetID) continue;
-        defaults.setPresetID(std::nullopt, category);
-        cleared = true;
-    }
-    return cleared;
-}
-
 }  // namespace
-
-// --- Default preset slots
-
-bool clearDefaultPresetSlots(TimelineProject& project, const Uuid& presetID) {
-    return clearSlots(project.annotationDefaultPresets, presetID, std::nullopt);
-}
-
-bool clearForeignDefaultPresetSlots(TimelineProject& project,
-                                    const TimelineAnnotationPreset& preset) {
-    return clearSlots(project.annotationDefaultPresets, preset.id, preset.kind.category());
-}
 
 // --- The store's preset library
 

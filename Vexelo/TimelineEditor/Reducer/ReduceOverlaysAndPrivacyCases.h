@@ -1,8 +1,7 @@
 #pragma once
 
 // The cases of the overlays-and-privacy handler, one overload per payload, and the small rules
-// they share. Internal to the reducer: the handler in ReduceOverlaysAndPrivacy.cpp picks the
-// overload for the operation's payload.
+// they share. Internal to the reducer: its entry picks the overload for the operation's payload.
 
 #include <algorithm>
 #include <cmath>

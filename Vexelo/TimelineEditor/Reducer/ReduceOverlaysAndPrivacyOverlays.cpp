@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineAnnotationDefaultPresetSlots.h"
 #include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
 
 namespace vexelo::overlays_and_privacy {

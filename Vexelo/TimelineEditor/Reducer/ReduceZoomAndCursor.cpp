@@ -578,7 +578,6 @@ bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentManualCenter& 
 }
 
 bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentRampStyle& op) {
-    SubtitleStyleSettings& style = context.project.subtitleSettings;
     TimelineProject& project = context.project;
     return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) { s.rampStyle = op.style; });
 }
@@ -673,7 +672,6 @@ bool reduce(TimelineEditContext& context, const Op::SetPunch3DSegmentRange& payl
 }
 
 bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentStyle& op) {
-    SubtitleStyleSettings& style = context.project.subtitleSettings;
     TimelineProject& project = context.project;
     return editPunch3DSegment(project, op.id,
                               [&](TimelinePunch3DSegment& s) { s.style = op.style; });

@@ -1,9 +1,9 @@
 #pragma once
 
 // The edit reducer: carries one TimelineEditOperation out on the store's project in place and
-// says whether the document changed. Each case belongs to exactly one of seven handlers (the
-// group in TimelineEditOperationCases.def). The reducer does no file I/O, takes no snapshot,
-// leaves the revision alone and never throws.
+// says whether the document changed. Each case has exactly one overload, in the handler group
+// that TimelineEditOperationCases.def names for it; the build fails otherwise. The reducer does
+// no file I/O, takes no snapshot, leaves the revision alone and never throws.
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,21 +31,33 @@ using editcases::EditCase;
 // in seconds.
 constexpr double recordedDensity = 0.05;
 
-// Where a case's flag may disagree with what it did to the project, and why.
-enum class FlagException {
-    // Selections and the like: they change what is shown and report no edit of the document.
-    viewStateOnly,
-    // Stores the value it was asked for and reports a change even when it was already there.
-    reportsStoredValue,
-};
+// The cases that report a change whenever they get past their guards, without comparing what
+// they write with what was there; with these payloads they leave the project as it was.
+const std::set<C>& unconditionalCases() {
+    static const std::set<C> cases = {};
+    return cases;
+}
 
-const std::map<C, FlagException>& flagExceptions() {
-    static const std::map<C, FlagException> exceptions = {
-        {C::selectTimelineItem, FlagException::viewStateOnly},
-        {C::toggleTimelineItemSelection, FlagException::viewStateOnly},
-        {C::clearTimelineSelection, FlagException::viewStateOnly},
-    };
-    return exceptions;
+// The project without its view state (the playhead and the selections), which a case may change
+// while reporting no edit of the document.
+TimelineProject documentOnly(TimelineProject p) {
+    p.playhead = 0;
+    for (auto field : {&TimelineProject::selectedClipID, &TimelineProject::selectedClipTransitionID,
+                       &TimelineProject::selectedZoomKeyframeID,
+                       &TimelineProject::selectedZoomSegmentID,
+                       &TimelineProject::selectedPunch3DSegmentID,
+                       &TimelineProject::selectedAnnotationID,
+                       &TimelineProject::selectedVisualAssetID,
+                       &TimelineProject::selectedSubtitleSegmentID,
+                       &TimelineProject::selectedAutoEditSuggestionID,
+                       &TimelineProject::selectedRedactionDetectionID,
+                       &TimelineProject::selectedTextReplacementOverlayID,
+                       &TimelineProject::selectedWebcamLayoutSegmentID,
+                       &TimelineProject::selectedCursorVisibilitySegmentID})
+        (p.*field).reset();
+    p.selectedIDEEventSignature.reset();
+    p.selectedTimelineItems = {};
+    return p;
 }
 
 // Paths of the numbers in `json` that are not finite.
@@ -168,12 +180,14 @@ TEST_F(EditCaseSweep, EveryCaseKeepsTheProjectSoundAndUndoesExactly) {
     struct Probe {
         bool reported = false;
         bool changed = false;
+        bool documentChanged = false;
     } probe;
     TimelineEditorStoreEnvironment environment;
     environment.reducer = [&probe](TimelineEditContext& context, const Op& operation) {
         const TimelineProject before = context.project;
         probe.reported = reduceTimelineEdit(context, operation);
         probe.changed = context.project != before;
+        probe.documentChanged = documentOnly(context.project) != documentOnly(before);
         return probe.reported;
     };
 
@@ -188,15 +202,15 @@ TEST_F(EditCaseSweep, EveryCaseKeepsTheProjectSoundAndUndoesExactly) {
 
         store.apply(operation);
         const TimelineProject after = store.project();
-        if (probe.changed) ++changedCount;
+        if (probe.documentChanged) ++changedCount;
 
-        const auto exception = flagExceptions().find(operation.operationCase());
-        if (exception == flagExceptions().end())
-            EXPECT_EQ(probe.reported, probe.changed) << "the flag disagrees with the change";
-        else if (exception->second == FlagException::viewStateOnly)
-            EXPECT_FALSE(probe.reported);
+        // No flag, no edit of the document; a flag, an edit, but for the unconditional cases.
+        if (!probe.reported)
+            EXPECT_FALSE(probe.documentChanged) << "an edit reported as none";
+        else if (!unconditionalCases().contains(operation.operationCase()))
+            EXPECT_TRUE(probe.documentChanged) << "a change reported but none made";
         else
-            EXPECT_TRUE(probe.reported);
+            EXPECT_FALSE(probe.changed) << "an unconditional case that now edits: take its row out";
 
         EXPECT_EQ(unsortedLanes(after), std::vector<std::string>{});
         EXPECT_EQ(nonFiniteNumbers(after), std::vector<std::string>{});
