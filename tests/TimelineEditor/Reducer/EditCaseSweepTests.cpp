@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,18 +43,16 @@ const std::set<C>& unconditionalCases() {
 // while reporting no edit of the document.
 TimelineProject documentOnly(TimelineProject p) {
     p.playhead = 0;
-    for (auto field : {&TimelineProject::selectedClipID, &TimelineProject::selectedClipTransitionID,
-                       &TimelineProject::selectedZoomKeyframeID,
-                       &TimelineProject::selectedZoomSegmentID,
-                       &TimelineProject::selectedPunch3DSegmentID,
-                       &TimelineProject::selectedAnnotationID,
-                       &TimelineProject::selectedVisualAssetID,
-                       &TimelineProject::selectedSubtitleSegmentID,
-                       &TimelineProject::selectedAutoEditSuggestionID,
-                       &TimelineProject::selectedRedactionDetectionID,
-                       &TimelineProject::selectedTextReplacementOverlayID,
-                       &TimelineProject::selectedWebcamLayoutSegmentID,
-                       &TimelineProject::selectedCursorVisibilitySegmentID})
+    for (auto field :
+         {&TimelineProject::selectedClipID, &TimelineProject::selectedClipTransitionID,
+          &TimelineProject::selectedZoomKeyframeID, &TimelineProject::selectedZoomSegmentID,
+          &TimelineProject::selectedPunch3DSegmentID, &TimelineProject::selectedAnnotationID,
+          &TimelineProject::selectedVisualAssetID, &TimelineProject::selectedSubtitleSegmentID,
+          &TimelineProject::selectedAutoEditSuggestionID,
+          &TimelineProject::selectedRedactionDetectionID,
+          &TimelineProject::selectedTextReplacementOverlayID,
+          &TimelineProject::selectedWebcamLayoutSegmentID,
+          &TimelineProject::selectedCursorVisibilitySegmentID})
         (p.*field).reset();
     p.selectedIDEEventSignature.reset();
     p.selectedTimelineItems = {};
@@ -73,10 +72,18 @@ void collectNonFinite(const JSON& json, const std::string& path, std::vector<std
     }
 }
 
+// Some recorded events may lack a time.
+bool finiteTime(double t) {
+    return std::isfinite(t);
+}
+bool finiteTime(const std::optional<double>& t) {
+    return !t || std::isfinite(*t);
+}
+
 template <class Lane>
 void collectNonFiniteTimes(const Lane& lane, const char* name, std::vector<std::string>& out) {
     for (const auto& item : lane)
-        if (!std::isfinite(item.t)) out.push_back(name);
+        if (!finiteTime(item.t)) out.push_back(name);
 }
 
 // The document as the package stores it, plus the recorded lanes and times it leaves to the
@@ -222,7 +229,9 @@ TEST_F(EditCaseSweep, EveryCaseKeepsTheProjectSoundAndUndoesExactly) {
             EXPECT_EQ(store.undoStack().size(), undoDepth);
             continue;
         }
-        if (probe.changed) EXPECT_EQ(store.undoStack().size(), undoDepth + 1);
+        if (probe.changed) {
+            EXPECT_EQ(store.undoStack().size(), undoDepth + 1);
+        }
         if (store.undoStack().size() == undoDepth) continue;
         store.undo();
         EXPECT_TRUE(sameDocument(before, store.project())) << "undo did not restore the project";

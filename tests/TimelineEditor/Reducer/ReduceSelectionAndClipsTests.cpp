@@ -627,6 +627,7 @@ std::vector<double> sampleTimes(const CowArray<TimelineRedactionSample>& samples
 TEST(ReduceClipOperations, DuplicatingAScreenClipCarriesItsRedactionsAndTextReplacements) {
     const EditorFixture f = makeEditorFixture();
     TimelineEditorStore store(f.project);
+    const TimelineProject start = store.project();
     store.apply(Op::DuplicateClip{.id = f.screenClipB});  // 10…20, the copy plays at 20…30
     const TimelineProject& p = store.project();
     ASSERT_EQ(p.selectedClipID, p.trackClips.back().id);
@@ -636,7 +637,7 @@ TEST(ReduceClipOperations, DuplicatingAScreenClipCarriesItsRedactionsAndTextRepl
     EXPECT_TRUE(findByID(p.redactionDetections, f.manualRedaction));
     const TimelineRedactionDetection* ocr = findByID(p.redactionDetections, f.ocrRedaction);
     ASSERT_TRUE(ocr);
-    EXPECT_EQ(*ocr, *findByID(f.project.redactionDetections, f.ocrRedaction));
+    EXPECT_EQ(*ocr, *findByID(start.redactionDetections, f.ocrRedaction));
     const auto copy = std::find_if(p.redactionDetections.begin(), p.redactionDetections.end(),
                                    [&](const TimelineRedactionDetection& d) {
                                        return d.id != f.ocrRedaction && d.id != f.manualRedaction;
@@ -659,9 +660,9 @@ TEST(ReduceClipOperations, DuplicatingAScreenClipCarriesItsRedactionsAndTextRepl
     EXPECT_EQ(sampleTimes(replacementCopy.samples), (std::vector<double>{20, 21, 22}));
 
     store.undo();
-    EXPECT_EQ(store.project().trackClips, f.project.trackClips);
-    EXPECT_EQ(store.project().redactionDetections, f.project.redactionDetections);
-    EXPECT_EQ(store.project().textReplacementOverlays, f.project.textReplacementOverlays);
+    EXPECT_EQ(store.project().trackClips, start.trackClips);
+    EXPECT_EQ(store.project().redactionDetections, start.redactionDetections);
+    EXPECT_EQ(store.project().textReplacementOverlays, start.textReplacementOverlays);
 }
 
 // Audio and camera clips show no screen frames: their copies leave the privacy lanes alone.
