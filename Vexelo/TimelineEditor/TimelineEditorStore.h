@@ -28,7 +28,8 @@ namespace vexelo {
 
 // Carries one operation out on the project in place and reports whether it changed the project.
 // It takes no snapshot, leaves the revision alone and does not throw.
-using TimelineEditReducer = std::function<bool(TimelineEditContext&, const TimelineEditOperation&)>;
+using TimelineEditReducer =
+    std::function<bool(TimelineEditContext&, const TimelineEditOperation&)>;
 
 // A reducer that carries nothing out, for stores that only hold a project.
 bool reduceNothing(TimelineEditContext& context, const TimelineEditOperation& operation);
