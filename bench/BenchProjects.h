@@ -27,10 +27,11 @@ CowArray<T> spreadOver(double length, std::size_t count, Make make) {
     return CowArray<T>(std::move(items));
 }
 
-inline TimelineRecordingImportValues recordingOfHours(double hours) {
+// `density` scales the rates: a test that needs the layout of an hour, not its bulk, takes less.
+inline TimelineRecordingImportValues recordingOfHours(double hours, double density = 1) {
     const double length = 3600.0 * hours;
     auto perHour = [&](double rate) {
-        return static_cast<std::size_t>(std::llround(rate * hours));
+        return static_cast<std::size_t>(std::llround(rate * hours * density));
     };
 
     TimelineRecordingImportValues r;

@@ -1,35 +1,16 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <type_traits>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
 
 namespace overlays_and_privacy {
 
 namespace {
-
-template <class P>
-constexpr bool handles = requires(TimelineEditContext& context, const P& payload) {
-    { reduce(context, payload) } -> std::same_as<bool>;
-};
-
-// Every case of this handler's group has its overload, checked against the case table.
-#define VEXELO_FIELD(type, label)
-#define VEXELO_EDIT_CASE(number, name, Payload, group, recorded, fields)                   \
-    static_assert(                                                                         \
-        TimelineEditHandlerGroup::group != TimelineEditHandlerGroup::overlaysAndPrivacy || \
-            handles<Op::Payload>,                                                          \
-        #name " has no overlays-and-privacy case");
-#include "Vexelo/Model/TimelineEditOperationCases.def"
-#undef VEXELO_EDIT_CASE
-#undef VEXELO_FIELD
 
 // The single-kind selections share one rule: a selection of one kind deselects the other kinds
 // of the exclusive group. A clip transition and a visual asset are outside that group.
@@ -186,17 +167,5 @@ bool reduce(TimelineEditContext& context, const Op::ToggleOverlaysLaneCollapsed&
 }
 
 }  // namespace overlays_and_privacy
-
-bool reduceOverlaysAndPrivacy(TimelineEditContext& context,
-                              const TimelineEditOperation& operation) {
-    return operation.visit([&](const auto& payload) -> bool {
-        using Payload = std::decay_t<decltype(payload)>;
-        if constexpr (overlays_and_privacy::handles<Payload>)
-            return overlays_and_privacy::reduce(context, payload);
-        else
-            // A case of another handler: the dispatch never sends one here.
-            std::abort();
-    });
-}
 
 }  // namespace vexelo

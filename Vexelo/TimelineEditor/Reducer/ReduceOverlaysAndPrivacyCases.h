@@ -1,8 +1,7 @@
 #pragma once
 
 // The cases of the overlays-and-privacy handler, one overload per payload, and the small rules
-// they share. Internal to the reducer: the handler in ReduceOverlaysAndPrivacy.cpp picks the
-// overload for the operation's payload.
+// they share. Internal to the reducer: its entry picks the overload for the operation's payload.
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,8 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo::overlays_and_privacy {
 
@@ -193,7 +192,6 @@ template <class T>
 bool removeAllWithID(std::vector<T>& items, const Uuid& id) {
     return std::erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
 }
-
 
 struct TimelineSpan {
     double start = 0;

@@ -4,9 +4,8 @@
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
-#include "Vexelo/TimelineEditor/TimelineEditorPresets.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineEditorPresets.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo::overlays_and_privacy {
 
@@ -175,11 +174,12 @@ bool reduce(TimelineEditContext& context, const Op::ApplyAnnotationPreset& paylo
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.annotations, payload.annotationID);
     if (!index) return false;
-    // The project's own presets first, then the user's library when a store holds one.
+    // The project's own presets first, then the user's library when the context has one.
     const TimelineAnnotationPreset* preset =
         firstPresetWithID(p.annotationPresets, payload.presetID);
-    if (!preset && context.store)
-        preset = firstPresetWithID(context.store->annotationPresetLibrary(), payload.presetID);
+    if (!preset && context.presetLibrary)
+        preset =
+            firstPresetWithID(context.presetLibrary->annotationPresetLibrary(), payload.presetID);
     if (!preset) return false;
     std::optional<TimelineAnnotationKind> styled =
         preset->kind.applyingStyle(p.annotations[*index].kind);

@@ -5,8 +5,8 @@
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
-#include "Vexelo/TimelineEditor/TimelineSuggestionApply.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSuggestionApply.h"
 
 namespace vexelo::overlays_and_privacy {
 

@@ -3,18 +3,8 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 
 namespace vexelo {
-
-bool reduceProjectSettings(TimelineEditContext& context, const TimelineEditOperation& operation) {
-    return operation.visit([&](const auto& payload) -> bool {
-        if constexpr (requires { project_settings::reduce(context.project, payload); })
-            return project_settings::reduce(context.project, payload);
-        else
-            return false;  // another handler's case: the dispatch never hands one over
-    });
-}
 
 namespace project_settings {
 

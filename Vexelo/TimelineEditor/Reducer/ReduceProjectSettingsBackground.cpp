@@ -9,7 +9,7 @@
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
-#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
 
 namespace vexelo::project_settings {
 

@@ -1,9 +1,8 @@
 #pragma once
 
 // The cases of the project-settings handler, one overload per payload, and the value rules they
-// share. Internal to the reducer: the handler in ReduceProjectSettings.cpp picks the overload for
-// the operation's payload. Each overload changes the project in place and returns the changed
-// flag.
+// share. Internal to the reducer: its entry picks the overload for the operation's payload. Each
+// overload changes the project in place and returns the changed flag.
 
 #include <cmath>
 #include <cstdint>

@@ -14,11 +14,11 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
-#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
-#include "Vexelo/TimelineEditor/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
 
 namespace vexelo::project_settings {
 

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
-#include "Vexelo/TimelineEditor/TimelineClipFollowing.h"
-#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
-#include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
-#include "Vexelo/TimelineEditor/TimelineDeletion.h"
-#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineGapAndHold.h"
-#include "Vexelo/TimelineEditor/TimelineLinkedAudio.h"
-#include "Vexelo/TimelineEditor/TimelineSelectionSync.h"
-#include "Vexelo/TimelineEditor/TimelineSpeedChange.h"
-#include "Vexelo/TimelineEditor/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceSelectionAndClipsCases.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLinkedAudio.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
 
 namespace vexelo {
 
@@ -188,7 +189,15 @@ bool duplicateClip(TimelineProject& project, const Uuid& id) {
     copy.sourceIdentifier = std::nullopt;
     copy.sourceLabel = std::nullopt;
     const Uuid copyID = copy.id;
+    const double sourceStart = source->start;
+    const double sourceEnd = source->end;
+    const double copyStart = copy.start;
+    const TimelineTrack* track = trackWithID(project, copy.trackID);
+    const bool showsScreen = track && track->kind == TimelineTrackKind::screencast;
     project.trackClips.push_back(std::move(copy));
+    // The copy plays the same recorded frames again, so whatever hides a secret on them must
+    // hide it there too.
+    if (showsScreen) copyPrivacyLanes(project, sourceStart, sourceEnd, copyStart);
     project.selectedClipID = copyID;
     revalidateClipTransitions(project);
     return true;
@@ -322,75 +331,104 @@ bool clearTimelineSelection(TimelineProject& project) {
 
 }  // namespace
 
-bool reduceSelectionAndClips(TimelineEditContext& context, const TimelineEditOperation& operation) {
+namespace selection_and_clips {
+
+bool reduce(TimelineEditContext& context, const Op::SelectTimelineItem& payload) {
     TimelineProject& project = context.project;
-    switch (operation.operationCase()) {
-        using C = TimelineEditOperationCase;
-        case C::selectTimelineItem:
-            selectTimelineItem(project, operation.payloadIf<Op::SelectTimelineItem>()->value);
-            return false;
-        case C::toggleTimelineItemSelection:
-            toggleTimelineItemSelection(
-                project, operation.payloadIf<Op::ToggleTimelineItemSelection>()->value);
-            return false;
-        case C::selectTimelineItems:
-            return selectTimelineItems(project,
-                                       operation.payloadIf<Op::SelectTimelineItems>()->value);
-        case C::deleteSelectedTimelineItems:
-            return afterClipEdit(
-                project,
-                deleteSelectedTimelineItems(
-                    project, operation.payloadIf<Op::DeleteSelectedTimelineItems>()->mode));
-        case C::selectClip:
-            return selectClip(project, operation.payloadIf<Op::SelectClip>()->value);
-        case C::setClipRange:
-            return setClipRange(project, *operation.payloadIf<Op::SetClipRange>());
-        case C::splitAllClips:
-            return afterClipEdit(
-                project, splitAllClips(project, operation.payloadIf<Op::SplitAllClips>()->at));
-        case C::splitClip: {
-            const auto& p = *operation.payloadIf<Op::SplitClip>();
-            return afterClipEdit(project, splitClip(project, p.id, p.at, p.mode));
-        }
-        case C::mergeAdjacentClips: {
-            const auto& p = *operation.payloadIf<Op::MergeAdjacentClips>();
-            return afterClipEdit(project, mergeAdjacentClips(project, p.leftID, p.rightID));
-        }
-        case C::deleteSelectedClip:
-            return afterClipEdit(
-                project,
-                deleteSelectedClip(project, operation.payloadIf<Op::DeleteSelectedClip>()->mode));
-        case C::duplicateClip:
-            return duplicateClip(project, operation.payloadIf<Op::DuplicateClip>()->id);
-        case C::setClipSpeed: {
-            const auto& p = *operation.payloadIf<Op::SetClipSpeed>();
-            return setClipSpeed(project, p.id, p.speed);
-        }
-        case C::insertFrameHold: {
-            const auto& p = *operation.payloadIf<Op::InsertFrameHold>();
-            return afterClipEdit(project, insertFrameHold(project, p.trackID, p.at, p.duration));
-        }
-        case C::setRippleOnSpeedChange:
-            return setRippleOnSpeedChange(project,
-                                          operation.payloadIf<Op::SetRippleOnSpeedChange>()->value);
-        case C::toggleTrackVisibility:
-            return toggleTrackVisibility(project,
-                                         operation.payloadIf<Op::ToggleTrackVisibility>()->id);
-        case C::clearTimelineSelection:
-            return clearTimelineSelection(project);
-        case C::splitSelectedClipAtPlayhead: {
-            if (!project.selectedClipID) return false;
-            // Copied: the split selects the new part through the same field.
-            const Uuid selected = *project.selectedClipID;
-            return afterClipEdit(project, splitClip(project, selected, project.playhead,
-                                                    TimelineSplitMode::selectedAtPlayhead));
-        }
-        case C::splitAllClipsAtPlayhead:
-            return afterClipEdit(project, splitAllClips(project, project.playhead));
-        default:
-            // Cases of other handlers never reach this one.
-            return false;
-    }
+    selectTimelineItem(project, payload.value);
+    return false;
 }
+
+bool reduce(TimelineEditContext& context, const Op::ToggleTimelineItemSelection& payload) {
+    TimelineProject& project = context.project;
+    toggleTimelineItemSelection(project, payload.value);
+    return false;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectTimelineItems& payload) {
+    TimelineProject& project = context.project;
+    return selectTimelineItems(project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteSelectedTimelineItems& payload) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, deleteSelectedTimelineItems(project, payload.mode));
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectClip& payload) {
+    TimelineProject& project = context.project;
+    return selectClip(project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetClipRange& payload) {
+    TimelineProject& project = context.project;
+    return setClipRange(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitAllClips& payload) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, splitAllClips(project, payload.at));
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitClip& p) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, splitClip(project, p.id, p.at, p.mode));
+}
+
+bool reduce(TimelineEditContext& context, const Op::MergeAdjacentClips& p) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, mergeAdjacentClips(project, p.leftID, p.rightID));
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteSelectedClip& payload) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, deleteSelectedClip(project, payload.mode));
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicateClip& payload) {
+    TimelineProject& project = context.project;
+    return duplicateClip(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetClipSpeed& p) {
+    TimelineProject& project = context.project;
+    return setClipSpeed(project, p.id, p.speed);
+}
+
+bool reduce(TimelineEditContext& context, const Op::InsertFrameHold& p) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, insertFrameHold(project, p.trackID, p.at, p.duration));
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetRippleOnSpeedChange& payload) {
+    TimelineProject& project = context.project;
+    return setRippleOnSpeedChange(project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::ToggleTrackVisibility& payload) {
+    TimelineProject& project = context.project;
+    return toggleTrackVisibility(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::ClearTimelineSelection&) {
+    TimelineProject& project = context.project;
+    return clearTimelineSelection(project);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitSelectedClipAtPlayhead&) {
+    TimelineProject& project = context.project;
+    if (!project.selectedClipID) return false;
+    // Copied: the split selects the new part through the same field.
+    const Uuid selected = *project.selectedClipID;
+    return afterClipEdit(project, splitClip(project, selected, project.playhead,
+                                            TimelineSplitMode::selectedAtPlayhead));
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitAllClipsAtPlayhead&) {
+    TimelineProject& project = context.project;
+    return afterClipEdit(project, splitAllClips(project, project.playhead));
+}
+
+}  // namespace selection_and_clips
 
 }  // namespace vexelo

@@ -2,16 +2,15 @@
 #include <cmath>
 
 #include "Vexelo/Foundation/NumericClamp.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
-#include "Vexelo/TimelineEditor/TimelineShortsTemplate.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceStyleSettingsCases.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineShortsTemplate.h"
 
 namespace vexelo {
 
 namespace {
 
 using Op = TimelineEditOperation;
-using C = TimelineEditOperationCase;
 
 // Into lo…hi. A value that is not finite has no nearest bound worth keeping, so it takes the
 // setting's default (itself brought into lo…hi) instead.
@@ -45,136 +44,187 @@ void setWatermarkImageAssetPath(TimelineProject& project, const std::optional<st
     project.watermarkSettings.isEnabled = sanitized.imageAssetPath.has_value();
 }
 
-bool reduceSubtitleStyle(SubtitleStyleSettings& style, const TimelineEditOperation& operation) {
-    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
-    switch (operation.operationCase()) {
-        case C::setSubtitleFontFamily:
-            style.fontFamily = operation.payloadIf<Op::SetSubtitleFontFamily>()->value;
-            return true;
-        case C::setSubtitleFontSize:
-            style.fontSize = clampedOrDefault(operation.payloadIf<Op::SetSubtitleFontSize>()->value,
-                                              12, 96, defaults.fontSize);
-            return true;
-        case C::setSubtitleFontWeight:
-            style.fontWeight = operation.payloadIf<Op::SetSubtitleFontWeight>()->value;
-            return true;
-        case C::setSubtitleTextColor:
-            style.textColor = styleColor(operation.payloadIf<Op::SetSubtitleTextColor>()->value);
-            return true;
-        case C::setSubtitleBackgroundEnabled:
-            style.backgroundEnabled =
-                operation.payloadIf<Op::SetSubtitleBackgroundEnabled>()->value;
-            return true;
-        case C::setSubtitleBackgroundColor:
-            style.backgroundColor =
-                styleColor(operation.payloadIf<Op::SetSubtitleBackgroundColor>()->value);
-            return true;
-        case C::setSubtitleBackgroundOpacity:
-            style.backgroundOpacity =
-                clampedOr(operation.payloadIf<Op::SetSubtitleBackgroundOpacity>()->value, 0, 1, 1);
-            return true;
-        case C::setSubtitlePosition:
-            style.position = operation.payloadIf<Op::SetSubtitlePosition>()->value;
-            return true;
-        case C::setSubtitleVerticalOffset:
-            style.verticalOffset =
-                clampedOrDefault(operation.payloadIf<Op::SetSubtitleVerticalOffset>()->value, -0.25,
-                                 0.25, defaults.verticalOffset);
-            return true;
-        case C::setSubtitleBackgroundPadding:
-            style.backgroundPadding =
-                clampedOrDefault(operation.payloadIf<Op::SetSubtitleBackgroundPadding>()->value, 0,
-                                 24, defaults.backgroundPadding);
-            return true;
-        case C::setSubtitleCornerRadius:
-            style.cornerRadius =
-                clampedOrDefault(operation.payloadIf<Op::SetSubtitleCornerRadius>()->value, 0, 20,
-                                 defaults.cornerRadius);
-            return true;
-        case C::setSubtitleMaxWidth:
-            style.maxWidth =
-                clampedOr(operation.payloadIf<Op::SetSubtitleMaxWidth>()->value, 0, 1, 0);
-            return true;
-        case C::setSubtitleStrokeEnabled:
-            style.strokeEnabled = operation.payloadIf<Op::SetSubtitleStrokeEnabled>()->value;
-            return true;
-        case C::setSubtitleStrokeColor:
-            style.strokeColor =
-                styleColor(operation.payloadIf<Op::SetSubtitleStrokeColor>()->value);
-            return true;
-        case C::setSubtitleStrokeWidth:
-            style.strokeWidth =
-                clampedOrDefault(operation.payloadIf<Op::SetSubtitleStrokeWidth>()->value, 0, 8,
-                                 defaults.strokeWidth);
-            return true;
-        case C::setSubtitleShadowEnabled:
-            style.shadowEnabled = operation.payloadIf<Op::SetSubtitleShadowEnabled>()->value;
-            return true;
-        case C::setSubtitleShadowColor:
-            style.shadowColor =
-                styleColor(operation.payloadIf<Op::SetSubtitleShadowColor>()->value);
-            return true;
-        case C::setSubtitleShadowRadius:
-            style.shadowRadius =
-                clampedOrDefault(operation.payloadIf<Op::SetSubtitleShadowRadius>()->value, 0, 30,
-                                 defaults.shadowRadius);
-            return true;
-        case C::setSubtitleShadowOpacity:
-            style.shadowOpacity =
-                clampedOr(operation.payloadIf<Op::SetSubtitleShadowOpacity>()->value, 0, 1, 1);
-            return true;
-        case C::setSubtitleShadowOffset: {
-            const auto& offset = *operation.payloadIf<Op::SetSubtitleShadowOffset>();
-            style.shadowOffsetX = clampedOrDefault(offset.x, -40, 40, defaults.shadowOffsetX);
-            style.shadowOffsetY = clampedOrDefault(offset.y, -40, 40, defaults.shadowOffsetY);
-            return true;
-        }
-        case C::applySubtitleStylePreset:
-            style = styleSettings(operation.payloadIf<Op::ApplySubtitleStylePreset>()->value);
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
-bool reduceStyleSettings(TimelineEditContext& context, const TimelineEditOperation& operation) {
-    TimelineProject& project = context.project;
-    TimelineWatermarkSettings& watermark = project.watermarkSettings;
-    switch (operation.operationCase()) {
-        case C::setWatermarkSettings:
-            watermark =
-                sanitizedWatermarkSettings(operation.payloadIf<Op::SetWatermarkSettings>()->value);
-            return true;
-        case C::setWatermarkEnabled:
-            watermark.isEnabled = operation.payloadIf<Op::SetWatermarkEnabled>()->value;
-            return true;
-        case C::setWatermarkImageAssetPath:
-            setWatermarkImageAssetPath(
-                project, operation.payloadIf<Op::SetWatermarkImageAssetPath>()->value);
-            return true;
-        case C::setWatermarkFrame: {
-            const TimelineNormalizedRect& frame =
-                operation.payloadIf<Op::SetWatermarkFrame>()->value;
-            watermark.frame = clampedWatermarkFrame(frame.x, frame.y, frame.width, frame.height);
-            return true;
-        }
-        case C::setWatermarkOpacity:
-            watermark.opacity =
-                clampedOr(operation.payloadIf<Op::SetWatermarkOpacity>()->value, 0, 1, 1);
-            return true;
-        case C::setKeyboardOverlaySettings:
-            project.keyboardOverlaySettings = keyboardOverlaySettings(
-                operation.payloadIf<Op::SetKeyboardOverlaySettings>()->value);
-            return true;
-        case C::applyShortsTemplate:
-            applyShortsTemplate(project);
-            return true;
-        default:
-            // Every other case of this handler sets the subtitle style.
-            return reduceSubtitleStyle(project.subtitleSettings, operation);
-    }
+namespace style_settings {
+
+bool reduce(TimelineEditContext& context, const Op::SetWatermarkSettings& payload) {
+    TimelineWatermarkSettings& watermark = context.project.watermarkSettings;
+    watermark = sanitizedWatermarkSettings(payload.value);
+    return true;
 }
+
+bool reduce(TimelineEditContext& context, const Op::SetWatermarkEnabled& payload) {
+    TimelineWatermarkSettings& watermark = context.project.watermarkSettings;
+    watermark.isEnabled = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetWatermarkImageAssetPath& payload) {
+    TimelineProject& project = context.project;
+    setWatermarkImageAssetPath(project, payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetWatermarkFrame& payload) {
+    TimelineWatermarkSettings& watermark = context.project.watermarkSettings;
+    const TimelineNormalizedRect& frame = payload.value;
+    watermark.frame = clampedWatermarkFrame(frame.x, frame.y, frame.width, frame.height);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetWatermarkOpacity& payload) {
+    TimelineWatermarkSettings& watermark = context.project.watermarkSettings;
+    watermark.opacity = clampedOr(payload.value, 0, 1, 1);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetKeyboardOverlaySettings& payload) {
+    TimelineProject& project = context.project;
+    project.keyboardOverlaySettings = keyboardOverlaySettings(payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::ApplyShortsTemplate&) {
+    TimelineProject& project = context.project;
+    applyShortsTemplate(project);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleFontFamily& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.fontFamily = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleFontSize& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.fontSize = clampedOrDefault(payload.value, 12, 96, defaults.fontSize);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleFontWeight& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.fontWeight = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleTextColor& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.textColor = styleColor(payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleBackgroundEnabled& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.backgroundEnabled = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleBackgroundColor& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.backgroundColor = styleColor(payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleBackgroundOpacity& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.backgroundOpacity = clampedOr(payload.value, 0, 1, 1);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitlePosition& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.position = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleVerticalOffset& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.verticalOffset = clampedOrDefault(payload.value, -0.25, 0.25, defaults.verticalOffset);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleBackgroundPadding& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.backgroundPadding = clampedOrDefault(payload.value, 0, 24, defaults.backgroundPadding);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleCornerRadius& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.cornerRadius = clampedOrDefault(payload.value, 0, 20, defaults.cornerRadius);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleMaxWidth& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.maxWidth = clampedOr(payload.value, 0, 1, 0);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleStrokeEnabled& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.strokeEnabled = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleStrokeColor& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.strokeColor = styleColor(payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleStrokeWidth& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.strokeWidth = clampedOrDefault(payload.value, 0, 8, defaults.strokeWidth);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleShadowEnabled& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.shadowEnabled = payload.value;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleShadowColor& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.shadowColor = styleColor(payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleShadowRadius& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.shadowRadius = clampedOrDefault(payload.value, 0, 30, defaults.shadowRadius);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleShadowOpacity& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style.shadowOpacity = clampedOr(payload.value, 0, 1, 1);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetSubtitleShadowOffset& offset) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
+    style.shadowOffsetX = clampedOrDefault(offset.x, -40, 40, defaults.shadowOffsetX);
+    style.shadowOffsetY = clampedOrDefault(offset.y, -40, 40, defaults.shadowOffsetY);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::ApplySubtitleStylePreset& payload) {
+    SubtitleStyleSettings& style = context.project.subtitleSettings;
+    style = styleSettings(payload.value);
+    return true;
+}
+
+}  // namespace style_settings
 
 }  // namespace vexelo

@@ -1,12 +1,12 @@
 #include <algorithm>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
-#include "Vexelo/TimelineEditor/TimelineClipMerge.h"
-#include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
-#include "Vexelo/TimelineEditor/TimelineDeletion.h"
-#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceTransitionsCases.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
 
@@ -111,26 +111,37 @@ bool selectBoundaryTransition(TimelineProject& project,
 
 }  // namespace
 
-bool reduceTransitions(TimelineEditContext& context, const TimelineEditOperation& operation) {
-    TimelineProject& project = context.project;
-    if (auto* p = operation.payloadIf<Op::AddClipTransition>())
-        return addClipTransition(project, p->seamTime);
-    if (auto* p = operation.payloadIf<Op::UpdateClipTransition>())
-        return updateClipTransition(project, p->value);
-    if (auto* p = operation.payloadIf<Op::SelectClipTransition>())
-        return selectClipTransition(project, p->value);
-    if (auto* p = operation.payloadIf<Op::DeleteClipTransition>())
-        return deleteClipTransition(project, p->id);
-    if (auto* p = operation.payloadIf<Op::SetBoundaryTransition>())
-        return setBoundaryTransition(project, p->value);
-    if (auto* p = operation.payloadIf<Op::SelectBoundaryTransition>())
-        return selectBoundaryTransition(project, p->value);
-    if (auto* p = operation.payloadIf<Op::DeleteBoundaryTransition>()) {
-        deleteBoundaryTransition(project, p->edge);
-        return true;
-    }
-    // Cases of other handlers never reach this one.
-    return false;
+namespace transitions {
+
+bool reduce(TimelineEditContext& context, const Op::AddClipTransition& payload) {
+    return addClipTransition(context.project, payload.seamTime);
 }
+
+bool reduce(TimelineEditContext& context, const Op::UpdateClipTransition& payload) {
+    return updateClipTransition(context.project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectClipTransition& payload) {
+    return selectClipTransition(context.project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteClipTransition& payload) {
+    return deleteClipTransition(context.project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetBoundaryTransition& payload) {
+    return setBoundaryTransition(context.project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectBoundaryTransition& payload) {
+    return selectBoundaryTransition(context.project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteBoundaryTransition& payload) {
+    deleteBoundaryTransition(context.project, payload.edge);
+    return true;
+}
+
+}  // namespace transitions
 
 }  // namespace vexelo

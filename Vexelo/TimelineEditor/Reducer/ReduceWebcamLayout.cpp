@@ -4,16 +4,15 @@
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
-#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceWebcamLayoutCases.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
 
 namespace vexelo {
 
 namespace {
 
 using Op = TimelineEditOperation;
-using C = TimelineEditOperationCase;
 
 constexpr double addedSegmentLength = 5;
 constexpr double cornerMargin = 0.03;
@@ -252,38 +251,48 @@ bool splitWebcamLayoutSegment(TimelineProject& project, const Uuid& id, double a
 
 }  // namespace
 
-bool reduceWebcamLayout(TimelineEditContext& context, const TimelineEditOperation& operation) {
+namespace webcam_layout {
+
+bool reduce(TimelineEditContext& context, const Op::SetWebcamLayoutEnabled& payload) {
     TimelineProject& project = context.project;
-    switch (operation.operationCase()) {
-        case C::setWebcamLayoutEnabled:
-            return setWebcamLayoutEnabled(project,
-                                          operation.payloadIf<Op::SetWebcamLayoutEnabled>()->value);
-        case C::addWebcamLayoutSegment:
-            return addWebcamLayoutSegment(project,
-                                          operation.payloadIf<Op::AddWebcamLayoutSegment>()->at);
-        case C::setWebcamLayoutSegmentRange:
-            return setWebcamLayoutSegmentRange(
-                project, *operation.payloadIf<Op::SetWebcamLayoutSegmentRange>());
-        case C::updateWebcamLayoutSegment:
-            return updateWebcamLayoutSegment(
-                project, operation.payloadIf<Op::UpdateWebcamLayoutSegment>()->value);
-        case C::selectWebcamLayoutSegment:
-            return selectWebcamLayoutSegment(
-                project, operation.payloadIf<Op::SelectWebcamLayoutSegment>()->value);
-        case C::deleteWebcamLayoutSegment:
-            return deleteWebcamLayoutSegment(
-                project, operation.payloadIf<Op::DeleteWebcamLayoutSegment>()->id);
-        case C::duplicateWebcamLayoutSegment:
-            return duplicateWebcamLayoutSegment(
-                project, operation.payloadIf<Op::DuplicateWebcamLayoutSegment>()->id);
-        case C::splitWebcamLayoutSegment: {
-            const auto& p = *operation.payloadIf<Op::SplitWebcamLayoutSegment>();
-            return splitWebcamLayoutSegment(project, p.id, p.at);
-        }
-        default:
-            // Cases of other handlers never reach this one.
-            return false;
-    }
+    return setWebcamLayoutEnabled(project, payload.value);
 }
+
+bool reduce(TimelineEditContext& context, const Op::AddWebcamLayoutSegment& payload) {
+    TimelineProject& project = context.project;
+    return addWebcamLayoutSegment(project, payload.at);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetWebcamLayoutSegmentRange& payload) {
+    TimelineProject& project = context.project;
+    return setWebcamLayoutSegmentRange(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateWebcamLayoutSegment& payload) {
+    TimelineProject& project = context.project;
+    return updateWebcamLayoutSegment(project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectWebcamLayoutSegment& payload) {
+    TimelineProject& project = context.project;
+    return selectWebcamLayoutSegment(project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteWebcamLayoutSegment& payload) {
+    TimelineProject& project = context.project;
+    return deleteWebcamLayoutSegment(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicateWebcamLayoutSegment& payload) {
+    TimelineProject& project = context.project;
+    return duplicateWebcamLayoutSegment(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitWebcamLayoutSegment& p) {
+    TimelineProject& project = context.project;
+    return splitWebcamLayoutSegment(project, p.id, p.at);
+}
+
+}  // namespace webcam_layout
 
 }  // namespace vexelo

@@ -9,11 +9,11 @@
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSmartZoomHeuristics.h"
 #include "Vexelo/Model/TimelineZoomCamera.h"
-#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/TimelineLaneGaps.h"
-#include "Vexelo/TimelineEditor/TimelineLaneOrder.h"
-#include "Vexelo/TimelineEditor/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceZoomAndCursorCases.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneGaps.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
 
 // The zoom lane with its camera keyframes, the 3D punch lane, the legacy zoom keyframes, the
 // cursor and zoom settings and the cursor visibility lane. Every case clamps rather than refuses;
@@ -510,248 +510,310 @@ bool splitCursorVisibilitySegment(TimelineProject& project,
     return true;
 }
 
-template <class P>
-const P& payload(const TimelineEditOperation& operation) {
-    return *operation.payloadIf<P>();
-}
-
 }  // namespace
 
-bool reduceZoomAndCursor(TimelineEditContext& context, const TimelineEditOperation& operation) {
+namespace zoom_and_cursor {
+
+// Zoom segments
+
+bool reduce(TimelineEditContext& context, const Op::AddZoomSegment& payload) {
     TimelineProject& project = context.project;
-    using C = TimelineEditOperationCase;
-    switch (operation.operationCase()) {
-        // Zoom segments
-        case C::addZoomSegment:
-            return addZoomSegment(project, payload<Op::AddZoomSegment>(operation));
-        case C::setZoomSegmentRange:
-            return setZoomSegmentRange(project, payload<Op::SetZoomSegmentRange>(operation));
-        case C::updateZoomSegmentRegion: {
-            const auto& op = payload<Op::UpdateZoomSegmentRegion>(operation);
-            return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
-                s.region = clampNormalizedRegion(op.region, minimumRegionSize, maximumRegionSize);
-            });
-        }
-        case C::updateZoomSegmentInterpolation: {
-            const auto& op = payload<Op::UpdateZoomSegmentInterpolation>(operation);
-            return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
-                s.interpolation = op.interpolation;
-            });
-        }
-        case C::setZoomSegmentManualCenter: {
-            const auto& op = payload<Op::SetZoomSegmentManualCenter>(operation);
-            return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
-                s.manualCenterX = manualCentreCoordinate(op.x);
-                s.manualCenterY = manualCentreCoordinate(op.y);
-            });
-        }
-        case C::setZoomSegmentRampStyle: {
-            const auto& op = payload<Op::SetZoomSegmentRampStyle>(operation);
-            return editZoomSegment(project, op.id,
-                                   [&](TimelineZoomSegment& s) { s.rampStyle = op.style; });
-        }
-        case C::setZoomSegmentCurve: {
-            const auto& op = payload<Op::SetZoomSegmentCurve>(operation);
-            return editZoomSegment(project, op.id,
-                                   [&](TimelineZoomSegment& s) { s.curve = op.curve; });
-        }
-        case C::setZoomSegmentTransitionDuration:
-            return setZoomSegmentTransitionDuration(
-                project, payload<Op::SetZoomSegmentTransitionDuration>(operation));
-        case C::setZoomSegmentTextClarity: {
-            const auto& op = payload<Op::SetZoomSegmentTextClarity>(operation);
-            return editZoomSegment(
-                project, op.id, [&](TimelineZoomSegment& s) { s.textClarityEnabled = op.enabled; });
-        }
-        case C::selectZoomSegment:
-            return selectSingleKind(project, &TimelineProject::selectedZoomSegmentID,
-                                    payload<Op::SelectZoomSegment>(operation).value);
-        case C::deleteZoomSegment:
-            return deleteZoomSegment(project, payload<Op::DeleteZoomSegment>(operation).id);
-        case C::duplicateZoomSegment:
-            return duplicateZoomSegment(project, payload<Op::DuplicateZoomSegment>(operation).id);
-        case C::splitZoomSegment: {
-            const auto& op = payload<Op::SplitZoomSegment>(operation);
-            return splitZoomSegment(project, op.id, true, op.at);
-        }
-
-        // Camera keyframes
-        case C::addZoomCameraKeyframe:
-            return addZoomCameraKeyframe(project, payload<Op::AddZoomCameraKeyframe>(operation));
-        case C::moveZoomCameraKeyframe:
-            return moveZoomCameraKeyframe(project, payload<Op::MoveZoomCameraKeyframe>(operation));
-        case C::updateZoomCameraKeyframeRegion: {
-            const auto& op = payload<Op::UpdateZoomCameraKeyframeRegion>(operation);
-            return editCameraKeyframe(project, op.segmentID, op.id,
-                                      [&](TimelineZoomSegment&, TimelineZoomCameraPathTarget& k) {
-                                          k.region = clampNormalizedRegion(
-                                              op.region, minimumRegionSize, maximumRegionSize);
-                                      });
-        }
-        case C::setZoomCameraKeyframeEase: {
-            const auto& op = payload<Op::SetZoomCameraKeyframeEase>(operation);
-            return editCameraKeyframe(
-                project, op.segmentID, op.id,
-                [&](TimelineZoomSegment& s, TimelineZoomCameraPathTarget& k) {
-                    k.easeDuration = std::isnan(op.duration) ? 0 : std::max(0.0, op.duration);
-                    clampCameraPathEases(s);
-                });
-        }
-        case C::setZoomCameraKeyframeCurve: {
-            const auto& op = payload<Op::SetZoomCameraKeyframeCurve>(operation);
-            return editCameraKeyframe(
-                project, op.segmentID, op.id,
-                [&](TimelineZoomSegment&, TimelineZoomCameraPathTarget& k) { k.curve = op.curve; });
-        }
-        case C::deleteZoomCameraKeyframe:
-            return deleteZoomCameraKeyframe(project,
-                                            payload<Op::DeleteZoomCameraKeyframe>(operation));
-
-        // 3D punch segments
-        case C::addPunch3DSegment:
-            return addPunch3DSegment(project, payload<Op::AddPunch3DSegment>(operation));
-        case C::setPunch3DSegmentRange:
-            return setPunch3DSegmentRange(project, payload<Op::SetPunch3DSegmentRange>(operation));
-        case C::updatePunch3DSegmentStyle: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentStyle>(operation);
-            return editPunch3DSegment(project, op.id,
-                                      [&](TimelinePunch3DSegment& s) { s.style = op.style; });
-        }
-        case C::updatePunch3DSegmentIntensity: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentIntensity>(operation);
-            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.intensity = clampedOr(op.intensity, 0, 1, 0);
-            });
-        }
-        case C::updatePunch3DSegmentEntryDuration: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentEntryDuration>(operation);
-            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.entryDuration = punchRamp(op.duration, punchLength(s), s.exitDuration);
-            });
-        }
-        case C::updatePunch3DSegmentExitDuration: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentExitDuration>(operation);
-            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.exitDuration = punchRamp(op.duration, punchLength(s), s.entryDuration);
-            });
-        }
-        case C::updatePunch3DSegmentPerspective: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentPerspective>(operation);
-            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.perspective = clampedNaNTo(op.perspective, 400, 4000, 400);
-            });
-        }
-        case C::updatePunch3DSegmentLateralOffset: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentLateralOffset>(operation);
-            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.lateralOffset = clampedNaNTo(op.offset, -0.25, 0.25, 0);
-            });
-        }
-        case C::updatePunch3DSegmentInterpolation: {
-            const auto& op = payload<Op::UpdatePunch3DSegmentInterpolation>(operation);
-            return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
-                s.interpolation = op.interpolation;
-            });
-        }
-        case C::selectPunch3DSegment:
-            return selectSingleKind(project, &TimelineProject::selectedPunch3DSegmentID,
-                                    payload<Op::SelectPunch3DSegment>(operation).value);
-        case C::deletePunch3DSegment:
-            return deletePunch3DSegment(project, payload<Op::DeletePunch3DSegment>(operation).id);
-        case C::duplicatePunch3DSegment:
-            return duplicatePunch3DSegment(project,
-                                           payload<Op::DuplicatePunch3DSegment>(operation).id);
-
-        // Zoom keyframes
-        case C::addZoomKeyframe:
-            return addZoomKeyframe(project, payload<Op::AddZoomKeyframe>(operation).value);
-        case C::moveZoomKeyframe: {
-            const auto& op = payload<Op::MoveZoomKeyframe>(operation);
-            if (!editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
-                    k.t = clampedTimelineTime(project, op.t);
-                }))
-                return false;
-            sortZoomKeyframes(project);
-            return true;
-        }
-        case C::updateZoomKeyframeRegion: {
-            // Each component on its own: no minimum size, and the frame may reach past the edge.
-            const auto& op = payload<Op::UpdateZoomKeyframeRegion>(operation);
-            return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
-                k.region = {clampedOr(op.region.x, 0, 1, 0), clampedOr(op.region.y, 0, 1, 0),
-                            clampedOr(op.region.width, 0, 1, 0),
-                            clampedOr(op.region.height, 0, 1, 0)};
-            });
-        }
-        case C::updateZoomInterpolation: {
-            const auto& op = payload<Op::UpdateZoomInterpolation>(operation);
-            return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
-                k.interpolation = op.interpolation;
-            });
-        }
-        case C::selectZoomKeyframe:
-            return selectSingleKind(project, &TimelineProject::selectedZoomKeyframeID,
-                                    payload<Op::SelectZoomKeyframe>(operation).value);
-        case C::deleteZoomKeyframe: {
-            const Uuid id = payload<Op::DeleteZoomKeyframe>(operation).id;
-            std::erase_if(project.zoomKeyframes,
-                          [&](const TimelineZoomKeyframe& k) { return k.id == id; });
-            if (project.selectedZoomKeyframeID == id) project.selectedZoomKeyframeID.reset();
-            return true;
-        }
-        case C::duplicateZoomKeyframe:
-            return duplicateZoomKeyframe(project, payload<Op::DuplicateZoomKeyframe>(operation).id);
-
-        // Cursor and zoom settings, cursor visibility
-        case C::setCursorSettings:
-            project.cursorSettings =
-                finiteCursorSettings(payload<Op::SetCursorSettings>(operation).value);
-            return true;
-        case C::setZoomSettings:
-            project.zoomSettings.transitionDuration =
-                clampedNaNTo(payload<Op::SetZoomSettings>(operation).value.transitionDuration,
-                             TimelineZoomSettings::minimumTransitionDuration,
-                             TimelineZoomSettings::maximumTransitionDuration,
-                             TimelineZoomSettings::defaultTransitionDuration);
-            return true;
-        case C::addCursorVisibilitySegment:
-            return addCursorVisibilitySegment(project,
-                                              payload<Op::AddCursorVisibilitySegment>(operation));
-        case C::setCursorVisibilitySegmentRange: {
-            const auto& op = payload<Op::SetCursorVisibilitySegmentRange>(operation);
-            if (!boundedRangeEdit(project, project.cursorVisibilitySegments, op.id, op.start,
-                                  op.end, op.mode, timelineMinimumRangeLength))
-                return false;
-            sortCursorVisibilitySegments(project);
-            return true;
-        }
-        case C::updateCursorVisibilitySegment: {
-            const auto& op = payload<Op::UpdateCursorVisibilitySegment>(operation);
-            const std::ptrdiff_t index = indexOf(project.cursorVisibilitySegments, op.id);
-            if (index < 0) return false;
-            project.cursorVisibilitySegments[static_cast<std::size_t>(index)].hidesCursor =
-                op.hidesCursor;
-            return true;
-        }
-        case C::selectCursorVisibilitySegment:
-            return selectSingleKind(project, &TimelineProject::selectedCursorVisibilitySegmentID,
-                                    payload<Op::SelectCursorVisibilitySegment>(operation).value);
-        case C::deleteCursorVisibilitySegment: {
-            const Uuid id = payload<Op::DeleteCursorVisibilitySegment>(operation).id;
-            std::erase_if(project.cursorVisibilitySegments,
-                          [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
-            if (project.selectedCursorVisibilitySegmentID == id)
-                project.selectedCursorVisibilitySegmentID.reset();
-            return true;
-        }
-        case C::splitCursorVisibilitySegment:
-            return splitCursorVisibilitySegment(
-                project, payload<Op::SplitCursorVisibilitySegment>(operation));
-
-        default:
-            // Cases of the other handlers never reach this one.
-            return false;
-    }
+    return addZoomSegment(project, payload);
 }
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentRange& payload) {
+    TimelineProject& project = context.project;
+    return setZoomSegmentRange(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateZoomSegmentRegion& op) {
+    TimelineProject& project = context.project;
+    return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
+        s.region = clampNormalizedRegion(op.region, minimumRegionSize, maximumRegionSize);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateZoomSegmentInterpolation& op) {
+    TimelineProject& project = context.project;
+    return editZoomSegment(project, op.id,
+                           [&](TimelineZoomSegment& s) { s.interpolation = op.interpolation; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentManualCenter& op) {
+    TimelineProject& project = context.project;
+    return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) {
+        s.manualCenterX = manualCentreCoordinate(op.x);
+        s.manualCenterY = manualCentreCoordinate(op.y);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentRampStyle& op) {
+    TimelineProject& project = context.project;
+    return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) { s.rampStyle = op.style; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentCurve& op) {
+    TimelineProject& project = context.project;
+    return editZoomSegment(project, op.id, [&](TimelineZoomSegment& s) { s.curve = op.curve; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentTransitionDuration& payload) {
+    TimelineProject& project = context.project;
+    return setZoomSegmentTransitionDuration(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSegmentTextClarity& op) {
+    TimelineProject& project = context.project;
+    return editZoomSegment(project, op.id,
+                           [&](TimelineZoomSegment& s) { s.textClarityEnabled = op.enabled; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectZoomSegment& payload) {
+    TimelineProject& project = context.project;
+    return selectSingleKind(project, &TimelineProject::selectedZoomSegmentID, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteZoomSegment& payload) {
+    TimelineProject& project = context.project;
+    return deleteZoomSegment(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicateZoomSegment& payload) {
+    TimelineProject& project = context.project;
+    return duplicateZoomSegment(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitZoomSegment& op) {
+    TimelineProject& project = context.project;
+    return splitZoomSegment(project, op.id, true, op.at);
+}
+
+// Camera keyframes
+
+bool reduce(TimelineEditContext& context, const Op::AddZoomCameraKeyframe& payload) {
+    TimelineProject& project = context.project;
+    return addZoomCameraKeyframe(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::MoveZoomCameraKeyframe& payload) {
+    TimelineProject& project = context.project;
+    return moveZoomCameraKeyframe(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateZoomCameraKeyframeRegion& op) {
+    TimelineProject& project = context.project;
+    return editCameraKeyframe(
+        project, op.segmentID, op.id, [&](TimelineZoomSegment&, TimelineZoomCameraPathTarget& k) {
+            k.region = clampNormalizedRegion(op.region, minimumRegionSize, maximumRegionSize);
+        });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomCameraKeyframeEase& op) {
+    TimelineProject& project = context.project;
+    return editCameraKeyframe(
+        project, op.segmentID, op.id, [&](TimelineZoomSegment& s, TimelineZoomCameraPathTarget& k) {
+            k.easeDuration = std::isnan(op.duration) ? 0 : std::max(0.0, op.duration);
+            clampCameraPathEases(s);
+        });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomCameraKeyframeCurve& op) {
+    TimelineProject& project = context.project;
+    return editCameraKeyframe(
+        project, op.segmentID, op.id,
+        [&](TimelineZoomSegment&, TimelineZoomCameraPathTarget& k) { k.curve = op.curve; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteZoomCameraKeyframe& payload) {
+    TimelineProject& project = context.project;
+    return deleteZoomCameraKeyframe(project, payload);
+}
+
+// 3D punch segments
+
+bool reduce(TimelineEditContext& context, const Op::AddPunch3DSegment& payload) {
+    TimelineProject& project = context.project;
+    return addPunch3DSegment(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetPunch3DSegmentRange& payload) {
+    TimelineProject& project = context.project;
+    return setPunch3DSegmentRange(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentStyle& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(project, op.id,
+                              [&](TimelinePunch3DSegment& s) { s.style = op.style; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentIntensity& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+        s.intensity = clampedOr(op.intensity, 0, 1, 0);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentEntryDuration& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+        s.entryDuration = punchRamp(op.duration, punchLength(s), s.exitDuration);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentExitDuration& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+        s.exitDuration = punchRamp(op.duration, punchLength(s), s.entryDuration);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentPerspective& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+        s.perspective = clampedNaNTo(op.perspective, 400, 4000, 400);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentLateralOffset& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(project, op.id, [&](TimelinePunch3DSegment& s) {
+        s.lateralOffset = clampedNaNTo(op.offset, -0.25, 0.25, 0);
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdatePunch3DSegmentInterpolation& op) {
+    TimelineProject& project = context.project;
+    return editPunch3DSegment(
+        project, op.id, [&](TimelinePunch3DSegment& s) { s.interpolation = op.interpolation; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectPunch3DSegment& payload) {
+    TimelineProject& project = context.project;
+    return selectSingleKind(project, &TimelineProject::selectedPunch3DSegmentID, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeletePunch3DSegment& payload) {
+    TimelineProject& project = context.project;
+    return deletePunch3DSegment(project, payload.id);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicatePunch3DSegment& payload) {
+    TimelineProject& project = context.project;
+    return duplicatePunch3DSegment(project, payload.id);
+}
+
+// Zoom keyframes
+
+bool reduce(TimelineEditContext& context, const Op::AddZoomKeyframe& payload) {
+    TimelineProject& project = context.project;
+    return addZoomKeyframe(project, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::MoveZoomKeyframe& op) {
+    TimelineProject& project = context.project;
+    if (!editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
+            k.t = clampedTimelineTime(project, op.t);
+        }))
+        return false;
+    sortZoomKeyframes(project);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateZoomKeyframeRegion& payload) {
+    TimelineProject& project = context.project;
+    // Each component on its own: no minimum size, and the frame may reach past the edge.
+    const auto& op = payload;
+    return editZoomKeyframe(project, op.id, [&](TimelineZoomKeyframe& k) {
+        k.region = {clampedOr(op.region.x, 0, 1, 0), clampedOr(op.region.y, 0, 1, 0),
+                    clampedOr(op.region.width, 0, 1, 0), clampedOr(op.region.height, 0, 1, 0)};
+    });
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateZoomInterpolation& op) {
+    TimelineProject& project = context.project;
+    return editZoomKeyframe(project, op.id,
+                            [&](TimelineZoomKeyframe& k) { k.interpolation = op.interpolation; });
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectZoomKeyframe& payload) {
+    TimelineProject& project = context.project;
+    return selectSingleKind(project, &TimelineProject::selectedZoomKeyframeID, payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteZoomKeyframe& payload) {
+    TimelineProject& project = context.project;
+    const Uuid id = payload.id;
+    std::erase_if(project.zoomKeyframes, [&](const TimelineZoomKeyframe& k) { return k.id == id; });
+    if (project.selectedZoomKeyframeID == id) project.selectedZoomKeyframeID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::DuplicateZoomKeyframe& payload) {
+    TimelineProject& project = context.project;
+    return duplicateZoomKeyframe(project, payload.id);
+}
+
+// Cursor and zoom settings, cursor visibility
+
+bool reduce(TimelineEditContext& context, const Op::SetCursorSettings& payload) {
+    TimelineProject& project = context.project;
+    project.cursorSettings = finiteCursorSettings(payload.value);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetZoomSettings& payload) {
+    TimelineProject& project = context.project;
+    project.zoomSettings.transitionDuration =
+        clampedNaNTo(payload.value.transitionDuration, TimelineZoomSettings::minimumTransitionDuration,
+                TimelineZoomSettings::maximumTransitionDuration,
+                TimelineZoomSettings::defaultTransitionDuration);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::AddCursorVisibilitySegment& payload) {
+    TimelineProject& project = context.project;
+    return addCursorVisibilitySegment(project, payload);
+}
+
+bool reduce(TimelineEditContext& context, const Op::SetCursorVisibilitySegmentRange& op) {
+    TimelineProject& project = context.project;
+    if (!boundedRangeEdit(project, project.cursorVisibilitySegments, op.id, op.start, op.end,
+                          op.mode, timelineMinimumRangeLength))
+        return false;
+    sortCursorVisibilitySegments(project);
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::UpdateCursorVisibilitySegment& op) {
+    TimelineProject& project = context.project;
+    const std::ptrdiff_t index = indexOf(project.cursorVisibilitySegments, op.id);
+    if (index < 0) return false;
+    project.cursorVisibilitySegments[static_cast<std::size_t>(index)].hidesCursor = op.hidesCursor;
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SelectCursorVisibilitySegment& payload) {
+    TimelineProject& project = context.project;
+    return selectSingleKind(project, &TimelineProject::selectedCursorVisibilitySegmentID,
+                            payload.value);
+}
+
+bool reduce(TimelineEditContext& context, const Op::DeleteCursorVisibilitySegment& payload) {
+    TimelineProject& project = context.project;
+    const Uuid id = payload.id;
+    std::erase_if(project.cursorVisibilitySegments,
+                  [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
+    if (project.selectedCursorVisibilitySegmentID == id)
+        project.selectedCursorVisibilitySegmentID.reset();
+    return true;
+}
+
+bool reduce(TimelineEditContext& context, const Op::SplitCursorVisibilitySegment& payload) {
+    TimelineProject& project = context.project;
+    return splitCursorVisibilitySegment(project, payload);
+}
+
+}  // namespace zoom_and_cursor
 
 }  // namespace vexelo

@@ -19,11 +19,11 @@
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
 
 namespace vexelo {
 
@@ -95,7 +95,7 @@ using TimelineEditorStoreListener = std::function<void(const TimelineEditorStore
 // Whether a change made outside `apply` leaves an undo step.
 enum class TimelineProjectChangeHistory { recordUndoStep, noUndoStep };
 
-class TimelineEditorStore {
+class TimelineEditorStore : public TimelineAnnotationPresetLibraryReader {
 public:
     using History = std::deque<TimelineProject>;
 
@@ -184,7 +184,7 @@ public:
     void setBackgroundImageError(std::optional<std::string> error);
 
     // --- The user's annotation preset library (latest `updatedAt` first)
-    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const {
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const override {
         return m_annotationPresetLibrary;
     }
     void setAnnotationPresetLibrary(std::vector<TimelineAnnotationPreset> library);

@@ -17,7 +17,7 @@
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/AgentSession.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
-#include "Vexelo/TimelineEditor/TimelineDurationAndSelection.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
 
 namespace vexelo {
 namespace {

@@ -14,7 +14,7 @@
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
-#include "Vexelo/TimelineEditor/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
 
 namespace vexelo {
 namespace {

@@ -9,7 +9,7 @@
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -614,6 +614,66 @@ TEST(ReduceClipOperations, DuplicateClipPutsTheCopyAfterIt) {
     EXPECT_EQ(copy.sourceLabel, std::nullopt);
     EXPECT_EQ(p.selectedClipID, copy.id);
     EXPECT_EQ(p.selectedAnnotationID, fixtureID(40));  // only the clip selection moves
+}
+
+std::vector<double> sampleTimes(const CowArray<TimelineRedactionSample>& samples) {
+    std::vector<double> times;
+    for (const TimelineRedactionSample& sample : samples) times.push_back(sample.t);
+    return times;
+}
+
+// The copy of a screen clip plays the same frames again, so whatever hides a secret on them must
+// hide it on the copy too; undo takes the copies away with the clip.
+TEST(ReduceClipOperations, DuplicatingAScreenClipCarriesItsRedactionsAndTextReplacements) {
+    const EditorFixture f = makeEditorFixture();
+    TimelineEditorStore store(f.project);
+    const TimelineProject start = store.project();
+    store.apply(Op::DuplicateClip{.id = f.screenClipB});  // 10…20, the copy plays at 20…30
+    const TimelineProject& p = store.project();
+    ASSERT_EQ(p.selectedClipID, p.trackClips.back().id);
+
+    // The manual redaction (5…7) lies over the other screen clip and is not copied.
+    ASSERT_EQ(p.redactionDetections.size(), 3u);
+    EXPECT_TRUE(findByID(p.redactionDetections, f.manualRedaction));
+    const TimelineRedactionDetection* ocr = findByID(p.redactionDetections, f.ocrRedaction);
+    ASSERT_TRUE(ocr);
+    EXPECT_EQ(*ocr, *findByID(start.redactionDetections, f.ocrRedaction));
+    const auto copy = std::find_if(p.redactionDetections.begin(), p.redactionDetections.end(),
+                                   [&](const TimelineRedactionDetection& d) {
+                                       return d.id != f.ocrRedaction && d.id != f.manualRedaction;
+                                   });
+    ASSERT_NE(copy, p.redactionDetections.end());
+    EXPECT_EQ(copy->start, 23);
+    EXPECT_EQ(copy->end, 26);
+    EXPECT_EQ(copy->region, ocr->region);
+    EXPECT_EQ(copy->summary, "API key");
+    EXPECT_EQ(sampleTimes(copy->samples), (std::vector<double>{23, 24.5, 26}));
+
+    ASSERT_EQ(p.textReplacementOverlays.size(), 2u);
+    const TimelineTextReplacementOverlay& replacementCopy =
+        p.textReplacementOverlays[0].id == f.textReplacement ? p.textReplacementOverlays[1]
+                                                             : p.textReplacementOverlays[0];
+    EXPECT_NE(replacementCopy.id, f.textReplacement);
+    EXPECT_EQ(replacementCopy.start, 20);
+    EXPECT_EQ(replacementCopy.end, 22);
+    EXPECT_EQ(replacementCopy.replacementText, "user@example.com");
+    EXPECT_EQ(sampleTimes(replacementCopy.samples), (std::vector<double>{20, 21, 22}));
+
+    store.undo();
+    EXPECT_EQ(store.project().trackClips, start.trackClips);
+    EXPECT_EQ(store.project().redactionDetections, start.redactionDetections);
+    EXPECT_EQ(store.project().textReplacementOverlays, start.textReplacementOverlays);
+}
+
+// Audio and camera clips show no screen frames: their copies leave the privacy lanes alone.
+TEST(ReduceClipOperations, DuplicatingAClipOffTheScreenCopiesNoPrivacyItem) {
+    EditorFixture f = makeEditorFixture();
+    const TimelineProject before = f.project;
+    for (const Uuid& id : {f.micClip, f.webcamClip}) {
+        ASSERT_TRUE(reduceEdit(f.project, Op::DuplicateClip{.id = id}));
+        EXPECT_EQ(f.project.redactionDetections, before.redactionDetections);
+        EXPECT_EQ(f.project.textReplacementOverlays, before.textReplacementOverlays);
+    }
 }
 
 // ---- Clip speed ----------------------------------------------------------------------------

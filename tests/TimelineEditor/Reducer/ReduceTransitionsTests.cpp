@@ -8,7 +8,7 @@
 
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
-#include "Vexelo/TimelineEditor/TimelineClipTransitions.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
 
 namespace vexelo {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "EditorFixtures.h"
 #include "Reducer/ReducerTestSupport.h"
-#include "Vexelo/TimelineEditor/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {

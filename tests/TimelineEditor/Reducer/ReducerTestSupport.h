@@ -6,14 +6,14 @@
 
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 
 namespace vexelo::reducertest {
 
-// `store` is needed only by the cases that reach the user's annotation preset library.
+// `presetLibrary` is needed only by applying a preset the project does not hold.
 inline bool reduceEdit(TimelineProject& project, const TimelineEditOperation& operation,
-                       TimelineEditorStore* store = nullptr) {
-    TimelineEditContext context{project, store};
+                       const TimelineAnnotationPresetLibraryReader* presetLibrary = nullptr) {
+    TimelineEditContext context{project, presetLibrary};
     return reduceTimelineEdit(context, operation);
 }
 

@@ -1,0 +1,246 @@
+// Every edit case, each with a payload that does real work on a richly edited project, through
+// the real store: the reducer's flag says whether it changed the project, the lanes stay in
+// order, no number stored is infinite or NaN, and undo and redo give back exactly the projects
+// on either side of the edit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EditCaseTable.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+
+namespace vexelo {
+namespace {
+
+using Op = TimelineEditOperation;
+using C = TimelineEditOperationCase;
+using editcases::EditCase;
+
+// Enough recorded events for the ripple cases to move many of them, few enough to run every case
+// in seconds.
+constexpr double recordedDensity = 0.05;
+
+// The cases that report a change whenever they get past their guards, without comparing what
+// they write with what was there; with these payloads they leave the project as it was.
+const std::set<C>& unconditionalCases() {
+    static const std::set<C> cases = {};
+    return cases;
+}
+
+// The project without its view state (the playhead and the selections), which a case may change
+// while reporting no edit of the document.
+TimelineProject documentOnly(TimelineProject p) {
+    p.playhead = 0;
+    for (auto field :
+         {&TimelineProject::selectedClipID, &TimelineProject::selectedClipTransitionID,
+          &TimelineProject::selectedZoomKeyframeID, &TimelineProject::selectedZoomSegmentID,
+          &TimelineProject::selectedPunch3DSegmentID, &TimelineProject::selectedAnnotationID,
+          &TimelineProject::selectedVisualAssetID, &TimelineProject::selectedSubtitleSegmentID,
+          &TimelineProject::selectedAutoEditSuggestionID,
+          &TimelineProject::selectedRedactionDetectionID,
+          &TimelineProject::selectedTextReplacementOverlayID,
+          &TimelineProject::selectedWebcamLayoutSegmentID,
+          &TimelineProject::selectedCursorVisibilitySegmentID})
+        (p.*field).reset();
+    p.selectedIDEEventSignature.reset();
+    p.selectedTimelineItems = {};
+    return p;
+}
+
+// Paths of the numbers in `json` that are not finite.
+void collectNonFinite(const JSON& json, const std::string& path, std::vector<std::string>& out) {
+    if (json.is_number_float()) {
+        if (!std::isfinite(json.get<double>())) out.push_back(path);
+    } else if (json.is_object()) {
+        for (const auto& [key, value] : json.items())
+            collectNonFinite(value, path + "." + key, out);
+    } else if (json.is_array()) {
+        for (std::size_t i = 0; i < json.size(); ++i)
+            collectNonFinite(json[i], path + "[" + std::to_string(i) + "]", out);
+    }
+}
+
+// Some recorded events may lack a time.
+bool finiteTime(double t) {
+    return std::isfinite(t);
+}
+bool finiteTime(const std::optional<double>& t) {
+    return !t || std::isfinite(*t);
+}
+
+template <class Lane>
+void collectNonFiniteTimes(const Lane& lane, const char* name, std::vector<std::string>& out) {
+    for (const auto& item : lane)
+        if (!finiteTime(item.t)) out.push_back(name);
+}
+
+// The document as the package stores it, plus the recorded lanes and times it leaves to the
+// recording.
+std::vector<std::string> nonFiniteNumbers(const TimelineProject& p) {
+    std::vector<std::string> out;
+    collectNonFinite(encodeJSON(timelineSessionDocument(p)), "document", out);
+    for (double value : {p.duration, p.sourceDuration, p.inPoint, p.outPoint, p.playhead})
+        if (!std::isfinite(value)) out.push_back("a time of the project");
+    collectNonFiniteTimes(p.cursorSamples, "cursorSamples", out);
+    collectNonFiniteTimes(p.clickEvents, "clickEvents", out);
+    collectNonFiniteTimes(p.scrollEvents, "scrollEvents", out);
+    collectNonFiniteTimes(p.keystrokeEvents, "keystrokeEvents", out);
+    collectNonFiniteTimes(p.activityPoints, "activityPoints", out);
+    collectNonFiniteTimes(p.contextEvents, "contextEvents", out);
+    collectNonFiniteTimes(p.ideEvents, "ideEvents", out);
+    collectNonFiniteTimes(p.browserEvents, "browserEvents", out);
+    collectNonFiniteTimes(p.agentEvents, "agentEvents", out);
+    return out;
+}
+
+template <class Lane>
+bool sortedByTime(const Lane& lane) {
+    return std::is_sorted(lane.begin(), lane.end(),
+                          [](const auto& a, const auto& b) { return a.t < b.t; });
+}
+
+// The lanes whose order the editor keeps: each order helper finds nothing to move, and the
+// recorded lanes run in time order.
+std::vector<std::string> unsortedLanes(const TimelineProject& project) {
+    std::vector<std::string> out;
+    TimelineProject p = project;
+    auto check = [&](const char* name, bool (*sort)(TimelineProject&)) {
+        if (sort(p)) out.push_back(name);
+    };
+    check("zoomSegments", sortZoomSegments);
+    check("zoomKeyframes", sortZoomKeyframes);
+    check("punch3DSegments", sortPunch3DSegments);
+    check("subtitleSegments", sortSubtitleSegments);
+    check("transcriptWords", sortTranscriptWords);
+    check("webcamLayoutSegments", sortWebcamLayoutSegments);
+    check("cursorVisibilitySegments", sortCursorVisibilitySegments);
+    check("annotations", sortAnnotations);
+    check("visualAssets", sortVisualAssets);
+    check("chapters", sortChapters);
+    check("annotationPresets", sortAnnotationPresets);
+    check("visualAssetLibrary", sortVisualAssetLibrary);
+    auto checkTimes = [&](const char* name, bool sorted) {
+        if (!sorted) out.push_back(name);
+    };
+    checkTimes("cursorSamples", sortedByTime(project.cursorSamples));
+    checkTimes("clickEvents", sortedByTime(project.clickEvents));
+    checkTimes("scrollEvents", sortedByTime(project.scrollEvents));
+    checkTimes("keystrokeEvents", sortedByTime(project.keystrokeEvents));
+    checkTimes("activityPoints", sortedByTime(project.activityPoints));
+    checkTimes("contextEvents", sortedByTime(project.contextEvents));
+    checkTimes("ideEvents", sortedByTime(project.ideEvents));
+    checkTimes("browserEvents", sortedByTime(project.browserEvents));
+    checkTimes("agentEvents", sortedByTime(project.agentEvents));
+    return out;
+}
+
+// Equal but for the revision, which undo and redo renew.
+bool sameDocument(const TimelineProject& a, TimelineProject b) {
+    b.revision = a.revision;
+    return a == b;
+}
+
+class EditCaseSweep : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The stores here have no preset library folder; its load failure is expected.
+        Logger::setMinimumLevel(LogLevel::fault);
+        project = std::make_unique<TimelineProject>(editcases::editedHourProject(recordedDensity));
+        cases = std::make_unique<std::vector<EditCase>>(
+            editcases::makeEditCases(*project, recordedDensity));
+    }
+    static void TearDownTestSuite() {
+        Logger::setMinimumLevel(LogLevel::notice);
+        project.reset();
+        cases.reset();
+    }
+
+    static std::unique_ptr<TimelineProject> project;
+    static std::unique_ptr<std::vector<EditCase>> cases;
+};
+
+std::unique_ptr<TimelineProject> EditCaseSweep::project;
+std::unique_ptr<std::vector<EditCase>> EditCaseSweep::cases;
+
+TEST_F(EditCaseSweep, TheProjectStartsSoundAndTheTableHoldsEveryCaseInOrder) {
+    EXPECT_EQ(unsortedLanes(*project), std::vector<std::string>{});
+    EXPECT_EQ(nonFiniteNumbers(*project), std::vector<std::string>{});
+    ASSERT_EQ(cases->size(), Op::caseCount);
+    for (std::size_t n = 0; n < cases->size(); ++n)
+        EXPECT_EQ((*cases)[n].operation.caseNumber(), n) << "row " << n;
+}
+
+TEST_F(EditCaseSweep, EveryCaseKeepsTheProjectSoundAndUndoesExactly) {
+    // What the reducer itself did, seen from inside the store's apply.
+    struct Probe {
+        bool reported = false;
+        bool changed = false;
+        bool documentChanged = false;
+    } probe;
+    TimelineEditorStoreEnvironment environment;
+    environment.reducer = [&probe](TimelineEditContext& context, const Op& operation) {
+        const TimelineProject before = context.project;
+        probe.reported = reduceTimelineEdit(context, operation);
+        probe.changed = context.project != before;
+        probe.documentChanged = documentOnly(context.project) != documentOnly(before);
+        return probe.reported;
+    };
+
+    int changedCount = 0;
+    for (const EditCase& c : *cases) {
+        const Op& operation = c.operation;
+        SCOPED_TRACE(::testing::Message() << operation.caseNumber() << " " << operation.caseName());
+        TimelineEditorStore store(*project, environment);
+        for (const Op& step : c.setup) store.apply(step);
+        const TimelineProject before = store.project();
+        const std::size_t undoDepth = store.undoStack().size();
+
+        store.apply(operation);
+        const TimelineProject after = store.project();
+        if (probe.documentChanged) ++changedCount;
+
+        // No flag, no edit of the document; a flag, an edit, but for the unconditional cases.
+        if (!probe.reported)
+            EXPECT_FALSE(probe.documentChanged) << "an edit reported as none";
+        else if (!unconditionalCases().contains(operation.operationCase()))
+            EXPECT_TRUE(probe.documentChanged) << "a change reported but none made";
+        else
+            EXPECT_FALSE(probe.changed) << "an unconditional case that now edits: take its row out";
+
+        EXPECT_EQ(unsortedLanes(after), std::vector<std::string>{});
+        EXPECT_EQ(nonFiniteNumbers(after), std::vector<std::string>{});
+
+        // A step exactly when a change is to be remembered; a store may also keep one for a
+        // reported change that left the project equal.
+        const bool recorded = operation.isRecordedInHistory();
+        if (!recorded || !probe.reported) {
+            EXPECT_EQ(store.undoStack().size(), undoDepth);
+            continue;
+        }
+        if (probe.changed) {
+            EXPECT_EQ(store.undoStack().size(), undoDepth + 1);
+        }
+        if (store.undoStack().size() == undoDepth) continue;
+        store.undo();
+        EXPECT_TRUE(sameDocument(before, store.project())) << "undo did not restore the project";
+        store.redo();
+        EXPECT_TRUE(sameDocument(after, store.project())) << "redo did not restore the edit";
+    }
+    // A payload that silently does nothing would hollow the sweep out.
+    EXPECT_GE(changedCount, 230);
+}
+
+}  // namespace
+}  // namespace vexelo
