@@ -3,12 +3,11 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 
 namespace vexelo {
 
 namespace project_settings {
-
-namespace {}  // namespace
 
 // ---- Playhead, trim range and project length ----------------------------------------------
 
