@@ -14,8 +14,9 @@ enum class PointerKind { arrow, ibeam, pointingHand };
 template <>
 struct EnumTraits<PointerKind> {
     static constexpr std::string_view name = "PointerKind";
-    static constexpr EnumCase<PointerKind> cases[] = {
-        {PointerKind::arrow, "arrow"}, {PointerKind::ibeam, "ibeam"}, {PointerKind::pointingHand, "pointing_hand"}};
+    static constexpr EnumCase<PointerKind> cases[] = {{PointerKind::arrow, "arrow"},
+                                                      {PointerKind::ibeam, "ibeam"},
+                                                      {PointerKind::pointingHand, "pointing_hand"}};
 };
 
 struct PointerSample {
@@ -51,7 +52,8 @@ int main() {
     std::string text = encodeJSON(samples).dump();
 
     double parse = bench::bestSeconds(5, [&] { bench::keep(JSON::parse(text)); });
-    double decode = bench::bestSeconds(5, [&] { bench::keep(decodeJSONText<std::vector<PointerSample>>(text)); });
+    double decode = bench::bestSeconds(
+        5, [&] { bench::keep(decodeJSONText<std::vector<PointerSample>>(text)); });
     double decodeOnly = decode - parse;
     std::printf("records: %d, text: %.1f MB\n", count, text.size() / 1e6);
     std::printf("bare nlohmann::json::parse:   %8.1f ms\n", parse * 1e3);

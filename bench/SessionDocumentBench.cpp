@@ -31,21 +31,32 @@ static TimelineProject busyProject(const std::filesystem::path& package, int cou
         const double s = at(i), e = at(i) + 1.5;
         const std::string n = std::to_string(i);
         const TimelineNormalizedRect region{unit(rng), unit(rng), 0.3, 0.3};
-        p.mediaLibrary.push_back({.id = Uuid::random(), .relativePath = "assets/media/m" + n + ".mov",
-                                  .kind = TimelineMediaItemKind::imported, .displayName = "Clip " + n,
-                                  .duration = 5, .importedAt = Date{1000.0 + i}});
+        p.mediaLibrary.push_back({.id = Uuid::random(),
+                                  .relativePath = "assets/media/m" + n + ".mov",
+                                  .kind = TimelineMediaItemKind::imported,
+                                  .displayName = "Clip " + n,
+                                  .duration = 5,
+                                  .importedAt = Date{1000.0 + i}});
         // Touching clips on the screen track, so every transition is valid.
         p.trackClips.push_back({Uuid::random(), "screencast", at(i), at(i + 1), at(i), at(i + 1)});
         if (i > 0)
-            p.clipTransitions.push_back({.id = Uuid::random(), .trackID = "screencast",
+            p.clipTransitions.push_back({.id = Uuid::random(),
+                                         .trackID = "screencast",
                                          .leadingClipID = p.trackClips[i - 1].id,
-                                         .trailingClipID = p.trackClips[i].id, .duration = 0.4,
+                                         .trailingClipID = p.trackClips[i].id,
+                                         .duration = 0.4,
                                          .intensity = 0.5});
-        p.zoomSegments.push_back({.id = Uuid::random(), .start = s, .end = e, .source = "manual",
-                                  .region = region});
-        p.punch3DSegments.push_back({.id = Uuid::random(), .start = s, .end = e, .intensity = 0.5,
-                                     .entryDuration = 0.3, .exitDuration = 0.3, .perspective = 0.4});
-        p.zoomKeyframes.push_back({.id = Uuid::random(), .t = s, .source = "auto", .region = region});
+        p.zoomSegments.push_back(
+            {.id = Uuid::random(), .start = s, .end = e, .source = "manual", .region = region});
+        p.punch3DSegments.push_back({.id = Uuid::random(),
+                                     .start = s,
+                                     .end = e,
+                                     .intensity = 0.5,
+                                     .entryDuration = 0.3,
+                                     .exitDuration = 0.3,
+                                     .perspective = 0.4});
+        p.zoomKeyframes.push_back(
+            {.id = Uuid::random(), .t = s, .source = "auto", .region = region});
         p.cursorVisibilitySegments.push_back({Uuid::random(), s, e, i % 2 == 0});
         // Recorded, so never saved, but normalised on every open.
         p.activityPoints.push_back({Uuid::random(), s, unit(rng), unit(rng), 1, "click"});
@@ -58,14 +69,17 @@ static TimelineProject busyProject(const std::filesystem::path& package, int cou
         a.entranceAnimation = a.exitAnimation = TimelineAnnotationAnimation::defaultFade();
         p.annotations.push_back(a);
         p.annotationPresets.push_back({Uuid::random(), "Preset " + n,
-                                       TimelineAnnotationPresetScope::project,
-                                       a.kind.presetKind(), Date{1.0 * i}, Date{2.0 * i}});
-        TimelineVisualAssetLibraryItem image{Uuid::random(), "i" + n + ".png",
-                                             "assets/images/i" + n + ".png", "public.png", 64, 64,
-                                             Date{1.0 * i}};
+                                       TimelineAnnotationPresetScope::project, a.kind.presetKind(),
+                                       Date{1.0 * i}, Date{2.0 * i}});
+        TimelineVisualAssetLibraryItem image{
+            Uuid::random(), "i" + n + ".png", "assets/images/i" + n + ".png", "public.png", 64, 64,
+            Date{1.0 * i}};
         p.visualAssetLibrary.push_back(image);
-        p.visualAssets.push_back({.id = Uuid::random(), .assetID = image.id, .startTime = s,
-                                  .endTime = e, .frame = {0.7, 0.05, 0.2, 0.1}});
+        p.visualAssets.push_back({.id = Uuid::random(),
+                                  .assetID = image.id,
+                                  .startTime = s,
+                                  .endTime = e,
+                                  .frame = {0.7, 0.05, 0.2, 0.1}});
         p.subtitleSegments.push_back({Uuid::random(), s, e, "Subtitle line " + n});
         p.transcriptWords.push_back({Uuid::random(), s, s + 0.4, "word" + n});
         TimelineAutoEditSuggestion suggestion;
@@ -101,8 +115,12 @@ static TimelineProject busyProject(const std::filesystem::path& package, int cou
         o.confidence = 0.8;
         o.samplesSmoothingVersion = 2;
         p.textReplacementOverlays.push_back(o);
-        p.webcamLayoutSegments.push_back({.id = Uuid::random(), .start = s, .end = e,
-                                          .positionX = 0.8, .positionY = 0.8, .size = 0.25,
+        p.webcamLayoutSegments.push_back({.id = Uuid::random(),
+                                          .start = s,
+                                          .end = e,
+                                          .positionX = 0.8,
+                                          .positionY = 0.8,
+                                          .size = 0.25,
                                           .shape = "circle"});
     }
     return p;
@@ -114,7 +132,8 @@ int main() {
     using namespace vexelo;
     namespace fs = std::filesystem;
     constexpr int count = 2000;
-    const fs::path package = fs::temp_directory_path() / ("vexelo-bench-" + Uuid::random().uuidString() + ".vexelo");
+    const fs::path package =
+        fs::temp_directory_path() / ("vexelo-bench-" + Uuid::random().uuidString() + ".vexelo");
     fs::create_directories(package);
     const TimelineProject project = busyProject(package, count);
 
@@ -131,12 +150,13 @@ int main() {
     const TimelineProject normalized = project.normalized();
     const double encode = bench::bestSeconds(
         5, [&] { bench::keep(encodeJSON(timelineSessionDocument(normalized))); });
-    const double fileText = bench::bestSeconds(5, [&] { bench::keep(timelineSessionFileText(normalized)); });
+    const double fileText =
+        bench::bestSeconds(5, [&] { bench::keep(timelineSessionFileText(normalized)); });
     const double parse = bench::bestSeconds(5, [&] { bench::keep(JSON::parse(text)); });
     const TimelineProject loaded = loadTimelineSession(rebuilt);
 
-    std::printf("items per lane: %d, file: %.1f MB, items loaded: %zu annotations, %zu clips\n", count,
-                text.size() / 1e6, loaded.annotations.size(), loaded.trackClips.size());
+    std::printf("items per lane: %d, file: %.1f MB, items loaded: %zu annotations, %zu clips\n",
+                count, text.size() / 1e6, loaded.annotations.size(), loaded.trackClips.size());
     std::printf("save (normalise, encode, atomic write):  %8.1f ms\n", save * 1e3);
     std::printf("open (read, decode, apply, normalise):   %8.1f ms\n", load * 1e3);
     std::printf("  of which: normalise                    %8.1f ms\n", normalise * 1e3);

@@ -1,13 +1,16 @@
 #include "Vexelo/Foundation/Coding.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 namespace vexelo {
 
-CodingKey CodingKey::index(int i) { return {fmt::format("Index {}", i), i}; }
+CodingKey CodingKey::index(int i) {
+    return {fmt::format("Index {}", i), i};
+}
 
 std::string codingPathText(const CodingPath& path) {
     std::string out;
@@ -20,10 +23,14 @@ std::string codingPathText(const CodingPath& path) {
 
 std::string_view decodingErrorKindName(DecodingError::Kind kind) {
     switch (kind) {
-        case DecodingError::Kind::typeMismatch: return "typeMismatch";
-        case DecodingError::Kind::valueNotFound: return "valueNotFound";
-        case DecodingError::Kind::keyNotFound: return "keyNotFound";
-        case DecodingError::Kind::dataCorrupted: return "dataCorrupted";
+        case DecodingError::Kind::typeMismatch:
+            return "typeMismatch";
+        case DecodingError::Kind::valueNotFound:
+            return "valueNotFound";
+        case DecodingError::Kind::keyNotFound:
+            return "keyNotFound";
+        case DecodingError::Kind::dataCorrupted:
+            return "dataCorrupted";
     }
     return "dataCorrupted";
 }
@@ -62,15 +69,22 @@ void JSONReader::fail(DecodingError::Kind kind, std::string description,
 
 static std::string_view foundText(const JSON& j) {
     switch (j.type()) {
-        case JSON::value_t::null: return "null";
-        case JSON::value_t::boolean: return "a bool";
-        case JSON::value_t::string: return "a string";
-        case JSON::value_t::object: return "a dictionary";
-        case JSON::value_t::array: return "an array";
+        case JSON::value_t::null:
+            return "null";
+        case JSON::value_t::boolean:
+            return "a bool";
+        case JSON::value_t::string:
+            return "a string";
+        case JSON::value_t::object:
+            return "a dictionary";
+        case JSON::value_t::array:
+            return "an array";
         case JSON::value_t::number_integer:
         case JSON::value_t::number_unsigned:
-        case JSON::value_t::number_float: return "a number";
-        default: return "an unsupported value";
+        case JSON::value_t::number_float:
+            return "a number";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -87,8 +101,8 @@ void JSONReader::failDataCorrupted(std::string description) const {
 }
 
 void JSONReader::failKeyNotFound(std::string_view key) const {
-    fail(DecodingError::Kind::keyNotFound,
-         fmt::format("No value associated with key \"{}\".", key), std::string(key));
+    fail(DecodingError::Kind::keyNotFound, fmt::format("No value associated with key \"{}\".", key),
+         std::string(key));
 }
 
 void JSONReader::failValueNotFound(std::string expectedType) const {
@@ -133,13 +147,15 @@ static I decodeInteger(const JSONReader& r, std::string_view name) {
             auto v = j.get<std::int64_t>();
             if (v >= std::numeric_limits<I>::min() && v <= std::numeric_limits<I>::max())
                 return static_cast<I>(v);
-            r.failDataCorrupted(fmt::format("Parsed JSON number <{}> does not fit in {}.", v, name));
+            r.failDataCorrupted(
+                fmt::format("Parsed JSON number <{}> does not fit in {}.", v, name));
         }
         case JSON::value_t::number_unsigned: {
             auto v = j.get<std::uint64_t>();
             if (v <= static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
                 return static_cast<I>(v);
-            r.failDataCorrupted(fmt::format("Parsed JSON number <{}> does not fit in {}.", v, name));
+            r.failDataCorrupted(
+                fmt::format("Parsed JSON number <{}> does not fit in {}.", v, name));
         }
         case JSON::value_t::number_float: {
             // A float is an integer only when it is one exactly (3.0, not 1.5).
@@ -151,11 +167,14 @@ static I decodeInteger(const JSONReader& r, std::string_view name) {
             r.failDataCorrupted(fmt::format("Parsed JSON number <{}> does not fit in {}.",
                                             shortestDecimalText(v), name));
         }
-        default: r.failTypeMismatch(name);
+        default:
+            r.failTypeMismatch(name);
     }
 }
 
-int JSONCoder<int>::decode(const JSONReader& r) { return decodeInteger<int>(r, "Int"); }
+int JSONCoder<int>::decode(const JSONReader& r) {
+    return decodeInteger<int>(r, "Int");
+}
 
 std::int64_t JSONCoder<std::int64_t>::decode(const JSONReader& r) {
     return decodeInteger<std::int64_t>(r, "Int64");

@@ -288,7 +288,9 @@ struct JSONCoder<Uuid> {
 template <>
 struct JSONCoder<Date> {
     static Date decode(const JSONReader& r);
-    static JSON encode(const Date& v) { return JSONCoder<double>::encode(v.timeIntervalSinceReferenceDate); }
+    static JSON encode(const Date& v) {
+        return JSONCoder<double>::encode(v.timeIntervalSinceReferenceDate);
+    }
 };
 
 template <>
@@ -521,7 +523,7 @@ T decodeFields(const JSONReader& r) {
     r.requireObject();
     T out = coding_detail::initialValue<T>();
     T::codingFields([&](const auto&... f) { (coding_detail::decodeField(f, r, out), ...); });
-    if constexpr (requires(T& t) { T::didDecode(t); }) T::didDecode(out);
+    if constexpr (requires(T & t) { T::didDecode(t); }) T::didDecode(out);
     return out;
 }
 
@@ -538,7 +540,7 @@ void hashFields(Hasher& h, const T& value) {
 }
 
 template <class T>
-    requires CustomCoded<T>
+requires CustomCoded<T>
 struct JSONCoder<T> {
     static T decode(const JSONReader& r) { return T::fromJSON(r); }
     static JSON encode(const T& v) { return v.toJSON(); }

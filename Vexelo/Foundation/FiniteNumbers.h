@@ -56,8 +56,10 @@ concept MapLike = requires {
 };
 // A record that is one case of a union, kept in its `value`.
 template <class T>
-concept VariantRecord = !Record<T> && requires { &T::value; } &&
-                        IsVariant<std::decay_t<decltype(std::declval<T>().value)>>::value;
+concept VariantRecord = !Record<T> && requires {
+    &T::value;
+}
+&&IsVariant<std::decay_t<decltype(std::declval<T>().value)>>::value;
 
 }  // namespace finite_numbers
 

@@ -25,10 +25,14 @@ template <class T>
 struct HashTraits;
 
 template <class T>
-concept HasHashInto = requires(const T& v, Hasher& h) { v.hashInto(h); };
+concept HasHashInto = requires(const T& v, Hasher& h) {
+    v.hashInto(h);
+};
 
 template <class T>
-concept Hashable = HasHashInto<T> || requires(Hasher& h, const T& v) { HashTraits<T>::hashInto(h, v); };
+concept Hashable = HasHashInto<T> || requires(Hasher& h, const T& v) {
+    HashTraits<T>::hashInto(h, v);
+};
 
 class Hasher {
 public:
@@ -39,8 +43,7 @@ public:
     void combine(bool v) { combineWord(v ? 1 : 2); }
 
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    void combine(I v) {
+    requires(!std::same_as<I, bool>) void combine(I v) {
         combineWord(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
     }
 
@@ -71,8 +74,7 @@ public:
 
     // Enumerations without raw values hash by case.
     template <class E>
-        requires(std::is_enum_v<E> && !RawValueEnum<E>)
-    void combine(E v) {
+    requires(std::is_enum_v<E> && !RawValueEnum<E>) void combine(E v) {
         combine(static_cast<std::int64_t>(v));
     }
 
@@ -117,14 +119,12 @@ public:
     }
 
     template <class T>
-        requires(HasHashInto<T>)
-    void combine(const T& v) {
-        v.hashInto(*this);
-    }
+    requires(HasHashInto<T>) void combine(const T& v) { v.hashInto(*this); }
 
     template <class T>
-        requires(!HasHashInto<T> && requires(Hasher& h, const T& v) { HashTraits<T>::hashInto(h, v); })
-    void combine(const T& v) {
+    requires(!HasHashInto<T> && requires(Hasher & h, const T& v) {
+        HashTraits<T>::hashInto(h, v);
+    }) void combine(const T& v) {
         HashTraits<T>::hashInto(*this, v);
     }
 

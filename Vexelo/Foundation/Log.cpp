@@ -13,7 +13,8 @@ LogLevel levelFromEnvironment() {
     const char* v = std::getenv("VEXELO_LOG");
     if (!v) return LogLevel::notice;
     std::string_view s(v);
-    for (auto l : {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault})
+    for (auto l :
+         {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault})
         if (s == logLevelName(l)) return l;
     return LogLevel::notice;
 }
@@ -37,11 +38,16 @@ LogSink& currentSink() {
 
 std::string_view logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info";
-        case LogLevel::notice: return "notice";
-        case LogLevel::error: return "error";
-        case LogLevel::fault: return "fault";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::notice:
+            return "notice";
+        case LogLevel::error:
+            return "error";
+        case LogLevel::fault:
+            return "fault";
     }
     return "notice";
 }
@@ -52,7 +58,9 @@ bool Logger::enabled(LogLevel level) {
     return static_cast<int>(level) >= minimumLevel().load(std::memory_order_relaxed);
 }
 
-void Logger::setMinimumLevel(LogLevel level) { minimumLevel() = static_cast<int>(level); }
+void Logger::setMinimumLevel(LogLevel level) {
+    minimumLevel() = static_cast<int>(level);
+}
 
 void Logger::setSink(LogSink sink) {
     std::lock_guard lock(sinkMutex());

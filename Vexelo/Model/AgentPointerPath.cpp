@@ -1,11 +1,11 @@
 #include "Vexelo/Model/AgentPointerPath.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

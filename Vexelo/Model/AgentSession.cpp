@@ -1,13 +1,12 @@
 #include "Vexelo/Model/AgentSession.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {

@@ -1,11 +1,10 @@
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
-#include "Vexelo/Foundation/UTF8.h"
-
 #include <locale.h>
 #include <wctype.h>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Foundation/UTF8.h"
 
 namespace vexelo {
 

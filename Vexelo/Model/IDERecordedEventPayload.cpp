@@ -1,9 +1,9 @@
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <cstdio>
 #include <string>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

@@ -1,8 +1,8 @@
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

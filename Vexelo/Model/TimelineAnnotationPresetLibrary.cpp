@@ -1,13 +1,13 @@
 #include "Vexelo/Model/TimelineAnnotationPresetLibrary.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fmt/format.h>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -91,8 +91,9 @@ fs::path unreadableLibraryPath(const fs::path& folder) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     for (int n = 1;; ++n) {
-        std::string name = n == 1 ? fmt::format("AnnotationPresets.unreadable-{}.json", stamp)
-                                  : fmt::format("AnnotationPresets.unreadable-{}-{}.json", stamp, n);
+        std::string name = n == 1
+                               ? fmt::format("AnnotationPresets.unreadable-{}.json", stamp)
+                               : fmt::format("AnnotationPresets.unreadable-{}-{}.json", stamp, n);
         fs::path candidate = folder / name;
         if (!fileExists(candidate)) return candidate;
     }

@@ -1,10 +1,10 @@
 #include "Vexelo/Model/TimelineAnnotationStyle.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

@@ -1,11 +1,11 @@
 #include "Vexelo/Model/TimelineBackgroundSettings.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

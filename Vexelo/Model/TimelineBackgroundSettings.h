@@ -96,7 +96,8 @@ struct TimelineBackgroundSettings {
     static const TimelineBackgroundSettings& defaultValue();
 
     // Where the recording sits on an output canvas of width × height.
-    CanvasRect contentFrame(double canvasWidth, double canvasHeight, double contentAspectRatio) const;
+    CanvasRect contentFrame(double canvasWidth, double canvasHeight,
+                            double contentAspectRatio) const;
     // The drop-shadow offset (dx, dy) of the content frame.
     CanvasPoint shadowOffset(double canvasWidth, double canvasHeight) const;
 

@@ -1,8 +1,8 @@
 #include "Vexelo/Model/TimelineExportSettings.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <string>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

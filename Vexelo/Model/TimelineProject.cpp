@@ -14,10 +14,14 @@ TimelineProject::~TimelineProject() = default;
 bool TimelineProject::operator==(const TimelineProject&) const = default;
 
 TimelineRecordingImportValues::TimelineRecordingImportValues() = default;
-TimelineRecordingImportValues::TimelineRecordingImportValues(const TimelineRecordingImportValues&) = default;
-TimelineRecordingImportValues::TimelineRecordingImportValues(TimelineRecordingImportValues&&) noexcept = default;
-TimelineRecordingImportValues& TimelineRecordingImportValues::operator=(const TimelineRecordingImportValues&) = default;
-TimelineRecordingImportValues& TimelineRecordingImportValues::operator=(TimelineRecordingImportValues&&) noexcept = default;
+TimelineRecordingImportValues::TimelineRecordingImportValues(const TimelineRecordingImportValues&) =
+    default;
+TimelineRecordingImportValues::TimelineRecordingImportValues(
+    TimelineRecordingImportValues&&) noexcept = default;
+TimelineRecordingImportValues& TimelineRecordingImportValues::operator=(
+    const TimelineRecordingImportValues&) = default;
+TimelineRecordingImportValues& TimelineRecordingImportValues::operator=(
+    TimelineRecordingImportValues&&) noexcept = default;
 TimelineRecordingImportValues::~TimelineRecordingImportValues() = default;
 
 TimelineExportFPS nearestExportFPS(int recordedFrameRate) {

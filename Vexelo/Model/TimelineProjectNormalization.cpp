@@ -5,8 +5,8 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalizationDetail.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 

@@ -84,8 +84,8 @@ TimelineNormalizedRect normalizedWatermarkFrame(const TimelineNormalizedRect& fr
 
 // The tracks that hold lane items rather than media clips.
 std::vector<TimelineTrack> laneTracks(const std::vector<TimelineTrack>& tracks);
-std::vector<TimelineTrackClip> removingClipsOnTracks(const std::vector<TimelineTrackClip>& clips,
-                                                     const std::unordered_set<std::string>& trackIDs);
+std::vector<TimelineTrackClip> removingClipsOnTracks(
+    const std::vector<TimelineTrackClip>& clips, const std::unordered_set<std::string>& trackIDs);
 // Source times are clamped to the length of the clip's own media: the media-library item its
 // `mediaRelativePath` names, or the recording's `sourceDuration` for clips without one.
 std::vector<TimelineTrackClip> normalizedTrackClips(const std::vector<TimelineTrackClip>& clips,
@@ -100,9 +100,9 @@ std::optional<TimelineClipTransition> sanitizedClipTransition(
     const TimelineClipTransition& transition, const std::vector<TimelineTrackClip>& clips);
 
 double clampedBoundaryTransitionDuration(const TimelineProject& project, double requested);
-TimelineBoundaryTransition normalizedBoundaryTransition(const TimelineBoundaryTransition& transition,
-                                                        TimelineBoundaryTransitionEdge edge,
-                                                        const TimelineProject& project);
+TimelineBoundaryTransition normalizedBoundaryTransition(
+    const TimelineBoundaryTransition& transition, TimelineBoundaryTransitionEdge edge,
+    const TimelineProject& project);
 
 std::unordered_map<std::string, std::vector<TimelineTrackClip>> clipsByTrack(
     const std::vector<TimelineTrackClip>& clips);
@@ -147,8 +147,8 @@ std::vector<TimelineVisualAssetLibraryItem> importedVisualAssetLibraryItems(
     const std::vector<TimelineVisualAssetLibraryItem>& items);
 std::vector<TimelineVisualAsset> visualAssetsWithLibraryItem(
     const std::vector<TimelineVisualAsset>& assets, const std::unordered_set<Uuid>& libraryItemIDs);
-std::vector<TimelineVisualAsset> normalizedVisualAssets(const std::vector<TimelineVisualAsset>& assets,
-                                                        const TimelineProject& project);
+std::vector<TimelineVisualAsset> normalizedVisualAssets(
+    const std::vector<TimelineVisualAsset>& assets, const TimelineProject& project);
 
 std::vector<TimelineSubtitleSegment> normalizedTimedTexts(
     const std::vector<TimelineSubtitleSegment>& segments, const TimelineProject& project,
@@ -158,11 +158,12 @@ std::vector<TimelineTranscriptWord> normalizedTimedTexts(
     double minimumLength);
 std::vector<TimelineSubtitleSegment> removingEmptyTexts(
     const std::vector<TimelineSubtitleSegment>& segments);
-std::vector<TimelineTranscriptWord> removingEmptyTexts(const std::vector<TimelineTranscriptWord>& words);
+std::vector<TimelineTranscriptWord> removingEmptyTexts(
+    const std::vector<TimelineTranscriptWord>& words);
 
-TimelineAutoEditSuggestion normalizedAutoEditSuggestion(const TimelineAutoEditSuggestion& suggestion,
-                                                        const TimelineProject& project,
-                                                        double minimumLength);
+TimelineAutoEditSuggestion normalizedAutoEditSuggestion(
+    const TimelineAutoEditSuggestion& suggestion, const TimelineProject& project,
+    double minimumLength);
 std::vector<TimelineAutoEditSuggestion> removingSuggestionsWithoutSummary(
     const std::vector<TimelineAutoEditSuggestion>& suggestions);
 

@@ -72,4 +72,3 @@ TimelineWatermarkSettings normalizedWatermarkSettings(TimelineWatermarkSettings 
 void normalizeWebcamPictureInPicture(TimelineProject& p);
 
 }  // namespace vexelo::normalization
-

@@ -1,11 +1,11 @@
 #include "Vexelo/Model/TimelineRecordedEvents.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

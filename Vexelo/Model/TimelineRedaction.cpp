@@ -1,9 +1,9 @@
 #include "Vexelo/Model/TimelineRedaction.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <set>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

@@ -1,10 +1,10 @@
 #include "Vexelo/Model/TimelineSelection.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <compare>
 #include <vector>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

@@ -1,11 +1,10 @@
 #include "Vexelo/Model/TimelineSessionDocument.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <system_error>
 #include <unordered_set>
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
@@ -13,8 +12,10 @@ namespace vexelo {
 TimelineSessionDocument::TimelineSessionDocument() = default;
 TimelineSessionDocument::TimelineSessionDocument(const TimelineSessionDocument&) = default;
 TimelineSessionDocument::TimelineSessionDocument(TimelineSessionDocument&&) noexcept = default;
-TimelineSessionDocument& TimelineSessionDocument::operator=(const TimelineSessionDocument&) = default;
-TimelineSessionDocument& TimelineSessionDocument::operator=(TimelineSessionDocument&&) noexcept = default;
+TimelineSessionDocument& TimelineSessionDocument::operator=(const TimelineSessionDocument&) =
+    default;
+TimelineSessionDocument& TimelineSessionDocument::operator=(TimelineSessionDocument&&) noexcept =
+    default;
 TimelineSessionDocument::~TimelineSessionDocument() = default;
 bool TimelineSessionDocument::operator==(const TimelineSessionDocument&) const = default;
 
@@ -248,7 +249,8 @@ void applyTimelineSessionDocument(const TimelineSessionDocument& d, TimelineProj
 }
 
 TimelineProject loadTimelineSession(const TimelineProject& rebuilt) {
-    std::optional<TimelineSessionDocument> document = readTimelineSessionDocument(rebuilt.packageURL);
+    std::optional<TimelineSessionDocument> document =
+        readTimelineSessionDocument(rebuilt.packageURL);
     if (!document) return rebuilt.normalized();
     TimelineProject project = rebuilt;
     applyTimelineSessionDocument(*document, project);

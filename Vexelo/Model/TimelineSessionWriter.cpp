@@ -118,7 +118,8 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
 }
 
 std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
-    const std::string text = packageJSONText(encodeJSON(timelineSessionDocument(normalizedProject)));
+    const std::string text =
+        packageJSONText(encodeJSON(timelineSessionDocument(normalizedProject)));
     // Forward slashes are written escaped, as the file has always held them. Outside strings
     // JSON text has no slash, and the encoder never makes one part of another escape.
     const std::size_t slashes = std::size_t(std::count(text.begin(), text.end(), '/'));

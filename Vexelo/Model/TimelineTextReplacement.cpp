@@ -1,10 +1,9 @@
 #include "Vexelo/Model/TimelineTextReplacement.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
-#include "Vexelo/Model/TimelineProjectNormalization.h"
-
 #include <cstdint>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 
 namespace vexelo {
 

@@ -1,10 +1,10 @@
 #include "Vexelo/Model/TimelineVisualAsset.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

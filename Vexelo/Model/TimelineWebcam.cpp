@@ -1,12 +1,11 @@
 #include "Vexelo/Model/TimelineWebcam.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+#include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 
 namespace vexelo {

@@ -1,10 +1,9 @@
 #include "Vexelo/Model/TimelineZoom.h"
 
-#include "Vexelo/Foundation/FiniteNumbers.h"
-
-
 #include <algorithm>
 #include <cmath>
+
+#include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
 

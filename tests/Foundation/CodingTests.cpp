@@ -78,19 +78,22 @@ struct Settings {
 
 constexpr const char* kId = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
 
-Sample decodeSample(const std::string& text) { return decodeJSONText<Sample>(text); }
+Sample decodeSample(const std::string& text) {
+    return decodeJSONText<Sample>(text);
+}
 
 TEST(Coding, FieldPoliciesDecode) {
     Sample s = decodeSample(std::string(R"({"id":")") + kId + R"(","startTime":2,"title":null})");
     EXPECT_EQ(s.id.uuidString(), kId);
-    EXPECT_EQ(s.start, 2);          // legacy key read
-    EXPECT_FALSE(s.title);          // null is absent
-    EXPECT_EQ(s.volume, 0.5);       // default
-    EXPECT_EQ(s.end, 3);            // default from an earlier key
+    EXPECT_EQ(s.start, 2);     // legacy key read
+    EXPECT_FALSE(s.title);     // null is absent
+    EXPECT_EQ(s.volume, 0.5);  // default
+    EXPECT_EQ(s.end, 3);       // default from an earlier key
     EXPECT_EQ(s.tint, Tint::red);
 
-    Sample t = decodeSample(std::string(R"({"id":")") + kId +
-                            R"(","start":1,"startTime":9,"volume":0.25,"end":7,"tint":"deep_blue","inners":[{"count":3}],"extra":1})");
+    Sample t = decodeSample(
+        std::string(R"({"id":")") + kId +
+        R"(","start":1,"startTime":9,"volume":0.25,"end":7,"tint":"deep_blue","inners":[{"count":3}],"extra":1})");
     EXPECT_EQ(t.start, 1);  // the current key wins over the legacy one
     EXPECT_EQ(t.volume, 0.25);
     EXPECT_EQ(t.end, 7);
@@ -142,24 +145,36 @@ TEST_P(CodingErrors, KindAndPath) {
     }
 }
 
-std::string withId(const std::string& rest) { return std::string(R"({"id":")") + kId + "\"" + rest + "}"; }
+std::string withId(const std::string& rest) {
+    return std::string(R"({"id":")") + kId + "\"" + rest + "}";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CodingErrors,
-    ::testing::Values(
-        BadCase{"missingRequired", withId(""), DecodingError::Kind::keyNotFound, ""},
-        BadCase{"nullRequired", withId(R"(,"start":null)"), DecodingError::Kind::valueNotFound, "start"},
-        BadCase{"boolIsNotANumber", withId(R"(,"start":true)"), DecodingError::Kind::typeMismatch, "start"},
-        BadCase{"stringIsNotANumber", withId(R"(,"start":"1")"), DecodingError::Kind::typeMismatch, "start"},
-        BadCase{"badUuid", R"({"id":"nope","start":1})", DecodingError::Kind::dataCorrupted, "id"},
-        BadCase{"enumCaseSensitive", withId(R"(,"start":1,"tint":"Red")"), DecodingError::Kind::dataCorrupted, "tint"},
-        BadCase{"enumCaseName", withId(R"(,"start":1,"tint":"deepBlue")"), DecodingError::Kind::dataCorrupted, "tint"},
-        BadCase{"elementFailsTheArray", withId(R"(,"start":1,"inners":[{"count":1},{"count":1.5}])"), DecodingError::Kind::dataCorrupted, "inners.Index 1.count"},
-        BadCase{"nullElement", withId(R"(,"start":1,"inners":[null])"), DecodingError::Kind::valueNotFound, "inners.Index 0"},
-        BadCase{"elementNotObject", withId(R"(,"start":1,"inners":[3])"), DecodingError::Kind::typeMismatch, "inners.Index 0"},
-        BadCase{"arrayIsNotObject", "[]", DecodingError::Kind::typeMismatch, ""},
-        BadCase{"notJSON", "{", DecodingError::Kind::dataCorrupted, ""},
-        BadCase{"optionalWrongType", withId(R"(,"start":1,"title":5)"), DecodingError::Kind::typeMismatch, "title"}),
+    ::testing::Values(BadCase{"missingRequired", withId(""), DecodingError::Kind::keyNotFound, ""},
+                      BadCase{"nullRequired", withId(R"(,"start":null)"),
+                              DecodingError::Kind::valueNotFound, "start"},
+                      BadCase{"boolIsNotANumber", withId(R"(,"start":true)"),
+                              DecodingError::Kind::typeMismatch, "start"},
+                      BadCase{"stringIsNotANumber", withId(R"(,"start":"1")"),
+                              DecodingError::Kind::typeMismatch, "start"},
+                      BadCase{"badUuid", R"({"id":"nope","start":1})",
+                              DecodingError::Kind::dataCorrupted, "id"},
+                      BadCase{"enumCaseSensitive", withId(R"(,"start":1,"tint":"Red")"),
+                              DecodingError::Kind::dataCorrupted, "tint"},
+                      BadCase{"enumCaseName", withId(R"(,"start":1,"tint":"deepBlue")"),
+                              DecodingError::Kind::dataCorrupted, "tint"},
+                      BadCase{"elementFailsTheArray",
+                              withId(R"(,"start":1,"inners":[{"count":1},{"count":1.5}])"),
+                              DecodingError::Kind::dataCorrupted, "inners.Index 1.count"},
+                      BadCase{"nullElement", withId(R"(,"start":1,"inners":[null])"),
+                              DecodingError::Kind::valueNotFound, "inners.Index 0"},
+                      BadCase{"elementNotObject", withId(R"(,"start":1,"inners":[3])"),
+                              DecodingError::Kind::typeMismatch, "inners.Index 0"},
+                      BadCase{"arrayIsNotObject", "[]", DecodingError::Kind::typeMismatch, ""},
+                      BadCase{"notJSON", "{", DecodingError::Kind::dataCorrupted, ""},
+                      BadCase{"optionalWrongType", withId(R"(,"start":1,"title":5)"),
+                              DecodingError::Kind::typeMismatch, "title"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Coding, IntegersAreExact) {
@@ -240,13 +255,15 @@ struct Named {
                                      });
     }
     JSON toJSON() const {
-        if (value.index() == 0) return encodeSingleValueCase("clip", std::get<0>(value).uuidString());
+        if (value.index() == 0)
+            return encodeSingleValueCase("clip", std::get<0>(value).uuidString());
         return encodeSingleValueCase("label", std::get<1>(value));
     }
 };
 
 TEST(Coding, SingleValueUnionForm) {
-    Named n = decodeJSONText<Named>(std::string(R"({"clip":{"_0":")") + kId + R"(","x":1},"other":2})");
+    Named n =
+        decodeJSONText<Named>(std::string(R"({"clip":{"_0":")") + kId + R"(","x":1},"other":2})");
     EXPECT_EQ(std::get<0>(n.value).uuidString(), kId);
     EXPECT_EQ(encodeJSON(n).dump(), std::string(R"({"clip":{"_0":")") + kId + R"("}})");
 
@@ -257,10 +274,12 @@ TEST(Coding, SingleValueUnionForm) {
         const char* description;
     };
     const Row rows[] = {
-        {"{}", DecodingError::Kind::typeMismatch, "", "Invalid number of keys found, expected one."},
+        {"{}", DecodingError::Kind::typeMismatch, "",
+         "Invalid number of keys found, expected one."},
         {R"({"clip":{"_0":"x"},"label":{"_0":"y"}})", DecodingError::Kind::typeMismatch, "",
          "Invalid number of keys found, expected one."},
-        {R"({"Clip":{"_0":"x"}})", DecodingError::Kind::typeMismatch, "", "Invalid number of keys found, expected one."},
+        {R"({"Clip":{"_0":"x"}})", DecodingError::Kind::typeMismatch, "",
+         "Invalid number of keys found, expected one."},
         {R"({"label":{}})", DecodingError::Kind::keyNotFound, "label", nullptr},
         {R"({"label":null})", DecodingError::Kind::valueNotFound, "label", nullptr},
         {R"({"clip":{"_0":"x"}})", DecodingError::Kind::dataCorrupted, "clip._0", nullptr},

@@ -1,8 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <fmt/format.h>
 #include <thread>
 
 #include "Vexelo/Foundation/PackageFile.h"
@@ -38,8 +38,7 @@ std::vector<std::string> names(const std::vector<TimelineAnnotationPreset>& pres
 class AnnotationPresetLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("vexelo-preset-library-" + Uuid::random().uuidString());
+        root = fs::temp_directory_path() / ("vexelo-preset-library-" + Uuid::random().uuidString());
         folder = root / "Vexelo";
     }
     void TearDown() override { fs::remove_all(root); }
@@ -73,8 +72,9 @@ TEST_F(AnnotationPresetLibrary, VersionIsRequiredAsAnIntegerButNotLookedAt) {
         writeFile(JSON{{"version", version}, {"presets", presets}, {"extra", true}}.dump());
         EXPECT_EQ(names(Library::load(folder)), std::vector<std::string>{"One"}) << version;
     }
-    for (const JSON& bad : {JSON{{"presets", presets}}, JSON{{"version", "1"}, {"presets", presets}},
-                            JSON{{"version", 1.5}, {"presets", presets}}, JSON{{"version", 1}}}) {
+    for (const JSON& bad :
+         {JSON{{"presets", presets}}, JSON{{"version", "1"}, {"presets", presets}},
+          JSON{{"version", 1.5}, {"presets", presets}}, JSON{{"version", 1}}}) {
         writeFile(bad.dump());
         EXPECT_THROW(Library::load(folder), DecodingError) << bad;
     }
@@ -86,10 +86,9 @@ TEST_F(AnnotationPresetLibrary, VersionIsRequiredAsAnIntegerButNotLookedAt) {
 }
 
 TEST_F(AnnotationPresetLibrary, LoadForcesLibraryScopeAndSortsLatestFirstStably) {
-    const JSON presets = JSON::array({encodeJSON(preset("Old", 10, Scope::project)),
-                                      encodeJSON(preset("TieA", 20)),
-                                      encodeJSON(preset("New", 30, Scope::project)),
-                                      encodeJSON(preset("TieB", 20))});
+    const JSON presets = JSON::array(
+        {encodeJSON(preset("Old", 10, Scope::project)), encodeJSON(preset("TieA", 20)),
+         encodeJSON(preset("New", 30, Scope::project)), encodeJSON(preset("TieB", 20))});
     writeFile(JSON{{"version", 1}, {"presets", presets}}.dump());
     const auto loaded = Library::load(folder);
     EXPECT_EQ(names(loaded), (std::vector<std::string>{"New", "TieA", "TieB", "Old"}));

@@ -18,8 +18,10 @@ TEST(TimelineRGBAColor, JSONFormAndValueRules) {
 TEST(TimelineNormalizedRect, TakenAsWritten) {
     auto r = decodeJSONText<TimelineNormalizedRect>(R"({"x":-0.2,"y":1.5,"width":2,"height":0})");
     EXPECT_EQ(r, (TimelineNormalizedRect{-0.2, 1.5, 2, 0}));
-    EXPECT_THROW(decodeJSONText<TimelineNormalizedRect>(R"({"x":0,"y":0,"width":1})"), DecodingError);
-    EXPECT_THROW(decodeJSONText<TimelineNormalizedRect>(R"({"x":0,"y":0,"width":1,"height":null})"), DecodingError);
+    EXPECT_THROW(decodeJSONText<TimelineNormalizedRect>(R"({"x":0,"y":0,"width":1})"),
+                 DecodingError);
+    EXPECT_THROW(decodeJSONText<TimelineNormalizedRect>(R"({"x":0,"y":0,"width":1,"height":null})"),
+                 DecodingError);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <limits>
 #include <random>
 
-#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "../Support/ProjectPrinting.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 
 namespace vexelo {
 namespace {
@@ -32,8 +32,8 @@ TimelineTrack track(std::string id, TimelineTrackKind kind) {
     return {std::move(id), kind, std::nullopt, true, true, true, std::nullopt};
 }
 
-TimelineTrackClip clip(Uuid id, std::string trackID, double start, double end,
-                       double sourceStart, double sourceEnd) {
+TimelineTrackClip clip(Uuid id, std::string trackID, double start, double end, double sourceStart,
+                       double sourceEnd) {
     TimelineTrackClip c;
     c.id = id;
     c.trackID = std::move(trackID);
@@ -159,11 +159,10 @@ TEST(TimelineProjectNormalization, ClipsTransitionsAndTheirSelections) {
     TimelineProject p = projectOf(10);
     p.tracks = {track("screencast", TimelineTrackKind::screencast),
                 track("subtitles", TimelineTrackKind::subtitles)};
-    p.trackClips = {clip(idNumber(1), "screencast", 0, 4, 0, 4),
-                    clip(idNumber(2), "screencast", 4, 8, 4, 8),
-                    clip(idNumber(3), "subtitles", 0, 2, 0, 2),
-                    clip(idNumber(4), "nowhere", 8.002, 9, 8, 9),
-                    clip(idNumber(5), "other", 9, 10, 9, 10)};
+    p.trackClips = {
+        clip(idNumber(1), "screencast", 0, 4, 0, 4), clip(idNumber(2), "screencast", 4, 8, 4, 8),
+        clip(idNumber(3), "subtitles", 0, 2, 0, 2), clip(idNumber(4), "nowhere", 8.002, 9, 8, 9),
+        clip(idNumber(5), "other", 9, 10, 9, 10)};
     TimelineClipTransition good{idNumber(20), "screencast", idNumber(1), idNumber(2)};
     good.duration = 30;
     good.intensity = kNaN;
@@ -175,11 +174,10 @@ TEST(TimelineProjectNormalization, ClipsTransitionsAndTheirSelections) {
     p.clipTransitions = {good, apart, otherTrack, missing};
     p.selectedClipID = idNumber(3);
     p.selectedClipTransitionID = idNumber(21);
-    p.selectedTimelineItems = {TimelineSelectionItem::clip(idNumber(3)),
-                               TimelineSelectionItem::clip(idNumber(1)),
-                               TimelineSelectionItem::boundaryTransition(
-                                   TimelineBoundaryTransitionEdge::intro),
-                               TimelineSelectionItem::gap({TimelineGapLane::clip, {}, 1, 2})};
+    p.selectedTimelineItems = {
+        TimelineSelectionItem::clip(idNumber(3)), TimelineSelectionItem::clip(idNumber(1)),
+        TimelineSelectionItem::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
+        TimelineSelectionItem::gap({TimelineGapLane::clip, {}, 1, 2})};
     TimelineBoundaryTransition intro;
     intro.edge = TimelineBoundaryTransitionEdge::outro;
     intro.duration = 9;
@@ -295,10 +293,10 @@ TEST(TimelineProjectNormalization, SuggestionsDetectionsAndTextReplacements) {
     EXPECT_FALSE(n.selectedAutoEditSuggestionID);
 
     // Samples at 1 s and 3 s, equally near the representative time 2 s: the first decides.
-    TimelineRedactionSample early{1.0, {0.1, 0.1, 0.2, 0.2}, 0.9,
-                                  TimelineRedactionSampleSource::tracked};
-    TimelineRedactionSample late{3.0, {0.5, 0.5, 0.2, 0.2}, 0.9,
-                                 TimelineRedactionSampleSource::tracked};
+    TimelineRedactionSample early{
+        1.0, {0.1, 0.1, 0.2, 0.2}, 0.9, TimelineRedactionSampleSource::tracked};
+    TimelineRedactionSample late{
+        3.0, {0.5, 0.5, 0.2, 0.2}, 0.9, TimelineRedactionSampleSource::tracked};
     TimelineProject q = projectOf(10);
     TimelineRedactionDetection d;
     d.id = idNumber(1);
@@ -326,8 +324,8 @@ TEST(TimelineProjectNormalization, SuggestionsDetectionsAndTextReplacements) {
     EXPECT_EQ(n.redactionDetections[0].samples[0], early);
     ASSERT_EQ(n.redactionDetections[1].samples.size(), 1u);
     EXPECT_EQ(n.redactionDetections[1].samples[0],
-              (TimelineRedactionSample{2.0, {0.3, 0.3, 0.1, 0.1}, 1.0,
-                                       TimelineRedactionSampleSource::anchor}));
+              (TimelineRedactionSample{
+                  2.0, {0.3, 0.3, 0.1, 0.1}, 1.0, TimelineRedactionSampleSource::anchor}));
     EXPECT_EQ(n.redactionDetections[1].region, empty.region);
     EXPECT_EQ(n.textReplacementOverlays[0].representativeTime, 1.5);
     EXPECT_EQ(n.textReplacementOverlays[0].region, early.region);
@@ -389,8 +387,8 @@ TEST(TimelineProjectNormalization, IDEEventSelectionSignature) {
     const std::string signature = "12.346|cursorMove|/docs/intro.md||markdown|none|10-40";
     EXPECT_EQ(e.selectionSignature(), signature);
 
-    for (auto [t, survives] : {std::pair{12.3456, true}, std::pair{12.3464, true},
-                               std::pair{12.3466, false}}) {
+    for (auto [t, survives] :
+         {std::pair{12.3456, true}, std::pair{12.3464, true}, std::pair{12.3466, false}}) {
         TimelineProject p = projectOf(20);
         e.t = t;
         p.ideEvents = {e};
@@ -462,8 +460,8 @@ TEST(TimelineProjectNormalizationRules, GradientStops) {
     auto five = normalizedGradientStops(seven, start, end);
     std::vector<Uuid> ids;
     for (const auto& s : five) ids.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<Uuid>{idNumber(1), idNumber(2), idNumber(3), idNumber(0),
-                                      idNumber(4)}));
+    EXPECT_EQ(ids,
+              (std::vector<Uuid>{idNumber(1), idNumber(2), idNumber(3), idNumber(0), idNumber(4)}));
     EXPECT_EQ(five[0].position, 0);
     EXPECT_EQ(five[4].position, 1);
 }
@@ -471,8 +469,9 @@ TEST(TimelineProjectNormalizationRules, GradientStops) {
 TEST(TimelineProjectNormalizationRules, WallpaperColors) {
     const auto& defaults = TimelineBackgroundSettings::defaultValue().proceduralWallpaperColors;
     EXPECT_EQ(normalizedProceduralWallpaperColors({}, "no-such-wallpaper"), defaults);
-    EXPECT_EQ(normalizedProceduralWallpaperColors({}, "minimal-coral-blobs"),
-              TimelineWallpaperImagePreset::preset("minimal-coral-blobs")->proceduralPreset->colors);
+    EXPECT_EQ(
+        normalizedProceduralWallpaperColors({}, "minimal-coral-blobs"),
+        TimelineWallpaperImagePreset::preset("minimal-coral-blobs")->proceduralPreset->colors);
     const TimelineRGBAColor a{0.1, 0.2, 0.3, 1}, b{2, 0.5, 0.5, 1};
     EXPECT_EQ(normalizedProceduralWallpaperColors({a, b}, "minimal-sky-mesh"),
               (std::vector<TimelineRGBAColor>{a, b.clamped(), b.clamped(), b.clamped()}));
@@ -594,7 +593,8 @@ TEST(TimelineProjectNormalizationRules, TransitionDurations) {
     EXPECT_EQ(clampedClipTransitionDuration(c(1.0), c(3.0), 0.01), 0.08);
     EXPECT_EQ(clampedClipTransitionDuration(c(10), c(10), kNaN), 0.45);
     EXPECT_EQ(clampedClipTransitionDuration(c(1.0), c(0.03), 1), 0.08);
-    EXPECT_EQ(clampedClipTransitionDuration(c(1.0), clip(idNumber(1), "s", kNaN, 1, 0, 1), 1), 0.08);
+    EXPECT_EQ(clampedClipTransitionDuration(c(1.0), clip(idNumber(1), "s", kNaN, 1, 0, 1), 1),
+              0.08);
 
     TimelineProject p = projectOf(30);
     p.inPoint = 1;
@@ -668,8 +668,7 @@ TEST(TimelineProjectNormalizationRules, ZoomSegmentOverlaps) {
     for (const Row& row : rows) {
         auto result = resolvedZoomSegmentOverlaps(row.in, 0.08);
         std::vector<std::array<double, 3>> got;
-        for (const auto& s : result)
-            got.push_back({double(s.id.bytes()[15]), s.start, s.end});
+        for (const auto& s : result) got.push_back({double(s.id.bytes()[15]), s.start, s.end});
         EXPECT_EQ(got, row.out) << row.name;
     }
 
@@ -756,7 +755,8 @@ TEST(TimelineProjectNormalizationRules, OtherLanes) {
     EXPECT_EQ(l.cornerRadius, 0);
     EXPECT_EQ(l.transitionInDuration, 2);
 
-    EXPECT_EQ(normalizedWatermarkFrame({0.9, -1, 0.3, 2}), (TimelineNormalizedRect{0.7, 0, 0.3, 1}));
+    EXPECT_EQ(normalizedWatermarkFrame({0.9, -1, 0.3, 2}),
+              (TimelineNormalizedRect{0.7, 0, 0.3, 1}));
 
     TimelineVisualAssetLibraryItem item;
     item.relativePath = "  assets/images/a.png ";
@@ -812,8 +812,8 @@ public:
         p.trackAudioSettings["mic"].compressorAmount = number(-1, 2);
         p.backgroundMusicSelection.volume = number(-1, 2);
         p.sourceAspectRatio = number(0, 20);
-        p.outputAspectPreset = chance(0.5) ? TimelineOutputAspectPreset::custom
-                                           : TimelineOutputAspectPreset::ratio1x1;
+        p.outputAspectPreset =
+            chance(0.5) ? TimelineOutputAspectPreset::custom : TimelineOutputAspectPreset::ratio1x1;
         if (chance(0.5)) p.customOutputAspectWidth = integer(-5, 30000);
         if (chance(0.5)) p.customOutputAspectHeight = integer(-5, 30000);
         p.exportSettings.resolutionPreset = TimelineExportResolutionPreset::custom;
@@ -843,8 +843,8 @@ public:
         buildClips(p);
         for (int i = count(6); i > 0; --i) p.zoomSegments.push_back(zoomSegment());
         for (int i = count(4); i > 0; --i)
-            p.zoomKeyframes.push_back({nextID(), time(), "auto", 1, rect(),
-                                       TimelineInterpolation::linear});
+            p.zoomKeyframes.push_back(
+                {nextID(), time(), "auto", 1, rect(), TimelineInterpolation::linear});
         for (int i = count(4); i > 0; --i) {
             TimelinePunch3DSegment s;
             s.id = nextID();
@@ -893,9 +893,10 @@ public:
         for (int i = count(4); i > 0; --i) {
             TimelineVisualAsset asset;
             asset.id = nextID();
-            asset.assetID = p.visualAssetLibrary.empty() || chance(0.2)
-                                ? nextID()
-                                : p.visualAssetLibrary[integer(0, int(p.visualAssetLibrary.size()) - 1)].id;
+            asset.assetID =
+                p.visualAssetLibrary.empty() || chance(0.2)
+                    ? nextID()
+                    : p.visualAssetLibrary[integer(0, int(p.visualAssetLibrary.size()) - 1)].id;
             asset.startTime = time();
             asset.endTime = time();
             asset.frame = rect();
@@ -976,8 +977,12 @@ private:
         if (chance(0.3)) return integer(-2, 24) * 0.5;
         return number(-3, 25);
     }
-    TimelineRGBAColor color() { return {number(-1, 2), number(-1, 2), number(-1, 2), number(-1, 2)}; }
-    TimelineNormalizedRect rect() { return {number(-1, 2), number(-1, 2), number(-1, 5), number(-1, 5)}; }
+    TimelineRGBAColor color() {
+        return {number(-1, 2), number(-1, 2), number(-1, 2), number(-1, 2)};
+    }
+    TimelineNormalizedRect rect() {
+        return {number(-1, 2), number(-1, 2), number(-1, 5), number(-1, 5)};
+    }
     std::string text() { return pick<std::string>({"", "  ", " word ", "\ttwo words\n", "x"}); }
     Uuid nextID() {
         std::array<std::uint8_t, 16> bytes{};
@@ -1005,7 +1010,8 @@ private:
         b.proceduralWallpaperAnimationSpeed = number(-1, 5);
         b.solidColor = color();
         b.gradientStops.clear();
-        for (int i = count(7); i > 0; --i) b.gradientStops.push_back({nextID(), color(), number(-1, 2)});
+        for (int i = count(7); i > 0; --i)
+            b.gradientStops.push_back({nextID(), color(), number(-1, 2)});
         b.proceduralWallpaperColors.clear();
         for (int i = count(6); i > 0; --i) b.proceduralWallpaperColors.push_back(color());
     }
@@ -1020,11 +1026,13 @@ private:
         item.duration = pick({25.0, 5.0, 0.0});
         p.mediaLibrary = {item};
         for (int i = count(6); i > 0; --i) {
-            TimelineTrackClip c = clip(nextID(), pick<std::string>({"screencast", "mic", "zoom", "x"}),
-                                       time(), time(), time(), time());
+            TimelineTrackClip c =
+                clip(nextID(), pick<std::string>({"screencast", "mic", "zoom", "x"}), time(),
+                     time(), time(), time());
             c.speed = number(0, 15);
             c.isHold = chance(0.2);
-            if (chance(0.3)) c.mediaRelativePath = pick<std::string>({"assets/media/a.mov", "vuz.mov"});
+            if (chance(0.3))
+                c.mediaRelativePath = pick<std::string>({"assets/media/a.mov", "vuz.mov"});
             if (chance(0.4) && !p.trackClips.empty()) {
                 // Touching the previous clip, so that transitions can stand.
                 c.trackID = p.trackClips.back().trackID;
@@ -1056,10 +1064,12 @@ private:
     }
 
     TimelineZoomSegment zoomSegment() {
-        TimelineZoomSegment s = zoom(nextID(), time(), time(), pick<std::string>({"auto", "manual"}));
+        TimelineZoomSegment s =
+            zoom(nextID(), time(), time(), pick<std::string>({"auto", "manual"}));
         if (chance(0.4))
             s.generationProvenance = TimelineZoomGenerationProvenance{
-                chance(0.5) ? TimelineZoomGenerationKind::manual : TimelineZoomGenerationKind::automatic,
+                chance(0.5) ? TimelineZoomGenerationKind::manual
+                            : TimelineZoomGenerationKind::automatic,
                 std::nullopt, std::nullopt, std::nullopt, chance(0.4)};
         s.region = rect();
         if (chance(0.5)) s.manualCenterX = number(-1, 2);
@@ -1088,30 +1098,49 @@ private:
         for (int i = count(10); i > 0; --i) {
             Uuid id = someID();
             switch (integer(0, 12)) {
-                case 0: p.selectedTimelineItems.insert(TimelineSelectionItem::clip(id)); break;
-                case 1: p.selectedTimelineItems.insert(TimelineSelectionItem::clipTransition(id)); break;
+                case 0:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::clip(id));
+                    break;
+                case 1:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::clipTransition(id));
+                    break;
                 case 2:
                     p.selectedTimelineItems.insert(TimelineSelectionItem::boundaryTransition(
                         chance(0.5) ? TimelineBoundaryTransitionEdge::intro
                                     : TimelineBoundaryTransitionEdge::outro));
                     break;
-                case 3: p.selectedTimelineItems.insert(TimelineSelectionItem::zoomSegment(id)); break;
-                case 4: p.selectedTimelineItems.insert(TimelineSelectionItem::punch3DSegment(id)); break;
-                case 5: p.selectedTimelineItems.insert(TimelineSelectionItem::annotation(id)); break;
-                case 6: p.selectedTimelineItems.insert(TimelineSelectionItem::visualAsset(id)); break;
-                case 7: p.selectedTimelineItems.insert(TimelineSelectionItem::subtitleSegment(id)); break;
-                case 8: p.selectedTimelineItems.insert(TimelineSelectionItem::redactionDetection(id)); break;
+                case 3:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::zoomSegment(id));
+                    break;
+                case 4:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::punch3DSegment(id));
+                    break;
+                case 5:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::annotation(id));
+                    break;
+                case 6:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::visualAsset(id));
+                    break;
+                case 7:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::subtitleSegment(id));
+                    break;
+                case 8:
+                    p.selectedTimelineItems.insert(TimelineSelectionItem::redactionDetection(id));
+                    break;
                 case 9:
-                    p.selectedTimelineItems.insert(TimelineSelectionItem::textReplacementOverlay(id));
+                    p.selectedTimelineItems.insert(
+                        TimelineSelectionItem::textReplacementOverlay(id));
                     break;
                 case 10:
                     p.selectedTimelineItems.insert(TimelineSelectionItem::webcamLayoutSegment(id));
                     break;
                 case 11:
-                    p.selectedTimelineItems.insert(TimelineSelectionItem::cursorVisibilitySegment(id));
+                    p.selectedTimelineItems.insert(
+                        TimelineSelectionItem::cursorVisibilitySegment(id));
                     break;
                 default:
-                    // Gaps are kept as selected, times and all; the timeline only makes finite ones.
+                    // Gaps are kept as selected, times and all; the timeline only makes finite
+                    // ones.
                     p.selectedTimelineItems.insert(TimelineSelectionItem::gap(
                         {TimelineGapLane::clip, {}, integer(0, 40) * 0.5, integer(0, 40) * 0.5}));
             }
@@ -1206,7 +1235,8 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
     EXPECT_TRUE(n.activityPoints.sharesStorageWith(p.activityPoints));
     EXPECT_TRUE(n.cursorSamples.sharesStorageWith(p.cursorSamples));
     EXPECT_TRUE(n.ideEvents.sharesStorageWith(p.ideEvents));
-    EXPECT_TRUE(n.redactionDetections[0].samples.sharesStorageWith(p.redactionDetections[0].samples));
+    EXPECT_TRUE(
+        n.redactionDetections[0].samples.sharesStorageWith(p.redactionDetections[0].samples));
 
     // A point out of order is copied and sorted; the caller's lane is left as it was.
     points[10].t = 50;

@@ -14,8 +14,12 @@ TimelineRedactionSample sample(double t, double cx, double cy, double w = 0.2, d
     return {t, {cx - w / 2, cy - h / 2, w, h}, confidence, source};
 }
 
-double centreX(const TimelineRedactionSample& s) { return s.region.x + s.region.width / 2; }
-double centreY(const TimelineRedactionSample& s) { return s.region.y + s.region.height / 2; }
+double centreX(const TimelineRedactionSample& s) {
+    return s.region.x + s.region.width / 2;
+}
+double centreY(const TimelineRedactionSample& s) {
+    return s.region.y + s.region.height / 2;
+}
 
 TEST(TimelineSampleSmoothing, ShortListsComeBackSortedAndUnchanged) {
     EXPECT_TRUE(smoothedRedactionSamples({}).empty());
@@ -41,7 +45,8 @@ TEST(TimelineSampleSmoothing, SortsByTimeStablyAndKeepsTimesConfidencesAndSource
 }
 
 TEST(TimelineSampleSmoothing, StillCentresArePinnedToTheirMedian) {
-    const double jitter[] = {0.0004, -0.0002, 0.0009, 0.0, -0.0007, 0.0003, 0.0001, -0.0005, 0.0006, 0.0002};
+    const double jitter[] = {0.0004, -0.0002, 0.0009,  0.0,    -0.0007,
+                             0.0003, 0.0001,  -0.0005, 0.0006, 0.0002};
     CowArray<TimelineRedactionSample> in;
     for (int i = 0; i < 10; ++i) in.push_back(sample(i * 0.1, 0.5 + jitter[i], 0.3 - jitter[i]));
     const auto out = smoothedRedactionSamples(in);
@@ -116,8 +121,8 @@ TEST(TimelineSampleSmoothing, SizesPassAFiveWideMedian) {
         EXPECT_NEAR(out[i].region.width, expected[i], 1e-12) << i;
         EXPECT_NEAR(centreX(out[i]), 0.5, 1e-12) << i;
     }
-    EXPECT_NEAR(out[0].region.height, 0.06, 1e-12);  // median of 0.05, 0.06, 0.07
-    EXPECT_NEAR(out[1].region.height, 0.065, 1e-12); // median of four: mean of the middle two
+    EXPECT_NEAR(out[0].region.height, 0.06, 1e-12);   // median of 0.05, 0.06, 0.07
+    EXPECT_NEAR(out[1].region.height, 0.065, 1e-12);  // median of four: mean of the middle two
 }
 
 }  // namespace

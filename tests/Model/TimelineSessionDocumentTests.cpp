@@ -27,8 +27,11 @@ TimelineTrackClip clip(std::string trackID, double start, double end) {
 }
 
 TimelineAnnotationPreset titleCardPreset(double updatedAt) {
-    return {Uuid::random(), "Preset", TimelineAnnotationPresetScope::project,
-            {TimelineTitleCardPresetStyle{.fontFamily = "Futura", .fontSize = 40}}, Date{1},
+    return {Uuid::random(),
+            "Preset",
+            TimelineAnnotationPresetScope::project,
+            {TimelineTitleCardPresetStyle{.fontFamily = "Futura", .fontSize = 40}},
+            Date{1},
             Date{updatedAt}};
 }
 
@@ -70,7 +73,10 @@ TEST(TimelineSessionDocument, RejectsWholeDocuments) {
         {"hidden id as number", with("hiddenTrackIDs", JSON::array({3})), K::typeMismatch,
          "hiddenTrackIDs.Index 0"},
         {"optional of wrong type", with("masterVolume", true), K::typeMismatch, "masterVolume"},
-        {"deep wrong type", with("trackClips", JSON::array({JSON{{"id", Uuid::random().uuidString()}, {"trackID", "screencast"}, {"start", "0"}}})),
+        {"deep wrong type",
+         with("trackClips", JSON::array({JSON{{"id", Uuid::random().uuidString()},
+                                              {"trackID", "screencast"},
+                                              {"start", "0"}}})),
          K::typeMismatch, "trackClips.Index 0.start"},
         {"unknown aspect preset", with("outputAspectPreset", "ratio5x4"), K::dataCorrupted,
          "outputAspectPreset"},
@@ -116,7 +122,8 @@ TimelineProject rebuiltProject() {
                 track("overlays", TimelineTrackKind::overlays),
                 track("microphone", TimelineTrackKind::audio, false)};
     p.trackClips = {clip("screencast", 0, 30)};
-    p.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(), .start = 3, .end = 6, .source = "auto"}};
+    p.zoomSegments = {
+        TimelineZoomSegment{.id = Uuid::random(), .start = 3, .end = 6, .source = "auto"}};
     TimelineAnnotation highlight;
     highlight.id = Uuid::random();
     highlight.kind = {SpotlightStyle::defaultValue()};
@@ -184,8 +191,8 @@ TEST(TimelineSessionDocument, ApplyingPresetsSortsThemAndPrunesDefaults) {
     const auto older = titleCardPreset(10), newer = titleCardPreset(20);
     d.annotationPresets = {older, newer};
     TimelineAnnotationDefaultPresets defaults;
-    defaults.titleCardPresetID = older.id;   // a title card preset: kept
-    defaults.calloutPresetID = newer.id;     // a title card preset named for callouts: cleared
+    defaults.titleCardPresetID = older.id;        // a title card preset: kept
+    defaults.calloutPresetID = newer.id;          // a title card preset named for callouts: cleared
     defaults.spotlightPresetID = Uuid::random();  // no such preset: cleared
     d.annotationDefaultPresets = defaults;
     applyTimelineSessionDocument(d, p);

@@ -56,10 +56,13 @@ TimelineProject rebuiltProject(const fs::path& package) {
     r.tracks = {track("screencast", Kind::screencast), track("overlays", Kind::overlays),
                 track("microphone", Kind::audio)};
     r.trackClips = {clip("screencast", 0, 60)};
-    r.zoomKeyframes = {TimelineZoomKeyframe{.id = Uuid::random(), .t = 5, .source = "auto",
-                                            .region = {0.2, 0.2, 0.5, 0.5}}};
-    r.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(), .start = 5, .end = 9,
-                                          .source = "auto", .region = {0.2, 0.2, 0.5, 0.5}}};
+    r.zoomKeyframes = {TimelineZoomKeyframe{
+        .id = Uuid::random(), .t = 5, .source = "auto", .region = {0.2, 0.2, 0.5, 0.5}}};
+    r.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(),
+                                          .start = 5,
+                                          .end = 9,
+                                          .source = "auto",
+                                          .region = {0.2, 0.2, 0.5, 0.5}}};
     r.cursorSamples = {TimelineCursorSample{.t = 1, .x = 0.5, .y = 0.5}};
     TimelineAnnotation highlight;
     highlight.id = Uuid::random();
@@ -133,31 +136,46 @@ TimelineProject editedProject(const TimelineProject& rebuilt) {
                                                 .trailingClipID = p.trackClips[1].id,
                                                 .duration = 0.5,
                                                 .intensity = 0.5}};
-    p.introTransition = TimelineBoundaryTransition{.edge = TimelineBoundaryTransitionEdge::intro,
-                                                   .duration = 0.6, .intensity = 0.4};
-    p.outroTransition = TimelineBoundaryTransition{.edge = TimelineBoundaryTransitionEdge::outro,
-                                                   .duration = 0.7, .intensity = 0.3};
-    p.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(), .start = 15, .end = 19,
-                                          .source = "manual", .region = {0.1, 0.1, 0.4, 0.4}}};
-    p.punch3DSegments = {TimelinePunch3DSegment{.id = Uuid::random(), .start = 30, .end = 33,
-                                                .intensity = 0.5, .entryDuration = 0.3,
-                                                .exitDuration = 0.3, .perspective = 0.4}};
-    p.zoomKeyframes.push_back(TimelineZoomKeyframe{.id = Uuid::random(), .t = 16,
-                                                   .source = "manual", .confidence = 0.75f,
+    p.introTransition = TimelineBoundaryTransition{
+        .edge = TimelineBoundaryTransitionEdge::intro, .duration = 0.6, .intensity = 0.4};
+    p.outroTransition = TimelineBoundaryTransition{
+        .edge = TimelineBoundaryTransitionEdge::outro, .duration = 0.7, .intensity = 0.3};
+    p.zoomSegments = {TimelineZoomSegment{.id = Uuid::random(),
+                                          .start = 15,
+                                          .end = 19,
+                                          .source = "manual",
+                                          .region = {0.1, 0.1, 0.4, 0.4}}};
+    p.punch3DSegments = {TimelinePunch3DSegment{.id = Uuid::random(),
+                                                .start = 30,
+                                                .end = 33,
+                                                .intensity = 0.5,
+                                                .entryDuration = 0.3,
+                                                .exitDuration = 0.3,
+                                                .perspective = 0.4}};
+    p.zoomKeyframes.push_back(TimelineZoomKeyframe{.id = Uuid::random(),
+                                                   .t = 16,
+                                                   .source = "manual",
+                                                   .confidence = 0.75f,
                                                    .region = {0.1, 0.1, 0.4, 0.4}});
 
     p.annotations = {titleCard(3, 6, "Welcome"), titleCard(40, 44, "Thanks")};
-    TimelineAnnotationPreset preset{Uuid::random(), "Big title",
+    TimelineAnnotationPreset preset{Uuid::random(),
+                                    "Big title",
                                     TimelineAnnotationPresetScope::project,
-                                    p.annotations[0].kind.presetKind(), Date{50}, Date{60}};
+                                    p.annotations[0].kind.presetKind(),
+                                    Date{50},
+                                    Date{60}};
     p.annotationPresets = {preset};
     p.annotationDefaultPresets.titleCardPresetID = preset.id;
-    TimelineVisualAssetLibraryItem image{Uuid::random(), "logo.png", "assets/images/logo.png",
-                                         "public.png", 512, 256, Date{70}};
+    TimelineVisualAssetLibraryItem image{
+        Uuid::random(), "logo.png", "assets/images/logo.png", "public.png", 512, 256, Date{70}};
     p.visualAssetLibrary = {image};
-    p.visualAssets = {TimelineVisualAsset{.id = Uuid::random(), .assetID = image.id,
-                                          .startTime = 8, .endTime = 12,
-                                          .frame = {0.7, 0.05, 0.25, 0.12}, .zOrder = 1}};
+    p.visualAssets = {TimelineVisualAsset{.id = Uuid::random(),
+                                          .assetID = image.id,
+                                          .startTime = 8,
+                                          .endTime = 12,
+                                          .frame = {0.7, 0.05, 0.25, 0.12},
+                                          .zOrder = 1}};
     p.subtitleSegments = {{Uuid::random(), 1, 3, "Hello and welcome"}};
     p.transcriptWords = {{Uuid::random(), 1, 1.4, "Hello"}, {Uuid::random(), 1.4, 1.8, "and"}};
     TimelineAutoEditSuggestion suggestion;
@@ -200,9 +218,12 @@ TimelineProject editedProject(const TimelineProject& rebuilt) {
     p.watermarkSettings.isEnabled = true;
     p.watermarkSettings.imageAssetPath = "assets/images/logo.png";
     p.webcamLayoutEnabled = true;
-    p.webcamLayoutSegments = {TimelineWebcamLayoutSegment{.id = Uuid::random(), .start = 10,
-                                                          .end = 20, .positionX = 0.8,
-                                                          .positionY = 0.8, .size = 0.25,
+    p.webcamLayoutSegments = {TimelineWebcamLayoutSegment{.id = Uuid::random(),
+                                                          .start = 10,
+                                                          .end = 20,
+                                                          .positionX = 0.8,
+                                                          .positionY = 0.8,
+                                                          .size = 0.25,
                                                           .shape = "circle"}};
     p.redactionsLaneCollapsed = true;
     p.overlaysLaneCollapsed = true;
@@ -232,18 +253,18 @@ TEST(TimelineSessionWriter, APlainProjectWritesOnlyTheAlwaysKeys) {
     const JSON j = documentJSON(plainProject());
     const std::set<std::string> always = {
         "inPoint", "outPoint", "playhead", "projectDuration", "masterVolume", "audioSettings",
-        "backgroundMusicSelection", "soundEffectsSettings", "exportSettings",
-        "outputAspectPreset", "backgroundSettings", "redactionSettings", "cursorSettings",
-        "zoomSettings", "sourceVideoHasBakedCursor", "webcamPipStrokeEnabled",
-        "webcamPipStrokeWidth", "webcamPipStrokeOpacity", "webcamPipStrokeColor",
-        "webcamPipShadowEnabled", "webcamPipShadowRadius", "webcamPipShadowOpacity",
-        "webcamPipShadowOffsetX", "webcamPipShadowOffsetY", "trackClips", "zoomSegments",
-        "zoomKeyframes", "hiddenTrackIDs", "subtitleSettings", "keyboardOverlaySettings",
-        "watermarkSettings", "sourceDuration",
+        "backgroundMusicSelection", "soundEffectsSettings", "exportSettings", "outputAspectPreset",
+        "backgroundSettings", "redactionSettings", "cursorSettings", "zoomSettings",
+        "sourceVideoHasBakedCursor", "webcamPipStrokeEnabled", "webcamPipStrokeWidth",
+        "webcamPipStrokeOpacity", "webcamPipStrokeColor", "webcamPipShadowEnabled",
+        "webcamPipShadowRadius", "webcamPipShadowOpacity", "webcamPipShadowOffsetX",
+        "webcamPipShadowOffsetY", "trackClips", "zoomSegments", "zoomKeyframes", "hiddenTrackIDs",
+        "subtitleSettings", "keyboardOverlaySettings", "watermarkSettings", "sourceDuration",
         // The import rebuilds derived annotations, so an empty list is written too.
         "annotations"};
     EXPECT_EQ(keysOf(j), always);
-    for (const char* key : {"trackClips", "zoomSegments", "zoomKeyframes", "hiddenTrackIDs", "annotations"})
+    for (const char* key :
+         {"trackClips", "zoomSegments", "zoomKeyframes", "hiddenTrackIDs", "annotations"})
         EXPECT_EQ(j[key], JSON::array()) << key;
     EXPECT_EQ(j["projectDuration"], 10);
 }
@@ -256,28 +277,63 @@ TEST(TimelineSessionWriter, OmissionRules) {
         JSON written;  // null: only presence is checked
     };
     const Row rows[] = {
-        {"ripple off", [](TimelineProject& p) { p.rippleOnSpeedChange = false; }, "rippleOnSpeedChange", false},
-        {"webcam layout on", [](TimelineProject& p) { p.webcamLayoutEnabled = true; }, "webcamLayoutEnabled", true},
-        {"redactions lane collapsed", [](TimelineProject& p) { p.redactionsLaneCollapsed = true; }, "redactionsLaneCollapsed", true},
-        {"overlays lane collapsed", [](TimelineProject& p) { p.overlaysLaneCollapsed = true; }, "overlaysLaneCollapsed", true},
-        {"webcam background", [](TimelineProject& p) { p.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed; }, "webcamBackgroundMode", "removed"},
-        {"matte", [](TimelineProject& p) { p.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen; }, "webcamMatteMethod", "greenScreen"},
-        {"spill reduction only", [](TimelineProject& p) { p.greenScreenSettings.spillReduction = 0.26; }, "greenScreenSettings", nullptr},
-        {"temperature only", [](TimelineProject& p) { p.webcamColorCorrectionSettings.temperature = -0.2; }, "webcamColorCorrectionSettings", nullptr},
-        {"bottom crop only", [](TimelineProject& p) { p.webcamCrop.bottom = 0.05; }, "webcamCrop", nullptr},
-        {"pip size", [](TimelineProject& p) { p.webcamPipSizeOverride = 0.25; }, "webcamPipSizeOverride", 0.25},
-        {"pip shape", [](TimelineProject& p) { p.webcamPipShapeOverride = "squircle"; }, "webcamPipShapeOverride", "squircle"},
-        {"custom aspect width", [](TimelineProject& p) { p.customOutputAspectWidth = 3; }, "customOutputAspectWidth", 3},
-        {"one default preset", [](TimelineProject& p) {
-             TimelineAnnotationPreset preset{Uuid::random(), "Look", TimelineAnnotationPresetScope::project,
-                                             {TimelineSpotlightPresetStyle{}}, Date{1}, Date{2}};
+        {"ripple off", [](TimelineProject& p) { p.rippleOnSpeedChange = false; },
+         "rippleOnSpeedChange", false},
+        {"webcam layout on", [](TimelineProject& p) { p.webcamLayoutEnabled = true; },
+         "webcamLayoutEnabled", true},
+        {"redactions lane collapsed", [](TimelineProject& p) { p.redactionsLaneCollapsed = true; },
+         "redactionsLaneCollapsed", true},
+        {"overlays lane collapsed", [](TimelineProject& p) { p.overlaysLaneCollapsed = true; },
+         "overlaysLaneCollapsed", true},
+        {"webcam background",
+         [](TimelineProject& p) { p.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed; },
+         "webcamBackgroundMode", "removed"},
+        {"matte",
+         [](TimelineProject& p) { p.webcamMatteMethod = TimelineWebcamMatteMethod::greenScreen; },
+         "webcamMatteMethod", "greenScreen"},
+        {"spill reduction only",
+         [](TimelineProject& p) { p.greenScreenSettings.spillReduction = 0.26; },
+         "greenScreenSettings", nullptr},
+        {"temperature only",
+         [](TimelineProject& p) { p.webcamColorCorrectionSettings.temperature = -0.2; },
+         "webcamColorCorrectionSettings", nullptr},
+        {"bottom crop only", [](TimelineProject& p) { p.webcamCrop.bottom = 0.05; }, "webcamCrop",
+         nullptr},
+        {"pip size", [](TimelineProject& p) { p.webcamPipSizeOverride = 0.25; },
+         "webcamPipSizeOverride", 0.25},
+        {"pip shape", [](TimelineProject& p) { p.webcamPipShapeOverride = "squircle"; },
+         "webcamPipShapeOverride", "squircle"},
+        {"custom aspect width", [](TimelineProject& p) { p.customOutputAspectWidth = 3; },
+         "customOutputAspectWidth", 3},
+        {"one default preset",
+         [](TimelineProject& p) {
+             TimelineAnnotationPreset preset{Uuid::random(),
+                                             "Look",
+                                             TimelineAnnotationPresetScope::project,
+                                             {TimelineSpotlightPresetStyle{}},
+                                             Date{1},
+                                             Date{2}};
              p.annotationPresets = {preset};
              p.annotationDefaultPresets.spotlightPresetID = preset.id;
-         }, "annotationDefaultPresets", nullptr},
-        {"track audio", [](TimelineProject& p) { p.trackAudioSettings["screencast"] = {}; }, "trackAudioSettings", nullptr},
-        {"chapter", [](TimelineProject& p) { p.chapters = {{Uuid::random(), 1, "One"}}; }, "chapters", nullptr},
-        {"cursor visibility", [](TimelineProject& p) { p.cursorVisibilitySegments = {{Uuid::random(), 1, 2, true}}; }, "cursorVisibilitySegments", nullptr},
-        {"intro", [](TimelineProject& p) { p.introTransition = TimelineBoundaryTransition{.duration = 0.5}; }, "introTransition", nullptr},
+         },
+         "annotationDefaultPresets", nullptr},
+        {"track audio", [](TimelineProject& p) { p.trackAudioSettings["screencast"] = {}; },
+         "trackAudioSettings", nullptr},
+        {"chapter",
+         [](TimelineProject& p) {
+             p.chapters = {{Uuid::random(), 1, "One"}};
+         },
+         "chapters", nullptr},
+        {"cursor visibility",
+         [](TimelineProject& p) {
+             p.cursorVisibilitySegments = {{Uuid::random(), 1, 2, true}};
+         },
+         "cursorVisibilitySegments", nullptr},
+        {"intro",
+         [](TimelineProject& p) {
+             p.introTransition = TimelineBoundaryTransition{.duration = 0.5};
+         },
+         "introTransition", nullptr},
     };
     const JSON plain = documentJSON(plainProject());
     for (const Row& row : rows) {
@@ -289,8 +345,8 @@ TEST(TimelineSessionWriter, OmissionRules) {
         if (!row.written.is_null()) {
             EXPECT_EQ(j[row.key], row.written) << row.name;
         }
-        EXPECT_EQ(keysOf(j).size(), keysOf(plain).size() + 1 +
-                                        (std::string(row.key) == "annotationDefaultPresets"))
+        EXPECT_EQ(keysOf(j).size(),
+                  keysOf(plain).size() + 1 + (std::string(row.key) == "annotationDefaultPresets"))
             << row.name;
     }
     TimelineProject p = plainProject();
@@ -301,10 +357,8 @@ TEST(TimelineSessionWriter, OmissionRules) {
 TEST(TimelineSessionWriter, HiddenAndCustomTracks) {
     TimelineProject p = plainProject();
     p.tracks = {track("screencast", Kind::screencast, false),
-                track("imported", Kind::audio, true, ""),
-                track("vuz_audio", Kind::audio, false),
-                track("vuz_audio_2", Kind::audio),
-                track("vuz_webcam", Kind::webcam)};
+                track("imported", Kind::audio, true, ""), track("vuz_audio", Kind::audio, false),
+                track("vuz_audio_2", Kind::audio), track("vuz_webcam", Kind::webcam)};
     const TimelineSessionDocument d = timelineSessionDocument(p.normalized());
     EXPECT_EQ(d.hiddenTrackIDs, (std::vector<std::string>{"screencast", "vuz_audio"}));
     ASSERT_TRUE(d.customTracks);

@@ -13,6 +13,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 
 // Every field of TimelineProject, in declaration order.
+// clang-format off
 #define VEXELO_PROJECT_FIELDS(F)                                                                   \
     F(packageURL) F(mediaURL) F(sidecarURL) F(mediaLibrary) F(sourceDuration) F(duration)         \
     F(inPoint) F(outPoint) F(playhead) F(tracks) F(trackClips) F(clipTransitions)                 \
@@ -42,6 +43,7 @@
     F(selectedWebcamLayoutSegmentID) F(selectedCursorVisibilitySegmentID)                         \
     F(selectedIDEEventSignature) F(selectedTimelineItems) F(redactionsLaneCollapsed)              \
     F(overlaysLaneCollapsed) F(rippleOnSpeedChange) F(revision)
+// clang-format on
 
 namespace vexelo {
 
@@ -84,8 +86,8 @@ inline void PrintTo(const TimelineProject& project, std::ostream* out) {
 // values; empty when the projects are equal.
 inline std::string projectDifferences(const TimelineProject& a, const TimelineProject& b) {
     std::string text;
-#define VEXELO_DIFF_FIELD(name)                                                         \
-    if (!(a.name == b.name))                                                            \
+#define VEXELO_DIFF_FIELD(name)                                                           \
+    if (!(a.name == b.name))                                                              \
         text += "\n  " #name ":\n    " + project_printing::fieldText(a.name) + "\n    " + \
                 project_printing::fieldText(b.name);
     VEXELO_PROJECT_FIELDS(VEXELO_DIFF_FIELD)

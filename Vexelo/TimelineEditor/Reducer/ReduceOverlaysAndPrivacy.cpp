@@ -3,8 +3,8 @@
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 
 namespace vexelo {
 

@@ -16,8 +16,8 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 
 namespace vexelo::overlays_and_privacy {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineEditorPresets.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 
 namespace vexelo::overlays_and_privacy {
 

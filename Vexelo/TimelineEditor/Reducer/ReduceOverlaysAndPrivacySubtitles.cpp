@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineSuggestionApply.h"
 
 namespace vexelo::overlays_and_privacy {

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
 
 namespace vexelo::project_settings {
 

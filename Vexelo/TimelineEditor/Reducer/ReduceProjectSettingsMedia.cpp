@@ -13,12 +13,12 @@
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
-#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceProjectSettingsCases.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 
 namespace vexelo::project_settings {
 

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceSelectionAndClipsCases.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLinkedAudio.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceSelectionAndClipsCases.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineClipFollowing.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
 namespace vexelo {
 

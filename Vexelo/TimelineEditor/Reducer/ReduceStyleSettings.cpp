@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "Vexelo/Foundation/NumericClamp.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceStyleSettingsCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineShortsTemplate.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceStyleSettingsCases.h"
 
 namespace vexelo {
 

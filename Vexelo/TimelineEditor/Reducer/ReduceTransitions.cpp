@@ -1,12 +1,12 @@
 #include <algorithm>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceTransitionsCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipMerge.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineClipTransitions.h"
-#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceTransitionsCases.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineDeletion.h"
 
 namespace vexelo {
 

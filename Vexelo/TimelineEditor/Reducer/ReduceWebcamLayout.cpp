@@ -4,9 +4,9 @@
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceWebcamLayoutCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSettingsHelpers.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceWebcamLayoutCases.h"
 
 namespace vexelo {
 

@@ -9,11 +9,11 @@
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSmartZoomHeuristics.h"
 #include "Vexelo/Model/TimelineZoomCamera.h"
-#include "Vexelo/TimelineEditor/Reducer/ReduceZoomAndCursorCases.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneGaps.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSplitting.h"
+#include "Vexelo/TimelineEditor/Reducer/ReduceZoomAndCursorCases.h"
 
 // The zoom lane with its camera keyframes, the 3D punch lane, the legacy zoom keyframes, the
 // cursor and zoom settings and the cursor visibility lane. Every case clamps rather than refuses;
@@ -764,10 +764,10 @@ bool reduce(TimelineEditContext& context, const Op::SetCursorSettings& payload) 
 
 bool reduce(TimelineEditContext& context, const Op::SetZoomSettings& payload) {
     TimelineProject& project = context.project;
-    project.zoomSettings.transitionDuration =
-        clampedNaNTo(payload.value.transitionDuration, TimelineZoomSettings::minimumTransitionDuration,
-                TimelineZoomSettings::maximumTransitionDuration,
-                TimelineZoomSettings::defaultTransitionDuration);
+    project.zoomSettings.transitionDuration = clampedNaNTo(
+        payload.value.transitionDuration, TimelineZoomSettings::minimumTransitionDuration,
+        TimelineZoomSettings::maximumTransitionDuration,
+        TimelineZoomSettings::defaultTransitionDuration);
     return true;
 }
 

@@ -263,8 +263,8 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
     // A move can carry events past later ones.
-    changed = forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) ||
-              changed;
+    changed =
+        forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) || changed;
     return changed;
 }
 

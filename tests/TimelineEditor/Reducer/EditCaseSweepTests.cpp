@@ -17,9 +17,9 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
-#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
 namespace {

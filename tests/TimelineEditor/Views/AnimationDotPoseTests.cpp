@@ -115,8 +115,8 @@ TEST(AnimationDotPose, EveryPropertyMovesInProportion) {
     EXPECT_EQ(blurHalf.offsetY, 0);
 
     // The two ends of a half-cycle are the two poses exactly, whatever their numbers.
-    for (Kind kind : {Kind::fade, Kind::slideFade, Kind::scale, Kind::pop, Kind::bounce,
-                      Kind::blur}) {
+    for (Kind kind :
+         {Kind::fade, Kind::slideFade, Kind::scale, Kind::pop, Kind::bounce, Kind::blur}) {
         for (bool thumbnail : {false, true}) {
             SCOPED_TRACE(static_cast<int>(kind));
             auto poseOf = thumbnail ? animationMenuThumbnailPose : animationMiniIconPose;
@@ -135,9 +135,8 @@ TEST(AnimationDotPose, LoopEasesInAndOutEveryHalfCycle) {
         double progress;
     };
     const Row rows[] = {
-        {0, 0},         {0.15, 0.12916}, {0.3, 0.5},  {0.45, 0.87084}, {0.6, 1},
-        {0.75, 0.87084}, {0.9, 0.5},     {1.05, 0.12916}, {1.2, 0}, {1.35, 0.12916},
-        {12.3, 0.5},    {-1, 0},
+        {0, 0},     {0.15, 0.12916}, {0.3, 0.5}, {0.45, 0.87084}, {0.6, 1},    {0.75, 0.87084},
+        {0.9, 0.5}, {1.05, 0.12916}, {1.2, 0},   {1.35, 0.12916}, {12.3, 0.5}, {-1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seconds);
@@ -162,7 +161,8 @@ TEST_F(AnimationPreviewWidgetTest, MiniIconHoldsItsStartPoseUntilShownThenLoops)
 
     // Rising from 8 below the centre along the eased curve, then back down.
     const std::pair<int, double> frames[] = {
-        {150, 8 * (1 - 0.12916)}, {300, 4}, {600, 0}, {900, 4}, {1200, 8}, {1350, 8 * (1 - 0.12916)}};
+        {150, 8 * (1 - 0.12916)}, {300, 4}, {600, 0}, {900, 4}, {1200, 8},
+        {1350, 8 * (1 - 0.12916)}};
     for (auto [milliseconds, offsetY] : frames) {
         SCOPED_TRACE(milliseconds);
         icon.loop()->setCurrentTime(milliseconds);
@@ -202,7 +202,9 @@ TEST_F(AnimationPreviewWidgetTest, NoneStaysStillAtTheCentre) {
 
 // The share of `color` in a pixel that is `opacity` of it over `background`.
 bool isBlendOf(QColor pixel, QColor color, QColor background, double opacity) {
-    auto near = [&](int p, int c, int b) { return std::abs(p - (opacity * c + (1 - opacity) * b)) <= 4; };
+    auto near = [&](int p, int c, int b) {
+        return std::abs(p - (opacity * c + (1 - opacity) * b)) <= 4;
+    };
     return near(pixel.red(), color.red(), background.red()) &&
            near(pixel.green(), color.green(), background.green()) &&
            near(pixel.blue(), color.blue(), background.blue());

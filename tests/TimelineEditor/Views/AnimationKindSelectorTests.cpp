@@ -36,7 +36,9 @@ protected:
     }
 
     // Closed lists are deleted later; flush that so nothing outlives the test.
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::vector<Kind> selected;
 };
@@ -55,8 +57,8 @@ TEST_F(AnimationKindSelectorTest, ButtonNamesTheCurrentKindAndOpensTheList) {
 
     const auto rows = selector->rows();
     ASSERT_EQ(rows.size(), 8u);
-    const char* titles[] = {"None", "Fade", "Slide", "Slide + Fade",
-                            "Scale", "Pop", "Bounce", "Blur"};
+    const char* titles[] = {"None",  "Fade", "Slide",  "Slide + Fade",
+                            "Scale", "Pop",  "Bounce", "Blur"};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(titles[i]);
         EXPECT_EQ(rows[i]->kind(), allKinds[i]);

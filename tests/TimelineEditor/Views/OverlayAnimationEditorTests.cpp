@@ -263,8 +263,9 @@ TEST_F(OverlayAnimationEditorTest, CurveEditorFieldsAndChips) {
     open(start);
     BezierCurveEditor* curve = editor->curveEditor();
     const char* texts[] = {"0.42", "0.00", "0.58", "1.00"};
-    const char* tips[] = {"Change x1 for the selected overlay.", "Change y1 for the selected overlay.",
-                          "Change x2 for the selected overlay.", "Change y2 for the selected overlay."};
+    const char* tips[] = {
+        "Change x1 for the selected overlay.", "Change y1 for the selected overlay.",
+        "Change x2 for the selected overlay.", "Change y2 for the selected overlay."};
     for (BezierControlField which : allBezierControlFields) {
         SCOPED_TRACE(std::string(bezierControlFieldLabel(which)));
         EXPECT_EQ(curve->field(which)->lineEdit()->text(), texts[size_t(which)]);
@@ -348,9 +349,8 @@ TEST_F(AnnotationAnimationSectionTest, EachBlockChangesOnlyItsOwnAnimation) {
     annotation.exitAnimation.kind = Kind::slide;
 
     std::vector<TimelineAnnotation> updates;
-    AnnotationAnimationSection section(annotation, [&](const TimelineAnnotation& updated) {
-        updates.push_back(updated);
-    });
+    AnnotationAnimationSection section(
+        annotation, [&](const TimelineAnnotation& updated) { updates.push_back(updated); });
     section.show();
     EXPECT_EQ(section.entranceEditor()->title(), "Entrance");
     EXPECT_EQ(section.exitEditor()->title(), "Exit");

@@ -35,13 +35,32 @@ TEST(OverlayAnimationEditorValues, ParsesOnlyWholeCLocaleNumbers) {
         std::optional<double> expected;
     };
     const Row rows[] = {
-        {"20", 20},         {"0.04", 0.04},   {"-10", -10},     {"+5", 5},
-        {"1e1", 10},        {"2.5E-1", 0.25}, {".5", 0.5},      {"5.", 5},
-        {"inf", inf},       {"-infinity", -inf}, {"1e999", inf}, {"-1e999", -inf},
-        {"", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt}, {"abc", std::nullopt},
-        {"-", std::nullopt}, {"+", std::nullopt}, {"+-5", std::nullopt}, {"--5", std::nullopt},
-        {"1,5", std::nullopt}, {"1e", std::nullopt}, {"5s", std::nullopt}, {"0x10", std::nullopt},
-        {"nan", std::nullopt}, {"-NaN", std::nullopt},
+        {"20", 20},
+        {"0.04", 0.04},
+        {"-10", -10},
+        {"+5", 5},
+        {"1e1", 10},
+        {"2.5E-1", 0.25},
+        {".5", 0.5},
+        {"5.", 5},
+        {"inf", inf},
+        {"-infinity", -inf},
+        {"1e999", inf},
+        {"-1e999", -inf},
+        {"", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1e", std::nullopt},
+        {"5s", std::nullopt},
+        {"0x10", std::nullopt},
+        {"nan", std::nullopt},
+        {"-NaN", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -54,8 +73,8 @@ TEST(OverlayAnimationEditorValues, TypedDurationIsClampedAndKeepsTheOtherFields)
         const char* text;
         double duration;
     };
-    const Row rows[] = {{"20", 10},  {"0", 0.1},   {"0.04", 0.1},  {"2.5", 2.5},
-                        {"10", 10},  {"inf", 10},  {"-inf", 0.1},  {"-3", 0.1}};
+    const Row rows[] = {{"20", 10}, {"0", 0.1},  {"0.04", 0.1}, {"2.5", 2.5},
+                        {"10", 10}, {"inf", 10}, {"-inf", 0.1}, {"-3", 0.1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         auto changed = animationWithDurationText(sample(), row.text);
@@ -192,14 +211,17 @@ TEST(OverlayAnimationEditorValues, FieldAndPreviewTexts) {
 
 TEST(OverlayAnimationEditorValues, Titles) {
     const std::pair<Kind, const char*> kinds[] = {
-        {Kind::none, "None"},   {Kind::fade, "Fade"},   {Kind::slide, "Slide"},
-        {Kind::slideFade, "Slide + Fade"}, {Kind::scale, "Scale"}, {Kind::pop, "Pop"},
+        {Kind::none, "None"},     {Kind::fade, "Fade"},
+        {Kind::slide, "Slide"},   {Kind::slideFade, "Slide + Fade"},
+        {Kind::scale, "Scale"},   {Kind::pop, "Pop"},
         {Kind::bounce, "Bounce"}, {Kind::blur, "Blur"},
     };
     for (auto [kind, title] : kinds) EXPECT_EQ(animationKindTitle(kind), title);
     const std::pair<E, const char*> easings[] = {
-        {E::linear, "Linear"},       {E::easeIn, "Ease In"},
-        {E::easeOut, "Ease Out"},    {E::easeInOut, "Ease In Out"},
+        {E::linear, "Linear"},
+        {E::easeIn, "Ease In"},
+        {E::easeOut, "Ease Out"},
+        {E::easeInOut, "Ease In Out"},
         {E::cubicBezier, "Custom Bezier"},
     };
     for (auto [easing, title] : easings) EXPECT_EQ(animationEasingTitle(easing), title);
@@ -219,8 +241,8 @@ TEST(OverlayAnimationEditorValues, HelpTextOfTheAnimationFields) {
 TEST(OverlayAnimationEditorValues, PresetChipsSetOnlyTheFourControlPoints) {
     const auto& presets = bezierCurvePresets();
     const char* names[] = {"ease", "spring", "snap", "slow"};
-    const double values[][4] = {{0.25, 0.1, 0.25, 1.0}, {0.2, 1.3, 0.4, 1.0}, {0, 1, 0, 1},
-                                {0.4, 0, 0.6, 1}};
+    const double values[][4] = {
+        {0.25, 0.1, 0.25, 1.0}, {0.2, 1.3, 0.4, 1.0}, {0, 1, 0, 1}, {0.4, 0, 0.6, 1}};
     for (size_t i = 0; i < presets.size(); ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(presets[i].name, names[i]);

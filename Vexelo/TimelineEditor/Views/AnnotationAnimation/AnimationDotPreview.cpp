@@ -16,9 +16,7 @@ public:
         setLoopCount(-1);
     }
 
-    int duration() const override {
-        return int(2 * animationPreviewHalfCycleSeconds * 1000);
-    }
+    int duration() const override { return int(2 * animationPreviewHalfCycleSeconds * 1000); }
 
 protected:
     void updateCurrentTime(int) override { m_target->update(); }

@@ -227,8 +227,8 @@ void AnimationKindSelector::present() {
     frameLayout->addWidget(scroll);
 
     // Below the button, centred on it.
-    popover->move(
-        m_button->mapToGlobal(QPoint(m_button->width() / 2 - popoverWidth / 2, m_button->height())));
+    popover->move(m_button->mapToGlobal(
+        QPoint(m_button->width() / 2 - popoverWidth / 2, m_button->height())));
     popover->installEventFilter(this);
     m_popover = popover;
     popover->show();

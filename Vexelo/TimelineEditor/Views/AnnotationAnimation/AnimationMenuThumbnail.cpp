@@ -5,8 +5,7 @@
 namespace vexelo {
 
 AnimationMenuThumbnail::AnimationMenuThumbnail(const TimelineAnnotationAnimation& animation,
-                                               const AnimationEditorPalette& theme,
-                                               QWidget* parent)
+                                               const AnimationEditorPalette& theme, QWidget* parent)
     : AnimationDotPreview(animation, theme, parent) {}
 
 AnimationDotPose AnimationMenuThumbnail::pose(bool phase) const {

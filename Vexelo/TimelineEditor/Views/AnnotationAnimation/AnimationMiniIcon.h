@@ -10,9 +10,10 @@ class AnimationMiniIcon : public AnimationDotPreview {
     Q_OBJECT
 
 public:
-    explicit AnimationMiniIcon(const TimelineAnnotationAnimation& animation,
-                               const AnimationEditorPalette& theme = AnimationEditorPalette::current(),
-                               QWidget* parent = nullptr);
+    explicit AnimationMiniIcon(
+        const TimelineAnnotationAnimation& animation,
+        const AnimationEditorPalette& theme = AnimationEditorPalette::current(),
+        QWidget* parent = nullptr);
 
     static constexpr double dotDiameter = 6;
     static constexpr double dotOpacity = 0.95;

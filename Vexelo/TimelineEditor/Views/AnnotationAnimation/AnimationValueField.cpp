@@ -9,9 +9,9 @@
 
 namespace vexelo {
 
-AnimationValueField::AnimationValueField(const QString& label, const QString& unit,
-                                         int fieldWidth, QMargins padding,
-                                         const AnimationEditorPalette& theme, QWidget* parent)
+AnimationValueField::AnimationValueField(const QString& label, const QString& unit, int fieldWidth,
+                                         QMargins padding, const AnimationEditorPalette& theme,
+                                         QWidget* parent)
     : QFrame(parent), m_theme(theme) {
     setToolTip(QString::fromStdString(overlayFieldHelpText(label.toStdString())));
     auto* layout = new QHBoxLayout(this);
@@ -40,9 +40,8 @@ AnimationValueField::AnimationValueField(const QString& label, const QString& un
 
     connect(m_lineEdit, &QLineEdit::textEdited, this, &AnimationValueField::textEdited);
     // Once the user leaves the field it shows the stored value again, clamped or unchanged.
-    connect(m_lineEdit, &QLineEdit::editingFinished, this, [this] {
-        m_lineEdit->setText(m_shownText);
-    });
+    connect(m_lineEdit, &QLineEdit::editingFinished, this,
+            [this] { m_lineEdit->setText(m_shownText); });
 }
 
 void AnimationValueField::showValue(const QString& text) {

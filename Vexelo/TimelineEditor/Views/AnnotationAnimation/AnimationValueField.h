@@ -18,8 +18,8 @@ class AnimationValueField : public QFrame {
     Q_OBJECT
 
 public:
-    AnimationValueField(const QString& label, const QString& unit, int fieldWidth,
-                        QMargins padding, const AnimationEditorPalette& theme, QWidget* parent);
+    AnimationValueField(const QString& label, const QString& unit, int fieldWidth, QMargins padding,
+                        const AnimationEditorPalette& theme, QWidget* parent);
 
     QLineEdit* lineEdit() const { return m_lineEdit; }
     QLabel* unitLabel() const { return m_unit; }

@@ -20,9 +20,10 @@ class AnnotationAnimationSection : public QWidget {
 public:
     using UpdateHandler = std::function<void(const TimelineAnnotation&)>;
 
-    AnnotationAnimationSection(const TimelineAnnotation& annotation, UpdateHandler onUpdate,
-                               const AnimationEditorPalette& theme = AnimationEditorPalette::current(),
-                               QWidget* parent = nullptr);
+    AnnotationAnimationSection(
+        const TimelineAnnotation& annotation, UpdateHandler onUpdate,
+        const AnimationEditorPalette& theme = AnimationEditorPalette::current(),
+        QWidget* parent = nullptr);
 
     // The owner shows the stored annotation again after each applied edit.
     void setAnnotation(const TimelineAnnotation& annotation);

@@ -114,7 +114,8 @@ BezierCurveEditor::BezierCurveEditor(const TimelineAnnotationAnimation& animatio
         title->setFont(animationEditorFont(9));
         setLabelColor(title, theme.textMuted);
         m_fieldLabels.push_back(title);
-        auto* field = new AnimationValueField(label, QString(), 48, QMargins(6, 4, 6, 4), theme, this);
+        auto* field =
+            new AnimationValueField(label, QString(), 48, QMargins(6, 4, 6, 4), theme, this);
         m_fields[size_t(which)] = field;
         column->addWidget(title);
         column->addWidget(field);

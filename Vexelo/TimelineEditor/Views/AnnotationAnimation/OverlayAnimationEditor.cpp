@@ -119,7 +119,8 @@ OverlayAnimationEditor::OverlayAnimationEditor(
             QString::fromStdString(animationSlideDirectionTitle(direction)), int(direction));
     layout->addWidget(m_directionRow);
     connect(m_directionRow->menu(), &QComboBox::activated, this, [this](int index) {
-        auto direction = TimelineAnimationSlideDirection(m_directionRow->menu()->itemData(index).toInt());
+        auto direction =
+            TimelineAnimationSlideDirection(m_directionRow->menu()->itemData(index).toInt());
         send(animationWithSlideDirection(m_animation, direction));
     });
 

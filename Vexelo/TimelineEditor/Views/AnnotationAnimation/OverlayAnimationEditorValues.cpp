@@ -153,9 +153,9 @@ std::optional<TimelineAnnotationAnimation> animationWithDistanceText(
 TimelineAnnotationAnimation animationSteppingDistance(const TimelineAnnotationAnimation& animation,
                                                       int steps) {
     TimelineAnnotationAnimation out = animation;
-    out.slideOffset =
-        clampedSlideDistancePercent(animation.slideOffset * 100 + steps * slideDistancePercentStep) /
-        100;
+    out.slideOffset = clampedSlideDistancePercent(animation.slideOffset * 100 +
+                                                  steps * slideDistancePercentStep) /
+                      100;
     return out;
 }
 

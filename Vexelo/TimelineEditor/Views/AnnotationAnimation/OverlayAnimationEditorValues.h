@@ -67,8 +67,7 @@ TimelineAnnotationAnimation animationWithEasing(const TimelineAnnotationAnimatio
 // The four value fields of the curve editor, in their order on screen.
 enum class BezierControlField { x1, y1, x2, y2 };
 inline constexpr std::array<BezierControlField, 4> allBezierControlFields{
-    BezierControlField::x1, BezierControlField::y1, BezierControlField::x2,
-    BezierControlField::y2};
+    BezierControlField::x1, BezierControlField::y1, BezierControlField::x2, BezierControlField::y2};
 
 std::string_view bezierControlFieldLabel(BezierControlField field);
 double bezierControlValue(const TimelineAnnotationAnimation& animation, BezierControlField field);
