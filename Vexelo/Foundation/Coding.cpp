@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -186,11 +187,36 @@ double JSONCoder<double>::decode(const JSONReader& r) {
     return j.get<double>();
 }
 
-JSON JSONCoder<double>::encode(double v) {
+namespace {
+
+void checkEncodable(double v) {
     if (!std::isfinite(v))
         throw EncodingError(fmt::format("Unable to encode Double.{} directly in JSON.",
                                         std::isnan(v) ? "nan" : "infinity"));
+}
+
+// The double whose shortest text is the float's.
+double encodableFloat(float v) {
+    if (!std::isfinite(v))
+        throw EncodingError(fmt::format("Unable to encode Float.{} directly in JSON.",
+                                        std::isnan(v) ? "nan" : "infinity"));
+    char buf[32];
+    auto written = std::to_chars(buf, buf + sizeof buf, v);
+    double d = 0;
+    std::from_chars(buf, written.ptr, d);
+    return d;
+}
+
+}  // namespace
+
+JSON JSONCoder<double>::encode(double v) {
+    checkEncodable(v);
     return v;
+}
+
+void JSONCoder<double>::write(JSONTextWriter& w, double v) {
+    checkEncodable(v);
+    w.value(v);
 }
 
 float JSONCoder<float>::decode(const JSONReader& r) {
@@ -204,14 +230,11 @@ float JSONCoder<float>::decode(const JSONReader& r) {
 }
 
 JSON JSONCoder<float>::encode(float v) {
-    if (!std::isfinite(v))
-        throw EncodingError(fmt::format("Unable to encode Float.{} directly in JSON.",
-                                        std::isnan(v) ? "nan" : "infinity"));
-    char buf[32];
-    auto written = std::to_chars(buf, buf + sizeof buf, v);
-    double d = 0;
-    std::from_chars(buf, written.ptr, d);
-    return d;
+    return encodableFloat(v);
+}
+
+void JSONCoder<float>::write(JSONTextWriter& w, float v) {
+    w.value(encodableFloat(v));
 }
 
 std::string JSONCoder<std::string>::decode(const JSONReader& r) {
@@ -231,6 +254,23 @@ Date JSONCoder<Date>::decode(const JSONReader& r) {
     const JSON& j = r.json();
     if (!j.is_number()) r.failTypeMismatch("Date");
     return Date{j.get<double>()};
+}
+
+// ---- Field order ---------------------------------------------------------------------------
+
+std::vector<std::uint16_t> coding_detail::writtenFieldOrder(std::initializer_list<FieldKey> keys) {
+    std::vector<std::uint16_t> order;
+    for (std::uint16_t i = 0; i < keys.size(); ++i)
+        if (keys.begin()[i].written) order.push_back(i);
+    auto keyOf = [&](std::uint16_t i) { return keys.begin()[i].key; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint16_t a, std::uint16_t b) { return keyOf(a) < keyOf(b); });
+    // The tree keeps the last value written under a key.
+    std::vector<std::uint16_t> unique;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i + 1 == order.size() || keyOf(order[i]) != keyOf(order[i + 1]))
+            unique.push_back(order[i]);
+    return unique;
 }
 
 // ---- Entry points --------------------------------------------------------------------------

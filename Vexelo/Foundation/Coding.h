@@ -18,11 +18,15 @@
 //     encodeFields(*this); } void TimelineChapter::hashInto(Hasher& h) const { hashFields(h,
 //     *this); }
 //
+// A field-coded type also declares `void writeJSON(JSONTextWriter&) const`, defined as
+// `writeFields(w, *this)`, so that files are written straight from the value without a tree.
+//
 // or writes its own `static T fromJSON(const JSONReader&)` and `JSON toJSON() const` with the
-// reader's helpers. The table hands its fields to the visitor in one call rather than building
-// a tuple of them: a tuple of a few dozen field types costs more to compile than the coding.
-// Reading is strict: no silent narrowing, a bool is not a number, enums match exactly, and
-// every failure is a DecodingError of one of four kinds carrying its coding path.
+// reader's helpers (and, where it is written in bulk, its own writeJSON). The table hands its
+// fields to the visitor in one call rather than building a tuple of them: a tuple of a few dozen
+// field types costs more to compile than the coding. Reading is strict: no silent narrowing, a bool
+// is not a number, enums match exactly, and every failure is a DecodingError of one of four kinds
+// carrying its coding path.
 
 #include <concepts>
 #include <cstdint>
@@ -40,6 +44,7 @@
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Hashing.h"
+#include "Vexelo/Foundation/JSONTextWriter.h"
 #include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
@@ -228,6 +233,10 @@ template <class T>
 struct CodingTypeName<CowArray<T>> {
     static constexpr std::string_view value = "Array<Any>";
 };
+template <class T>
+struct CodingTypeName<CowVector<T>> {
+    static constexpr std::string_view value = "Array<Any>";
+};
 template <RawValueEnum E>
 struct CodingTypeName<E> {
     static constexpr std::string_view value = "String";
@@ -238,24 +247,36 @@ std::string_view JSONReader::typeNameOf() {
     return CodingTypeName<T>::value;
 }
 
+// Writes a value through its coder's write, or prints the tree of a coder that only encodes.
+template <class T>
+void writeCoded(JSONTextWriter& w, const T& v) {
+    if constexpr (requires { JSONCoder<T>::write(w, v); })
+        JSONCoder<T>::write(w, v);
+    else
+        w.value(JSON(JSONCoder<T>::encode(v)));
+}
+
 // ---- Scalars -------------------------------------------------------------------------------
 
 template <>
 struct JSONCoder<bool> {
     static bool decode(const JSONReader& r);
     static JSON encode(bool v) { return v; }
+    static void write(JSONTextWriter& w, bool v) { w.value(v); }
 };
 
 template <>
 struct JSONCoder<int> {
     static int decode(const JSONReader& r);
     static JSON encode(int v) { return v; }
+    static void write(JSONTextWriter& w, int v) { w.value(v); }
 };
 
 template <>
 struct JSONCoder<std::int64_t> {
     static std::int64_t decode(const JSONReader& r);
     static JSON encode(std::int64_t v) { return v; }
+    static void write(JSONTextWriter& w, std::int64_t v) { w.value(v); }
 };
 
 template <>
@@ -263,6 +284,7 @@ struct JSONCoder<double> {
     static double decode(const JSONReader& r);
     // Non-finite numbers have no JSON form.
     static JSON encode(double v);
+    static void write(JSONTextWriter& w, double v);
 };
 
 // 32-bit values: a number beyond the float range is refused rather than becoming infinity, and
@@ -271,18 +293,21 @@ template <>
 struct JSONCoder<float> {
     static float decode(const JSONReader& r);
     static JSON encode(float v);
+    static void write(JSONTextWriter& w, float v);
 };
 
 template <>
 struct JSONCoder<std::string> {
     static std::string decode(const JSONReader& r);
     static JSON encode(const std::string& v) { return v; }
+    static void write(JSONTextWriter& w, const std::string& v) { w.value(v); }
 };
 
 template <>
 struct JSONCoder<Uuid> {
     static Uuid decode(const JSONReader& r);
     static JSON encode(const Uuid& v) { return v.uuidString(); }
+    static void write(JSONTextWriter& w, const Uuid& v) { w.value(v.uuidString()); }
 };
 
 template <>
@@ -291,12 +316,16 @@ struct JSONCoder<Date> {
     static JSON encode(const Date& v) {
         return JSONCoder<double>::encode(v.timeIntervalSinceReferenceDate);
     }
+    static void write(JSONTextWriter& w, const Date& v) {
+        JSONCoder<double>::write(w, v.timeIntervalSinceReferenceDate);
+    }
 };
 
 template <>
 struct JSONCoder<JSON> {
     static JSON decode(const JSONReader& r) { return r.json(); }
     static JSON encode(const JSON& v) { return v; }
+    static void write(JSONTextWriter& w, const JSON& v) { w.value(v); }
 };
 
 template <RawValueEnum E>
@@ -310,6 +339,7 @@ struct JSONCoder<E> {
                             " from invalid String value " + s);
     }
     static JSON encode(E v) { return std::string(rawValue(v)); }
+    static void write(JSONTextWriter& w, E v) { w.value(rawValue(v)); }
 };
 
 // ---- Containers ----------------------------------------------------------------------------
@@ -322,6 +352,12 @@ struct JSONCoder<std::optional<T>> {
     }
     static JSON encode(const std::optional<T>& v) {
         return v ? JSONCoder<T>::encode(*v) : JSON(nullptr);
+    }
+    static void write(JSONTextWriter& w, const std::optional<T>& v) {
+        if (v)
+            writeCoded(w, *v);
+        else
+            w.null();
     }
 };
 
@@ -343,6 +379,11 @@ struct JSONCoder<std::vector<T>> {
         for (const auto& e : v) out.push_back(JSONCoder<T>::encode(e));
         return out;
     }
+    static void write(JSONTextWriter& w, const std::vector<T>& v) {
+        w.beginArray();
+        for (const auto& e : v) writeCoded(w, e);
+        w.endArray();
+    }
 };
 
 template <class T>
@@ -355,6 +396,29 @@ struct JSONCoder<CowArray<T>> {
         out.get_ref<JSON::array_t&>().reserve(v.size());
         for (const auto& e : v) out.push_back(JSONCoder<T>::encode(e));
         return out;
+    }
+    static void write(JSONTextWriter& w, const CowArray<T>& v) {
+        w.beginArray();
+        for (const auto& e : v) writeCoded(w, e);
+        w.endArray();
+    }
+};
+
+template <class T>
+struct JSONCoder<CowVector<T>> {
+    static CowVector<T> decode(const JSONReader& r) {
+        return CowVector<T>(JSONCoder<std::vector<T>>::decode(r));
+    }
+    static JSON encode(const CowVector<T>& v) {
+        JSON out = JSON::array();
+        out.get_ref<JSON::array_t&>().reserve(v.size());
+        for (const auto& e : v) out.push_back(JSONCoder<T>::encode(e));
+        return out;
+    }
+    static void write(JSONTextWriter& w, const CowVector<T>& v) {
+        w.beginArray();
+        for (const auto& e : v) writeCoded(w, e);
+        w.endArray();
     }
 };
 
@@ -375,6 +439,15 @@ struct JSONCoder<std::map<std::string, T>> {
         JSON out = JSON::object();
         for (const auto& [k, e] : v) out[k] = JSONCoder<T>::encode(e);
         return out;
+    }
+    // The map's order is the byte order the tree sorts keys in.
+    static void write(JSONTextWriter& w, const std::map<std::string, T>& v) {
+        w.beginObject();
+        for (const auto& [k, e] : v) {
+            w.key(k);
+            writeCoded(w, e);
+        }
+        w.endObject();
     }
 };
 
@@ -508,6 +581,33 @@ void encodeField(const Field<T, M, D>& f, const T& value, JSON& out) {
     }
 }
 
+template <class T, class M, class D>
+void writeField(const Field<T, M, D>& f, const T& value, JSONTextWriter& w) {
+    const M& m = value.*f.member;
+    if constexpr (IsOptional<M>::value) {
+        if (!m) return;  // as encodeField: absent optionals are left out
+        w.key(f.key);
+        writeCoded(w, *m);
+    } else {
+        w.key(f.key);
+        writeCoded(w, m);
+    }
+}
+
+template <class F, class T>
+void writeErasedField(const void* field, const T& value, JSONTextWriter& w) {
+    writeField(*static_cast<const F*>(field), value, w);
+}
+
+struct FieldKey {
+    std::string_view key;
+    bool written;
+};
+
+// The positions of the written fields in ascending key order; of two fields with one key the
+// later wins, as it does when the tree is built.
+std::vector<std::uint16_t> writtenFieldOrder(std::initializer_list<FieldKey> keys);
+
 template <class T>
 T initialValue() {
     if constexpr (requires { T::defaultValue(); })
@@ -534,6 +634,23 @@ JSON encodeFields(const T& value) {
     return out;
 }
 
+// Writes the fields in the order the tree would print them. The order is worked out on the
+// first call for each type; each field is then written through a function of its own.
+template <class T>
+void writeFields(JSONTextWriter& w, const T& value) {
+    T::codingFields([&](const auto&... f) {
+        using Write = void (*)(const void*, const T&, JSONTextWriter&);
+        static const Write writers[] = {
+            &coding_detail::writeErasedField<std::decay_t<decltype(f)>, T>...};
+        static const std::vector<std::uint16_t> order =
+            coding_detail::writtenFieldOrder({coding_detail::FieldKey{f.key, f.written}...});
+        const void* const fields[] = {&f...};
+        w.beginObject();
+        for (std::uint16_t i : order) writers[i](fields[i], value, w);
+        w.endObject();
+    });
+}
+
 template <class T>
 void hashFields(Hasher& h, const T& value) {
     T::codingFields([&](const auto&... f) { (h.combine(value.*f.member), ...); });
@@ -544,6 +661,12 @@ requires CustomCoded<T>
 struct JSONCoder<T> {
     static T decode(const JSONReader& r) { return T::fromJSON(r); }
     static JSON encode(const T& v) { return v.toJSON(); }
+    static void write(JSONTextWriter& w, const T& v) {
+        if constexpr (requires { v.writeJSON(w); })
+            v.writeJSON(w);
+        else
+            w.value(v.toJSON());
+    }
 };
 
 // ---- Entry points --------------------------------------------------------------------------
@@ -569,6 +692,12 @@ T decodeJSONText(std::string_view text) {
 template <class T>
 JSON encodeJSON(const T& value) {
     return JSONCoder<T>::encode(value);
+}
+
+// The text encodeJSON's tree would print, written without the tree.
+template <class T>
+void writeJSON(JSONTextWriter& w, const T& value) {
+    writeCoded(w, value);
 }
 
 // ---- Tagged unions -------------------------------------------------------------------------

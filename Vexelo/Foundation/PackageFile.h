@@ -43,6 +43,17 @@ std::string readFileText(const std::filesystem::path& path,
 // is not valid UTF-8 have no JSON form and fail with EncodingError naming where they stand.
 std::string packageJSONText(const JSON& document);
 
+// The same text written straight from a coded value, without building its tree:
+// packageJSONText(encodeJSON(value)) byte for byte when the slashes are plain.
+template <class T>
+std::string packageJSONTextOf(const T& value, JSONTextWriter::Options options = {}) {
+    std::string text;
+    JSONTextWriter w(text, options);
+    writeJSON(w, value);
+    text += '\n';
+    return text;
+}
+
 // Writes a package file atomically; on any failure the previous file stays as it was.
 void writePackageJSON(const std::filesystem::path& path, const JSON& document);
 

@@ -22,6 +22,9 @@ CursorSamplePayload CursorSamplePayload::fromJSON(const JSONReader& r) {
 JSON CursorSamplePayload::toJSON() const {
     return encodeFields(*this);
 }
+void CursorSamplePayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void CursorSamplePayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -42,6 +45,9 @@ ClickEventPayload ClickEventPayload::fromJSON(const JSONReader& r) {
 }
 JSON ClickEventPayload::toJSON() const {
     return encodeFields(*this);
+}
+void ClickEventPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void ClickEventPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);

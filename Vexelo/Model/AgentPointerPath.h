@@ -27,6 +27,7 @@ struct CursorSamplePayload {
     static void codingFields(Visit&& visit);
     static CursorSamplePayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -44,6 +45,7 @@ struct ClickEventPayload {
     static void codingFields(Visit&& visit);
     static ClickEventPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

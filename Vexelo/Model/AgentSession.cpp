@@ -22,6 +22,9 @@ PointPayload PointPayload::fromJSON(const JSONReader& r) {
 JSON PointPayload::toJSON() const {
     return encodeFields(*this);
 }
+void PointPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void PointPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -54,6 +57,9 @@ AgentSessionEvent AgentSessionEvent::fromJSON(const JSONReader& r) {
 JSON AgentSessionEvent::toJSON() const {
     return encodeFields(*this);
 }
+void AgentSessionEvent::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void AgentSessionEvent::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -80,6 +86,9 @@ AgentSessionEnvelope AgentSessionEnvelope::fromJSON(const JSONReader& r) {
 }
 JSON AgentSessionEnvelope::toJSON() const {
     return encodeFields(*this);
+}
+void AgentSessionEnvelope::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void AgentSessionEnvelope::hashInto(Hasher& h) const {
     hashFields(h, *this);

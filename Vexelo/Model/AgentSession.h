@@ -30,6 +30,7 @@ struct PointPayload {
     static void codingFields(Visit&& visit);
     static PointPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -110,6 +111,7 @@ struct AgentSessionEvent {
     static void codingFields(Visit&& visit);
     static AgentSessionEvent fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -140,6 +142,7 @@ struct AgentSessionEnvelope {
     static void codingFields(Visit&& visit);
     static AgentSessionEnvelope fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -20,6 +20,9 @@ RectPayload RectPayload::fromJSON(const JSONReader& r) {
 JSON RectPayload::toJSON() const {
     return encodeFields(*this);
 }
+void RectPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void RectPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -41,6 +44,9 @@ BrowserPagePayload BrowserPagePayload::fromJSON(const JSONReader& r) {
 }
 JSON BrowserPagePayload::toJSON() const {
     return encodeFields(*this);
+}
+void BrowserPagePayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void BrowserPagePayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -67,6 +73,9 @@ BrowserViewportPayload BrowserViewportPayload::fromJSON(const JSONReader& r) {
 }
 JSON BrowserViewportPayload::toJSON() const {
     return encodeFields(*this);
+}
+void BrowserViewportPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void BrowserViewportPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -95,6 +104,9 @@ BrowserElementSnapshotPayload BrowserElementSnapshotPayload::fromJSON(const JSON
 JSON BrowserElementSnapshotPayload::toJSON() const {
     return encodeFields(*this);
 }
+void BrowserElementSnapshotPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void BrowserElementSnapshotPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -120,6 +132,9 @@ BrowserSelectionPayload BrowserSelectionPayload::fromJSON(const JSONReader& r) {
 JSON BrowserSelectionPayload::toJSON() const {
     return encodeFields(*this);
 }
+void BrowserSelectionPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void BrowserSelectionPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -141,6 +156,9 @@ BrowserScrollPayload BrowserScrollPayload::fromJSON(const JSONReader& r) {
 }
 JSON BrowserScrollPayload::toJSON() const {
     return encodeFields(*this);
+}
+void BrowserScrollPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void BrowserScrollPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -164,6 +182,9 @@ BrowserTabPayload BrowserTabPayload::fromJSON(const JSONReader& r) {
 }
 JSON BrowserTabPayload::toJSON() const {
     return encodeFields(*this);
+}
+void BrowserTabPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void BrowserTabPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -192,6 +213,9 @@ BrowserRecordedEventPayload BrowserRecordedEventPayload::fromJSON(const JSONRead
 }
 JSON BrowserRecordedEventPayload::toJSON() const {
     return encodeFields(*this);
+}
+void BrowserRecordedEventPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void BrowserRecordedEventPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);

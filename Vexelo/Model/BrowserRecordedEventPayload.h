@@ -28,6 +28,7 @@ struct RectPayload {
     static void codingFields(Visit&& visit);
     static RectPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -46,6 +47,7 @@ struct BrowserPagePayload {
     static void codingFields(Visit&& visit);
     static BrowserPagePayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -70,6 +72,7 @@ struct BrowserViewportPayload {
     static void codingFields(Visit&& visit);
     static BrowserViewportPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -94,6 +97,7 @@ struct BrowserElementSnapshotPayload {
     static void codingFields(Visit&& visit);
     static BrowserElementSnapshotPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -113,6 +117,7 @@ struct BrowserSelectionPayload {
     static void codingFields(Visit&& visit);
     static BrowserSelectionPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -129,6 +134,7 @@ struct BrowserScrollPayload {
     static void codingFields(Visit&& visit);
     static BrowserScrollPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -146,6 +152,7 @@ struct BrowserTabPayload {
     static void codingFields(Visit&& visit);
     static BrowserTabPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -178,6 +185,7 @@ struct BrowserRecordedEventPayload {
     static void codingFields(Visit&& visit);
     static BrowserRecordedEventPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

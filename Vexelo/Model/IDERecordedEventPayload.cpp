@@ -28,6 +28,9 @@ IDERecordedEventPayload IDERecordedEventPayload::fromJSON(const JSONReader& r) {
 JSON IDERecordedEventPayload::toJSON() const {
     return encodeFields(*this);
 }
+void IDERecordedEventPayload::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void IDERecordedEventPayload::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }

@@ -45,6 +45,7 @@ struct IDERecordedEventPayload {
     static void codingFields(Visit&& visit);
     static IDERecordedEventPayload fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -17,6 +17,9 @@ SoundEffectCategorySettings SoundEffectCategorySettings::fromJSON(const JSONRead
 JSON SoundEffectCategorySettings::toJSON() const {
     return encodeFields(*this);
 }
+void SoundEffectCategorySettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void SoundEffectCategorySettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -39,6 +42,9 @@ SoundEffectsSettings SoundEffectsSettings::fromJSON(const JSONReader& r) {
 }
 JSON SoundEffectsSettings::toJSON() const {
     return encodeFields(*this);
+}
+void SoundEffectsSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void SoundEffectsSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -36,6 +36,7 @@ struct SoundEffectCategorySettings {
     static void codingFields(Visit&& visit);
     static SoundEffectCategorySettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -80,6 +81,7 @@ struct SoundEffectsSettings {
     static void codingFields(Visit&& visit);
     static SoundEffectsSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -16,6 +16,9 @@ TimelineAnnotationPosition TimelineAnnotationPosition::fromJSON(const JSONReader
 JSON TimelineAnnotationPosition::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineAnnotationPosition::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineAnnotationPosition::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -39,6 +42,9 @@ TimelineAnnotationGenerationProvenance TimelineAnnotationGenerationProvenance::f
 }
 JSON TimelineAnnotationGenerationProvenance::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineAnnotationGenerationProvenance::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineAnnotationGenerationProvenance::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -65,6 +71,9 @@ TimelineAnnotation TimelineAnnotation::fromJSON(const JSONReader& r) {
 }
 JSON TimelineAnnotation::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineAnnotation::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineAnnotation::hashInto(Hasher& h) const {
     hashFields(h, *this);

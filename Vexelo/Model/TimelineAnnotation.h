@@ -89,6 +89,7 @@ struct TimelineAnnotationPosition {
     static void codingFields(Visit&& visit);
     static TimelineAnnotationPosition fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -108,6 +109,7 @@ struct TimelineAnnotationGenerationProvenance {
     static void codingFields(Visit&& visit);
     static TimelineAnnotationGenerationProvenance fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -132,6 +134,7 @@ struct TimelineAnnotation {
     static void codingFields(Visit&& visit);
     static TimelineAnnotation fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

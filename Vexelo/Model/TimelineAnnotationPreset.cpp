@@ -23,6 +23,9 @@ TimelineTitleCardPresetStyle TimelineTitleCardPresetStyle::fromJSON(const JSONRe
 JSON TimelineTitleCardPresetStyle::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineTitleCardPresetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineTitleCardPresetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -49,6 +52,9 @@ TimelineLowerThirdPresetStyle TimelineLowerThirdPresetStyle::fromJSON(const JSON
 }
 JSON TimelineLowerThirdPresetStyle::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineLowerThirdPresetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineLowerThirdPresetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -77,6 +83,9 @@ TimelineCalloutPresetStyle TimelineCalloutPresetStyle::fromJSON(const JSONReader
 JSON TimelineCalloutPresetStyle::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineCalloutPresetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineCalloutPresetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -103,6 +112,9 @@ TimelineCodeSnippetPresetStyle TimelineCodeSnippetPresetStyle::fromJSON(const JS
 JSON TimelineCodeSnippetPresetStyle::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineCodeSnippetPresetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineCodeSnippetPresetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -128,6 +140,9 @@ TimelineStepCounterPresetStyle TimelineStepCounterPresetStyle::fromJSON(const JS
 }
 JSON TimelineStepCounterPresetStyle::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineStepCounterPresetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineStepCounterPresetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -160,6 +175,9 @@ TimelineSpotlightPresetStyle TimelineSpotlightPresetStyle::fromJSON(const JSONRe
 JSON TimelineSpotlightPresetStyle::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineSpotlightPresetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineSpotlightPresetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -183,6 +201,9 @@ TimelineAnnotationPreset TimelineAnnotationPreset::fromJSON(const JSONReader& r)
 }
 JSON TimelineAnnotationPreset::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineAnnotationPreset::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineAnnotationPreset::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -210,6 +231,9 @@ TimelineAnnotationDefaultPresets TimelineAnnotationDefaultPresets::fromJSON(cons
 }
 JSON TimelineAnnotationDefaultPresets::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineAnnotationDefaultPresets::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineAnnotationDefaultPresets::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -67,6 +67,7 @@ struct TimelineTitleCardPresetStyle {
     static void codingFields(Visit&& visit);
     static TimelineTitleCardPresetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -89,6 +90,7 @@ struct TimelineLowerThirdPresetStyle {
     static void codingFields(Visit&& visit);
     static TimelineLowerThirdPresetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -112,6 +114,7 @@ struct TimelineCalloutPresetStyle {
     static void codingFields(Visit&& visit);
     static TimelineCalloutPresetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -134,6 +137,7 @@ struct TimelineCodeSnippetPresetStyle {
     static void codingFields(Visit&& visit);
     static TimelineCodeSnippetPresetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -156,6 +160,7 @@ struct TimelineStepCounterPresetStyle {
     static void codingFields(Visit&& visit);
     static TimelineStepCounterPresetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -182,6 +187,7 @@ struct TimelineSpotlightPresetStyle {
     static void codingFields(Visit&& visit);
     static TimelineSpotlightPresetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -224,6 +230,7 @@ struct TimelineAnnotationPreset {
     static void codingFields(Visit&& visit);
     static TimelineAnnotationPreset fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -259,6 +266,7 @@ struct TimelineAnnotationDefaultPresets {
     static void codingFields(Visit&& visit);
     static TimelineAnnotationDefaultPresets fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -36,6 +36,7 @@ struct LibraryDocument {
         return decodeFields<LibraryDocument>(r);
     }
     JSON toJSON() const { return encodeFields(*this); }
+    void writeJSON(JSONTextWriter& w) const { writeFields(w, *this); }
 };
 
 std::vector<Preset> asLibraryPresets(std::vector<Preset> presets) {
@@ -176,7 +177,7 @@ std::vector<Preset> Persistence::save(const fs::path& libraryFolder,
         mergedLibrary(asLibraryPresets(presets), asLibraryPresets(lastLoaded), onDisk);
     LibraryDocument document{1, merged};
     // Encoding fails before the unreadable file is moved or anything is written.
-    const std::string text = packageJSONText(encodeJSON(document));
+    const std::string text = packageJSONTextOf(document);
     if (unreadable) {
         fs::path aside = unreadableLibraryPath(libraryFolder);
         fs::rename(file, aside, ec);

@@ -25,6 +25,9 @@ TitleCardStyle TitleCardStyle::fromJSON(const JSONReader& r) {
 JSON TitleCardStyle::toJSON() const {
     return encodeFields(*this);
 }
+void TitleCardStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TitleCardStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -52,6 +55,9 @@ LowerThirdStyle LowerThirdStyle::fromJSON(const JSONReader& r) {
 }
 JSON LowerThirdStyle::toJSON() const {
     return encodeFields(*this);
+}
+void LowerThirdStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void LowerThirdStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -81,6 +87,9 @@ CalloutStyle CalloutStyle::fromJSON(const JSONReader& r) {
 JSON CalloutStyle::toJSON() const {
     return encodeFields(*this);
 }
+void CalloutStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void CalloutStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -107,6 +116,9 @@ CodeSnippetStyle CodeSnippetStyle::fromJSON(const JSONReader& r) {
 }
 JSON CodeSnippetStyle::toJSON() const {
     return encodeFields(*this);
+}
+void CodeSnippetStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void CodeSnippetStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -135,6 +147,9 @@ StepCounterStyle StepCounterStyle::fromJSON(const JSONReader& r) {
 JSON StepCounterStyle::toJSON() const {
     return encodeFields(*this);
 }
+void StepCounterStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void StepCounterStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -161,6 +176,9 @@ SpotlightStyle SpotlightStyle::fromJSON(const JSONReader& r) {
 }
 JSON SpotlightStyle::toJSON() const {
     return encodeFields(*this);
+}
+void SpotlightStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void SpotlightStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -63,6 +63,7 @@ struct TitleCardStyle {
     static void codingFields(Visit&& visit);
     static TitleCardStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -87,6 +88,7 @@ struct LowerThirdStyle {
     static void codingFields(Visit&& visit);
     static LowerThirdStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -114,6 +116,7 @@ struct CalloutStyle {
     static void codingFields(Visit&& visit);
     static CalloutStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -138,6 +141,7 @@ struct CodeSnippetStyle {
     static void codingFields(Visit&& visit);
     static CodeSnippetStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -162,6 +166,7 @@ struct StepCounterStyle {
     static void codingFields(Visit&& visit);
     static StepCounterStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -193,6 +198,7 @@ struct SpotlightStyle {
     static void codingFields(Visit&& visit);
     static SpotlightStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -28,6 +28,9 @@ TimelineAudioSettings TimelineAudioSettings::fromJSON(const JSONReader& r) {
 JSON TimelineAudioSettings::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineAudioSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineAudioSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -50,6 +53,9 @@ TimelineBackgroundMusicSelection TimelineBackgroundMusicSelection::fromJSON(cons
 }
 JSON TimelineBackgroundMusicSelection::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineBackgroundMusicSelection::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineBackgroundMusicSelection::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -91,6 +91,7 @@ struct TimelineAudioSettings {
     static void codingFields(Visit&& visit);
     static TimelineAudioSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -114,6 +115,7 @@ struct TimelineBackgroundMusicSelection {
     static void codingFields(Visit&& visit);
     static TimelineBackgroundMusicSelection fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

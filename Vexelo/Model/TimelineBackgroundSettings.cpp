@@ -22,6 +22,9 @@ TimelineGradientStop TimelineGradientStop::fromJSON(const JSONReader& r) {
 JSON TimelineGradientStop::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineGradientStop::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineGradientStop::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -66,6 +69,9 @@ void TimelineBackgroundSettings::codingFields(Visit&& visit) {
 
 JSON TimelineBackgroundSettings::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineBackgroundSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineBackgroundSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);

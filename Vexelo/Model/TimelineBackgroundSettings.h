@@ -55,6 +55,7 @@ struct TimelineGradientStop {
     static void codingFields(Visit&& visit);
     static TimelineGradientStop fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -110,6 +111,7 @@ struct TimelineBackgroundSettings {
 
     static TimelineBackgroundSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
 
 private:
     // Decoding fallbacks, each computed from the keys read before it.

@@ -28,6 +28,9 @@ TimelineCursorSettings TimelineCursorSettings::fromJSON(const JSONReader& r) {
 JSON TimelineCursorSettings::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineCursorSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineCursorSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -51,6 +54,9 @@ TimelineKeyboardOverlaySettings TimelineKeyboardOverlaySettings::fromJSON(const 
 }
 JSON TimelineKeyboardOverlaySettings::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineKeyboardOverlaySettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineKeyboardOverlaySettings::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -39,6 +39,7 @@ struct TimelineCursorSettings {
     static void codingFields(Visit&& visit);
     static TimelineCursorSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -84,6 +85,7 @@ struct TimelineKeyboardOverlaySettings {
     static void codingFields(Visit&& visit);
     static TimelineKeyboardOverlaySettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

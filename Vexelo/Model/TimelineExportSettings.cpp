@@ -22,6 +22,9 @@ TimelineExportSettings TimelineExportSettings::fromJSON(const JSONReader& r) {
 JSON TimelineExportSettings::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineExportSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineExportSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }

@@ -137,6 +137,7 @@ struct TimelineExportSettings {
     static void codingFields(Visit&& visit);
     static TimelineExportSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

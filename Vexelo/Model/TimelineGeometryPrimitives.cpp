@@ -17,6 +17,9 @@ TimelineRGBAColor TimelineRGBAColor::fromJSON(const JSONReader& r) {
 JSON TimelineRGBAColor::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineRGBAColor::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineRGBAColor::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -39,6 +42,9 @@ TimelineNormalizedRect TimelineNormalizedRect::fromJSON(const JSONReader& r) {
 }
 JSON TimelineNormalizedRect::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineNormalizedRect::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineNormalizedRect::hashInto(Hasher& h) const {
     hashFields(h, *this);

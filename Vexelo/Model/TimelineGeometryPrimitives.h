@@ -21,6 +21,7 @@ struct TimelineRGBAColor {
     static void codingFields(Visit&& visit);
     static TimelineRGBAColor fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -40,6 +41,7 @@ struct TimelineNormalizedRect {
     static void codingFields(Visit&& visit);
     static TimelineNormalizedRect fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -17,6 +17,9 @@ TimelineMediaCaptureMetadata TimelineMediaCaptureMetadata::fromJSON(const JSONRe
 JSON TimelineMediaCaptureMetadata::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineMediaCaptureMetadata::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineMediaCaptureMetadata::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -42,6 +45,9 @@ TimelineMediaTelemetry TimelineMediaTelemetry::fromJSON(const JSONReader& r) {
 }
 JSON TimelineMediaTelemetry::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineMediaTelemetry::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineMediaTelemetry::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -69,6 +75,9 @@ TimelineMediaItem TimelineMediaItem::fromJSON(const JSONReader& r) {
 }
 JSON TimelineMediaItem::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineMediaItem::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineMediaItem::hashInto(Hasher& h) const {
     hashFields(h, *this);

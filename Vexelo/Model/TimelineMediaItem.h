@@ -40,6 +40,7 @@ struct TimelineMediaCaptureMetadata {
     static void codingFields(Visit&& visit);
     static TimelineMediaCaptureMetadata fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -63,6 +64,7 @@ struct TimelineMediaTelemetry {
     static void codingFields(Visit&& visit);
     static TimelineMediaTelemetry fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -90,6 +92,7 @@ struct TimelineMediaItem {
     static void codingFields(Visit&& visit);
     static TimelineMediaItem fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -21,6 +21,9 @@ TimelinePunch3DSegment TimelinePunch3DSegment::fromJSON(const JSONReader& r) {
 JSON TimelinePunch3DSegment::toJSON() const {
     return encodeFields(*this);
 }
+void TimelinePunch3DSegment::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelinePunch3DSegment::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }

@@ -40,6 +40,7 @@ struct TimelinePunch3DSegment {
     static void codingFields(Visit&& visit);
     static TimelinePunch3DSegment fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -22,6 +22,9 @@ TimelineActivityPoint TimelineActivityPoint::fromJSON(const JSONReader& r) {
 JSON TimelineActivityPoint::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineActivityPoint::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineActivityPoint::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -45,6 +48,9 @@ TimelineContextEvent TimelineContextEvent::fromJSON(const JSONReader& r) {
 }
 JSON TimelineContextEvent::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineContextEvent::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineContextEvent::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -70,6 +76,9 @@ TimelineCursorSample TimelineCursorSample::fromJSON(const JSONReader& r) {
 JSON TimelineCursorSample::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineCursorSample::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineCursorSample::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -91,6 +100,9 @@ TimelineClickEvent TimelineClickEvent::fromJSON(const JSONReader& r) {
 }
 JSON TimelineClickEvent::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineClickEvent::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineClickEvent::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -117,6 +129,9 @@ TimelineScrollEvent TimelineScrollEvent::fromJSON(const JSONReader& r) {
 JSON TimelineScrollEvent::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineScrollEvent::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineScrollEvent::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -139,6 +154,9 @@ TimelineCursorVisibilitySegment TimelineCursorVisibilitySegment::fromJSON(const 
 }
 JSON TimelineCursorVisibilitySegment::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineCursorVisibilitySegment::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineCursorVisibilitySegment::hashInto(Hasher& h) const {
     hashFields(h, *this);

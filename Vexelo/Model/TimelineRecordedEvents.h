@@ -31,6 +31,7 @@ struct TimelineActivityPoint {
     static void codingFields(Visit&& visit);
     static TimelineActivityPoint fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -69,6 +70,7 @@ struct TimelineContextEvent {
     static void codingFields(Visit&& visit);
     static TimelineContextEvent fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -90,6 +92,7 @@ struct TimelineCursorSample {
     static void codingFields(Visit&& visit);
     static TimelineCursorSample fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -108,6 +111,7 @@ struct TimelineClickEvent {
     static void codingFields(Visit&& visit);
     static TimelineClickEvent fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -133,6 +137,7 @@ struct TimelineScrollEvent {
     static void codingFields(Visit&& visit);
     static TimelineScrollEvent fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -153,6 +158,7 @@ struct TimelineCursorVisibilitySegment {
     static void codingFields(Visit&& visit);
     static TimelineCursorVisibilitySegment fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

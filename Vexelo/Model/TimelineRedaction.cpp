@@ -21,6 +21,9 @@ TimelineRedactionSample TimelineRedactionSample::fromJSON(const JSONReader& r) {
 JSON TimelineRedactionSample::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineRedactionSample::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineRedactionSample::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -60,6 +63,9 @@ TimelineRedactionDetection TimelineRedactionDetection::fromJSON(const JSONReader
 JSON TimelineRedactionDetection::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineRedactionDetection::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineRedactionDetection::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -84,6 +90,9 @@ TimelineRedactionSettings TimelineRedactionSettings::fromJSON(const JSONReader& 
 }
 JSON TimelineRedactionSettings::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineRedactionSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineRedactionSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -97,6 +97,7 @@ struct TimelineRedactionSample {
     static void codingFields(Visit&& visit);
     static TimelineRedactionSample fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -142,6 +143,7 @@ struct TimelineRedactionDetection {
     static void codingFields(Visit&& visit);
     static TimelineRedactionDetection fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -169,6 +171,7 @@ struct TimelineRedactionSettings {
     static void codingFields(Visit&& visit);
     static TimelineRedactionSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

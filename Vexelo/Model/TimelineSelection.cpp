@@ -21,6 +21,9 @@ TimelineGapSelection TimelineGapSelection::fromJSON(const JSONReader& r) {
 JSON TimelineGapSelection::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineGapSelection::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineGapSelection::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }

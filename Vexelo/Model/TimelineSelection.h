@@ -56,6 +56,7 @@ struct TimelineGapSelection {
     static void codingFields(Visit&& visit);
     static TimelineGapSelection fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

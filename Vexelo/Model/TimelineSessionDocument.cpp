@@ -94,6 +94,9 @@ TimelineSessionDocument TimelineSessionDocument::fromJSON(const JSONReader& r) {
 JSON TimelineSessionDocument::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineSessionDocument::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineSessionDocument::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }

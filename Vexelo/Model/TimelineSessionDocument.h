@@ -108,6 +108,7 @@ struct TimelineSessionDocument {
     static void codingFields(Visit&& visit);
     static TimelineSessionDocument fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -118,21 +118,10 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
 }
 
 std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
-    const std::string text =
-        packageJSONText(encodeJSON(timelineSessionDocument(normalizedProject)));
-    // Forward slashes are written escaped, as the file has always held them. Outside strings
-    // JSON text has no slash, and the encoder never makes one part of another escape.
-    const std::size_t slashes = std::size_t(std::count(text.begin(), text.end(), '/'));
-    if (slashes == 0) return text;
-    std::string escaped;
-    escaped.reserve(text.size() + slashes);
-    std::size_t from = 0;
-    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1)) {
-        escaped.append(text, from, at - from).append("\\/");
-        from = at + 1;
-    }
-    escaped.append(text, from, std::string::npos);
-    return escaped;
+    // Forward slashes are written escaped, as the file has always held them.
+    JSONTextWriter::Options options;
+    options.slashes = JSONSlashStyle::escaped;
+    return packageJSONTextOf(timelineSessionDocument(normalizedProject), options);
 }
 
 void saveTimelineSession(const TimelineProject& project) {

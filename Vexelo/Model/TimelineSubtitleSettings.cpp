@@ -18,6 +18,9 @@ TimelineSubtitleSegment TimelineSubtitleSegment::fromJSON(const JSONReader& r) {
 JSON TimelineSubtitleSegment::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineSubtitleSegment::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineSubtitleSegment::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -52,6 +55,9 @@ SubtitleStyleSettings SubtitleStyleSettings::fromJSON(const JSONReader& r) {
 JSON SubtitleStyleSettings::toJSON() const {
     return encodeFields(*this);
 }
+void SubtitleStyleSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void SubtitleStyleSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -74,6 +80,9 @@ TimelineWatermarkSettings TimelineWatermarkSettings::fromJSON(const JSONReader& 
 }
 JSON TimelineWatermarkSettings::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineWatermarkSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineWatermarkSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);

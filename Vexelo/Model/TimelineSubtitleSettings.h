@@ -27,6 +27,7 @@ struct TimelineSubtitleSegment {
     static void codingFields(Visit&& visit);
     static TimelineSubtitleSegment fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -79,6 +80,7 @@ struct SubtitleStyleSettings {
     static void codingFields(Visit&& visit);
     static SubtitleStyleSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -132,6 +134,7 @@ struct TimelineWatermarkSettings {
     static void codingFields(Visit&& visit);
     static TimelineWatermarkSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -20,6 +20,9 @@ TimelineAutoEditSuggestion TimelineAutoEditSuggestion::fromJSON(const JSONReader
 JSON TimelineAutoEditSuggestion::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineAutoEditSuggestion::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineAutoEditSuggestion::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -43,6 +46,9 @@ TimelineTranscriptWord TimelineTranscriptWord::fromJSON(const JSONReader& r) {
 JSON TimelineTranscriptWord::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineTranscriptWord::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineTranscriptWord::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -64,6 +70,9 @@ TimelineChapter TimelineChapter::fromJSON(const JSONReader& r) {
 }
 JSON TimelineChapter::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineChapter::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineChapter::hashInto(Hasher& h) const {
     hashFields(h, *this);

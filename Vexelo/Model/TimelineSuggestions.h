@@ -67,6 +67,7 @@ struct TimelineAutoEditSuggestion {
     static void codingFields(Visit&& visit);
     static TimelineAutoEditSuggestion fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -85,6 +86,7 @@ struct TimelineTranscriptWord {
     static void codingFields(Visit&& visit);
     static TimelineTranscriptWord fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -103,6 +105,7 @@ struct TimelineChapter {
     static void codingFields(Visit&& visit);
     static TimelineChapter fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

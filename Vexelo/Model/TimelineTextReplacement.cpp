@@ -23,6 +23,9 @@ TimelineTextReplacementStyle TimelineTextReplacementStyle::fromJSON(const JSONRe
 JSON TimelineTextReplacementStyle::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineTextReplacementStyle::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineTextReplacementStyle::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -50,6 +53,9 @@ TimelineTextReplacementStyleOverrides TimelineTextReplacementStyleOverrides::fro
 }
 JSON TimelineTextReplacementStyleOverrides::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineTextReplacementStyleOverrides::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineTextReplacementStyleOverrides::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -80,6 +86,9 @@ TimelineTextReplacementOverlay TimelineTextReplacementOverlay::fromJSON(const JS
 }
 JSON TimelineTextReplacementOverlay::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineTextReplacementOverlay::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineTextReplacementOverlay::hashInto(Hasher& h) const {
     hashFields(h, *this);

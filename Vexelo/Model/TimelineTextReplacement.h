@@ -107,6 +107,7 @@ struct TimelineTextReplacementStyle {
     static void codingFields(Visit&& visit);
     static TimelineTextReplacementStyle fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -133,6 +134,7 @@ struct TimelineTextReplacementStyleOverrides {
     static void codingFields(Visit&& visit);
     static TimelineTextReplacementStyleOverrides fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -173,6 +175,7 @@ struct TimelineTextReplacementOverlay {
     static void codingFields(Visit&& visit);
     static TimelineTextReplacementOverlay fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

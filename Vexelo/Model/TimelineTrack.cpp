@@ -19,6 +19,9 @@ TimelineTrack TimelineTrack::fromJSON(const JSONReader& r) {
 JSON TimelineTrack::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineTrack::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineTrack::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }

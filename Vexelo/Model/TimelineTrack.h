@@ -77,6 +77,7 @@ struct TimelineTrack {
     static void codingFields(Visit&& visit);
     static TimelineTrack fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -24,6 +24,9 @@ TimelineTrackClip TimelineTrackClip::fromJSON(const JSONReader& r) {
 JSON TimelineTrackClip::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineTrackClip::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineTrackClip::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -52,6 +55,9 @@ TimelineClipTransition TimelineClipTransition::fromJSON(const JSONReader& r) {
 JSON TimelineClipTransition::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineClipTransition::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineClipTransition::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -76,6 +82,9 @@ TimelineBoundaryTransition TimelineBoundaryTransition::fromJSON(const JSONReader
 }
 JSON TimelineBoundaryTransition::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineBoundaryTransition::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineBoundaryTransition::hashInto(Hasher& h) const {
     hashFields(h, *this);

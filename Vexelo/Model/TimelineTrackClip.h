@@ -106,6 +106,7 @@ struct TimelineTrackClip {
     static void codingFields(Visit&& visit);
     static TimelineTrackClip fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -135,6 +136,7 @@ struct TimelineClipTransition {
     static void codingFields(Visit&& visit);
     static TimelineClipTransition fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -159,6 +161,7 @@ struct TimelineBoundaryTransition {
     static void codingFields(Visit&& visit);
     static TimelineBoundaryTransition fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

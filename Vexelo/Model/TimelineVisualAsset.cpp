@@ -24,6 +24,9 @@ TimelineVisualAssetLibraryItem TimelineVisualAssetLibraryItem::fromJSON(const JS
 JSON TimelineVisualAssetLibraryItem::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineVisualAssetLibraryItem::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineVisualAssetLibraryItem::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -48,6 +51,9 @@ TimelineVisualAsset TimelineVisualAsset::fromJSON(const JSONReader& r) {
 }
 JSON TimelineVisualAsset::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineVisualAsset::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineVisualAsset::hashInto(Hasher& h) const {
     hashFields(h, *this);

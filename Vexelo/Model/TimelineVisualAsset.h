@@ -37,6 +37,7 @@ struct TimelineVisualAssetLibraryItem {
     static void codingFields(Visit&& visit);
     static TimelineVisualAssetLibraryItem fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -62,6 +63,7 @@ struct TimelineVisualAsset {
     static void codingFields(Visit&& visit);
     static TimelineVisualAsset fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -23,6 +23,9 @@ TimelineWebcamPresentationSegment TimelineWebcamPresentationSegment::fromJSON(co
 JSON TimelineWebcamPresentationSegment::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineWebcamPresentationSegment::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineWebcamPresentationSegment::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -47,6 +50,9 @@ TimelineWebcamStyleKeyframe TimelineWebcamStyleKeyframe::fromJSON(const JSONRead
 }
 JSON TimelineWebcamStyleKeyframe::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineWebcamStyleKeyframe::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineWebcamStyleKeyframe::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -83,6 +89,9 @@ TimelineWebcamLayoutSegment TimelineWebcamLayoutSegment::fromJSON(const JSONRead
 JSON TimelineWebcamLayoutSegment::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineWebcamLayoutSegment::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineWebcamLayoutSegment::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -106,6 +115,9 @@ TimelineGreenScreenSettings TimelineGreenScreenSettings::fromJSON(const JSONRead
 }
 JSON TimelineGreenScreenSettings::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineGreenScreenSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineGreenScreenSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -131,6 +143,9 @@ TimelineWebcamColorCorrectionSettings TimelineWebcamColorCorrectionSettings::fro
 JSON TimelineWebcamColorCorrectionSettings::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineWebcamColorCorrectionSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineWebcamColorCorrectionSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -153,6 +168,9 @@ TimelineWebcamCropInsets TimelineWebcamCropInsets::fromJSON(const JSONReader& r)
 }
 JSON TimelineWebcamCropInsets::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineWebcamCropInsets::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineWebcamCropInsets::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -84,6 +84,7 @@ struct TimelineWebcamPresentationSegment {
     static void codingFields(Visit&& visit);
     static TimelineWebcamPresentationSegment fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -109,6 +110,7 @@ struct TimelineWebcamStyleKeyframe {
     static void codingFields(Visit&& visit);
     static TimelineWebcamStyleKeyframe fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -143,6 +145,7 @@ struct TimelineWebcamLayoutSegment {
     static void codingFields(Visit&& visit);
     static TimelineWebcamLayoutSegment fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -167,6 +170,7 @@ struct TimelineGreenScreenSettings {
     static void codingFields(Visit&& visit);
     static TimelineGreenScreenSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -190,6 +194,7 @@ struct TimelineWebcamColorCorrectionSettings {
     static void codingFields(Visit&& visit);
     static TimelineWebcamColorCorrectionSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -213,6 +218,7 @@ struct TimelineWebcamCropInsets {
     static void codingFields(Visit&& visit);
     static TimelineWebcamCropInsets fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();

@@ -19,6 +19,9 @@ TimelineZoomSettings TimelineZoomSettings::fromJSON(const JSONReader& r) {
 JSON TimelineZoomSettings::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineZoomSettings::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineZoomSettings::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -43,6 +46,9 @@ TimelineZoomGenerationProvenance TimelineZoomGenerationProvenance::fromJSON(cons
 JSON TimelineZoomGenerationProvenance::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineZoomGenerationProvenance::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineZoomGenerationProvenance::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -65,6 +71,9 @@ TimelineZoomCameraPathTarget TimelineZoomCameraPathTarget::fromJSON(const JSONRe
 }
 JSON TimelineZoomCameraPathTarget::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineZoomCameraPathTarget::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineZoomCameraPathTarget::hashInto(Hasher& h) const {
     hashFields(h, *this);
@@ -98,6 +107,9 @@ TimelineZoomSegment TimelineZoomSegment::fromJSON(const JSONReader& r) {
 JSON TimelineZoomSegment::toJSON() const {
     return encodeFields(*this);
 }
+void TimelineZoomSegment::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
 void TimelineZoomSegment::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
@@ -121,6 +133,9 @@ TimelineZoomKeyframe TimelineZoomKeyframe::fromJSON(const JSONReader& r) {
 }
 JSON TimelineZoomKeyframe::toJSON() const {
     return encodeFields(*this);
+}
+void TimelineZoomKeyframe::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
 }
 void TimelineZoomKeyframe::hashInto(Hasher& h) const {
     hashFields(h, *this);

@@ -75,6 +75,7 @@ struct TimelineZoomSettings {
     static void codingFields(Visit&& visit);
     static TimelineZoomSettings fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -96,6 +97,7 @@ struct TimelineZoomGenerationProvenance {
     static void codingFields(Visit&& visit);
     static TimelineZoomGenerationProvenance fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -116,6 +118,7 @@ struct TimelineZoomCameraPathTarget {
     static void codingFields(Visit&& visit);
     static TimelineZoomCameraPathTarget fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -147,6 +150,7 @@ struct TimelineZoomSegment {
     static void codingFields(Visit&& visit);
     static TimelineZoomSegment fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
@@ -169,6 +173,7 @@ struct TimelineZoomKeyframe {
     static void codingFields(Visit&& visit);
     static TimelineZoomKeyframe fromJSON(const JSONReader& r);
     JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
