@@ -1,6 +1,5 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
-#include <algorithm>
 
 #include "Vexelo/Foundation/PackageFile.h"
 

@@ -475,6 +475,54 @@ TEST_F(TimelineSessionSaving, FailuresLeaveThePreviousFile) {
     EXPECT_FALSE(fs::exists(moved.packageURL));
 }
 
+// The text as the tree path printed it: the whole tree, then every slash escaped.
+std::string treeSessionText(const TimelineSessionDocument& d) {
+    std::string escaped;
+    for (char c : packageJSONText(encodeJSON(d))) {
+        if (c == '/') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+TEST_F(TimelineSessionSaving, TheWriterPrintsTheTreeBytes) {
+    TimelineProject unicode = editedProject(rebuilt);
+    unicode.chapters[0].title = "Caf\u00e9 / \u65e5\u672c \"quoted\"\ttab\x01";
+    for (const TimelineProject& p : {plainProject(), rebuilt, editedProject(rebuilt), unicode}) {
+        const TimelineSessionDocument d = timelineSessionDocument(p.normalized());
+        JSONTextWriter::Options checked;
+        checked.slashes = JSONSlashStyle::escaped;
+        checked.checksKeyOrder = true;
+        EXPECT_EQ(packageJSONTextOf(d, checked), treeSessionText(d));
+        EXPECT_EQ(timelineSessionFileText(p.normalized()), treeSessionText(d));
+    }
+}
+
+TEST_F(TimelineSessionSaving, UnwritableValuesFailAsTheTreeDid) {
+    const auto failure = [](auto&& write) -> std::string {
+        try {
+            write();
+        } catch (const EncodingError& e) {
+            return e.what();
+        }
+        return "no failure";
+    };
+    // Not normalised first, so the number reaches the writer.
+    TimelineProject nan = editedProject(rebuilt);
+    nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
+    const TimelineSessionDocument d = timelineSessionDocument(nan);
+    const std::string expected = failure([&] { encodeJSON(d); });
+    EXPECT_EQ(expected, "Unable to encode Double.nan directly in JSON.");
+    EXPECT_EQ(failure([&] { packageJSONTextOf(d); }), expected);
+
+    TimelineProject notUTF8 = editedProject(rebuilt);
+    notUTF8.chapters[0].title = "bad \xff byte";
+    const TimelineSessionDocument bad = timelineSessionDocument(notUTF8);
+    const std::string treeText = failure([&] { packageJSONText(encodeJSON(bad)); });
+    EXPECT_NE(treeText.find("\"chapters.Index 0.title\""), std::string::npos) << treeText;
+    EXPECT_EQ(failure([&] { packageJSONTextOf(bad); }), treeText);
+}
+
 TEST_F(TimelineSessionSaving, SavesTheNormalisedProject) {
     TimelineProject p = rebuilt;
     p.outPoint = 20;
