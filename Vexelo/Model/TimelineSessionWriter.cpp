@@ -1,6 +1,5 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
-
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {

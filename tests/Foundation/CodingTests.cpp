@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
 namespace {
@@ -218,6 +219,73 @@ TEST(Coding, NonFiniteDoublesHaveNoJSONForm) {
     EXPECT_THROW(encodeJSON(s), EncodingError);
     s.start = -std::numeric_limits<double>::infinity();
     EXPECT_THROW(encodeJSON(s), EncodingError);
+}
+
+// Fields listed out of key order, one of them only read, and every kind of coder.
+struct Written {
+    std::string zeta = "z/a";
+    std::int64_t alpha = -7;
+    std::optional<double> missing;
+    std::optional<std::string> present = "p";
+    float ratio = 0.9f;
+    Tint tint = Tint::deepBlue;
+    std::vector<Inner> inners{{1}, {2}};
+    CowVector<Inner> cowInners{std::vector<Inner>{{3}}};
+    CowArray<std::optional<int>> holes{std::vector<std::optional<int>>{1, std::nullopt}};
+    std::map<std::string, double> byName{{"b", 2.5}, {"a", 1e-9}, {"B", 3}};
+    JSON extra = {{"y", 1}, {"x", {true, nullptr}}};
+    Date at{12.25};
+    Sample sample{.id = *Uuid::fromString(kId), .title = std::nullopt};
+    int legacyAlpha = 4;
+
+    template <class Visit>
+    static void codingFields(Visit&& visit) {
+        using W = Written;
+        visit(required("zeta", &W::zeta), required("alpha", &W::alpha),
+              optional("missing", &W::missing), optional("present", &W::present),
+              required("ratio", &W::ratio), required("tint", &W::tint),
+              required("inners", &W::inners), required("cowInners", &W::cowInners),
+              required("holes", &W::holes), required("byName", &W::byName),
+              required("extra", &W::extra), required("at", &W::at), required("sample", &W::sample),
+              required("alpha", &W::legacyAlpha).readOnly());
+    }
+    static Written fromJSON(const JSONReader& r) { return decodeFields<Written>(r); }
+    JSON toJSON() const { return encodeFields(*this); }
+    void writeJSON(JSONTextWriter& w) const { writeFields(w, *this); }
+};
+
+TEST(Coding, TheWriterPrintsWhatTheTreePrints) {
+    JSONTextWriter::Options checked;
+    checked.checksKeyOrder = true;
+    Written w;
+    EXPECT_EQ(packageJSONTextOf(w, checked), packageJSONText(encodeJSON(w)));
+    w.missing = 0.1;
+    w.present.reset();
+    w.inners.clear();
+    EXPECT_EQ(packageJSONTextOf(w, checked), packageJSONText(encodeJSON(w)));
+    EXPECT_EQ(packageJSONTextOf(std::vector<Written>{w, w}, checked),
+              packageJSONText(encodeJSON(std::vector<Written>{w, w})));
+
+    // Non-finite numbers fail with the tree's text.
+    for (auto spoil : {+[](Written& x) { x.ratio = std::numeric_limits<float>::infinity(); },
+                       +[](Written& x) { x.missing = std::nan(""); },
+                       +[](Written& x) { x.at.timeIntervalSinceReferenceDate = -INFINITY; }}) {
+        Written bad;
+        spoil(bad);
+        std::string treeText, writerText;
+        try {
+            encodeJSON(bad);
+        } catch (const EncodingError& e) {
+            treeText = e.what();
+        }
+        try {
+            packageJSONTextOf(bad);
+        } catch (const EncodingError& e) {
+            writerText = e.what();
+        }
+        EXPECT_FALSE(treeText.empty());
+        EXPECT_EQ(writerText, treeText);
+    }
 }
 
 TEST(Coding, FloatsAreThirtyTwoBit) {
