@@ -15,15 +15,6 @@
 
 namespace vexelo {
 
-namespace {
-
-const Logger& storeLog() {
-    static const Logger log("TimelineEditorStore");
-    return log;
-}
-
-}  // namespace
-
 void TimelineWaveformLoadTask::whenFinished(Continuation continuation) {
     if (m_result) {
         continuation(*m_result);
@@ -60,7 +51,8 @@ std::vector<AudioWaveformRequest> buildWaveformRequests(const TimelineProject& p
         try {
             url = resolvePackagePath(project.packageURL, path);
         } catch (const PackagePathError& error) {
-            storeLog().error("Audio waveform extraction failed for {}: {}", key, error.what());
+            timelineEditorStoreLog().error("Audio waveform extraction failed for {}: {}", key,
+                                           error.what());
             continue;
         }
         requests.push_back({std::move(key), std::move(url), 0});
@@ -120,14 +112,15 @@ void startWaveformLoad(TimelineEditorStore& store, std::vector<AudioWaveformRequ
         return;
     }
     if (!(std::isfinite(binsPerSecond) && binsPerSecond > 0)) {
-        storeLog().error(
+        timelineEditorStoreLog().error(
             "Audio waveforms were asked for at {} peaks per second; nothing was loaded.",
             binsPerSecond);
         completion(store.audioWaveforms());
         return;
     }
     if (!store.mediaAssets() || !store.taskExecutor()) {
-        storeLog().error("This editor store cannot read audio; no waveform was loaded.");
+        timelineEditorStoreLog().error(
+            "This editor store cannot read audio; no waveform was loaded.");
         completion(store.audioWaveforms());
         return;
     }
@@ -167,12 +160,12 @@ AudioWaveformDictionary startWaveformExtraction(const std::vector<AudioWaveformR
         try {
             asset = mediaAssets.loadAsset(request.url);
         } catch (const std::exception& error) {
-            storeLog().error("Audio waveform extraction failed for {}: {}", request.key,
-                             error.what());
+            timelineEditorStoreLog().error("Audio waveform extraction failed for {}: {}",
+                                           request.key, error.what());
             continue;
         } catch (...) {
-            storeLog().error("Audio waveform extraction failed for {}: {}", request.key,
-                             "an unknown error");
+            timelineEditorStoreLog().error("Audio waveform extraction failed for {}: {}",
+                                           request.key, "an unknown error");
             continue;
         }
         if (asset.audioTrackCount == 0) continue;
@@ -187,13 +180,14 @@ AudioWaveformDictionary startWaveformExtraction(const std::vector<AudioWaveformR
             // A track that cannot be read has no waveform; the next call tries again.
             continue;
         }
-        storeLog().debug("Audio waveform key '{}': {} peaks, duration {:f}s", request.key,
-                         waveform.peaks.size(), waveform.duration);
+        timelineEditorStoreLog().debug("Audio waveform key '{}': {} peaks, duration {:f}s",
+                                       request.key, waveform.peaks.size(), waveform.duration);
         if (!waveform.peaks.empty()) result[request.key] = std::move(waveform);
     }
     std::vector<std::string> keys;
     for (const auto& entry : result) keys.push_back(entry.first);
-    storeLog().debug("Loaded {} waveforms: [{}]", result.size(), fmt::join(keys, ", "));
+    timelineEditorStoreLog().debug("Loaded {} waveforms: [{}]", result.size(),
+                                   fmt::join(keys, ", "));
     return result;
 }
 

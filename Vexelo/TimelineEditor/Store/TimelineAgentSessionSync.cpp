@@ -5,17 +5,9 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/AgentSession.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
-
-namespace {
-
-const Logger& storeLog() {
-    static const Logger log("TimelineEditorStore");
-    return log;
-}
-
-}  // namespace
 
 void syncAgentSessionFile(const std::filesystem::path& packageFolder,
                           const TimelineProject& project) {
@@ -29,8 +21,8 @@ void syncAgentSessionFile(const std::filesystem::path& packageFolder,
         envelope.events = project.agentEvents.elements();
         writeAgentSessionFile(packageFolder, envelope);
     } catch (const std::exception& e) {
-        storeLog().error("Could not update {} with the agent clock offset: {}",
-                         agentSessionFilePath(packageFolder).string(), e.what());
+        timelineEditorStoreLog().error("Could not update {} with the agent clock offset: {}",
+                                       agentSessionFilePath(packageFolder).string(), e.what());
     }
 }
 

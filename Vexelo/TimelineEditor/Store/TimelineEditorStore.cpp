@@ -12,14 +12,14 @@
 
 namespace vexelo {
 
-namespace {
-
-using Property = TimelineEditorStoreProperty;
-
-const Logger& storeLog() {
+const Logger& timelineEditorStoreLog() {
     static const Logger log("TimelineEditorStore");
     return log;
 }
+
+namespace {
+
+using Property = TimelineEditorStoreProperty;
 
 // Samples tracked before smoothing existed, or smoothed by an older rule, carry another
 // version; they are smoothed once when a project is opened.
@@ -252,7 +252,7 @@ void TimelineEditorStore::loadAnnotationPresetLibrary() {
     } catch (const std::exception& e) {
         m_annotationPresetLibrary.clear();
         m_annotationPresetLibraryError = "Could not load preset library.";
-        storeLog().error("Annotation preset library load failed: {}", e.what());
+        timelineEditorStoreLog().error("Annotation preset library load failed: {}", e.what());
     }
 }
 
@@ -288,7 +288,7 @@ void TimelineEditorStore::saveAnnotationPresetLibrary() {
             setAnnotationPresetLibraryError(std::nullopt);
         } catch (const std::exception& e) {
             setAnnotationPresetLibraryError("Could not save preset library.");
-            storeLog().error("Annotation preset library save failed: {}", e.what());
+            timelineEditorStoreLog().error("Annotation preset library save failed: {}", e.what());
         }
     });
 }

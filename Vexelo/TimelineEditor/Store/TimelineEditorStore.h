@@ -27,6 +27,11 @@
 
 namespace vexelo {
 
+class Logger;
+
+// The log of the store and of the feature code working on it.
+const Logger& timelineEditorStoreLog();
+
 class TimelineWaveformLoadTask;
 
 // Carries one operation out on the project in place and reports whether it changed the project.
