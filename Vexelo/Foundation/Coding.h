@@ -40,6 +40,7 @@
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Hashing.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 #include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
@@ -228,6 +229,10 @@ template <class T>
 struct CodingTypeName<CowArray<T>> {
     static constexpr std::string_view value = "Array<Any>";
 };
+template <class T, class Timing>
+struct CodingTypeName<RecordedLane<T, Timing>> {
+    static constexpr std::string_view value = "Array<Any>";
+};
 template <RawValueEnum E>
 struct CodingTypeName<E> {
     static constexpr std::string_view value = "String";
@@ -354,6 +359,19 @@ struct JSONCoder<CowArray<T>> {
         JSON out = JSON::array();
         out.get_ref<JSON::array_t&>().reserve(v.size());
         for (const auto& e : v) out.push_back(JSONCoder<T>::encode(e));
+        return out;
+    }
+};
+
+template <class T, class Timing>
+struct JSONCoder<RecordedLane<T, Timing>> {
+    static RecordedLane<T, Timing> decode(const JSONReader& r) {
+        return RecordedLane<T, Timing>(JSONCoder<std::vector<T>>::decode(r));
+    }
+    static JSON encode(const RecordedLane<T, Timing>& v) {
+        JSON out = JSON::array();
+        out.get_ref<JSON::array_t&>().reserve(v.size());
+        for (const T& e : v) out.push_back(JSONCoder<T>::encode(e));
         return out;
     }
 };
