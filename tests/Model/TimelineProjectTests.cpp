@@ -13,7 +13,7 @@ TimelineRecordingImportValues recording() {
     r.frameRate = 60;
     std::vector<TimelineCursorSample> samples(1000);
     for (int i = 0; i < 1000; ++i) samples[i].t = i / 60.0;
-    r.cursorSamples = CowArray<TimelineCursorSample>(std::move(samples));
+    r.cursorSamples = RecordedLane<TimelineCursorSample>(std::move(samples));
     return r;
 }
 
@@ -117,7 +117,7 @@ TEST(TimelineProject, NewRecordingValues) {
               TimelineCursorSettings::defaultValue().hideWhenIdle);
     AgentSessionEvent beat;
     beat.kind = AgentSessionEventKind::beat;
-    r.agentEvents = CowArray<AgentSessionEvent>{beat};
+    r.agentEvents = AgentEventLane{beat};
     TimelineProject withBeat = makeNewRecordingProject(r);
     EXPECT_TRUE(withBeat.cursorSettings.hideWhenIdle);
     EXPECT_EQ(withBeat.cursorSettings.idleTimeout, 0.75);
