@@ -19,12 +19,12 @@ namespace vexelo::bench {
 
 // `count` items spread evenly over 0…length, each made by `make(i, t)`.
 template <class T, class Make>
-CowArray<T> spreadOver(double length, std::size_t count, Make make) {
+std::vector<T> spreadOver(double length, std::size_t count, Make make) {
     std::vector<T> items;
     items.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         items.push_back(make(i, length * double(i) / double(count)));
-    return CowArray<T>(std::move(items));
+    return items;
 }
 
 // `density` scales the rates: a test that needs the layout of an hour, not its bulk, takes less.

@@ -14,6 +14,7 @@
 
 #include "BenchProjects.h"
 #include "BenchUtil.h"
+#include "EditCaseTable.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
@@ -215,10 +216,12 @@ int main() {
     }
 
     // 200 ripple cuts of 1 s spread over the hour, each one undo step.
-    std::size_t cutHistoryBytes;
-    double cutSeconds;
-    {
-        TimelineEditorStore store = makeStore(project);
+    struct Cuts {
+        double seconds;
+        std::size_t historyBytes;
+    };
+    auto rippleCuts = [&](const TimelineProject& source) {
+        TimelineEditorStore store = makeStore(source);
         const std::size_t before = heapInUse();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < edits; ++i) {
@@ -226,13 +229,23 @@ int main() {
             store.changeProject([&](TimelineProject& p) { rippleDeleteRange(p, at, at + 1); },
                                 TimelineProjectChangeHistory::recordUndoStep);
         }
-        cutSeconds =
+        const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cutHistoryBytes = heapInUse() - before;
+        const std::size_t bytes = heapInUse() - before;
         if (store.undoStack().size() != TimelineEditorStore::maxHistoryDepth)
             std::printf("unexpected undo depth %zu\n", store.undoStack().size());
         bench::keep(store);
-    }
+        return Cuts{seconds, bytes};
+    };
+    const Cuts plainCuts = rippleCuts(project);
+    const std::size_t cutHistoryBytes = plainCuts.historyBytes;
+    const double cutSeconds = plainCuts.seconds;
+
+    // The same on the edited hour the edit case table builds.
+    const std::size_t beforeEdited = heapInUse();
+    const TimelineProject edited = editcases::editedHourProject();
+    const std::size_t editedBytes = heapInUse() - beforeEdited;
+    const Cuts editedCuts = rippleCuts(edited);
 
     std::printf("one hour of recording: one project holds %zu bytes\n", projectBytes);
     std::printf("one setting edit through the store: %.2f us\n", editSeconds / edits * 1e6);
@@ -244,6 +257,13 @@ int main() {
         "200 undo snapshots after 200 ripple cuts: %zu bytes = %.1fx one project "
         "(%.1f ms a cut through the store)\n",
         cutHistoryBytes, double(cutHistoryBytes) / double(projectBytes), cutSeconds / edits * 1e3);
+
+    std::printf("edited hour: one project holds %zu bytes\n", editedBytes);
+    std::printf(
+        "edited hour, 200 ripple cuts through the store: %.2f ms a cut; 200 undo snapshots: %zu "
+        "bytes = %.2fx one project\n",
+        editedCuts.seconds / edits * 1e3, editedCuts.historyBytes,
+        double(editedCuts.historyBytes) / double(editedBytes));
 
     // Ripple deletion across every lane at two sizes: linear means the time per item stays.
     double perItem[2];

@@ -45,6 +45,7 @@
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Hashing.h"
 #include "Vexelo/Foundation/JSONTextWriter.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 #include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
@@ -237,6 +238,10 @@ template <class T>
 struct CodingTypeName<CowVector<T>> {
     static constexpr std::string_view value = "Array<Any>";
 };
+template <class T, class Timing>
+struct CodingTypeName<RecordedLane<T, Timing>> {
+    static constexpr std::string_view value = "Array<Any>";
+};
 template <RawValueEnum E>
 struct CodingTypeName<E> {
     static constexpr std::string_view value = "String";
@@ -418,6 +423,24 @@ struct JSONCoder<CowVector<T>> {
     static void write(JSONTextWriter& w, const CowVector<T>& v) {
         w.beginArray();
         for (const auto& e : v) writeCoded(w, e);
+        w.endArray();
+    }
+};
+
+template <class T, class Timing>
+struct JSONCoder<RecordedLane<T, Timing>> {
+    static RecordedLane<T, Timing> decode(const JSONReader& r) {
+        return RecordedLane<T, Timing>(JSONCoder<std::vector<T>>::decode(r));
+    }
+    static JSON encode(const RecordedLane<T, Timing>& v) {
+        JSON out = JSON::array();
+        out.get_ref<JSON::array_t&>().reserve(v.size());
+        for (const T& e : v) out.push_back(JSONCoder<T>::encode(e));
+        return out;
+    }
+    static void write(JSONTextWriter& w, const RecordedLane<T, Timing>& v) {
+        w.beginArray();
+        for (const T& e : v) writeCoded(w, e);
         w.endArray();
     }
 };

@@ -19,6 +19,7 @@
 
 #include "Vexelo/Foundation/CowArray.h"
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 
 namespace vexelo {
 
@@ -44,6 +45,8 @@ template <class T>
 struct IsCowArray : std::false_type {};
 template <class T>
 struct IsCowArray<CowArray<T>> : std::true_type {};
+template <class T, class Timing>
+struct IsCowArray<RecordedLane<T, Timing>> : std::true_type {};
 template <class T>
 struct IsVariant : std::false_type {};
 template <class... T>

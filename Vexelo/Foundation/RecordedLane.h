@@ -187,6 +187,9 @@ public:
         return out;
     }
 
+    // Whether both are one and the same piece list, as copies of an unedited lane are.
+    bool sharesStorageWith(const RecordedLane& other) const { return m_pieces == other.m_pieces; }
+
     std::span<const Slice> slices() const {
         if (!m_pieces) return {};
         return m_pieces->slices;

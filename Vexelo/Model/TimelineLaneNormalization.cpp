@@ -96,8 +96,8 @@ std::vector<Timed> withoutEmptyTexts(const std::vector<Timed>& items) {
 
 // ---- Other lanes -----------------------------------------------------------------------------
 
-CowArray<TimelineActivityPoint> normalizedActivityPoints(
-    const CowArray<TimelineActivityPoint>& points, const TimelineProject& project) {
+RecordedLane<TimelineActivityPoint> normalizedActivityPoints(
+    const RecordedLane<TimelineActivityPoint>& points, const TimelineProject& project) {
     const double D = clampingDuration(project);
     auto normalizedPoint = [&](TimelineActivityPoint p) {
         p.t = clampedOr(p.t, 0, D, 0);
@@ -114,7 +114,7 @@ CowArray<TimelineActivityPoint> normalizedActivityPoints(
     std::vector<TimelineActivityPoint> result;
     result.reserve(points.size());
     for (const TimelineActivityPoint& p : points) result.push_back(normalizedPoint(p));
-    return CowArray<TimelineActivityPoint>(std::move(result));
+    return RecordedLane<TimelineActivityPoint>(std::move(result));
 }
 
 std::vector<TimelinePunch3DSegment> normalizedPunch3DSegments(

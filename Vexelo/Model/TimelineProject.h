@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
@@ -36,6 +37,16 @@
 
 namespace vexelo {
 
+// Agent events order by their start; an event's end moves with it.
+struct AgentEventTiming {
+    static double time(const AgentSessionEvent& event) { return event.t; }
+    static void retime(AgentSessionEvent& event, const LaneTimeMap& map) {
+        event.t = map(event.t);
+        if (event.endT) event.endT = map(*event.endT);
+    }
+};
+using AgentEventLane = RecordedLane<AgentSessionEvent, AgentEventTiming>;
+
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
 struct TimelineProject {
@@ -63,18 +74,18 @@ struct TimelineProject {
     std::vector<TimelineZoomKeyframe> zoomKeyframes;
     std::vector<TimelineZoomSegment> zoomSegments;
     std::vector<TimelinePunch3DSegment> punch3DSegments;
-    CowArray<TimelineActivityPoint> activityPoints;
+    RecordedLane<TimelineActivityPoint> activityPoints;
     std::vector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
     std::vector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
     bool webcamLayoutEnabled = false;
     std::vector<TimelineWebcamLayoutSegment> webcamLayoutSegments;
 
     // Recorded events
-    CowArray<TimelineKeystrokeEvent> keystrokeEvents;
-    CowArray<TimelineContextEvent> contextEvents;
-    CowArray<IDERecordedEventPayload> ideEvents;
+    RecordedLane<TimelineKeystrokeEvent> keystrokeEvents;
+    RecordedLane<TimelineContextEvent> contextEvents;
+    RecordedLane<IDERecordedEventPayload> ideEvents;
     CowArray<BrowserRecordedEventPayload> browserEvents;
-    CowArray<AgentSessionEvent> agentEvents;
+    AgentEventLane agentEvents;
     double agentClockOffset = 0;
     std::vector<TimelineChapter> chapters;
 
@@ -121,9 +132,9 @@ struct TimelineProject {
     bool sourceVideoHasBakedCursor = true;
     TimelineCursorSettings cursorSettings;
     TimelineZoomSettings zoomSettings;
-    CowArray<TimelineCursorSample> cursorSamples;
-    CowArray<TimelineClickEvent> clickEvents;
-    CowArray<TimelineScrollEvent> scrollEvents;
+    RecordedLane<TimelineCursorSample> cursorSamples;
+    RecordedLane<TimelineClickEvent> clickEvents;
+    RecordedLane<TimelineScrollEvent> scrollEvents;
     std::vector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
 
     // Overlays, subtitles, suggestions and privacy items
@@ -199,19 +210,19 @@ struct TimelineRecordingImportValues {
     std::vector<TimelineTrackClip> trackClips;
     std::vector<TimelineZoomKeyframe> zoomKeyframes;
     std::vector<TimelineZoomSegment> zoomSegments;
-    CowArray<TimelineActivityPoint> activityPoints;
+    RecordedLane<TimelineActivityPoint> activityPoints;
     std::vector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
     std::vector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
-    CowArray<TimelineKeystrokeEvent> keystrokeEvents;
-    CowArray<TimelineContextEvent> contextEvents;
-    CowArray<IDERecordedEventPayload> ideEvents;
+    RecordedLane<TimelineKeystrokeEvent> keystrokeEvents;
+    RecordedLane<TimelineContextEvent> contextEvents;
+    RecordedLane<IDERecordedEventPayload> ideEvents;
     CowArray<BrowserRecordedEventPayload> browserEvents;
-    CowArray<AgentSessionEvent> agentEvents;
+    AgentEventLane agentEvents;
     // From the agent-session file; none without one.
     std::optional<double> agentClockOffset;
-    CowArray<TimelineCursorSample> cursorSamples;
-    CowArray<TimelineClickEvent> clickEvents;
-    CowArray<TimelineScrollEvent> scrollEvents;
+    RecordedLane<TimelineCursorSample> cursorSamples;
+    RecordedLane<TimelineClickEvent> clickEvents;
+    RecordedLane<TimelineScrollEvent> scrollEvents;
     // Pixel size of the recording; none or below 1 when unknown.
     std::optional<CanvasSize> pixelSize;
     int frameRate = 60;

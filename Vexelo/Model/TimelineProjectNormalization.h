@@ -131,8 +131,8 @@ std::vector<TimelineZoomKeyframe> normalizedZoomKeyframes(
 // ---- Other lanes ---------------------------------------------------------------------------
 
 // Shares the input's storage when no point changes.
-CowArray<TimelineActivityPoint> normalizedActivityPoints(
-    const CowArray<TimelineActivityPoint>& points, const TimelineProject& project);
+RecordedLane<TimelineActivityPoint> normalizedActivityPoints(
+    const RecordedLane<TimelineActivityPoint>& points, const TimelineProject& project);
 std::vector<TimelinePunch3DSegment> normalizedPunch3DSegments(
     const std::vector<TimelinePunch3DSegment>& segments, const TimelineProject& project);
 std::vector<TimelineCursorVisibilitySegment> normalizedCursorVisibilitySegments(

@@ -15,6 +15,7 @@
 
 #include "Vexelo/Foundation/CowArray.h"
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 
 namespace vexelo::normalization {
@@ -55,6 +56,15 @@ CowArray<T> sortedBy(const CowArray<T>& items, Key key) {
     std::vector<T> copy = items.elements();
     std::stable_sort(copy.begin(), copy.end(), less);
     return CowArray<T>(std::move(copy));
+}
+
+template <class T, class Timing, class Key>
+RecordedLane<T, Timing> sortedBy(const RecordedLane<T, Timing>& items, Key key) {
+    auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
+    if (std::is_sorted(items.begin(), items.end(), less)) return items;
+    std::vector<T> copy = items.toVector();
+    std::stable_sort(copy.begin(), copy.end(), less);
+    return RecordedLane<T, Timing>(std::move(copy));
 }
 
 // Given an ordered start and end inside 0…D, a range at least `minimumLength` long.

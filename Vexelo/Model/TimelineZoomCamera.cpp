@@ -159,7 +159,7 @@ bool zoomFollowsActivity(const TimelineZoomSegment& segment, const TimelineProje
 std::optional<CanvasPoint> zoomActivityFollowCentre(const TimelineZoomSegment& segment,
                                                     const TimelineProject& project, double time) {
     const std::vector<TimelineActivityFixation> fixations = TimelineActivityFixation::cluster(
-        project.activityPoints.elements(), segment.start, segment.end, 0, true);
+        project.activityPoints.toVector(), segment.start, segment.end, 0, true);
     if (fixations.empty()) return std::nullopt;
 
     struct Move {

@@ -122,7 +122,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
              TimelineCursorSample sample;
              sample.t = 1;
              sample.x = v;
-             p.cursorSamples = CowArray<TimelineCursorSample>({sample});
+             p.cursorSamples = RecordedLane<TimelineCursorSample>({sample});
          },
          [](const TimelineProject& p) { return p.cursorSamples[0].x; }},
     };
@@ -165,7 +165,7 @@ TEST(TimelineProjectFiniteNumbers, PointerSamplesKeepTheirStorageWhenAllAreFinit
     TimelineProject p = tenSecondProject();
     TimelineCursorSample sample;
     sample.t = 1;
-    p.cursorSamples = CowArray<TimelineCursorSample>({sample, sample});
+    p.cursorSamples = RecordedLane<TimelineCursorSample>({sample, sample});
     const TimelineProject n = p.normalized();
     EXPECT_TRUE(n.cursorSamples.sharesStorageWith(p.cursorSamples));
 }

@@ -736,9 +736,9 @@ TEST(TimelineProjectNormalizationRules, OtherLanes) {
     EXPECT_NEAR(f.x, 0.7, 1e-12);
     EXPECT_EQ(f.height, 0.04);
 
-    CowArray<TimelineActivityPoint> points{{idNumber(1), 1, 0.5, 0.5, -1, "click"},
-                                           {idNumber(2), 2, 0.5, 0.5, 5, "click"},
-                                           {idNumber(3), 3, 0.5, 0.5, kInf, "click"}};
+    RecordedLane<TimelineActivityPoint> points{{idNumber(1), 1, 0.5, 0.5, -1, "click"},
+                                               {idNumber(2), 2, 0.5, 0.5, 5, "click"},
+                                               {idNumber(3), 3, 0.5, 0.5, kInf, "click"}};
     auto weights = normalizedActivityPoints(points, p);
     EXPECT_EQ(weights[0].weight, 0);
     EXPECT_EQ(weights[1].weight, 5);
@@ -860,7 +860,7 @@ public:
         std::vector<TimelineActivityPoint> points;
         for (int i = count(8); i > 0; --i)
             points.push_back({nextID(), time(), number(-1, 2), number(-1, 2), number(-2, 5), "x"});
-        p.activityPoints = CowArray<TimelineActivityPoint>(points);
+        p.activityPoints = RecordedLane<TimelineActivityPoint>(points);
         for (int i = count(4); i > 0; --i) {
             TimelineWebcamLayoutSegment s;
             s.id = nextID();
@@ -1219,8 +1219,8 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
         points.push_back({idNumber(1), i * 0.01, 0.5, 0.5, 1, "click"});
         cursor.push_back({i * 0.01, 0.5, 0.5});
     }
-    p.activityPoints = CowArray<TimelineActivityPoint>(points);
-    p.cursorSamples = CowArray<TimelineCursorSample>(cursor);
+    p.activityPoints = RecordedLane<TimelineActivityPoint>(points);
+    p.cursorSamples = RecordedLane<TimelineCursorSample>(cursor);
     TimelineRedactionDetection d;
     d.id = idNumber(9);
     d.start = 1;
@@ -1240,7 +1240,7 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
 
     // A point out of order is copied and sorted; the caller's lane is left as it was.
     points[10].t = 50;
-    p.activityPoints = CowArray<TimelineActivityPoint>(points);
+    p.activityPoints = RecordedLane<TimelineActivityPoint>(points);
     n = p.normalized();
     EXPECT_FALSE(n.activityPoints.sharesStorageWith(p.activityPoints));
     EXPECT_EQ(p.activityPoints[10].t, 50);

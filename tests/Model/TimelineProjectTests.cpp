@@ -13,7 +13,7 @@ TimelineRecordingImportValues recording() {
     r.frameRate = 60;
     std::vector<TimelineCursorSample> samples(1000);
     for (int i = 0; i < 1000; ++i) samples[i].t = i / 60.0;
-    r.cursorSamples = CowArray<TimelineCursorSample>(std::move(samples));
+    r.cursorSamples = RecordedLane<TimelineCursorSample>(std::move(samples));
     return r;
 }
 
@@ -43,7 +43,11 @@ TEST(TimelineProject, EveryFieldTakesPartInEquality) {
              p.trackAudioSettings["mic"] = TimelineAudioSettings::defaultValue();
          }},
         {"recorded sample",
-         [](TimelineProject& p) { p.cursorSamples.mutableElements()[3].x = 0.5; }},
+         [](TimelineProject& p) {
+             auto samples = p.cursorSamples.toVector();
+             samples[3].x = 0.5;
+             p.cursorSamples.assign(std::move(samples));
+         }},
     };
     for (const Change& c : changes) {
         TimelineProject changed = base;
@@ -52,7 +56,9 @@ TEST(TimelineProject, EveryFieldTakesPartInEquality) {
     }
     // Changing a copy never touches the recorded arrays of the original.
     TimelineProject changed = base;
-    changed.cursorSamples.mutableElements()[0].x = 0.25;
+    auto samples = changed.cursorSamples.toVector();
+    samples[0].x = 0.25;
+    changed.cursorSamples.assign(std::move(samples));
     EXPECT_EQ(base.cursorSamples[0].x, 0);
 
     TimelineProject z = base;
@@ -111,7 +117,7 @@ TEST(TimelineProject, NewRecordingValues) {
               TimelineCursorSettings::defaultValue().hideWhenIdle);
     AgentSessionEvent beat;
     beat.kind = AgentSessionEventKind::beat;
-    r.agentEvents = CowArray<AgentSessionEvent>{beat};
+    r.agentEvents = AgentEventLane{beat};
     TimelineProject withBeat = makeNewRecordingProject(r);
     EXPECT_TRUE(withBeat.cursorSettings.hideWhenIdle);
     EXPECT_EQ(withBeat.cursorSettings.idleTimeout, 0.75);

@@ -6,6 +6,7 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -351,12 +352,56 @@ TEST_F(StoreTest, PushUndoSnapshotKeepsTheLimitAndLeavesRedo) {
 
 TEST_F(StoreTest, SnapshotsShareTheRecordedArrays) {
     TimelineProject p = smallProject();
-    p.cursorSamples = CowArray<TimelineCursorSample>(std::vector<TimelineCursorSample>(1000));
+    p.cursorSamples = RecordedLane<TimelineCursorSample>(std::vector<TimelineCursorSample>(1000));
     TimelineEditorStore s(p, fakeEnvironment());
     s.apply(Op::SetMasterVolume{.value = 0.5});
     s.apply(Op::SetMasterVolume{.value = 0.25});
     EXPECT_TRUE(s.undoStack()[0].cursorSamples.sharesStorageWith(s.project().cursorSamples));
     EXPECT_TRUE(s.undoStack()[1].cursorSamples.sharesStorageWith(s.project().cursorSamples));
+}
+
+// A ripple cut re-times the recorded lanes slice by slice: the project after it reads the same
+// recorded arrays as the undo snapshot before it, and only the slices around the cut are new.
+TEST_F(StoreTest, RippleCutSharesTheRecordingWithTheSnapshotBeforeIt) {
+    TimelineProject p = smallProject();
+    p.duration = 200;
+    std::vector<TimelineCursorSample> samples(1000);
+    std::vector<TimelineKeystrokeEvent> keys(100);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i].t = 0.125 * double(i);
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i].t = double(i);
+    p.cursorSamples = RecordedLane<TimelineCursorSample>(samples);
+    p.keystrokeEvents = RecordedLane<TimelineKeystrokeEvent>(keys);
+    TimelineEditorStore s(p, fakeEnvironment());
+    for (double at : {20.0, 50.0}) {
+        s.changeProject([&](TimelineProject& project) { rippleDeleteRange(project, at, at + 5); },
+                        TimelineProjectChangeHistory::recordUndoStep);
+    }
+    ASSERT_EQ(s.undoStack().size(), 2u);
+
+    const auto recording = p.cursorSamples.slices()[0].base;
+    const auto& before = s.undoStack()[1].cursorSamples;  // after the first cut
+    const auto& after = s.project().cursorSamples;
+    ASSERT_EQ(before.slices().size(), 2u);
+    ASSERT_EQ(after.slices().size(), 3u);
+    // The slice before the second cut is the snapshot's, untouched; the two new ones read the
+    // same recorded array.
+    EXPECT_EQ(after.slices()[0], before.slices()[0]);
+    for (const auto& slice : after.slices()) EXPECT_EQ(slice.base, recording);
+    EXPECT_EQ(s.undoStack()[0].cursorSamples.slices()[0].base, recording);
+    for (const auto& slice : s.project().keystrokeEvents.slices())
+        EXPECT_EQ(slice.base, p.keystrokeEvents.slices()[0].base);
+
+    // And reads what cutting a plain array gives.
+    std::vector<TimelineCursorSample> expected;
+    for (TimelineCursorSample sample : samples) {
+        if (20 <= sample.t && sample.t < 25) continue;
+        if (sample.t >= 25) sample.t -= 5;
+        if (50 <= sample.t && sample.t < 55) continue;
+        if (sample.t >= 55) sample.t -= 5;
+        expected.push_back(sample);
+    }
+    EXPECT_EQ(after.toVector(), expected);
+    EXPECT_EQ(s.project().keystrokeEvents.size(), 90u);
 }
 
 TEST_F(StoreTest, OpeningSmoothsOldTextReplacementSamplesAndCountsAsSaved) {

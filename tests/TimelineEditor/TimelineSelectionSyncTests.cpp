@@ -223,7 +223,7 @@ TEST(SelectedItemLookups, EditorEventBySignature) {
     b.isFocused = true;
     IDERecordedEventPayload c = a;
     c.t = 2;
-    p.ideEvents = CowArray<IDERecordedEventPayload>({a, b, c});
+    p.ideEvents = RecordedLane<IDERecordedEventPayload>({a, b, c});
 
     EXPECT_FALSE(selectedIDEEvent(p));
     p.selectedIDEEventSignature = b.selectionSignature();

@@ -45,13 +45,14 @@ void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks);
 // order); true when it was.
 template <class Lane>
 bool sortByTimeIfNeeded(Lane& lane) {
-    auto less = [](const auto& a, const auto& b) { return a.t < b.t; };
-    if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
-    if constexpr (requires { lane.mutableElements(); })
-        std::stable_sort(lane.mutableElements().begin(), lane.mutableElements().end(), less);
-    else
+    if constexpr (requires { lane.sortByTime(); }) {
+        return lane.sortByTime();
+    } else {
+        auto less = [](const auto& a, const auto& b) { return a.t < b.t; };
+        if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
         std::stable_sort(lane.begin(), lane.end(), less);
-    return true;
+        return true;
+    }
 }
 
 // Calls `visit` on each recorded lane of single points in time (activity, pointer samples,

@@ -204,7 +204,7 @@ void tagClipsWithAgentTakes(TimelineProject& project,
 
 int splitClipsAtAgentTakes(TimelineProject& project, const TimelineAgentPlanning& planning) {
     const std::vector<TimelineAgentWindowTake> takes =
-        planning.windowTakes(project.agentEvents.elements());
+        planning.windowTakes(project.agentEvents.toVector());
     int splits = 0;
     // The first take starts the recording: only later changes of window cut the clips.
     for (std::size_t i = 1; i < takes.size(); ++i) {

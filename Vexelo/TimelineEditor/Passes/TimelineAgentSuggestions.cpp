@@ -35,14 +35,14 @@ std::vector<TimelineAutoEditSuggestion> suggestionsOfOtherOrigins(const Timeline
 
 std::vector<TimelineAutoEditSuggestion> makeAgentAutoEditSuggestions(
     const TimelineProject& project, const TimelineAgentPlanning& planning) {
-    const std::vector<AgentSessionEvent>& events = project.agentEvents.elements();
-    const std::vector<TimelineKeystrokeEvent>& keys = project.keystrokeEvents.elements();
+    const std::vector<AgentSessionEvent> events = project.agentEvents.toVector();
+    const std::vector<TimelineKeystrokeEvent> keys = project.keystrokeEvents.toVector();
 
     // A session with declared beats is paced by its beats, any other by its idle stretches.
     std::vector<TimelineAutoEditSuggestion> suggestions =
         hasBeatEvents(project)
             ? planning.beatPlan(project).cutSuggestions
-            : planning.pacingPlan(events, project.activityPoints.elements(), keys);
+            : planning.pacingPlan(events, project.activityPoints.toVector(), keys);
 
     std::vector<TimelineAgentPlanning::Episode> typing =
         planning.confirmedTypingEpisodes(keys, events);

@@ -150,7 +150,7 @@ bool reduce(TimelineEditContext& context, const Op::SetAgentClockOffset& payload
         std::isfinite(payload.value) ? std::clamp(payload.value, -limit, limit) : 0.0;
     const double delta = offset - p.agentClockOffset;
     p.agentClockOffset = offset;
-    if (!p.agentEvents.empty()) p.agentEvents = shiftedAgentEvents(p.agentEvents.elements(), delta);
+    if (!p.agentEvents.empty()) p.agentEvents = shiftedAgentEvents(p.agentEvents.toVector(), delta);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
@@ -203,8 +204,8 @@ void addCompanionAudioClip(TimelineProject& project, const std::string& path, do
 }
 
 // The item's events that fall inside the clip's source range, at their place on the timeline.
-template <class Event>
-void mergeEvents(CowArray<Event>& lane, const CowArray<Event>& recorded,
+template <class Event, class Timing>
+void mergeEvents(RecordedLane<Event, Timing>& lane, const CowArray<Event>& recorded,
                  const TimelineTrackClip& clip) {
     std::vector<Event> kept;
     for (const Event& event : recorded) {
@@ -221,17 +222,9 @@ void mergeEvents(CowArray<Event>& lane, const CowArray<Event>& recorded,
     if (kept.empty()) return;
     const auto earlier = [](const Event& a, const Event& b) { return a.t < b.t; };
     std::stable_sort(kept.begin(), kept.end(), earlier);
-    auto& events = lane.mutableElements();
-    const auto oldSize = static_cast<std::ptrdiff_t>(events.size());
-    // A lane in time order takes the new events by a linear merge, which orders them exactly as
-    // a stable sort of the whole lane would.
-    const bool laneInOrder = std::is_sorted(events.begin(), events.end(), earlier);
-    events.insert(events.end(), std::make_move_iterator(kept.begin()),
-                  std::make_move_iterator(kept.end()));
-    if (laneInOrder)
-        std::inplace_merge(events.begin(), events.begin() + oldSize, events.end(), earlier);
-    else
-        std::stable_sort(events.begin(), events.end(), earlier);
+    // The lane's items go first on equal times, as in a stable sort of the whole lane; the
+    // recorded slices stay shared.
+    lane.merge(RecordedLane<Event, Timing>(std::move(kept)));
 }
 
 void mergeMediaTelemetry(TimelineProject& project, const TimelineMediaItem& item,

@@ -37,16 +37,10 @@ struct GapShift {
 
 // Moves the `t` of every point item of a recorded lane; the lane's storage is shared on until an
 // item actually moves.
-template <class T>
-void shiftPointLane(CowArray<T>& lane, const GapShift& shift) {
-    const auto& items = lane.elements();
-    auto firstMoving =
-        std::find_if(items.begin(), items.end(), [&](const T& i) { return shift.movesPoint(i.t); });
-    if (firstMoving == items.end()) return;
-    const auto from = static_cast<std::size_t>(firstMoving - items.begin());
-    auto& mutableItems = lane.mutableElements();
-    for (std::size_t i = from; i < mutableItems.size(); ++i)
-        mutableItems[i].t = shift.point(mutableItems[i].t);
+// Moves the `t` of every point item of a recorded lane at or after the gap as one slice.
+template <class T, class Timing>
+void shiftPointLane(RecordedLane<T, Timing>& lane, const GapShift& shift) {
+    lane.shiftFrom(shift.at, shift.duration);
 }
 
 template <class T>
@@ -155,14 +149,15 @@ void shiftTimedEventsForGap(TimelineProject& project, double at, double duration
     for (auto& chapter : p.chapters) chapter.start = shift.point(chapter.start);
 
     // `t` and `endT` each follow the point rule, so a span across the gap stretches over it.
-    const auto& agent = p.agentEvents.elements();
-    if (std::any_of(agent.begin(), agent.end(), [&](const auto& e) {
+    if (std::any_of(p.agentEvents.begin(), p.agentEvents.end(), [&](const auto& e) {
             return shift.movesPoint(e.t) || (e.endT && shift.movesPoint(*e.endT));
         })) {
-        for (auto& event : p.agentEvents.mutableElements()) {
+        std::vector<AgentSessionEvent> events = p.agentEvents.toVector();
+        for (auto& event : events) {
             event.t = shift.point(event.t);
             if (event.endT) event.endT = shift.point(*event.endT);
         }
+        p.agentEvents.assign(std::move(events));
     }
 }
 

@@ -90,13 +90,14 @@ struct Outcome {
 
 // Rebuilds a lane aside and writes it back only when some item changed, so an untouched lane
 // keeps its storage.
-template <class T, class Fn>
-bool rebuildItems(const std::vector<T>& items, std::vector<T>& target, Fn fn) {
+template <class T, class Items, class Fn>
+bool rebuildItems(const Items& items, std::vector<T>& target, Fn fn) {
     std::optional<std::vector<T>> out;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        Outcome<T> outcome = fn(items[i]);
+        decltype(auto) item = items[i];
+        Outcome<T> outcome = fn(item);
         if (!outcome.dropped && !outcome.replacement) {
-            if (out) out->push_back(items[i]);
+            if (out) out->push_back(item);
             continue;
         }
         if (!out) {
@@ -116,12 +117,20 @@ bool rebuildLane(std::vector<T>& lane, Fn fn) {
     return rebuildItems(lane, lane, fn);
 }
 
-template <class T, class Fn>
-bool rebuildLane(CowArray<T>& lane, Fn fn) {
+// Item by item, for edits that are not one time map per range (moves clamp to the project).
+template <class T, class Timing, class Fn>
+bool rebuildLane(RecordedLane<T, Timing>& lane, Fn fn) {
     std::vector<T> out;
-    if (!rebuildItems(lane.elements(), out, fn)) return false;
-    lane = CowArray<T>(std::move(out));
+    if (!rebuildItems<T>(lane, out, fn)) return false;
+    lane.assign(std::move(out));
     return true;
+}
+
+// A cut of a recorded lane of points re-times and drops whole slices.
+template <class T, class Timing>
+bool cutLane(RecordedLane<T, Timing>& lane, const Cut& cut) {
+    if (cut.ripple) return lane.eraseTimeRange(cut.start, cut.end);
+    return lane.removeTimeRange(cut.start, cut.end);
 }
 
 // A point item (`t`) under a cut.
@@ -231,11 +240,9 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
     if (!(end > start)) return false;
     const Cut cut{start, end, ripple};
     TimelineProject& p = project;
-    auto point = [&](const auto& item) { return cutPointItem(cut, item); };
     // Editor events move with every field kept: rebuilding them through the editor snapshot
     // would strip the file and lines of every event whose snapshot is incomplete.
-    bool changed =
-        forEachRecordedPointLane(p, [&](auto& lane) { return rebuildLane(lane, point); });
+    bool changed = forEachRecordedPointLane(p, [&](auto& lane) { return cutLane(lane, cut); });
     changed = rebuildLane(p.cursorVisibilitySegments,
                           [&](const TimelineCursorVisibilitySegment& s) {
                               return cutRangeItem(cut, s, &TimelineCursorVisibilitySegment::start,

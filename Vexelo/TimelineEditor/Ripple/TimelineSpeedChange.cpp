@@ -43,17 +43,12 @@ struct SpeedMap {
 
 // Writes a lane back only when an item changed, so an untouched recorded lane keeps sharing its
 // storage with the undo snapshots.
-template <class T, class Fn>
-bool mapPointLane(CowArray<T>& lane, Fn map) {
-    const auto& items = lane.elements();
-    auto first =
-        std::find_if(items.begin(), items.end(), [&](const T& i) { return map(i.t) != i.t; });
-    if (first == items.end()) return false;
-    const auto from = static_cast<std::size_t>(first - items.begin());
-    auto& mutableItems = lane.mutableElements();
-    for (std::size_t i = from; i < mutableItems.size(); ++i)
-        mutableItems[i].t = map(mutableItems[i].t);
-    return true;
+// A recorded lane is re-timed slice by slice, so it keeps sharing its recording with the undo
+// snapshots.
+template <class T, class Timing>
+bool mapPointLane(RecordedLane<T, Timing>& lane, const SpeedMap& map) {
+    return lane.scaleRange(map.a, map.b, 1 / map.k,
+                           map.ripple ? LaneTail::follows : LaneTail::stays);
 }
 
 template <class T, class Fn>
@@ -137,15 +132,16 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
         changed = true;
     }
     {
-        const auto& events = p.agentEvents.elements();
         auto moves = [&](const AgentSessionEvent& e) {
             return map(e.t) != e.t || (e.endT && std::max(map(e.t), map(*e.endT)) != *e.endT);
         };
-        if (std::any_of(events.begin(), events.end(), moves)) {
-            for (AgentSessionEvent& event : p.agentEvents.mutableElements()) {
+        if (std::any_of(p.agentEvents.begin(), p.agentEvents.end(), moves)) {
+            std::vector<AgentSessionEvent> events = p.agentEvents.toVector();
+            for (AgentSessionEvent& event : events) {
                 event.t = map(event.t);
                 if (event.endT) event.endT = std::max(event.t, map(*event.endT));
             }
+            p.agentEvents.assign(std::move(events));
             changed = true;
         }
     }

@@ -18,7 +18,7 @@ void syncAgentSessionFile(const std::filesystem::path& packageFolder,
     try {
         AgentSessionEnvelope envelope = readAgentSessionFile(packageFolder);
         envelope.clockOffset = project.agentClockOffset;
-        envelope.events = project.agentEvents.elements();
+        envelope.events = project.agentEvents.toVector();
         writeAgentSessionFile(packageFolder, envelope);
     } catch (const std::exception& e) {
         timelineEditorStoreLog().error("Could not update {} with the agent clock offset: {}",

@@ -135,10 +135,10 @@ TimelineMediaItem importedMovie(std::string path, double length, double density)
     item.naturalHeight = 1080;
     const TimelineRecordingImportValues recorded = bench::recordingOfHours(length / hour, density);
     TimelineMediaTelemetry telemetry;
-    telemetry.cursorSamples = recorded.cursorSamples;
-    telemetry.clickEvents = recorded.clickEvents;
-    telemetry.scrollEvents = recorded.scrollEvents;
-    telemetry.keystrokeEvents = recorded.keystrokeEvents;
+    telemetry.cursorSamples = recorded.cursorSamples.toVector();
+    telemetry.clickEvents = recorded.clickEvents.toVector();
+    telemetry.scrollEvents = recorded.scrollEvents.toVector();
+    telemetry.keystrokeEvents = recorded.keystrokeEvents.toVector();
     item.telemetry = std::move(telemetry);
     item.importedAt = Date{7.0e8};
     return item;
