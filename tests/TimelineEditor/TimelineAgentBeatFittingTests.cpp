@@ -64,8 +64,9 @@ TEST_F(BeatFittingTest, LatestBeatFirstWithOneHoldAndOneWarning) {
 
     // The 3 s hold at 2 s moved the second beat to 5 s and lengthened the project.
     const TimelineProject& after = store.project();
-    EXPECT_EQ(fixtures::findByID(after.agentEvents, second.id)->t, 5);
-    EXPECT_EQ(fixtures::findByID(after.agentEvents, first.id)->t, 0);
+    const std::vector<AgentSessionEvent> agentEvents = after.agentEvents.toVector();
+    EXPECT_EQ(fixtures::findByID(agentEvents, second.id)->t, 5);
+    EXPECT_EQ(fixtures::findByID(agentEvents, first.id)->t, 0);
     EXPECT_EQ(after.duration, 15);
     int holds = 0;
     for (const auto& clip : after.trackClips)

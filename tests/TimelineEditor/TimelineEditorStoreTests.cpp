@@ -364,7 +364,13 @@ TEST_F(StoreTest, SnapshotsShareTheRecordedArrays) {
 // recorded arrays as the undo snapshot before it, and only the slices around the cut are new.
 TEST_F(StoreTest, RippleCutSharesTheRecordingWithTheSnapshotBeforeIt) {
     TimelineProject p = smallProject();
-    p.duration = 200;
+    p.duration = p.outPoint = p.sourceDuration = 200;
+    // A clip over the whole recording keeps the project long enough for both cuts.
+    TimelineTrackClip clip;
+    clip.id = Uuid::random();
+    clip.trackID = "screen";
+    clip.end = clip.sourceEnd = 200;
+    p.trackClips = {clip};
     std::vector<TimelineCursorSample> samples(1000);
     std::vector<TimelineKeystrokeEvent> keys(100);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i].t = 0.125 * double(i);
