@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Foundation/RecordedLane.h"
 
@@ -76,6 +77,8 @@ bool hasNonFiniteNumber(const T& value) {
     using namespace finite_numbers;
     if constexpr (std::is_same_v<T, double>) {
         return !std::isfinite(value);
+    } else if constexpr (std::is_same_v<T, Date>) {
+        return !std::isfinite(value.timeIntervalSinceReferenceDate);
     } else if constexpr (IsOptional<T>::value) {
         return value && hasNonFiniteNumber(*value);
     } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
@@ -102,6 +105,8 @@ bool replaceNonFiniteNumbers(T& value) {
         if (std::isfinite(value)) return false;
         value = 0;
         return true;
+    } else if constexpr (std::is_same_v<T, Date>) {
+        return replaceNonFiniteNumbers(value.timeIntervalSinceReferenceDate);
     } else if constexpr (IsOptional<T>::value) {
         return value && replaceNonFiniteNumbers(*value);
     } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
@@ -145,6 +150,12 @@ bool replaceNonFiniteFields(T& record) {
             if (std::isfinite(member)) return false;
             static const T fresh{};
             member = finiteOr(fresh.*field.member, 0);
+            return true;
+        } else if constexpr (std::is_same_v<M, Date>) {
+            if (std::isfinite(member.timeIntervalSinceReferenceDate)) return false;
+            static const T fresh{};
+            member.timeIntervalSinceReferenceDate =
+                finiteOr((fresh.*field.member).timeIntervalSinceReferenceDate, 0);
             return true;
         } else if constexpr (std::is_same_v<M, std::optional<double>>) {
             if (!member || std::isfinite(*member)) return false;

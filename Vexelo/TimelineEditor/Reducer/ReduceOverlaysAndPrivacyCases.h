@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
@@ -150,8 +151,10 @@ bool holdsOnlyFiniteNumbers(const T& value) {
         return std::visit([](const auto& e) { return holdsOnlyFiniteNumbers(e); }, value);
     } else if constexpr (detail::WrapsVariant<T>::value) {
         return holdsOnlyFiniteNumbers(value.value);
+    } else if constexpr (requires { value.hasNonFiniteNumber(); }) {
+        return !value.hasNonFiniteNumber();
     } else {
-        // A record: it has a JSON form exactly when all its numbers are finite.
+        // A record coded by hand: it has a JSON form exactly when all its numbers are finite.
         try {
             (void)encodeJSON(value);
             return true;
