@@ -75,6 +75,17 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
              p.mediaLibrary = {item};
          },
          [](const TimelineProject& p) { return p.mediaLibrary.at(0).duration; }},
+        {"media import date",
+         [](TimelineProject& p, double v) {
+             TimelineMediaItem item;
+             item.id = Uuid::random();
+             item.relativePath = "assets/media/take.mov";
+             item.importedAt.timeIntervalSinceReferenceDate = v;
+             p.mediaLibrary = {item};
+         },
+         [](const TimelineProject& p) {
+             return p.mediaLibrary.at(0).importedAt.timeIntervalSinceReferenceDate;
+         }},
         {"sound-effect master volume",
          [](TimelineProject& p, double v) { p.soundEffectsSettings.masterVolume = v; },
          [](const TimelineProject& p) { return p.soundEffectsSettings.masterVolume; }},
