@@ -97,39 +97,6 @@ bool reduce(TimelineEditContext& context, const Op::TrimTextReplacement& payload
 template <class T>
 bool holdsOnlyFiniteNumbers(const T& value);
 
-namespace detail {
-
-template <class T>
-struct IsSequence : std::false_type {};
-template <class T>
-struct IsSequence<std::vector<T>> : std::true_type {};
-template <class T>
-struct IsSequence<CowArray<T>> : std::true_type {};
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVariant : std::false_type {};
-template <class... T>
-struct IsVariant<std::variant<T...>> : std::true_type {};
-
-// The one-case-of-several wrappers (annotation and preset kinds) hold a variant as `value`.
-template <class T, class = void>
-struct WrapsVariant : std::false_type {};
-template <class T>
-struct WrapsVariant<T, std::void_t<decltype(std::declval<const T&>().value)>>
-    : IsVariant<std::decay_t<decltype(std::declval<const T&>().value)>> {};
-
-template <class T>
-struct IsStringMap : std::false_type {};
-template <class T>
-struct IsStringMap<std::map<std::string, T>> : std::true_type {};
-
-}  // namespace detail
-
 template <class T>
 bool holdsOnlyFiniteNumbers(const T& value) {
     if constexpr (std::is_floating_point_v<T>) {
@@ -139,17 +106,18 @@ bool holdsOnlyFiniteNumbers(const T& value) {
         return true;
     } else if constexpr (std::is_same_v<T, Date>) {
         return std::isfinite(value.timeIntervalSinceReferenceDate);
-    } else if constexpr (detail::IsOptional<T>::value) {
+    } else if constexpr (finite_numbers::IsOptional<T>::value) {
         return !value || holdsOnlyFiniteNumbers(*value);
-    } else if constexpr (detail::IsSequence<T>::value) {
+    } else if constexpr ((finite_numbers::IsVector<T>::value ||
+                          finite_numbers::IsCowArray<T>::value)) {
         return std::all_of(value.begin(), value.end(),
                            [](const auto& e) { return holdsOnlyFiniteNumbers(e); });
-    } else if constexpr (detail::IsStringMap<T>::value) {
+    } else if constexpr (finite_numbers::MapLike<T>) {
         return std::all_of(value.begin(), value.end(),
                            [](const auto& e) { return holdsOnlyFiniteNumbers(e.second); });
-    } else if constexpr (detail::IsVariant<T>::value) {
+    } else if constexpr (finite_numbers::IsVariant<T>::value) {
         return std::visit([](const auto& e) { return holdsOnlyFiniteNumbers(e); }, value);
-    } else if constexpr (detail::WrapsVariant<T>::value) {
+    } else if constexpr (finite_numbers::VariantRecord<T>) {
         return holdsOnlyFiniteNumbers(value.value);
     } else if constexpr (requires { value.hasNonFiniteNumber(); }) {
         return !value.hasNonFiniteNumber();
