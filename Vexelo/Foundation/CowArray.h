@@ -9,6 +9,7 @@
 // clones a shared storage first, which suits the project's editable lanes that edit code changes
 // in place.
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -33,6 +34,7 @@ public:
     std::size_t size() const { return m_storage ? m_storage->size() : 0; }
     bool empty() const { return size() == 0; }
     const T& operator[](std::size_t i) const { return (*m_storage)[i]; }
+    const T& at(std::size_t i) const { return elements().at(i); }
     const T& front() const { return m_storage->front(); }
     const T& back() const { return m_storage->back(); }
     const T* data() const { return elements().data(); }
@@ -100,7 +102,9 @@ public:
     using CowStorage<T>::end;
     using CowStorage<T>::data;
 
+    using CowStorage<T>::at;
     T& operator[](std::size_t i) { return this->mutableElements()[i]; }
+    T& at(std::size_t i) { return this->mutableElements().at(i); }
     T& front() { return this->mutableElements().front(); }
     T& back() { return this->mutableElements().back(); }
     T* data() { return this->mutableElements().data(); }
@@ -153,5 +157,13 @@ template <class T>
 CowArray(std::vector<T>) -> CowArray<T>;
 template <class T>
 CowVector(std::vector<T>) -> CowVector<T>;
+
+// Removes the elements that match; a vector where none matches keeps the storage it shares.
+template <class T, class Pred>
+std::size_t erase_if(CowVector<T>& items, Pred pred) {
+    const CowStorage<T>& read = items;
+    if (std::none_of(read.begin(), read.end(), pred)) return 0;
+    return std::erase_if(items.mutableElements(), pred);
+}
 
 }  // namespace vexelo

@@ -153,7 +153,7 @@ SyntheticCursorTelemetry syntheticCursorTelemetry(std::span<const AgentSessionEv
 }
 
 std::vector<CursorSamplePayload> dedupedCursorSamples(std::vector<CursorSamplePayload> samples) {
-    std::erase_if(samples, [](const CursorSamplePayload& s) { return !isFiniteSample(s); });
+    erase_if(samples, [](const CursorSamplePayload& s) { return !isFiniteSample(s); });
     std::stable_sort(
         samples.begin(), samples.end(),
         [](const CursorSamplePayload& a, const CursorSamplePayload& b) { return a.t < b.t; });

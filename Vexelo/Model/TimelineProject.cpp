@@ -133,9 +133,9 @@ TimelineProject makeNewRecordingProject(const TimelineRecordingImportValues& rec
 
 namespace {
 
-template <class T>
-bool laneContainsID(const std::vector<T>& lane, const Uuid& id) {
-    return std::any_of(lane.begin(), lane.end(), [&](const T& item) { return item.id == id; });
+template <class Lane>
+bool laneContainsID(const Lane& lane, const Uuid& id) {
+    return std::any_of(lane.begin(), lane.end(), [&](const auto& item) { return item.id == id; });
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct TimelineProject {
     std::filesystem::path packageURL;
     std::filesystem::path mediaURL;
     std::filesystem::path sidecarURL;
-    std::vector<TimelineMediaItem> mediaLibrary;
+    CowVector<TimelineMediaItem> mediaLibrary;
 
     // Length and time
     double sourceDuration = 0;
@@ -64,21 +64,21 @@ struct TimelineProject {
     double playhead = 0;
 
     // Tracks, clips and transitions
-    std::vector<TimelineTrack> tracks;
-    std::vector<TimelineTrackClip> trackClips;
-    std::vector<TimelineClipTransition> clipTransitions;
+    CowVector<TimelineTrack> tracks;
+    CowVector<TimelineTrackClip> trackClips;
+    CowVector<TimelineClipTransition> clipTransitions;
     std::optional<TimelineBoundaryTransition> introTransition;
     std::optional<TimelineBoundaryTransition> outroTransition;
 
     // Camera and webcam lanes
-    std::vector<TimelineZoomKeyframe> zoomKeyframes;
-    std::vector<TimelineZoomSegment> zoomSegments;
-    std::vector<TimelinePunch3DSegment> punch3DSegments;
+    CowVector<TimelineZoomKeyframe> zoomKeyframes;
+    CowVector<TimelineZoomSegment> zoomSegments;
+    CowVector<TimelinePunch3DSegment> punch3DSegments;
     RecordedLane<TimelineActivityPoint> activityPoints;
-    std::vector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
-    std::vector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
+    CowVector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
+    CowVector<TimelineWebcamStyleKeyframe> webcamStyleKeyframes;
     bool webcamLayoutEnabled = false;
-    std::vector<TimelineWebcamLayoutSegment> webcamLayoutSegments;
+    CowVector<TimelineWebcamLayoutSegment> webcamLayoutSegments;
 
     // Recorded events
     RecordedLane<TimelineKeystrokeEvent> keystrokeEvents;
@@ -87,7 +87,7 @@ struct TimelineProject {
     CowArray<BrowserRecordedEventPayload> browserEvents;
     AgentEventLane agentEvents;
     double agentClockOffset = 0;
-    std::vector<TimelineChapter> chapters;
+    CowVector<TimelineChapter> chapters;
 
     // Audio
     double masterVolume = 1;
@@ -135,19 +135,19 @@ struct TimelineProject {
     RecordedLane<TimelineCursorSample> cursorSamples;
     RecordedLane<TimelineClickEvent> clickEvents;
     RecordedLane<TimelineScrollEvent> scrollEvents;
-    std::vector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
+    CowVector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
 
     // Overlays, subtitles, suggestions and privacy items
-    std::vector<TimelineAnnotation> annotations;
-    std::vector<TimelineAnnotationPreset> annotationPresets;
+    CowVector<TimelineAnnotation> annotations;
+    CowVector<TimelineAnnotationPreset> annotationPresets;
     TimelineAnnotationDefaultPresets annotationDefaultPresets;
-    std::vector<TimelineVisualAssetLibraryItem> visualAssetLibrary;
-    std::vector<TimelineVisualAsset> visualAssets;
-    std::vector<TimelineSubtitleSegment> subtitleSegments;
-    std::vector<TimelineTranscriptWord> transcriptWords;
-    std::vector<TimelineAutoEditSuggestion> autoEditSuggestions;
-    std::vector<TimelineRedactionDetection> redactionDetections;
-    std::vector<TimelineTextReplacementOverlay> textReplacementOverlays;
+    CowVector<TimelineVisualAssetLibraryItem> visualAssetLibrary;
+    CowVector<TimelineVisualAsset> visualAssets;
+    CowVector<TimelineSubtitleSegment> subtitleSegments;
+    CowVector<TimelineTranscriptWord> transcriptWords;
+    CowVector<TimelineAutoEditSuggestion> autoEditSuggestions;
+    CowVector<TimelineRedactionDetection> redactionDetections;
+    CowVector<TimelineTextReplacementOverlay> textReplacementOverlays;
 
     // Style settings
     SubtitleStyleSettings subtitleSettings;

@@ -17,7 +17,7 @@ using namespace normalization;
 namespace {
 
 template <class T>
-bool laneHoldsID(const std::vector<T>& lane, const Uuid& id) {
+bool laneHoldsID(const CowVector<T>& lane, const Uuid& id) {
     return std::any_of(lane.begin(), lane.end(), [&](const T& item) { return item.id == id; });
 }
 
@@ -238,7 +238,7 @@ TimelineProject TimelineProject::normalized() const {
 
     // The multi-selection is judged last, against the lanes as they are saved: judged earlier,
     // an item that a later step drops would only be cleared by the next normalisation.
-    std::erase_if(p.selectedTimelineItems, [&](const TimelineSelectionItem& item) {
+    erase_if(p.selectedTimelineItems, [&](const TimelineSelectionItem& item) {
         return !p.containsSelectionItem(item);
     });
 

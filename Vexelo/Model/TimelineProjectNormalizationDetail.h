@@ -41,10 +41,13 @@ inline std::optional<std::string> trimmedPresent(const std::optional<std::string
 }
 
 // A stable ascending sort on one key, skipped when the list is already in order.
-template <class T, class Key>
-void stableSortBy(std::vector<T>& items, Key key) {
+// Reads first, so a lane already in order keeps a storage it shares with other copies.
+template <class Lane, class Key>
+void stableSortBy(Lane& items, Key key) {
+    using T = typename Lane::value_type;
     auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
-    if (!std::is_sorted(items.begin(), items.end(), less))
+    const Lane& readOnly = items;
+    if (!std::is_sorted(readOnly.begin(), readOnly.end(), less))
         std::stable_sort(items.begin(), items.end(), less);
 }
 

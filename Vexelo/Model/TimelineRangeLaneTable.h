@@ -42,18 +42,18 @@ struct TimelineRangeLane {
     using ItemType = Item;
 
     TimelineSelectionKind kind;
-    std::vector<Item> TimelineProject::*member;
+    CowVector<Item> TimelineProject::*member;
     double Item::*start;
     double Item::*end;
     std::optional<Uuid> TimelineProject::*selectedID;
     double minimumLength;
 
-    std::vector<Item>& items(TimelineProject& project) const { return project.*member; }
-    const std::vector<Item>& items(const TimelineProject& project) const { return project.*member; }
+    CowVector<Item>& items(TimelineProject& project) const { return project.*member; }
+    const CowVector<Item>& items(const TimelineProject& project) const { return project.*member; }
 };
 
 template <class Item>
-TimelineRangeLane(TimelineSelectionKind, std::vector<Item> TimelineProject::*, double Item::*,
+TimelineRangeLane(TimelineSelectionKind, CowVector<Item> TimelineProject::*, double Item::*,
                   double Item::*, std::optional<Uuid> TimelineProject::*, double)
     -> TimelineRangeLane<Item>;
 

@@ -131,6 +131,11 @@ void replaceIfPresent(T& field, const std::optional<T>& saved) {
 }
 
 template <class T>
+void replaceIfPresent(CowVector<T>& field, const std::optional<std::vector<T>>& saved) {
+    if (saved) field = *saved;
+}
+
+template <class T>
 void replaceOptionalIfPresent(std::optional<T>& field, const std::optional<T>& saved) {
     if (saved) field = saved;
 }
@@ -225,8 +230,9 @@ void applyTimelineSessionDocument(const TimelineSessionDocument& d, TimelineProj
 
     replaceIfPresent(p.annotations, d.annotations);
     if (d.annotationPresets) {
-        p.annotationPresets = *d.annotationPresets;
-        sortAnnotationPresetsLatestFirst(p.annotationPresets);
+        auto presets = *d.annotationPresets;
+        sortAnnotationPresetsLatestFirst(presets);
+        p.annotationPresets = std::move(presets);
     }
     if (d.annotationDefaultPresets) {
         p.annotationDefaultPresets = *d.annotationDefaultPresets;

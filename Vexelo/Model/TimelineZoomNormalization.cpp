@@ -137,7 +137,7 @@ std::vector<TimelineZoomSegment> resolvedZoomSegmentOverlaps(
             TimelineZoomSegment shortened = segment;
             shortened.start = start;
             shortened.end = end;
-            std::erase_if(shortened.cameraPath, [&](const TimelineZoomCameraPathTarget& t) {
+            erase_if(shortened.cameraPath, [&](const TimelineZoomCameraPathTarget& t) {
                 return (startMoved && t.t < start) || (endMoved && t.t > end);
             });
             shortened.cameraPath = easedCameraPath(shortened.cameraPath, start);

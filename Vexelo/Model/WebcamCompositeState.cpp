@@ -18,7 +18,7 @@ constexpr double edgeMargin = 0.03;
 // The element of a recorded lane that holds at t: the latest at or before t (the last stored
 // among equal times), else the first stored one.
 template <class Item>
-const Item* heldAt(const std::vector<Item>& items, double t) {
+const Item* heldAt(const CowVector<Item>& items, double t) {
     const Item* held = nullptr;
     for (const Item& item : items)
         if (item.t <= t && (held == nullptr || item.t >= held->t)) held = &item;

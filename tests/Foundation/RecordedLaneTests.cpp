@@ -68,7 +68,7 @@ struct Reference {
         items = out;
     }
     void remove(double start, double end) {
-        std::erase_if(items, [&](const Sample& s) { return start <= s.t && s.t < end; });
+        erase_if(items, [&](const Sample& s) { return start <= s.t && s.t < end; });
     }
     void shift(double at, double delta) {
         for (Sample& s : items)

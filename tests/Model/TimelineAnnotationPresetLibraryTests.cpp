@@ -156,7 +156,7 @@ TEST_F(AnnotationPresetLibrary, WindowsDoNotDropEachOthersChanges) {
     EXPECT_EQ(names(windowB), (std::vector<std::string>{"FromB", "FromA", "Other", "Shared"}));
 
     // A removes "Other"; B, still holding it unchanged, saves later: it stays removed.
-    std::erase_if(windowA, [](const auto& p) { return p.name == "Other"; });
+    erase_if(windowA, [](const auto& p) { return p.name == "Other"; });
     windowA = baseA = Library::save(folder, windowA, baseA);
     windowB = baseB = Library::save(folder, windowB, baseB);
     EXPECT_EQ(names(windowB), (std::vector<std::string>{"FromB", "FromA", "Shared"}));
@@ -174,7 +174,7 @@ TEST_F(AnnotationPresetLibrary, WindowsDoNotDropEachOthersChanges) {
     EXPECT_EQ(names(windowA), (std::vector<std::string>{"Shared by B", "FromB", "FromA"}));
 
     // A removal in the window that saves last removes too.
-    std::erase_if(windowB, [](const auto& p) { return p.name == "FromA"; });
+    erase_if(windowB, [](const auto& p) { return p.name == "FromA"; });
     windowB = Library::save(folder, windowB, baseB);
     EXPECT_EQ(names(Library::load(folder)), (std::vector<std::string>{"Shared by B", "FromB"}));
 }

@@ -74,7 +74,7 @@ struct ScriptedApplier {
             asked.push_back(id);
             auto action = actions.find(id);
             if (action == actions.end() || !action->second(project)) return false;
-            std::erase_if(project.autoEditSuggestions, [&](const auto& s) { return s.id == id; });
+            erase_if(project.autoEditSuggestions, [&](const auto& s) { return s.id == id; });
             return true;
         };
     }

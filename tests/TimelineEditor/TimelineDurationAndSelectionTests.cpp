@@ -160,7 +160,7 @@ TEST(TimelineProjectDuration, OutPointAndPlayheadComeInButNotTheInPoint) {
     auto f = makeEditorFixture();
     TimelineProject& p = f.project;
     // Everything after 10 s gone, as a deletion leaves it after letting go of the out point.
-    std::erase_if(p.trackClips, [](const auto& c) { return c.start >= 10; });
+    erase_if(p.trackClips, [](const auto& c) { return c.start >= 10; });
     for (auto& c : p.trackClips) c.end = std::min(c.end, 10.0);
     p.zoomSegments.pop_back();
     p.punch3DSegments.clear();

@@ -42,7 +42,7 @@ bool fakeReducer(TimelineEditContext& context, const TimelineEditOperation& oper
         return true;
     }
     if (auto* p = operation.payloadIf<Op::DeleteZoomSegment>())
-        return std::erase_if(project.zoomSegments,
+        return erase_if(project.zoomSegments,
                              [&](const TimelineZoomSegment& s) { return s.id == p->id; }) > 0;
     if (operation.payloadIf<Op::SetTrimRange>()) {
         project.inPoint = 99;

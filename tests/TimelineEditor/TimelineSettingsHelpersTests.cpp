@@ -26,7 +26,7 @@ std::vector<std::string> trackIDs(const TimelineProject& p) {
 
 TEST(TimelineSettingsHelpers, AddsTheLayoutTrackInLaneOrderAndChangesNothingElse) {
     auto f = makeEditorFixture();
-    std::erase_if(f.project.tracks, [](const auto& t) { return t.id == "webcam_layout"; });
+    erase_if(f.project.tracks, [](const auto& t) { return t.id == "webcam_layout"; });
     // Out of lane order on purpose: the sort that places the new track orders every track.
     std::swap(f.project.tracks.front(), f.project.tracks.back());
     const TimelineProject before = f.project;

@@ -137,7 +137,7 @@ bool toggleTimelineItemSelection(TimelineProject& project, const TimelineSelecti
     const auto before = selectionFields(project);
     TimelineSelectionSet selection = project.selectedTimelineItems;
     if (!selection.erase(item)) selection.insert(item);
-    std::erase_if(selection, [&](const TimelineSelectionItem& member) {
+    erase_if(selection, [&](const TimelineSelectionItem& member) {
         return !selectionItemExists(project, member);
     });
 

@@ -90,7 +90,7 @@ std::optional<TimelineTimeRange> freeZoomInterval(const TimelineProject& project
                                                   const std::optional<Uuid>& excludedSegmentID,
                                                   double time, double length) {
     std::vector<TimelineTimeRange> free = zoomLaneFreeIntervals(project, excludedSegmentID);
-    std::erase_if(free, [](const TimelineTimeRange& r) {
+    erase_if(free, [](const TimelineTimeRange& r) {
         return !(r.end - r.start >= timelineMinimumRangeLength);
     });
     if (free.empty()) return std::nullopt;

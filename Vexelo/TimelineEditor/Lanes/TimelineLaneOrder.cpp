@@ -16,7 +16,9 @@ constexpr double startTolerance = 0.0001;
 // stays within bounds for those and leaves the ties alone.
 template <class List, class Less>
 bool stableSortIfNeeded(List& list, Less less) {
-    if (std::is_sorted(list.begin(), list.end(), less)) return false;
+    // Read first: a sorted copy-on-write list keeps the storage it shares.
+    const List& read = list;
+    if (std::is_sorted(read.begin(), read.end(), less)) return false;
     std::stable_sort(list.begin(), list.end(), less);
     return true;
 }
@@ -170,13 +172,23 @@ void sortAnnotationPresetList(std::vector<TimelineAnnotationPreset>& presets) {
     stableSortIfNeeded(presets, presetGoesBefore);
 }
 
+namespace {
+
+bool trackGoesBefore(const TimelineTrack& a, const TimelineTrack& b) {
+    const int rankA = laneOrderRank(a.kind);
+    const int rankB = laneOrderRank(b.kind);
+    if (rankA != rankB) return rankA < rankB;
+    return a.id < b.id;
+}
+
+}  // namespace
+
 void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks) {
-    stableSortIfNeeded(tracks, [](const TimelineTrack& a, const TimelineTrack& b) {
-        const int rankA = laneOrderRank(a.kind);
-        const int rankB = laneOrderRank(b.kind);
-        if (rankA != rankB) return rankA < rankB;
-        return a.id < b.id;
-    });
+    stableSortIfNeeded(tracks, trackGoesBefore);
+}
+
+void sortTracksByLaneOrder(CowVector<TimelineTrack>& tracks) {
+    stableSortIfNeeded(tracks, trackGoesBefore);
 }
 
 bool clipTransitionSeamOrder(const TimelineProject& project, const TimelineClipTransition& a,

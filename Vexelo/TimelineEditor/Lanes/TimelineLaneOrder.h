@@ -40,6 +40,7 @@ void sortAgentEventsByTime(std::vector<AgentSessionEvent>& events);
 void sortAnnotationPresetList(std::vector<TimelineAnnotationPreset>& presets);
 // By lane rank, then id in text order.
 void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks);
+void sortTracksByLaneOrder(CowVector<TimelineTrack>& tracks);
 
 // Stable-sorts a lane of items with a time `t` when it is out of order (readers look times up in
 // order); true when it was.
@@ -49,7 +50,8 @@ bool sortByTimeIfNeeded(Lane& lane) {
         return lane.sortByTime();
     } else {
         auto less = [](const auto& a, const auto& b) { return a.t < b.t; };
-        if (std::is_sorted(lane.begin(), lane.end(), less)) return false;
+        const Lane& read = lane;
+        if (std::is_sorted(read.begin(), read.end(), less)) return false;
         std::stable_sort(lane.begin(), lane.end(), less);
         return true;
     }

@@ -93,7 +93,7 @@ bool gapExists(const TimelineProject& project, const TimelineGapSelection& gap) 
 void syncTimelineSelection(TimelineProject& project, const TimelineEditOperation& operation) {
     if (std::optional<TimelineSelectionSet> replaced = replacedSelection(operation))
         project.selectedTimelineItems = std::move(*replaced);
-    std::erase_if(project.selectedTimelineItems,
+    erase_if(project.selectedTimelineItems,
                   [&](const Item& item) { return !selectionItemExists(project, item); });
 }
 

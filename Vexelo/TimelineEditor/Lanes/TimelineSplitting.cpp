@@ -78,7 +78,7 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
         return false;
 
     found->end = t;
-    std::erase_if(found->cameraPath,
+    erase_if(found->cameraPath,
                   [&](const TimelineZoomCameraPathTarget& p) { return p.t > t; });
     markZoomSegmentUserEdited(project, found - project.zoomSegments.begin());
 
@@ -90,7 +90,7 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
     right.curve = TimelineZoomCurve::smooth;
     right.transitionDurationOverride.reset();
     right.generationProvenance = userEditedProvenance(saved.generationProvenance);
-    std::erase_if(right.cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t < t; });
+    erase_if(right.cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t < t; });
 
     const Uuid rightID = right.id;
     project.zoomSegments.push_back(std::move(right));

@@ -32,7 +32,7 @@ std::string_view trimmed(std::string_view text) {
 // The list with start…end cut out and closed: items after it move earlier by its length, items
 // inside it go, items across it lose the part inside. Returns whether anything moved or went.
 template <class Item>
-bool cutRange(std::vector<Item>& items, double start, double end) {
+bool cutRange(CowVector<Item>& items, double start, double end) {
     const double length = end - start;
     std::vector<Item> kept;
     kept.reserve(items.size());
@@ -64,7 +64,7 @@ bool cutRange(std::vector<Item>& items, double start, double end) {
 // The list with the clip's span emptied in place: items inside it go, items across its ends are
 // cut back to it, and an item across the whole span splits in two (the right piece with a new id).
 template <class Item>
-bool liftRange(std::vector<Item>& items, double start, double end, double duration) {
+bool liftRange(CowVector<Item>& items, double start, double end, double duration) {
     std::vector<Item> kept;
     kept.reserve(items.size());
     bool changed = false;
@@ -111,8 +111,8 @@ bool isMicrophoneTrack(const TimelineTrack& track) {
 
 bool normalizeSubtitles(TimelineProject& project) {
     auto tooShort = [](const auto& item) { return !(item.end > item.start + subtitleTolerance); };
-    bool changed = std::erase_if(project.subtitleSegments, tooShort) > 0;
-    changed |= std::erase_if(project.transcriptWords, tooShort) > 0;
+    bool changed = erase_if(project.subtitleSegments, tooShort) > 0;
+    changed |= erase_if(project.transcriptWords, tooShort) > 0;
     changed |= sortSubtitleSegments(project);
     changed |= sortTranscriptWords(project);
 

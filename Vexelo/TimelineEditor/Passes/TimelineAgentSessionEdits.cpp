@@ -226,13 +226,13 @@ void generateAgentSessionEdits(TimelineProject& project, const TimelineAgentPlan
         if (event.kind == AgentSessionEventKind::prompt ||
             event.kind == AgentSessionEventKind::beat)
             generatedChapterIDs.insert(event.id);
-    std::erase_if(project.chapters, [&](const TimelineChapter& chapter) {
+    erase_if(project.chapters, [&](const TimelineChapter& chapter) {
         return generatedChapterIDs.contains(chapter.id);
     });
-    std::erase_if(project.zoomSegments, [&](const TimelineZoomSegment& segment) {
+    erase_if(project.zoomSegments, [&](const TimelineZoomSegment& segment) {
         return givesWayToBeatZooms(segment, plan.zoomSegments);
     });
-    std::erase_if(project.annotations, isUneditedAgentAnnotation);
+    erase_if(project.annotations, isUneditedAgentAnnotation);
 
     for (const AgentSessionEvent& event : project.agentEvents) {
         if (event.kind == AgentSessionEventKind::prompt) {
@@ -257,7 +257,7 @@ void replaceAgentBeatZoomSegments(TimelineProject& project, const TimelineProjec
     for (const TimelineZoomSegment& segment : resolved.zoomSegments)
         if (isAgentBeatZoomSegment(segment)) incoming.push_back(segment);
 
-    std::erase_if(project.zoomSegments, [](const TimelineZoomSegment& segment) {
+    erase_if(project.zoomSegments, [](const TimelineZoomSegment& segment) {
         return isAgentBeatZoomSegment(segment) &&
                !(segment.generationProvenance && segment.generationProvenance->isUserEdited);
     });

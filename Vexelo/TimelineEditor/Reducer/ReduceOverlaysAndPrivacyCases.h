@@ -144,7 +144,7 @@ std::vector<T> finiteItems(const std::vector<T>& items) {
 
 // Stable ascending order by `start`; a list already in order is left untouched.
 template <class T>
-void sortByStart(std::vector<T>& items) {
+void sortByStart(CowVector<T>& items) {
     auto less = [](const T& a, const T& b) { return a.start < b.start; };
     if (!std::is_sorted(items.begin(), items.end(), less))
         std::stable_sort(items.begin(), items.end(), less);
@@ -152,7 +152,7 @@ void sortByStart(std::vector<T>& items) {
 
 // The index of the first item with the id, or none.
 template <class T>
-std::optional<std::size_t> indexOfID(const std::vector<T>& items, const Uuid& id) {
+std::optional<std::size_t> indexOfID(const CowVector<T>& items, const Uuid& id) {
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].id == id) return i;
     return std::nullopt;
@@ -160,8 +160,8 @@ std::optional<std::size_t> indexOfID(const std::vector<T>& items, const Uuid& id
 
 // Removes every item with the id; true when one was removed.
 template <class T>
-bool removeAllWithID(std::vector<T>& items, const Uuid& id) {
-    return std::erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
+bool removeAllWithID(CowVector<T>& items, const Uuid& id) {
+    return erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
 }
 
 struct TimelineSpan {

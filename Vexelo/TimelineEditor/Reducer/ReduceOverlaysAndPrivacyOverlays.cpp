@@ -206,7 +206,7 @@ bool reduce(TimelineEditContext& context, const Op::DeleteVisualAssetLibraryItem
     TimelineProject& p = context.project;
     // The item's placements go with it; its file stays in the package.
     const bool removedItem = removeAllWithID(p.visualAssetLibrary, payload.id);
-    const bool removedUses = std::erase_if(p.visualAssets, [&](const TimelineVisualAsset& a) {
+    const bool removedUses = erase_if(p.visualAssets, [&](const TimelineVisualAsset& a) {
                                  return a.assetID == payload.id;
                              }) > 0;
     if (!removedItem && !removedUses) return false;

@@ -58,7 +58,7 @@ bool reduce(TimelineEditContext& context, const Op::SetRedactionDetections& payl
     sortByStart(p.redactionDetections);
     std::unordered_set<Uuid> ids;
     for (const TimelineRedactionDetection& d : p.redactionDetections) ids.insert(d.id);
-    std::erase_if(p.redactionSettings.dismissedDetectionIDs,
+    erase_if(p.redactionSettings.dismissedDetectionIDs,
                   [&](const Uuid& id) { return !ids.contains(id); });
     if (p.selectedRedactionDetectionID && !ids.contains(*p.selectedRedactionDetectionID))
         p.selectedRedactionDetectionID.reset();

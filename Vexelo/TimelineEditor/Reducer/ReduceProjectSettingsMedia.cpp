@@ -130,7 +130,7 @@ TimelineMediaItem sanitizedMediaItem(TimelineMediaItem item) {
 // ---- List orders -----------------------------------------------------------------------------
 
 // Items without a file first, then by import date; stable.
-void sortMediaLibrary(std::vector<TimelineMediaItem>& library) {
+void sortMediaLibrary(CowVector<TimelineMediaItem>& library) {
     std::stable_sort(library.begin(), library.end(),
                      [](const TimelineMediaItem& a, const TimelineMediaItem& b) {
                          if (a.relativePath.has_value() != b.relativePath.has_value())
@@ -418,7 +418,7 @@ bool reduce(TimelineProject& project, const Op::RemoveVuzTake& payload) {
     clips.erase(removed, clips.end());
 
     auto& selection = project.selectedTimelineItems;
-    std::erase_if(selection, [&](const TimelineSelectionItem& item) {
+    erase_if(selection, [&](const TimelineSelectionItem& item) {
         const auto* clip = std::get_if<TimelineSelectionItem::Clip>(&item.value);
         return clip && std::none_of(clips.begin(), clips.end(), [&](const TimelineTrackClip& c) {
                    return c.id == clip->value;

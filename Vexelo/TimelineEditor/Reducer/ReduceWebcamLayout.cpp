@@ -219,7 +219,7 @@ bool updateWebcamLayoutSegment(TimelineProject& project,
 }
 
 bool deleteWebcamLayoutSegment(TimelineProject& project, const Uuid& id) {
-    std::erase_if(project.webcamLayoutSegments,
+    erase_if(project.webcamLayoutSegments,
                   [&](const TimelineWebcamLayoutSegment& s) { return s.id == id; });
     if (project.selectedWebcamLayoutSegmentID == id) project.selectedWebcamLayoutSegmentID.reset();
     return true;

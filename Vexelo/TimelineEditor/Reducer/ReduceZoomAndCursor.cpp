@@ -182,7 +182,7 @@ bool setZoomSegmentRange(TimelineProject& project, const Op::SetZoomSegmentRange
         const double shift = segment.start - edit->previousStart;
         for (TimelineZoomCameraPathTarget& target : segment.cameraPath) target.t += shift;
     } else {
-        std::erase_if(segment.cameraPath, [&](const TimelineZoomCameraPathTarget& target) {
+        erase_if(segment.cameraPath, [&](const TimelineZoomCameraPathTarget& target) {
             return target.t < segment.start || target.t > segment.end;
         });
     }
@@ -226,7 +226,7 @@ bool setZoomSegmentTransitionDuration(TimelineProject& project,
 bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
     if (indexOf(project.zoomSegments, id) < 0) return false;
     const TimelineOutPointPlacement outPoint = outPointPlacement(project);
-    std::erase_if(project.zoomSegments, [&](const TimelineZoomSegment& s) { return s.id == id; });
+    erase_if(project.zoomSegments, [&](const TimelineZoomSegment& s) { return s.id == id; });
     project.selectedTimelineItems.erase(TimelineSelectionItem::zoomSegment(id));
     if (project.selectedZoomSegmentID == id) {
         project.selectedZoomSegmentID.reset();
@@ -324,7 +324,7 @@ bool deleteZoomCameraKeyframe(TimelineProject& project, const Op::DeleteZoomCame
     return editCameraKeyframe(
         project, op.segmentID, op.id,
         [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget&) {
-            std::erase_if(segment.cameraPath,
+            erase_if(segment.cameraPath,
                           [&](const TimelineZoomCameraPathTarget& k) { return k.id == op.id; });
             clampCameraPathEases(segment);
         });
@@ -390,7 +390,7 @@ double punchRamp(double requested, double length, double otherRamp) {
 }
 
 bool deletePunch3DSegment(TimelineProject& project, const Uuid& id) {
-    std::erase_if(project.punch3DSegments,
+    erase_if(project.punch3DSegments,
                   [&](const TimelinePunch3DSegment& s) { return s.id == id; });
     if (project.selectedPunch3DSegmentID == id) project.selectedPunch3DSegmentID.reset();
     return true;
@@ -744,7 +744,7 @@ bool reduce(TimelineEditContext& context, const Op::SelectZoomKeyframe& payload)
 bool reduce(TimelineEditContext& context, const Op::DeleteZoomKeyframe& payload) {
     TimelineProject& project = context.project;
     const Uuid id = payload.id;
-    std::erase_if(project.zoomKeyframes, [&](const TimelineZoomKeyframe& k) { return k.id == id; });
+    erase_if(project.zoomKeyframes, [&](const TimelineZoomKeyframe& k) { return k.id == id; });
     if (project.selectedZoomKeyframeID == id) project.selectedZoomKeyframeID.reset();
     return true;
 }
@@ -802,7 +802,7 @@ bool reduce(TimelineEditContext& context, const Op::SelectCursorVisibilitySegmen
 bool reduce(TimelineEditContext& context, const Op::DeleteCursorVisibilitySegment& payload) {
     TimelineProject& project = context.project;
     const Uuid id = payload.id;
-    std::erase_if(project.cursorVisibilitySegments,
+    erase_if(project.cursorVisibilitySegments,
                   [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
     if (project.selectedCursorVisibilitySegmentID == id)
         project.selectedCursorVisibilitySegmentID.reset();

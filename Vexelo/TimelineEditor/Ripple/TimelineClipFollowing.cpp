@@ -25,7 +25,7 @@ double clampedMovedTime(const TimelineProject& project, double x) {
 
 // Carries the items overlapping the clip's old span by the offset; returns whether any moved.
 template <class Item>
-bool carry(const TimelineProject& project, std::vector<Item>& items, const TimelineTrackClip& clip,
+bool carry(const TimelineProject& project, CowVector<Item>& items, const TimelineTrackClip& clip,
            double offset) {
     bool changed = false;
     for (Item& item : items) {

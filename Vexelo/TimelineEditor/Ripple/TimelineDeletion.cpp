@@ -50,7 +50,7 @@ bool containsID(const Lane& lane, const Uuid& id) {
 
 template <class Lane>
 bool removeAllWithID(Lane& lane, const Uuid& id) {
-    return std::erase_if(lane, [&](const auto& item) { return item.id == id; }) > 0;
+    return erase_if(lane, [&](const auto& item) { return item.id == id; }) > 0;
 }
 
 bool isManualWithID(const TimelineRedactionDetection& detection, const Uuid& id) {
@@ -64,7 +64,7 @@ const TimelineRedactionDetection* manualDetection(const TimelineProject& project
 }
 
 bool removeManualDetections(TimelineProject& project, const Uuid& id) {
-    return std::erase_if(project.redactionDetections,
+    return erase_if(project.redactionDetections,
                          [&](const auto& d) { return isManualWithID(d, id); }) > 0;
 }
 
@@ -105,7 +105,7 @@ bool removePrivacyItemKeepingOthers(Lane& lane, Matches matches) {
     auto found = std::find_if(lane.begin(), lane.end(), matches);
     if (found == lane.end()) return false;
     if (!(found->end - found->start > 0)) return false;
-    std::erase_if(lane, matches);
+    erase_if(lane, matches);
     return true;
 }
 

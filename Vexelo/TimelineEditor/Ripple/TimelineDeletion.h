@@ -55,14 +55,14 @@ bool deleteBoundaryTransition(TimelineProject& project, TimelineBoundaryTransiti
 // earlier by its length (times clamped at 0). False, lane untouched, when the id is missing or
 // the first such item is not longer than 0.
 template <class Item, class StartField, class EndField>
-bool rippleDeleteLaneItem(const Uuid& id, std::vector<Item>& lane, StartField startField,
+bool rippleDeleteLaneItem(const Uuid& id, CowVector<Item>& lane, StartField startField,
                           EndField endField) {
     auto found = std::find_if(lane.begin(), lane.end(), [&](const Item& i) { return i.id == id; });
     if (found == lane.end()) return false;
     const double deletedEnd = (*found).*endField;
     const double length = deletedEnd - (*found).*startField;
     if (!(length > 0)) return false;
-    std::erase_if(lane, [&](const Item& i) { return i.id == id; });
+    erase_if(lane, [&](const Item& i) { return i.id == id; });
     for (Item& item : lane) {
         if (item.*startField >= deletedEnd) {
             item.*startField = std::max(0.0, item.*startField - length);
@@ -85,7 +85,7 @@ bool rippleDeleteGap(TimelineProject& project, const TimelineGapSelection& gap);
 // Moves the items that start at or after `rangeEnd` earlier by the range's length (times
 // clamped at 0); the lane's order is left alone.
 template <class Item, class StartField, class EndField>
-void shiftLaneItems(std::vector<Item>& lane, StartField startField, EndField endField,
+void shiftLaneItems(CowVector<Item>& lane, StartField startField, EndField endField,
                     double rangeStart, double rangeEnd) {
     const double length = std::max(0.0, rangeEnd - rangeStart);
     for (Item& item : lane) {

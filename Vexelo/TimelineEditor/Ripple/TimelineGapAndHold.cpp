@@ -44,7 +44,7 @@ void shiftPointLane(RecordedLane<T, Timing>& lane, const GapShift& shift) {
 }
 
 template <class T>
-void shiftPointLane(std::vector<T>& lane, const GapShift& shift) {
+void shiftPointLane(CowVector<T>& lane, const GapShift& shift) {
     for (auto& item : lane) item.t = shift.point(item.t);
 }
 

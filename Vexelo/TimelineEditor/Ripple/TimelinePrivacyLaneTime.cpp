@@ -274,20 +274,21 @@ std::vector<Item> mappedItems(const TimeMap& map, const Item& item, bool asCopie
     return out;
 }
 
-template <class Item>
-bool sortByStart(std::vector<Item>& items) {
-    auto less = [](const Item& a, const Item& b) { return a.start < b.start; };
-    if (std::is_sorted(items.begin(), items.end(), less)) return false;
+template <class List>
+bool sortByStart(List& items) {
+    auto less = [](const auto& a, const auto& b) { return a.start < b.start; };
+    const List& read = items;
+    if (std::is_sorted(read.begin(), read.end(), less)) return false;
     std::stable_sort(items.begin(), items.end(), less);
     return true;
 }
 
 template <class Item>
-bool mapLane(std::vector<Item>& lane, const TimeMap& map) {
+bool mapLane(CowVector<Item>& lane, const TimeMap& map) {
     bool changed = false;
     std::vector<Item> out;
     out.reserve(lane.size());
-    for (const Item& item : lane) {
+    for (const Item& item : std::as_const(lane)) {
         if (!std::isfinite(item.start) || !std::isfinite(item.end) || !(item.start <= item.end) ||
             mapLeavesItem(map, item)) {
             out.push_back(item);
@@ -314,7 +315,7 @@ bool mapPrivacyLanes(TimelineProject& project, const TimeMap& map) {
 }
 
 template <class Item>
-bool copyIntoLane(std::vector<Item>& lane, const TimeMap& map) {
+bool copyIntoLane(CowVector<Item>& lane, const TimeMap& map) {
     std::vector<Item> copies;
     for (const Item& item : lane) {
         if (!std::isfinite(item.start) || !std::isfinite(item.end) || !(item.start <= item.end))
@@ -339,7 +340,7 @@ double remapped(const std::function<double(double)>& f, double t) {
 }
 
 template <class Item>
-bool remapLane(std::vector<Item>& lane, const std::function<double(double)>& f) {
+bool remapLane(CowVector<Item>& lane, const std::function<double(double)>& f) {
     bool changed = false;
     for (Item& item : lane) {
         Item mapped = item;

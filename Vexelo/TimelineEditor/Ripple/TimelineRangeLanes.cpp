@@ -90,8 +90,8 @@ struct Outcome {
 
 // Rebuilds a lane aside and writes it back only when some item changed, so an untouched lane
 // keeps its storage.
-template <class T, class Items, class Fn>
-bool rebuildItems(const Items& items, std::vector<T>& target, Fn fn) {
+template <class T, class Items, class Target, class Fn>
+bool rebuildItems(const Items& items, Target& target, Fn fn) {
     std::optional<std::vector<T>> out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         decltype(auto) item = items[i];
@@ -113,8 +113,8 @@ bool rebuildItems(const Items& items, std::vector<T>& target, Fn fn) {
 }
 
 template <class T, class Fn>
-bool rebuildLane(std::vector<T>& lane, Fn fn) {
-    return rebuildItems(lane, lane, fn);
+bool rebuildLane(CowVector<T>& lane, Fn fn) {
+    return rebuildItems<T>(std::as_const(lane), lane, fn);
 }
 
 // Item by item, for edits that are not one time map per range (moves clamp to the project).

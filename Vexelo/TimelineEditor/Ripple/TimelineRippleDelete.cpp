@@ -102,7 +102,7 @@ bool rippleDeleteRange(TimelineProject& project, double start, double end) {
     splitClipTracks(p, e);
     const auto ids = clipTrackIDs(p);
     trimClipsReachingIntoRange(p, ids, s, e);
-    std::erase_if(p.trackClips, [&](const TimelineTrackClip& c) {
+    erase_if(p.trackClips, [&](const TimelineTrackClip& c) {
         return ids.contains(c.trackID) && c.start >= s && c.end <= e;
     });
     for (TimelineTrackClip& clip : p.trackClips) {

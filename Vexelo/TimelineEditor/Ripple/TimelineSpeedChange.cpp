@@ -52,7 +52,7 @@ bool mapPointLane(RecordedLane<T, Timing>& lane, const SpeedMap& map) {
 }
 
 template <class T, class Fn>
-bool mapPointLane(std::vector<T>& lane, Fn map) {
+bool mapPointLane(CowVector<T>& lane, Fn map) {
     bool changed = false;
     for (T& item : lane) {
         const double t = map(item.t);
@@ -65,7 +65,7 @@ bool mapPointLane(std::vector<T>& lane, Fn map) {
 
 // Both ends mapped on their own; an item whose mapped start is not before its mapped end goes.
 template <class T, class Start, class End, class Fn, class Extra>
-bool mapRangeLane(std::vector<T>& lane, Start start, End end, Fn map, Extra extra) {
+bool mapRangeLane(CowVector<T>& lane, Start start, End end, Fn map, Extra extra) {
     bool changed = false;
     std::vector<T> out;
     out.reserve(lane.size());
@@ -88,13 +88,14 @@ bool mapRangeLane(std::vector<T>& lane, Start start, End end, Fn map, Extra extr
 }
 
 template <class T, class Start, class End, class Fn>
-bool mapRangeLane(std::vector<T>& lane, Start start, End end, Fn map) {
+bool mapRangeLane(CowVector<T>& lane, Start start, End end, Fn map) {
     return mapRangeLane(lane, start, end, map, [](T&) {});
 }
 
-bool sortSuggestionsByStart(std::vector<TimelineAutoEditSuggestion>& suggestions) {
+bool sortSuggestionsByStart(CowVector<TimelineAutoEditSuggestion>& suggestions) {
     auto less = [](const auto& a, const auto& b) { return a.start < b.start; };
-    if (std::is_sorted(suggestions.begin(), suggestions.end(), less)) return false;
+    const auto& read = suggestions;
+    if (std::is_sorted(read.begin(), read.end(), less)) return false;
     std::stable_sort(suggestions.begin(), suggestions.end(), less);
     return true;
 }

@@ -94,7 +94,7 @@ bool applyAutoEditSuggestion(TimelineProject& project, const Uuid& id) {
     }
     if (!carriedOut) return false;
 
-    std::erase_if(project.autoEditSuggestions,
+    erase_if(project.autoEditSuggestions,
                   [&](const TimelineAutoEditSuggestion& s) { return s.id == id; });
     if (project.autoEditSuggestions.empty())
         project.selectedAutoEditSuggestionID.reset();

@@ -16,7 +16,7 @@ ManualAutosaveScheduler::TimerID ManualAutosaveScheduler::scheduleRepeating(
 }
 
 void ManualAutosaveScheduler::cancel(TimerID timer) {
-    std::erase_if(m_timers, [&](const Timer& t) { return t.id == timer; });
+    erase_if(m_timers, [&](const Timer& t) { return t.id == timer; });
 }
 
 bool ManualAutosaveScheduler::isActive(TimerID timer) const {

@@ -62,7 +62,7 @@ void updateAnnotationPresetInLibrary(TimelineEditorStore& store,
 void removeAnnotationPresetFromLibrary(TimelineEditorStore& store, const Uuid& id) {
     store.notifying([&] {
         std::vector<TimelineAnnotationPreset> library = store.annotationPresetLibrary();
-        std::erase_if(library, [&](const TimelineAnnotationPreset& p) { return p.id == id; });
+        erase_if(library, [&](const TimelineAnnotationPreset& p) { return p.id == id; });
         store.setAnnotationPresetLibrary(std::move(library));
         store.saveAnnotationPresetLibrary();
     });

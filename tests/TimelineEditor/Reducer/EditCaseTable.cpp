@@ -419,7 +419,7 @@ namespace {
 // ---- The cases ---------------------------------------------------------------------------------
 
 template <class T>
-const T& at(const std::vector<T>& lane, std::size_t i) {
+const T& at(const CowVector<T>& lane, std::size_t i) {
     return lane.at(i);
 }
 

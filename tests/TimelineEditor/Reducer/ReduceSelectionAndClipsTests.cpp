@@ -544,7 +544,7 @@ TEST(ReduceClipOperations, DelegatedCasesReportTheOperationsAnswer) {
         if (!row.changed) {
             // A refused operation leaves no field changed (a selection-only cleanup aside).
             auto fields = changedFields(before, f.project);
-            std::erase_if(fields, [](const std::string& n) { return n.starts_with("selected"); });
+            erase_if(fields, [](const std::string& n) { return n.starts_with("selected"); });
             EXPECT_EQ(fields, noFields()) << row.name;
         }
     }
