@@ -238,9 +238,8 @@ TimelineProject TimelineProject::normalized() const {
 
     // The multi-selection is judged last, against the lanes as they are saved: judged earlier,
     // an item that a later step drops would only be cleared by the next normalisation.
-    erase_if(p.selectedTimelineItems, [&](const TimelineSelectionItem& item) {
-        return !p.containsSelectionItem(item);
-    });
+    erase_if(p.selectedTimelineItems,
+             [&](const TimelineSelectionItem& item) { return !p.containsSelectionItem(item); });
 
     return p;
 }

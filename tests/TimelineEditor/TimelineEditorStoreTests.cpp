@@ -43,7 +43,7 @@ bool fakeReducer(TimelineEditContext& context, const TimelineEditOperation& oper
     }
     if (auto* p = operation.payloadIf<Op::DeleteZoomSegment>())
         return erase_if(project.zoomSegments,
-                             [&](const TimelineZoomSegment& s) { return s.id == p->id; }) > 0;
+                        [&](const TimelineZoomSegment& s) { return s.id == p->id; }) > 0;
     if (operation.payloadIf<Op::SetTrimRange>()) {
         project.inPoint = 99;
         throw std::runtime_error("half-way failure");

@@ -94,7 +94,7 @@ void syncTimelineSelection(TimelineProject& project, const TimelineEditOperation
     if (std::optional<TimelineSelectionSet> replaced = replacedSelection(operation))
         project.selectedTimelineItems = std::move(*replaced);
     erase_if(project.selectedTimelineItems,
-                  [&](const Item& item) { return !selectionItemExists(project, item); });
+             [&](const Item& item) { return !selectionItemExists(project, item); });
 }
 
 bool selectionItemExists(const TimelineProject& project, const TimelineSelectionItem& item) {

@@ -78,8 +78,7 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
         return false;
 
     found->end = t;
-    erase_if(found->cameraPath,
-                  [&](const TimelineZoomCameraPathTarget& p) { return p.t > t; });
+    erase_if(found->cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t > t; });
     markZoomSegmentUserEdited(project, found - project.zoomSegments.begin());
 
     // The right part starts a fresh ramp: its easing and transition length are not inherited.

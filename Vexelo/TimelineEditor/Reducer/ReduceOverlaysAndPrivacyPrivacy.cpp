@@ -59,7 +59,7 @@ bool reduce(TimelineEditContext& context, const Op::SetRedactionDetections& payl
     std::unordered_set<Uuid> ids;
     for (const TimelineRedactionDetection& d : p.redactionDetections) ids.insert(d.id);
     erase_if(p.redactionSettings.dismissedDetectionIDs,
-                  [&](const Uuid& id) { return !ids.contains(id); });
+             [&](const Uuid& id) { return !ids.contains(id); });
     if (p.selectedRedactionDetectionID && !ids.contains(*p.selectedRedactionDetectionID))
         p.selectedRedactionDetectionID.reset();
     return true;

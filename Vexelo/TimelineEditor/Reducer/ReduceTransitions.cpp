@@ -79,8 +79,7 @@ bool selectClipTransition(TimelineProject& project, const std::optional<Uuid>& i
 }
 
 bool deleteClipTransition(TimelineProject& project, const Uuid& id) {
-    erase_if(project.clipTransitions,
-                  [&](const TimelineClipTransition& t) { return t.id == id; });
+    erase_if(project.clipTransitions, [&](const TimelineClipTransition& t) { return t.id == id; });
     if (project.selectedClipTransitionID == id) selectTimelineItem(project, std::nullopt);
     project.selectedTimelineItems.erase(Item::clipTransition(id));
     return true;

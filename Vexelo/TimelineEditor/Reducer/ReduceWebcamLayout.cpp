@@ -220,7 +220,7 @@ bool updateWebcamLayoutSegment(TimelineProject& project,
 
 bool deleteWebcamLayoutSegment(TimelineProject& project, const Uuid& id) {
     erase_if(project.webcamLayoutSegments,
-                  [&](const TimelineWebcamLayoutSegment& s) { return s.id == id; });
+             [&](const TimelineWebcamLayoutSegment& s) { return s.id == id; });
     if (project.selectedWebcamLayoutSegmentID == id) project.selectedWebcamLayoutSegmentID.reset();
     return true;
 }

@@ -325,7 +325,7 @@ bool deleteZoomCameraKeyframe(TimelineProject& project, const Op::DeleteZoomCame
         project, op.segmentID, op.id,
         [&](TimelineZoomSegment& segment, TimelineZoomCameraPathTarget&) {
             erase_if(segment.cameraPath,
-                          [&](const TimelineZoomCameraPathTarget& k) { return k.id == op.id; });
+                     [&](const TimelineZoomCameraPathTarget& k) { return k.id == op.id; });
             clampCameraPathEases(segment);
         });
 }
@@ -390,8 +390,7 @@ double punchRamp(double requested, double length, double otherRamp) {
 }
 
 bool deletePunch3DSegment(TimelineProject& project, const Uuid& id) {
-    erase_if(project.punch3DSegments,
-                  [&](const TimelinePunch3DSegment& s) { return s.id == id; });
+    erase_if(project.punch3DSegments, [&](const TimelinePunch3DSegment& s) { return s.id == id; });
     if (project.selectedPunch3DSegmentID == id) project.selectedPunch3DSegmentID.reset();
     return true;
 }
@@ -803,7 +802,7 @@ bool reduce(TimelineEditContext& context, const Op::DeleteCursorVisibilitySegmen
     TimelineProject& project = context.project;
     const Uuid id = payload.id;
     erase_if(project.cursorVisibilitySegments,
-                  [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
+             [&](const TimelineCursorVisibilitySegment& s) { return s.id == id; });
     if (project.selectedCursorVisibilitySegmentID == id)
         project.selectedCursorVisibilitySegmentID.reset();
     return true;

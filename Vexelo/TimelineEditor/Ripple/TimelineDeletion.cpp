@@ -65,7 +65,7 @@ const TimelineRedactionDetection* manualDetection(const TimelineProject& project
 
 bool removeManualDetections(TimelineProject& project, const Uuid& id) {
     return erase_if(project.redactionDetections,
-                         [&](const auto& d) { return isManualWithID(d, id); }) > 0;
+                    [&](const auto& d) { return isManualWithID(d, id); }) > 0;
 }
 
 template <class Lane>

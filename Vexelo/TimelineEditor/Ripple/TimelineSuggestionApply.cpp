@@ -95,7 +95,7 @@ bool applyAutoEditSuggestion(TimelineProject& project, const Uuid& id) {
     if (!carriedOut) return false;
 
     erase_if(project.autoEditSuggestions,
-                  [&](const TimelineAutoEditSuggestion& s) { return s.id == id; });
+             [&](const TimelineAutoEditSuggestion& s) { return s.id == id; });
     if (project.autoEditSuggestions.empty())
         project.selectedAutoEditSuggestionID.reset();
     else
