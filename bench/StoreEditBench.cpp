@@ -191,29 +191,37 @@ int main() {
     const TimelineProject project = projectOfOneHour();
     const std::size_t projectBytes = heapInUse() - empty;
 
-    // One setting edit through the store's entry and the real reducer.
+    // Setting edits through the store's entry and the real reducer: the time of one, and what
+    // 200 of them leave in the undo history.
     constexpr int edits = 200;
-    double editSeconds;
-    {
-        TimelineEditorStore store = makeStore(project);
-        int n = 0;
-        editSeconds = bench::bestSeconds(5, [&] {
-            for (int i = 0; i < edits; ++i)
-                store.apply(TimelineEditOperation::SetSubtitleFontSize{.value = 20 + ++n * 1e-6});
-        });
-        if (store.undoStack().size() != TimelineEditorStore::maxHistoryDepth)
-            std::printf("unexpected undo depth %zu\n", store.undoStack().size());
-    }
-
-    std::size_t settingHistoryBytes;
-    {
-        TimelineEditorStore store = makeStore(project);
+    struct SettingEdits {
+        double seconds;
+        std::size_t historyBytes;
+    };
+    auto settingEdits = [&](const TimelineProject& source) {
+        SettingEdits result{};
+        {
+            TimelineEditorStore store = makeStore(source);
+            int n = 0;
+            result.seconds = bench::bestSeconds(5, [&] {
+                for (int i = 0; i < edits; ++i)
+                    store.apply(
+                        TimelineEditOperation::SetSubtitleFontSize{.value = 20 + ++n * 1e-6});
+            });
+            if (store.undoStack().size() != TimelineEditorStore::maxHistoryDepth)
+                std::printf("unexpected undo depth %zu\n", store.undoStack().size());
+        }
+        TimelineEditorStore store = makeStore(source);
         const std::size_t before = heapInUse();
         for (int i = 1; i <= edits; ++i)
             store.apply(TimelineEditOperation::SetSubtitleFontSize{.value = 20 + i * 1e-3});
-        settingHistoryBytes = heapInUse() - before;
+        result.historyBytes = heapInUse() - before;
         bench::keep(store);
-    }
+        return result;
+    };
+    const SettingEdits plainSettings = settingEdits(project);
+    const double editSeconds = plainSettings.seconds;
+    const std::size_t settingHistoryBytes = plainSettings.historyBytes;
 
     // 200 ripple cuts of 1 s spread over the hour, each one undo step.
     struct Cuts {
@@ -246,6 +254,7 @@ int main() {
     const TimelineProject edited = editcases::editedHourProject();
     const std::size_t editedBytes = heapInUse() - beforeEdited;
     const Cuts editedCuts = rippleCuts(edited);
+    const SettingEdits editedSettings = settingEdits(edited);
 
     std::printf("one hour of recording: one project holds %zu bytes\n", projectBytes);
     std::printf("one setting edit through the store: %.2f us\n", editSeconds / edits * 1e6);
@@ -259,6 +268,11 @@ int main() {
         cutHistoryBytes, double(cutHistoryBytes) / double(projectBytes), cutSeconds / edits * 1e3);
 
     std::printf("edited hour: one project holds %zu bytes\n", editedBytes);
+    std::printf(
+        "edited hour: one setting edit through the store: %.2f us (goal at most 50 us); 200 undo "
+        "snapshots after 200 setting edits: %zu bytes = %.4fx one project (goal at most 1.2x)\n",
+        editedSettings.seconds / edits * 1e6, editedSettings.historyBytes,
+        double(editedSettings.historyBytes) / double(editedBytes));
     std::printf(
         "edited hour, 200 ripple cuts through the store: %.2f ms a cut; 200 undo snapshots: %zu "
         "bytes = %.2fx one project\n",

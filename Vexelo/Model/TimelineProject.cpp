@@ -140,6 +140,13 @@ bool laneContainsID(const Lane& lane, const Uuid& id) {
 
 }  // namespace
 
+void TimelineProject::shareListsEqualTo(const TimelineProject& other) {
+#define VEXELO_PROJECT_LIST(member) \
+    if (!member.sharesStorageWith(other.member) && member == other.member) member = other.member;
+#include "Vexelo/Model/TimelineProjectLists.def"
+#undef VEXELO_PROJECT_LIST
+}
+
 bool TimelineProject::containsSelectionItem(const TimelineSelectionItem& item) const {
     using I = TimelineSelectionItem;
     const auto& v = item.value;

@@ -197,6 +197,10 @@ struct TimelineProject {
     TimelineProject normalized() const;
     // Whether `item` still names something of this project (a gap always does).
     bool containsSelectionItem(const TimelineSelectionItem& item) const;
+
+    // Each editable list equal to `other`'s takes its storage: a list an edit copied without
+    // changing it is then held once by the undo history, not twice.
+    void shareListsEqualTo(const TimelineProject& other);
 };
 
 // What a finished recording contributes to a new project; the recording import fills it.

@@ -89,6 +89,7 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
             throw;
         }
         syncTimelineSelection(m_project, operation);
+        m_project.shareListsEqualTo(before);
         if (reported && m_ownsPackage &&
             operation.operationCase() == TimelineEditOperationCase::setAgentClockOffset)
             syncAgentSessionFile(m_project.packageURL, m_project);
@@ -151,6 +152,7 @@ bool TimelineEditorStore::changeProject(const std::function<void(TimelineProject
         edited = m_project != before;
         if (!edited) return;
         if (history == TimelineProjectChangeHistory::recordUndoStep) {
+            m_project.shareListsEqualTo(before);
             pushUndoSnapshot(std::move(before));
             setRedoStack({});
         }

@@ -1,7 +1,8 @@
 // Every edit case, each with a payload that does real work on a richly edited project, through
 // the real store: the reducer's flag says whether it changed the project, the lanes stay in
 // order, no number stored is infinite or NaN, and undo and redo give back exactly the projects
-// on either side of the edit.
+// on either side of the edit, and a lane the edit leaves as it was stays shared with the step
+// before.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,29 @@ constexpr double recordedDensity = 0.05;
 const std::set<C>& unconditionalCases() {
     static const std::set<C> cases = {};
     return cases;
+}
+
+// The editable lanes an edit left equal but stopped sharing with the step before: each is a
+// needless copy of the whole lane held by the undo history.
+std::vector<std::string> needlesslyCopiedLanes(const TimelineProject& before,
+                                               const TimelineProject& after) {
+    using Check = bool (*)(const TimelineProject&, const TimelineProject&);
+#define VEXELO_EDITABLE_LANE(lane)                                                   \
+    std::pair<const char*, Check> {                                                  \
+#lane, [](const TimelineProject& a, const TimelineProject& b) {                    \
+            return a.lane == b.lane && !a.lane.empty() && !a.lane.sharesStorageWith(b.lane); \
+        } \
+    }
+    static const std::pair<const char*, Check> lanes[] = {
+#define VEXELO_PROJECT_LIST(lane) VEXELO_EDITABLE_LANE(lane),
+#include "Vexelo/Model/TimelineProjectLists.def"
+#undef VEXELO_PROJECT_LIST
+    };
+#undef VEXELO_EDITABLE_LANE
+    std::vector<std::string> copied;
+    for (const auto& [name, check] : lanes)
+        if (check(before, after)) copied.emplace_back(name);
+    return copied;
 }
 
 // The project without its view state (the playhead and the selections), which a case may change
@@ -210,6 +234,7 @@ TEST_F(EditCaseSweep, EveryCaseKeepsTheProjectSoundAndUndoesExactly) {
         store.apply(operation);
         const TimelineProject after = store.project();
         if (probe.documentChanged) ++changedCount;
+        EXPECT_EQ(needlesslyCopiedLanes(before, after), std::vector<std::string>{});
 
         // No flag, no edit of the document; a flag, an edit, but for the unconditional cases.
         if (!probe.reported)
