@@ -16,14 +16,20 @@ const Logger& cameraLog() {
     return log;
 }
 
-int effectiveFrameRate(int frameRate) { return std::clamp(frameRate, 1, 30); }
+int effectiveFrameRate(int frameRate) {
+    return std::clamp(frameRate, 1, 30);
+}
 
 std::int64_t targetPixelCount(RecordingWebcamResolution resolution) {
     switch (resolution) {
-        case RecordingWebcamResolution::p720: return 1280 * 720;
-        case RecordingWebcamResolution::p1080: return 1920 * 1080;
-        case RecordingWebcamResolution::p4k: return 3840 * 2160;
-        case RecordingWebcamResolution::automatic: return 0;
+        case RecordingWebcamResolution::p720:
+            return 1280 * 720;
+        case RecordingWebcamResolution::p1080:
+            return 1920 * 1080;
+        case RecordingWebcamResolution::p4k:
+            return 3840 * 2160;
+        case RecordingWebcamResolution::automatic:
+            return 0;
     }
     return 0;
 }
@@ -36,7 +42,8 @@ std::shared_ptr<CameraDevice> chosenCamera(const std::optional<std::string>& cam
 
 }  // namespace
 
-std::vector<std::shared_ptr<CameraDevice>> availableCameraDevices(const CameraDiscovery& discovery) {
+std::vector<std::shared_ptr<CameraDevice>> availableCameraDevices(
+    const CameraDiscovery& discovery) {
     const std::vector<CameraDeviceType> types = {CameraDeviceType::builtInWideAngle,
                                                  CameraDeviceType::external};
     std::vector<std::shared_ptr<CameraDevice>> cameras;
@@ -65,13 +72,15 @@ std::shared_ptr<CameraDevice> defaultCameraDevice(const CameraDiscovery& discove
 
 bool formatSupportsFrameRate(const CameraFormat& format, int framesPerSecond) {
     const double rate = framesPerSecond;
-    return std::any_of(format.frameRateRanges.begin(), format.frameRateRanges.end(),
-                       [&](const auto& r) { return r.minFrameRate <= rate && rate <= r.maxFrameRate; });
+    return std::any_of(
+        format.frameRateRanges.begin(), format.frameRateRanges.end(),
+        [&](const auto& r) { return r.minFrameRate <= rate && rate <= r.maxFrameRate; });
 }
 
 double maximumFrameRate(const CameraFormat& format) {
     double highest = 0;
-    for (const auto& range : format.frameRateRanges) highest = std::max(highest, range.maxFrameRate);
+    for (const auto& range : format.frameRateRanges)
+        highest = std::max(highest, range.maxFrameRate);
     return highest;
 }
 
@@ -122,8 +131,8 @@ std::optional<CameraSessionPreset> fallbackSessionPreset(const CameraCaptureSess
 
 CameraCaptureSelection configureCameraSelection(CameraCaptureSession& session,
                                                 const std::optional<std::string>& cameraID,
-                                                RecordingWebcamResolution resolution,
-                                                int frameRate, const CameraDiscovery& discovery) {
+                                                RecordingWebcamResolution resolution, int frameRate,
+                                                const CameraDiscovery& discovery) {
     const int rate = effectiveFrameRate(frameRate);
     auto camera = chosenCamera(cameraID, discovery);
     if (!camera) throw VuzCaptureError::noCamera();
@@ -173,10 +182,14 @@ std::string webcamPresetLabel(RecordingWebcamResolution resolution,
                               std::optional<CameraSessionPreset> preset, int frameRate) {
     const std::string rate = std::to_string(frameRate);
     switch (resolution) {
-        case RecordingWebcamResolution::p720: return "720p • " + rate + " fps";
-        case RecordingWebcamResolution::p1080: return "1080p • " + rate + " fps";
-        case RecordingWebcamResolution::p4k: return "4K • " + rate + " fps";
-        case RecordingWebcamResolution::automatic: break;
+        case RecordingWebcamResolution::p720:
+            return "720p • " + rate + " fps";
+        case RecordingWebcamResolution::p1080:
+            return "1080p • " + rate + " fps";
+        case RecordingWebcamResolution::p4k:
+            return "4K • " + rate + " fps";
+        case RecordingWebcamResolution::automatic:
+            break;
     }
     const std::string name = preset ? std::string(cameraSessionPresetName(*preset)) : "Auto";
     return name + " • " + rate + " fps max";

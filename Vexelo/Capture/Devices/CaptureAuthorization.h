@@ -24,7 +24,8 @@ public:
     virtual ~CaptureAuthorization() = default;
     virtual CaptureAuthorizationStatus authorizationStatus(CaptureMediaType type) const = 0;
     // Asks the user; `completion` may run on any thread.
-    virtual void requestAccess(CaptureMediaType type, std::function<void(bool granted)> completion) = 0;
+    virtual void requestAccess(CaptureMediaType type,
+                               std::function<void(bool granted)> completion) = 0;
 };
 
 class SystemCaptureAuthorization final : public CaptureAuthorization {
@@ -33,7 +34,8 @@ public:
     explicit SystemCaptureAuthorization(std::string videoDeviceFolder = "/dev");
 
     CaptureAuthorizationStatus authorizationStatus(CaptureMediaType type) const override;
-    void requestAccess(CaptureMediaType type, std::function<void(bool granted)> completion) override;
+    void requestAccess(CaptureMediaType type,
+                       std::function<void(bool granted)> completion) override;
 
 private:
     std::string m_videoDeviceFolder;

@@ -50,9 +50,8 @@ std::vector<MicrophoneDevice> availableMicrophoneDevices() {
         PulseAudioConnection connection("vexelo-pa-list");
         for (const auto& source : connection.sources()) {
             if (source.isMonitor) continue;
-            const bool seen = std::any_of(devices.begin(), devices.end(), [&](const auto& d) {
-                return d.uniqueID == source.name;
-            });
+            const bool seen = std::any_of(devices.begin(), devices.end(),
+                                          [&](const auto& d) { return d.uniqueID == source.name; });
             if (!seen) devices.push_back({source.name, source.description});
         }
     } catch (const PulseAudioError& error) {
@@ -195,10 +194,10 @@ void MicrophoneLevelMonitor::configureSession(const std::optional<std::string>& 
     publishStatus(MicrophoneLevelMonitorStatus::starting(name));
 
     try {
-        connection->startRecording(*source, [this](const float* samples, std::size_t frames,
-                                                   unsigned channels) {
-            processAudioBuffer(samples, frames, channels);
-        });
+        connection->startRecording(
+            *source, [this](const float* samples, std::size_t frames, unsigned channels) {
+                processAudioBuffer(samples, frames, channels);
+            });
     } catch (const PulseAudioError& error) {
         monitorLog().error("Failed to create microphone input: {}", error.what());
         publishStatus(MicrophoneLevelMonitorStatus::unavailable("Could not open " + name + "."));

@@ -75,6 +75,8 @@ void SerialDispatchQueue::sync(const std::function<void()>& task) {
     done.get_future().wait();
 }
 
-bool SerialDispatchQueue::isCurrent() const { return currentQueueState == m_state.get(); }
+bool SerialDispatchQueue::isCurrent() const {
+    return currentQueueState == m_state.get();
+}
 
 }  // namespace vexelo

@@ -33,19 +33,24 @@ public:
 
 private:
     VuzCaptureError(Kind kind, std::string detail)
-        : std::runtime_error(description(kind, detail)), m_kind(kind), m_detail(std::move(detail)) {}
+        : std::runtime_error(description(kind, detail)),
+          m_kind(kind),
+          m_detail(std::move(detail)) {}
 
     static std::string description(Kind kind, const std::string& detail) {
         switch (kind) {
-            case Kind::noCamera: return "No camera is available on this Mac.";
+            case Kind::noCamera:
+                return "No camera is available on this Mac.";
             case Kind::configurationFailed:
                 return "Vuz recording could not be configured: " + detail;
-            case Kind::recordingFailed: return "Vuz recording failed: " + detail;
+            case Kind::recordingFailed:
+                return "Vuz recording failed: " + detail;
             case Kind::microphonePermissionDenied:
                 return "Microphone access is required to record a dub.";
             case Kind::cameraPermissionDenied:
                 return "Camera access is required to record webcam with the dub.";
-            case Kind::noMicrophone: return "No microphone is available on this Mac.";
+            case Kind::noMicrophone:
+                return "No microphone is available on this Mac.";
         }
         return {};
     }

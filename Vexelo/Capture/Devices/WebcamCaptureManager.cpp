@@ -134,10 +134,9 @@ void WebcamCaptureManager::configureAndStart(const std::optional<std::string>& c
     output->alwaysDiscardsLateVideoFrames = true;
     output->pixelFormat = cameraPixelFormatBGRA;
     // The output's thread ends before this manager does (stop and the destructor end it).
-    output->setSampleBufferDelegate(
-        {[this](const CameraSampleBuffer& frame) { deliver(frame); },
-         [] { webcamLog().debug("Dropped webcam sample buffer."); }},
-        outputQueueLabel);
+    output->setSampleBufferDelegate({[this](const CameraSampleBuffer& frame) { deliver(frame); },
+                                     [] { webcamLog().debug("Dropped webcam sample buffer."); }},
+                                    outputQueueLabel);
     if (!m_session.canAddOutput(output)) {
         const std::string text = "The video output for " + name + " could not be attached.";
         webcamLog().error("{}", text);

@@ -24,10 +24,14 @@ namespace vexelo {
 
 std::string_view cameraSessionPresetName(CameraSessionPreset preset) {
     switch (preset) {
-        case CameraSessionPreset::high: return "High";
-        case CameraSessionPreset::medium: return "Medium";
-        case CameraSessionPreset::vga640x480: return "640x480";
-        case CameraSessionPreset::low: return "Low";
+        case CameraSessionPreset::high:
+            return "High";
+        case CameraSessionPreset::medium:
+            return "Medium";
+        case CameraSessionPreset::vga640x480:
+            return "640x480";
+        case CameraSessionPreset::low:
+            return "Low";
     }
     return {};
 }
@@ -43,7 +47,9 @@ std::shared_ptr<CameraDeviceInput> CameraDeviceInput::create(std::shared_ptr<Cam
 
 // ---- output
 
-CameraVideoDataOutput::~CameraVideoDataOutput() { stopDelivery(); }
+CameraVideoDataOutput::~CameraVideoDataOutput() {
+    stopDelivery();
+}
 
 void CameraVideoDataOutput::stopDelivery() {
     {
@@ -65,7 +71,6 @@ void CameraVideoDataOutput::setSampleBufferDelegate(Delegate delegate,
     std::lock_guard lock(m_mutex);
     m_stopping = false;
     m_pending.clear();
-    m_dropped = 0;
     m_delegate = std::move(delegate);
     if (!m_delegate.didOutput && !m_delegate.didDrop) return;
     m_thread = std::thread([this, name = queueLabel.substr(0, 15)] {
@@ -75,34 +80,33 @@ void CameraVideoDataOutput::setSampleBufferDelegate(Delegate delegate,
 }
 
 void CameraVideoDataOutput::receive(CameraSampleBuffer frame) {
+    std::size_t dropped = 0;
+    std::function<void()> didDrop;
     {
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable() || m_stopping) return;
         // The delegate has not taken the last frame yet: it is late, and the newer one wins.
+        // Drops are told at once, on the reader, since the delivery thread may be the one stuck.
         if (alwaysDiscardsLateVideoFrames && !m_pending.empty()) {
-            m_dropped += m_pending.size();
+            dropped = m_pending.size();
             m_pending.clear();
+            didDrop = m_delegate.didDrop;
         }
         m_pending.push_back(std::move(frame));
     }
     m_wake.notify_one();
+    for (std::size_t i = 0; i < dropped && didDrop; ++i) didDrop();
 }
 
 void CameraVideoDataOutput::deliver() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_pending.empty() || m_dropped > 0; });
+        m_wake.wait(lock, [&] { return m_stopping || !m_pending.empty(); });
         if (m_stopping) return;
-        const std::size_t dropped = std::exchange(m_dropped, 0);
-        std::optional<CameraSampleBuffer> frame;
-        if (!m_pending.empty()) {
-            frame = std::move(m_pending.front());
-            m_pending.pop_front();
-        }
+        CameraSampleBuffer frame = std::move(m_pending.front());
+        m_pending.pop_front();
         lock.unlock();
-        for (std::size_t i = 0; i < dropped; ++i)
-            if (m_delegate.didDrop) m_delegate.didDrop();
-        if (frame && m_delegate.didOutput) m_delegate.didOutput(*frame);
+        if (m_delegate.didOutput) m_delegate.didOutput(frame);
         lock.lock();
     }
 }
@@ -203,23 +207,24 @@ struct CameraCaptureSession::Reader {
     }
 
     void convertAndSend(const AVFrame* frame, double seconds) {
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), outputWidth,
-                                      outputHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                      nullptr, nullptr);
+        scaler = sws_getCachedContext(
+            scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+            outputWidth, outputHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return;
         auto pixels = std::make_shared<std::vector<std::uint8_t>>(
             static_cast<std::size_t>(outputWidth) * outputHeight * 4);
         std::uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
         int strides[4] = {outputWidth * 4, 0, 0, 0};
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-        output->receive({outputWidth, outputHeight, outputWidth * 4, cameraPixelFormatBGRA,
-                         seconds, std::move(pixels)});
+        output->receive({outputWidth, outputHeight, outputWidth * 4, cameraPixelFormatBGRA, seconds,
+                         std::move(pixels)});
     }
 };
 
 CameraCaptureSession::CameraCaptureSession() = default;
-CameraCaptureSession::~CameraCaptureSession() { stopRunning(); }
+CameraCaptureSession::~CameraCaptureSession() {
+    stopRunning();
+}
 
 void CameraCaptureSession::beginConfiguration() {}
 void CameraCaptureSession::commitConfiguration() {}
@@ -239,7 +244,8 @@ void CameraCaptureSession::removeInput(const std::shared_ptr<CameraDeviceInput>&
     if (m_input == input) m_input.reset();
 }
 
-bool CameraCaptureSession::canAddOutput(const std::shared_ptr<CameraVideoDataOutput>& output) const {
+bool CameraCaptureSession::canAddOutput(
+    const std::shared_ptr<CameraVideoDataOutput>& output) const {
     std::lock_guard lock(m_mutex);
     return output && !m_output;
 }

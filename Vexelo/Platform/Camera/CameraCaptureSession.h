@@ -45,7 +45,8 @@ public:
     const std::shared_ptr<CameraDevice>& device() const { return m_device; }
 
 private:
-    explicit CameraDeviceInput(std::shared_ptr<CameraDevice> device) : m_device(std::move(device)) {}
+    explicit CameraDeviceInput(std::shared_ptr<CameraDevice> device)
+        : m_device(std::move(device)) {}
     std::shared_ptr<CameraDevice> m_device;
 };
 
@@ -78,7 +79,6 @@ private:
     std::condition_variable m_wake;
     Delegate m_delegate;
     std::deque<CameraSampleBuffer> m_pending;
-    std::size_t m_dropped = 0;
     bool m_stopping = false;
     std::thread m_thread;
 };

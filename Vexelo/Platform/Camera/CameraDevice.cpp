@@ -32,21 +32,27 @@ void CameraDevice::lockForConfiguration() {
     m_mutex.lock();
 }
 
-void CameraDevice::unlockForConfiguration() { m_mutex.unlock(); }
+void CameraDevice::unlockForConfiguration() {
+    m_mutex.unlock();
+}
 
 std::optional<CameraFormat> CameraDevice::activeFormat() const {
     std::lock_guard lock(m_mutex);
     return m_activeFormat;
 }
 
-void CameraDevice::setActiveFormat(const CameraFormat& format) { m_activeFormat = format; }
+void CameraDevice::setActiveFormat(const CameraFormat& format) {
+    m_activeFormat = format;
+}
 
 std::optional<int> CameraDevice::activeFrameRate() const {
     std::lock_guard lock(m_mutex);
     return m_activeFrameRate;
 }
 
-void CameraDevice::setActiveFrameRate(int rate) { m_activeFrameRate = rate; }
+void CameraDevice::setActiveFrameRate(int rate) {
+    m_activeFrameRate = rate;
+}
 
 namespace {
 
@@ -74,8 +80,8 @@ std::vector<CameraFrameRateRange> frameRates(int fd, std::uint32_t pixelFormat, 
             // Intervals: the shortest is the highest rate.
             const auto& s = interval.stepwise;
             if (s.min.numerator == 0 || s.max.numerator == 0) break;
-            ranges.push_back(
-                {double(s.max.denominator) / s.max.numerator, double(s.min.denominator) / s.min.numerator});
+            ranges.push_back({double(s.max.denominator) / s.max.numerator,
+                              double(s.min.denominator) / s.min.numerator});
             break;
         }
     }
@@ -112,8 +118,7 @@ std::vector<std::shared_ptr<CameraDevice>> V4L2CameraDiscovery::scan() const {
     for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("video", 0) == 0 && name.size() > 5 &&
-            std::all_of(name.begin() + 5, name.end(), ::isdigit) &&
-            entry.is_character_file(error))
+            std::all_of(name.begin() + 5, name.end(), ::isdigit) && entry.is_character_file(error))
             nodes.push_back(entry.path().string());
     }
     std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {

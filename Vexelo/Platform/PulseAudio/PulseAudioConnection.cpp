@@ -23,7 +23,9 @@ private:
     pa_threaded_mainloop* m_loop;
 };
 
-void signalLoop(void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+void signalLoop(void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
 
 std::string contextError(pa_context* context) {
     return pa_strerror(context ? pa_context_errno(context) : PA_ERR_UNKNOWN);
@@ -39,8 +41,9 @@ bool PulseAudioConnection::waitLocked(Done done) {
         bool passed = false;
     } deadline{m_loop};
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    pa_time_event* timer = api->time_new(
-        api, pa_rtclock_now() + static_cast<pa_usec_t>(m_timeLimit.count()) * PA_USEC_PER_MSEC,
+    pa_time_event* timer = pa_context_rttime_new(
+        m_context,
+        pa_rtclock_now() + static_cast<pa_usec_t>(m_timeLimit.count()) * PA_USEC_PER_MSEC,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
             auto* d = static_cast<Deadline*>(user);
             d->passed = true;
@@ -135,10 +138,9 @@ std::vector<PulseAudioSource> PulseAudioConnection::sources() {
                 pa_threaded_mainloop_signal(l->loop, 0);
                 return;
             }
-            l->sources.push_back({info->name ? info->name : "",
-                                  info->description ? info->description : "",
-                                  info->sample_spec.channels,
-                                  info->monitor_of_sink != PA_INVALID_INDEX});
+            l->sources.push_back(
+                {info->name ? info->name : "", info->description ? info->description : "",
+                 info->sample_spec.channels, info->monitor_of_sink != PA_INVALID_INDEX});
         },
         &listing);
     if (!op) throw PulseAudioError("Could not list the sources: " + contextError(m_context));

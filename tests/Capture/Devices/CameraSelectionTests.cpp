@@ -21,10 +21,10 @@ TEST(WebcamResolution, ClassifiesFormatsByTheirLongAndShortSide) {
         std::optional<R> expected;
     };
     const Row rows[] = {
-        {"720p landscape", 1280, 720, R::p720},     {"720p portrait", 720, 1280, R::p720},
-        {"1080p portrait", 1080, 1920, R::p1080},  {"UHD", 3840, 2160, R::p4k},
-        {"DCI 4K", 4096, 2160, R::p4k},            {"1440p", 2560, 1440, std::nullopt},
-        {"1280x800", 1280, 800, std::nullopt},     {"1920x1200", 1920, 1200, std::nullopt},
+        {"720p landscape", 1280, 720, R::p720},   {"720p portrait", 720, 1280, R::p720},
+        {"1080p portrait", 1080, 1920, R::p1080}, {"UHD", 3840, 2160, R::p4k},
+        {"DCI 4K", 4096, 2160, R::p4k},           {"1440p", 2560, 1440, std::nullopt},
+        {"1280x800", 1280, 800, std::nullopt},    {"1920x1200", 1920, 1200, std::nullopt},
         {"negative", -1280, -720, std::nullopt},
     };
     for (const auto& row : rows)
@@ -34,10 +34,12 @@ TEST(WebcamResolution, ClassifiesFormatsByTheirLongAndShortSide) {
 }
 
 TEST(CameraSelection, BestFormatRanksByPixelDistanceThenRateThenCameraOrder) {
-    auto fourK = lavfiCamera("a", "", {cameraFormat(4096, 2160, 1, 30), cameraFormat(3840, 2160, 1, 30)});
+    auto fourK =
+        lavfiCamera("a", "", {cameraFormat(4096, 2160, 1, 30), cameraFormat(3840, 2160, 1, 30)});
     EXPECT_EQ(bestCameraFormat(*fourK, R::p4k, 30)->width, 3840);
 
-    auto hd = lavfiCamera("b", "", {cameraFormat(1920, 1080, 1, 30), cameraFormat(1920, 1080, 1, 60)});
+    auto hd =
+        lavfiCamera("b", "", {cameraFormat(1920, 1080, 1, 30), cameraFormat(1920, 1080, 1, 60)});
     EXPECT_EQ(maximumFrameRate(*bestCameraFormat(*hd, R::p1080, 30)), 60);
 
     auto twins = lavfiCamera("c", "", {{1280, 720, {{1, 30}}}, {1280, 720, {{5, 30}}}});
@@ -53,7 +55,8 @@ TEST(CameraSelection, BestFormatRanksByPixelDistanceThenRateThenCameraOrder) {
 
 TEST(CameraSelection, DiscoveryListsEachCameraOnceAndFallsBackToTheDefault) {
     test::ListedCameraDiscovery discovery;
-    auto external = lavfiCamera("ext", "", {cameraFormat(1280, 720, 1, 30), cameraFormat(3840, 2160, 1, 30)});
+    auto external =
+        lavfiCamera("ext", "", {cameraFormat(1280, 720, 1, 30), cameraFormat(3840, 2160, 1, 30)});
     auto builtIn = lavfiCamera("int", "", {cameraFormat(1920, 1080, 1, 30)},
                                CameraDeviceType::builtInWideAngle);
     discovery.listed = {{CameraDeviceType::external, external},
@@ -76,7 +79,8 @@ TEST(CameraSelection, DiscoveryListsEachCameraOnceAndFallsBackToTheDefault) {
               (std::vector<R>{R::automatic, R::p720, R::p4k}));
     EXPECT_EQ(supportedWebcamResolutions("nope", 30, discovery),
               (std::vector<R>{R::automatic, R::p1080}));
-    EXPECT_EQ(supportedWebcamResolutions("", 0, discovery), (std::vector<R>{R::automatic, R::p1080}));
+    EXPECT_EQ(supportedWebcamResolutions("", 0, discovery),
+              (std::vector<R>{R::automatic, R::p1080}));
 
     discovery.listed = {{CameraDeviceType::external, external}};
     EXPECT_EQ(defaultCameraDevice(discovery), external);  // the system's default
@@ -88,8 +92,9 @@ TEST(CameraSelection, DiscoveryListsEachCameraOnceAndFallsBackToTheDefault) {
 
 TEST(CameraSelection, ConfigureClampsTheRateAndFallsBackToAPreset) {
     test::ListedCameraDiscovery discovery;
-    auto hd = lavfiCamera("hd", "", {cameraFormat(1920, 1080, 1, 30), cameraFormat(1920, 1080, 1, 60),
-                                     cameraFormat(1280, 720, 15, 15)});
+    auto hd = lavfiCamera("hd", "",
+                          {cameraFormat(1920, 1080, 1, 30), cameraFormat(1920, 1080, 1, 60),
+                           cameraFormat(1280, 720, 15, 15)});
     discovery.listed = {{CameraDeviceType::external, hd}};
     discovery.systemDefault = hd;
     CameraCaptureSession session;
@@ -148,17 +153,17 @@ TEST(CameraSelection, FormatsApplyOnlyAtASupportedRateAndLockingFailuresAreRepor
     EXPECT_EQ(camera->activeFrameRate(), 15);
 
     // A device node that cannot be opened cannot be configured.
-    auto missing = std::make_shared<CameraDevice>("/nonexistent/video9", "Gone",
-                                                  CameraDeviceType::external,
-                                                  std::vector{cameraFormat(640, 480, 1, 30)},
-                                                  "v4l2", "/nonexistent/video9");
+    auto missing = std::make_shared<CameraDevice>(
+        "/nonexistent/video9", "Gone", CameraDeviceType::external,
+        std::vector{cameraFormat(640, 480, 1, 30)}, "v4l2", "/nonexistent/video9");
     EXPECT_FALSE(applyCameraFormat(*missing, missing->formats()[0], 30));
     EXPECT_EQ(missing->activeFormat(), std::nullopt);
 }
 
 TEST(V4L2CameraDiscovery, AFolderWithoutCaptureNodesListsNoCamera) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("vexelo-video-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("vexelo-video-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "video0") << "not a device";
     V4L2CameraDiscovery discovery(folder.string());

@@ -125,9 +125,9 @@ inline CameraFormat cameraFormat(int width, int height, double minRate, double m
 }
 
 // A camera whose frames are the lavfi test pattern `graph`.
-inline std::shared_ptr<CameraDevice> lavfiCamera(std::string id, std::string graph,
-                                                 std::vector<CameraFormat> formats = {},
-                                                 CameraDeviceType type = CameraDeviceType::external) {
+inline std::shared_ptr<CameraDevice> lavfiCamera(
+    std::string id, std::string graph, std::vector<CameraFormat> formats = {},
+    CameraDeviceType type = CameraDeviceType::external) {
     return std::make_shared<CameraDevice>(id, "Pattern " + id, type, std::move(formats), "lavfi",
                                           std::move(graph));
 }
@@ -170,7 +170,8 @@ public:
         // The server is ready once its socket exists.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!fs::exists(socket)) {
-            if (std::chrono::steady_clock::now() > deadline || ::waitpid(pid, nullptr, WNOHANG) != 0)
+            if (std::chrono::steady_clock::now() > deadline ||
+                ::waitpid(pid, nullptr, WNOHANG) != 0)
                 return nullptr;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
