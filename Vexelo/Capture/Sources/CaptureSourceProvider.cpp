@@ -50,8 +50,7 @@ void CaptureSourceProvider::onMainThread(std::function<void(CaptureSourceProvide
     // The worker hands its hold on the provider to the main thread, so the provider is never
     // destroyed off it.
     QMetaObject::invokeMethod(
-        m_mainThread.get(),
-        [self = shared_from_this(), work = std::move(work)] { work(*self); },
+        m_mainThread.get(), [self = shared_from_this(), work = std::move(work)] { work(*self); },
         Qt::QueuedConnection);
 }
 
@@ -110,9 +109,8 @@ void CaptureSourceProvider::apply(const RefreshResult& result, bool showsLoading
             return std::any_of(list.begin(), list.end(),
                                [&](const CaptureSourceItem& item) { return item.id == source; });
         };
-        if (std::erase_if(m_sourceThumbnails, [&](const auto& entry) {
-                return !listed(entry.first);
-            }) > 0)
+        if (std::erase_if(m_sourceThumbnails,
+                          [&](const auto& entry) { return !listed(entry.first); }) > 0)
             tell(P::sourceThumbnails);
         if (std::erase_if(m_thumbnailRequestsInFlight,
                           [&](CaptureSourceType source) { return !listed(source); }) > 0)
@@ -129,8 +127,7 @@ std::optional<CaptureContentFilter> CaptureSourceProvider::contentFilter(
     return captureContentFilter(*content, source, m_platform->ownBundleIdentifier());
 }
 
-std::optional<CaptureSourceItem> CaptureSourceProvider::sourceItem(
-    CaptureSourceType source) const {
+std::optional<CaptureSourceItem> CaptureSourceProvider::sourceItem(CaptureSourceType source) const {
     const auto& list = source.isWindow() ? m_windows : m_displays;
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const CaptureSourceItem& item) { return item.id == source; });
@@ -184,8 +181,7 @@ std::optional<QImage> CaptureSourceProvider::captureThumbnail(const CaptureSourc
 }
 
 void CaptureSourceProvider::invalidateThumbnail(CaptureSourceType source) {
-    if (m_sourceThumbnails.erase(source) > 0)
-        tell(CaptureSourceProviderProperty::sourceThumbnails);
+    if (m_sourceThumbnails.erase(source) > 0) tell(CaptureSourceProviderProperty::sourceThumbnails);
     if (m_thumbnailRequestsInFlight.erase(source) > 0)
         tell(CaptureSourceProviderProperty::thumbnailRequestsInFlight);
 }

@@ -18,11 +18,21 @@ constexpr std::array<std::string_view, 5> systemBundleIdentifiers = {
     "com.apple.controlcenter", "com.apple.notificationcenterui", "com.apple.dock",
     "com.apple.WindowManager", "com.apple.loginwindow"};
 
-constexpr std::array<std::string_view, 15> excludedTitleFragments = {
-    "wallpaper",     "backdrop",         "backstop",     "desktop picture", "desktop",
-    "menu bar",      "control center",   "notification center", "mission control",
-    "stage manager", "dock",             "spotlight",    "tray",            "green_screen",
-    "matte"};
+constexpr std::array<std::string_view, 15> excludedTitleFragments = {"wallpaper",
+                                                                     "backdrop",
+                                                                     "backstop",
+                                                                     "desktop picture",
+                                                                     "desktop",
+                                                                     "menu bar",
+                                                                     "control center",
+                                                                     "notification center",
+                                                                     "mission control",
+                                                                     "stage manager",
+                                                                     "dock",
+                                                                     "spotlight",
+                                                                     "tray",
+                                                                     "green_screen",
+                                                                     "matte"};
 
 constexpr std::array<std::string_view, 4> excludedApplicationFragments = {
     "windowserver", "dock", "control center", "notification center"};

@@ -39,7 +39,8 @@ QImage imageOf(const X11Image& grabbed) {
 
 X11CaptureSourcePlatform::X11CaptureSourcePlatform(std::string displayName,
                                                    std::string ownBundleIdentifier)
-    : m_displayName(std::move(displayName)), m_ownBundleIdentifier(std::move(ownBundleIdentifier)) {}
+    : m_displayName(std::move(displayName)),
+      m_ownBundleIdentifier(std::move(ownBundleIdentifier)) {}
 
 std::optional<ShareableContent> X11CaptureSourcePlatform::shareableContent() {
     const auto x = X11Connection::open(m_displayName);
@@ -102,8 +103,8 @@ std::optional<QImage> X11CaptureSourcePlatform::screenshot(const CaptureContentF
         grabbed = x11GrabWindow(*x, filter.window->windowID);
     } else if (filter.display) {
         const auto& frame = filter.display->frame;
-        grabbed = x11GrabRootArea(*x, int(frame.x), int(frame.y), int(frame.width),
-                                  int(frame.height));
+        grabbed =
+            x11GrabRootArea(*x, int(frame.x), int(frame.y), int(frame.width), int(frame.height));
     }
     if (!grabbed || grabbed->width <= 0 || grabbed->height <= 0) return std::nullopt;
     const QImage image = imageOf(*grabbed);
