@@ -26,7 +26,10 @@ CaptureSourceProvider::CaptureSourceProvider(std::shared_ptr<CaptureSourcePlatfo
       m_usesLiveCapture(usesLiveCapture),
       m_mainThread(std::make_unique<QObject>()) {}
 
-CaptureSourceProvider::~CaptureSourceProvider() = default;
+CaptureSourceProvider::~CaptureSourceProvider() {
+    // The last hold may be the queued call now running on that object.
+    m_mainThread.release()->deleteLater();
+}
 
 Subscription CaptureSourceProvider::subscribe(
     std::function<void(const CaptureSourceProviderChanges&)> listener) {

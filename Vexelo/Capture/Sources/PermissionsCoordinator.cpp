@@ -80,7 +80,10 @@ PermissionsCoordinator::PermissionsCoordinator(Environment environment)
         m_environment.platform->checkListenEventAccess() == listenAccessGranted;
 }
 
-PermissionsCoordinator::~PermissionsCoordinator() = default;
+PermissionsCoordinator::~PermissionsCoordinator() {
+    // The last hold may be the queued call now running on that object.
+    m_mainThread.release()->deleteLater();
+}
 
 Subscription PermissionsCoordinator::subscribe(
     std::function<void(const PermissionsCoordinatorChanges&)> listener) {

@@ -78,7 +78,7 @@ private:
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
             m_c, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return a;
     }
@@ -284,6 +284,17 @@ TEST(CaptureSourceProviderWithoutDisplay, UnreachableScreenEmptiesEverything) {
     EXPECT_TRUE(p->isLoading());
     ASSERT_TRUE(test::pumpEventsUntil([&] { return done; }));
     EXPECT_FALSE(p->isLoading());
+}
+
+TEST(CaptureSourceProviderWithoutDisplay, ARefreshOutlivesItsOwnersHold) {
+    test::ensureQtCoreApplication();
+    auto p = CaptureSourceProvider::create(
+        std::make_shared<X11CaptureSourcePlatform>(":997", ownBundle));
+    std::weak_ptr<CaptureSourceProvider> watch = p;
+    bool done = false;
+    p->refresh(true, [&] { done = true; });
+    p.reset();
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return done && watch.expired(); }));
 }
 
 TEST(CaptureSourceProviderWithoutDisplay, NoLiveCaptureChangesNothing) {
