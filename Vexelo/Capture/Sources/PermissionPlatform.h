@@ -1,0 +1,71 @@
+#pragma once
+
+// The platform's answers about the five privacy permissions, in the platform's own terms, and
+// their stand-in here: X display reachable (screen, input monitoring with XInput, window
+// control), a PulseAudio server that accepts a connection (microphone), a readable
+// /dev/video* (camera). Linux asks the user nothing, so requests answer as checks do.
+
+#include <memory>
+#include <string>
+
+namespace vexelo {
+
+enum class CaptureMediaType { audio, video };
+
+// Capture authorisation status values.
+inline constexpr int captureStatusNotDetermined = 0;
+inline constexpr int captureStatusRestricted = 1;
+inline constexpr int captureStatusDenied = 2;
+inline constexpr int captureStatusAuthorized = 3;
+
+// Listen-event access values.
+inline constexpr int listenAccessGranted = 0;
+inline constexpr int listenAccessDenied = 1;
+inline constexpr int listenAccessUnknown = 2;
+
+class PermissionPlatform {
+public:
+    virtual ~PermissionPlatform() = default;
+    virtual bool preflightScreenCaptureAccess() = 0;
+    virtual bool requestScreenCaptureAccess() = 0;
+    virtual int captureAuthorizationStatus(CaptureMediaType type) = 0;
+    // Asks only while the status is not determined; answers whether access was granted.
+    virtual bool requestCaptureAccess(CaptureMediaType type) = 0;
+    virtual int checkListenEventAccess() = 0;
+    virtual bool requestListenEventAccess() = 0;
+    virtual bool isProcessTrusted() = 0;
+};
+
+class LinuxPermissionPlatform final : public PermissionPlatform {
+public:
+    struct Options {
+        // Empty: $DISPLAY.
+        std::string displayName;
+        // The PulseAudio server's socket; empty: $PULSE_SERVER ("unix:" form), else
+        // $XDG_RUNTIME_DIR/pulse/native.
+        std::string pulseServerSocket;
+        // Where video devices ("video0", ...) are looked for.
+        std::string videoDeviceFolder = "/dev";
+    };
+
+    explicit LinuxPermissionPlatform(Options options);
+
+    bool preflightScreenCaptureAccess() override;
+    bool requestScreenCaptureAccess() override;
+    int captureAuthorizationStatus(CaptureMediaType type) override;
+    bool requestCaptureAccess(CaptureMediaType type) override;
+    int checkListenEventAccess() override;
+    bool requestListenEventAccess() override;
+    bool isProcessTrusted() override;
+
+private:
+    Options m_options;
+};
+
+// Whether a PulseAudio server accepts a connection on the socket (see Options above).
+bool pulseAudioServerReachable(const std::string& socketPath = {});
+
+// Whether any "video*" device in the folder can be opened for reading.
+bool readableVideoDeviceExists(const std::string& folder = "/dev");
+
+}  // namespace vexelo
