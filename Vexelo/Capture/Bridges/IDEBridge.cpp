@@ -365,6 +365,8 @@ bool IDEBridge::Transport::write(int fd, const std::string& line) {
     // Qt queues what the kernel does not take at once, so a line goes out whole or not at all.
     const qint64 written = socket->write(line.data(), static_cast<qint64>(line.size()));
     if (written != static_cast<qint64>(line.size())) return false;
+    // Hands the kernel what it takes now; the rest waits in the socket's queue.
+    socket->flush();
     return true;
 }
 
