@@ -1,13 +1,20 @@
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "Vexelo/Capture/Bridges/HTTPBridgeRequest.h"
+#include "Vexelo/Capture/Bridges/LoopbackPeer.h"
 #include "Vexelo/Capture/Bridges/QtBridgeClock.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
@@ -53,34 +60,49 @@ std::string httpResponse(int status, const std::string& body) {
 
 }  // namespace
 
+// Accepted connections are driven on their raw descriptors: a peer that ends its side of the
+// stream must still receive its answer, which a Qt socket no longer allows once it saw the end.
+class BrowserListener final : public QTcpServer {
+public:
+    std::function<void(int)> onConnection;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        onConnection(static_cast<int>(descriptor));
+    }
+};
+
 struct BrowserBridge::Transport {
     struct Exchange {
-        QTcpSocket* socket = nullptr;
-        HTTPBridgeRequestReader reader;
+        int fd = -1;
+        QSocketNotifier* readable = nullptr;
+        QSocketNotifier* writable = nullptr;
+        HTTPBridgeRequestReader reader{0};
         BridgeClock::TimerID timer = 0;
         bool answered = false;
+        std::string outgoing;
+        std::size_t sent = 0;
     };
 
     explicit Transport(BrowserBridge& bridge) : bridge(bridge) {}
     ~Transport() {
-        for (auto& [id, exchange] : exchanges) {
-            bridge.m_options.clock->cancel(exchange.timer);
-            QObject::disconnect(exchange.socket, nullptr, &context, nullptr);
-            delete exchange.socket;
-        }
+        while (!exchanges.empty()) finish(exchanges.begin()->first);
         delete server;
     }
 
-    void acceptConnections();
+    void acceptConnection(int fd);
     void receive(std::uint64_t id);
-    void peerEnded(std::uint64_t id);
     void handleRequest(std::uint64_t id, const HTTPBridgeRequest& request);
     void answer(std::uint64_t id, int status, const std::string& body);
+    void sendAnswer(std::uint64_t id);
+    // After the answer: reads what the peer still sends until it ends, so that closing does not
+    // reset the connection under the answer.
+    void drain(std::uint64_t id);
     void finish(std::uint64_t id);
 
     BrowserBridge& bridge;
     QObject context;
-    QTcpServer* server = nullptr;
+    BrowserListener* server = nullptr;
     std::map<std::uint64_t, Exchange> exchanges;
     std::uint64_t nextID = 1;
 };
@@ -118,7 +140,7 @@ bool BrowserBridge::hasListener() const {
 
 void BrowserBridge::start() {
     if (m_transport->server) return;
-    auto* server = new QTcpServer();
+    auto* server = new BrowserListener();
     // Loopback only: nothing off this machine reaches the bridge.
     if (!server->listen(QHostAddress::LocalHost, m_options.port)) {
         const std::string reason = server->errorString().toStdString();
@@ -133,8 +155,9 @@ void BrowserBridge::start() {
     }
     m_transport->server = server;
     m_boundPort = server->serverPort();
-    QObject::connect(server, &QTcpServer::newConnection, &m_transport->context,
-                     [transport = m_transport.get()] { transport->acceptConnections(); });
+    server->onConnection = [transport = m_transport.get()](int fd) {
+        transport->acceptConnection(fd);
+    };
     QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
                      [this, server](QAbstractSocket::SocketError) {
                          if (m_transport->server != server) return;
@@ -150,7 +173,7 @@ void BrowserBridge::start() {
 }
 
 void BrowserBridge::listenerFailed(const std::string& description) {
-    QTcpServer* server = m_transport->server;
+    BrowserListener* server = m_transport->server;
     m_transport->server = nullptr;
     QObject::disconnect(server, nullptr, &m_transport->context, nullptr);
     server->close();
@@ -166,7 +189,7 @@ void BrowserBridge::listenerFailed(const std::string& description) {
 
 void BrowserBridge::restart() {
     m_observable.batch([&] {
-        if (QTcpServer* server = m_transport->server) {
+        if (BrowserListener* server = m_transport->server) {
             m_transport->server = nullptr;
             QObject::disconnect(server, nullptr, &m_transport->context, nullptr);
             server->close();
@@ -207,65 +230,65 @@ void BrowserBridge::recordEvent(const BrowserRecordedEventPayload& event) {
 
 // ---- Connections ---------------------------------------------------------------------------
 
-void BrowserBridge::Transport::acceptConnections() {
-    while (server && server->hasPendingConnections()) {
-        QTcpSocket* socket = server->nextPendingConnection();
-        if (!socket) break;
-        // The bridge owns the socket from here; a restarted listener must not take it along.
-        socket->setParent(nullptr);
-        const std::uint64_t id = nextID++;
-        Exchange exchange{socket, HTTPBridgeRequestReader(bridge.m_options.limits.maxRequestBytes)};
-        std::weak_ptr<int> alive = bridge.m_alive;
-        exchange.timer = bridge.m_options.clock->scheduleAfter(
-            bridge.m_options.limits.requestTimeLimitSeconds, [this, alive, id] {
-                if (!alive.lock()) return;
-                answer(id, 408, "Request Timeout");
-            });
-        exchanges.emplace(id, std::move(exchange));
-        QObject::connect(socket, &QTcpSocket::readyRead, &context, [this, id] { receive(id); });
-        QObject::connect(socket, &QTcpSocket::disconnected, &context, [this, id] { finish(id); });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, &context,
-                         [this, id](QAbstractSocket::SocketError) { peerEnded(id); });
-        if (socket->bytesAvailable() > 0) receive(id);
-    }
+void BrowserBridge::Transport::acceptConnection(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const std::uint64_t id = nextID++;
+    Exchange exchange{fd};
+    exchange.reader = HTTPBridgeRequestReader(bridge.m_options.limits.maxRequestBytes);
+    std::weak_ptr<int> alive = bridge.m_alive;
+    exchange.timer = bridge.m_options.clock->scheduleAfter(
+        bridge.m_options.limits.requestTimeLimitSeconds, [this, alive, id] {
+            if (!alive.lock()) return;
+            auto it = exchanges.find(id);
+            if (it == exchanges.end()) return;
+            answer(id, 408, "Request Timeout");
+        });
+    exchange.readable = new QSocketNotifier(fd, QSocketNotifier::Read, &context);
+    QObject::connect(exchange.readable, &QSocketNotifier::activated, &context, [this, id] {
+        auto it = exchanges.find(id);
+        if (it == exchanges.end()) return;
+        if (it->second.answered)
+            drain(id);
+        else
+            receive(id);
+    });
+    exchanges.emplace(id, std::move(exchange));
+    receive(id);
 }
 
 void BrowserBridge::Transport::receive(std::uint64_t id) {
-    auto it = exchanges.find(id);
-    if (it == exchanges.end() || it->second.answered) return;
-    Exchange& exchange = it->second;
-    char chunk[65536];
     using State = HTTPBridgeRequestReader::State;
-    State state = exchange.reader.state();
-    while (state == State::incomplete || state == State::unusable) {
-        const qint64 n = exchange.socket->read(chunk, sizeof chunk);
-        if (n <= 0) break;
-        state = exchange.reader.append(std::string_view(chunk, static_cast<std::size_t>(n)));
-    }
-    switch (state) {
-        case State::complete:
-            handleRequest(id, exchange.reader.request());
-            return;
-        case State::tooLarge:
-            answer(id, 413, "Payload Too Large");
-            return;
-        case State::badRequest:
+    char chunk[65536];
+    for (;;) {
+        auto it = exchanges.find(id);
+        if (it == exchanges.end() || it->second.answered) return;
+        Exchange& exchange = it->second;
+        const ssize_t n = ::read(exchange.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            if (n < 0) logger().error("Browser bridge read failed errno={}", errnoName(errno));
+            // The peer ended, or the read failed, before a request was complete.
             answer(id, 400, "Bad Request");
             return;
-        case State::incomplete:
-        case State::unusable:
-            return;
+        }
+        switch (exchange.reader.append(std::string_view(chunk, static_cast<std::size_t>(n)))) {
+            case State::complete: {
+                const HTTPBridgeRequest request = exchange.reader.request();
+                handleRequest(id, request);
+                return;
+            }
+            case State::tooLarge:
+                answer(id, 413, "Payload Too Large");
+                return;
+            case State::badRequest:
+                answer(id, 400, "Bad Request");
+                return;
+            case State::incomplete:
+            case State::unusable:
+                break;
+        }
     }
-}
-
-void BrowserBridge::Transport::peerEnded(std::uint64_t id) {
-    auto it = exchanges.find(id);
-    if (it == exchanges.end()) return;
-    // Bytes that came with the end are still to be read.
-    receive(id);
-    it = exchanges.find(id);
-    if (it == exchanges.end() || it->second.answered) return;
-    answer(id, 400, "Bad Request");
 }
 
 void BrowserBridge::Transport::handleRequest(std::uint64_t id, const HTTPBridgeRequest& request) {
@@ -303,25 +326,75 @@ void BrowserBridge::Transport::answer(std::uint64_t id, int status, const std::s
     if (it == exchanges.end() || it->second.answered) return;
     Exchange& exchange = it->second;
     exchange.answered = true;
+    exchange.outgoing = httpResponse(status, body);
+    // The peer gets as long again to take the answer and end its side.
     bridge.m_options.clock->cancel(exchange.timer);
-    const std::string response = httpResponse(status, body);
-    QTcpSocket* socket = exchange.socket;
-    if (socket->state() == QAbstractSocket::ConnectedState)
-        socket->write(response.data(), static_cast<qint64>(response.size()));
-    // Sends what is queued, then closes; `disconnected` ends the exchange.
-    socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState) finish(id);
+    std::weak_ptr<int> alive = bridge.m_alive;
+    exchange.timer = bridge.m_options.clock->scheduleAfter(
+        bridge.m_options.limits.requestTimeLimitSeconds, [this, alive, id] {
+            if (alive.lock()) finish(id);
+        });
+    sendAnswer(id);
+}
+
+void BrowserBridge::Transport::sendAnswer(std::uint64_t id) {
+    auto it = exchanges.find(id);
+    if (it == exchanges.end()) return;
+    Exchange& exchange = it->second;
+    while (exchange.sent < exchange.outgoing.size()) {
+        const ssize_t n = ::send(exchange.fd, exchange.outgoing.data() + exchange.sent,
+                                 exchange.outgoing.size() - exchange.sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            exchange.sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The rest goes when the socket takes it; the answer is never cut short.
+            if (!exchange.writable) {
+                exchange.writable =
+                    new QSocketNotifier(exchange.fd, QSocketNotifier::Write, &context);
+                QObject::connect(exchange.writable, &QSocketNotifier::activated, &context,
+                                 [this, id] { sendAnswer(id); });
+            }
+            return;
+        }
+        // A failed send ends the exchange all the same.
+        finish(id);
+        return;
+    }
+    if (exchange.writable) exchange.writable->setEnabled(false);
+    ::shutdown(exchange.fd, SHUT_WR);
+    drain(id);
+}
+
+void BrowserBridge::Transport::drain(std::uint64_t id) {
+    char chunk[65536];
+    for (;;) {
+        auto it = exchanges.find(id);
+        if (it == exchanges.end()) return;
+        const ssize_t n = ::read(it->second.fd, chunk, sizeof chunk);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        finish(id);
+        return;
+    }
 }
 
 void BrowserBridge::Transport::finish(std::uint64_t id) {
     auto it = exchanges.find(id);
     if (it == exchanges.end()) return;
-    bridge.m_options.clock->cancel(it->second.timer);
-    QTcpSocket* socket = it->second.socket;
+    Exchange exchange = std::move(it->second);
     exchanges.erase(it);
-    QObject::disconnect(socket, nullptr, &context, nullptr);
-    socket->abort();
-    socket->deleteLater();
+    bridge.m_options.clock->cancel(exchange.timer);
+    for (QSocketNotifier* notifier : {exchange.readable, exchange.writable}) {
+        if (!notifier) continue;
+        notifier->setEnabled(false);
+        QObject::disconnect(notifier, nullptr, &context, nullptr);
+        notifier->deleteLater();
+    }
+    ::close(exchange.fd);
 }
 
 std::optional<std::string> browserSourceDisplayName(const std::optional<std::string>& source) {

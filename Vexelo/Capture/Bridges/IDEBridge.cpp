@@ -265,7 +265,13 @@ void IDEBridge::Transport::readAvailable(int fd) {
     if (!got) return;
     peer.receivedAny = true;
     peer.lastByteAt = bridge.m_options.clock->monotonicSeconds();
+    // The peer spoke: the silence limit no longer holds, a stalled line's limit may.
+    if (peer.idleTimer) {
+        bridge.m_options.clock->cancel(*peer.idleTimer);
+        peer.idleTimer.reset();
+    }
     receive(fd);
+    watchIdle(fd);
 }
 
 void IDEBridge::Transport::receive(int fd) {

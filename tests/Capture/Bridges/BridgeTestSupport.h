@@ -59,7 +59,8 @@ public:
         for (;;) {
             auto due = m_timers.end();
             for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
-                if (it->second.due <= target && (due == m_timers.end() || it->second.due < due->second.due))
+                if (it->second.due <= target &&
+                    (due == m_timers.end() || it->second.due < due->second.due))
                     due = it;
             if (due == m_timers.end()) break;
             m_monotonic = std::max(m_monotonic, due->second.due);

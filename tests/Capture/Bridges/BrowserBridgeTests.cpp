@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <QProcess>
@@ -36,17 +35,20 @@ TEST(HTTPBridgeRequest, ContentLengthLines) {
         std::optional<std::int64_t> value;
     };
     const Row rows[] = {
-        {"Content-Length: 12", 12},  {"content-LENGTH:12", 12}, {"Content-Length: \t+7 ", 7},
-        {"Content-Length: -3", -3},  {"Content-Length: x", {}},  {"Content-Length:", {}},
-        {"Content-Length:   ", {}},  {"Content-Type: 12", {}},   {"::Content-Length: 4", 4},
-        {"Content-Length: 99999999999999999999", {}},
+        {"Content-Length: 12", 12},   {"content-LENGTH:12", 12},
+        {"Content-Length: \t+7 ", 7}, {"Content-Length: -3", -3},
+        {"Content-Length: x", {}},    {"Content-Length:", {}},
+        {"Content-Length:   ", {}},   {"Content-Type: 12", {}},
+        {"::Content-Length: 4", 4},   {"Content-Length: 99999999999999999999", {}},
     };
-    for (const Row& row : rows) EXPECT_EQ(HTTPBridgeRequest::contentLength(row.line), row.value) << row.line;
+    for (const Row& row : rows)
+        EXPECT_EQ(HTTPBridgeRequest::contentLength(row.line), row.value) << row.line;
 }
 
 TEST(HTTPBridgeRequest, ParsesOnceTheLastNeededByteArrives) {
-    const std::string whole = "POST  /browser-events HTTP/1.1\r\nContent-Length: x\r\n"
-                              "Content-Length: 5\r\nContent-Length: 9\r\n\r\nhelloEXTRA";
+    const std::string whole =
+        "POST  /browser-events HTTP/1.1\r\nContent-Length: x\r\n"
+        "Content-Length: 5\r\nContent-Length: 9\r\n\r\nhelloEXTRA";
     EXPECT_EQ(HTTPBridgeRequest::parse(whole),
               (HTTPBridgeRequest{"POST", "/browser-events", std::nullopt, "hello"}));
     HTTPBridgeRequestReader reader(1000);
@@ -54,7 +56,8 @@ TEST(HTTPBridgeRequest, ParsesOnceTheLastNeededByteArrives) {
         ASSERT_EQ(reader.append(whole.substr(i, 1)), HTTPBridgeRequestReader::State::incomplete);
         ASSERT_FALSE(HTTPBridgeRequest::parse(whole.substr(0, i + 1)));
     }
-    EXPECT_EQ(reader.append(whole.substr(whole.size() - 6)), HTTPBridgeRequestReader::State::complete);
+    EXPECT_EQ(reader.append(whole.substr(whole.size() - 6)),
+              HTTPBridgeRequestReader::State::complete);
     EXPECT_EQ(reader.request().body, "hello");
 
     using State = HTTPBridgeRequestReader::State;
@@ -69,7 +72,8 @@ TEST(HTTPBridgeRequest, ParsesOnceTheLastNeededByteArrives) {
 
 TEST(HTTPBridgeRequest, OnlyExtensionOriginsCount) {
     EXPECT_TRUE(isBrowserExtensionOrigin(chromeOrigin));
-    EXPECT_TRUE(isBrowserExtensionOrigin("safari-web-extension://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
+    EXPECT_TRUE(
+        isBrowserExtensionOrigin("safari-web-extension://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
     for (const char* origin : {"https://example.com", "null", "chrome-extension://short",
                                "chrome-extension://abcdefghijklmnopabcdefghijklmnoz",
                                "safari-web-extension://", "moz-extension://abc", ""})
@@ -139,7 +143,8 @@ TEST_F(BrowserBridgeTest, AnswersEveryRequestWithThePartsReplies) {
         {"lower-case method",
          "post /browser-events HTTP/1.1\r\nOrigin: " + chromeOrigin + "\r\n\r\n",
          "HTTP/1.1 404 Not Found", "Not Found"},
-        {"no Content-Length", "POST /browser-events HTTP/1.1\r\nOrigin: " + chromeOrigin + "\r\n\r\n",
+        {"no Content-Length",
+         "POST /browser-events HTTP/1.1\r\nOrigin: " + chromeOrigin + "\r\n\r\n",
          "HTTP/1.1 400 Bad Request", "Invalid JSON"},
         {"not an event", post(R"({"source":"vexel.chrome"})"), "HTTP/1.1 400 Bad Request",
          "Invalid JSON"},
@@ -251,10 +256,11 @@ TEST_F(BrowserBridgeTest, HalfClosedPeerGetsBadRequest) {
 
 TEST_F(BrowserBridgeTest, CurlPostsAnEventLikeAnExtension) {
     QProcess curl;
-    curl.start("curl", {"-s", "-i", "-X", "POST", "-H", QString::fromStdString("Origin: " + chromeOrigin),
-                        "-H", "Content-Type: application/json", "--data-binary",
-                        QString::fromStdString(eventBody),
-                        QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
+    curl.start(
+        "curl",
+        {"-s", "-i", "-X", "POST", "-H", QString::fromStdString("Origin: " + chromeOrigin), "-H",
+         "Content-Type: application/json", "--data-binary", QString::fromStdString(eventBody),
+         QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
     ASSERT_TRUE(runUntil([&] { return curl.state() == QProcess::NotRunning; }, 20000));
     const std::string out = curl.readAllStandardOutput().toStdString();
     EXPECT_EQ(statusLine(out), "HTTP/1.1 204 No Content");
@@ -264,9 +270,10 @@ TEST_F(BrowserBridgeTest, CurlPostsAnEventLikeAnExtension) {
 
     // A plain page's request, as a browser would send it.
     QProcess page;
-    page.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "-H",
-                        "Origin: https://evil.example", "--data-binary", QString::fromStdString(eventBody),
-                        QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
+    page.start("curl",
+               {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "-H",
+                "Origin: https://evil.example", "--data-binary", QString::fromStdString(eventBody),
+                QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
     ASSERT_TRUE(runUntil([&] { return page.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(page.readAllStandardOutput().toStdString(), "403");
 }

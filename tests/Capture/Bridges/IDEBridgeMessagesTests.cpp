@@ -28,13 +28,13 @@ TEST(IDEBridgeMessages, IncomingLinesDecodeWholeOrNotAtAll) {
          R"({"type":"cursorMove","editor":)" +
              std::string(editorJSON).replace(editorJSON.find("3"), 1, "\"3\"") + "}}",
          false},
-        {"fractional line", R"({"type":"x","editor":)" +
-                                std::string(editorJSON).replace(editorJSON.find("3"), 1, "3.5") +
-                                "}}",
+        {"fractional line",
+         R"({"type":"x","editor":)" +
+             std::string(editorJSON).replace(editorJSON.find("3"), 1, "3.5") + "}}",
          false},
         {"id not a UUID", R"({"type":"commandResult","id":"abc"})", false},
-        {"lower-case UUID", R"({"type":"commandResult","id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f"})",
-         true},
+        {"lower-case UUID",
+         R"({"type":"commandResult","id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f"})", true},
         {"no type", R"({"ok":true})", false},
         {"not an object", R"([1])", false},
         {"not JSON", R"({"type":)", false},
@@ -59,9 +59,9 @@ TEST(IDEBridgeMessages, OptionalNullsAreAbsentAndSnapshotsAreTakenAsSent) {
     EXPECT_FALSE(e.editor->selectedStartLine);
     EXPECT_EQ(e.editor->selectedEndLine, 4);
 
-    const auto backwards = decodeIDEBridgeIncomingLine(
-        R"({"type":"selection","editor":)" + editorJSON +
-        R"(,"selectedStartLine":9,"selectedEndLine":4}})");
+    const auto backwards =
+        decodeIDEBridgeIncomingLine(R"({"type":"selection","editor":)" + editorJSON +
+                                    R"(,"selectedStartLine":9,"selectedEndLine":4}})");
     EXPECT_EQ(backwards.editor->selectedStartLine, 9);
     EXPECT_EQ(backwards.editor->selectedEndLine, 4);
 }
@@ -94,8 +94,8 @@ TEST(IDEBridgeMessages, EventTypesMatchTheirRawValuesExactly) {
 }
 
 TEST(IDEBridgeMessages, AResponseWritesItsBeatRegionOnlyWhenThereIsOne) {
-    IDEBridgeCommandResponse response{Uuid::random(), true, std::nullopt, std::nullopt,
-                                      std::nullopt, std::nullopt};
+    IDEBridgeCommandResponse response{Uuid::random(), true,         std::nullopt,
+                                      std::nullopt,   std::nullopt, std::nullopt};
     EXPECT_FALSE(response.toJSON().contains("beatRegion"));
     EXPECT_FALSE(response.toJSON().contains("error"));
     response.beatRegion = VexelNormalizedRect{0.08, 0.14, 0.84, 0.08};

@@ -99,7 +99,8 @@ protected:
     int fdOfNewest() const { return bridge->connections().rbegin()->first; }
 
     // Sends a command and returns the line the editor received.
-    std::string commandLineSeenBy(LoopbackClient& client, std::optional<IDEBridge::CommandOutcome>& out,
+    std::string commandLineSeenBy(LoopbackClient& client,
+                                  std::optional<IDEBridge::CommandOutcome>& out,
                                   const std::string& op, const VexelJSONValue& params) {
         bridge->sendCommand(op, params, [&](IDEBridge::CommandOutcome o) { out = std::move(o); });
         std::string line;
@@ -149,13 +150,14 @@ TEST_F(IDEBridgeTest, LinesAreFramedAcrossReadsAndABadLineDoesNotCostTheConnecti
     auto editor = connectEditor();
     std::vector<IDEBridgeEventType> seen;
     auto subscription = bridge->observable().subscribe([&](const IDEBridgeChanges& c) {
-        if (c.contains(IDEBridgeChanges::lastEventType) || c.contains(IDEBridgeChanges::latestEventAt))
+        if (c.contains(IDEBridgeChanges::lastEventType) ||
+            c.contains(IDEBridgeChanges::latestEventAt))
             if (bridge->lastEventType()) seen.push_back(*bridge->lastEventType());
     });
     // Two lines in one write, then an empty line, a broken one, an unknown type and a line split
     // across writes.
-    editor->send(event("cursorMove", false) + event("selection", false) + "\n" +
-                 "{not json}\n" + R"({"type":"Selection"})" + "\n" + R"({"type":"visib)");
+    editor->send(event("cursorMove", false) + event("selection", false) + "\n" + "{not json}\n" +
+                 R"({"type":"Selection"})" + "\n" + R"({"type":"visib)");
     settle();
     editor->send("leRange\"}\n");
     ASSERT_TRUE(runUntil([&] { return seen.size() == 3; }));
@@ -321,7 +323,8 @@ TEST_F(IDEBridgeTest, OverlongLinesAndIdlePeersAreDropped) {
 
     // A quiet editor between whole lines stays.
     auto quiet = connectEditor(*small);
-    quiet->send(R"({"type":"hello"})" "\n");
+    quiet->send(R"({"type":"hello"})"
+                "\n");
     settle();
     clock->advance(3600);
     settle();
@@ -413,9 +416,8 @@ TEST_F(IDEBridgeTest, EveryPendingOutcomeResumesTheCallerOnce) {
     ASSERT_TRUE(runUntil([&] { return bridge->hasAutomationExtension(); }));
     auto other = connectEditor();
     other->send(hello("1.0.0", R"([])"));
-    ASSERT_TRUE(runUntil([&] {
-        return bridge->connections().rbegin()->second.protocolVersion.has_value();
-    }));
+    ASSERT_TRUE(runUntil(
+        [&] { return bridge->connections().rbegin()->second.protocolVersion.has_value(); }));
 
     auto messageOf = [](const std::optional<IDEBridge::CommandOutcome>& o) -> std::string {
         if (!o) return "(pending)";
@@ -435,7 +437,8 @@ TEST_F(IDEBridgeTest, EveryPendingOutcomeResumesTheCallerOnce) {
     bridge->sendCommand("saveFile", VexelJSONValue::object(), [&](auto o) { a = std::move(o); });
     bridge->sendCommand("saveFile", VexelJSONValue::object(), [&](auto o) { b = std::move(o); });
     bridge->sendCommand("saveFile", VexelJSONValue::object(), [&](auto o) { c = std::move(o); });
-    bridge->sendCommand("scroll", VexelJSONValue::object(), [&](auto o) { timedOut = std::move(o); });
+    bridge->sendCommand("scroll", VexelJSONValue::object(),
+                        [&](auto o) { timedOut = std::move(o); });
     ASSERT_TRUE(runUntil([&] {
         const std::string& r = editor->received();
         return std::count(r.begin(), r.end(), '\n') == 4;

@@ -62,9 +62,8 @@ TEST(IDERecordedEvent, SelectionsDecideTitleSummaryAndRows) {
         const auto e = recorded(row.start, row.end);
         EXPECT_EQ(e.title(), row.title);
         EXPECT_EQ(e.detailSummary(), row.summary);
-        EXPECT_EQ(e.semanticFingerprint(),
-                  std::string("cursorMove|/docs/intro.md||markdown|") + row.fingerprintSelection +
-                      "|10-40");
+        EXPECT_EQ(e.semanticFingerprint(), std::string("cursorMove|/docs/intro.md||markdown|") +
+                                               row.fingerprintSelection + "|10-40");
         const auto rows = e.detailRows();
         EXPECT_NE(std::find(rows.begin(), rows.end(),
                             std::pair<std::string, std::string>(row.rowLabel, row.rowValue)),
@@ -168,14 +167,20 @@ TEST(IDEState, BeatRegionsTakeParamsThenSelectionThenCursor) {
         {"start alone", params({{"startLine", num(5.9)}}), {}, {}, 5, 6},
         {"not an object: selection", VexelJSONValue::string("x"), 3, 6, 3, 7},
         {"not an object: cursor", VexelJSONValue::null(), {}, {}, 12, 13},
-        {"text lines ignored", params({{"startLine", VexelJSONValue::string("4")}}), {}, {}, 12, 13},
+        {"text lines ignored",
+         params({{"startLine", VexelJSONValue::string("4")}}),
+         {},
+         {},
+         12,
+         13},
         {"non-finite ignored", params({{"startLine", num(INFINITY)}}), {}, {}, 12, 13},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         s.selectedStartLine = row.selStart;
         s.selectedEndLine = row.selEnd;
-        EXPECT_EQ(IDEBridge::beatRegion(s, row.params), ideLineRangeRegion(row.first, row.end, 1, 41));
+        EXPECT_EQ(IDEBridge::beatRegion(s, row.params),
+                  ideLineRangeRegion(row.first, row.end, 1, 41));
     }
     EXPECT_FALSE(IDEBridge::beatRegion(std::nullopt, params({{"startLine", num(1)}})));
 }
