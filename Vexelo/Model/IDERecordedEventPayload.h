@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
 
 namespace vexelo {
 
@@ -34,11 +37,32 @@ struct IDERecordedEventPayload {
 
     bool operator==(const IDERecordedEventPayload&) const = default;
 
+    // The event as the bridge takes it in: the snapshot's fields copied unchanged, or none of
+    // them without a snapshot.
+    static IDERecordedEventPayload fromSnapshot(
+        IDEBridgeEventType type, const std::optional<IDEBridgeEditorSnapshot>& snapshot,
+        bool isFocused, double t);
+    // The snapshot back, when its eight required fields are all present.
+    std::optional<IDEBridgeEditorSnapshot> editorSnapshot() const;
+
     // "type|file|functionName|language|selStart-selEnd|visStart-visEnd": what the event is about,
-    // whatever its time (defined with the project normalisation).
+    // whatever its time.
     std::string semanticFingerprint() const;
-    // `t` with three decimals, "|", the fingerprint: names the event in a project's selection.
-    std::string selectionSignature() const;
+    // `t` with three decimals, "|", the fingerprint: names one event, and the project's selected
+    // one.
+    std::string signature() const;
+    // The older name of `signature`, kept for its callers.
+    std::string selectionSignature() const { return signature(); }
+
+    // Both selection ends present, the end not before the start.
+    bool hasValidSelection() const;
+    // The last component of `file`, trailing separators ignored; nothing when empty.
+    std::optional<std::string> fileName() const;
+    std::string title() const;
+    // File name, function and lines joined with " • ".
+    std::string detailSummary() const;
+    // (label, value) rows for the inspector.
+    std::vector<std::pair<std::string, std::string>> detailRows() const;
 
     // The key table, defined with the coding in the .cpp.
     template <class Visit>

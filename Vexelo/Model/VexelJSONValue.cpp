@@ -1,0 +1,129 @@
+#include "Vexelo/Model/VexelJSONValue.h"
+
+#include <cmath>
+
+#include "Vexelo/Foundation/Coding.h"
+
+namespace vexelo {
+
+VexelJSONValue VexelJSONValue::string(std::string value) {
+    return VexelJSONValue(JSON(std::move(value)));
+}
+VexelJSONValue VexelJSONValue::number(double value) {
+    return VexelJSONValue(JSON(value));
+}
+VexelJSONValue VexelJSONValue::boolean(bool value) {
+    return VexelJSONValue(JSON(value));
+}
+VexelJSONValue VexelJSONValue::object(const std::map<std::string, VexelJSONValue>& members) {
+    JSON out = JSON::object();
+    for (const auto& [key, value] : members) out[key] = value.m_json;
+    return VexelJSONValue(std::move(out));
+}
+VexelJSONValue VexelJSONValue::array(const std::vector<VexelJSONValue>& elements) {
+    JSON out = JSON::array();
+    for (const VexelJSONValue& e : elements) out.push_back(e.m_json);
+    return VexelJSONValue(std::move(out));
+}
+
+VexelJSONValue::Kind VexelJSONValue::kind() const {
+    switch (m_json.type()) {
+        case JSON::value_t::string:
+            return Kind::string;
+        case JSON::value_t::number_float:
+        case JSON::value_t::number_integer:
+        case JSON::value_t::number_unsigned:
+            return Kind::number;
+        case JSON::value_t::boolean:
+            return Kind::boolean;
+        case JSON::value_t::object:
+            return Kind::object;
+        case JSON::value_t::array:
+            return Kind::array;
+        default:
+            return Kind::null;
+    }
+}
+
+std::optional<VexelJSONValue> VexelJSONValue::member(const std::string& key) const {
+    if (!m_json.is_object()) return std::nullopt;
+    auto it = m_json.find(key);
+    if (it == m_json.end()) return std::nullopt;
+    return VexelJSONValue(*it);
+}
+
+std::size_t VexelJSONValue::memberCount() const {
+    return m_json.is_object() ? m_json.size() : 0;
+}
+
+std::optional<double> VexelJSONValue::numberValue() const {
+    if (!m_json.is_number()) return std::nullopt;
+    return m_json.get<double>();
+}
+
+bool VexelJSONValue::operator==(const VexelJSONValue& other) const {
+    return m_json == other.m_json;
+}
+
+JSON VexelJSONValue::normalised(const JSON& json) {
+    switch (json.type()) {
+        case JSON::value_t::number_integer:
+        case JSON::value_t::number_unsigned:
+            return JSON(json.get<double>());
+        case JSON::value_t::object: {
+            JSON out = JSON::object();
+            for (const auto& [key, value] : json.items()) out[key] = normalised(value);
+            return out;
+        }
+        case JSON::value_t::array: {
+            JSON out = JSON::array();
+            for (const JSON& e : json) out.push_back(normalised(e));
+            return out;
+        }
+        default:
+            return json;
+    }
+}
+
+VexelJSONValue VexelJSONValue::fromJSON(const JSONReader& r) {
+    const JSON& j = r.json();
+    if (j.is_discarded() || j.is_binary()) r.failDataCorrupted("The value is not a JSON value.");
+    return VexelJSONValue(normalised(j));
+}
+
+namespace {
+
+JSON written(const JSON& json) {
+    switch (json.type()) {
+        case JSON::value_t::number_float: {
+            const double v = json.get<double>();
+            if (!std::isfinite(v))
+                throw EncodingError(std::string("Unable to encode Double.") +
+                                    (std::isnan(v) ? "nan" : "infinity") + " directly in JSON.");
+            // Integral values up to 2^53 are exact as integers and read the same either way.
+            if (std::trunc(v) == v && std::fabs(v) <= 9007199254740992.0)
+                return JSON(static_cast<std::int64_t>(v));
+            return json;
+        }
+        case JSON::value_t::object: {
+            JSON out = JSON::object();
+            for (const auto& [key, value] : json.items()) out[key] = written(value);
+            return out;
+        }
+        case JSON::value_t::array: {
+            JSON out = JSON::array();
+            for (const JSON& e : json) out.push_back(written(e));
+            return out;
+        }
+        default:
+            return json;
+    }
+}
+
+}  // namespace
+
+JSON VexelJSONValue::toJSON() const {
+    return written(m_json);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,55 @@
+#pragma once
+
+// Any JSON value, as agent requests and editor command parameters and results carry it: string,
+// number (a double), bool, object, array or null.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Coding.h"
+
+namespace vexelo {
+
+class VexelJSONValue {
+public:
+    enum class Kind { string, number, boolean, object, array, null };
+
+    // null
+    VexelJSONValue() = default;
+    static VexelJSONValue string(std::string value);
+    static VexelJSONValue number(double value);
+    static VexelJSONValue boolean(bool value);
+    static VexelJSONValue object(const std::map<std::string, VexelJSONValue>& members = {});
+    static VexelJSONValue array(const std::vector<VexelJSONValue>& elements = {});
+    static VexelJSONValue null() { return {}; }
+
+    Kind kind() const;
+    bool isObject() const { return m_json.is_object(); }
+    // The member of an object; nothing when absent or when this is no object.
+    std::optional<VexelJSONValue> member(const std::string& key) const;
+    // Members of an object (none for any other kind).
+    std::size_t memberCount() const;
+    // The number, when this is one.
+    std::optional<double> numberValue() const;
+
+    // Numbers compare numerically, objects key by key, arrays element by element.
+    bool operator==(const VexelJSONValue& other) const;
+
+    // Takes any JSON value; integers become doubles.
+    static VexelJSONValue fromJSON(const JSONReader& r);
+    // A number with an integral value in the exactly representable range is written without a
+    // fraction. A non-finite number fails with an EncodingError.
+    JSON toJSON() const;
+
+private:
+    explicit VexelJSONValue(JSON json) : m_json(std::move(json)) {}
+    static JSON normalised(const JSON& json);
+
+    // Numbers are held as doubles only.
+    JSON m_json;
+};
+
+}  // namespace vexelo

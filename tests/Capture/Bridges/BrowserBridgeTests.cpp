@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+
+#include "BridgeTestSupport.h"
+#include "Vexelo/Capture/Bridges/BrowserBridge.h"
+#include "Vexelo/Capture/Bridges/HTTPBridgeRequest.h"
+
+namespace vexelo {
+namespace {
+
+using testing::LoopbackClient;
+using testing::ManualBridgeClock;
+using testing::runUntil;
+using testing::settle;
+
+const std::string chromeOrigin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop";
+const std::string eventBody =
+    R"({"schemaVersion":1,"source":"vexel.chrome","type":"browserEvent","eventType":"click",)"
+    R"("t":99.5,"page":{"origin":"https://example.com","path":"/"}})";
+
+std::string post(const std::string& body, const std::string& origin = chromeOrigin,
+                 const std::string& path = "/browser-events") {
+    std::string r = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!origin.empty()) r += "Origin: " + origin + "\r\n";
+    return r + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST(HTTPBridgeRequest, ContentLengthLines) {
+    struct Row {
+        const char* line;
+        std::optional<std::int64_t> value;
+    };
+    const Row rows[] = {
+        {"Content-Length: 12", 12},   {"content-LENGTH:12", 12},
+        {"Content-Length: \t+7 ", 7}, {"Content-Length: -3", -3},
+        {"Content-Length: x", {}},    {"Content-Length:", {}},
+        {"Content-Length:   ", {}},   {"Content-Type: 12", {}},
+        {"::Content-Length: 4", 4},   {"Content-Length: 99999999999999999999", {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(HTTPBridgeRequest::contentLength(row.line), row.value) << row.line;
+}
+
+TEST(HTTPBridgeRequest, ParsesOnceTheLastNeededByteArrives) {
+    const std::string whole =
+        "POST  /browser-events HTTP/1.1\r\nContent-Length: x\r\n"
+        "Content-Length: 5\r\nContent-Length: 9\r\n\r\nhelloEXTRA";
+    EXPECT_EQ(HTTPBridgeRequest::parse(whole),
+              (HTTPBridgeRequest{"POST", "/browser-events", std::nullopt, "hello"}));
+    HTTPBridgeRequestReader reader(1000);
+    for (std::size_t i = 0; i + 6 < whole.size(); ++i) {
+        ASSERT_EQ(reader.append(whole.substr(i, 1)), HTTPBridgeRequestReader::State::incomplete);
+        ASSERT_FALSE(HTTPBridgeRequest::parse(whole.substr(0, i + 1)));
+    }
+    EXPECT_EQ(reader.append(whole.substr(whole.size() - 6)),
+              HTTPBridgeRequestReader::State::complete);
+    EXPECT_EQ(reader.request().body, "hello");
+
+    using State = HTTPBridgeRequestReader::State;
+    EXPECT_EQ(HTTPBridgeRequestReader(1000).append("GET\r\n\r\n"), State::unusable);
+    EXPECT_EQ(HTTPBridgeRequestReader(1000).append("GET /\xff HTTP/1.1\r\n\r\n"), State::unusable);
+    EXPECT_EQ(HTTPBridgeRequestReader(1000).append("POST / H\r\nContent-Length: -1\r\n\r\n"),
+              State::badRequest);
+    EXPECT_EQ(HTTPBridgeRequestReader(100).append("POST / H\r\nContent-Length: 200\r\n\r\n"),
+              State::tooLarge);
+    EXPECT_EQ(HTTPBridgeRequestReader(100).append(std::string(101, 'a')), State::tooLarge);
+}
+
+TEST(HTTPBridgeRequest, OnlyExtensionOriginsCount) {
+    EXPECT_TRUE(isBrowserExtensionOrigin(chromeOrigin));
+    EXPECT_TRUE(
+        isBrowserExtensionOrigin("safari-web-extension://E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
+    for (const char* origin : {"https://example.com", "null", "chrome-extension://short",
+                               "chrome-extension://abcdefghijklmnopabcdefghijklmnoz",
+                               "safari-web-extension://", "moz-extension://abc", ""})
+        EXPECT_FALSE(isBrowserExtensionOrigin(origin)) << origin;
+}
+
+TEST(BrowserSource, DisplayNames) {
+    EXPECT_EQ(browserSourceDisplayName("vexel.chrome"), "Chrome");
+    EXPECT_EQ(browserSourceDisplayName("vexel.safari"), "Safari");
+    EXPECT_FALSE(browserSourceDisplayName("Vexel.Chrome"));
+    EXPECT_FALSE(browserSourceDisplayName(std::nullopt));
+}
+
+class BrowserBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::ensureApplication();
+        bridge = makeBridge();
+        ASSERT_TRUE(bridge->listenerReady());
+    }
+    void TearDown() override {
+        bridge.reset();
+        settle();
+    }
+    std::unique_ptr<BrowserBridge> makeBridge(BrowserBridge::Limits limits = {},
+                                              std::uint16_t port = 0) {
+        BrowserBridge::Options options;
+        options.port = port;
+        options.clock = clock;
+        options.limits = limits;
+        return std::make_unique<BrowserBridge>(std::move(options));
+    }
+    // Sends the bytes and returns the whole answer, once the bridge has closed the connection.
+    std::string exchange(const std::string& request, BrowserBridge* b = nullptr) {
+        LoopbackClient client((b ? b : bridge.get())->port());
+        EXPECT_TRUE(client.connected());
+        client.send(request);
+        EXPECT_TRUE(runUntil([&] { return client.closedByPeer(); }));
+        return client.received();
+    }
+    static std::string statusLine(const std::string& answer) {
+        return answer.substr(0, answer.find("\r\n"));
+    }
+    static std::string bodyOf(const std::string& answer) {
+        return answer.substr(answer.find("\r\n\r\n") + 4);
+    }
+
+    std::shared_ptr<ManualBridgeClock> clock = std::make_shared<ManualBridgeClock>();
+    std::unique_ptr<BrowserBridge> bridge;
+};
+
+TEST_F(BrowserBridgeTest, AnswersEveryRequestWithThePartsReplies) {
+    struct Row {
+        const char* name;
+        std::string request;
+        const char* status;
+        const char* body;
+    };
+    const Row rows[] = {
+        {"preflight", "OPTIONS /anything HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 204 No Content", ""},
+        {"GET", "GET /browser-events HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Not Found"},
+        {"trailing slash", post(eventBody, chromeOrigin, "/browser-events/"),
+         "HTTP/1.1 404 Not Found", "Not Found"},
+        {"query", post(eventBody, chromeOrigin, "/browser-events?x=1"), "HTTP/1.1 404 Not Found",
+         "Not Found"},
+        {"lower-case method",
+         "post /browser-events HTTP/1.1\r\nOrigin: " + chromeOrigin + "\r\n\r\n",
+         "HTTP/1.1 404 Not Found", "Not Found"},
+        {"no Content-Length",
+         "POST /browser-events HTTP/1.1\r\nOrigin: " + chromeOrigin + "\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "Invalid JSON"},
+        {"not an event", post(R"({"source":"vexel.chrome"})"), "HTTP/1.1 400 Bad Request",
+         "Invalid JSON"},
+        {"a web page", post(eventBody, "https://example.com"), "HTTP/1.1 403 Forbidden",
+         "Forbidden"},
+        {"no origin", post(eventBody, ""), "HTTP/1.1 403 Forbidden", "Forbidden"},
+        {"negative length", "POST /browser-events HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "Bad Request"},
+        {"pipelined", post(eventBody) + "GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 204 No Content", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string answer = exchange(row.request);
+        EXPECT_EQ(statusLine(answer), row.status);
+        EXPECT_EQ(bodyOf(answer), row.body);
+        EXPECT_NE(answer.find("\r\nAccess-Control-Allow-Origin: *\r\n"
+                              "Access-Control-Allow-Methods: POST, OPTIONS\r\n"
+                              "Access-Control-Allow-Headers: Content-Type\r\n"
+                              "Content-Length: " +
+                              std::to_string(std::string(row.body).size()) +
+                              "\r\nConnection: close\r\n\r\n"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(BrowserBridgeTest, EventsUpdateTheLatestAndARecordingCollectsThem) {
+    int latestEventChanges = 0;
+    auto subscription = bridge->observable().subscribe([&](const BrowserBridgeChanges& c) {
+        if (c.contains(BrowserBridgeChanges::latestEvent)) ++latestEventChanges;
+    });
+    // Between recordings only the latest event moves.
+    EXPECT_EQ(statusLine(exchange(post(eventBody))), "HTTP/1.1 204 No Content");
+    ASSERT_TRUE(runUntil([&] { return bridge->latestEvent().has_value(); }));
+    EXPECT_EQ(bridge->latestEvent()->t, 99.5);
+    EXPECT_EQ(bridge->latestEventAt(), clock->now());
+    EXPECT_TRUE(bridge->recordedEvents().empty());
+
+    bridge->setRecordingStartedAt(clock->now());
+    clock->advance(1.25);
+    exchange(post(eventBody));
+    clock->advance(1.0);
+    exchange(post(eventBody));
+    ASSERT_EQ(bridge->recordedEvents().size(), 2u);
+    EXPECT_EQ(bridge->recordedEvents()[0].t, 1.25);
+    EXPECT_EQ(bridge->recordedEvents()[1].t, 2.25);
+    EXPECT_EQ(bridge->latestEvent()->t, 99.5);  // the latest keeps what was posted
+    EXPECT_EQ(bridge->latestEventAt(), clock->now());
+    EXPECT_EQ(latestEventChanges, 1);  // equal events do not notify again
+
+    // A start in the future records nothing.
+    bridge->setRecordingStartedAt(Date{clock->now().timeIntervalSinceReferenceDate + 5});
+    exchange(post(eventBody));
+    EXPECT_EQ(bridge->recordedEvents().size(), 2u);
+}
+
+TEST_F(BrowserBridgeTest, SlowOversizedAndUnfinishedRequests) {
+    // A header block in pieces and the body after it.
+    {
+        LoopbackClient client(bridge->port());
+        const std::string request = post(eventBody);
+        client.send(request.substr(0, 10));
+        settle();
+        client.send(request.substr(10, 50));
+        settle();
+        EXPECT_FALSE(client.closedByPeer());
+        client.send(request.substr(60));
+        ASSERT_TRUE(runUntil([&] { return client.closedByPeer(); }));
+        EXPECT_EQ(statusLine(client.received()), "HTTP/1.1 204 No Content");
+    }
+    // A request line of one token waits for the peer's end, then 400.
+    {
+        LoopbackClient client(bridge->port());
+        client.send("JUNK\r\n\r\n");
+        settle();
+        EXPECT_FALSE(client.closedByPeer());
+        client.socket().disconnectFromHost();
+        ASSERT_TRUE(runUntil([&] { return bridge->port() && client.closedByPeer(); }));
+    }
+    // Too large, announced or sent.
+    BrowserBridge::Limits limits;
+    limits.maxRequestBytes = 1024;
+    auto small = makeBridge(limits);
+    EXPECT_EQ(statusLine(exchange(post(std::string(2000, ' ')), small.get())),
+              "HTTP/1.1 413 Payload Too Large");
+    EXPECT_EQ(statusLine(exchange("POST /browser-events HTTP/1.1\r\n" + std::string(2000, 'X'),
+                                  small.get())),
+              "HTTP/1.1 413 Payload Too Large");
+    // A sender that stops: answered when the time limit passes.
+    LoopbackClient slow(small->port());
+    slow.send("POST /browser-events HTTP/1.1\r\n");
+    settle();
+    clock->advance(limits.requestTimeLimitSeconds - 0.5);
+    settle();
+    EXPECT_FALSE(slow.closedByPeer());
+    clock->advance(0.5);
+    ASSERT_TRUE(runUntil([&] { return slow.closedByPeer(); }));
+    EXPECT_EQ(statusLine(slow.received()), "HTTP/1.1 408 Request Timeout");
+}
+
+TEST_F(BrowserBridgeTest, HalfClosedPeerGetsBadRequest) {
+    LoopbackClient client(bridge->port());
+    client.send("POST /browser-events HTTP/1.1\r\nContent-Length: 50\r\n\r\nshort");
+    settle();
+    ::shutdown(static_cast<int>(client.socket().socketDescriptor()), SHUT_WR);
+    ASSERT_TRUE(runUntil([&] { return client.received().find("\r\n\r\n") != std::string::npos; }));
+    EXPECT_EQ(statusLine(client.received()), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(bodyOf(client.received()), "Bad Request");
+}
+
+TEST_F(BrowserBridgeTest, CurlPostsAnEventLikeAnExtension) {
+    QProcess curl;
+    curl.start(
+        "curl",
+        {"-s", "-i", "-X", "POST", "-H", QString::fromStdString("Origin: " + chromeOrigin), "-H",
+         "Content-Type: application/json", "--data-binary", QString::fromStdString(eventBody),
+         QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
+    ASSERT_TRUE(runUntil([&] { return curl.state() == QProcess::NotRunning; }, 20000));
+    const std::string out = curl.readAllStandardOutput().toStdString();
+    EXPECT_EQ(statusLine(out), "HTTP/1.1 204 No Content");
+    ASSERT_TRUE(bridge->latestEvent());
+    EXPECT_EQ(bridge->latestEvent()->source, "vexel.chrome");
+    EXPECT_EQ(browserSourceDisplayName(bridge->latestEvent()->source), "Chrome");
+
+    // A plain page's request, as a browser would send it.
+    QProcess page;
+    page.start("curl",
+               {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", "-H",
+                "Origin: https://evil.example", "--data-binary", QString::fromStdString(eventBody),
+                QString("http://127.0.0.1:%1/browser-events").arg(bridge->port())});
+    ASSERT_TRUE(runUntil([&] { return page.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(page.readAllStandardOutput().toStdString(), "403");
+}
+
+TEST_F(BrowserBridgeTest, APortInUseGivesTheStartErrorAndRestartRetries) {
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    const std::uint16_t port = blocker.serverPort();
+    auto second = makeBridge({}, port);
+    EXPECT_FALSE(second->hasListener());
+    EXPECT_FALSE(second->listenerReady());
+    EXPECT_EQ(second->listenerErrorDescription(),
+              "Could not start the browser telemetry bridge on port " + std::to_string(port) + ".");
+    blocker.close();
+    second->restart();
+    EXPECT_TRUE(second->listenerReady());
+    EXPECT_FALSE(second->listenerErrorDescription());
+    EXPECT_EQ(statusLine(exchange("OPTIONS / HTTP/1.1\r\n\r\n", second.get())),
+              "HTTP/1.1 204 No Content");
+    second->start();  // a listener exists: nothing changes
+    EXPECT_TRUE(second->listenerReady());
+}
+
+}  // namespace
+}  // namespace vexelo
