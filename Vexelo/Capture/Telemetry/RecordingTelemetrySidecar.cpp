@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 
 #include "Vexelo/Capture/Telemetry/InternetDateTime.h"
 #include "Vexelo/Capture/Telemetry/KeyEvent.h"
@@ -424,6 +425,49 @@ std::filesystem::path RecordingTelemetrySidecar::recordingURL(
         throw TelemetrySidecarError(
             fmt::format("The recording \"{}\" was not found.", recordingRelativePath));
     return movie;
+}
+
+namespace {
+
+template <class T>
+struct IsVectorOrOptional : std::false_type {};
+template <class T>
+struct IsVectorOrOptional<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsVectorOrOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+bool repairText(T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (isValidUTF8(value)) return false;
+        value = validUTF8(value);
+        return true;
+    } else if constexpr (IsVectorOrOptional<T>::value) {
+        bool changed = false;
+        if constexpr (std::is_same_v<T, std::optional<typename T::value_type>>) {
+            if (value) changed = repairText(*value);
+        } else {
+            for (auto& element : value) changed |= repairText(element);
+        }
+        return changed;
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, Uuid> ||
+                         std::is_same_v<T, PointPayload> || std::is_same_v<T, RectPayload> ||
+                         std::is_same_v<T, BrowserRecordedEventPayload> ||
+                         std::is_same_v<T, IDERecordedEventPayload>) {
+        // No text, or read from JSON, which holds nothing else.
+        return false;
+    } else {
+        bool changed = false;
+        T::codingFields(
+            [&](const auto&... field) { ((changed |= repairText(value.*field.member)), ...); });
+        return changed;
+    }
+}
+
+}  // namespace
+
+bool RecordingTelemetrySidecar::replaceTextThatIsNotUTF8() {
+    return repairText(*this);
 }
 
 std::string RecordingTelemetrySidecar::encodedText() const {

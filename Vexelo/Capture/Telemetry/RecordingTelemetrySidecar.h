@@ -272,8 +272,13 @@ struct RecordingTelemetrySidecar {
     // "." segments dropped. Fails when the path would leave the folder or names no file.
     std::filesystem::path recordingURL(const std::filesystem::path& sidecarURL) const;
 
+    // Text that came from outside as bytes (window titles, device names) with every byte that
+    // starts no UTF-8 sequence replaced by U+FFFD. Events read from JSON are valid already.
+    bool replaceTextThatIsNotUTF8();
+
     // Pretty-printed with sorted keys. Fails with EncodingError, naming where, on a number
-    // that is not finite or text that is not UTF-8; writers call replaceNonFiniteNumbers first.
+    // that is not finite or text that is not UTF-8; writers call replaceNonFiniteNumbers and
+    // replaceTextThatIsNotUTF8 first.
     std::string encodedText() const;
     static RecordingTelemetrySidecar decode(std::string_view text);
 

@@ -463,6 +463,24 @@ TEST(RecordingTelemetrySidecar, NumbersThatAreNotFinite) {
     EXPECT_FALSE(s.replaceNonFiniteNumbers());
 }
 
+TEST(RecordingTelemetrySidecar, TextThatIsNotUTF8) {
+    TemporaryFolder package;
+    const fs::path url = package / "session.vexelo.json";
+    auto s = fullSidecar();
+    s.contextEvents[0].windowTitle = "build \xFF log";
+    s.tracks[1].source = std::string("USB \xC3");
+    s.captureSourceTitle = "caf\xE9";
+    EXPECT_THROW(s.write(url), EncodingError);
+    EXPECT_FALSE(fs::exists(url));
+    EXPECT_TRUE(s.replaceTextThatIsNotUTF8());
+    EXPECT_EQ(s.contextEvents[0].windowTitle, "build \uFFFD log");
+    EXPECT_EQ(s.tracks[1].source, "USB \uFFFD");
+    EXPECT_EQ(s.captureSourceTitle, "caf\uFFFD");
+    s.write(url);
+    EXPECT_EQ(RecordingTelemetrySidecar::read(url), s);
+    EXPECT_FALSE(s.replaceTextThatIsNotUTF8());
+}
+
 TEST(RecordingTelemetrySidecar, FilesOnDisk) {
     TemporaryFolder package;
     const auto s = fullSidecar();
