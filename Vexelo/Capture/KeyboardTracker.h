@@ -12,7 +12,7 @@
 #include "Vexelo/Capture/CaptureObservers.h"
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/InputEventTap.h"
-#include "Vexelo/Capture/KeyEvent.h"
+#include "Vexelo/Capture/Telemetry/KeyEvent.h"
 
 namespace vexelo {
 

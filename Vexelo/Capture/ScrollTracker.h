@@ -10,7 +10,7 @@
 #include "Vexelo/Capture/CaptureObservers.h"
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/InputEventTap.h"
-#include "Vexelo/Capture/ScrollEvent.h"
+#include "Vexelo/Capture/Telemetry/ScrollEvent.h"
 
 namespace vexelo {
 

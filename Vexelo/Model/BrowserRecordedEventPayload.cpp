@@ -209,7 +209,12 @@ void BrowserRecordedEventPayload::codingFields(Visit&& visit) {
 }
 
 BrowserRecordedEventPayload BrowserRecordedEventPayload::fromJSON(const JSONReader& r) {
-    return decodeFields<BrowserRecordedEventPayload>(r);
+    auto event = decodeFields<BrowserRecordedEventPayload>(r);
+    // Text cannot carry one, but a tree built by other means can; refused here, it can never
+    // make a sidecar that holds the event unwritable.
+    if (event.hasNonFiniteNumber())
+        r.failDataCorrupted("The browser event holds a number that is not finite.");
+    return event;
 }
 JSON BrowserRecordedEventPayload::toJSON() const {
     return encodeFields(*this);

@@ -142,6 +142,15 @@ TEST(BrowserRecordedEventPayload, NumbersThatAreNotFiniteNeverPass) {
     };
     for (std::size_t i = 0; i < std::size(bad); ++i)
         EXPECT_THROW(encodeJSON(bad[i]), EncodingError) << i;
+
+    // Text cannot hold one, but a tree built in code can: refused when read all the same.
+    for (auto tree : {JSON::parse(event()), JSON::parse(kFull)}) {
+        tree["t"] = nan;
+        EXPECT_THROW(decodeJSON<BrowserRecordedEventPayload>(tree), DecodingError);
+    }
+    JSON nested = JSON::parse(kFull);
+    nested["element"]["bounds"]["width"] = inf;
+    EXPECT_THROW(decodeJSON<BrowserRecordedEventPayload>(nested), DecodingError);
 }
 
 TEST(BrowserRecordedEventPayload, EqualityAndHashReachNestedFields) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/Capture/Devices/RecordingWebcamResolution.h"
+#include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Platform/Camera/CameraCaptureSession.h"
 #include "Vexelo/Platform/Camera/CameraDevice.h"
 

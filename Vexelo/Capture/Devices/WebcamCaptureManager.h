@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "Vexelo/Capture/Devices/RecordingWebcamResolution.h"
+#include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Platform/Camera/CameraCaptureSession.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/Capture/KeyEvent.h"
+#include "Vexelo/Capture/Telemetry/KeyEvent.h"
 
 namespace vexelo {
 namespace {

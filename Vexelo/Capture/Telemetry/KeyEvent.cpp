@@ -1,4 +1,4 @@
-#include "Vexelo/Capture/KeyEvent.h"
+#include "Vexelo/Capture/Telemetry/KeyEvent.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
