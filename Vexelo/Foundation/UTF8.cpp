@@ -71,4 +71,11 @@ std::string validUTF8(std::string_view text) {
     return out;
 }
 
+std::string latin1ToUTF8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) appendUTF8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
 }  // namespace vexelo

@@ -28,4 +28,7 @@ bool isValidUTF8(std::string_view text);
 // from the file system, which are bytes in whatever encoding they were made in.
 std::string validUTF8(std::string_view text);
 
+// Latin-1 text (each byte one code point, as older X11 properties hold it) in UTF-8.
+std::string latin1ToUTF8(std::string_view latin1);
+
 }  // namespace vexelo

@@ -56,5 +56,11 @@ TEST(UTF8, ValidUTF8ReplacesEachInvalidByteAndKeepsTheRest) {
     }
 }
 
+TEST(UTF8, Latin1BecomesOneScalarPerByte) {
+    EXPECT_EQ(latin1ToUTF8("Caf\xE9 \xA9 ok"), "Caf\xC3\xA9 \xC2\xA9 ok");
+    EXPECT_EQ(latin1ToUTF8(std::string("a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_TRUE(isValidUTF8(latin1ToUTF8("\xFF\x80\xC0")));
+}
+
 }  // namespace
 }  // namespace vexelo

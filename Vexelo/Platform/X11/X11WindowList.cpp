@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
@@ -13,18 +14,7 @@ constexpr std::uint32_t iconicState = 3;
 std::string textOf(const X11Property& property, bool latin1) {
     std::string text(property.bytes.begin(), property.bytes.end());
     while (!text.empty() && text.back() == '\0') text.pop_back();
-    if (!latin1) return text;
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
+    return latin1 ? latin1ToUTF8(text) : text;
 }
 
 struct Requests {

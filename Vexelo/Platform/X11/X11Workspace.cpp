@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
@@ -60,20 +61,6 @@ constexpr TypeLayer typeLayers[] = {
     {"_NET_WM_WINDOW_TYPE_NOTIFICATION", notificationLayer},
     {"_NET_WM_WINDOW_TYPE_DND", dragLayer},
 };
-
-std::string latin1ToUTF8(const std::string& latin1) {
-    std::string out;
-    for (const char c : latin1) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::string textOf(const X11Property& property) {
     std::string text(property.bytes.begin(), property.bytes.end());
