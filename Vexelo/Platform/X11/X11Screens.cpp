@@ -1,84 +1,14 @@
 #include "Vexelo/Platform/X11/X11Screens.h"
 
-#include <sys/uio.h>
-#include <xcb/xcbext.h>
+#include <xcb/randr.h>
 
-#include <cstring>
+#include <cstdlib>
 
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
 
 namespace {
-
-// The RandR requests used here, written from the protocol description: only these two are
-// needed, and the extension's client library is not part of the build.
-xcb_extension_t randrExtension = {"RANDR", 0};
-constexpr std::uint8_t randrQueryVersion = 0;
-constexpr std::uint8_t randrGetMonitors = 42;
-
-struct QueryVersionRequest {
-    std::uint8_t majorOpcode;
-    std::uint8_t minorOpcode;
-    std::uint16_t length;
-    std::uint32_t majorVersion;
-    std::uint32_t minorVersion;
-};
-struct QueryVersionReply {
-    std::uint8_t responseType;
-    std::uint8_t pad0;
-    std::uint16_t sequence;
-    std::uint32_t length;
-    std::uint32_t majorVersion;
-    std::uint32_t minorVersion;
-};
-struct GetMonitorsRequest {
-    std::uint8_t majorOpcode;
-    std::uint8_t minorOpcode;
-    std::uint16_t length;
-    std::uint32_t window;
-    std::uint8_t getActive;
-    std::uint8_t pad[3];
-};
-struct GetMonitorsReply {
-    std::uint8_t responseType;
-    std::uint8_t pad0;
-    std::uint16_t sequence;
-    std::uint32_t length;
-    std::uint32_t timestamp;
-    std::uint32_t nMonitors;
-    std::uint32_t nOutputs;
-    std::uint8_t pad1[12];
-};
-struct MonitorInfo {
-    std::uint32_t name;
-    std::uint8_t primary;
-    std::uint8_t automatic;
-    std::uint16_t nOutput;
-    std::int16_t x;
-    std::int16_t y;
-    std::uint16_t width;
-    std::uint16_t height;
-    std::uint32_t widthMM;
-    std::uint32_t heightMM;
-};
-static_assert(sizeof(MonitorInfo) == 24 && sizeof(GetMonitorsReply) == 32);
-
-template <class Request>
-X11Reply<std::uint8_t> sendWithReply(xcb_connection_t* c, std::uint8_t opcode, Request& request) {
-    const xcb_protocol_request_t info = {2, &randrExtension, opcode, 0};
-    iovec parts[4];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = -parts[2].iov_len & 3;
-    const unsigned sequence = xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &info);
-    xcb_generic_error_t* error = nullptr;
-    X11Reply<std::uint8_t> reply(
-        static_cast<std::uint8_t*>(xcb_wait_for_reply(c, sequence, &error)));
-    std::free(error);
-    return reply;
-}
 
 std::string atomName(xcb_connection_t* c, xcb_atom_t atom) {
     xcb_generic_error_t* error = nullptr;
@@ -92,36 +22,27 @@ std::string atomName(xcb_connection_t* c, xcb_atom_t atom) {
 
 std::optional<std::vector<X11Monitor>> randrMonitors(X11Connection& x) {
     xcb_connection_t* c = x.connection();
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &randrExtension);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_randr_id);
     if (!extension || !extension->present) return std::nullopt;
 
-    QueryVersionRequest version{};
-    version.majorVersion = 1;
-    version.minorVersion = 5;
-    const auto versionReply = sendWithReply(c, randrQueryVersion, version);
-    if (!versionReply) return std::nullopt;
-    QueryVersionReply versionInfo;
-    std::memcpy(&versionInfo, versionReply.get(), sizeof versionInfo);
-    if (versionInfo.majorVersion < 1 ||
-        (versionInfo.majorVersion == 1 && versionInfo.minorVersion < 5))
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), &error));
+    std::free(error);
+    // Monitors came with RandR 1.5.
+    if (!version || version->major_version < 1 ||
+        (version->major_version == 1 && version->minor_version < 5))
         return std::nullopt;
 
-    GetMonitorsRequest request{};
-    request.window = x.root();
-    request.getActive = 1;
-    const auto reply = sendWithReply(c, randrGetMonitors, request);
+    error = nullptr;
+    X11Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 1), &error));
+    std::free(error);
     if (!reply) return std::nullopt;
-    GetMonitorsReply header;
-    std::memcpy(&header, reply.get(), sizeof header);
-    // The reply's length counts the 4-byte words after its first 32 bytes.
-    const std::size_t available = std::size_t{header.length} * 4;
-    std::size_t offset = 0;
     std::vector<X11Monitor> monitors;
-    for (std::uint32_t i = 0; i < header.nMonitors; ++i) {
-        if (offset + sizeof(MonitorInfo) > available) return std::nullopt;
-        MonitorInfo info;
-        std::memcpy(&info, reply.get() + sizeof header + offset, sizeof info);
-        offset += sizeof info + std::size_t{info.nOutput} * 4;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t& info = *it.data;
         X11Monitor monitor;
         monitor.number = info.name;
         monitor.name = atomName(c, info.name);
