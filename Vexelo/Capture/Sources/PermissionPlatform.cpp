@@ -1,32 +1,19 @@
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
+#include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
 
 namespace {
-
-std::string defaultPulseSocket() {
-    if (const char* server = std::getenv("PULSE_SERVER")) {
-        std::string text = server;
-        // Only a local socket is probed; a remote server is not this machine's microphone.
-        if (text.rfind("unix:", 0) == 0) return text.substr(5);
-        if (!text.empty() && text.front() == '/') return text;
-        return {};
-    }
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-        return std::string(runtime) + "/pulse/native";
-    return {};
-}
 
 bool displayReachable(const std::string& displayName) {
     const auto x = X11Connection::open(displayName);
@@ -35,18 +22,16 @@ bool displayReachable(const std::string& displayName) {
 
 }  // namespace
 
-bool pulseAudioServerReachable(const std::string& socketPath) {
-    const std::string path = socketPath.empty() ? defaultPulseSocket() : socketPath;
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
+bool microphoneSourceExists(const std::string& server) {
+    try {
+        PulseAudioConnection connection("vexelo-permission", std::chrono::milliseconds(1500),
+                                        server);
+        const auto sources = connection.sources();
+        return std::any_of(sources.begin(), sources.end(),
+                           [](const PulseAudioSource& source) { return !source.isMonitor; });
+    } catch (const PulseAudioError&) {
+        return false;
+    }
 }
 
 bool readableVideoDeviceExists(const std::string& folder) {
@@ -75,7 +60,7 @@ bool LinuxPermissionPlatform::requestScreenCaptureAccess() {
 
 int LinuxPermissionPlatform::captureAuthorizationStatus(CaptureMediaType type) {
     const bool available = type == CaptureMediaType::audio
-                               ? pulseAudioServerReachable(m_options.pulseServerSocket)
+                               ? microphoneSourceExists(m_options.pulseServer)
                                : readableVideoDeviceExists(m_options.videoDeviceFolder);
     return available ? captureStatusAuthorized : captureStatusDenied;
 }

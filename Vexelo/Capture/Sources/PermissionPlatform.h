@@ -41,9 +41,8 @@ public:
     struct Options {
         // Empty: $DISPLAY.
         std::string displayName;
-        // The PulseAudio server's socket; empty: $PULSE_SERVER ("unix:" form), else
-        // $XDG_RUNTIME_DIR/pulse/native.
-        std::string pulseServerSocket;
+        // The PulseAudio server ("unix:/path"); empty: the one the environment names.
+        std::string pulseServer;
         // Where video devices ("video0", ...) are looked for.
         std::string videoDeviceFolder = "/dev";
     };
@@ -62,8 +61,9 @@ private:
     Options m_options;
 };
 
-// Whether a PulseAudio server accepts a connection on the socket (see Options above).
-bool pulseAudioServerReachable(const std::string& socketPath = {});
+// Whether the PulseAudio server (see Options above) answers and offers a source that is not a
+// sink's monitor: something to record the user's voice from.
+bool microphoneSourceExists(const std::string& server = {});
 
 // Whether any "video*" device in the folder can be opened for reading.
 bool readableVideoDeviceExists(const std::string& folder = "/dev");

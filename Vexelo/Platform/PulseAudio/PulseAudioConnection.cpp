@@ -60,7 +60,8 @@ bool PulseAudioConnection::waitLocked(Done done) {
 }
 
 PulseAudioConnection::PulseAudioConnection(const std::string& threadName,
-                                           std::chrono::milliseconds timeLimit)
+                                           std::chrono::milliseconds timeLimit,
+                                           const std::string& server)
     : m_timeLimit(timeLimit) {
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) throw PulseAudioError("Could not create the PulseAudio main loop.");
@@ -76,7 +77,8 @@ PulseAudioConnection::PulseAudioConnection(const std::string& threadName,
         pa_context_set_state_callback(
             m_context, [](pa_context*, void* loop) { signalLoop(loop); }, m_loop);
         bool connected = false;
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        if (pa_context_connect(m_context, server.empty() ? nullptr : server.c_str(),
+                               PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
             waitLocked([&] {
                 const pa_context_state_t state = pa_context_get_state(m_context);
                 return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);

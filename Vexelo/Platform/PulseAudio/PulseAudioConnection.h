@@ -37,10 +37,12 @@ public:
 
     static constexpr std::chrono::milliseconds defaultTimeLimit{3000};
 
-    // Connects to the server that the environment names (PULSE_SERVER, else the user's own);
-    // the loop's thread carries `threadName`. Throws PulseAudioError when there is no server.
+    // Connects to `server` (PulseAudio's server string, e.g. "unix:/path"), or when empty to
+    // the one the environment names (PULSE_SERVER, else the user's own); the loop's thread
+    // carries `threadName`. Throws PulseAudioError when there is no server.
     explicit PulseAudioConnection(const std::string& threadName,
-                                  std::chrono::milliseconds timeLimit = defaultTimeLimit);
+                                  std::chrono::milliseconds timeLimit = defaultTimeLimit,
+                                  const std::string& server = {});
     ~PulseAudioConnection();
     PulseAudioConnection(const PulseAudioConnection&) = delete;
     PulseAudioConnection& operator=(const PulseAudioConnection&) = delete;

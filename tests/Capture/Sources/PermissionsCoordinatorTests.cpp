@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QSettings>
 #include <QTemporaryDir>
-#include <cstring>
 #include <fstream>
 
+#include "PulseAudioServer.h"
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
 #include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
@@ -18,23 +16,6 @@ namespace vexelo {
 namespace {
 
 using P = PermissionState;
-
-// A socket that accepts connections, where a sound server's would be.
-class ListeningSocket {
-public:
-    explicit ListeningSocket(const std::string& path) {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 4);
-    }
-    ~ListeningSocket() { ::close(m_fd); }
-
-private:
-    int m_fd;
-};
 
 // Hands the questions to one of two real platforms, so a test can grant a permission while a
 // coordinator lives.
@@ -76,9 +57,12 @@ protected:
             [] { return std::optional<double>(800); }});
     }
 
-    std::shared_ptr<PermissionPlatform> platform(const std::string& display) {
-        return std::make_shared<LinuxPermissionPlatform>(LinuxPermissionPlatform::Options{
-            display, (m_dir.path() + "/pulse").toStdString(), m_devices});
+    // No sound server answers at the default socket of the tests.
+    std::shared_ptr<PermissionPlatform> platform(const std::string& display,
+                                                 std::string pulseServer = {}) {
+        if (pulseServer.empty()) pulseServer = "unix:" + (m_dir.path() + "/no-pulse").toStdString();
+        return std::make_shared<LinuxPermissionPlatform>(
+            LinuxPermissionPlatform::Options{display, std::move(pulseServer), m_devices});
     }
 
     std::shared_ptr<PermissionsCoordinator> coordinator(std::shared_ptr<PermissionPlatform> p,
@@ -104,10 +88,11 @@ protected:
 TEST_F(PermissionsCoordinatorTest, EverythingReachableIsGranted) {
     const auto server = test::XvfbServer::start();
     ASSERT_TRUE(server);
-    ListeningSocket pulse((m_dir.path() + "/pulse").toStdString());
+    const auto pulse = test::PulseAudioServer::start();
+    ASSERT_TRUE(pulse) << "pulseaudio did not start";
     std::ofstream(m_devices + "/video0") << "";
 
-    const auto c = coordinator(platform(server->display()));
+    const auto c = coordinator(platform(server->display(), "unix:" + pulse->socket()));
     EXPECT_EQ(c->screenRecording(), P::granted);
     EXPECT_EQ(c->microphone(), P::granted);
     EXPECT_EQ(c->camera(), P::granted);
@@ -122,6 +107,13 @@ TEST_F(PermissionsCoordinatorTest, EverythingReachableIsGranted) {
     c->refresh();
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(c->needsRestartToFinishEnabling());
+}
+
+TEST_F(PermissionsCoordinatorTest, ASoundServerWithoutAMicrophoneDeniesTheMicrophone) {
+    const auto pulse = test::PulseAudioServer::start(/*microphone=*/false);
+    ASSERT_TRUE(pulse) << "pulseaudio did not start";
+    const auto c = coordinator(platform(":997", "unix:" + pulse->socket()));
+    EXPECT_EQ(c->microphone(), P::denied);
 }
 
 TEST_F(PermissionsCoordinatorTest, NothingReachableIsDeniedInEachPermissionsOwnTerms) {

@@ -1,0 +1,90 @@
+#pragma once
+
+// A PulseAudio server of a test's own, with no hardware behind it.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vexelo::test {
+
+// A PulseAudio server of our own: a null sink and a 440 Hz sine source of amplitude 0.5, on a
+// socket in a private folder that PULSE_SERVER names while it runs. Without `microphone` the
+// sink's monitor is its only source.
+class PulseAudioServer {
+public:
+    static bool isInstalled() { return std::system("command -v pulseaudio >/dev/null 2>&1") == 0; }
+
+    static std::unique_ptr<PulseAudioServer> start(bool microphone = true) {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/vexelo-pulse-XXXXXX";
+        if (!::mkdtemp(pattern)) return nullptr;
+        const fs::path folder = pattern;
+        fs::create_directories(folder / "runtime");
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        const std::string socket = (folder / "native").string();
+        std::ofstream script(folder / "server.pa");
+        script << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket
+               << "\n"
+               << "load-module module-null-sink sink_name=vexelo_null\n";
+        if (microphone)
+            script << "load-module module-sine-source source_name=vexelo_sine frequency=440 "
+                      "rate=48000\n"
+                   << "set-default-source vexelo_sine\n";
+        script.close();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("PULSE_RUNTIME_PATH", (folder / "runtime").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+            ::setenv("HOME", folder.c_str(), 1);
+            const std::string script = (folder / "server.pa").string();
+            const std::string log = (folder / "server.log").string();
+            std::freopen(log.c_str(), "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            ::execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                     "--system=false", "-F", script.c_str(), "--log-target=stderr",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        auto server = std::unique_ptr<PulseAudioServer>(new PulseAudioServer(pid, folder, socket));
+        // The server is ready once its socket exists.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(socket)) {
+            if (std::chrono::steady_clock::now() > deadline ||
+                ::waitpid(pid, nullptr, WNOHANG) != 0)
+                return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        return server;
+    }
+
+    ~PulseAudioServer() {
+        ::unsetenv("PULSE_SERVER");
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    const std::string& socket() const { return m_socket; }
+
+private:
+    PulseAudioServer(pid_t pid, std::filesystem::path folder, std::string socket)
+        : m_pid(pid), m_folder(std::move(folder)), m_socket(std::move(socket)) {}
+    pid_t m_pid;
+    std::filesystem::path m_folder;
+    std::string m_socket;
+};
+
+}  // namespace vexelo::test
