@@ -23,7 +23,7 @@ namespace vexelo {
 
 namespace {
 
-const Logger& logger() {
+const Logger& browserBridgeLog() {
     static const Logger log("BrowserBridge");
     return log;
 }
@@ -150,7 +150,7 @@ void BrowserBridge::start() {
                std::optional<std::string>("Could not start the browser telemetry bridge on port " +
                                           std::to_string(m_options.port) + "."),
                BrowserBridgeChanges::listenerErrorDescription);
-        logger().error("Browser bridge failed to start: {}", reason);
+        browserBridgeLog().error("Browser bridge failed to start: {}", reason);
         return;
     }
     m_transport->server = server;
@@ -267,7 +267,8 @@ void BrowserBridge::Transport::receive(std::uint64_t id) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
-            if (n < 0) logger().error("Browser bridge read failed errno={}", errnoName(errno));
+            if (n < 0)
+                browserBridgeLog().error("Browser bridge read failed errno={}", errnoName(errno));
             // The peer ended, or the read failed, before a request was complete.
             answer(id, 400, "Bad Request");
             return;
@@ -302,7 +303,8 @@ void BrowserBridge::Transport::handleRequest(std::uint64_t id, const HTTPBridgeR
     }
     // Web pages can reach the loopback port too; only the extensions may post events.
     if (!request.origin || !isBrowserExtensionOrigin(*request.origin)) {
-        logger().error("Refused a browser event from origin {}", request.origin.value_or("(none)"));
+        browserBridgeLog().error("Refused a browser event from origin {}",
+                                 request.origin.value_or("(none)"));
         answer(id, 403, "Forbidden");
         return;
     }
@@ -313,7 +315,7 @@ void BrowserBridge::Transport::handleRequest(std::uint64_t id, const HTTPBridgeR
             throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                                 "The event holds a number that is not finite.");
     } catch (const DecodingError& e) {
-        logger().error("Failed to decode browser event: {}", e.what());
+        browserBridgeLog().error("Failed to decode browser event: {}", e.what());
         answer(id, 400, "Invalid JSON");
         return;
     }

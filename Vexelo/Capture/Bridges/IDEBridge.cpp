@@ -23,7 +23,7 @@ namespace vexelo {
 
 namespace {
 
-const Logger& logger() {
+const Logger& ideBridgeLog() {
     static const Logger log("IDEBridge");
     return log;
 }
@@ -135,7 +135,7 @@ void IDEBridge::start() {
     const std::uint16_t port = m_options.port;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        logger().error("Failed to create IDE bridge socket.");
+        ideBridgeLog().error("Failed to create IDE bridge socket.");
         assign(m_listenerErrorDescription,
                std::optional<std::string>("Could not create the local IDE bridge socket."),
                IDEBridgeChanges::listenerErrorDescription);
@@ -143,7 +143,7 @@ void IDEBridge::start() {
     }
     const int yes = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0)
-        logger().error("Failed to set SO_REUSEADDR on IDE bridge socket.");
+        ideBridgeLog().error("Failed to set SO_REUSEADDR on IDE bridge socket.");
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -151,8 +151,8 @@ void IDEBridge::start() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
-        logger().error("Failed to bind IDE bridge socket on 127.0.0.1:{} errno={}", port,
-                       errnoName(error));
+        ideBridgeLog().error("Failed to bind IDE bridge socket on 127.0.0.1:{} errno={}", port,
+                             errnoName(error));
         ::close(fd);
         assign(m_listenerErrorDescription,
                std::optional<std::string>("Could not bind the IDE bridge on port " +
@@ -162,7 +162,7 @@ void IDEBridge::start() {
     }
     if (::listen(fd, 128) != 0) {
         const int error = errno;
-        logger().error("Failed to listen on IDE bridge socket errno={}", errnoName(error));
+        ideBridgeLog().error("Failed to listen on IDE bridge socket errno={}", errnoName(error));
         ::close(fd);
         assign(
             m_listenerErrorDescription,
@@ -177,8 +177,8 @@ void IDEBridge::start() {
 
     auto* server = new QTcpServer();
     if (!server->setSocketDescriptor(fd)) {
-        logger().error("Failed to listen on IDE bridge socket errno={}",
-                       server->errorString().toStdString());
+        ideBridgeLog().error("Failed to listen on IDE bridge socket errno={}",
+                             server->errorString().toStdString());
         delete server;
         ::close(fd);
         assign(
@@ -192,8 +192,8 @@ void IDEBridge::start() {
                      [transport = m_transport.get()] { transport->acceptPendingConnections(); });
     QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
                      [server](QAbstractSocket::SocketError) {
-                         logger().error("IDE bridge accept failed errno={}",
-                                        server->errorString().toStdString());
+                         ideBridgeLog().error("IDE bridge accept failed errno={}",
+                                              server->errorString().toStdString());
                      });
 
     m_listenerFD = fd;
@@ -202,7 +202,7 @@ void IDEBridge::start() {
     assign(m_listenerReady, true, IDEBridgeChanges::listenerReady);
     assign(m_listenerErrorDescription, std::optional<std::string>(),
            IDEBridgeChanges::listenerErrorDescription);
-    logger().info("Listening for IDE bridge on 127.0.0.1:{}", m_boundPort);
+    ideBridgeLog().info("Listening for IDE bridge on 127.0.0.1:{}", m_boundPort);
 }
 
 void IDEBridge::Transport::acceptPendingConnections() {
@@ -212,15 +212,15 @@ void IDEBridge::Transport::acceptPendingConnections() {
                                          bridge.m_options.procNetFolder);
         if (!uid || *uid != ::getuid()) {
             if (uid)
-                logger().error("IDE bridge refused a connection of user {}.", *uid);
+                ideBridgeLog().error("IDE bridge refused a connection of user {}.", *uid);
             else
-                logger().error("IDE bridge refused a connection whose owner is unknown.");
+                ideBridgeLog().error("IDE bridge refused a connection whose owner is unknown.");
             socket->abort();
             socket->deleteLater();
             continue;
         }
         const int fd = static_cast<int>(socket->socketDescriptor());
-        logger().info("IDE bridge accepted TCP connection.");
+        ideBridgeLog().info("IDE bridge accepted TCP connection.");
         Peer peer;
         peer.socket = socket;
         peer.acceptedAt = bridge.m_options.clock->monotonicSeconds();
@@ -232,8 +232,8 @@ void IDEBridge::Transport::acceptPendingConnections() {
         QObject::connect(socket, &QTcpSocket::errorOccurred, &context,
                          [this, fd, socket](QAbstractSocket::SocketError error) {
                              if (error != QAbstractSocket::RemoteHostClosedError)
-                                 logger().error("IDE bridge read failed errno={}",
-                                                socket->errorString().toStdString());
+                                 ideBridgeLog().error("IDE bridge read failed errno={}",
+                                                      socket->errorString().toStdString());
                              bridge.closeConnection(fd);
                          });
         bridge.registerConnection(fd);
@@ -287,15 +287,16 @@ void IDEBridge::Transport::receive(int fd) {
             peer.buffer.erase(0, consumed);
             peer.scanned = peer.buffer.size();
             if (peer.buffer.size() > maxLine) {
-                logger().error("IDE bridge line exceeds {} bytes; closing the connection.",
-                               maxLine);
+                ideBridgeLog().error("IDE bridge line exceeds {} bytes; closing the connection.",
+                                     maxLine);
                 bridge.closeConnection(fd);
             }
             return;
         }
         const std::size_t length = newline - consumed;
         if (length > maxLine) {
-            logger().error("IDE bridge line exceeds {} bytes; closing the connection.", maxLine);
+            ideBridgeLog().error("IDE bridge line exceeds {} bytes; closing the connection.",
+                                 maxLine);
             bridge.closeConnection(fd);
             return;
         }
@@ -307,10 +308,10 @@ void IDEBridge::Transport::receive(int fd) {
         try {
             event = decodeIDEBridgeIncomingLine(line);
         } catch (const DecodingError& e) {
-            logger().error("Failed to decode IDE bridge event: {}", e.what());
+            ideBridgeLog().error("Failed to decode IDE bridge event: {}", e.what());
             continue;
         }
-        logger().info("IDE bridge received event {}", event.type);
+        ideBridgeLog().info("IDE bridge received event {}", event.type);
         bridge.handleEvent(event, fd);
     }
 }
@@ -346,7 +347,7 @@ void IDEBridge::Transport::checkIdle(int fd) {
     const bool stalled = peer.receivedAny && !peer.buffer.empty() &&
                          now - peer.lastByteAt >= limits.stalledLineSeconds;
     if (silent || stalled) {
-        logger().error("IDE bridge dropped an idle connection.");
+        ideBridgeLog().error("IDE bridge dropped an idle connection.");
         bridge.closeConnection(fd);
         return;
     }
@@ -407,7 +408,7 @@ void IDEBridge::handleEvent(const IDEBridgeIncomingEvent& event, int fd) {
     }
     const auto type = ideBridgeEventTypeFromRawValue(event.type);
     if (!type) {
-        logger().error("Unknown IDE bridge event {}", event.type);
+        ideBridgeLog().error("Unknown IDE bridge event {}", event.type);
         return;
     }
     applyEditorEvent(event, *type, fd);
@@ -485,9 +486,9 @@ void IDEBridge::handleHello(const IDEBridgeIncomingEvent& event, int fd) {
         if (event.editor) adoptSnapshot(fd, *event.editor);
         refreshConnectedExtensionVersion();
     });
-    logger().info("IDE automation handshake protocol={} extension={}",
-                  event.protocolVersion.value_or(-1),
-                  event.extensionVersion.value_or("unreported"));
+    ideBridgeLog().info("IDE automation handshake protocol={} extension={}",
+                        event.protocolVersion.value_or(-1),
+                        event.extensionVersion.value_or("unreported"));
 }
 
 namespace {
@@ -695,7 +696,8 @@ void IDEBridge::sendCommand(const std::string& operation, const VexelJSONValue& 
     if (it != m_transport->peers.end() &&
         static_cast<std::size_t>(it->second.socket->bytesToWrite()) >
             m_options.limits.maxQueuedWriteBytes) {
-        logger().error("IDE bridge peer is not reading its commands; closing the connection.");
+        ideBridgeLog().error(
+            "IDE bridge peer is not reading its commands; closing the connection.");
         QMetaObject::invokeMethod(
             &m_transport->context,
             [this, alive, fd] {
@@ -717,12 +719,12 @@ void IDEBridge::failPendingCommand(const Uuid& id, const std::string& message) {
 
 void IDEBridge::handleCommandResult(const IDEBridgeIncomingEvent& event, int fd) {
     if (!event.id) {
-        logger().error("{}", noMatchingRequest);
+        ideBridgeLog().error("{}", noMatchingRequest);
         return;
     }
     auto it = m_pendingCommands.find(*event.id);
     if (it == m_pendingCommands.end()) {
-        logger().error("{}", noMatchingRequest);
+        ideBridgeLog().error("{}", noMatchingRequest);
         return;
     }
     PendingCommand pending = std::move(it->second);

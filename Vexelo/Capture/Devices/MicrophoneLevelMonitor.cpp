@@ -19,7 +19,8 @@ const Logger& monitorLog() {
     return log;
 }
 
-constexpr const char* unavailableOnThisSystem = "Microphone access is unavailable on this Mac.";
+constexpr const char* microphoneUnavailableOnThisSystem =
+    "Microphone access is unavailable on this Mac.";
 constexpr const char* noMicrophone = "No microphone is available on this Mac.";
 constexpr double publishInterval = 0.05;
 constexpr float smoothingWeight = 0.28f;
@@ -139,8 +140,8 @@ void MicrophoneLevelMonitor::start(const std::optional<std::string>& deviceID) {
             scheduleConfiguration(deviceID, token);
             return;
     }
-    monitorLog().error("{}", unavailableOnThisSystem);
-    publishStatus(MicrophoneLevelMonitorStatus::unavailable(unavailableOnThisSystem));
+    monitorLog().error("{}", microphoneUnavailableOnThisSystem);
+    publishStatus(MicrophoneLevelMonitorStatus::unavailable(microphoneUnavailableOnThisSystem));
     publishLevel(0);
 }
 

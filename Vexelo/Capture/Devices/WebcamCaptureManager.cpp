@@ -15,7 +15,7 @@ const Logger& webcamLog() {
     return log;
 }
 
-constexpr const char* unavailableOnThisSystem = "Camera access is unavailable on this Mac.";
+constexpr const char* cameraUnavailableOnThisSystem = "Camera access is unavailable on this Mac.";
 
 }  // namespace
 
@@ -87,8 +87,8 @@ void WebcamCaptureManager::start(const std::optional<std::string>& cameraID,
             return;
         }
     }
-    webcamLog().error("{}", unavailableOnThisSystem);
-    publishStatus(WebcamCaptureStatus::unavailable(unavailableOnThisSystem));
+    webcamLog().error("{}", cameraUnavailableOnThisSystem);
+    publishStatus(WebcamCaptureStatus::unavailable(cameraUnavailableOnThisSystem));
 }
 
 void WebcamCaptureManager::configureAndStart(const std::optional<std::string>& cameraID,

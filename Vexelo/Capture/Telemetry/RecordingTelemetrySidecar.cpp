@@ -94,22 +94,6 @@ VEXELO_DEFINE_FINITE_WALK(SizePayload)
 // ---- Pointer, clicks, keys, scrolls, context ---------------------------------------------
 
 template <class Visit>
-void CursorSamplePayload::codingFields(Visit&& visit) {
-    using P = CursorSamplePayload;
-    visit(required("t", &P::t), required("position", &P::position),
-          required("activity", &P::activity), optional("kind", &P::kind));
-}
-VEXELO_DEFINE_FIELD_CODING(CursorSamplePayload)
-VEXELO_DEFINE_FINITE_WALK(CursorSamplePayload)
-
-template <class Visit>
-void ClickEventPayload::codingFields(Visit&& visit) {
-    visit(required("t", &ClickEventPayload::t), required("position", &ClickEventPayload::position));
-}
-VEXELO_DEFINE_FIELD_CODING(ClickEventPayload)
-VEXELO_DEFINE_FINITE_WALK(ClickEventPayload)
-
-template <class Visit>
 void KeyEventPayload::codingFields(Visit&& visit) {
     using P = KeyEventPayload;
     visit(required("t", &P::t), required("keyCode", &P::keyCode), required("combo", &P::combo),
@@ -452,6 +436,8 @@ bool repairText(T& value) {
         return changed;
     } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, Uuid> ||
                          std::is_same_v<T, PointPayload> || std::is_same_v<T, RectPayload> ||
+                         std::is_same_v<T, CursorSamplePayload> ||
+                         std::is_same_v<T, ClickEventPayload> ||
                          std::is_same_v<T, BrowserRecordedEventPayload> ||
                          std::is_same_v<T, IDERecordedEventPayload>) {
         // No text, or read from JSON, which holds nothing else.

@@ -16,7 +16,8 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Uuid.h"
-#include "Vexelo/Model/AgentSession.h"  // PointPayload
+#include "Vexelo/Model/AgentPointerPath.h"  // CursorSamplePayload, ClickEventPayload
+#include "Vexelo/Model/AgentSession.h"      // PointPayload
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 #include "Vexelo/Model/RecordingVocabulary.h"
@@ -49,26 +50,6 @@ struct SizePayload {
 
     bool operator==(const SizePayload&) const = default;
     VEXELO_TELEMETRY_CODED_RECORD(SizePayload);
-};
-
-struct CursorSamplePayload {
-    double t = 0;
-    // Normalised to the captured frame.
-    PointPayload position;
-    // 0…1 from the pointer tracker.
-    double activity = 0;
-    std::optional<SyntheticCursorKind> kind;
-
-    bool operator==(const CursorSamplePayload&) const = default;
-    VEXELO_TELEMETRY_CODED_RECORD(CursorSamplePayload);
-};
-
-struct ClickEventPayload {
-    double t = 0;
-    PointPayload position;
-
-    bool operator==(const ClickEventPayload&) const = default;
-    VEXELO_TELEMETRY_CODED_RECORD(ClickEventPayload);
 };
 
 struct KeyEventPayload {

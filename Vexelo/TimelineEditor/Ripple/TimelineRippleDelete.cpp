@@ -24,7 +24,7 @@ bool isClipTrackKind(TimelineTrackKind kind) {
 
 // The source time shown at timeline time `t` of the clip, mapped linearly over its ranges as a
 // split maps it.
-double sourceTimeAt(const TimelineTrackClip& clip, double t) {
+double sourceTimeInClip(const TimelineTrackClip& clip, double t) {
     const double length = clip.end - clip.start;
     const double fraction =
         std::clamp((t - clip.start) / std::max(length, kShortestClipDivisor), 0.0, 1.0);
@@ -49,17 +49,17 @@ bool trimClipsReachingIntoRange(TimelineProject& project, const std::set<std::st
             TimelineTrackClip right = original;
             right.id = Uuid::random();
             right.start = e;
-            right.sourceStart = sourceTimeAt(original, e);
+            right.sourceStart = sourceTimeInClip(original, e);
             clip.end = s;
-            clip.sourceEnd = sourceTimeAt(original, s);
+            clip.sourceEnd = sourceTimeInClip(original, s);
             clips.insert(clips.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(right));
             ++i;
         } else if (original.start < s) {
             clip.end = s;
-            clip.sourceEnd = sourceTimeAt(original, s);
+            clip.sourceEnd = sourceTimeInClip(original, s);
         } else {
             clip.start = e;
-            clip.sourceStart = sourceTimeAt(original, e);
+            clip.sourceStart = sourceTimeInClip(original, e);
         }
         changed = true;
     }

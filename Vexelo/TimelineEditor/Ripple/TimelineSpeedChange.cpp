@@ -18,7 +18,7 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kSpanTolerance = 0.0001;
+constexpr double kClipSpanTolerance = 0.0001;
 constexpr double kSlowestSpeed = 0.2;
 constexpr double kFastestSpeed = 12;
 
@@ -198,8 +198,8 @@ std::vector<TimelineTrackClip> clipsWithin(const TimelineProject& project,
                                            const std::string& trackID, double first, double last) {
     std::vector<TimelineTrackClip> run;
     for (const TimelineTrackClip& clip : project.trackClips)
-        if (clip.trackID == trackID && clip.start >= first - kSpanTolerance &&
-            clip.end <= last + kSpanTolerance)
+        if (clip.trackID == trackID && clip.start >= first - kClipSpanTolerance &&
+            clip.end <= last + kClipSpanTolerance)
             run.push_back(clip);
     std::stable_sort(run.begin(), run.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
@@ -279,7 +279,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
                 referenceSpans.push_back({old.start, old.end, clip->start, clip->end});
         }
         for (TimelineTrackClip& clip : p.trackClips) {
-            if (clip.trackID != trackID || clip.start < last - kSpanTolerance ||
+            if (clip.trackID != trackID || clip.start < last - kClipSpanTolerance ||
                 runIDs.contains(clip.id))
                 continue;
             clip.start -= shrink;

@@ -7,16 +7,9 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationValueField.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/QtText.h"
 
 namespace vexelo {
-
-namespace {
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 BezierCurvePlot::BezierCurvePlot(const TimelineAnnotationAnimation& animation,
                                  const AnimationEditorPalette& theme, QWidget* parent)

@@ -12,16 +12,13 @@
 #include "Vexelo/TimelineEditor/Views/AnnotationAnimation/AnimationValueField.h"
 #include "Vexelo/TimelineEditor/Views/AnnotationAnimation/BezierCurveEditor.h"
 #include "Vexelo/TimelineEditor/Views/AnnotationAnimation/OverlayAnimationEditorValues.h"
+#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/QtText.h"
 
 namespace vexelo {
 
 namespace {
 
 constexpr int labelWidth = 60;
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QLabel* makeCaptionLabel(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
