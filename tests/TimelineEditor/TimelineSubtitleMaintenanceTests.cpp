@@ -61,7 +61,9 @@ TEST(TimelineSubtitleMaintenance, NormalizeDropsEmptyItemsSortsAndFixesTheSelect
     p.subtitleSegments.push_back({tiny, 5, 5.00005, "tiny"});
     p.subtitleSegments.push_back({fixtureID(151), 5, 5.0002, "short"});
     p.subtitleSegments.push_back({fixtureID(152), std::nan(""), 6, "broken"});
-    p.transcriptWords.insert(p.transcriptWords.begin(), {fixtureID(153), 3, 2, "backwards"});
+    std::vector<TimelineTranscriptWord> words = p.transcriptWords.toVector();
+    words.insert(words.begin(), {fixtureID(153), 3, 2, "backwards"});
+    p.transcriptWords = words;
     p.transcriptWords.push_back({fixtureID(154), 0.5, 1, "early"});
     p.selectedSubtitleSegmentID = tiny;
     p.selectedAnnotationID = f.annotation;

@@ -46,7 +46,10 @@ bool reduce(TimelineEditContext& context, const Op::UpdateSubtitleSegmentText& p
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.subtitleSegments, payload.id);
     if (!index) return false;
-    p.subtitleSegments[*index].text = payload.text;
+    TimelineSubtitleSegment segment = p.subtitleSegments[*index];
+    if (segment.text == payload.text) return true;
+    segment.text = payload.text;
+    p.subtitleSegments.set(*index, std::move(segment));
     return true;
 }
 
@@ -56,8 +59,10 @@ bool reduce(TimelineEditContext& context, const Op::UpdateSubtitleSegmentRange& 
     if (!index) return false;
     const TimelineSpan span =
         rangeForEdit(p, payload.start, payload.end, payload.mode, timelineMinimumRangeLength);
-    p.subtitleSegments[*index].start = span.start;
-    p.subtitleSegments[*index].end = span.end;
+    TimelineSubtitleSegment segment = p.subtitleSegments[*index];
+    segment.start = span.start;
+    segment.end = span.end;
+    p.subtitleSegments.set(*index, std::move(segment));
     sortSubtitleSegments(p);
     return true;
 }
