@@ -231,9 +231,9 @@ TimelineZoomSegment followingZoomSegment(const TimelineProject& project,
 // reach into it are read. An event whose end is not after its start is a point whose end stays;
 // a lane holding one is edited item by item.
 bool cutAgentEvents(AgentEventLane& lane, const Cut& cut) {
-    const bool pointsWithEnds =
-        lane.indexOfStored([](const AgentSessionEvent& e) { return e.endT && !isAgentRange(e); }) <
-        lane.size();
+    const bool pointsWithEnds = lane.indexOfStored([](const AgentSessionEvent& e) {
+        return e.endT && !isAgentRange(e);
+    }) < lane.size();
     const std::size_t tailFrom = lane.isSortedByTime() && !(cut.ripple && pointsWithEnds)
                                      ? lane.lowerBoundTime(cut.end)
                                      : lane.size();
