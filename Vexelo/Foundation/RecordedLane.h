@@ -435,6 +435,16 @@ public:
         adopt(std::move(out), isSortedByTime());
     }
 
+    // `item` before item i (at the end when i is size()), its neighbours left in their slices.
+    void insert(std::size_t i, T item) {
+        const std::size_t n = size();
+        std::vector<Slice> out;
+        appendRange(out, 0, i, {});
+        out.push_back(Slice{std::make_shared<std::vector<T>>(1, std::move(item)), 0, 1, {}});
+        appendRange(out, i, n, {});
+        adopt(std::move(out), isSortedByTime());
+    }
+
     // Drops the items `pred` holds for; returns how many went.
     template <class Pred>
     friend std::size_t erase_if(RecordedLane& lane, Pred pred) {

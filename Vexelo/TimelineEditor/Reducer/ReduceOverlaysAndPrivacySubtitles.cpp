@@ -36,7 +36,12 @@ bool reduce(TimelineEditContext& context, const Op::AddSubtitleSegment& payload)
     TimelineSubtitleSegment segment{Uuid::random(), clampedTimelineTime(p, payload.start),
                                     clampedTimelineTime(p, payload.end), payload.text};
     const Uuid id = segment.id;
-    p.subtitleSegments.push_back(std::move(segment));
+    // Where a stable sort by start puts it: after the cues starting at or before it.
+    if (p.subtitleSegments.isSortedByTime())
+        p.subtitleSegments.insert(p.subtitleSegments.upperBoundTime(segment.start),
+                                  std::move(segment));
+    else
+        p.subtitleSegments.push_back(std::move(segment));
     sortSubtitleSegments(p);
     p.selectedSubtitleSegmentID = id;
     return true;
