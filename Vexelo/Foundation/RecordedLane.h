@@ -4,6 +4,8 @@
 // immutable and shared, and the lane is a short list of slices of them, each with a time map
 // applied when an item is read. An edit re-times or drops whole slices, so a ripple cut splits
 // at most two slices and copies no item, and every undo snapshot keeps sharing the recording.
+// Lanes of edited items with thousands of entries (transcript words, subtitles) use the same
+// shape: an edit that is not one map per slice rewrites only the items it touches (`rewrite`).
 
 #include <algorithm>
 #include <cmath>
