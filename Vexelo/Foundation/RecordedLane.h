@@ -4,6 +4,8 @@
 // immutable and shared, and the lane is a short list of slices of them, each with a time map
 // applied when an item is read. An edit re-times or drops whole slices, so a ripple cut splits
 // at most two slices and copies no item, and every undo snapshot keeps sharing the recording.
+// Lanes of edited items with thousands of entries (transcript words, subtitles) use the same
+// shape: an edit that is not one map per slice rewrites only the items it touches (`rewrite`).
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +175,18 @@ public:
     // Whether the times never decrease and none is NaN. Edits keep it; a lane decoded or pushed
     // out of order is edited item by item until it is sorted again.
     bool isSortedByTime() const { return !m_pieces || m_pieces->sorted; }
+
+    // The first index whose item satisfies `pred` as its array keeps it, before its slice's map
+    // (size() when none): for fields no edit re-times, such as ids, without copying items.
+    template <class Pred>
+    std::size_t indexOfStored(Pred pred) const {
+        for (std::size_t s = 0; s < slices().size(); ++s) {
+            const Slice& slice = m_pieces->slices[s];
+            for (std::size_t i = slice.begin; i < slice.end; ++i)
+                if (pred((*slice.base)[i])) return sliceStart(s) + (i - slice.begin);
+        }
+        return size();
+    }
 
     std::vector<T> toVector() const {
         std::vector<T> out;
@@ -370,6 +384,85 @@ public:
         if (p.slices.size() > compactionBound(size())) flatten();
     }
 
+    // Item by item, where an edit is not one map per slice: items from `tailFrom` on all move by
+    // `tail` and are re-timed as whole slices; before it, each item for which
+    // `touches(stored, map)` holds (the item as its array keeps it, and its slice's map) is read
+    // and handed to `edit(item, out)`, whose pushes into `out` replace it (none drops it). The
+    // other items stay in their slices. Returns whether an item was touched or moved.
+    template <class Touches, class Edit>
+    bool rewrite(std::size_t tailFrom, const LaneTimeMap& tail, Touches touches, Edit edit) {
+        const std::size_t n = size();
+        tailFrom = std::min(tailFrom, n);
+        bool changed = tailFrom < n && !tail.isIdentity();
+        auto fresh = std::make_shared<std::vector<T>>();
+        std::vector<Slice> out;
+        for (std::size_t s = 0; s < slices().size() && sliceStart(s) < tailFrom; ++s) {
+            const Slice& slice = m_pieces->slices[s];
+            const std::size_t start = sliceStart(s), stop = std::min(tailFrom, m_pieces->ends[s]);
+            std::size_t run = start;
+            for (std::size_t i = start; i < stop; ++i) {
+                const T& stored = (*slice.base)[slice.begin + (i - start)];
+                if (!touches(stored, slice.map)) continue;
+                pushPart(out, slice, start, run, i);
+                T item = stored;
+                if (!slice.map.isIdentity()) Timing::retime(item, slice.map);
+                const std::size_t from = fresh->size();
+                edit(std::move(item), *fresh);
+                pushSlice(out, Slice{fresh, from, fresh->size(), {}});
+                run = i + 1;
+                changed = true;
+            }
+            pushPart(out, slice, start, run, stop);
+        }
+        if (!changed) return false;
+        appendRange(out, tailFrom, n, tail);
+        // The new items keep the lane's order when it had one; adopt checks where slices meet.
+        bool sorted = isSortedByTime();
+        for (std::size_t i = 0; sorted && i < fresh->size(); ++i) {
+            const double t = Timing::time((*fresh)[i]);
+            sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time((*fresh)[i - 1])));
+        }
+        fresh->shrink_to_fit();
+        adopt(std::move(out), sorted);
+        return true;
+    }
+
+    // Item i replaced by `item`, its neighbours left in their slices.
+    void set(std::size_t i, T item) {
+        const std::size_t n = size();
+        std::vector<Slice> out;
+        appendRange(out, 0, i, {});
+        out.push_back(Slice{std::make_shared<std::vector<T>>(1, std::move(item)), 0, 1, {}});
+        appendRange(out, i + 1, n, {});
+        adopt(std::move(out), isSortedByTime());
+    }
+
+    // `item` before item i (at the end when i is size()), its neighbours left in their slices.
+    void insert(std::size_t i, T item) {
+        const std::size_t n = size();
+        std::vector<Slice> out;
+        appendRange(out, 0, i, {});
+        out.push_back(Slice{std::make_shared<std::vector<T>>(1, std::move(item)), 0, 1, {}});
+        appendRange(out, i, n, {});
+        adopt(std::move(out), isSortedByTime());
+    }
+
+    // Drops the items `pred` holds for; returns how many went.
+    template <class Pred>
+    friend std::size_t erase_if(RecordedLane& lane, Pred pred) {
+        std::size_t erased = 0;
+        lane.rewrite(
+            lane.size(), {},
+            [&](const T& stored, const LaneTimeMap& map) {
+                if (map.isIdentity()) return static_cast<bool>(pred(stored));
+                T item = stored;
+                Timing::retime(item, map);
+                return static_cast<bool>(pred(item));
+            },
+            [&](T, std::vector<T>&) { ++erased; });
+        return erased;
+    }
+
     void assign(std::vector<T> items) {
         if (items.empty()) {
             m_pieces.reset();
@@ -477,6 +570,16 @@ private:
             }
         }
         out.push_back(std::move(slice));
+    }
+
+    // Items [a, b) of `slice`, which starts at lane index `start`.
+    static void pushPart(std::vector<Slice>& out, const Slice& slice, std::size_t start,
+                         std::size_t a, std::size_t b) {
+        if (a >= b) return;
+        Slice piece = slice;
+        piece.begin += a - start;
+        piece.end = piece.begin + (b - a);
+        pushSlice(out, std::move(piece));
     }
 
     // Slices reading items [from, to), their times then through `map`.

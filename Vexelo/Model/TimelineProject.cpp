@@ -135,7 +135,12 @@ namespace {
 
 template <class Lane>
 bool laneContainsID(const Lane& lane, const Uuid& id) {
-    return std::any_of(lane.begin(), lane.end(), [&](const auto& item) { return item.id == id; });
+    // A piece-table lane is searched in its arrays, without copying each item out.
+    if constexpr (requires { lane.indexOfStored([](const auto&) { return true; }); })
+        return lane.indexOfStored([&](const auto& item) { return item.id == id; }) < lane.size();
+    else
+        return std::any_of(lane.begin(), lane.end(),
+                           [&](const auto& item) { return item.id == id; });
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ struct AgentEventTiming {
 };
 using AgentEventLane = RecordedLane<AgentSessionEvent, AgentEventTiming>;
 
+// Subtitles and transcript words order by their start; both ends move with an edit.
+using TimelineSubtitleLane =
+    RecordedLane<TimelineSubtitleSegment,
+                 FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>>;
+using TimelineTranscriptLane =
+    RecordedLane<TimelineTranscriptWord,
+                 FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>>;
+
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
 struct TimelineProject {
@@ -143,8 +151,8 @@ struct TimelineProject {
     TimelineAnnotationDefaultPresets annotationDefaultPresets;
     CowVector<TimelineVisualAssetLibraryItem> visualAssetLibrary;
     CowVector<TimelineVisualAsset> visualAssets;
-    CowVector<TimelineSubtitleSegment> subtitleSegments;
-    CowVector<TimelineTranscriptWord> transcriptWords;
+    TimelineSubtitleLane subtitleSegments;
+    TimelineTranscriptLane transcriptWords;
     CowVector<TimelineAutoEditSuggestion> autoEditSuggestions;
     CowVector<TimelineRedactionDetection> redactionDetections;
     CowVector<TimelineTextReplacementOverlay> textReplacementOverlays;

@@ -21,6 +21,18 @@ bool laneHoldsID(const CowVector<T>& lane, const Uuid& id) {
     return std::any_of(lane.begin(), lane.end(), [&](const T& item) { return item.id == id; });
 }
 
+template <class T, class Timing>
+bool laneHoldsID(const RecordedLane<T, Timing>& lane, const Uuid& id) {
+    return lane.indexOfStored([&](const T& item) { return item.id == id; }) < lane.size();
+}
+
+// Takes `items` only when they differ, so an unchanged lane keeps its slices.
+template <class Lane, class T>
+void assignIfChanged(Lane& lane, std::vector<T> items) {
+    if (items.size() == lane.size() && std::equal(items.begin(), items.end(), lane.begin())) return;
+    lane.assign(std::move(items));
+}
+
 }  // namespace
 
 TimelineProject TimelineProject::normalized() const {
@@ -122,12 +134,14 @@ TimelineProject TimelineProject::normalized() const {
     stableSortBy(p.visualAssets, [](const TimelineVisualAsset& a) { return a.startTime; });
 
     // 19., 20. Subtitles and transcript.
-    p.subtitleSegments = removingEmptyTexts(normalizedTimedTexts(
-        p.subtitleSegments, p, rangeLaneOf<TimelineSubtitleSegment>().minimumLength));
-    stableSortBy(p.subtitleSegments, [](const TimelineSubtitleSegment& s) { return s.start; });
-    p.transcriptWords =
-        removingEmptyTexts(normalizedTimedTexts(p.transcriptWords, p, timelineMinimumRangeLength));
-    stableSortBy(p.transcriptWords, [](const TimelineTranscriptWord& w) { return w.start; });
+    assignIfChanged(p.subtitleSegments, removingEmptyTexts(normalizedTimedTexts(
+                                            p.subtitleSegments.toVector(), p,
+                                            rangeLaneOf<TimelineSubtitleSegment>().minimumLength)));
+    p.subtitleSegments.sortByTime();
+    assignIfChanged(p.transcriptWords,
+                    removingEmptyTexts(normalizedTimedTexts(p.transcriptWords.toVector(), p,
+                                                            timelineMinimumRangeLength)));
+    p.transcriptWords.sortByTime();
 
     // 21. to 23. Suggestions, redaction detections, text replacements.
     for (auto& s : p.autoEditSuggestions)

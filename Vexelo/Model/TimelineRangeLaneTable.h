@@ -5,9 +5,11 @@
 // normalisation lets one keep. Operations that treat every ranged lane alike walk this table with
 // forEachRangeLane instead of listing the lanes themselves.
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Vexelo/Foundation/Uuid.h"
@@ -37,25 +39,24 @@ enum class TimelineSelectionKind {
 // The shortest clip, range and project most rules keep.
 inline constexpr double timelineMinimumRangeLength = 0.08;
 
-template <class Item>
+template <class Item, class List = CowVector<Item>>
 struct TimelineRangeLane {
     using ItemType = Item;
 
     TimelineSelectionKind kind;
-    CowVector<Item> TimelineProject::*member;
+    List TimelineProject::*member;
     double Item::*start;
     double Item::*end;
     std::optional<Uuid> TimelineProject::*selectedID;
     double minimumLength;
 
-    CowVector<Item>& items(TimelineProject& project) const { return project.*member; }
-    const CowVector<Item>& items(const TimelineProject& project) const { return project.*member; }
+    List& items(TimelineProject& project) const { return project.*member; }
+    const List& items(const TimelineProject& project) const { return project.*member; }
 };
 
-template <class Item>
-TimelineRangeLane(TimelineSelectionKind, CowVector<Item> TimelineProject::*, double Item::*,
-                  double Item::*, std::optional<Uuid> TimelineProject::*, double)
-    -> TimelineRangeLane<Item>;
+template <class Item, class List>
+TimelineRangeLane(TimelineSelectionKind, List TimelineProject::*, double Item::*, double Item::*,
+                  std::optional<Uuid> TimelineProject::*, double) -> TimelineRangeLane<Item, List>;
 
 inline constexpr std::tuple timelineRangeLanes{
     TimelineRangeLane{TimelineSelectionKind::clip, &TimelineProject::trackClips,
@@ -106,9 +107,13 @@ void forEachRangeLane(Visit&& visit) {
 }
 
 // The table's row for the lane holding `Item`.
-template <class Item>
-constexpr const TimelineRangeLane<Item>& rangeLaneOf() {
-    return std::get<TimelineRangeLane<Item>>(timelineRangeLanes);
+template <class Item, std::size_t I = 0>
+constexpr const auto& rangeLaneOf() {
+    using Row = std::tuple_element_t<I, std::decay_t<decltype(timelineRangeLanes)>>;
+    if constexpr (std::is_same_v<typename Row::ItemType, Item>)
+        return std::get<I>(timelineRangeLanes);
+    else
+        return rangeLaneOf<Item, I + 1>();
 }
 
 // The id field a kind's selection lives in; none for the editor event, named by a signature.

@@ -135,6 +135,11 @@ void replaceIfPresent(CowVector<T>& field, const std::optional<std::vector<T>>& 
     if (saved) field = *saved;
 }
 
+template <class T, class Timing>
+void replaceIfPresent(RecordedLane<T, Timing>& field, const std::optional<std::vector<T>>& saved) {
+    if (saved) field.assign(*saved);
+}
+
 template <class T>
 void replaceOptionalIfPresent(std::optional<T>& field, const std::optional<T>& saved) {
     if (saved) field = saved;

@@ -12,6 +12,12 @@ std::optional<List> unlessEmpty(const List& list) {
     return list;
 }
 
+template <class T, class Timing>
+std::optional<std::vector<T>> unlessEmpty(const RecordedLane<T, Timing>& lane) {
+    if (lane.empty()) return std::nullopt;
+    return lane.toVector();
+}
+
 std::optional<bool> onlyWhen(bool value, bool written) {
     if (value != written) return std::nullopt;
     return value;

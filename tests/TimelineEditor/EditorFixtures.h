@@ -380,6 +380,14 @@ auto findByID(Lane& lane, const Uuid& id) -> decltype(&*std::begin(lane)) {
     return nullptr;
 }
 
+// A piece-table lane reads its items by value: the item with the id, if any.
+template <class T, class Timing>
+std::optional<T> findByID(const RecordedLane<T, Timing>& lane, const Uuid& id) {
+    for (const T& item : lane)
+        if (item.id == id) return item;
+    return std::nullopt;
+}
+
 // (start, end) of a range item; a point item gives (t, t); an agent event its span when it has
 // one; a browser event without a time gives NaN.
 template <class Item>

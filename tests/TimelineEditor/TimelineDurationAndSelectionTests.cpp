@@ -165,7 +165,7 @@ TEST(TimelineProjectDuration, OutPointAndPlayheadComeInButNotTheInPoint) {
     p.zoomSegments.pop_back();
     p.punch3DSegments.clear();
     p.visualAssets.clear();
-    p.subtitleSegments.resize(1);
+    p.subtitleSegments = {p.subtitleSegments.front()};
     p.redactionDetections.resize(1);  // the manual one, 5…7; the OCR one at 13…16 would not count
     p.textReplacementOverlays.clear();
     p.webcamLayoutSegments.resize(1);

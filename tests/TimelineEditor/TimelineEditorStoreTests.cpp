@@ -410,6 +410,88 @@ TEST_F(StoreTest, RippleCutSharesTheRecordingWithTheSnapshotBeforeIt) {
     EXPECT_EQ(s.project().keystrokeEvents.size(), 90u);
 }
 
+// Transcript words, subtitles and agent events: a cut rewrites only the items reaching into it;
+// every other slice is the snapshot's own or reads the arrays the lanes were made from.
+TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
+    TimelineProject p = smallProject();
+    p.duration = p.outPoint = p.sourceDuration = 200;
+    TimelineTrackClip clip;
+    clip.id = Uuid::random();
+    clip.trackID = "screen";
+    clip.end = clip.sourceEnd = 200;
+    p.trackClips = {clip};
+    std::vector<TimelineTranscriptWord> words;
+    std::vector<TimelineSubtitleSegment> cues;
+    std::vector<AgentSessionEvent> events;
+    for (int i = 0; i < 400; ++i)
+        words.push_back({Uuid::random(), 0.5 * i, 0.5 * i + 0.4, "w" + std::to_string(i)});
+    for (int i = 0; i < 50; ++i) cues.push_back({Uuid::random(), 4.0 * i, 4.0 * i + 3.5, "cue"});
+    for (int i = 0; i < 100; ++i) {
+        AgentSessionEvent e;
+        e.id = Uuid::random();
+        e.t = 2.0 * i;
+        if (i % 2) e.endT = 2.0 * i + 1.5;
+        events.push_back(e);
+    }
+    p.transcriptWords = words;
+    p.subtitleSegments = cues;
+    p.agentEvents = AgentEventLane(events);
+    const auto wordArray = p.transcriptWords.slices()[0].base;
+    const auto cueArray = p.subtitleSegments.slices()[0].base;
+    const auto eventArray = p.agentEvents.slices()[0].base;
+    TimelineEditorStore s(p, fakeEnvironment());
+    // The cuts start inside a word, a cue and an agent span, so each has an item to rewrite.
+    for (double at : {20.2, 50.2}) {
+        s.changeProject([&](TimelineProject& project) { rippleDeleteRange(project, at, at + 5); },
+                        TimelineProjectChangeHistory::recordUndoStep);
+    }
+    ASSERT_EQ(s.undoStack().size(), 2u);
+
+    auto check = [](const auto& before, const auto& after, const auto& original,
+                    std::size_t touched) {
+        std::size_t fresh = 0;
+        for (const auto& slice : after.slices()) {
+            if (slice.base == original) continue;
+            ++fresh;
+            // A rewritten item is one of a handful, never a copy of the lane.
+            EXPECT_LE(slice.size(), 2u);
+        }
+        EXPECT_LE(fresh, touched);
+        // Every slice before the second cut is the snapshot's.
+        EXPECT_EQ(after.slices()[0], before.slices()[0]);
+        std::size_t fromOriginal = 0;
+        for (const auto& slice : after.slices())
+            if (slice.base == original) fromOriginal += slice.size();
+        EXPECT_GE(fromOriginal + 8, after.size());
+    };
+    check(s.undoStack()[1].transcriptWords, s.project().transcriptWords, wordArray, 2);
+    check(s.undoStack()[1].subtitleSegments, s.project().subtitleSegments, cueArray, 2);
+    check(s.undoStack()[1].agentEvents, s.project().agentEvents, eventArray, 2);
+    EXPECT_EQ(s.undoStack()[0].transcriptWords.slices()[0].base, wordArray);
+
+    // And reads what cutting plain lists gives.
+    std::vector<TimelineTranscriptWord> expected;
+    for (TimelineTranscriptWord w : words) {
+        for (double at : {20.2, 50.2}) {
+            if (w.end <= at) continue;
+            if (w.start >= at && w.end <= at + 5) {
+                w.end = w.start = -1;
+                break;
+            }
+            w.start = w.start >= at + 5 ? w.start - 5 : std::min(w.start, at);
+            w.end = w.end > at + 5 ? w.end - 5 : at;
+        }
+        if (w.end > w.start) expected.push_back(w);
+    }
+    const std::vector<TimelineTranscriptWord> got = s.project().transcriptWords.toVector();
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].id, expected[i].id);
+        EXPECT_NEAR(got[i].start, expected[i].start, 1e-9);
+        EXPECT_NEAR(got[i].end, expected[i].end, 1e-9);
+    }
+}
+
 TEST_F(StoreTest, OpeningSmoothsOldTextReplacementSamplesAndCountsAsSaved) {
     TimelineProject p = smallProject();
     std::vector<TimelineRedactionSample> jittery;

@@ -31,7 +31,9 @@ TEST(TimelineLaneOrder, TimeOrderedLanesSortByStartKeepingTies) {
     std::reverse(p.zoomKeyframes.begin(), p.zoomKeyframes.end());
     p.punch3DSegments.push_back(tie(p.punch3DSegments[0], 201));
     p.punch3DSegments.front().start = 20;
-    std::reverse(p.subtitleSegments.begin(), p.subtitleSegments.end());
+    std::vector<TimelineSubtitleSegment> subtitles = p.subtitleSegments.toVector();
+    std::reverse(subtitles.begin(), subtitles.end());
+    p.subtitleSegments = subtitles;
     std::reverse(p.webcamLayoutSegments.begin(), p.webcamLayoutSegments.end());
     p.cursorVisibilitySegments.push_back(tie(p.cursorVisibilitySegments[0], 202));
     p.cursorVisibilitySegments.back().start = 1;

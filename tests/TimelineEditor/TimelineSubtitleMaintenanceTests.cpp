@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "EditorFixtures.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 
 namespace vexelo {
 namespace {
@@ -61,7 +65,9 @@ TEST(TimelineSubtitleMaintenance, NormalizeDropsEmptyItemsSortsAndFixesTheSelect
     p.subtitleSegments.push_back({tiny, 5, 5.00005, "tiny"});
     p.subtitleSegments.push_back({fixtureID(151), 5, 5.0002, "short"});
     p.subtitleSegments.push_back({fixtureID(152), std::nan(""), 6, "broken"});
-    p.transcriptWords.insert(p.transcriptWords.begin(), {fixtureID(153), 3, 2, "backwards"});
+    std::vector<TimelineTranscriptWord> words = p.transcriptWords.toVector();
+    words.insert(words.begin(), {fixtureID(153), 3, 2, "backwards"});
+    p.transcriptWords = words;
     p.transcriptWords.push_back({fixtureID(154), 0.5, 1, "early"});
     p.selectedSubtitleSegmentID = tiny;
     p.selectedAnnotationID = f.annotation;
@@ -290,6 +296,80 @@ TEST(TimelineSubtitleMaintenance, RevealingTheSubtitlesLane) {
     const TimelineProject before = none;
     EXPECT_FALSE(revealSubtitlesTrack(none));
     EXPECT_EQ(none, before);
+}
+
+// ---- Piece-table lanes ---------------------------------------------------------------------
+
+namespace piece_table {
+
+// The rules the lanes follow, on a plain list.
+void cutPlain(std::vector<TimelineTranscriptWord>& words, double start, double end) {
+    std::vector<TimelineTranscriptWord> kept;
+    for (TimelineTranscriptWord w : words) {
+        if (w.end <= start) {
+            kept.push_back(w);
+            continue;
+        }
+        if (w.start >= start && w.start < end && w.end <= end) continue;
+        const double s = w.start >= end ? w.start - (end - start) : std::min(w.start, start);
+        const double e = w.end > end ? w.end - (end - start) : start;
+        if (e <= s) continue;
+        w.start = s;
+        w.end = e;
+        kept.push_back(w);
+    }
+    words = kept;
+}
+
+void gapPlain(std::vector<TimelineTranscriptWord>& words, double at, double duration) {
+    for (auto& w : words) {
+        if (w.end <= at) continue;
+        if (w.start >= at) w.start += duration;
+        w.end += duration;
+    }
+}
+
+}  // namespace piece_table
+
+// Hundreds of cuts and gaps leave the words where the same edits leave a plain list, to 1e-9 s,
+// while the lane stays a short list of slices.
+TEST(TimelineSubtitleMaintenance, TranscriptLaneAgreesWithAPlainListAfterManyEdits) {
+    std::mt19937 rng(11);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<>(a, b)(rng); };
+    std::vector<TimelineTranscriptWord> plain;
+    double t = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const double start = t + uniform(0, 0.2);
+        t = start + uniform(0.05, 0.6);
+        plain.push_back({Uuid::random(), start, t, "w" + std::to_string(i)});
+    }
+    TimelineProject p;
+    p.transcriptWords = plain;
+    std::size_t mostSlices = 0;
+    for (int step = 0; step < 400; ++step) {
+        const double span = plain.empty() ? 10 : plain.back().end;
+        const double at = uniform(0, span);
+        if (step % 3 == 2) {
+            const double duration = uniform(0.1, 4);
+            shiftRangeLanesForGap(p, at, duration);
+            piece_table::gapPlain(plain, at, duration);
+        } else {
+            const double length = uniform(0.05, 3);
+            rippleSubtitleRange(p, at, at + length);
+            piece_table::cutPlain(plain, at, at + length);
+        }
+        mostSlices = std::max(mostSlices, p.transcriptWords.slices().size());
+        const std::vector<TimelineTranscriptWord> lane = p.transcriptWords.toVector();
+        ASSERT_EQ(lane.size(), plain.size()) << "step " << step;
+        for (std::size_t i = 0; i < lane.size(); ++i) {
+            ASSERT_EQ(lane[i].id, plain[i].id) << "step " << step;
+            ASSERT_EQ(lane[i].text, plain[i].text) << "step " << step;
+            ASSERT_NEAR(lane[i].start, plain[i].start, 1e-9) << "step " << step;
+            ASSERT_NEAR(lane[i].end, plain[i].end, 1e-9) << "step " << step;
+        }
+    }
+    EXPECT_GT(mostSlices, 20u);
+    EXPECT_LT(mostSlices, 400u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void importSubtitleSegments(TimelineEditorStore& store,
 
     store.notifying([&] {
         std::vector<TimelineSubtitleSegment> list;
-        if (!replaceExisting) list = store.project().subtitleSegments;
+        if (!replaceExisting) list = store.project().subtitleSegments.toVector();
         list.insert(list.end(), cleaned.begin(), cleaned.end());
         store.apply(TimelineEditOperation::SetSubtitleSegments{.value = std::move(list)});
         // Outside history (undoing the import restores the lane's visibility with the rest), but a

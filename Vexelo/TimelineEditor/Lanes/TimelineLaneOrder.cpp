@@ -25,7 +25,12 @@ bool stableSortIfNeeded(List& list, Less less) {
 
 template <class List>
 bool sortByStart(List& list) {
-    return stableSortIfNeeded(list, [](const auto& a, const auto& b) { return a.start < b.start; });
+    // A piece-table lane orders by its start and knows when it is already in order.
+    if constexpr (requires { list.sortByTime(); })
+        return list.sortByTime();
+    else
+        return stableSortIfNeeded(list,
+                                  [](const auto& a, const auto& b) { return a.start < b.start; });
 }
 
 template <class List>

@@ -18,7 +18,11 @@ constexpr double gapBoundsTolerance = 0.0001;
 
 template <class List>
 bool holdsID(const List& list, const Uuid& id) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.id == id; });
+    // A piece-table lane is searched in its arrays, without copying each item out.
+    if constexpr (requires { list.indexOfStored([](const auto&) { return true; }); })
+        return list.indexOfStored([&](const auto& e) { return e.id == id; }) < list.size();
+    else
+        return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.id == id; });
 }
 
 template <class List>

@@ -29,72 +29,61 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The list with start…end cut out and closed: items after it move earlier by its length, items
+// The lane with start…end cut out and closed: items after it move earlier by its length, items
 // inside it go, items across it lose the part inside. Returns whether anything moved or went.
-template <class Item>
-bool cutRange(CowVector<Item>& items, double start, double end) {
+// Items that start after the cut move as whole slices; only those ending past its start are read.
+template <class Lane>
+bool cutRange(Lane& items, double start, double end) {
     const double length = end - start;
-    std::vector<Item> kept;
-    kept.reserve(items.size());
-    bool changed = false;
-    for (const Item& item : items) {
-        const double s = item.start;
-        const double e = item.end;
-        if (e <= start) {
-            kept.push_back(item);
-            continue;
-        }
-        if (s < end && s >= start && e <= end) {
-            changed = true;
-            continue;
-        }
-        const double newStart = s >= end ? s - length : (s >= start ? start : s);
-        const double newEnd = e > end ? e - length : start;
-        changed = true;
-        if (newEnd <= newStart) continue;
-        Item moved = item;
-        moved.start = newStart;
-        moved.end = newEnd;
-        kept.push_back(std::move(moved));
-    }
-    if (changed) items = std::move(kept);
-    return changed;
+    const std::size_t tailFrom = items.isSortedByTime() ? items.upperBoundTime(end) : items.size();
+    return items.rewrite(
+        tailFrom, LaneTimeMap{1, -length},
+        [&](const auto& stored, const LaneTimeMap& map) { return !(map(stored.end) <= start); },
+        [&](auto item, auto& out) {
+            const double s = item.start;
+            const double e = item.end;
+            if (s < end && s >= start && e <= end) return;
+            const double newStart = s >= end ? s - length : (s >= start ? start : s);
+            const double newEnd = e > end ? e - length : start;
+            if (newEnd <= newStart) return;
+            item.start = newStart;
+            item.end = newEnd;
+            out.push_back(std::move(item));
+        });
 }
 
-// The list with the clip's span emptied in place: items inside it go, items across its ends are
+// The lane with the clip's span emptied in place: items inside it go, items across its ends are
 // cut back to it, and an item across the whole span splits in two (the right piece with a new id).
-template <class Item>
-bool liftRange(CowVector<Item>& items, double start, double end, double duration) {
-    std::vector<Item> kept;
-    kept.reserve(items.size());
-    bool changed = false;
-    for (const Item& item : items) {
-        const double s = item.start;
-        const double e = item.end;
-        const bool overlaps = e > start + subtitleTolerance && s < end - subtitleTolerance;
-        if (!overlaps) {
-            kept.push_back(item);
-            continue;
-        }
-        changed = true;
-        if (s >= start && e <= end) continue;
-        auto keepPiece = [&](Item piece, double pieceStart, double pieceEnd) {
-            if (!(pieceEnd > pieceStart + subtitleTolerance)) return;
-            piece.start = clampedOr(pieceStart, 0, duration, 0);
-            piece.end = clampedOr(pieceEnd, 0, duration, 0);
-            kept.push_back(std::move(piece));
-        };
-        const std::size_t before = kept.size();
-        if (s < start) keepPiece(item, s, std::min(start, e));
-        if (e > end) {
-            // Ids stay unique: the right piece takes a new one only when a left piece kept it.
-            Item right = item;
-            if (kept.size() > before) right.id = Uuid::random();
-            keepPiece(std::move(right), std::max(s, end), e);
-        }
-    }
-    if (changed) items = std::move(kept);
-    return changed;
+template <class Lane>
+bool liftRange(Lane& items, double start, double end, double duration) {
+    const std::size_t stop =
+        items.isSortedByTime() ? items.lowerBoundTime(end - subtitleTolerance) : items.size();
+    return items.rewrite(
+        stop, LaneTimeMap{},
+        [&](const auto& stored, const LaneTimeMap& map) {
+            return map(stored.end) > start + subtitleTolerance &&
+                   map(stored.start) < end - subtitleTolerance;
+        },
+        [&](auto item, auto& out) {
+            using Item = decltype(item);
+            const double s = item.start;
+            const double e = item.end;
+            if (s >= start && e <= end) return;
+            auto keepPiece = [&](Item piece, double pieceStart, double pieceEnd) {
+                if (!(pieceEnd > pieceStart + subtitleTolerance)) return;
+                piece.start = clampedOr(pieceStart, 0, duration, 0);
+                piece.end = clampedOr(pieceEnd, 0, duration, 0);
+                out.push_back(std::move(piece));
+            };
+            const std::size_t before = out.size();
+            if (s < start) keepPiece(item, s, std::min(start, e));
+            if (e > end) {
+                // Ids stay unique: the right piece takes a new one only when a left piece kept it.
+                Item right = item;
+                if (out.size() > before) right.id = Uuid::random();
+                keepPiece(std::move(right), std::max(s, end), e);
+            }
+        });
 }
 
 }  // namespace

@@ -195,7 +195,8 @@ std::vector<TimelineAutoEditSuggestion> TimelineAnalysisPasses::runFillerWordAna
     if (!m_engines.smartEditAnalyzer)
         std::rethrow_exception(missingAnalyser("smart-edit analyser"));
     std::vector<TimelineAutoEditSuggestion> suggestions =
-        m_engines.smartEditAnalyzer->fillerWordSuggestions(m_store.project().transcriptWords);
+        m_engines.smartEditAnalyzer->fillerWordSuggestions(
+            m_store.project().transcriptWords.toVector());
     m_store.apply(Op::SetAutoEditSuggestions{suggestions});
     m_store.apply(Op::SelectAutoEditSuggestion{
         suggestions.empty() ? std::nullopt : std::optional<Uuid>(suggestions.front().id)});

@@ -158,6 +158,18 @@ std::optional<std::size_t> indexOfID(const CowVector<T>& items, const Uuid& id) 
     return std::nullopt;
 }
 
+template <class T, class Timing>
+std::optional<std::size_t> indexOfID(const RecordedLane<T, Timing>& items, const Uuid& id) {
+    const std::size_t i = items.indexOfStored([&](const T& item) { return item.id == id; });
+    if (i == items.size()) return std::nullopt;
+    return i;
+}
+
+template <class T, class Timing>
+bool removeAllWithID(RecordedLane<T, Timing>& items, const Uuid& id) {
+    return erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
+}
+
 // Removes every item with the id; true when one was removed.
 template <class T>
 bool removeAllWithID(CowVector<T>& items, const Uuid& id) {

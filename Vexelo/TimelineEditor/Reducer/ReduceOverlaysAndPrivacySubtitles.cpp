@@ -36,7 +36,12 @@ bool reduce(TimelineEditContext& context, const Op::AddSubtitleSegment& payload)
     TimelineSubtitleSegment segment{Uuid::random(), clampedTimelineTime(p, payload.start),
                                     clampedTimelineTime(p, payload.end), payload.text};
     const Uuid id = segment.id;
-    p.subtitleSegments.push_back(std::move(segment));
+    // Where a stable sort by start puts it: after the cues starting at or before it.
+    if (p.subtitleSegments.isSortedByTime())
+        p.subtitleSegments.insert(p.subtitleSegments.upperBoundTime(segment.start),
+                                  std::move(segment));
+    else
+        p.subtitleSegments.push_back(std::move(segment));
     sortSubtitleSegments(p);
     p.selectedSubtitleSegmentID = id;
     return true;
@@ -46,7 +51,10 @@ bool reduce(TimelineEditContext& context, const Op::UpdateSubtitleSegmentText& p
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.subtitleSegments, payload.id);
     if (!index) return false;
-    p.subtitleSegments[*index].text = payload.text;
+    TimelineSubtitleSegment segment = p.subtitleSegments[*index];
+    if (segment.text == payload.text) return true;
+    segment.text = payload.text;
+    p.subtitleSegments.set(*index, std::move(segment));
     return true;
 }
 
@@ -56,8 +64,10 @@ bool reduce(TimelineEditContext& context, const Op::UpdateSubtitleSegmentRange& 
     if (!index) return false;
     const TimelineSpan span =
         rangeForEdit(p, payload.start, payload.end, payload.mode, timelineMinimumRangeLength);
-    p.subtitleSegments[*index].start = span.start;
-    p.subtitleSegments[*index].end = span.end;
+    TimelineSubtitleSegment segment = p.subtitleSegments[*index];
+    segment.start = span.start;
+    segment.end = span.end;
+    p.subtitleSegments.set(*index, std::move(segment));
     sortSubtitleSegments(p);
     return true;
 }

@@ -24,21 +24,29 @@ double clampedMovedTime(const TimelineProject& project, double x) {
 }
 
 // Carries the items overlapping the clip's old span by the offset; returns whether any moved.
-template <class Item>
-bool carry(const TimelineProject& project, CowVector<Item>& items, const TimelineTrackClip& clip,
+// Only the items that move are read and rewritten.
+template <class Lane>
+bool carry(const TimelineProject& project, Lane& items, const TimelineTrackClip& clip,
            double offset) {
-    bool changed = false;
-    for (Item& item : items) {
-        if (!(item.end > clip.start + kShiftTolerance && item.start < clip.end - kShiftTolerance))
-            continue;
-        double start = clampedMovedTime(project, item.start + offset);
-        double end = clampedMovedTime(project, item.end + offset);
-        if (start == item.start && end == item.end) continue;
-        item.start = start;
-        item.end = end;
-        changed = true;
-    }
-    return changed;
+    auto moved = [&](double start, double end, double& newStart, double& newEnd) {
+        if (!(end > clip.start + kShiftTolerance && start < clip.end - kShiftTolerance))
+            return false;
+        newStart = clampedMovedTime(project, start + offset);
+        newEnd = clampedMovedTime(project, end + offset);
+        return !(newStart == start && newEnd == end);
+    };
+    const std::size_t stop =
+        items.isSortedByTime() ? items.lowerBoundTime(clip.end - kShiftTolerance) : items.size();
+    return items.rewrite(
+        stop, LaneTimeMap{},
+        [&](const auto& stored, const LaneTimeMap& map) {
+            double s = 0, e = 0;
+            return moved(map(stored.start), map(stored.end), s, e);
+        },
+        [&](auto item, auto& out) {
+            moved(item.start, item.end, item.start, item.end);
+            out.push_back(std::move(item));
+        });
 }
 
 }  // namespace

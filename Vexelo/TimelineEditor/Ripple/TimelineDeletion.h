@@ -72,6 +72,36 @@ bool rippleDeleteLaneItem(const Uuid& id, CowVector<Item>& lane, StartField star
     return true;
 }
 
+// Moves the items that start at or after `from` earlier by `length` (times clamped at 0). Items
+// whose moved start cannot go below 0 move as whole slices.
+template <class Item, class Timing, class StartField, class EndField>
+void shiftLaneItemsFrom(RecordedLane<Item, Timing>& lane, StartField startField, EndField endField,
+                        double from, double length) {
+    const std::size_t tailFrom =
+        lane.isSortedByTime() && from - length >= 0 ? lane.lowerBoundTime(from) : lane.size();
+    lane.rewrite(
+        tailFrom, LaneTimeMap{1, -length},
+        [&](const Item& stored, const LaneTimeMap& map) { return map(stored.*startField) >= from; },
+        [&](Item item, std::vector<Item>& out) {
+            item.*startField = std::max(0.0, item.*startField - length);
+            item.*endField = std::max(0.0, item.*endField - length);
+            out.push_back(std::move(item));
+        });
+}
+
+template <class Item, class Timing, class StartField, class EndField>
+bool rippleDeleteLaneItem(const Uuid& id, RecordedLane<Item, Timing>& lane, StartField startField,
+                          EndField endField) {
+    auto found = std::find_if(lane.begin(), lane.end(), [&](const Item& i) { return i.id == id; });
+    if (found == lane.end()) return false;
+    const double deletedEnd = (*found).*endField;
+    const double length = deletedEnd - (*found).*startField;
+    if (!(length > 0)) return false;
+    erase_if(lane, [&](const Item& i) { return i.id == id; });
+    shiftLaneItemsFrom(lane, startField, endField, deletedEnd, length);
+    return true;
+}
+
 // ---- Selected gaps -----------------------------------------------------------------------
 
 // Whether the lane (and track) still has a gap within 0.0001 s of the selected one at both ends.
@@ -94,6 +124,12 @@ void shiftLaneItems(CowVector<Item>& lane, StartField startField, EndField endFi
             item.*endField = std::max(0.0, item.*endField - length);
         }
     }
+}
+
+template <class Item, class Timing, class StartField, class EndField>
+void shiftLaneItems(RecordedLane<Item, Timing>& lane, StartField startField, EndField endField,
+                    double rangeStart, double rangeEnd) {
+    shiftLaneItemsFrom(lane, startField, endField, rangeEnd, std::max(0.0, rangeEnd - rangeStart));
 }
 
 }  // namespace vexelo

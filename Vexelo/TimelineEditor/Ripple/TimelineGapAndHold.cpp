@@ -53,6 +53,23 @@ void shiftRangeLane(Lane& lane, const GapShift& shift, StartField startField, En
     for (auto& item : lane) shift.range(item, startField, endField);
 }
 
+// Items that start after the gap move as whole slices; only those ending past it are read.
+template <class T, class Timing, class StartField, class EndField>
+void shiftRangeLane(RecordedLane<T, Timing>& lane, const GapShift& shift, StartField startField,
+                    EndField endField) {
+    const std::size_t tailFrom =
+        lane.isSortedByTime() ? lane.upperBoundTime(shift.at) : lane.size();
+    lane.rewrite(
+        tailFrom, LaneTimeMap{1, shift.duration},
+        [&](const T& stored, const LaneTimeMap& map) {
+            return !(map(stored.*endField) <= shift.at);
+        },
+        [&](T item, std::vector<T>& out) {
+            shift.range(item, startField, endField);
+            out.push_back(std::move(item));
+        });
+}
+
 // The clip's source time at timeline time `time`, by its share of the clip's length.
 double sourceTimeAt(const TimelineTrackClip& clip, double time) {
     const double length = clip.end - clip.start;

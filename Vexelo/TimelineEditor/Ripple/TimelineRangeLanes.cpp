@@ -227,6 +227,46 @@ TimelineZoomSegment followingZoomSegment(const TimelineProject& project,
     return out;
 }
 
+// The agent events under a cut: the events after it move as whole slices and only those that
+// reach into it are read. An event whose end is not after its start is a point whose end stays;
+// a lane holding one is edited item by item.
+bool cutAgentEvents(AgentEventLane& lane, const Cut& cut) {
+    const bool pointsWithEnds = lane.indexOfStored([](const AgentSessionEvent& e) {
+        return e.endT && !isAgentRange(e);
+    }) < lane.size();
+    const std::size_t tailFrom = lane.isSortedByTime() && !(cut.ripple && pointsWithEnds)
+                                     ? lane.lowerBoundTime(cut.end)
+                                     : lane.size();
+    auto outcome = [&](const AgentSessionEvent& e) {
+        if (!isAgentRange(e)) return cutPointItem(cut, e);
+        using O = Outcome<AgentSessionEvent>;
+        auto r = cut.range(e.t, *e.endT);
+        if (!r) return O::drop();
+        if (r->first == e.t && r->second == *e.endT) return O::keep();
+        AgentSessionEvent moved = e;
+        moved.t = r->first;
+        moved.endT = r->second;
+        return O::replace(std::move(moved));
+    };
+    return lane.rewrite(
+        tailFrom, cut.ripple ? LaneTimeMap{1, -cut.length()} : LaneTimeMap{},
+        [&](const AgentSessionEvent& stored, const LaneTimeMap& map) {
+            // Times only: the same judgement as `outcome`, without copying the event.
+            const double t = map(stored.t);
+            if (stored.endT && map(*stored.endT) > t) {
+                const double e = map(*stored.endT);
+                auto r = cut.range(t, e);
+                return !r || r->first != t || r->second != e;
+            }
+            auto moved = cut.point(t);
+            return !moved || *moved != t;
+        },
+        [&](AgentSessionEvent e, std::vector<AgentSessionEvent>& out) {
+            Outcome<AgentSessionEvent> o = outcome(e);
+            if (o.replacement) out.push_back(std::move(*o.replacement));
+        });
+}
+
 bool dropShortZoomSegments(TimelineProject& project) {
     return rebuildLane(project.zoomSegments, [](const TimelineZoomSegment& s) {
         return s.end - s.start < kShortestZoomSegment ? Outcome<TimelineZoomSegment>::drop()
@@ -377,19 +417,7 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                               return O::replace(std::move(moved));
                           }) ||
               changed;
-    changed = rebuildLane(p.agentEvents,
-                          [&](const AgentSessionEvent& e) {
-                              if (!isAgentRange(e)) return cutPointItem(cut, e);
-                              using O = Outcome<AgentSessionEvent>;
-                              auto r = cut.range(e.t, *e.endT);
-                              if (!r) return O::drop();
-                              if (r->first == e.t && r->second == *e.endT) return O::keep();
-                              AgentSessionEvent moved = e;
-                              moved.t = r->first;
-                              moved.endT = r->second;
-                              return O::replace(std::move(moved));
-                          }) ||
-              changed;
+    changed = cutAgentEvents(p.agentEvents, cut) || changed;
 
     changed = sortZoomKeyframes(p) || changed;
     changed = sortZoomSegments(p) || changed;

@@ -92,6 +92,33 @@ bool mapRangeLane(CowVector<T>& lane, Start start, End end, Fn map) {
     return mapRangeLane(lane, start, end, map, [](T&) {});
 }
 
+// A piece-table lane: items that collapse go, items that start after the range move as whole
+// slices, and only the items the map changes before that are read.
+template <class T, class Timing, class Start, class End>
+bool mapRangeLane(RecordedLane<T, Timing>& lane, Start start, End end, const SpeedMap& map) {
+    bool changed = lane.rewrite(
+        lane.size(), LaneTimeMap{},
+        [&](const T& stored, const LaneTimeMap& m) {
+            return !(map(m(stored.*start)) < map(m(stored.*end)));
+        },
+        [](T, std::vector<T>&) {});
+    const std::size_t tailFrom = lane.isSortedByTime() ? lane.lowerBoundTime(map.b) : lane.size();
+    const LaneTimeMap tail{1, map.ripple ? map.newEnd - map.b : 0};
+    changed = lane.rewrite(
+                  tailFrom, tail,
+                  [&](const T& stored, const LaneTimeMap& m) {
+                      const double s = m(stored.*start), e = m(stored.*end);
+                      return map(s) != s || map(e) != e;
+                  },
+                  [&](T item, std::vector<T>& out) {
+                      item.*start = map(item.*start);
+                      item.*end = map(item.*end);
+                      out.push_back(std::move(item));
+                  }) ||
+              changed;
+    return changed;
+}
+
 bool sortSuggestionsByStart(CowVector<TimelineAutoEditSuggestion>& suggestions) {
     auto less = [](const auto& a, const auto& b) { return a.start < b.start; };
     const auto& read = suggestions;

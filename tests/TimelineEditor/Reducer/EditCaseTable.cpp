@@ -423,6 +423,11 @@ const T& at(const CowVector<T>& lane, std::size_t i) {
     return lane.at(i);
 }
 
+template <class T, class Timing>
+T at(const RecordedLane<T, Timing>& lane, std::size_t i) {
+    return lane[i];
+}
+
 std::vector<Uuid> clipIDs(const TimelineProject& p, const std::string& trackID) {
     std::vector<Uuid> ids;
     for (const auto& c : p.trackClips)
@@ -776,13 +781,13 @@ std::vector<EditCase> makeEditCases(const TimelineProject& p, double density) {
 
     // Subtitles, transcript, suggestions and their selection: 172 to 187. The list cases get
     // what a new transcription or scan hands over: every item anew.
-    std::vector<TimelineSubtitleSegment> retranscribed = subtitles;
+    std::vector<TimelineSubtitleSegment> retranscribed = subtitles.toVector();
     for (auto& s : retranscribed) {
         s.id = Uuid::random();
         s.text += ".";
     }
     add(Op::SetSubtitleSegments{.value = std::move(retranscribed)});
-    std::vector<TimelineTranscriptWord> words = p.transcriptWords;
+    std::vector<TimelineTranscriptWord> words = p.transcriptWords.toVector();
     for (auto& w : words) w.id = Uuid::random();
     add(Op::SetTranscriptWords{.value = std::move(words)});
     std::vector<TimelineAutoEditSuggestion> suggestions = p.autoEditSuggestions;

@@ -346,9 +346,9 @@ TEST(ReduceOverlaysAndPrivacy, AddedCuesHaveTheirTimesClampedButNotOrdered) {
         ASSERT_TRUE(reduceEdit(f.project, Op::AddSubtitleSegment{row.start, row.end, "New"}))
             << row.name;
         ASSERT_TRUE(f.project.selectedSubtitleSegmentID) << row.name;
-        const auto* cue =
+        const auto cue =
             fixtures::findByID(f.project.subtitleSegments, *f.project.selectedSubtitleSegmentID);
-        ASSERT_NE(cue, nullptr) << row.name;
+        ASSERT_TRUE(cue) << row.name;
         EXPECT_EQ(cue->start, row.storedStart) << row.name;
         EXPECT_EQ(cue->end, row.storedEnd) << row.name;
         EXPECT_EQ(cue->text, "New") << row.name;
@@ -379,7 +379,7 @@ TEST(ReduceOverlaysAndPrivacy, CueRangeEditsKeepEightyMilliseconds) {
         ASSERT_TRUE(reduceEdit(f.project, Op::UpdateSubtitleSegmentRange{f.subtitleHello, row.start,
                                                                          row.end, row.mode}))
             << row.name;
-        const auto* cue = fixtures::findByID(f.project.subtitleSegments, f.subtitleHello);
+        const auto cue = fixtures::findByID(f.project.subtitleSegments, f.subtitleHello);
         EXPECT_NEAR(cue->start, row.expectedStart, 1e-9) << row.name;
         EXPECT_NEAR(cue->end, row.expectedEnd, 1e-9) << row.name;
         EXPECT_TRUE(fixtures::unsortedLanes(f.project).empty()) << row.name;
@@ -390,7 +390,7 @@ TEST(ReduceOverlaysAndPrivacy, CueRangeEditsKeepEightyMilliseconds) {
     f.project.duration = 0.05;
     ASSERT_TRUE(reduceEdit(
         f.project, Op::UpdateSubtitleSegmentRange{f.subtitleHello, 0.01, 0.02, Mode::move}));
-    const auto* cue = fixtures::findByID(f.project.subtitleSegments, f.subtitleHello);
+    const auto cue = fixtures::findByID(f.project.subtitleSegments, f.subtitleHello);
     EXPECT_EQ(cue->start, 0);
     EXPECT_EQ(cue->end, 0.08);
 }
