@@ -1,5 +1,7 @@
 #include "Vexelo/Platform/X11/X11Grab.h"
 
+#include <xcb/composite.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -77,6 +79,36 @@ bool readInto(X11Connection& x, xcb_drawable_t drawable, int left, int top, int 
     return true;
 }
 
+// The window's own pixels, covered parts included: the Composite extension keeps a redirected
+// window in a pixmap of its own. Nothing when the server has no Composite 0.2; a window that a
+// compositing manager already redirects is read from its pixmap as it is.
+bool readRedirectedWindow(X11Connection& x, xcb_window_t window, X11Image& image) {
+    xcb_connection_t* c = x.connection();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_composite_id);
+    if (!extension || !extension->present) return false;
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<xcb_composite_query_version_reply_t> version(
+        xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), &error));
+    std::free(error);
+    if (!version || (version->major_version == 0 && version->minor_version < 2)) return false;
+
+    // Refused when another client redirects the window by hand; its pixmap is there anyway.
+    error = xcb_request_check(
+        c, xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
+    const bool redirectedHere = error == nullptr;
+    std::free(error);
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, window, pixmap));
+    const bool named = error == nullptr;
+    std::free(error);
+    const bool read = named && readInto(x, pixmap, 0, 0, image.width, image.height, image, 0, 0);
+    if (named) xcb_free_pixmap(c, pixmap);
+    if (redirectedHere)
+        xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_flush(c);
+    return read;
+}
+
 }  // namespace
 
 std::optional<X11Image> x11GrabWindow(X11Connection& x, std::uint32_t window) {
@@ -99,7 +131,9 @@ std::optional<X11Image> x11GrabWindow(X11Connection& x, std::uint32_t window) {
     image.width = geometry->width;
     image.height = geometry->height;
     image.pixels.assign(std::size_t(image.width) * image.height, 0xFF000000u);
-    // A viewable window can only be read where it lies on the screen.
+    if (readRedirectedWindow(x, window, image)) return image;
+    // Without Composite a viewable window can only be read where it lies on the screen, and
+    // what covers it is undefined there.
     const int left = std::max(0, -position->dst_x);
     const int top = std::max(0, -position->dst_y);
     const int right = std::min<int>(image.width, x.screen().width_in_pixels - position->dst_x);

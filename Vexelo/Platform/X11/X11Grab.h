@@ -1,7 +1,7 @@
 #pragma once
 
-// Still pictures of the screen through the core GetImage request: a window alone (what of it
-// lies on the screen) or an area of the root window.
+// Still pictures of the screen: a window alone (through the Composite extension, covered parts
+// included; without it, what of the window lies on the screen) or an area of the root window.
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +19,7 @@ struct X11Image {
 };
 
 // Nothing when the window is gone, not viewable, or its pixels are in a form this does not read.
-// Parts of the window beyond the screen's edges are black.
+// Without Composite, parts of the window beyond the screen's edges are black.
 std::optional<X11Image> x11GrabWindow(X11Connection& x, std::uint32_t window);
 
 // The area in root coordinates, clipped to the screen; nothing when nothing of it is on it.

@@ -216,6 +216,21 @@ TEST_F(CaptureSourceProviderTest, ThumbnailsShowTheSourcesPixelsOncePerSource) {
     EXPECT_TRUE(p->sourceThumbnails().count(display.id));
 }
 
+TEST_F(CaptureSourceProviderTest, ACoveredWindowsThumbnailShowsTheWindowNotWhatCoversIt) {
+    const auto red = m_scene->add({"Under", 100, 100, 400, 300, 0xFF0000, "Paint"});
+    m_scene->add({"Over", 50, 50, 600, 500, 0x0000FF, "Paint"});
+    auto p = provider();
+    refreshAndWait(*p, false);
+    const auto item = *p->sourceItem(CaptureSourceType::window(red));
+    bool done = false;
+    p->requestThumbnail(item, [&] { done = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return done; }));
+    ASSERT_TRUE(p->sourceThumbnails().count(item.id));
+    const QImage& thumbnail = p->sourceThumbnails().at(item.id);
+    EXPECT_EQ(QColor(thumbnail.pixel(130, 97)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(thumbnail.pixel(10, 10)), QColor(255, 0, 0));
+}
+
 TEST_F(CaptureSourceProviderTest, ACaptureThatFailsLeavesNoThumbnailAndNoMark) {
     const auto gone = m_scene->add({"Gone soon", 0, 0, 300, 300, 0x123456, "App"});
     auto p = provider();
