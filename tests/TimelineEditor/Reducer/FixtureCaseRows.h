@@ -14,6 +14,9 @@
 
 namespace vexelo::reducertest {
 
+// An id that no fixture item has.
+inline const Uuid missing = fixtures::fixtureID(250);
+
 struct CaseRow {
     const char* name;
     std::function<void(fixtures::EditorFixture&)> setup;

@@ -36,9 +36,9 @@ using reducertest::runCaseRows;
 using Fields = std::vector<std::string>;
 using Spans = std::vector<std::pair<double, double>>;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-const Uuid missing = fixtureID(250);
+using reducertest::inf;
+using reducertest::missing;
+using reducertest::nan;
 
 TimelineAutoEditSuggestion suggestion(const Uuid& id, double start, double end) {
     TimelineAutoEditSuggestion s;

@@ -29,10 +29,10 @@ using reducertest::reduceEdit;
 using Fields = std::vector<std::string>;
 using Spans = std::vector<std::pair<double, double>>;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
-const Uuid missing = fixtureID(250);
+using reducertest::missing;
 const Uuid titlePresetID = fixtureID(100);
 const Uuid calloutPresetID = fixtureID(101);
 
@@ -74,7 +74,7 @@ TimelineVisualAsset assetAt(const Uuid& id, double start, double end) {
 // ---- Every case: its flag and exactly the fields it touches --------------------------------
 
 // Every row starts with a project title-card preset that is the title-card default.
-void runCaseRows(const std::vector<CaseRow>& rows) {
+void runOverlayCaseRows(const std::vector<CaseRow>& rows) {
     reducertest::runCaseRows(rows, [](EditorFixture& f) {
         f.project.annotationPresets = {titlePreset(titlePresetID, 10)};
         f.project.annotationDefaultPresets.titleCardPresetID = titlePresetID;
@@ -88,7 +88,7 @@ void hideTrack(TimelineProject& p, TimelineTrackKind kind) {
 
 TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
     TimelineAnnotation withNaN = annotationAt(fixtureID(120), nan, 3);
-    runCaseRows({
+    runOverlayCaseRows({
         {"add",
          nullptr,
          [](auto&) { return Op::AddAnnotation{annotationAt(fixtureID(120), 1, 2)}; },
@@ -185,7 +185,7 @@ TEST(ReduceOverlaysAndPrivacy, AnnotationCasesReportAndTouchOnlyTheirFields) {
 TEST(ReduceOverlaysAndPrivacy, PresetCasesReportAndTouchOnlyTheirFields) {
     TimelineAnnotationPreset broken = titlePreset(fixtureID(102), 3);
     std::get<TimelineTitleCardPresetStyle>(broken.kind.value).fontSize = nan;
-    runCaseRows({
+    runOverlayCaseRows({
         {"add",
          nullptr,
          [](auto&) { return Op::AddAnnotationPreset{calloutPreset(calloutPresetID, 1)}; },
@@ -280,7 +280,7 @@ TEST(ReduceOverlaysAndPrivacy, VisualAssetCasesReportAndTouchOnlyTheirFields) {
     undated.importedAt = Date{nan};
     TimelineVisualAsset offCanvas = assetAt(fixtureID(111), 1, 2);
     offCanvas.frame.width = inf;
-    runCaseRows({
+    runOverlayCaseRows({
         {"add library item",
          nullptr,
          [&](auto&) { return Op::AddVisualAssetLibraryItem{item}; },

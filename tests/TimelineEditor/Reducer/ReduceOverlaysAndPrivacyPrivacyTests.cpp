@@ -29,9 +29,9 @@ using reducertest::runCaseRows;
 using Fields = std::vector<std::string>;
 using Spans = std::vector<std::pair<double, double>>;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-const Uuid missing = fixtureID(250);
+using reducertest::inf;
+using reducertest::missing;
+using reducertest::nan;
 
 TimelineRedactionDetection redaction(const Uuid& id, double start, double end, Origin origin,
                                      int row = 0) {

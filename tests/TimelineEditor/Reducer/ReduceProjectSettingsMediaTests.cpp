@@ -22,8 +22,8 @@ using fixtures::fixtureID;
 using fixtures::fixtureTrack;
 using reducertest::reduceEdit;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
 TimelineMediaItem mediaItem(std::uint8_t id, std::optional<std::string> path, double duration,
                             double importedAt = 0) {

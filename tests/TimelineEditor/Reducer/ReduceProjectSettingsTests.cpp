@@ -24,8 +24,8 @@ using fixtures::changedFields;
 using reducertest::reduceEdit;
 using Fields = std::vector<std::string>;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
 TimelineProject settingsProject() {
     TimelineProject p;

@@ -27,7 +27,7 @@ using fixtures::fixtureTrack;
 using fixtures::makeEditorFixture;
 using reducertest::reduceEdit;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using reducertest::nan;
 
 std::vector<std::string> noFields() {
     return {};

@@ -15,8 +15,8 @@ using Op = TimelineEditOperation;
 using fixtures::changedFields;
 using reducertest::reduceEdit;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
 // Every subtitle setter writes one field and nothing else, reports a change and brings the
 // value into its range.

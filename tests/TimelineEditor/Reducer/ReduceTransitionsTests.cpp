@@ -22,8 +22,8 @@ using fixtures::fixtureID;
 using fixtures::fixtureTrack;
 using reducertest::reduceEdit;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
 // A screen track "screen" holding clips that touch at 2 (different sources, so the seam is a
 // real cut), and an audio track with the same seam.

@@ -21,7 +21,7 @@ using fixtures::fixtureTrack;
 using fixtures::spans;
 using reducertest::reduceEdit;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using reducertest::nan;
 
 using Spans = std::vector<std::pair<double, double>>;
 

@@ -26,8 +26,8 @@ using fixtures::fixtureTrack;
 using fixtures::spans;
 using reducertest::reduceEdit;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
 // A 10 s project with hidden zoom and punch tracks and nothing on its lanes.
 TimelineProject emptyProject(double duration = 10) {
@@ -81,7 +81,7 @@ void expectNoChange(TimelineProject p, const TimelineEditOperation& op) {
 
 const Uuid A = fixtureID(1);
 const Uuid B = fixtureID(2);
-const Uuid missing = fixtureID(99);
+const Uuid absentID = fixtureID(99);
 const Uuid K1 = fixtureID(11);
 const Uuid K2 = fixtureID(12);
 
@@ -122,7 +122,7 @@ TEST(ReduceZoomAndCursor, AddZoomSegmentFindsRoomNearTheTime) {
         SCOPED_TRACE(r.name);
         TimelineProject p = emptyProject(r.duration);
         p.zoomSegments = r.lane;
-        p.selectedPunch3DSegmentID = missing;
+        p.selectedPunch3DSegmentID = absentID;
         const Op op = Op::AddZoomSegment{.at = r.at, .source = "manual.toolbar"};
         if (!r.expected) {
             expectNoChange(p, op);
@@ -211,7 +211,7 @@ TEST(ReduceZoomAndCursor, ZoomRangeEditStaysBetweenItsNeighbours) {
     }
     TimelineProject p = emptyProject();
     p.zoomSegments = {zoomSegment(A, 0, 2)};
-    expectNoChange(p, Op::SetZoomSegmentRange{missing, 1, 3, Mode::move});
+    expectNoChange(p, Op::SetZoomSegmentRange{absentID, 1, 3, Mode::move});
 }
 
 TEST(ReduceZoomAndCursor, ZoomRangeEditCarriesOrCutsTheCameraPath) {
@@ -353,7 +353,7 @@ TEST(ReduceZoomAndCursor, ZoomSegmentSettersClampAndMarkTheSegment) {
         r.check(p.zoomSegments[0]);
         EXPECT_TRUE(isUserEdited(p.zoomSegments[0]));
         EXPECT_EQ(changedFields(emptyProject(), p), Fields{"zoomSegments"});
-        expectNoChange(p, r.op(missing));
+        expectNoChange(p, r.op(absentID));
     }
     // A short segment still gets the 0.05 s floor; the same value again still reports a change.
     TimelineProject p = emptyProject();
@@ -397,7 +397,7 @@ TEST(ReduceZoomAndCursor, DeleteZoomSegmentShortensTheProjectAndTheSelection) {
     EXPECT_EQ(p.selectedZoomSegmentID, B);
     EXPECT_EQ(p.selectedPunch3DSegmentID, fixtureID(40));
 
-    expectNoChange(project(), Op::DeleteZoomSegment{missing});
+    expectNoChange(project(), Op::DeleteZoomSegment{absentID});
 }
 
 TEST(ReduceZoomAndCursor, DuplicateZoomSegmentPlacesAManualCopyAfterTheSource) {
@@ -442,7 +442,7 @@ TEST(ReduceZoomAndCursor, DuplicateZoomSegmentPlacesAManualCopyAfterTheSource) {
     // The source is untouched.
     EXPECT_EQ(p.zoomSegments[0], s);
 
-    expectNoChange(p, Op::DuplicateZoomSegment{missing});
+    expectNoChange(p, Op::DuplicateZoomSegment{absentID});
     TimelineProject full = emptyProject();
     full.zoomSegments = {zoomSegment(A, 0, 10)};
     expectNoChange(full, Op::DuplicateZoomSegment{A});
@@ -455,7 +455,7 @@ TEST(ReduceZoomAndCursor, SplitZoomSegmentSelectsTheRightPart) {
     EXPECT_EQ(spans(p.zoomSegments), (Spans{{2, 4}, {4, 6}}));
     EXPECT_EQ(p.selectedZoomSegmentID, p.zoomSegments[1].id);
     expectNoChange(p, Op::SplitZoomSegment{A, 2.05});
-    expectNoChange(p, Op::SplitZoomSegment{missing, 3});
+    expectNoChange(p, Op::SplitZoomSegment{absentID, 3});
 }
 
 // ---- The single-kind select rule --------------------------------------------------------------
@@ -501,8 +501,8 @@ TEST(ReduceZoomAndCursor, SelectingOneKindClearsTheOthersButTransitionsAndVisual
         SCOPED_TRACE(r.name);
         // The id is not looked up.
         TimelineProject p = everythingSelected();
-        EXPECT_FALSE(reduceEdit(p, r.op(missing)));
-        EXPECT_EQ(p.*r.field, missing);
+        EXPECT_FALSE(reduceEdit(p, r.op(absentID)));
+        EXPECT_EQ(p.*r.field, absentID);
         for (Field f : cleared) {
             if (f != r.field) {
                 EXPECT_FALSE(p.*f);
@@ -571,7 +571,7 @@ TEST(ReduceZoomAndCursor, AddCameraKeyframeFramesWhatTheCameraShows) {
                                    [](const auto& a, const auto& b) { return a.t < b.t; }));
         EXPECT_TRUE(isUserEdited(edited));
     }
-    expectNoChange(emptyProject(), Op::AddZoomCameraKeyframe{missing, 3});
+    expectNoChange(emptyProject(), Op::AddZoomCameraKeyframe{absentID, 3});
 }
 
 TEST(ReduceZoomAndCursor, AddedCameraKeyframeKeepsThePictureAsItWas) {
@@ -647,13 +647,14 @@ TEST(ReduceZoomAndCursor, CameraKeyframeEditsKeepEasesWithinTheirGaps) {
     EXPECT_EQ(path(p)[0].curve, TimelineZoomCurve::snappy);
 
     // A segment or keyframe that does not exist changes nothing.
-    for (const Op& op : {Op(Op::MoveZoomCameraKeyframe{A, missing, 3}),
-                         Op(Op::MoveZoomCameraKeyframe{missing, K1, 3}),
-                         Op(Op::UpdateZoomCameraKeyframeRegion{A, missing, {0, 0, 1, 1}}),
-                         Op(Op::SetZoomCameraKeyframeEase{A, missing, 1}),
-                         Op(Op::SetZoomCameraKeyframeCurve{missing, K1, TimelineZoomCurve::linear}),
-                         Op(Op::DeleteZoomCameraKeyframe{A, missing}),
-                         Op(Op::DeleteZoomCameraKeyframe{missing, K1})}) {
+    for (const Op& op :
+         {Op(Op::MoveZoomCameraKeyframe{A, absentID, 3}),
+          Op(Op::MoveZoomCameraKeyframe{absentID, K1, 3}),
+          Op(Op::UpdateZoomCameraKeyframeRegion{A, absentID, {0, 0, 1, 1}}),
+          Op(Op::SetZoomCameraKeyframeEase{A, absentID, 1}),
+          Op(Op::SetZoomCameraKeyframeCurve{absentID, K1, TimelineZoomCurve::linear}),
+          Op(Op::DeleteZoomCameraKeyframe{A, absentID}),
+          Op(Op::DeleteZoomCameraKeyframe{absentID, K1})}) {
         SCOPED_TRACE(op.caseName());
         expectNoChange(project(), op);
     }
@@ -707,7 +708,7 @@ TEST(ReduceZoomAndCursor, PunchRangeEditKeepsSixTenthsAndShrinksTheRamps) {
     // Ramps that fit are left alone.
     ASSERT_TRUE(reduceEdit(p, Op::SetPunch3DSegmentRange{A, 0, 3, Mode::trimStart}));
     EXPECT_EQ(p.punch3DSegments[0].entryDuration, 0.4);
-    expectNoChange(p, Op::SetPunch3DSegmentRange{missing, 0, 3, Mode::move});
+    expectNoChange(p, Op::SetPunch3DSegmentRange{absentID, 0, 3, Mode::move});
 }
 
 TEST(ReduceZoomAndCursor, PunchSettersClampTheirValues) {
@@ -798,7 +799,7 @@ TEST(ReduceZoomAndCursor, PunchSettersClampTheirValues) {
         // Punch setters neither re-sort nor select.
         EXPECT_EQ(p.punch3DSegments[1].id, B);
         EXPECT_EQ(changedFields(emptyProject(), p), Fields{"punch3DSegments"});
-        expectNoChange(p, r.op(missing));
+        expectNoChange(p, r.op(absentID));
     }
 }
 
@@ -809,7 +810,7 @@ TEST(ReduceZoomAndCursor, PunchDeleteAndDuplicate) {
 
     // A delete of nothing still reports a change and leaves the lane as it was.
     const TimelineProject before = p;
-    EXPECT_TRUE(reduceEdit(p, Op::DeletePunch3DSegment{missing}));
+    EXPECT_TRUE(reduceEdit(p, Op::DeletePunch3DSegment{absentID}));
     EXPECT_EQ(changedFields(before, p), Fields{});
 
     // A copy starts at the source's end and stops at the timeline's end.
@@ -825,7 +826,7 @@ TEST(ReduceZoomAndCursor, PunchDeleteAndDuplicate) {
     EXPECT_EQ(std::make_pair(copyOfB->start, copyOfB->end), std::make_pair(3.0, 4.0));
     EXPECT_EQ(copyOfB->intensity, 0.6);
     EXPECT_EQ(fixtures::unsortedLanes(p), Fields{});
-    expectNoChange(p, Op::DuplicatePunch3DSegment{missing});
+    expectNoChange(p, Op::DuplicatePunch3DSegment{absentID});
 
     ASSERT_TRUE(reduceEdit(p, Op::DeletePunch3DSegment{*p.selectedPunch3DSegmentID}));
     EXPECT_FALSE(p.selectedPunch3DSegmentID);
@@ -879,17 +880,17 @@ TEST(ReduceZoomAndCursor, ZoomKeyframes) {
 
     // Deletes report a change even when nothing matched.
     const TimelineProject before = p;
-    EXPECT_TRUE(reduceEdit(p, Op::DeleteZoomKeyframe{missing}));
+    EXPECT_TRUE(reduceEdit(p, Op::DeleteZoomKeyframe{absentID}));
     EXPECT_EQ(changedFields(before, p), Fields{});
     const Uuid selected = *p.selectedZoomKeyframeID;
     ASSERT_TRUE(reduceEdit(p, Op::DeleteZoomKeyframe{selected}));
     EXPECT_FALSE(p.selectedZoomKeyframeID);
     EXPECT_EQ(p.zoomKeyframes.size(), 2u);
 
-    for (const Op& op : {Op(Op::MoveZoomKeyframe{missing, 1}),
-                         Op(Op::UpdateZoomKeyframeRegion{missing, {0, 0, 1, 1}}),
-                         Op(Op::UpdateZoomInterpolation{missing, TimelineInterpolation::hold}),
-                         Op(Op::DuplicateZoomKeyframe{missing})}) {
+    for (const Op& op : {Op(Op::MoveZoomKeyframe{absentID, 1}),
+                         Op(Op::UpdateZoomKeyframeRegion{absentID, {0, 0, 1, 1}}),
+                         Op(Op::UpdateZoomInterpolation{absentID, TimelineInterpolation::hold}),
+                         Op(Op::DuplicateZoomKeyframe{absentID})}) {
         SCOPED_TRACE(op.caseName());
         expectNoChange(p, op);
     }
@@ -1002,15 +1003,15 @@ TEST(ReduceZoomAndCursor, CursorVisibilityEditsSplitsAndDeletes) {
     p = project();
     p.selectedCursorVisibilitySegmentID = A;
     const TimelineProject before = p;
-    EXPECT_TRUE(reduceEdit(p, Op::DeleteCursorVisibilitySegment{missing}));
+    EXPECT_TRUE(reduceEdit(p, Op::DeleteCursorVisibilitySegment{absentID}));
     EXPECT_EQ(changedFields(before, p), Fields{});
     ASSERT_TRUE(reduceEdit(p, Op::DeleteCursorVisibilitySegment{A}));
     EXPECT_EQ(spans(p.cursorVisibilitySegments), (Spans{{6, 8}}));
     EXPECT_FALSE(p.selectedCursorVisibilitySegmentID);
 
-    for (const Op& op : {Op(Op::SetCursorVisibilitySegmentRange{missing, 0, 1, Mode::move}),
-                         Op(Op::UpdateCursorVisibilitySegment{missing, true}),
-                         Op(Op::SplitCursorVisibilitySegment{missing, 3})}) {
+    for (const Op& op : {Op(Op::SetCursorVisibilitySegmentRange{absentID, 0, 1, Mode::move}),
+                         Op(Op::UpdateCursorVisibilitySegment{absentID, true}),
+                         Op(Op::SplitCursorVisibilitySegment{absentID, 3})}) {
         SCOPED_TRACE(op.caseName());
         expectNoChange(project(), op);
     }

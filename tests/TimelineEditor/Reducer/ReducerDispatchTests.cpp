@@ -20,8 +20,8 @@ namespace {
 using Op = TimelineEditOperation;
 using Group = TimelineEditHandlerGroup;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using reducertest::inf;
+using reducertest::nan;
 
 // The handler of each case, written out from the ranges the reducer is organised by.
 Group expectedHandler(std::size_t n) {
