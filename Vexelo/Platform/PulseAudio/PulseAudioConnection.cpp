@@ -182,8 +182,8 @@ void PulseAudioConnection::startRecording(const PulseAudioSource& source, Buffer
     LoopLock lock(m_loop);
     if (m_stream) throw PulseAudioError("A record stream is already open.");
     const unsigned channels = std::clamp(source.channels, 1u, unsigned{PA_CHANNELS_MAX});
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, static_cast<std::uint8_t>(channels)};
-    m_stream = pa_stream_new(m_context, "Microphone level", &spec, nullptr);
+    pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, 48000, static_cast<std::uint8_t>(channels)};
+    m_stream = pa_stream_new(m_context, "Microphone level", &sampleFormat, nullptr);
     if (!m_stream) throw PulseAudioError(contextError(m_context));
     m_handler = std::move(handler);
     pa_stream_set_state_callback(
@@ -208,7 +208,8 @@ void PulseAudioConnection::startRecording(const PulseAudioSource& source, Buffer
     // Buffers of about 10 ms, so the level follows the voice.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+    attr.fragsize =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &sampleFormat));
     if (pa_stream_connect_record(m_stream, source.name.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) <
         0) {
         std::string reason = contextError(m_context);

@@ -18,7 +18,7 @@ using test::XvfbServer;
 // root window's _NET_CLIENT_LIST as a window manager would.
 class SourceScene {
 public:
-    struct Spec {
+    struct WindowLook {
         std::string title;
         int x, y, width, height;
         std::uint32_t colour;  // 0xRRGGBB
@@ -34,31 +34,31 @@ public:
     }
     ~SourceScene() { xcb_disconnect(m_c); }
 
-    xcb_window_t add(const Spec& spec) {
+    xcb_window_t add(const WindowLook& look) {
         const xcb_window_t w = xcb_generate_id(m_c);
-        const std::uint32_t values[] = {spec.colour, 0};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, std::int16_t(spec.x),
-                          std::int16_t(spec.y), std::uint16_t(spec.width),
-                          std::uint16_t(spec.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        const std::uint32_t values[] = {look.colour, 0};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, std::int16_t(look.x),
+                          std::int16_t(look.y), std::uint16_t(look.width),
+                          std::uint16_t(look.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
                           values);
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"),
-                            atom("UTF8_STRING"), 8, std::uint32_t(spec.title.size()),
-                            spec.title.data());
-        if (spec.wmClass) {
-            const std::string value = *spec.wmClass + '\0' + *spec.wmClass + '\0';
+                            atom("UTF8_STRING"), 8, std::uint32_t(look.title.size()),
+                            look.title.data());
+        if (look.wmClass) {
+            const std::string value = *look.wmClass + '\0' + *look.wmClass + '\0';
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
                                 8, std::uint32_t(value.size()), value.data());
         }
-        if (spec.pid)
+        if (look.pid)
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"),
-                                XCB_ATOM_CARDINAL, 32, 1, &spec.pid);
-        if (spec.hidden) {
+                                XCB_ATOM_CARDINAL, 32, 1, &look.pid);
+        if (look.hidden) {
             const xcb_atom_t hidden = atom("_NET_WM_STATE_HIDDEN");
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM,
                                 32, 1, &hidden);
         }
-        if (spec.mapped) xcb_map_window(m_c, w);
+        if (look.mapped) xcb_map_window(m_c, w);
         m_clients.push_back(w);
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_NET_CLIENT_LIST"),
                             XCB_ATOM_WINDOW, 32, std::uint32_t(m_clients.size()), m_clients.data());
