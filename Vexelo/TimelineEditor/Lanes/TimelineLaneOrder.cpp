@@ -11,28 +11,6 @@ namespace {
 
 constexpr double startTolerance = 0.0001;
 
-// Sorts only when something is out of order, so a sorted list keeps its storage and reports no
-// change. The comparators may not be strict weak orders (tolerances, NaN); a stable merge sort
-// stays within bounds for those and leaves the ties alone.
-template <class List, class Less>
-bool stableSortIfNeeded(List& list, Less less) {
-    // Read first: a sorted copy-on-write list keeps the storage it shares.
-    const List& read = list;
-    if (std::is_sorted(read.begin(), read.end(), less)) return false;
-    std::stable_sort(list.begin(), list.end(), less);
-    return true;
-}
-
-template <class List>
-bool sortByStart(List& list) {
-    // A piece-table lane orders by its start and knows when it is already in order.
-    if constexpr (requires { list.sortByTime(); })
-        return list.sortByTime();
-    else
-        return stableSortIfNeeded(list,
-                                  [](const auto& a, const auto& b) { return a.start < b.start; });
-}
-
 template <class List>
 bool sortByStartTime(List& list) {
     return stableSortIfNeeded(
@@ -97,7 +75,7 @@ bool sortTrackClips(TimelineProject& project) {
 }
 
 bool sortZoomSegments(TimelineProject& project) {
-    return sortByStart(project.zoomSegments);
+    return sortByStartIfNeeded(project.zoomSegments);
 }
 
 bool sortZoomKeyframes(TimelineProject& project) {
@@ -106,23 +84,23 @@ bool sortZoomKeyframes(TimelineProject& project) {
 }
 
 bool sortPunch3DSegments(TimelineProject& project) {
-    return sortByStart(project.punch3DSegments);
+    return sortByStartIfNeeded(project.punch3DSegments);
 }
 
 bool sortSubtitleSegments(TimelineProject& project) {
-    return sortByStart(project.subtitleSegments);
+    return sortByStartIfNeeded(project.subtitleSegments);
 }
 
 bool sortTranscriptWords(TimelineProject& project) {
-    return sortByStart(project.transcriptWords);
+    return sortByStartIfNeeded(project.transcriptWords);
 }
 
 bool sortWebcamLayoutSegments(TimelineProject& project) {
-    return sortByStart(project.webcamLayoutSegments);
+    return sortByStartIfNeeded(project.webcamLayoutSegments);
 }
 
 bool sortCursorVisibilitySegments(TimelineProject& project) {
-    return sortByStart(project.cursorVisibilitySegments);
+    return sortByStartIfNeeded(project.cursorVisibilitySegments);
 }
 
 bool sortAnnotations(TimelineProject& project) {
@@ -134,7 +112,7 @@ bool sortVisualAssets(TimelineProject& project) {
 }
 
 bool sortChapters(TimelineProject& project) {
-    return sortByStart(project.chapters);
+    return sortByStartIfNeeded(project.chapters);
 }
 
 bool sortAnnotationPresets(TimelineProject& project) {

@@ -42,6 +42,29 @@ void sortAnnotationPresetList(std::vector<TimelineAnnotationPreset>& presets);
 void sortTracksByLaneOrder(std::vector<TimelineTrack>& tracks);
 void sortTracksByLaneOrder(CowVector<TimelineTrack>& tracks);
 
+// Sorts only when something is out of order, so a sorted list keeps its storage and reports no
+// change. The comparators may not be strict weak orders (tolerances, NaN); a stable merge sort
+// stays within bounds for those and leaves the ties alone.
+template <class List, class Less>
+bool stableSortIfNeeded(List& list, Less less) {
+    // Read first: a sorted copy-on-write list keeps the storage it shares.
+    const List& read = list;
+    if (std::is_sorted(read.begin(), read.end(), less)) return false;
+    std::stable_sort(list.begin(), list.end(), less);
+    return true;
+}
+
+// Stable ascending order by `start` when out of order; true when it was.
+template <class List>
+bool sortByStartIfNeeded(List& list) {
+    // A piece-table lane orders by its start and knows when it is already in order.
+    if constexpr (requires { list.sortByTime(); })
+        return list.sortByTime();
+    else
+        return stableSortIfNeeded(list,
+                                  [](const auto& a, const auto& b) { return a.start < b.start; });
+}
+
 // Stable-sorts a lane of items with a time `t` when it is out of order (readers look times up in
 // order); true when it was.
 template <class Lane>

@@ -142,14 +142,6 @@ std::vector<T> finiteItems(const std::vector<T>& items) {
     return out;
 }
 
-// Stable ascending order by `start`; a list already in order is left untouched.
-template <class T>
-void sortByStart(CowVector<T>& items) {
-    auto less = [](const T& a, const T& b) { return a.start < b.start; };
-    if (!std::is_sorted(items.begin(), items.end(), less))
-        std::stable_sort(items.begin(), items.end(), less);
-}
-
 // The index of the first item with the id, or none.
 template <class T>
 std::optional<std::size_t> indexOfID(const CowVector<T>& items, const Uuid& id) {

@@ -55,7 +55,7 @@ void recentreRepresentativeTime(T& item) {
 bool reduce(TimelineEditContext& context, const Op::SetRedactionDetections& payload) {
     TimelineProject& p = context.project;
     p.redactionDetections = finiteItems(payload.value);
-    sortByStart(p.redactionDetections);
+    sortByStartIfNeeded(p.redactionDetections);
     std::unordered_set<Uuid> ids;
     for (const TimelineRedactionDetection& d : p.redactionDetections) ids.insert(d.id);
     erase_if(p.redactionSettings.dismissedDetectionIDs,
@@ -146,7 +146,7 @@ bool reduce(TimelineEditContext& context, const Op::TrimManualRedaction& payload
 bool reduce(TimelineEditContext& context, const Op::SetTextReplacementOverlays& payload) {
     TimelineProject& p = context.project;
     p.textReplacementOverlays = finiteItems(payload.value);
-    sortByStart(p.textReplacementOverlays);
+    sortByStartIfNeeded(p.textReplacementOverlays);
     if (p.selectedTextReplacementOverlayID &&
         !indexOfID(p.textReplacementOverlays, *p.selectedTextReplacementOverlayID))
         p.selectedTextReplacementOverlayID.reset();
@@ -161,7 +161,7 @@ bool reduce(TimelineEditContext& context, const Op::InsertTextReplacementOverlay
         p.textReplacementOverlays[*index] = payload.value;
     } else {
         p.textReplacementOverlays.push_back(payload.value);
-        sortByStart(p.textReplacementOverlays);
+        sortByStartIfNeeded(p.textReplacementOverlays);
     }
     revealTrack(p, TimelineTrackKind::redactions);
     p.selectedTextReplacementOverlayID = payload.value.id;
@@ -190,7 +190,7 @@ bool reduce(TimelineEditContext& context, const Op::ReplaceTextReplacementOverla
     if (overlay.representativeTime < overlay.start) overlay.representativeTime = overlay.start;
     if (overlay.representativeTime > overlay.end) overlay.representativeTime = overlay.end;
     p.textReplacementOverlays[*index] = std::move(overlay);
-    sortByStart(p.textReplacementOverlays);
+    sortByStartIfNeeded(p.textReplacementOverlays);
     return true;
 }
 
@@ -235,7 +235,7 @@ bool reduce(TimelineEditContext& context, const Op::TrimTextReplacement& payload
     overlay.start = span.start;
     overlay.end = span.end;
     recentreRepresentativeTime(overlay);
-    sortByStart(p.textReplacementOverlays);
+    sortByStartIfNeeded(p.textReplacementOverlays);
     return true;
 }
 

@@ -84,7 +84,7 @@ bool reduce(TimelineEditContext& context, const Op::DeleteSubtitleSegment& paylo
 bool reduce(TimelineEditContext& context, const Op::SetAutoEditSuggestions& payload) {
     TimelineProject& p = context.project;
     p.autoEditSuggestions = finiteItems(payload.value);
-    sortByStart(p.autoEditSuggestions);
+    sortByStartIfNeeded(p.autoEditSuggestions);
     if (p.selectedAutoEditSuggestionID &&
         !indexOfID(p.autoEditSuggestions, *p.selectedAutoEditSuggestionID))
         p.selectedAutoEditSuggestionID.reset();

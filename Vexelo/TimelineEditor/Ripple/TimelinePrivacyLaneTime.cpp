@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+
 namespace vexelo {
 
 namespace {
@@ -274,15 +276,6 @@ std::vector<Item> mappedItems(const TimeMap& map, const Item& item, bool asCopie
     return out;
 }
 
-template <class List>
-bool sortByStart(List& items) {
-    auto less = [](const auto& a, const auto& b) { return a.start < b.start; };
-    const List& read = items;
-    if (std::is_sorted(read.begin(), read.end(), less)) return false;
-    std::stable_sort(items.begin(), items.end(), less);
-    return true;
-}
-
 template <class Item>
 bool mapLane(CowVector<Item>& lane, const TimeMap& map) {
     bool changed = false;
@@ -303,7 +296,7 @@ bool mapLane(CowVector<Item>& lane, const TimeMap& map) {
         for (Item& m : mapped) out.push_back(std::move(m));
     }
     if (!changed) return false;
-    sortByStart(out);
+    sortByStartIfNeeded(out);
     lane = std::move(out);
     return true;
 }
@@ -324,7 +317,7 @@ bool copyIntoLane(CowVector<Item>& lane, const TimeMap& map) {
     }
     if (copies.empty()) return false;
     lane.insert(lane.end(), copies.begin(), copies.end());
-    sortByStart(lane);
+    sortByStartIfNeeded(lane);
     return true;
 }
 
@@ -357,7 +350,7 @@ bool remapLane(CowVector<Item>& lane, const std::function<double(double)>& f) {
         item = std::move(mapped);
         changed = true;
     }
-    if (changed) sortByStart(lane);
+    if (changed) sortByStartIfNeeded(lane);
     return changed;
 }
 
