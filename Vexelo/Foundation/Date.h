@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 
 #include "Vexelo/Foundation/Hashing.h"
 
@@ -24,5 +25,15 @@ struct Date {
     bool operator==(const Date&) const = default;
     void hashInto(Hasher& h) const { h.combine(timeIntervalSinceReferenceDate); }
 };
+
+// A day of the proleptic Gregorian calendar, and its distance in days from 1970-01-01.
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;  // 1…12
+    unsigned day;    // 1…31
+};
+
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
+CivilDate civilFromDays(std::int64_t days);
 
 }  // namespace vexelo

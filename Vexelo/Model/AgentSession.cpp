@@ -102,20 +102,6 @@ bool AgentSessionEnvelope::replaceNonFiniteNumbers() {
 
 namespace {
 
-// Days since 1970-01-01 to a proleptic Gregorian civil date.
-void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 bool earlier(const AgentSessionEvent& a, const AgentSessionEvent& b) {
     return a.t < b.t;
 }
@@ -150,11 +136,9 @@ std::string AgentSessionEnvelope::recordingStartedAtText(Date date) {
     const auto ms = static_cast<std::int64_t>(unixMilliseconds);
     const std::int64_t days = floorDiv(ms, 86400000);
     const std::int64_t msOfDay = ms - days * 86400000;
-    std::int64_t year = 0;
-    int month = 0, day = 0;
-    civilFromDays(days, year, month, day);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", year, month, day,
-                       msOfDay / 3600000, msOfDay / 60000 % 60, msOfDay / 1000 % 60,
+    const CivilDate civil = civilFromDays(days);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", civil.year, civil.month,
+                       civil.day, msOfDay / 3600000, msOfDay / 60000 % 60, msOfDay / 1000 % 60,
                        msOfDay % 1000);
 }
 
