@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace vexelo::bench {
 
@@ -15,6 +16,24 @@ double bestSeconds(int runs, F&& f) {
         f();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::min(best, s);
+    }
+    return best;
+}
+
+// Best CPU time of `runs` calls, in seconds: the thread's own work, without the time it spent
+// waiting (for a disk, say).
+template <class F>
+double bestCPUSeconds(int runs, F&& f) {
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const double start = now();
+        f();
+        best = std::min(best, now() - start);
     }
     return best;
 }

@@ -1,8 +1,12 @@
 // The session file of the edited hour: its text written straight from the document against the
 // tree path it replaced (encode, print, escape the slashes) and against a bare print of the same
-// tree; and the open of that text, which the writer leaves as it was.
+// tree; the save itself (normalise, stream into the file, flush to disk); and the open of that
+// text, which the writer leaves as it was.
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "BenchUtil.h"
@@ -36,6 +40,18 @@ int main() {
     }
     const JSON tree = encodeJSON(timelineSessionDocument(normalized));
 
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("vexelo-save-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    TimelineProject inFolder = normalized;
+    inFolder.packageURL = folder;
+    saveTimelineSession(inFolder);
+    if (readFileText(timelineSessionFilePath(folder)) != text) {
+        std::printf("the saved file differs from the writer's text\n");
+        return 1;
+    }
+
     const double writer =
         bench::bestSeconds(7, [&] { bench::keep(timelineSessionFileText(normalized)); });
     const double treePath =
@@ -43,6 +59,10 @@ int main() {
     const double bareDump = bench::bestSeconds(7, [&] { bench::keep(tree.dump(2)); });
     const double document =
         bench::bestSeconds(7, [&] { bench::keep(timelineSessionDocument(normalized)); });
+    const double save = bench::bestSeconds(7, [&] { saveTimelineSession(inFolder); });
+    const double saveCPU = bench::bestCPUSeconds(7, [&] { saveTimelineSession(inFolder); });
+    const double bareDumpCPU = bench::bestCPUSeconds(7, [&] { bench::keep(tree.dump(2)); });
+    const double normalise = bench::bestSeconds(7, [&] { bench::keep(inFolder.normalized()); });
     const double open =
         bench::bestSeconds(7, [&] { bench::keep(decodeJSONText<TimelineSessionDocument>(text)); });
 
@@ -53,5 +73,11 @@ int main() {
     std::printf("bare dump(2) of the prebuilt tree:      %7.2f ms\n", bareDump * 1e3);
     std::printf("writer / bare dump:                    %8.2fx\n", writer / bareDump);
     std::printf("writer / tree path:                    %8.2fx\n", writer / treePath);
+    std::printf("save (normalise, stream to the file, fsync): %.2f ms\n", save * 1e3);
+    std::printf("  of which: normalise                  %8.2f ms\n", normalise * 1e3);
+    std::printf("save / bare dump (wall):               %8.2fx\n", save / bareDump);
+    std::printf("save CPU / bare dump CPU:              %8.2fx  (%.2f ms / %.2f ms)\n",
+                saveCPU / bareDumpCPU, saveCPU * 1e3, bareDumpCPU * 1e3);
     std::printf("open (parse, decode) of the file:      %8.2f ms\n", open * 1e3);
+    fs::remove_all(folder);
 }

@@ -154,43 +154,57 @@ FileDescriptor openRegularFileForReading(const std::filesystem::path& path) {
     return fd;
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(path) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..")
         throw FileError(fmt::format("Could not write \"{}\": it names no file", path.string()));
     // Everything below happens beneath the folder's descriptor, so swapping the folder for a
     // link part-way cannot send the file elsewhere.
-    FileDescriptor folder = openFolderOf(path);
-    if (!folder.valid()) throw FileError(systemError("Could not open the folder of", path));
-    removeStaleTemporaries(folder.get(), name);
+    m_folder = openFolderOf(path);
+    if (!m_folder.valid()) throw FileError(systemError("Could not open the folder of", path));
+    removeStaleTemporaries(m_folder.get(), name);
 
     struct stat existing {};
-    const bool keepsMode =
-        ::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(existing.st_mode);
+    if (::fstatat(m_folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode))
+        m_keptMode = existing.st_mode & 07777;
 
-    std::string temporary;
-    FileDescriptor fd;
-    for (int attempt = 0; attempt < 16 && !fd.valid(); ++attempt) {
-        temporary = temporaryFilePrefix(name) + Uuid::random().uuidString().substr(0, 8);
+    for (int attempt = 0; attempt < 16 && !m_file.valid(); ++attempt) {
+        m_temporary = temporaryFilePrefix(name) + Uuid::random().uuidString().substr(0, 8);
         // 0666 lets the umask decide the mode of a new file.
-        fd = FileDescriptor(::openat(folder.get(), temporary.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!fd.valid() && errno != EEXIST) break;
+        m_file =
+            FileDescriptor(::openat(m_folder.get(), m_temporary.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!m_file.valid() && errno != EEXIST) break;
     }
-    if (!fd.valid()) throw FileError(systemError("Could not create a temporary file beside", path));
-    auto fail = [&](std::string_view what, int error) {
-        std::string message = systemError(what, path, error);
-        fd.reset();
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
-        throw FileError(message);
-    };
+    if (!m_file.valid())
+        throw FileError(systemError("Could not create a temporary file beside", path));
     // Held until the file is in place, so no other save or open takes it for abandoned.
-    if (::flock(fd.get(), LOCK_EX) != 0) fail("Could not lock a temporary file beside", errno);
-    const char* p = contents.data();
-    std::size_t left = contents.size();
+    if (::flock(m_file.get(), LOCK_EX) != 0) fail("Could not lock a temporary file beside", errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
+
+void AtomicFileWriter::discard() {
+    if (!m_file.valid()) return;
+    m_file.reset();
+    ::unlinkat(m_folder.get(), m_temporary.c_str(), 0);
+}
+
+void AtomicFileWriter::fail(std::string_view what, int error) {
+    std::string message = systemError(what, m_path, error);
+    discard();
+    throw FileError(message);
+}
+
+void AtomicFileWriter::write(std::string_view text) {
+    if (!m_file.valid()) throw std::logic_error("AtomicFileWriter: written after commit");
+    const char* p = text.data();
+    std::size_t left = text.size();
     while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
+        ssize_t n = ::write(m_file.get(), p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail("Could not write", errno);
@@ -198,14 +212,25 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (keepsMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+}
+
+void AtomicFileWriter::commit() {
+    if (!m_file.valid()) throw std::logic_error("AtomicFileWriter: committed twice");
+    if (m_keptMode && ::fchmod(m_file.get(), *m_keptMode) != 0)
         fail("Could not set the permissions of", errno);
-    if (::fsync(fd.get()) != 0) fail("Could not flush", errno);
-    if (::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
+    if (::fsync(m_file.get()) != 0) fail("Could not flush", errno);
+    const std::string name = m_path.filename().string();
+    if (::renameat(m_folder.get(), m_temporary.c_str(), m_folder.get(), name.c_str()) != 0)
         fail("Could not replace", errno);
-    if (::close(fd.release()) != 0) throw FileError(systemError("Could not close", path));
+    if (::close(m_file.release()) != 0) throw FileError(systemError("Could not close", m_path));
     // The rename itself must survive a crash too.
-    ::fsync(folder.get());
+    ::fsync(m_folder.get());
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    AtomicFileWriter file(path);
+    file.write(contents);
+    file.commit();
 }
 
 std::string readFileText(const std::filesystem::path& path, std::size_t limit) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,10 +35,37 @@ FileDescriptor openRegularFileForReading(const std::filesystem::path& path);
 // earlier write of the same file left behind are removed.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
+// The same, with the contents handed over in pieces, so a large file needs no buffer of its
+// size. Nothing replaces the target before commit(); a writer that is destroyed uncommitted
+// (a failure part-way) removes its temporary and leaves the old file as it was.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(std::string_view text);
+    void commit();
+
+private:
+    [[noreturn]] void fail(std::string_view what, int error);
+    void discard();
+
+    std::filesystem::path m_path;
+    FileDescriptor m_folder;
+    FileDescriptor m_file;
+    std::string m_temporary;
+    std::optional<mode_t> m_keptMode;
+};
+
 // Reads a whole regular file of at most `limit` bytes; also removes the file's stale
 // temporaries.
 std::string readFileText(const std::filesystem::path& path,
                          std::size_t limit = maximumReadFileSize);
+
+// How much text a streamed package file buffers before it writes.
+inline constexpr std::size_t packageFileChunkBytes = std::size_t{64} << 10;
 
 // The text of a package file: pretty-printed with sorted keys. Non-finite numbers and text that
 // is not valid UTF-8 have no JSON form and fail with EncodingError naming where they stand.
@@ -56,5 +84,22 @@ std::string packageJSONTextOf(const T& value, JSONTextWriter::Options options = 
 
 // Writes a package file atomically; on any failure the previous file stays as it was.
 void writePackageJSON(const std::filesystem::path& path, const JSON& document);
+
+// The text of packageJSONTextOf(value, options), written atomically to `path` as it is made,
+// in pieces of a few dozen kilobytes. Fails with the writer's EncodingError or with FileError;
+// either way the previous file stays as it was.
+template <class T>
+void writePackageJSONOf(const std::filesystem::path& path, const T& value,
+                        JSONTextWriter::Options options = {}) {
+    AtomicFileWriter file(path);
+    std::string buffer;
+    JSONTextWriter w(
+        buffer, options, [&file](std::string_view piece) { file.write(piece); },
+        packageFileChunkBytes);
+    writeJSON(w, value);
+    buffer += '\n';
+    w.flush();
+    file.commit();
+}
 
 }  // namespace vexelo

@@ -121,18 +121,27 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
     return d;
 }
 
-std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
-    // Forward slashes are written escaped, as the file has always held them.
+namespace {
+
+// Forward slashes are written escaped, as the file has always held them.
+JSONTextWriter::Options sessionFileOptions() {
     JSONTextWriter::Options options;
     options.slashes = JSONSlashStyle::escaped;
-    return packageJSONTextOf(timelineSessionDocument(normalizedProject), options);
+    return options;
+}
+
+}  // namespace
+
+std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
+    return packageJSONTextOf(timelineSessionDocument(normalizedProject), sessionFileOptions());
 }
 
 void saveTimelineSession(const TimelineProject& project) {
     const TimelineProject normalized = project.normalized();
-    // Encoding fails before anything touches the disk.
-    const std::string text = timelineSessionFileText(normalized);
-    writeFileAtomically(timelineSessionFilePath(normalized.packageURL), text);
+    // Written as it is made: the hour's text never sits whole in memory, and a failure part-way
+    // (a number with no JSON form) removes the temporary and leaves the old file.
+    writePackageJSONOf(timelineSessionFilePath(normalized.packageURL),
+                       timelineSessionDocument(normalized), sessionFileOptions());
 }
 
 }  // namespace vexelo

@@ -77,6 +77,27 @@ TEST_F(PackageFileTest, NonFiniteWriteLeavesOldFileByteIdentical) {
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(PackageFileTest, StreamedWriteMatchesTheTextAndAFailurePartWayLeavesTheOldFile) {
+    auto path = m_folder / "doc.json";
+    // Several pieces' worth of text, so the disk has seen some before the bad number comes.
+    std::vector<double> values(40000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0.25 * static_cast<double>(i);
+    writePackageJSONOf(path, values);
+    const std::string before = readFileText(path);
+    EXPECT_GT(before.size(), 3 * packageFileChunkBytes);
+    EXPECT_EQ(before, packageJSONTextOf(values));
+
+    values[values.size() - 2] = std::numeric_limits<double>::infinity();
+    try {
+        writePackageJSONOf(path, values);
+        FAIL() << "written";
+    } catch (const EncodingError& e) {
+        EXPECT_NE(std::string(e.what()).find("infinity"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readFileText(path), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"doc.json"});
+}
+
 TEST_F(PackageFileTest, FailedRenameLeavesNoTemporary) {
     auto target = m_folder / "dir";
     fs::create_directories(target / "child");  // a non-empty folder cannot be replaced by a file

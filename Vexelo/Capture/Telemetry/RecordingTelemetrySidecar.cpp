@@ -470,10 +470,9 @@ void RecordingTelemetrySidecar::write(const std::filesystem::path& url) const {
         throw TelemetrySidecarError(fmt::format(
             "Cannot write the telemetry sidecar: a folder named \"{}\" is in its place.",
             url.filename().string()));
-    // Encoded whole before anything touches the disk, so a failure writes nothing.
-    const std::string text = encodedText();
+    // Written as it is made; a failure part-way removes the temporary and leaves the old file.
     try {
-        writeFileAtomically(url, text);
+        writePackageJSONOf(url, *this);
     } catch (const FileError& error) {
         throw TelemetrySidecarError(
             fmt::format("Cannot write the telemetry sidecar: {}", error.what()));
