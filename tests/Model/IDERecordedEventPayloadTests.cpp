@@ -3,6 +3,7 @@
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 
 namespace vexelo {
+namespace ide_recorded_event_payload_tests {
 namespace {
 
 const char* kFull = R"({
@@ -109,4 +110,5 @@ TEST(IDERecordedEventPayload, EqualityAndHashCoverAllSeventeenFields) {
 }
 
 }  // namespace
+}  // namespace ide_recorded_event_payload_tests
 }  // namespace vexelo

@@ -3,6 +3,7 @@
 #include "Vexelo/Model/TimelineAnnotation.h"
 
 namespace vexelo {
+namespace timeline_annotation_tests {
 namespace {
 
 constexpr const char* kId = "5F2C9A1E-3B7D-4E8A-9C21-0D4E6F8A1B2C";
@@ -235,4 +236,5 @@ TEST(TimelineAnnotation, EqualityAndHashing) {
 }
 
 }  // namespace
+}  // namespace timeline_annotation_tests
 }  // namespace vexelo

@@ -10,6 +10,7 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
 namespace vexelo {
+namespace timeline_project_finite_numbers_tests {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -201,4 +202,5 @@ TEST(TimelineProjectFiniteNumbers, RichProjectWritesOnlyFiniteNumbers) {
 }
 
 }  // namespace
+}  // namespace timeline_project_finite_numbers_tests
 }  // namespace vexelo

@@ -6,6 +6,7 @@
 #include "Vexelo/Model/TimelineRecordedEvents.h"
 
 namespace vexelo {
+namespace timeline_recorded_events_tests {
 namespace {
 
 constexpr const char* kId = "0F8B2C3D-4E5F-4A1B-8C2D-3E4F5A6B7C8D";
@@ -247,4 +248,5 @@ TEST(TimelineCursorVisibilitySegment, LatestCoveringSegmentDecides) {
 }
 
 }  // namespace
+}  // namespace timeline_recorded_events_tests
 }  // namespace vexelo

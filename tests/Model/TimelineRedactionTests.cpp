@@ -4,6 +4,7 @@
 #include "Vexelo/Model/TimelineRedaction.h"
 
 namespace vexelo {
+namespace timeline_redaction_tests {
 namespace {
 
 constexpr const char* kId = "0F3C8E2A-7B41-4D6E-A9C5-2E8B1D4F6A70";
@@ -283,4 +284,5 @@ TEST(TimelineRedactionDetection, SampleTimeRangeAndValueRules) {
 }
 
 }  // namespace
+}  // namespace timeline_redaction_tests
 }  // namespace vexelo

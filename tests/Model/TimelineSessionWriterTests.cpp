@@ -10,6 +10,7 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
 namespace vexelo {
+namespace timeline_session_writer_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -534,4 +535,5 @@ TEST_F(TimelineSessionSaving, SavesTheNormalisedProject) {
 }
 
 }  // namespace
+}  // namespace timeline_session_writer_tests
 }  // namespace vexelo

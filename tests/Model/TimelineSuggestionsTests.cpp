@@ -3,6 +3,7 @@
 #include "Vexelo/Model/TimelineSuggestions.h"
 
 namespace vexelo {
+namespace timeline_suggestions_tests {
 namespace {
 
 constexpr const char* kID = "6BA7B810-9DAD-41D1-80B4-00C04FD430C8";
@@ -184,4 +185,5 @@ TEST(TimelineChapter, RequiredKeysAndIdentity) {
 }
 
 }  // namespace
+}  // namespace timeline_suggestions_tests
 }  // namespace vexelo

@@ -4,6 +4,7 @@
 #include "Vexelo/Model/TimelineTextReplacement.h"
 
 namespace vexelo {
+namespace timeline_text_replacement_tests {
 namespace {
 
 constexpr const char* kId = "B7E2D9C4-1A35-4F68-8E0B-93C2A5D7F146";
@@ -243,4 +244,5 @@ TEST(TimelineTextReplacementFontFamily, NamesAndRawValues) {
 }
 
 }  // namespace
+}  // namespace timeline_text_replacement_tests
 }  // namespace vexelo

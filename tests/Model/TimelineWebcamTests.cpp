@@ -6,6 +6,7 @@
 #include "Vexelo/Model/TimelineWebcam.h"
 
 namespace vexelo {
+namespace timeline_webcam_tests {
 namespace {
 
 constexpr const char* kId = "6A2F41A3-C54C-4B2E-9D7A-6B1D5E0F1C2B";
@@ -267,4 +268,5 @@ TEST(TimelineWebcamPresentationSegment, ArraysCompareInOrder) {
 }
 
 }  // namespace
+}  // namespace timeline_webcam_tests
 }  // namespace vexelo

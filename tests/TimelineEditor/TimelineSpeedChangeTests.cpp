@@ -6,6 +6,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
 namespace vexelo {
+namespace timeline_speed_change_tests {
 namespace {
 
 using fixtures::changedFields;
@@ -379,4 +380,5 @@ TEST(TimelineSpeedChange, RemapWithNothingToDoKeepsTheRecordedStorage) {
 }
 
 }  // namespace
+}  // namespace timeline_speed_change_tests
 }  // namespace vexelo

@@ -11,6 +11,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 
 namespace vexelo {
+namespace timeline_subtitle_maintenance_tests {
 namespace {
 
 using fixtures::changedFields;
@@ -373,4 +374,5 @@ TEST(TimelineSubtitleMaintenance, TranscriptLaneAgreesWithAPlainListAfterManyEdi
 }
 
 }  // namespace
+}  // namespace timeline_subtitle_maintenance_tests
 }  // namespace vexelo

@@ -25,8 +25,8 @@ using Kind = TimelineAnnotationAnimationKind;
 using Dir = TimelineAnimationSlideDirection;
 using E = TimelineAnnotationEasing;
 
-const std::vector<Kind> allKinds(allTimelineAnnotationAnimationKinds.begin(),
-                                 allTimelineAnnotationAnimationKinds.end());
+const std::vector<Kind> everyAnimationKind(allTimelineAnnotationAnimationKinds.begin(),
+                                           allTimelineAnnotationAnimationKinds.end());
 
 // What the user does: replace the field's text as if typed (the field reports user edits only).
 void type(AnimationValueField* field, const QString& text) {
@@ -55,7 +55,8 @@ class OverlayAnimationEditorTest : public ViewsTest {
 protected:
     void open(const TimelineAnnotationAnimation& animation, bool applies = true) {
         editor = std::make_unique<OverlayAnimationEditor>(
-            "Entrance", animation, allKinds, [this, applies](const TimelineAnnotationAnimation& a) {
+            "Entrance", animation, everyAnimationKind,
+            [this, applies](const TimelineAnnotationAnimation& a) {
                 sent.push_back(a);
                 if (applies) editor->setAnimation(a);
             });
@@ -354,8 +355,8 @@ TEST_F(AnnotationAnimationSectionTest, EachBlockChangesOnlyItsOwnAnimation) {
     section.show();
     EXPECT_EQ(section.entranceEditor()->title(), "Entrance");
     EXPECT_EQ(section.exitEditor()->title(), "Exit");
-    EXPECT_EQ(section.entranceEditor()->kindSelector()->availableKinds(), allKinds);
-    EXPECT_EQ(section.exitEditor()->kindSelector()->availableKinds(), allKinds);
+    EXPECT_EQ(section.entranceEditor()->kindSelector()->availableKinds(), everyAnimationKind);
+    EXPECT_EQ(section.exitEditor()->kindSelector()->availableKinds(), everyAnimationKind);
 
     type(section.entranceEditor()->durationRow()->field(), "2");
     ASSERT_EQ(updates.size(), 1u);
