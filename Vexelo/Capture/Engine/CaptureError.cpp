@@ -2,38 +2,57 @@
 
 namespace vexelo {
 
-CaptureError CaptureError::writerStartFailed(const std::string& reason) {
-    return {Case::writerStartFailed, "Failed to start writing: " + reason};
+CaptureError::CaptureError(Case kind, std::string payload, const std::string& text)
+    : std::runtime_error(text), m_case(kind), m_payload(std::move(payload)) {}
+
+CaptureError CaptureError::writerStartFailed(std::string description) {
+    const std::string text = "Failed to start writing: " + description;
+    return CaptureError(Case::writerStartFailed, std::move(description), text);
 }
+
 CaptureError CaptureError::writerSetupFailed() {
-    return {Case::writerSetupFailed, "Failed to set up the video writer."};
+    return CaptureError(Case::writerSetupFailed, {}, "Failed to set up the video writer.");
 }
+
 CaptureError CaptureError::stopCaptureTimedOut() {
-    return {Case::stopCaptureTimedOut, "Timed out while stopping screen capture."};
+    return CaptureError(Case::stopCaptureTimedOut, {}, "Timed out while stopping screen capture.");
 }
+
 CaptureError CaptureError::writerFinishTimedOut() {
-    return {Case::writerFinishTimedOut, "Timed out while finalizing the recording file."};
+    return CaptureError(Case::writerFinishTimedOut, {},
+                        "Timed out while finalizing the recording file.");
 }
+
+CaptureError CaptureError::writerFinishFailed(std::string reason) {
+    const std::string text = "Failed to finalize the recording file: " + reason;
+    return CaptureError(Case::writerFinishFailed, std::move(reason), text);
+}
+
 CaptureError CaptureError::alreadyRecording() {
-    return {Case::alreadyRecording, "A recording is already running."};
+    return CaptureError(Case::alreadyRecording, {}, "A recording is already running.");
 }
+
 CaptureError CaptureError::alreadyStopping() {
-    return {Case::alreadyStopping, "The recording is already stopping."};
+    return CaptureError(Case::alreadyStopping, {}, "The recording is already stopping.");
 }
+
 CaptureError CaptureError::invalidFrameRate() {
-    return {Case::invalidFrameRate, "The recording frame rate must be greater than 0."};
+    return CaptureError(Case::invalidFrameRate, {},
+                        "The recording frame rate must be greater than 0.");
 }
-CaptureError CaptureError::streamFailed(const std::string& reason) {
-    return {Case::streamFailed, "Screen capture stopped unexpectedly: " + reason};
+
+CaptureError CaptureError::streamFailed(std::string reason) {
+    const std::string text = "Screen capture stopped unexpectedly: " + reason;
+    return CaptureError(Case::streamFailed, std::move(reason), text);
 }
-CaptureError CaptureError::writerFailed(const std::string& reason) {
-    return {Case::writerFailed, "The recording file could not be written: " + reason};
-}
+
 CaptureError CaptureError::noFramesRecorded() {
-    return {Case::noFramesRecorded, "No screen frames were recorded."};
+    return CaptureError(Case::noFramesRecorded, {}, "No screen frames were recorded.");
 }
+
 CaptureError CaptureError::webcamFinishTimedOut() {
-    return {Case::webcamFinishTimedOut, "Timed out while finalizing the webcam file."};
+    return CaptureError(Case::webcamFinishTimedOut, {},
+                        "Timed out while finalizing the webcam file.");
 }
 
 }  // namespace vexelo
