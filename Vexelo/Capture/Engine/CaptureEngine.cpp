@@ -1,0 +1,1 @@
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
