@@ -39,6 +39,8 @@ namespace vexelo {
 class BrowserBridge;
 class CaptureMainQueue;
 class CaptureMediaWriter;
+class CapturePixelBuffer;
+class CaptureSampleBuffer;
 class CaptureStream;
 class ContextCollector;
 class CursorTracker;
@@ -54,10 +56,7 @@ class WebcamCaptureManager;
 class WebcamMovieWriter;
 class WorkspacePlatform;
 class ZoomTargetResolver;
-struct CameraSampleBuffer;
 struct CaptureContentFilter;
-struct CapturePixelBuffer;
-struct CaptureSampleBuffer;
 struct CaptureStreamConfiguration;
 struct CaptureVideoWriteResult;
 struct WebcamCaptureStatus;
@@ -222,7 +221,7 @@ private:
     T m_value;
 };
 
-using CaptureRect = CaptureSourceRect;
+using CaptureRect = CanvasRect;
 using CaptureCompletion = std::function<void(std::exception_ptr error)>;
 using CaptureStopCompletion =
     std::function<void(std::optional<std::filesystem::path> movieURL, std::exception_ptr error)>;
@@ -292,7 +291,7 @@ public:
                                                            0};
     CaptureObserved<std::shared_ptr<const CapturePixelBuffer>> previewPixelBuffer{
         m_observers, P::previewPixelBuffer, nullptr};
-    CaptureObserved<std::shared_ptr<const CameraSampleBuffer>> webcamPreviewPixelBuffer{
+    CaptureObserved<std::shared_ptr<const CapturePixelBuffer>> webcamPreviewPixelBuffer{
         m_observers, P::webcamPreviewPixelBuffer, nullptr};
     CaptureObserved<std::optional<std::string>> webcamPreviewStatusMessage{
         m_observers, P::webcamPreviewStatusMessage, std::nullopt};
@@ -472,7 +471,7 @@ public:
                         std::filesystem::path outputURL,
                         std::optional<std::filesystem::path> sidecarURL,
                         std::optional<std::string> sidecarRecordingRelativePath,
-                        CaptureRect sourceFrame, std::string sourceTitle,
+                        CaptureSourceRect sourceFrame, std::string sourceTitle,
                         CaptureSourceType sourceType, CaptureCompletion completion);
     // Refuses, with CaptureError, a stop while a stop runs. Fails with the reason when the movie
     // could not be finished, has no frame, or the stream failed; no sidecar then names it.
@@ -493,8 +492,9 @@ public:
     void updateMeasuredFrameRate(HostTime presentationTime);
     void refreshFrameContentRect(const CaptureSampleBuffer& sample);
     void noteAudioSample(bool delivered, bool isMicrophone);
-    void handleWebcamSample(const CameraSampleBuffer& sample);
-    void setupWebcamWriter(const CameraSampleBuffer& sample);
+    // Camera frames arrive as samples stamped with their host arrival time.
+    void handleWebcamSample(const CaptureSampleBuffer& sample);
+    void setupWebcamWriter(const CaptureSampleBuffer& sample);
     bool shouldDeliverPreviewFrame(HostTime presentationTime);
     bool shouldDeliverWebcamPreviewFrame(HostTime presentationTime);
 
@@ -519,7 +519,7 @@ public:
     // Capture geometry of a start (10.125): the frames from the filter, the listed frame and the
     // area, and the stream configuration with its two audio switches.
     void applyCaptureGeometry(const CaptureContentFilter& filter, const RecordingConfig& config,
-                              const CaptureRect& sourceFrame);
+                              const CaptureSourceRect& sourceFrame);
     struct RecordingStreamSetup;
     RecordingStreamSetup recordingStreamSetup(const CaptureContentFilter& filter,
                                               const RecordingConfig& config);
@@ -527,7 +527,7 @@ public:
     // Main-queue steps of the two previews.
     void handleSetupPreviewSample(const CaptureSampleBuffer& sample);
     void handleSetupPreviewStreamError();
-    void handleWebcamPreviewSample(const CameraSampleBuffer& sample);
+    void handleWebcamPreviewSample(const CaptureSampleBuffer& sample);
 
     // Whether a stop is between its first and its last step.
     bool isStopping() const { return m_stopping; }
