@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 
@@ -20,15 +19,12 @@ AppInfo appInfoFromContext(const ContextInfo& context) {
     return AppInfo{context.appBundleID, context.appName, category};
 }
 
-double mediaTimeSecondsBetween(const MediaTime& start, const MediaTime& time) {
-    if (start.timescale <= 0 || time.timescale <= 0)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (start.timescale == time.timescale)
-        return static_cast<double>(time.value - start.value) / static_cast<double>(time.timescale);
-    // Across timescales: each time with a 64-bit mantissa before the one subtraction.
-    const long double later = static_cast<long double>(time.value) / time.timescale;
-    const long double earlier = static_cast<long double>(start.value) / start.timescale;
-    return static_cast<double>(later - earlier);
+double hostSecondsBetween(HostTime start, HostTime time) {
+    return (time - start).seconds();
+}
+
+MediaTime mediaTimeOf(HostTime time) {
+    return MediaTime{time.nanoseconds, 1'000'000'000};
 }
 
 PointPayload normalizedSourcePoint(const CanvasPoint& point, const CanvasRect& sourceFrame) {
@@ -75,9 +71,9 @@ ZoomSuggestionPayload zoomSuggestionFor(const ContextSnapshot& snapshot, double 
     const CanvasRect bounds{0, 0, static_cast<double>(input.captureWidth),
                             static_cast<double>(input.captureHeight)};
     const FrameZoomFocus focus = sources.zoomFocus(snapshot, bounds);
-    return ZoomSuggestionPayload{t, focus.source, focus.confidence,
-                                 normalizedCaptureRegion(focus.rect, input.captureWidth,
-                                                         input.captureHeight)};
+    return ZoomSuggestionPayload{
+        t, focus.source, focus.confidence,
+        normalizedCaptureRegion(focus.rect, input.captureWidth, input.captureHeight)};
 }
 
 WebcamStyleEventPayload webcamStyleEventOf(const FrameWebcamLook& look, double t) {
@@ -101,10 +97,12 @@ bool sameWebcamStyle(const WebcamStyleEventPayload& a, const WebcamStyleEventPay
 
 }  // namespace
 
-std::optional<ZoomSuggestionPayload> ideSemanticZoomSuggestion(
-    const FrameTelemetryInput& input, const ContextInfo& zoomContext, double t,
-    const CanvasRect& sourceScreenFrame, FrameTelemetryDedupState& state,
-    FrameTelemetrySources& sources) {
+std::optional<ZoomSuggestionPayload> ideSemanticZoomSuggestion(const FrameTelemetryInput& input,
+                                                               const ContextInfo& zoomContext,
+                                                               double t,
+                                                               const CanvasRect& sourceScreenFrame,
+                                                               FrameTelemetryDedupState& state,
+                                                               FrameTelemetrySources& sources) {
     if (zoomContext.appCategory != "ide") return std::nullopt;
     const auto type = sources.ideLastEventType();
     if (!type || *type == IDEBridgeEventType::editorBlur) return std::nullopt;
@@ -127,7 +125,7 @@ std::optional<ZoomSuggestionPayload> ideSemanticZoomSuggestion(
     const PointPayload clamped =
         clampedNormalizedPoint(normalizedSourcePoint(pointer.position, sourceScreenFrame));
     ContextSnapshot context;
-    context.timestamp = input.frameTime;
+    context.timestamp = mediaTimeOf(input.frameTime);
     context.cursorPosition = capturePixelPoint(clamped, input);
     context.ideState = ideState;
     context.frontmostApp = AppInfo{zoomContext.appBundleID, zoomContext.appName, AppCategory::ide};
@@ -143,8 +141,7 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
                                            FrameTelemetrySources& sources) {
     FrameTelemetrySamples out;
     if (!input.sessionStarted || input.captureWidth <= 0 || input.captureHeight <= 0) return out;
-    const double t = input.startTime ? mediaTimeSecondsBetween(*input.startTime, input.frameTime)
-                                     : 0.0;
+    const double t = input.startTime ? hostSecondsBetween(*input.startTime, input.frameTime) : 0.0;
     if (!std::isfinite(t) || t < 0) return out;
 
     CanvasRect sourceFrame = input.sourceScreenFrame;
@@ -159,10 +156,9 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
     const CursorTimedSample pointer = sources.pointerSample(input.captureTime);
     const PointPayload unclamped = normalizedSourcePoint(pointer.position, sourceFrame);
     const PointPayload clamped = clampedNormalizedPoint(unclamped);
-    const double activity =
-        t < frameTelemetryWarmUpSeconds
-            ? 0.0
-            : frameCursorActivity(t, sources.pointerActivityLevel(1.0, 0.5));
+    const double activity = t < frameTelemetryWarmUpSeconds
+                                ? 0.0
+                                : frameCursorActivity(t, sources.pointerActivityLevel(1.0, 0.5));
 
     if (state.lastCursorTelemetrySampleTime < 0 ||
         t - state.lastCursorTelemetrySampleTime >= cursorTelemetrySampleInterval) {
@@ -181,7 +177,8 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
     }
 
     std::optional<ContextInfo> currentContext = input.currentContext;
-    if (state.lastContextSampleTime < 0 || t - state.lastContextSampleTime >= contextSampleInterval) {
+    if (state.lastContextSampleTime < 0 ||
+        t - state.lastContextSampleTime >= contextSampleInterval) {
         ContextInfo context = sources.currentContext();
         currentContext = context;
         out.currentContext = context;
@@ -228,7 +225,7 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
     if (input.zoomEnabled) {
         const AppInfo app = appInfoFromContext(zoomContext);
         ContextSnapshot snapshot;
-        snapshot.timestamp = input.frameTime;
+        snapshot.timestamp = mediaTimeOf(input.frameTime);
         snapshot.cursorPosition = capturePixelPoint(clickPoint, input);
         snapshot.ideState = sources.ideRecentState(app.category);
         snapshot.frontmostApp = app;

@@ -24,8 +24,10 @@ namespace vexelo {
 // exactly is `other`.
 AppInfo appInfoFromContext(const ContextInfo& context);
 
-// Seconds from `start` to `time`, computed exactly before the one conversion to seconds.
-double mediaTimeSecondsBetween(const MediaTime& start, const MediaTime& time);
+// Seconds from `start` to `time`, subtracted exactly before the one conversion to seconds.
+double hostSecondsBetween(HostTime start, HostTime time);
+// A capture-clock time in the media time form the zoom focus takes.
+MediaTime mediaTimeOf(HostTime time);
 
 // A point in screen space as a fraction of `sourceFrame` (screen space), origin top-left, y
 // downwards, unclamped; (0, 0) when the frame has no area.
@@ -62,8 +64,7 @@ public:
     virtual std::optional<IDEBridgeEventType> ideLastEventType() = 0;
     virtual std::optional<IDEBridgeEditorSnapshot> ideLatestSnapshot() = 0;
     virtual std::int64_t ideConnectedEditorCount() = 0;
-    virtual FrameZoomFocus zoomFocus(const ContextSnapshot& snapshot,
-                                      const CanvasRect& bounds) = 0;
+    virtual FrameZoomFocus zoomFocus(const ContextSnapshot& snapshot, const CanvasRect& bounds) = 0;
 };
 
 // The live webcam look the style events record.
@@ -81,8 +82,8 @@ struct FrameWebcamLook {
 
 struct FrameTelemetryInput {
     // The frame's presentation time with paused time removed, and the movie's start.
-    MediaTime frameTime;
-    std::optional<MediaTime> startTime;
+    HostTime frameTime;
+    std::optional<HostTime> startTime;
     // The same frame on the capture clock, before pause retiming: the pointer tracker's
     // histories are kept on that clock, so lookups stay aligned after a pause.
     HostTime captureTime;
@@ -140,9 +141,11 @@ FrameTelemetrySamples sampleFrameTelemetry(const FrameTelemetryInput& input,
 
 // The editor-driven zoom rule: a suggestion when an editor is in front with a fresh focused
 // state whose fingerprint is new and the spacing since the last one has passed.
-std::optional<ZoomSuggestionPayload> ideSemanticZoomSuggestion(
-    const FrameTelemetryInput& input, const ContextInfo& zoomContext, double t,
-    const CanvasRect& sourceScreenFrame, FrameTelemetryDedupState& state,
-    FrameTelemetrySources& sources);
+std::optional<ZoomSuggestionPayload> ideSemanticZoomSuggestion(const FrameTelemetryInput& input,
+                                                               const ContextInfo& zoomContext,
+                                                               double t,
+                                                               const CanvasRect& sourceScreenFrame,
+                                                               FrameTelemetryDedupState& state,
+                                                               FrameTelemetrySources& sources);
 
 }  // namespace vexelo

@@ -10,8 +10,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "Vexelo/Capture/Engine/CaptureStream.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
+#include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"  // RectPayload
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
@@ -21,9 +25,13 @@ namespace vexelo {
 // rectangle comes back unchanged. Its own inverse for rectangles of non-negative size.
 CanvasRect flippedScreenRect(const CanvasRect& rect, std::optional<double> firstScreenHeight);
 // The same with the height of the first screen as the X server reports it now.
-CanvasRect flippedScreenRect(const CanvasRect& rect);
-// The X root screen's height in points; nothing when the display cannot be reached.
-std::optional<double> currentFirstScreenHeight();
+CanvasRect flippedScreenRect(const CanvasRect& rect, const std::string& displayName = {});
+// The X root screen's height in points; nothing when the display cannot be reached. An empty
+// name means $DISPLAY.
+std::optional<double> currentFirstScreenHeight(const std::string& displayName = {});
+// Where a window is on screen now, in screen space; nothing when it is gone or has no area.
+std::optional<CanvasRect> currentWindowScreenFrame(std::uint32_t windowID,
+                                                   const std::string& displayName = {});
 
 // In which space a source's listed frame is given. The source list of this platform gives
 // displays and windows alike in root coordinates, that is display space.
@@ -58,10 +66,30 @@ struct CaptureFrames {
 
 CaptureFrames captureFrames(const CaptureGeometryInput& input);
 
+// The screen stream's settings for a recording and which audio outputs it gets.
+struct CaptureStreamSetup {
+    CaptureStreamConfiguration configuration;
+    // Pixels the stream delivers.
+    CanvasSize activeStreamOutputSize;
+    bool capturesSystemAudio = false;
+    bool capturesMicrophone = false;
+};
+
+inline constexpr int recordingStreamQueueDepth = 5;
+inline constexpr std::string_view recordingStreamColorSpaceName = "kCGColorSpaceSRGB";
+
+// From the whole content (or the area) at point or pixel scale, even sizes of at least 2, one
+// frame per 1/`frameRate` s, '420v' frames without the pointer, audio by the configuration's
+// mode. Throws CaptureStreamError for a frame rate below 1 or beyond a 32-bit timescale.
+CaptureStreamSetup captureStreamSetup(const CanvasRect& contentRect, float pointPixelScale,
+                                      const RecordingConfig& config);
+
 // The width and height of a rectangle as magnitudes, whichever way it is stored.
 double rectWidth(const CanvasRect& rect);
 double rectHeight(const CanvasRect& rect);
 bool isEmptyRect(const CanvasRect& rect);
 CanvasRect canvasRect(const RectPayload& rect);
+CanvasRect canvasRect(const CaptureSourceRect& rect);
+CaptureSourceRect captureSourceRect(const CanvasRect& rect);
 
 }  // namespace vexelo

@@ -82,10 +82,11 @@ void logKeyboardTelemetry(const RecordingDocumentsInput& input, std::size_t coun
                input.keyboardCaptureActiveAtRecordingStart) {
         log.error("Keyboard telemetry captured zero events despite authorized active capture.");
     } else {
-        log.error("Keyboard telemetry captured zero events. permission_at_start={} "
-                  "active_at_start={}",
-                  input.keyboardCaptureAvailableAtRecordingStart,
-                  input.keyboardCaptureActiveAtRecordingStart);
+        log.error(
+            "Keyboard telemetry captured zero events. permission_at_start={} "
+            "active_at_start={}",
+            input.keyboardCaptureAvailableAtRecordingStart,
+            input.keyboardCaptureActiveAtRecordingStart);
     }
 }
 
@@ -93,8 +94,9 @@ void logScrollTelemetry(const RecordingDocumentsInput& input, std::size_t count)
     if (input.scrollCaptureActiveAtRecordingStart) {
         documentsLog().info("Scroll telemetry captured {} events.", count);
     } else if (input.keyboardCaptureAvailableAtRecordingStart) {
-        documentsLog().error("Scroll telemetry tap did not start despite authorized keyboard "
-                             "permission.");
+        documentsLog().error(
+            "Scroll telemetry tap did not start despite authorized keyboard "
+            "permission.");
     }
 }
 
@@ -149,7 +151,8 @@ RecordingTelemetrySidecar recordingTelemetrySidecar(const RecordingDocumentsInpu
     sidecar.recordingDuration = input.recordingDuration;
     sidecar.captureSize = SizePayload{input.captureWidth, input.captureHeight};
     if (input.activeCaptureSourceType)
-        sidecar.captureSourceType = input.activeCaptureSourceType->isWindow() ? "window" : "display";
+        sidecar.captureSourceType =
+            input.activeCaptureSourceType->isWindow() ? "window" : "display";
     sidecar.captureSourceTitle = input.activeCaptureSourceTitle;
     sidecar.captureScreenFrame = sidecarRect(input.canonicalCaptureScreenFrame);
     sidecar.cursorCaptureMode = CursorCaptureMode::syntheticOverlay;
@@ -235,9 +238,9 @@ RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput&
     const std::string recordingFileName = movie.filename().string();
     const std::string createdAt =
         RecordingTelemetrySidecar::createdAtText(input.recordingStartedAtDate);
-    const std::filesystem::path sidecarURL = input.activeSidecarOutputURL
-                                                 ? input.activeSidecarOutputURL->lexically_normal()
-                                                 : RecordingTelemetrySidecar::resolveURL(packageURL);
+    const std::filesystem::path sidecarURL =
+        input.activeSidecarOutputURL ? input.activeSidecarOutputURL->lexically_normal()
+                                     : RecordingTelemetrySidecar::resolveURL(packageURL);
 
     for (const auto& folder : {packageURL, sidecarURL.parent_path(), packageURL / "assets"}) {
         std::error_code code;
@@ -277,11 +280,11 @@ RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput&
     return outcome;
 }
 
-double currentRecordingTime(const std::optional<MediaTime>& startTime,
-                            const std::optional<MediaTime>& latestRecordedVideoPTS,
+double currentRecordingTime(const std::optional<HostTime>& startTime,
+                            const std::optional<HostTime>& latestRecordedVideoPTS,
                             double recordingDuration) {
     if (startTime && latestRecordedVideoPTS) {
-        const double t = mediaTimeSecondsBetween(*startTime, *latestRecordedVideoPTS);
+        const double t = hostSecondsBetween(*startTime, *latestRecordedVideoPTS);
         return std::isnan(t) || t < 0 ? 0.0 : t;
     }
     return std::isnan(recordingDuration) || recordingDuration < 0 ? 0.0 : recordingDuration;

@@ -5,6 +5,7 @@
 // the engine holds at stop, so they are written and checked without a running engine.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,7 +20,6 @@
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Capture/Telemetry/ScrollEvent.h"
 #include "Vexelo/Foundation/Date.h"
-#include "Vexelo/Foundation/MediaTime.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
@@ -61,8 +61,8 @@ struct RecordingDocumentsInput {
 
     // Wall-clock captures, turned into recording time by `recordingTimeOf` (paused time
     // removed; nothing for a moment inside a pause or before the start).
-    std::span<const KeyEvent> keyEvents;
-    std::span<const ScrollEvent> scrollEvents;
+    std::deque<KeyEvent> keyEvents;
+    std::deque<ScrollEvent> scrollEvents;
     std::function<std::optional<double>(Date)> recordingTimeOf;
 
     bool keyboardCaptureAvailableAtRecordingStart = false;
@@ -117,8 +117,8 @@ std::optional<std::filesystem::path> writeRecordingAgentSession(
 
 // Seconds of recording time for an agent marker: the latest written frame's distance from the
 // start when both are known, else the published duration; never negative or NaN.
-double currentRecordingTime(const std::optional<MediaTime>& startTime,
-                            const std::optional<MediaTime>& latestRecordedVideoPTS,
+double currentRecordingTime(const std::optional<HostTime>& startTime,
+                            const std::optional<HostTime>& latestRecordedVideoPTS,
                             double recordingDuration);
 
 struct BeatReferenceInput {

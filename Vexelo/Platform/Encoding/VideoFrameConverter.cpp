@@ -13,9 +13,9 @@ extern "C" {
 
 namespace vexelo {
 
-namespace {
+namespace video_frame_converter_detail {
 
-struct SwsFree {
+struct ConverterSwsFree {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
@@ -25,7 +25,7 @@ struct ConversionBand {
     int sourceRows = 0;
     int destinationTop = 0;
     int destinationRows = 0;
-    std::unique_ptr<SwsContext, SwsFree> context;
+    std::unique_ptr<SwsContext, ConverterSwsFree> context;
 };
 
 void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, int chromaBytesPerRow,
@@ -37,7 +37,9 @@ void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, in
                     std::size_t((width + 1) & ~1));
 }
 
-}  // namespace
+}  // namespace video_frame_converter_detail
+
+using namespace video_frame_converter_detail;
 
 struct VideoFrameConverter::State {
     int threads = 0;
