@@ -88,7 +88,8 @@ CaptureEngine::Environment completedEnvironment(CaptureEngine::Environment envir
 CaptureEngine::CaptureEngine() : CaptureEngine(Environment{}) {}
 
 CaptureEngine::CaptureEngine(Environment environment)
-    : m_owned(std::make_unique<CaptureEngineOwned>()), m_self(std::make_shared<CaptureEngine*>(this)) {
+    : m_owned(std::make_unique<CaptureEngineOwned>()),
+      m_self(std::make_shared<CaptureEngine*>(this)) {
     m_environment = completedEnvironment(std::move(environment), *m_owned);
     CaptureEngineOwned& owned = *m_owned;
     // Construction publishes nothing: the members take their values before anyone subscribes.
@@ -110,14 +111,30 @@ CaptureEngine::CaptureEngine(Environment environment)
 
 CaptureEngine::~CaptureEngine() = default;
 
-CursorTracker& CaptureEngine::cursorTracker() { return *m_owned->cursorTracker; }
-KeyboardTracker& CaptureEngine::keyboardTracker() { return *m_owned->keyboardTracker; }
-ScrollTracker& CaptureEngine::scrollTracker() { return *m_owned->scrollTracker; }
-WebcamCaptureManager& CaptureEngine::webcamManager() { return *m_environment.webcamManager; }
-ContextCollector& CaptureEngine::contextCollector() { return *m_owned->contextCollector; }
-IDEBridge& CaptureEngine::ideBridge() { return *m_environment.ideBridge; }
-BrowserBridge& CaptureEngine::browserBridge() { return *m_environment.browserBridge; }
-RecordingPauseClock& CaptureEngine::pauseClock() { return *m_owned->pauseClock; }
+CursorTracker& CaptureEngine::cursorTracker() {
+    return *m_owned->cursorTracker;
+}
+KeyboardTracker& CaptureEngine::keyboardTracker() {
+    return *m_owned->keyboardTracker;
+}
+ScrollTracker& CaptureEngine::scrollTracker() {
+    return *m_owned->scrollTracker;
+}
+WebcamCaptureManager& CaptureEngine::webcamManager() {
+    return *m_environment.webcamManager;
+}
+ContextCollector& CaptureEngine::contextCollector() {
+    return *m_owned->contextCollector;
+}
+IDEBridge& CaptureEngine::ideBridge() {
+    return *m_environment.ideBridge;
+}
+BrowserBridge& CaptureEngine::browserBridge() {
+    return *m_environment.browserBridge;
+}
+RecordingPauseClock& CaptureEngine::pauseClock() {
+    return *m_owned->pauseClock;
+}
 const std::shared_ptr<RecordingPauseClock>& CaptureEngine::sharedPauseClock() const {
     return m_owned->pauseClock;
 }

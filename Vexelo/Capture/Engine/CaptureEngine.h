@@ -221,7 +221,7 @@ private:
     T m_value;
 };
 
-using CaptureRect = CanvasRect;
+using CaptureRect = CaptureSourceRect;
 using CaptureCompletion = std::function<void(std::exception_ptr error)>;
 using CaptureStopCompletion =
     std::function<void(std::optional<std::filesystem::path> movieURL, std::exception_ptr error)>;

@@ -13,6 +13,7 @@
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
 #include "Vexelo/Capture/Engine/CaptureStream.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+#include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
 
 namespace vexelo {
@@ -32,7 +33,9 @@ std::string trimmed(const std::string& text) {
     return first < last ? std::string(first, last) : std::string();
 }
 
-std::string sourceUUIDOf(const char* prefix, const Uuid& id) { return prefix + id.uuidString(); }
+std::string sourceUUIDOf(const char* prefix, const Uuid& id) {
+    return prefix + id.uuidString();
+}
 
 // Width or height in pixels of a stream of the filter: truncated, made even, at least 2.
 double expectedSide(double points, double scale) {
@@ -40,6 +43,15 @@ double expectedSide(double points, double scale) {
     side -= side % 2;
     return static_cast<double>(std::max<std::int64_t>(side, 2));
 }
+
+// The filter's content in display space; X servers here have no point-to-pixel scale.
+CanvasRect captureFilterContentRect(const CaptureContentFilter& filter) {
+    if (filter.window) return canvasRect(filter.window->frame);
+    if (filter.display) return canvasRect(filter.display->frame);
+    return {};
+}
+
+constexpr double captureFilterPointPixelScale = 1.0;
 
 }  // namespace
 
@@ -67,7 +79,8 @@ void CaptureEngine::setWebcamPresentation(bool visible, bool fullFrame) {
 void CaptureEngine::applyPerformanceMode(PerformanceMode mode, bool lowPowerModeEnabled,
                                          ProcessThermalState thermalState) {
     selectedPerformanceMode.set(mode);
-    resolvedPerformanceMode.set(resolvedPerformanceMode(mode, lowPowerModeEnabled, thermalState));
+    resolvedPerformanceMode.set(
+        vexelo::resolvedPerformanceMode(mode, lowPowerModeEnabled, thermalState));
     previewMinimumInterval.set(vexelo::previewMinimumInterval(resolvedPerformanceMode()));
 }
 
@@ -97,11 +110,12 @@ void CaptureEngine::updateCapturedWindow(const CaptureSourceItem& source,
     auto refusal = [](const char* message) {
         return std::make_exception_ptr(VexelAgentError::invalidRequest(message));
     };
-    if (!source.id.isWindow()) return fail(refusal("The requested capture source is not a window."));
+    if (!source.id.isWindow())
+        return fail(refusal("The requested capture source is not a window."));
     if (!activeConfig() || !stream()) return fail(refusal(notRecordingMessage));
-    const CanvasRect contentRect = filterContentRect(filter);
+    const CanvasRect contentRect = captureFilterContentRect(filter);
     const CanvasSize newSize =
-        expectedStreamOutputSize(contentRect, filterPointPixelScale(filter), *activeConfig());
+        expectedStreamOutputSize(contentRect, captureFilterPointPixelScale, *activeConfig());
     if (!isRecording()) return fail(refusal(notRecordingMessage));
     if (!isPaused())
         return fail(
@@ -132,15 +146,15 @@ void CaptureEngine::updateCapturedWindow(const CaptureSourceItem& source,
             engine.activeCaptureSourceTitle.set(source.title);
             const CanvasRect listed{source.frame.x, source.frame.y, source.frame.width,
                                     source.frame.height};
-            engine.selectedSourceFrame.set(listed);
-            engine.initialFilterContentRect.set(contentRect);
-            engine.latestFrameContentRect.set(contentRect);
+            engine.selectedSourceFrame.set(captureSourceRect(listed));
+            engine.initialFilterContentRect.set(captureSourceRect(contentRect));
+            engine.latestFrameContentRect.set(captureSourceRect(contentRect));
             const CanvasRect a = flippedScreenRect(listed);
             const CanvasRect b = flippedScreenRect(contentRect);
             const CanvasRect base{a.x, a.y + rectHeight(a) - rectHeight(b), rectWidth(b),
                                   rectHeight(b)};
-            engine.baseSourceFrame.set(base);
-            engine.sourceScreenFrame.set(base);
+            engine.baseSourceFrame.set(captureSourceRect(base));
+            engine.sourceScreenFrame.set(captureSourceRect(base));
             // The short settle the platform's window switch needs before the agent goes on.
             engine.m_environment.runLoop->scheduleTimer(
                 0.15, false, [completion = std::move(completion)] { completion(nullptr); });
@@ -155,8 +169,9 @@ VexelViewportBindingResult CaptureEngine::bindAgentViewport(
     if (!positive(payload.innerWidth) || !positive(payload.innerHeight) ||
         !positive(payload.devicePixelRatio) || !nonNegative(payload.offsetX) ||
         !nonNegative(payload.offsetY))
-        refuseRequest("Viewport dimensions, offsets, and devicePixelRatio must be finite and "
-                      "positive.");
+        refuseRequest(
+            "Viewport dimensions, offsets, and devicePixelRatio must be finite and "
+            "positive.");
     if (payload.windowFrame)
         validateViewportWindowFrame(*payload.windowFrame,
                                     beatReferenceSize(VexelBeatCoordinateSpace::region));
@@ -168,11 +183,12 @@ VexelMarkBeatResult CaptureEngine::markAgentBeat(const VexelMarkBeatPayload& pay
     if (!isRecording()) refuseRequest(notRecordingMessage);
     const std::string label = trimmed(payload.label);
     if (label.empty()) refuseRequest("Beat label cannot be empty.");
-    if (payload.targetDurationSeconds && !(std::isfinite(*payload.targetDurationSeconds) &&
-                                           *payload.targetDurationSeconds > 0))
+    if (payload.targetDurationSeconds &&
+        !(std::isfinite(*payload.targetDurationSeconds) && *payload.targetDurationSeconds > 0))
         refuseRequest("Beat target duration must be finite positive seconds.");
     const double t = currentRecordingTime();
-    const VexelBeatCoordinateSpace space = payload.space.value_or(VexelBeatCoordinateSpace::viewport);
+    const VexelBeatCoordinateSpace space =
+        payload.space.value_or(VexelBeatCoordinateSpace::viewport);
     std::optional<VexelBeatPointPayload> point;
     if (payload.point)
         point = normalizedBeatPoint(space, agentViewportBinding(), *payload.point,
@@ -197,9 +213,8 @@ VexelMarkBeatResult CaptureEngine::markAgentBeat(const VexelMarkBeatPayload& pay
     beat.scriptBeatID = payload.scriptBeatId;
     beat.targetDurationSeconds = payload.targetDurationSeconds;
     const Uuid id = beat.id;
-    telemetryAgentBeats.modify([&](std::vector<AgentSessionEvent>& beats) {
-        beats.push_back(std::move(beat));
-    });
+    telemetryAgentBeats.modify(
+        [&](std::vector<AgentSessionEvent>& beats) { beats.push_back(std::move(beat)); });
     return {id, t, point, region};
 }
 
@@ -255,9 +270,8 @@ VexelAgentInteractionResult CaptureEngine::recordAgentInteraction(
         if (beat != events.rend() && use->t >= beat->t)
             beat->endT = std::max({beat->endT.value_or(beat->t), beat->t, t});
     }
-    telemetryAgentBeats.modify([&](std::vector<AgentSessionEvent>& stored) {
-        stored = std::move(events);
-    });
+    telemetryAgentBeats.modify(
+        [&](std::vector<AgentSessionEvent>& stored) { stored = std::move(events); });
     return {true, t};
 }
 

@@ -39,8 +39,8 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
 
     if (result.width != captureWidth()) captureWidth.set(result.width);
     if (result.height != captureHeight()) captureHeight.set(result.height);
-    screenBounds.set(CaptureRect{0, 0, static_cast<double>(result.width),
-                                 static_cast<double>(result.height)});
+    screenBounds.set(
+        CaptureRect{0, 0, static_cast<double>(result.width), static_cast<double>(result.height)});
     writerReady.set(true);
     refreshFrameContentRect(sample);
     if (!sessionStarted() && result.sessionStartTime) {
@@ -51,7 +51,8 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
 
     // Pointer and click histories are stamped on the capture clock, so they are looked up at the
     // frame's own time; the telemetry's `t` comes from the retimed one.
-    sampleFrameTelemetry(presentationTime, sample.presentationTimeStamp().value_or(presentationTime));
+    sampleFrameTelemetry(presentationTime,
+                         sample.presentationTimeStamp().value_or(presentationTime));
 
     if (result.status == Status::dropped) {
         droppedVideoFrameCount.modify([](std::int64_t& n) { ++n; });
@@ -62,9 +63,8 @@ void CaptureEngine::handleVideoSample(const CaptureSampleBuffer& sample,
             AgentSessionEvent take = *pendingWindowTake();
             const double t = (presentationTime - *startTime()).seconds();
             take.t = (std::isnan(t) || t < 0) ? 0 : t;
-            telemetryAgentBeats.modify([&](std::vector<AgentSessionEvent>& beats) {
-                beats.push_back(std::move(take));
-            });
+            telemetryAgentBeats.modify(
+                [&](std::vector<AgentSessionEvent>& beats) { beats.push_back(std::move(take)); });
             pendingWindowTake.set(std::nullopt);
         }
     }
@@ -93,7 +93,7 @@ void CaptureEngine::refreshFrameContentRect(const CaptureSampleBuffer& sample) {
     if (capturedWindowID()) return;
     if (activeConfig() && activeConfig()->captureRegion) return;
     const CaptureRect base = baseSourceFrame();
-    if (isEmptyRect(base)) return;
+    if (isEmptyRect(canvasRect(base))) return;
     sourceScreenFrame.set(base);
     const std::optional<CaptureFrameRect> content = sample.frameInfo().contentRect;
     if (!content) return;
@@ -101,7 +101,8 @@ void CaptureEngine::refreshFrameContentRect(const CaptureSampleBuffer& sample) {
                            content->y >= 0 && content->width <= base.width + 1 &&
                            content->height <= base.height + 1;
     if (!plausible) return;
-    latestFrameContentRect.set(CaptureRect{content->x, content->y, content->width, content->height});
+    latestFrameContentRect.set(
+        CaptureRect{content->x, content->y, content->width, content->height});
 }
 
 void CaptureEngine::noteAudioSample(bool delivered, bool isMicrophone) {

@@ -32,8 +32,8 @@ void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
     const Uuid generation = Uuid::random();
     setupPreviewGeneration.set(generation);
     stopSetupPreview(false, [&mainQueue, weak = weakSelf(), generation, filter, configuration,
-                             completion = std::move(completion)](
-                                std::exception_ptr stopError) mutable {
+                             completion =
+                                 std::move(completion)](std::exception_ptr stopError) mutable {
         auto self = weak.lock();
         if (!self) return;
         CaptureEngine& engine = **self;
@@ -45,9 +45,8 @@ void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
                         [](CaptureEngine& e) { e.handleSetupPreviewStreamError(); });
         });
         handler->onVideoSample = [&mainQueue, weak](const CaptureSampleBuffer& sample) {
-            onMainQueue(mainQueue, weak, [sample](CaptureEngine& e) {
-                e.handleSetupPreviewSample(sample);
-            });
+            onMainQueue(mainQueue, weak,
+                        [sample](CaptureEngine& e) { e.handleSetupPreviewSample(sample); });
         };
         auto queue = std::make_shared<SerialDispatchQueue>("com.kelvar.setup-preview");
         std::shared_ptr<CaptureStream> previewStreamObject;
@@ -63,33 +62,34 @@ void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
         engine.previewPixelBuffer.set(nullptr);
         engine.lastPreviewPTS.set(std::nullopt);
 
-        previewStreamObject->startCapture([&mainQueue, weak, generation, previewStreamObject,
-                                           completion = std::move(completion)](
-                                              std::optional<CaptureStreamError> error) mutable {
-            onMainQueue(mainQueue, weak,
-                        [generation, previewStreamObject, error = std::move(error),
-                         completion = std::move(completion)](CaptureEngine& e) mutable {
-                            if (error) {
-                                // Only this start's stream is taken out; a newer one stays.
-                                if (e.previewStream() == previewStreamObject) {
-                                    e.previewStream.set(nullptr);
-                                    e.previewStreamHandler.set(nullptr);
-                                    e.previewPixelBuffer.set(nullptr);
-                                    e.lastPreviewPTS.set(std::nullopt);
+        previewStreamObject->startCapture(
+            [&mainQueue, weak, generation, previewStreamObject,
+             completion = std::move(completion)](std::optional<CaptureStreamError> error) mutable {
+                onMainQueue(mainQueue, weak,
+                            [generation, previewStreamObject, error = std::move(error),
+                             completion = std::move(completion)](CaptureEngine& e) mutable {
+                                if (error) {
+                                    // Only this start's stream is taken out; a newer one stays.
+                                    if (e.previewStream() == previewStreamObject) {
+                                        e.previewStream.set(nullptr);
+                                        e.previewStreamHandler.set(nullptr);
+                                        e.previewPixelBuffer.set(nullptr);
+                                        e.lastPreviewPTS.set(std::nullopt);
+                                    }
+                                    return completion(streamFailure(error));
                                 }
-                                return completion(streamFailure(error));
-                            }
-                            if (e.setupPreviewGeneration() == generation) return completion(nullptr);
-                            // Superseded while starting: this stream must not stay behind, but a
-                            // newer start's stream is left alone.
-                            if (e.previewStream() == previewStreamObject)
-                                return e.stopSetupPreview(
-                                    false, [completion = std::move(completion)](
-                                               std::exception_ptr) { completion(nullptr); });
-                            previewStreamObject->stopCapture([](auto) {});
-                            completion(nullptr);
-                        });
-        });
+                                if (e.setupPreviewGeneration() == generation)
+                                    return completion(nullptr);
+                                // Superseded while starting: this stream must not stay behind, but
+                                // a newer start's stream is left alone.
+                                if (e.previewStream() == previewStreamObject)
+                                    return e.stopSetupPreview(
+                                        false, [completion = std::move(completion)](
+                                                   std::exception_ptr) { completion(nullptr); });
+                                previewStreamObject->stopCapture([](auto) {});
+                                completion(nullptr);
+                            });
+            });
     });
 }
 
@@ -148,16 +148,16 @@ void CaptureEngine::startWebcamPreview(const std::optional<std::string>& cameraI
     CaptureRunLoop& runLoop = *m_environment.runLoop;
     const std::weak_ptr<CaptureEngine*> weak = weakSelf();
     webcamManager().setOnStatusChange([&mainQueue, weak](const WebcamCaptureStatus& status) {
-        onMainQueue(mainQueue, weak, [status](CaptureEngine& engine) {
-            engine.handleWebcamPreviewStatus(status);
-        });
+        onMainQueue(mainQueue, weak,
+                    [status](CaptureEngine& engine) { engine.handleWebcamPreviewStatus(status); });
     });
-    webcamManager().setOnSampleBuffer([&mainQueue, &runLoop, weak](const CameraSampleBuffer& frame) {
-        CaptureSampleBuffer sample = CaptureSampleBuffer::fromCamera(frame, runLoop.hostTime());
-        onMainQueue(mainQueue, weak, [sample = std::move(sample)](CaptureEngine& engine) {
-            engine.handleWebcamPreviewSample(sample);
+    webcamManager().setOnSampleBuffer(
+        [&mainQueue, &runLoop, weak](const CameraSampleBuffer& frame) {
+            CaptureSampleBuffer sample = CaptureSampleBuffer::fromCamera(frame, runLoop.hostTime());
+            onMainQueue(mainQueue, weak, [sample = std::move(sample)](CaptureEngine& engine) {
+                engine.handleWebcamPreviewSample(sample);
+            });
         });
-    });
     webcamManager().start(cameraID, resolution, frameRate);
 }
 

@@ -75,10 +75,10 @@ void CaptureEngine::startRecording(const CaptureContentFilter& filter, Recording
                        std::move(completion));
     };
     // A preview that cannot be stopped cleanly does not hold the recording back.
-    stopSetupPreview(true, [weak = weakSelf(), proceed = std::move(proceed)](
-                               std::exception_ptr error) mutable {
-        if (weak.lock()) proceed(error);
-    });
+    stopSetupPreview(
+        true, [weak = weakSelf(), proceed = std::move(proceed)](std::exception_ptr error) mutable {
+            if (weak.lock()) proceed(error);
+        });
 }
 
 void CaptureEngine::beginRecording(const CaptureContentFilter& filter, RecordingConfig config,
@@ -125,9 +125,8 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
     const std::weak_ptr<CaptureEngine*> weak = weakSelf();
     auto handler = std::make_shared<StreamHandler>([&mainQueue, weak](const std::string& reason) {
-        onMainQueue(mainQueue, weak, [reason](CaptureEngine& engine) {
-            engine.handleRecordingStreamError(reason);
-        });
+        onMainQueue(mainQueue, weak,
+                    [reason](CaptureEngine& engine) { engine.handleRecordingStreamError(reason); });
     });
     handler->onVideoSample = [&mainQueue, weak, writer](const CaptureSampleBuffer& sample) {
         const std::optional<std::int64_t> status = sample.frameInfo().status;
@@ -162,8 +161,8 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
     auto audioQueue = std::make_shared<SerialDispatchQueue>("com.kelvar.audio");
     std::shared_ptr<CaptureStream> newStream;
     try {
-        newStream = CaptureStream::create(filter, *setup.configuration, handler,
-                                          m_environment.displayName);
+        newStream =
+            CaptureStream::create(filter, *setup.configuration, handler, m_environment.displayName);
         newStream->addStreamOutput(handler, CaptureStreamOutputType::screen, captureQueue);
         if (setup.capturesSystemAudio)
             newStream->addStreamOutput(handler, CaptureStreamOutputType::audio, audioQueue);
@@ -254,13 +253,14 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
     webcamVideoInput.set(nullptr);
 
     CaptureRunLoop& runLoop = *m_environment.runLoop;
-    webcamManager().setOnSampleBuffer([&mainQueue, &runLoop, weak](const CameraSampleBuffer& frame) {
-        // Stamped on arrival: the camera's own clock is not the host clock.
-        CaptureSampleBuffer sample = CaptureSampleBuffer::fromCamera(frame, runLoop.hostTime());
-        onMainQueue(mainQueue, weak, [sample = std::move(sample)](CaptureEngine& engine) {
-            engine.handleWebcamSample(sample);
+    webcamManager().setOnSampleBuffer(
+        [&mainQueue, &runLoop, weak](const CameraSampleBuffer& frame) {
+            // Stamped on arrival: the camera's own clock is not the host clock.
+            CaptureSampleBuffer sample = CaptureSampleBuffer::fromCamera(frame, runLoop.hostTime());
+            onMainQueue(mainQueue, weak, [sample = std::move(sample)](CaptureEngine& engine) {
+                engine.handleWebcamSample(sample);
+            });
         });
-    });
     if (config.capturesWebcam)
         webcamManager().start(config.webcamDeviceID, config.webcamResolution,
                               static_cast<int>(config.frameRate));
@@ -272,12 +272,11 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
                      completion = std::move(completion)](CaptureEngine& engine) mutable {
                         engine.m_starting = false;
                         if (error)
-                            return engine.failStartedRecording(
-                                std::make_exception_ptr(*error), std::move(completion));
+                            return engine.failStartedRecording(std::make_exception_ptr(*error),
+                                                               std::move(completion));
                         engine.isRecording.set(true);
                         engine.durationTimer.set(engine.m_environment.runLoop->scheduleTimer(
-                            durationTickInterval, true,
-                            [weak = engine.weakSelf()] {
+                            durationTickInterval, true, [weak = engine.weakSelf()] {
                                 if (auto self = weak.lock()) (*self)->tickDuration();
                             }));
                         completion(nullptr);
@@ -346,8 +345,8 @@ void CaptureEngine::handleWebcamSample(const CaptureSampleBuffer& sample) {
 // passes the pause test, which the writer itself decides.
 void CaptureEngine::setupWebcamWriter(const CaptureSampleBuffer&) {
     if (!activeWebcamOutputURL()) return;
-    webcamWriter.set(std::make_shared<WebcamMovieWriter>(*activeWebcamOutputURL(),
-                                                         sharedPauseClock()));
+    webcamWriter.set(
+        std::make_shared<WebcamMovieWriter>(*activeWebcamOutputURL(), sharedPauseClock()));
 }
 
 namespace {
@@ -356,8 +355,7 @@ namespace {
 // time line; those inside a pause go.
 template <class Event, class TimeOf>
 std::vector<Event> onRecordingClock(const std::vector<Event>& events,
-                                    const RecordingPauseClock& clock, Date start,
-                                    TimeOf timeOf) {
+                                    const RecordingPauseClock& clock, Date start, TimeOf timeOf) {
     std::vector<Event> kept;
     kept.reserve(events.size());
     for (const Event& event : events) {
@@ -393,7 +391,8 @@ void CaptureEngine::stopRecording(CaptureStopCompletion completion) {
         return;
     }
     if (!isRecording() && !stream() && !mediaWriter() && !webcamWriter()) {
-        mainQueue.async([completion = std::move(completion)] { completion(std::nullopt, nullptr); });
+        mainQueue.async(
+            [completion = std::move(completion)] { completion(std::nullopt, nullptr); });
         return;
     }
     m_stopping = true;
@@ -482,23 +481,21 @@ void CaptureEngine::finishWebcamMovie(std::shared_ptr<StopState> state) {
         return collectAndWriteDocuments(state);
     }
     CaptureMainQueue& mainQueue = *m_environment.mainQueue;
-    writer->finish(writerFinishLimitSeconds,
-                   [&mainQueue, weak = weakSelf(), state](CaptureFinishOutcome outcome) {
-                       onMainQueue(mainQueue, weak, [state, outcome](CaptureEngine& engine) {
-                           if (const auto* error = std::get_if<CaptureError>(&outcome)) {
-                               captureEngineLog().error("Failed to finish the webcam movie: {}",
-                                                        error->what());
-                               // The documents must not name a camera movie that is not there.
-                               engine.sawWebcamSample.set(false);
-                               if (!state->failure)
-                                   state->failure =
-                                       error->kind() == CaptureError::Case::writerFinishTimedOut
-                                           ? captureFailure(CaptureError::webcamFinishTimedOut())
-                                           : captureFailure(*error);
-                           }
-                           engine.collectAndWriteDocuments(state);
-                       });
-                   });
+    writer->finish(writerFinishLimitSeconds, [&mainQueue, weak = weakSelf(),
+                                              state](CaptureFinishOutcome outcome) {
+        onMainQueue(mainQueue, weak, [state, outcome](CaptureEngine& engine) {
+            if (const auto* error = std::get_if<CaptureError>(&outcome)) {
+                captureEngineLog().error("Failed to finish the webcam movie: {}", error->what());
+                // The documents must not name a camera movie that is not there.
+                engine.sawWebcamSample.set(false);
+                if (!state->failure)
+                    state->failure = error->kind() == CaptureError::Case::writerFinishTimedOut
+                                         ? captureFailure(CaptureError::webcamFinishTimedOut())
+                                         : captureFailure(*error);
+            }
+            engine.collectAndWriteDocuments(state);
+        });
+    });
 }
 
 void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
@@ -506,15 +503,15 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
     std::vector<IDERecordedEventPayload> ideEvents = ideBridge().recordedEvents();
     ideBridge().setRecordedEvents({});
     ideBridge().setRecordingStartedAt(std::nullopt);
-    telemetryIDEEvents.set(onRecordingClock(ideEvents, pauseClock(), start,
-                                            [](const IDERecordedEventPayload& e) {
-                                                return std::optional<double>(e.t);
-                                            }));
+    telemetryIDEEvents.set(onRecordingClock(
+        ideEvents, pauseClock(), start,
+        [](const IDERecordedEventPayload& e) { return std::optional<double>(e.t); }));
     std::vector<BrowserRecordedEventPayload> browserEvents = browserBridge().recordedEvents();
     browserBridge().setRecordedEvents({});
     browserBridge().setRecordingStartedAt(std::nullopt);
-    telemetryBrowserEvents.set(onRecordingClock(
-        browserEvents, pauseClock(), start, [](const BrowserRecordedEventPayload& e) { return e.t; }));
+    telemetryBrowserEvents.set(
+        onRecordingClock(browserEvents, pauseClock(), start,
+                         [](const BrowserRecordedEventPayload& e) { return e.t; }));
 
     if (state->resultURL && state->movieFinished) {
         std::optional<double> duration;
@@ -540,7 +537,8 @@ void CaptureEngine::collectAndWriteDocuments(std::shared_ptr<StopState> state) {
         "streamDroppedAtGrab={} streamDroppedAtDelivery={} encoderDropped={}",
         rawValue(resolvedPerformanceMode()), frameCount(), droppedVideoFrameCount(),
         deliveredPreviewFrameCount(), skippedPreviewFrameCount(),
-        state->streamStatistics.framesDroppedAtGrab, state->streamStatistics.framesDroppedAtDelivery,
+        state->streamStatistics.framesDroppedAtGrab,
+        state->streamStatistics.framesDroppedAtDelivery,
         state->encoderStatistics.videoFramesDropped);
 
     resetAfterStop();
