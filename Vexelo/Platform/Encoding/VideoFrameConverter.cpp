@@ -43,6 +43,8 @@ using namespace video_frame_converter_detail;
 
 struct VideoFrameConverter::State {
     int threads = 0;
+    VideoFrameConversion bgraConversion;
+    std::unique_ptr<SwsContext, ConverterSwsFree> bgraContext;
     VideoFrameConversion conversion;
     std::vector<ConversionBand> bands;
 };
@@ -115,6 +117,36 @@ void VideoFrameConverter::convert(const VideoFrameConversion& c, const std::uint
         workers.emplace_back(run, std::ref(s.bands[i]));
     run(s.bands.front());
     for (auto& worker : workers) worker.join();
+}
+
+void VideoFrameConverter::convertToBGRA(const VideoFrameConversion& c, const std::uint8_t* source,
+                                        int sourceBytesPerRow, std::uint8_t* destination,
+                                        int destinationBytesPerRow) {
+    if (c.sourceWidth <= 0 || c.sourceHeight <= 0 || c.width < 1 || c.height < 1 || c.x < 0 ||
+        c.y < 0 || c.x + c.width > c.destinationWidth || c.y + c.height > c.destinationHeight)
+        throw std::runtime_error("The picture does not fit the frame it is converted into.");
+    State& s = *m_state;
+    if (!(s.bgraConversion == c) || !s.bgraContext) {
+        s.bgraConversion = c;
+        const bool scales = c.sourceWidth != c.width || c.sourceHeight != c.height;
+        s.bgraContext.reset(sws_getContext(
+            c.sourceWidth, c.sourceHeight, AV_PIX_FMT_BGR0, c.width, c.height, AV_PIX_FMT_BGRA,
+            scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
+        if (!s.bgraContext) throw std::runtime_error("The colour converter could not be set up.");
+    }
+    if (c.width != c.destinationWidth || c.height != c.destinationHeight)
+        for (int row = 0; row < c.destinationHeight; ++row) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(
+                destination + std::size_t(row) * destinationBytesPerRow);
+            std::fill(pixels, pixels + c.destinationWidth, 0xFF000000u);
+        }
+    const std::uint8_t* sourcePlanes[1] = {source};
+    const int sourceStrides[1] = {sourceBytesPerRow};
+    std::uint8_t* destinationPlanes[1] = {destination + std::size_t(c.y) * destinationBytesPerRow +
+                                          std::size_t(c.x) * 4};
+    const int destinationStrides[1] = {destinationBytesPerRow};
+    sws_scale(s.bgraContext.get(), sourcePlanes, sourceStrides, 0, c.sourceHeight,
+              destinationPlanes, destinationStrides);
 }
 
 VideoFrameConversion fittedVideoFrameConversion(int sourceWidth, int sourceHeight,
