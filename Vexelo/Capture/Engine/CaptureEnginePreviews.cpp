@@ -19,6 +19,12 @@ std::exception_ptr streamFailure(const std::optional<CaptureStreamError>& error)
     return error ? std::make_exception_ptr(*error) : nullptr;
 }
 
+// Whether the preview stream of this handler is still the one installed.
+bool owns(const CaptureEngine& engine, const std::weak_ptr<StreamHandler>& handler) {
+    const std::shared_ptr<StreamHandler> alive = handler.lock();
+    return alive && alive == engine.previewStreamHandler();
+}
+
 }  // namespace
 
 void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
@@ -40,13 +46,18 @@ void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
         if (stopError) return completion(stopError);
         if (engine.setupPreviewGeneration() != generation) return completion(nullptr);
 
-        auto handler = std::make_shared<StreamHandler>([&mainQueue, weak](const std::string&) {
-            onMainQueue(mainQueue, weak,
-                        [](CaptureEngine& e) { e.handleSetupPreviewStreamError(); });
-        });
-        handler->onVideoSample = [&mainQueue, weak](const CaptureSampleBuffer& sample) {
-            onMainQueue(mainQueue, weak,
-                        [sample](CaptureEngine& e) { e.handleSetupPreviewSample(sample); });
+        // Frames and errors still queued when their stream was stopped or replaced are dropped.
+        auto handler = std::make_shared<StreamHandler>(nullptr);
+        const std::weak_ptr<StreamHandler> owner = handler;
+        handler->onStreamError = [&mainQueue, weak, owner](const std::string&) {
+            onMainQueue(mainQueue, weak, [owner](CaptureEngine& e) {
+                if (owns(e, owner)) e.handleSetupPreviewStreamError();
+            });
+        };
+        handler->onVideoSample = [&mainQueue, weak, owner](const CaptureSampleBuffer& sample) {
+            onMainQueue(mainQueue, weak, [sample, owner](CaptureEngine& e) {
+                if (owns(e, owner)) e.handleSetupPreviewSample(sample);
+            });
         };
         auto queue = std::make_shared<SerialDispatchQueue>("com.kelvar.setup-preview");
         std::shared_ptr<CaptureStream> previewStreamObject;

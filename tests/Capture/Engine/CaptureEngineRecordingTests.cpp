@@ -8,12 +8,16 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "CaptureEngineTestSupport.h"
 #include "Vexelo/Capture/CursorTracker.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
+#include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
+#include "Vexelo/Capture/Engine/CaptureStream.h"
+#include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
@@ -315,7 +319,7 @@ TEST_F(CaptureEngineRecording, AreaRecordsOnlyTheRegion) {
     EXPECT_LT(colour[0], 80);
 }
 
-TEST_F(CaptureEngineRecording, StopWithoutFramesIsAFailureAndNamesNoMovie) {
+TEST_F(CaptureEngineRecording, FailedStartLeavesNothingRunning) {
     // A window that is gone before the stream starts: the start fails and leaves nothing running.
     CaptureContentFilter filter;
     filter.source = CaptureSourceType::window(0x7ffffff);
@@ -332,6 +336,132 @@ TEST_F(CaptureEngineRecording, StopWithoutFramesIsAFailureAndNamesNoMovie) {
     EXPECT_FALSE(world->browserBridge->recordingStartedAt());
     EXPECT_FALSE(std::filesystem::exists(RecordingTelemetrySidecar::resolveURL(package)));
     EXPECT_FALSE(std::filesystem::exists(package / "recording.mov"));
+}
+
+}  // namespace
+}  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+TEST_F(CaptureEngineRecording, SegmentKeepsTheProjectsMoviesAndGetsItsOwnCameraMovie) {
+    ColouredWindow window(server->display(), 100, 100, 200, 200, 0xc0c020);
+    const auto media = package / "assets" / "media";
+    std::filesystem::create_directories(media);
+    for (const char* name : {"recording.mov", "webcam.mov"}) {
+        std::ofstream(package / name) << "earlier take";
+    }
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    config.capturesWebcam = true;
+    config.webcamDeviceID = "cam";
+    const auto segment = media / "segment-1.mov";
+    bool started = false;
+    std::exception_ptr startError;
+    engine->startRecording(displayFilter(), config, segment, media / "segment-1.vexelo.json",
+                           "segment-1.mov", {0, 0, 1280, 800}, "Display",
+                           CaptureSourceType::display(0), [&](std::exception_ptr e) {
+                               started = true;
+                               startError = e;
+                           });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }, std::chrono::seconds(10)));
+    ASSERT_FALSE(startError) << errorText(startError);
+    EXPECT_EQ(engine->activeWebcamOutputURL(), media / "segment-1-webcam.mov");
+    wait(1.5);
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    EXPECT_EQ(url, segment);
+    for (const char* name : {"recording.mov", "webcam.mov"}) {
+        std::ifstream earlier(package / name);
+        std::string text;
+        std::getline(earlier, text);
+        EXPECT_EQ(text, "earlier take") << name;
+    }
+    EXPECT_EQ(decodedStreams(segment).size(), 1u);
+    EXPECT_EQ(decodedStreams(media / "segment-1-webcam.mov").size(), 1u);
+    const auto segmentSidecar = media / "segment-1.vexelo.json";
+    ASSERT_TRUE(std::filesystem::exists(segmentSidecar));
+    EXPECT_TRUE(std::filesystem::equivalent(
+        RecordingTelemetrySidecar::read(segmentSidecar).recordingURL(segmentSidecar), segment));
+}
+
+TEST_F(CaptureEngineRecording, StreamErrorEndsTheRecordingAndTheStopReportsIt) {
+    ColouredWindow window(server->display(), 100, 100, 200, 200, 0x20c0c0);
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(1.0);
+    ASSERT_TRUE(engine->stream() && engine->streamHandler());
+    // What the stream tells its delegate when it stops on its own.
+    engine->streamHandler()->didStopWithError(*engine->stream(),
+                                              CaptureStreamError("The display went away."));
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !engine->isRecording(); }));
+    EXPECT_FALSE(engine->durationTimer());
+    EXPECT_FALSE(engine->cursorTracker().mouseMoveMonitor());
+    EXPECT_FALSE(world->ideBridge->recordingStartedAt());
+    EXPECT_FALSE(world->browserBridge->recordingStartedAt());
+
+    const auto [url, error] = stop();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(errorText(error), "Screen capture stopped unexpectedly: The display went away.");
+    // What was recorded until then is kept, and the package names it.
+    ASSERT_TRUE(url);
+    EXPECT_EQ(decodedStreams(*url).size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(
+        sidecar().recordingURL(RecordingTelemetrySidecar::resolveURL(package)), *url));
+}
+
+TEST_F(CaptureEngineRecording, SecondStopWhileStoppingIsRefused) {
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(0.5);
+    std::exception_ptr secondError;
+    bool secondDone = false;
+    bool firstDone = false;
+    engine->stopRecording([&](auto, std::exception_ptr) { firstDone = true; });
+    engine->stopRecording([&](auto, std::exception_ptr e) {
+        secondDone = true;
+        secondError = e;
+    });
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return firstDone && secondDone; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(secondError);
+    EXPECT_EQ(errorText(secondError), "The recording is already stopping.");
+}
+
+TEST_F(CaptureEngineRecording, PreviewsShowTheSourceAndTheCamera) {
+    ColouredWindow window(server->display(), 0, 0, 1280, 800, 0x8040ff);
+    CaptureStreamConfiguration configuration;
+    configuration.width = 640;
+    configuration.height = 400;
+    configuration.pixelFormat = CapturePixelFormat::bgra;
+    configuration.minimumFrameInterval = {1, 30};
+    bool started = false;
+    std::exception_ptr startError;
+    engine->startSetupPreview(displayFilter(), configuration, [&](std::exception_ptr e) {
+        started = true;
+        startError = e;
+    });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }));
+    ASSERT_FALSE(startError) << errorText(startError);
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return engine->previewPixelBuffer() != nullptr; }));
+    EXPECT_EQ(engine->previewPixelBuffer()->width(), 640);
+
+    engine->startWebcamPreview("cam", RecordingWebcamResolution::automatic, 30);
+    EXPECT_EQ(engine->webcamPreviewStatusMessage(), "Starting camera preview\u2026");
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine->webcamPreviewPixelBuffer() != nullptr; }));
+    EXPECT_FALSE(engine->webcamPreviewStatusMessage());
+
+    bool stopped = false;
+    engine->stopSetupPreview(true, [&](std::exception_ptr) { stopped = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped; }));
+    EXPECT_FALSE(engine->previewStream());
+    EXPECT_FALSE(engine->previewPixelBuffer());
+    engine->stopWebcamPreview();
+    EXPECT_FALSE(engine->webcamPreviewPixelBuffer());
+    EXPECT_GT(engine->deliveredPreviewFrameCount(), 1);
 }
 
 }  // namespace
