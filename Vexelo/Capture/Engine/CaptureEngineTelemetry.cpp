@@ -45,8 +45,7 @@ public:
     }
     ContextInfo currentContext() override { return m_engine.contextCollector().currentContext(); }
     std::optional<CanvasRect> windowScreenFrame(std::uint32_t windowID) override {
-        if (const auto frame = m_engine.windowScreenFrame(windowID)) return canvasRect(*frame);
-        return std::nullopt;
+        return m_engine.windowScreenFrame(windowID);
     }
     std::optional<IDEState> ideRecentState(AppCategory category) override {
         return m_engine.ideBridge().recentState(category != AppCategory::ide);
@@ -82,7 +81,7 @@ FrameTelemetryInput frameTelemetryInputOf(const CaptureEngine& e, HostTime frame
     input.captureWidth = e.captureWidth();
     input.captureHeight = e.captureHeight();
     input.capturedWindowID = e.capturedWindowID();
-    input.sourceScreenFrame = canvasRect(e.sourceScreenFrame());
+    input.sourceScreenFrame = e.sourceScreenFrame();
     input.zoomEnabled = e.zoomEnabled();
     input.currentContext = e.currentContext();
     input.webcam = FrameWebcamLook{e.webcamVisible(),  e.webcamFullFrame(), e.webcamShape(),
@@ -120,8 +119,7 @@ void CaptureEngine::sampleFrameTelemetry(HostTime presentationTime, HostTime cap
     EngineFrameTelemetrySources sources(*this);
     FrameTelemetrySamples samples = vexelo::sampleFrameTelemetry(input, state, sources);
 
-    if (samples.sourceScreenFrame)
-        sourceScreenFrame.set(captureSourceRect(*samples.sourceScreenFrame));
+    if (samples.sourceScreenFrame) sourceScreenFrame.set(*samples.sourceScreenFrame);
     if (samples.currentContext) currentContext.set(*samples.currentContext);
     appendIfPresent(samples.cursorSample, telemetryCursorSamples);
     appendIfPresent(samples.cursorDebugSample, cursorDebugSamples);
@@ -164,9 +162,7 @@ void CaptureEngine::recordIDESemanticZoom(HostTime frameTime, const ContextInfo&
 }
 
 std::optional<CaptureRect> CaptureEngine::windowScreenFrame(std::uint32_t windowID) const {
-    if (const auto frame = currentWindowScreenFrame(windowID, m_environment.displayName))
-        return captureSourceRect(*frame);
-    return std::nullopt;
+    return currentWindowScreenFrame(windowID, m_environment.displayName);
 }
 
 }  // namespace vexelo
