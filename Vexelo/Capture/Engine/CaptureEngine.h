@@ -221,7 +221,7 @@ private:
     T m_value;
 };
 
-using CaptureRect = CanvasRect;
+using CaptureRect = CaptureSourceRect;
 using CaptureCompletion = std::function<void(std::exception_ptr error)>;
 using CaptureStopCompletion =
     std::function<void(std::optional<std::filesystem::path> movieURL, std::exception_ptr error)>;
@@ -232,6 +232,11 @@ using CaptureStopCompletion =
 void awaitWithTimeout(double seconds, std::exception_ptr timeoutError,
                       std::function<void(CaptureCompletion)> operation,
                       CaptureCompletion completion);
+
+// The pixel size a stream of content of this size would deliver: truncated, made even, at
+// least 2 on each side, at the filter's scale when `captureRetina` is on.
+CanvasSize expectedStreamOutputSize(const CanvasRect& contentRect, double pointPixelScale,
+                                    const RecordingConfig& config);
 
 class CaptureEngine {
 public:
@@ -533,13 +538,24 @@ public:
     bool isStopping() const { return m_stopping; }
 
 private:
+    struct StopState;
+
     // Held weakly by every callback; all derefs happen on the main queue.
     std::weak_ptr<CaptureEngine*> weakSelf() const { return m_self; }
-    void tickDuration();
+    void beginRecording(const CaptureContentFilter& filter, RecordingConfig config,
+                        std::filesystem::path outputURL,
+                        std::optional<std::filesystem::path> sidecarURL,
+                        std::optional<std::string> sidecarRecordingRelativePath,
+                        CaptureSourceRect sourceFrame, std::string sourceTitle,
+                        CaptureSourceType sourceType, CaptureCompletion completion);
     void failStartedRecording(std::exception_ptr error, CaptureCompletion completion);
-    void finishStop(std::optional<std::filesystem::path> resultURL, std::exception_ptr failure,
-                    CaptureStopCompletion completion);
-    void handleRecordingStreamError();
+    void tickDuration();
+    void handleRecordingStreamError(const std::string& reason);
+    void stopCaptureStream(std::shared_ptr<StopState> state);
+    void finishScreenMovie(std::shared_ptr<StopState> state);
+    void finishWebcamMovie(std::shared_ptr<StopState> state);
+    void collectAndWriteDocuments(std::shared_ptr<StopState> state);
+    void resetAfterStop();
 
     bool m_starting = false;
     bool m_stopping = false;

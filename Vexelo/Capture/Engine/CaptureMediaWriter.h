@@ -53,6 +53,14 @@ struct CaptureEncoderStatistics {
     std::int64_t audioBuffersDropped = 0;
 };
 
+// Finishes `movie` within `timeoutSeconds`: `completion` runs once, with `url` when the movie
+// was completed, writerFinishFailed with the reason when it was not, or writerFinishTimedOut
+// when the limit passed first (the writer is then cancelled, and what it had written is closed
+// as a movie). Used by the screen and the webcam movie writers.
+void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
+                            std::filesystem::path url, double timeoutSeconds,
+                            std::function<void(CaptureFinishOutcome)> completion);
+
 class CaptureMediaWriter : public std::enable_shared_from_this<CaptureMediaWriter> {
 public:
     static constexpr const char* queueLabel = "com.kelvar.capture.media-writer";

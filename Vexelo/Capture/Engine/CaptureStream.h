@@ -113,7 +113,7 @@ public:
     // Takes effect from the next frame.
     void updateContentFilter(CaptureContentFilter filter);
 
-    const CaptureContentFilter& contentFilter() const;
+    CaptureContentFilter contentFilter() const;
     const CaptureStreamConfiguration& configuration() const { return m_configuration; }
     bool isRunning() const;
     CaptureStreamStatistics statistics() const;

@@ -13,9 +13,9 @@ extern "C" {
 
 namespace vexelo {
 
-namespace {
+namespace video_frame_converter_detail {
 
-struct SwsFree {
+struct ConverterSwsFree {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
@@ -25,7 +25,7 @@ struct ConversionBand {
     int sourceRows = 0;
     int destinationTop = 0;
     int destinationRows = 0;
-    std::unique_ptr<SwsContext, SwsFree> context;
+    std::unique_ptr<SwsContext, ConverterSwsFree> context;
 };
 
 void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, int chromaBytesPerRow,
@@ -37,10 +37,14 @@ void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, in
                     std::size_t((width + 1) & ~1));
 }
 
-}  // namespace
+}  // namespace video_frame_converter_detail
+
+using namespace video_frame_converter_detail;
 
 struct VideoFrameConverter::State {
     int threads = 0;
+    VideoFrameConversion bgraConversion;
+    std::unique_ptr<SwsContext, ConverterSwsFree> bgraContext;
     VideoFrameConversion conversion;
     std::vector<ConversionBand> bands;
 };
@@ -113,6 +117,36 @@ void VideoFrameConverter::convert(const VideoFrameConversion& c, const std::uint
         workers.emplace_back(run, std::ref(s.bands[i]));
     run(s.bands.front());
     for (auto& worker : workers) worker.join();
+}
+
+void VideoFrameConverter::convertToBGRA(const VideoFrameConversion& c, const std::uint8_t* source,
+                                        int sourceBytesPerRow, std::uint8_t* destination,
+                                        int destinationBytesPerRow) {
+    if (c.sourceWidth <= 0 || c.sourceHeight <= 0 || c.width < 1 || c.height < 1 || c.x < 0 ||
+        c.y < 0 || c.x + c.width > c.destinationWidth || c.y + c.height > c.destinationHeight)
+        throw std::runtime_error("The picture does not fit the frame it is converted into.");
+    State& s = *m_state;
+    if (!(s.bgraConversion == c) || !s.bgraContext) {
+        s.bgraConversion = c;
+        const bool scales = c.sourceWidth != c.width || c.sourceHeight != c.height;
+        s.bgraContext.reset(sws_getContext(
+            c.sourceWidth, c.sourceHeight, AV_PIX_FMT_BGR0, c.width, c.height, AV_PIX_FMT_BGRA,
+            scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
+        if (!s.bgraContext) throw std::runtime_error("The colour converter could not be set up.");
+    }
+    if (c.width != c.destinationWidth || c.height != c.destinationHeight)
+        for (int row = 0; row < c.destinationHeight; ++row) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(
+                destination + std::size_t(row) * destinationBytesPerRow);
+            std::fill(pixels, pixels + c.destinationWidth, 0xFF000000u);
+        }
+    const std::uint8_t* sourcePlanes[1] = {source};
+    const int sourceStrides[1] = {sourceBytesPerRow};
+    std::uint8_t* destinationPlanes[1] = {destination + std::size_t(c.y) * destinationBytesPerRow +
+                                          std::size_t(c.x) * 4};
+    const int destinationStrides[1] = {destinationBytesPerRow};
+    sws_scale(s.bgraContext.get(), sourcePlanes, sourceStrides, 0, c.sourceHeight,
+              destinationPlanes, destinationStrides);
 }
 
 VideoFrameConversion fittedVideoFrameConversion(int sourceWidth, int sourceHeight,

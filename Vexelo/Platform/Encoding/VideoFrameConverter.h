@@ -36,6 +36,11 @@ public:
                  int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
                  std::uint8_t* chroma, int chromaBytesPerRow);
 
+    // The same into 32-bit B, G, R, A pixels (alpha opaque), for previews that draw them.
+    void convertToBGRA(const VideoFrameConversion& conversion, const std::uint8_t* source,
+                       int sourceBytesPerRow, std::uint8_t* destination,
+                       int destinationBytesPerRow);
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
