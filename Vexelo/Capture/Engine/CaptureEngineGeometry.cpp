@@ -21,7 +21,7 @@ constexpr float filterPointPixelScale = 1.0f;
 
 void CaptureEngine::applyCaptureGeometry(const CaptureContentFilter& filter,
                                          const RecordingConfig& config,
-                                         const CaptureSourceRect& sourceFrame) {
+                                         const CaptureRect& sourceFrame) {
     CaptureGeometryInput input;
     input.contentRect = filterContentRect(filter);
     input.pointPixelScale = filterPointPixelScale;
@@ -33,12 +33,12 @@ void CaptureEngine::applyCaptureGeometry(const CaptureContentFilter& filter,
     input.firstScreenHeight = currentFirstScreenHeight(m_environment.displayName);
     const CaptureFrames frames = captureFrames(input);
 
-    initialFilterContentRect.set(frames.initialFilterContentRect);
-    latestFrameContentRect.set(frames.latestFrameContentRect);
-    selectedSourceFrame.set(frames.selectedSourceFrame);
-    baseSourceFrame.set(frames.baseSourceFrame);
-    canonicalCaptureScreenFrame.set(frames.canonicalCaptureScreenFrame);
-    sourceScreenFrame.set(frames.sourceScreenFrame);
+    initialFilterContentRect.set(captureSourceRect(frames.initialFilterContentRect));
+    latestFrameContentRect.set(captureSourceRect(frames.latestFrameContentRect));
+    selectedSourceFrame.set(captureSourceRect(frames.selectedSourceFrame));
+    baseSourceFrame.set(captureSourceRect(frames.baseSourceFrame));
+    canonicalCaptureScreenFrame.set(captureSourceRect(frames.canonicalCaptureScreenFrame));
+    sourceScreenFrame.set(captureSourceRect(frames.sourceScreenFrame));
 }
 
 CaptureEngine::RecordingStreamSetup CaptureEngine::recordingStreamSetup(

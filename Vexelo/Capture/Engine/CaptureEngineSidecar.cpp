@@ -38,11 +38,11 @@ RecordingDocumentsInput recordingDocumentsInputOf(CaptureEngine& e,
     input.activeCaptureSourceTitle = e.activeCaptureSourceTitle();
     input.captureWidth = e.captureWidth();
     input.captureHeight = e.captureHeight();
-    input.canonicalCaptureScreenFrame = e.canonicalCaptureScreenFrame();
-    input.selectedSourceFrame = e.selectedSourceFrame();
-    input.baseSourceFrame = e.baseSourceFrame();
-    input.initialFilterContentRect = e.initialFilterContentRect();
-    input.latestFrameContentRect = e.latestFrameContentRect();
+    input.canonicalCaptureScreenFrame = canvasRect(e.canonicalCaptureScreenFrame());
+    input.selectedSourceFrame = canvasRect(e.selectedSourceFrame());
+    input.baseSourceFrame = canvasRect(e.baseSourceFrame());
+    input.initialFilterContentRect = canvasRect(e.initialFilterContentRect());
+    input.latestFrameContentRect = canvasRect(e.latestFrameContentRect());
     input.telemetryCursorSamples = e.telemetryCursorSamples();
     input.telemetryClickEvents = e.telemetryClickEvents();
     input.telemetryContextEvents = e.telemetryContextEvents();
@@ -92,7 +92,7 @@ CanvasSize CaptureEngine::beatReferenceSize(VexelBeatCoordinateSpace space) cons
                                                binding->offsetY + binding->innerHeight};
     if (activeConfig()) input.captureRegion = activeConfig()->captureRegion;
     input.capturesWindow = capturedWindowID().has_value();
-    input.latestFrameContentRect = latestFrameContentRect();
+    input.latestFrameContentRect = canvasRect(latestFrameContentRect());
     return vexelo::beatReferenceSize(input);
 }
 

@@ -45,7 +45,8 @@ public:
     }
     ContextInfo currentContext() override { return m_engine.contextCollector().currentContext(); }
     std::optional<CanvasRect> windowScreenFrame(std::uint32_t windowID) override {
-        return m_engine.windowScreenFrame(windowID);
+        if (const auto frame = m_engine.windowScreenFrame(windowID)) return canvasRect(*frame);
+        return std::nullopt;
     }
     std::optional<IDEState> ideRecentState(AppCategory category) override {
         return m_engine.ideBridge().recentState(category != AppCategory::ide);
@@ -81,7 +82,7 @@ FrameTelemetryInput frameTelemetryInputOf(const CaptureEngine& e, HostTime frame
     input.captureWidth = e.captureWidth();
     input.captureHeight = e.captureHeight();
     input.capturedWindowID = e.capturedWindowID();
-    input.sourceScreenFrame = e.sourceScreenFrame();
+    input.sourceScreenFrame = canvasRect(e.sourceScreenFrame());
     input.zoomEnabled = e.zoomEnabled();
     input.currentContext = e.currentContext();
     input.webcam = FrameWebcamLook{e.webcamVisible(),  e.webcamFullFrame(), e.webcamShape(),
@@ -119,7 +120,8 @@ void CaptureEngine::sampleFrameTelemetry(HostTime presentationTime, HostTime cap
     EngineFrameTelemetrySources sources(*this);
     FrameTelemetrySamples samples = vexelo::sampleFrameTelemetry(input, state, sources);
 
-    if (samples.sourceScreenFrame) sourceScreenFrame.set(*samples.sourceScreenFrame);
+    if (samples.sourceScreenFrame)
+        sourceScreenFrame.set(captureSourceRect(*samples.sourceScreenFrame));
     if (samples.currentContext) currentContext.set(*samples.currentContext);
     appendIfPresent(samples.cursorSample, telemetryCursorSamples);
     appendIfPresent(samples.cursorDebugSample, cursorDebugSamples);
@@ -162,7 +164,9 @@ void CaptureEngine::recordIDESemanticZoom(HostTime frameTime, const ContextInfo&
 }
 
 std::optional<CaptureRect> CaptureEngine::windowScreenFrame(std::uint32_t windowID) const {
-    return currentWindowScreenFrame(windowID, m_environment.displayName);
+    if (const auto frame = currentWindowScreenFrame(windowID, m_environment.displayName))
+        return captureSourceRect(*frame);
+    return std::nullopt;
 }
 
 }  // namespace vexelo
