@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
@@ -204,9 +205,11 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             segments.push_back(std::move(segment));
             freeSegments.push_back(i);
         }
-        pool = std::make_shared<CapturePixelBufferPool>(outputWidth, outputHeight,
-                                                        configuration.pixelFormat,
-                                                        std::max(1, configuration.queueDepth));
+        pool = std::make_shared<CapturePixelBufferPool>(
+            outputWidth, outputHeight, configuration.pixelFormat,
+            // Frames wait for their outputs (the queue depth) and then in the movie encoder's
+            // queue, holding their buffers until the encoder has read them.
+            std::max(1, configuration.queueDepth) + MovieWriterLimits{}.videoQueue + 2);
         return openAudio();
     }
 

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -469,6 +470,11 @@ void MovieFileWriter::startWriting() {
         e.error = reason;
         throw MovieWriterError(reason);
     };
+    // The encoders' banners and statistics are not the program's to print.
+    static std::once_flag quietEncoders;
+    std::call_once(quietEncoders, [] {
+        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_WARNING);
+    });
     if (avformat_alloc_output_context2(&e.format, nullptr, "mov", nullptr) < 0 || !e.format)
         refuse("The QuickTime muxer is not available.");
     constexpr int ioBufferSize = 1 << 16;

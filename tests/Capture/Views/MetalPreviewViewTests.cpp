@@ -48,13 +48,14 @@ protected:
     void SetUp() override { ensurePreviewTestApplication(); }
 };
 
-// Every pixel of the view shows the buffer's pixel at the same relative position.
+// Every pixel of the view shows the buffer's pixel under its centre, at the same relative
+// position.
 void expectStretchedCopy(const QImage& image, int sourceWidth, int sourceHeight) {
     ASSERT_FALSE(image.isNull());
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const int sx = x * sourceWidth / image.width();
-            const int sy = y * sourceHeight / image.height();
+            const int sx = (2 * x + 1) * sourceWidth / (2 * image.width());
+            const int sy = (2 * y + 1) * sourceHeight / (2 * image.height());
             ASSERT_EQ(image.pixel(x, y), patternColor(sx, sy))
                 << "at (" << x << ", " << y << ") from (" << sx << ", " << sy << ")";
         }
@@ -102,6 +103,7 @@ TEST_F(MetalPreviewViewTest, AFrameThatCannotBeDrawnKeepsWhatIsShown) {
 TEST_F(MetalPreviewViewTest, AResizeDrawsTheSameBufferAgain) {
     MetalPreviewView view;
     view.resize(4, 4);
+    view.show();
     view.setPixelBuffer(patternBuffer(2, 2));
     view.resize(10, 6);
     EXPECT_EQ(view.drawable().size(), QSize(10, 6));
