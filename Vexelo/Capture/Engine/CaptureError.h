@@ -1,0 +1,52 @@
+#pragma once
+
+// The capture engine's failures, each with the text the recording window shows.
+
+#include <stdexcept>
+#include <string>
+
+namespace vexelo {
+
+class CaptureError : public std::runtime_error {
+public:
+    enum class Case {
+        writerStartFailed,
+        writerSetupFailed,
+        stopCaptureTimedOut,
+        writerFinishTimedOut,
+        // A movie that could not be completed: no frames, a failed encoder or file.
+        writerFinishFailed,
+        // Refusals and failures a recording must not hide.
+        alreadyRecording,
+        alreadyStopping,
+        invalidFrameRate,
+        streamFailed,
+        noFramesRecorded,
+        webcamFinishTimedOut,
+    };
+
+    static CaptureError writerStartFailed(std::string description);
+    static CaptureError writerSetupFailed();
+    static CaptureError stopCaptureTimedOut();
+    static CaptureError writerFinishTimedOut();
+    static CaptureError writerFinishFailed(std::string reason);
+    static CaptureError alreadyRecording();
+    static CaptureError alreadyStopping();
+    static CaptureError invalidFrameRate();
+    static CaptureError streamFailed(std::string reason);
+    static CaptureError noFramesRecorded();
+    static CaptureError webcamFinishTimedOut();
+
+    Case kind() const { return m_case; }
+    // The description or reason a case carries; empty for the others.
+    const std::string& payload() const { return m_payload; }
+    // The user-facing text.
+    std::string errorDescription() const { return what(); }
+
+private:
+    CaptureError(Case kind, std::string payload, const std::string& text);
+    Case m_case;
+    std::string m_payload;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,240 @@
+#include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
+#include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
+#include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+namespace vexelo {
+
+namespace {
+
+// The limit's side of the race: wakes at the deadline unless the finish ended first.
+struct FinishDeadline {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ended = false;
+
+    void end() {
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        wake.notify_all();
+    }
+};
+
+MovieVideoFrame movieFrameOf(const CaptureSampleBuffer& sample, HostTime presentation) {
+    const CapturePixelBuffer& image = *sample.imageBuffer();
+    MovieVideoFrame frame;
+    frame.format = image.pixelFormat() == CapturePixelFormat::bgra
+                       ? MoviePixelFormat::bgra
+                       : MoviePixelFormat::nv12VideoRange;
+    frame.width = image.width();
+    frame.height = image.height();
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, image.planeCount()); ++i) {
+        frame.planes[i] = image.plane(i).data;
+        frame.bytesPerRow[i] = image.plane(i).bytesPerRow;
+    }
+    frame.presentationTime = presentation.nanoseconds;
+    // The pixel buffer stays alive, and out of its pool, until the encoder has read it.
+    frame.storage = sample.imageBuffer();
+    return frame;
+}
+
+}  // namespace
+
+void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
+                            std::filesystem::path url, double timeoutSeconds,
+                            std::function<void(CaptureFinishOutcome)> completion) {
+    auto box = std::make_shared<CaptureTimeoutBox<CaptureFinishOutcome>>(std::move(completion));
+    auto deadline = std::make_shared<FinishDeadline>();
+    movie->finishWriting([box, deadline, url](MovieFinishStatus status) {
+        deadline->end();
+        if (status.completed)
+            box->resumeOnce(url);
+        else
+            box->resumeOnce(CaptureError::writerFinishFailed(status.failureReason));
+    });
+    const double limit = std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : 0.0;
+    std::weak_ptr<MovieFileWriter> weakMovie = movie;
+    std::thread([box, deadline, weakMovie, limit] {
+        std::unique_lock lock(deadline->mutex);
+        const bool ended = deadline->wake.wait_for(lock, std::chrono::duration<double>(limit),
+                                                   [&] { return deadline->ended; });
+        lock.unlock();
+        if (ended) return;
+        // Cancelling a writer that has completed or failed changes nothing.
+        if (auto movie = weakMovie.lock()) movie->cancelWriting();
+        box->resumeOnce(CaptureError::writerFinishTimedOut());
+    }).detach();
+}
+
+struct CaptureMediaWriter::Finish {};
+
+CaptureMediaWriter::CaptureMediaWriter(std::filesystem::path outputURL, RecordingConfig config,
+                                       std::shared_ptr<RecordingPauseClock> pauseClock)
+    : m_outputURL(std::move(outputURL)),
+      m_config(std::move(config)),
+      m_pauseClock(std::move(pauseClock)),
+      m_queue(std::make_unique<SerialDispatchQueue>(queueLabel)) {}
+
+CaptureMediaWriter::~CaptureMediaWriter() {
+    // The queue's tasks use the writer's fields: let them finish before the fields go.
+    m_queue.reset();
+}
+
+std::int64_t CaptureMediaWriter::videoAverageBitRate(std::int64_t width, std::int64_t height,
+                                                     const RecordingConfig& config) {
+    return vexelo::videoAverageBitRate(width, height, config);
+}
+
+void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
+    m_width = width;
+    m_height = height;
+    if (m_config.frameRate <= 0) throw std::invalid_argument("The frame rate must be above 0.");
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        throw std::invalid_argument("The frame size is not one a movie can hold.");
+    if (m_outputURL.has_parent_path())
+        std::filesystem::create_directories(m_outputURL.parent_path());
+
+    using Mode = RecordingAudioInputMode;
+    const Mode mode = m_config.audioMode;
+    const bool system = mode == Mode::system || mode == Mode::both;
+    const bool microphone = mode == Mode::microphone || mode == Mode::both;
+    MovieVideoTrackSettings video;
+    video.codec = MovieVideoCodec::h264;
+    video.width = int(width);
+    video.height = int(height);
+    video.averageBitRate = videoAverageBitRate(width, height, m_config);
+    video.frameRate = int(std::min<std::int64_t>(m_config.frameRate, 1000));
+    std::vector<MovieAudioTrackSettings> audio;
+    // Tracks in the order video, system audio, microphone.
+    if (system) audio.push_back({48000, 2, 192000});
+    if (microphone) audio.push_back({48000, 2, 192000});
+    // Refuses an existing file: a recording never replaces a movie.
+    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio);
+    try {
+        writer->startWriting();
+    } catch (const MovieWriterError& error) {
+        const std::string description = error.what();
+        throw CaptureError::writerStartFailed(description.empty() ? "unknown" : description);
+    }
+    m_hasSystemAudioInput = system;
+    m_hasMicrophoneAudioInput = microphone;
+    m_writer = std::move(writer);
+}
+
+void CaptureMediaWriter::appendVideo(
+    const CaptureSampleBuffer& sample,
+    const std::function<void(const CaptureVideoWriteResult&)>& completion) {
+    CaptureVideoWriteResult result;
+    const auto finish = [&](CaptureVideoWriteResult::Status status) {
+        result.status = status;
+        result.width = m_width;
+        result.height = m_height;
+        result.sessionStartTime = m_sessionStartTime;
+        if (status != CaptureVideoWriteResult::Status::appended &&
+            status != CaptureVideoWriteResult::Status::dropped)
+            result.presentationTime.reset();
+        completion(result);
+    };
+    using Status = CaptureVideoWriteResult::Status;
+    if (m_isFinishing) return finish(Status::notWriting);
+    const std::optional<CaptureSampleBuffer> retimed = m_pauseClock->retimedSampleBuffer(sample);
+    if (!retimed) return finish(Status::notWriting);
+    const auto& image = retimed->imageBuffer();
+    if (!image) return finish(Status::notWriting);
+    if (!m_writer) {
+        try {
+            setup(image->width(), image->height());
+        } catch (const std::exception& error) {
+            result.message = std::string("Asset writer setup failed: ") + error.what();
+            return finish(Status::failed);
+        }
+    }
+    if (m_writer->status() != MovieFileWriter::Status::writing) {
+        const std::string description = m_writer->errorDescription();
+        if (description.empty()) return finish(Status::notWriting);
+        result.message = "Writer failed: " + description;
+        return finish(Status::failed);
+    }
+    const std::optional<HostTime> presentation = retimed->presentationTimeStamp();
+    if (!presentation) return finish(Status::notWriting);
+    result.presentationTime = presentation;
+    if (!m_sessionStartTime) {
+        m_sessionStartTime = presentation;
+        m_writer->startSession(presentation->nanoseconds);
+    }
+    if (!m_writer->isReadyForMoreVideo()) return finish(Status::dropped);
+    if (m_writer->appendVideo(movieFrameOf(*retimed, *presentation)))
+        return finish(Status::appended);
+    if (m_writer->status() == MovieFileWriter::Status::failed) {
+        const std::string description = m_writer->errorDescription();
+        result.message = "Writer failed: " + (description.empty() ? "unknown" : description);
+        return finish(Status::failed);
+    }
+    finish(Status::dropped);
+}
+
+void CaptureMediaWriter::appendAudio(const CaptureSampleBuffer& sample, CaptureAudioSource source,
+                                     const std::function<void(bool)>& completion) {
+    const std::optional<CaptureSampleBuffer> retimed = m_pauseClock->retimedSampleBuffer(sample);
+    if (!retimed || m_isFinishing || !m_sessionStartTime || !m_writer ||
+        m_writer->status() != MovieFileWriter::Status::writing)
+        return completion(false);
+    const bool microphone = source == CaptureAudioSource::microphone;
+    if (microphone ? !m_hasMicrophoneAudioInput : !m_hasSystemAudioInput) return completion(false);
+    const int track = microphone && m_hasSystemAudioInput ? 1 : 0;
+    const auto& audio = retimed->audioBuffer();
+    const std::optional<HostTime> presentation = retimed->presentationTimeStamp();
+    // A buffer that finds its input busy is not written, but the input is live all the same.
+    if (audio && presentation && m_writer->isReadyForMoreAudio(track)) {
+        MovieAudioSamples samples;
+        samples.samples = audio->samples.data();
+        samples.frames = std::min<std::int64_t>(
+            audio->frames, std::int64_t(audio->samples.size()) / std::max(1, audio->channels));
+        samples.channels = audio->channels;
+        samples.sampleRate = audio->sampleRate;
+        samples.presentationTime = presentation->nanoseconds;
+        samples.storage = audio;
+        m_writer->appendAudio(track, std::move(samples));
+    }
+    completion(true);
+}
+
+void CaptureMediaWriter::finish(double timeoutSeconds,
+                                std::function<void(CaptureFinishOutcome)> completion) {
+    auto self = shared_from_this();
+    m_queue->async([self, timeoutSeconds, completion = std::move(completion)]() mutable {
+        self->m_isFinishing = true;
+        if (!self->m_writer) {
+            // Nothing was recorded: there is no movie to hand back.
+            completion(CaptureError::writerFinishFailed("The recording has no frames."));
+            return;
+        }
+        finishMovieWithinLimit(self->m_writer, self->m_outputURL, timeoutSeconds,
+                               std::move(completion));
+    });
+}
+
+CaptureEncoderStatistics CaptureMediaWriter::encoderStatistics() const {
+    CaptureEncoderStatistics statistics;
+    std::shared_ptr<MovieFileWriter> writer;
+    m_queue->sync([&] { writer = m_writer; });
+    if (!writer) return statistics;
+    statistics.videoFramesEncoded = writer->videoFramesEncoded();
+    statistics.videoFramesDropped = writer->videoFramesDropped();
+    statistics.audioBuffersDropped = writer->audioBuffersDropped();
+    return statistics;
+}
+
+}  // namespace vexelo

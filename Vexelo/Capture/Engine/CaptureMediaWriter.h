@@ -1,0 +1,123 @@
+#pragma once
+
+// The screen movie of one recording: one H.264 video track and AAC tracks for system audio and
+// the microphone in a QuickTime movie, set up from the first usable frame. Every sample goes
+// through the pause clock first. All work runs on the writer's own serial queue; encoding runs
+// behind it on the movie file's encoder thread, so a full encoder drops a frame instead of
+// holding up the queue.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "Vexelo/Capture/Engine/CaptureError.h"
+#include "Vexelo/Capture/HostTime.h"
+#include "Vexelo/Capture/Telemetry/RecordingConfig.h"
+
+namespace vexelo {
+
+class CaptureSampleBuffer;
+class RecordingPauseClock;
+class SerialDispatchQueue;
+class MovieFileWriter;
+
+struct CaptureVideoWriteResult {
+    enum class Status { failed, appended, dropped, notWriting };
+
+    Status status = Status::notWriting;
+    // The failure's text for `failed`; empty otherwise.
+    std::string message;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::optional<HostTime> sessionStartTime;
+    // The retimed presentation time, for `appended` and `dropped`.
+    std::optional<HostTime> presentationTime;
+
+    bool operator==(const CaptureVideoWriteResult&) const = default;
+};
+
+enum class CaptureAudioSource { system, microphone };
+
+// The movie's file, or why finishing failed.
+using CaptureFinishOutcome = std::variant<std::filesystem::path, CaptureError>;
+
+// What the encoder behind the writer did, for the capture summary.
+struct CaptureEncoderStatistics {
+    std::int64_t videoFramesEncoded = 0;
+    // Frames the encoder's queue had no room for (also reported as `dropped` results).
+    std::int64_t videoFramesDropped = 0;
+    std::int64_t audioBuffersDropped = 0;
+};
+
+// Finishes `movie` within `timeoutSeconds`: `completion` runs once, with `url` when the movie
+// was completed, writerFinishFailed with the reason when it was not, or writerFinishTimedOut
+// when the limit passed first (the writer is then cancelled, and what it had written is closed
+// as a movie). Used by the screen and the webcam movie writers.
+void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
+                            std::filesystem::path url, double timeoutSeconds,
+                            std::function<void(CaptureFinishOutcome)> completion);
+
+class CaptureMediaWriter : public std::enable_shared_from_this<CaptureMediaWriter> {
+public:
+    static constexpr const char* queueLabel = "com.kelvar.capture.media-writer";
+
+    CaptureMediaWriter(std::filesystem::path outputURL, RecordingConfig config,
+                       std::shared_ptr<RecordingPauseClock> pauseClock);
+    ~CaptureMediaWriter();
+    CaptureMediaWriter(const CaptureMediaWriter&) = delete;
+    CaptureMediaWriter& operator=(const CaptureMediaWriter&) = delete;
+
+    const std::filesystem::path& outputURL() const { return m_outputURL; }
+    const RecordingConfig& config() const { return m_config; }
+    // Samples are handed to the writer by running its operations on this queue.
+    SerialDispatchQueue& queue() const { return *m_queue; }
+
+    // On `queue`. Creates the movie for frames of this size; refuses a file that already exists
+    // instead of replacing it. Throws CaptureError (writerStartFailed) or std::runtime_error.
+    void setup(std::int64_t width, std::int64_t height);
+    // On `queue`; `completion` runs once, synchronously, on `queue`.
+    void appendVideo(const CaptureSampleBuffer& sample,
+                     const std::function<void(const CaptureVideoWriteResult&)>& completion);
+    // On `queue`; `completion` gets whether the source's input is live in a running session.
+    void appendAudio(const CaptureSampleBuffer& sample, CaptureAudioSource source,
+                     const std::function<void(bool)>& completion);
+    // From any thread. Ends the movie; `completion` runs once, on the writer's queue or the
+    // encoder's thread: the file when the movie was completed, CaptureError otherwise
+    // (writerFinishTimedOut past the limit, with what was written kept; writerFinishFailed when
+    // no frame was written or the movie could not be completed).
+    void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion);
+
+    static std::int64_t videoAverageBitRate(std::int64_t width, std::int64_t height,
+                                            const RecordingConfig& config);
+
+    // On `queue`.
+    std::int64_t width() const { return m_width; }
+    std::int64_t height() const { return m_height; }
+    std::optional<HostTime> sessionStartTime() const { return m_sessionStartTime; }
+    bool isFinishing() const { return m_isFinishing; }
+    bool hasWriter() const { return m_writer != nullptr; }
+    // From any thread.
+    CaptureEncoderStatistics encoderStatistics() const;
+
+private:
+    struct Finish;
+
+    std::filesystem::path m_outputURL;
+    RecordingConfig m_config;
+    std::shared_ptr<RecordingPauseClock> m_pauseClock;
+    std::unique_ptr<SerialDispatchQueue> m_queue;
+    std::shared_ptr<MovieFileWriter> m_writer;
+    bool m_hasSystemAudioInput = false;
+    bool m_hasMicrophoneAudioInput = false;
+    std::optional<HostTime> m_sessionStartTime;
+    std::int64_t m_width = 0;
+    std::int64_t m_height = 0;
+    bool m_isFinishing = false;
+    std::shared_ptr<Finish> m_finish;
+};
+
+}  // namespace vexelo

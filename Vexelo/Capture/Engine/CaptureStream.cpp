@@ -1,0 +1,592 @@
+#include "Vexelo/Capture/Engine/CaptureStream.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
+#include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
+#include "Vexelo/Platform/X11/X11ShmGrab.h"
+
+namespace vexelo {
+
+// Named rather than anonymous: the stream's pimpl holds these types.
+namespace capture_stream_detail {
+
+constexpr int captureGrabSegments = 3;
+
+void nameCurrentThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
+
+// Output pixel buffers, reused: a buffer returns when its last holder lets go. The count bounds
+// how many frames wait for their outputs at once.
+class CapturePixelBufferPool : public std::enable_shared_from_this<CapturePixelBufferPool> {
+public:
+    CapturePixelBufferPool(int width, int height, CapturePixelFormat format, int count) {
+        for (int i = 0; i < count; ++i)
+            m_free.push_back(CapturePixelBuffer::allocate(width, height, format));
+    }
+
+    std::shared_ptr<const CapturePixelBuffer> take() {
+        std::shared_ptr<CapturePixelBuffer> buffer;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_free.empty()) return nullptr;
+            buffer = std::move(m_free.back());
+            m_free.pop_back();
+        }
+        std::weak_ptr<CapturePixelBufferPool> pool = weak_from_this();
+        CapturePixelBuffer* raw = buffer.get();
+        return std::shared_ptr<const CapturePixelBuffer>(
+            raw, [pool, buffer = std::move(buffer)](const CapturePixelBuffer*) mutable {
+                if (auto alive = pool.lock()) {
+                    std::lock_guard lock(alive->m_mutex);
+                    alive->m_free.push_back(std::move(buffer));
+                }
+            });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<CapturePixelBuffer>> m_free;
+};
+
+struct GrabbedFrame {
+    int segment = 0;
+    HostTime time;
+    // The part of the segment's picture to convert, in pixels.
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool blank = false;
+};
+
+struct OutputBinding {
+    std::shared_ptr<CaptureStreamOutput> output;
+    std::shared_ptr<SerialDispatchQueue> queue;
+};
+
+}  // namespace capture_stream_detail
+
+using namespace capture_stream_detail;
+
+struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engine> {
+    CaptureStreamConfiguration configuration;
+    std::weak_ptr<CaptureStreamDelegate> delegate;
+    std::string displayName;
+    std::weak_ptr<CaptureStream> stream;
+
+    mutable std::mutex mutex;
+    CaptureContentFilter filter;
+    std::map<CaptureStreamOutputType, OutputBinding> outputs;
+    bool running = false;
+    bool starting = false;
+
+    // Grab and conversion, joined by the segment ring.
+    std::unique_ptr<X11ShmGrabber> grabber;
+    std::vector<std::unique_ptr<X11ShmSegment>> segments;
+    std::condition_variable wake;
+    std::deque<int> freeSegments;
+    std::deque<GrabbedFrame> grabbed;
+    bool stopping = false;
+    std::thread captureThread;
+    std::thread convertThread;
+    std::shared_ptr<CapturePixelBufferPool> pool;
+    int outputWidth = 0;
+    int outputHeight = 0;
+
+    std::unique_ptr<PulseAudioConnection> systemTap;
+    std::unique_ptr<PulseAudioConnection> microphoneTap;
+
+    std::atomic<std::int64_t> framesGrabbed{0};
+    std::atomic<std::int64_t> framesDelivered{0};
+    std::atomic<std::int64_t> framesDroppedAtGrab{0};
+    std::atomic<std::int64_t> framesDroppedAtDelivery{0};
+    std::atomic<std::int64_t> audioBuffersDelivered{0};
+
+    std::optional<OutputBinding> output(CaptureStreamOutputType type) const {
+        std::lock_guard lock(mutex);
+        const auto found = outputs.find(type);
+        if (found == outputs.end()) return std::nullopt;
+        return found->second;
+    }
+
+    void deliver(CaptureStreamOutputType type, CaptureSampleBuffer sample) {
+        const auto binding = output(type);
+        if (!binding) return;
+        auto owner = stream.lock();
+        if (!owner) return;
+        binding->queue->async([owner, binding, type, sample = std::move(sample)] {
+            binding->output->didOutputSampleBuffer(*owner, sample, type);
+        });
+    }
+
+    double frameInterval() const {
+        const MediaTime& interval = configuration.minimumFrameInterval;
+        return double(interval.value) / double(interval.timescale);
+    }
+
+    // The captured area of the content in pixels (X11 has one pixel a point), clipped to it.
+    struct Area {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+    static Area regionOf(const std::optional<CaptureFrameRect>& sourceRect, int width, int height) {
+        if (!sourceRect) return {0, 0, width, height};
+        // The rectangle may come unstandardised; its sizes count without sign.
+        const CaptureFrameRect& r = *sourceRect;
+        const double x = r.width < 0 ? r.x + r.width : r.x;
+        const double y = r.height < 0 ? r.y + r.height : r.y;
+        const int left = std::clamp(int(std::floor(x)), 0, width);
+        const int top = std::clamp(int(std::floor(y)), 0, height);
+        const int right = std::clamp(int(std::ceil(x + std::abs(r.width))), left, width);
+        const int bottom = std::clamp(int(std::ceil(y + std::abs(r.height))), top, height);
+        return {left, top, right - left, bottom - top};
+    }
+
+    std::optional<CaptureStreamError> open() {
+        const MediaTime& interval = configuration.minimumFrameInterval;
+        if (interval.value <= 0 || interval.timescale <= 0)
+            return CaptureStreamError("The frame rate must be above 0.");
+        grabber = X11ShmGrabber::open(displayName);
+        if (!grabber)
+            return CaptureStreamError(
+                "The display cannot be reached, or it cannot share pictures with this program.");
+        const CaptureContentFilter current = currentFilter();
+        int sourceWidth = 0;
+        int sourceHeight = 0;
+        if (current.window) {
+            const auto geometry = grabber->windowGeometry(current.window->windowID);
+            if (!geometry) return CaptureStreamError("The window is not on the screen.");
+            sourceWidth = geometry->width;
+            sourceHeight = geometry->height;
+        } else if (current.display) {
+            const CaptureSourceRect& frame = current.display->frame;
+            if (frame.x < 0 || frame.y < 0 || frame.width < 1 || frame.height < 1 ||
+                frame.x + frame.width > grabber->screenWidth() ||
+                frame.y + frame.height > grabber->screenHeight())
+                return CaptureStreamError("The display is not part of the screen.");
+            sourceWidth = int(frame.width);
+            sourceHeight = int(frame.height);
+        } else {
+            return CaptureStreamError("The content filter names no display and no window.");
+        }
+        const Area area = regionOf(configuration.sourceRect, sourceWidth, sourceHeight);
+        if (area.width < 1 || area.height < 1)
+            return CaptureStreamError("The area to capture lies outside the content.");
+        outputWidth = int(configuration.width > 0 ? configuration.width : area.width);
+        outputHeight = int(configuration.height > 0 ? configuration.height : area.height);
+        if (configuration.pixelFormat == CapturePixelFormat::yuv420vBiPlanar) {
+            outputWidth = std::max(2, outputWidth & ~1);
+            outputHeight = std::max(2, outputHeight & ~1);
+        }
+        // A window may grow while it is followed: its segments hold the whole screen or more.
+        std::size_t bytes = std::size_t(sourceWidth) * sourceHeight * 4;
+        if (current.window)
+            bytes =
+                std::max(bytes, std::size_t(grabber->screenWidth()) * grabber->screenHeight() * 4);
+        for (int i = 0; i < captureGrabSegments; ++i) {
+            auto segment = grabber->createSegment(bytes);
+            if (!segment) return CaptureStreamError("The display refused a shared picture buffer.");
+            segments.push_back(std::move(segment));
+            freeSegments.push_back(i);
+        }
+        pool = std::make_shared<CapturePixelBufferPool>(
+            outputWidth, outputHeight, configuration.pixelFormat,
+            // Frames wait for their outputs (the queue depth) and then in the movie encoder's
+            // queue, holding their buffers until the encoder has read them.
+            std::max(1, configuration.queueDepth) + MovieWriterLimits{}.videoQueue + 2);
+        return openAudio();
+    }
+
+    std::optional<CaptureStreamError> openTap(std::unique_ptr<PulseAudioConnection>& tap,
+                                              const std::string& source, const char* thread,
+                                              CaptureStreamOutputType type, const char* what) {
+        try {
+            tap = std::make_unique<PulseAudioConnection>(thread);
+            PulseAudioSource from;
+            from.name = source;
+            from.channels = unsigned(std::max(1, configuration.channelCount));
+            std::weak_ptr<Engine> weak = weak_from_this();
+            tap->startRecording(
+                from, [weak, type](const float* samples, std::size_t frames, unsigned channels) {
+                    if (auto self = weak.lock())
+                        self->receiveAudio(type, samples, frames, channels);
+                });
+            if (!tap->waitUntilRecording())
+                return CaptureStreamError(std::string("The ") + what + " could not be recorded.");
+        } catch (const PulseAudioError& error) {
+            return CaptureStreamError(std::string("The ") + what +
+                                      " could not be recorded: " + error.what());
+        }
+        return std::nullopt;
+    }
+
+    std::optional<CaptureStreamError> openAudio() {
+        if (!configuration.capturesAudio) return std::nullopt;
+        if (output(CaptureStreamOutputType::audio))
+            if (auto error = openTap(systemTap, "@DEFAULT_MONITOR@", "vexelo-sysaudio",
+                                     CaptureStreamOutputType::audio, "system audio"))
+                return error;
+        if (configuration.captureMicrophone && output(CaptureStreamOutputType::microphone)) {
+            const std::string source = configuration.microphoneCaptureDeviceID &&
+                                               !configuration.microphoneCaptureDeviceID->empty()
+                                           ? *configuration.microphoneCaptureDeviceID
+                                           : "@DEFAULT_SOURCE@";
+            if (auto error = openTap(microphoneTap, source, "vexelo-mic",
+                                     CaptureStreamOutputType::microphone, "microphone"))
+                return error;
+        }
+        return std::nullopt;
+    }
+
+    void receiveAudio(CaptureStreamOutputType type, const float* samples, std::size_t frames,
+                      unsigned channels) {
+        if (frames == 0) return;
+        const int rate = std::max(1, configuration.sampleRate);
+        // The buffer's first sample was taken its own length ago.
+        const HostTime end = captureHostTimeNow();
+        const HostTime duration{std::int64_t(frames) * 1'000'000'000 / rate};
+        auto buffer = std::make_shared<CaptureAudioBuffer>();
+        buffer->sampleRate = rate;
+        buffer->channels = int(channels);
+        buffer->frames = std::int64_t(frames);
+        buffer->samples.assign(samples, samples + frames * channels);
+        ++audioBuffersDelivered;
+        deliver(type,
+                CaptureSampleBuffer(std::shared_ptr<const CaptureAudioBuffer>(buffer),
+                                    {CaptureSampleTiming{duration, end - duration, std::nullopt}}));
+    }
+
+    CaptureContentFilter currentFilter() const {
+        std::lock_guard lock(mutex);
+        return filter;
+    }
+
+    // The capture thread: one grab a frame interval, into a free segment, stamped as it is taken.
+    void captureLoop() {
+        nameCurrentThread("vexelo-grab");
+        using Clock = std::chrono::steady_clock;
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(frameInterval()));
+        auto next = Clock::now();
+        std::uint32_t followedWindow = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                if (wake.wait_until(lock, next, [&] { return stopping; })) break;
+            }
+            next += interval;
+            // A grab that ran past its tick loses the frames of the ticks it missed.
+            const auto now = Clock::now();
+            if (now >= next) {
+                const auto missed = (now - next) / interval + 1;
+                framesDroppedAtGrab += missed;
+                next += interval * missed;
+            }
+            int segmentIndex = -1;
+            {
+                std::lock_guard lock(mutex);
+                if (!freeSegments.empty()) {
+                    segmentIndex = freeSegments.front();
+                    freeSegments.pop_front();
+                }
+            }
+            if (segmentIndex < 0) {
+                ++framesDroppedAtGrab;
+                continue;
+            }
+            X11ShmSegment& segment = *segments[std::size_t(segmentIndex)];
+            const CaptureContentFilter current = currentFilter();
+            GrabbedFrame frame;
+            frame.segment = segmentIndex;
+            frame.time = captureHostTimeNow();
+            bool grabbedOK = false;
+            if (current.window) {
+                if (followedWindow != current.window->windowID) {
+                    grabber->releaseWindow();
+                    followedWindow = current.window->windowID;
+                }
+                grabbedOK = grabber->grabWindow(segment, followedWindow);
+            } else if (current.display) {
+                const CaptureSourceRect& d = current.display->frame;
+                const Area area = regionOf(configuration.sourceRect, int(d.width), int(d.height));
+                grabbedOK = grabber->grabRootArea(segment, int(d.x) + area.left,
+                                                  int(d.y) + area.top, area.width, area.height);
+                frame.width = area.width;
+                frame.height = area.height;
+            }
+            if (grabbedOK && current.window) {
+                const Area area =
+                    regionOf(configuration.sourceRect, segment.width(), segment.height());
+                frame.left = area.left;
+                frame.top = area.top;
+                frame.width = area.width;
+                frame.height = area.height;
+            }
+            frame.blank = !grabbedOK || frame.width < 1 || frame.height < 1;
+            if (grabber->connection().hasError()) {
+                fail(CaptureStreamError("The connection to the display was lost."));
+                break;
+            }
+            ++framesGrabbed;
+            {
+                std::lock_guard lock(mutex);
+                grabbed.push_back(frame);
+            }
+            wake.notify_all();
+        }
+    }
+
+    // The conversion thread: from the grab's shared memory straight into an output buffer.
+    void convertLoop() {
+        nameCurrentThread("vexelo-convert");
+        VideoFrameConverter converter;
+        for (;;) {
+            GrabbedFrame frame;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !grabbed.empty(); });
+                if (stopping) break;
+                frame = grabbed.front();
+                grabbed.pop_front();
+            }
+            const auto giveBack = [&] {
+                {
+                    std::lock_guard lock(mutex);
+                    freeSegments.push_back(frame.segment);
+                }
+                wake.notify_all();
+            };
+            const HostTime duration = HostTime::fromSeconds(frameInterval());
+            CaptureFrameInfo info;
+            if (frame.blank) {
+                giveBack();
+                // A window that is gone or hidden gives frames without pictures.
+                info.status = std::int64_t(CaptureFrameStatus::blank);
+                deliver(CaptureStreamOutputType::screen,
+                        CaptureSampleBuffer(
+                            std::shared_ptr<const CapturePixelBuffer>{},
+                            {CaptureSampleTiming{duration, frame.time, std::nullopt}}, info));
+                continue;
+            }
+            std::shared_ptr<const CapturePixelBuffer> buffer = pool->take();
+            if (!buffer) {
+                giveBack();
+                ++framesDroppedAtDelivery;
+                continue;
+            }
+            const X11ShmSegment& segment = *segments[std::size_t(frame.segment)];
+            const VideoFrameConversion conversion =
+                fittedVideoFrameConversion(frame.width, frame.height, outputWidth, outputHeight,
+                                           configuration.preservesAspectRatio);
+            const std::uint8_t* source = segment.data() +
+                                         std::size_t(frame.top) * segment.bytesPerRow() +
+                                         std::size_t(frame.left) * 4;
+            try {
+                if (buffer->pixelFormat() == CapturePixelFormat::bgra)
+                    converter.convertToBGRA(conversion, source, segment.bytesPerRow(),
+                                            buffer->mutablePlaneData(0),
+                                            buffer->plane(0).bytesPerRow);
+                else
+                    converter.convert(conversion, source, segment.bytesPerRow(),
+                                      buffer->mutablePlaneData(0), buffer->plane(0).bytesPerRow,
+                                      buffer->mutablePlaneData(1), buffer->plane(1).bytesPerRow);
+            } catch (const std::exception& error) {
+                giveBack();
+                fail(CaptureStreamError(error.what()));
+                break;
+            }
+            giveBack();
+            info.status = std::int64_t(CaptureFrameStatus::complete);
+            info.contentRect = CaptureFrameRect{0, 0, double(frame.width), double(frame.height)};
+            info.contentScale = double(conversion.width) / double(frame.width);
+            info.scaleFactor = 1.0;
+            ++framesDelivered;
+            deliver(CaptureStreamOutputType::screen,
+                    CaptureSampleBuffer(std::move(buffer),
+                                        {CaptureSampleTiming{duration, frame.time, std::nullopt}},
+                                        info));
+        }
+    }
+
+    // Stops the threads and taps; safe to call more than once and from the stream's threads.
+    void close() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread* thread : {&captureThread, &convertThread})
+            if (thread->joinable()) {
+                if (thread->get_id() == std::this_thread::get_id())
+                    thread->detach();
+                else
+                    thread->join();
+            }
+        if (systemTap) systemTap->stopRecording();
+        if (microphoneTap) microphoneTap->stopRecording();
+        systemTap.reset();
+        microphoneTap.reset();
+        {
+            std::lock_guard lock(mutex);
+            grabbed.clear();
+            freeSegments.clear();
+        }
+        segments.clear();
+        if (grabber) grabber->releaseWindow();
+        grabber.reset();
+        pool.reset();
+    }
+
+    void fail(const CaptureStreamError& error) {
+        {
+            std::lock_guard lock(mutex);
+            if (!running) return;
+            running = false;
+        }
+        auto self = shared_from_this();
+        std::thread([self, error] {
+            self->close();
+            auto owner = self->stream.lock();
+            if (auto listener = self->delegate.lock(); listener && owner)
+                listener->didStopWithError(*owner, error);
+        }).detach();
+    }
+};
+
+std::shared_ptr<CaptureStream> CaptureStream::create(CaptureContentFilter filter,
+                                                     CaptureStreamConfiguration configuration,
+                                                     std::weak_ptr<CaptureStreamDelegate> delegate,
+                                                     std::string displayName) {
+    std::shared_ptr<CaptureStream> stream(new CaptureStream(
+        std::move(filter), std::move(configuration), std::move(delegate), std::move(displayName)));
+    stream->m_engine->stream = stream;
+    return stream;
+}
+
+CaptureStream::CaptureStream(CaptureContentFilter filter, CaptureStreamConfiguration configuration,
+                             std::weak_ptr<CaptureStreamDelegate> delegate, std::string displayName)
+    : m_configuration(configuration), m_engine(std::make_shared<Engine>()) {
+    m_engine->configuration = std::move(configuration);
+    m_engine->filter = std::move(filter);
+    m_engine->delegate = std::move(delegate);
+    m_engine->displayName = std::move(displayName);
+}
+
+CaptureStream::~CaptureStream() {
+    {
+        std::lock_guard lock(m_engine->mutex);
+        m_engine->running = false;
+    }
+    m_engine->close();
+}
+
+void CaptureStream::addStreamOutput(std::shared_ptr<CaptureStreamOutput> output,
+                                    CaptureStreamOutputType type,
+                                    std::shared_ptr<SerialDispatchQueue> queue) {
+    if (!output || !queue) throw CaptureStreamError("A stream output needs an object and a queue.");
+    if (type != CaptureStreamOutputType::screen && !m_configuration.capturesAudio)
+        throw CaptureStreamError("The stream is not configured to capture audio.");
+    if (type == CaptureStreamOutputType::microphone && !m_configuration.captureMicrophone)
+        throw CaptureStreamError("The stream is not configured to capture the microphone.");
+    std::lock_guard lock(m_engine->mutex);
+    if (m_engine->running || m_engine->starting)
+        throw CaptureStreamError("Outputs are added before the stream starts.");
+    if (!m_engine->outputs.emplace(type, OutputBinding{std::move(output), std::move(queue)}).second)
+        throw CaptureStreamError("The stream already has an output of this type.");
+}
+
+void CaptureStream::removeStreamOutput(CaptureStreamOutputType type) {
+    std::lock_guard lock(m_engine->mutex);
+    m_engine->outputs.erase(type);
+}
+
+void CaptureStream::startCapture(Completion completion) {
+    auto engine = m_engine;
+    {
+        std::lock_guard lock(engine->mutex);
+        if (engine->running || engine->starting) {
+            if (completion) completion(CaptureStreamError("The stream is already running."));
+            return;
+        }
+        engine->starting = true;
+        engine->stopping = false;
+    }
+    std::thread([engine, completion = std::move(completion)] {
+        nameCurrentThread("vexelo-stream");
+        std::optional<CaptureStreamError> error = engine->open();
+        if (error) {
+            engine->close();
+            std::lock_guard lock(engine->mutex);
+            engine->starting = false;
+        } else {
+            {
+                std::lock_guard lock(engine->mutex);
+                engine->starting = false;
+                engine->running = true;
+            }
+            engine->captureThread = std::thread([engine] { engine->captureLoop(); });
+            engine->convertThread = std::thread([engine] { engine->convertLoop(); });
+        }
+        if (completion) completion(error);
+    }).detach();
+}
+
+void CaptureStream::stopCapture(Completion completion) {
+    auto engine = m_engine;
+    std::thread([engine, completion = std::move(completion)] {
+        bool wasRunning;
+        {
+            std::lock_guard lock(engine->mutex);
+            wasRunning = engine->running;
+            engine->running = false;
+        }
+        engine->close();
+        if (completion)
+            completion(wasRunning
+                           ? std::nullopt
+                           : std::optional(CaptureStreamError("The stream is not running.")));
+    }).detach();
+}
+
+void CaptureStream::updateContentFilter(CaptureContentFilter filter) {
+    std::lock_guard lock(m_engine->mutex);
+    m_engine->filter = std::move(filter);
+}
+
+CaptureContentFilter CaptureStream::contentFilter() const {
+    std::lock_guard lock(m_engine->mutex);
+    return m_engine->filter;
+}
+
+bool CaptureStream::isRunning() const {
+    std::lock_guard lock(m_engine->mutex);
+    return m_engine->running;
+}
+
+CaptureStreamStatistics CaptureStream::statistics() const {
+    CaptureStreamStatistics s;
+    s.framesGrabbed = m_engine->framesGrabbed;
+    s.framesDelivered = m_engine->framesDelivered;
+    s.framesDroppedAtGrab = m_engine->framesDroppedAtGrab;
+    s.framesDroppedAtDelivery = m_engine->framesDroppedAtDelivery;
+    s.audioBuffersDelivered = m_engine->audioBuffersDelivered;
+    return s;
+}
+
+}  // namespace vexelo

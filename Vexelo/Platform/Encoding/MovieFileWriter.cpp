@@ -1,0 +1,661 @@
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <variant>
+
+namespace vexelo {
+
+// Named rather than anonymous: the writer's pimpl holds these types.
+namespace movie_file_writer_detail {
+
+constexpr AVRational movieVideoTimeBase{1, 90000};
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+// Audio that starts this many samples away from where the track stands is re-aligned (20 ms).
+constexpr std::int64_t audioDriftTolerance = 960;
+
+std::string avErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct MovieSwsFree {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+struct VideoItem {
+    MovieVideoFrame frame;
+};
+struct AudioItem {
+    int track = 0;
+    MovieAudioSamples samples;
+};
+struct SessionItem {
+    std::int64_t sourceTime = 0;
+};
+struct FinishItem {};
+using QueueItem = std::variant<VideoItem, AudioItem, SessionItem, FinishItem>;
+
+struct AudioTrack {
+    MovieAudioTrackSettings settings;
+    CodecContext codec;
+    AVStream* stream = nullptr;
+    std::vector<std::vector<float>> pending;  // planar samples not yet encoded
+    std::int64_t pendingStart = 0;            // sample index of pending[c][0]
+    bool started = false;
+    int queued = 0;
+};
+
+}  // namespace movie_file_writer_detail
+
+using namespace movie_file_writer_detail;
+
+struct MovieFileWriter::Encoder {
+    std::filesystem::path path;
+    MovieVideoTrackSettings videoSettings;
+    MovieWriterLimits limits;
+    int fd = -1;
+    bool headerWritten = false;
+    bool trailerWritten = false;
+
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    CodecContext video;
+    AVStream* videoStream = nullptr;
+    std::vector<AudioTrack> audio;
+    std::unique_ptr<SwsContext, MovieSwsFree> videoConverter;
+    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    std::int64_t lastVideoPts = AV_NOPTS_VALUE;
+    std::optional<std::int64_t> sessionStart;  // encoder thread
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<QueueItem> queue;
+    int videoQueued = 0;
+    bool sessionStarted = false;  // callers' view
+    bool finishRequested = false;
+    bool cancelRequested = false;
+    Status status = Status::unknown;
+    std::string error;
+    std::function<void(MovieFinishStatus)> completion;
+    std::thread thread;
+
+    std::atomic<std::int64_t> videoFramesEncoded{0};
+    std::atomic<std::int64_t> videoFramesDropped{0};
+    std::atomic<std::int64_t> audioBuffersDropped{0};
+
+    ~Encoder() {
+        if (thread.joinable()) {
+            {
+                std::lock_guard lock(mutex);
+                cancelRequested = true;
+            }
+            wake.notify_all();
+            thread.join();
+        }
+        closeFile();
+        if (!headerWritten && fd < 0 && createdFile) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    }
+
+    bool createdFile = false;
+
+    void closeFile() {
+        if (format) {
+            if (headerWritten && !trailerWritten) {
+                av_write_trailer(format);
+                trailerWritten = true;
+            }
+            avformat_free_context(format);
+            format = nullptr;
+        }
+        if (io) {
+            avio_flush(io);
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    static int writePacket(void* opaque, std::uint8_t* data, int size) {
+        auto* self = static_cast<Encoder*>(opaque);
+        int written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(self->fd, data + written, std::size_t(size - written));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return AVERROR(errno);
+            }
+            written += int(n);
+        }
+        return written;
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<Encoder*>(opaque);
+        if (whence == AVSEEK_SIZE) {
+            struct stat info {};
+            return ::fstat(self->fd, &info) == 0 ? info.st_size : AVERROR(errno);
+        }
+        const off_t at = ::lseek(self->fd, offset, whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : at;
+    }
+
+    void fail(const std::string& reason) {
+        std::lock_guard lock(mutex);
+        if (status == Status::writing || status == Status::unknown) {
+            status = Status::failed;
+            error = reason;
+        }
+    }
+
+    bool writePackets(AVCodecContext* codec, AVStream* stream) {
+        for (;;) {
+            const int received = avcodec_receive_packet(codec, packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+            if (received < 0) {
+                fail("The encoder failed: " + avErrorText(received));
+                return false;
+            }
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            const int written = av_interleaved_write_frame(format, packet.get());
+            if (written < 0) {
+                fail("The movie file could not be written: " + avErrorText(written));
+                return false;
+            }
+        }
+    }
+
+    bool encodeVideo(const MovieVideoFrame& in) {
+        if (!sessionStart || in.presentationTime < *sessionStart) return true;
+        std::int64_t pts = av_rescale_q(in.presentationTime - *sessionStart,
+                                        AVRational{1, int(nanosecondsPerSecond)}, video->time_base);
+        if (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts) pts = lastVideoPts + 1;
+        Frame frame(av_frame_alloc());
+        frame->width = video->width;
+        frame->height = video->height;
+        frame->format = video->pix_fmt;
+        const bool direct = in.format == MoviePixelFormat::nv12VideoRange &&
+                            video->pix_fmt == AV_PIX_FMT_NV12 && in.width == video->width &&
+                            in.height == video->height;
+        if (direct) {
+            // The encoder reads the caller's planes; the buffer holds them until it is done.
+            auto* keep = new std::shared_ptr<const void>(in.storage);
+            frame->buf[0] = av_buffer_create(
+                const_cast<std::uint8_t*>(in.planes[0]), 1,
+                [](void* opaque, std::uint8_t*) {
+                    delete static_cast<std::shared_ptr<const void>*>(opaque);
+                },
+                keep, AV_BUFFER_FLAG_READONLY);
+            if (!frame->buf[0]) {
+                delete keep;
+                fail("Out of memory.");
+                return false;
+            }
+            for (int i = 0; i < 2; ++i) {
+                frame->data[i] = const_cast<std::uint8_t*>(in.planes[i]);
+                frame->linesize[i] = in.bytesPerRow[i];
+            }
+        } else {
+            if (av_frame_get_buffer(frame.get(), 0) < 0) {
+                fail("Out of memory.");
+                return false;
+            }
+            const AVPixelFormat source =
+                in.format == MoviePixelFormat::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
+            videoConverter.reset(sws_getCachedContext(
+                videoConverter.release(), in.width, in.height, source, video->width, video->height,
+                video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
+            if (!videoConverter) {
+                fail("The video frame could not be converted.");
+                return false;
+            }
+            const int planes = in.format == MoviePixelFormat::bgra ? 1 : 2;
+            const std::uint8_t* sourcePlanes[4] = {
+                in.planes[0], planes > 1 ? in.planes[1] : nullptr, nullptr, nullptr};
+            const int sourceStrides[4] = {in.bytesPerRow[0], planes > 1 ? in.bytesPerRow[1] : 0, 0,
+                                          0};
+            sws_scale(videoConverter.get(), sourcePlanes, sourceStrides, 0, in.height, frame->data,
+                      frame->linesize);
+        }
+        frame->pts = pts;
+        lastVideoPts = pts;
+        const int sent = avcodec_send_frame(video.get(), frame.get());
+        if (sent < 0) {
+            fail("The video encoder refused a frame: " + avErrorText(sent));
+            return false;
+        }
+        ++videoFramesEncoded;
+        return writePackets(video.get(), videoStream);
+    }
+
+    bool sendAudioFrame(AudioTrack& track, int samples) {
+        Frame frame(av_frame_alloc());
+        frame->nb_samples = samples;
+        frame->format = track.codec->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &track.codec->ch_layout);
+        frame->sample_rate = track.codec->sample_rate;
+        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+            fail("Out of memory.");
+            return false;
+        }
+        for (int c = 0; c < track.codec->ch_layout.nb_channels; ++c) {
+            std::memcpy(frame->data[c], track.pending[c].data(), sizeof(float) * samples);
+            track.pending[c].erase(track.pending[c].begin(), track.pending[c].begin() + samples);
+        }
+        frame->pts = track.pendingStart;
+        track.pendingStart += samples;
+        const int sent = avcodec_send_frame(track.codec.get(), frame.get());
+        if (sent < 0) {
+            fail("The audio encoder refused a buffer: " + avErrorText(sent));
+            return false;
+        }
+        return writePackets(track.codec.get(), track.stream);
+    }
+
+    bool encodeAudio(int index, const MovieAudioSamples& in) {
+        if (!sessionStart || index < 0 || index >= int(audio.size())) return true;
+        AudioTrack& track = audio[std::size_t(index)];
+        const int channels = track.codec->ch_layout.nb_channels;
+        const int rate = track.codec->sample_rate;
+        std::int64_t start =
+            av_rescale(in.presentationTime - *sessionStart, rate, nanosecondsPerSecond);
+        std::int64_t skip = 0;
+        if (!track.started) {
+            if (start + in.frames <= 0) return true;
+            skip = std::max<std::int64_t>(0, -start);
+            track.pendingStart = std::max<std::int64_t>(0, start);
+            track.started = true;
+        } else {
+            const std::int64_t expected =
+                track.pendingStart + std::int64_t(track.pending[0].size());
+            const std::int64_t drift = start - expected;
+            if (drift > audioDriftTolerance) {
+                // A gap in what arrived: silence keeps the track on the host clock. Never more
+                // than ten seconds of it for one buffer.
+                const std::int64_t silence = std::min<std::int64_t>(drift, 10 * rate);
+                for (auto& plane : track.pending) plane.insert(plane.end(), silence, 0.0f);
+            } else if (drift < -audioDriftTolerance) {
+                skip = std::min<std::int64_t>(-drift, in.frames);
+            }
+        }
+        const int inChannels = std::max(1, in.channels);
+        for (std::int64_t i = skip; i < in.frames; ++i)
+            for (int c = 0; c < channels; ++c)
+                track.pending[c].push_back(
+                    in.samples[i * inChannels + std::min(c, inChannels - 1)]);
+        const int frameSize = track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
+        while (std::int64_t(track.pending[0].size()) >= frameSize)
+            if (!sendAudioFrame(track, frameSize)) return false;
+        return true;
+    }
+
+    bool flushEncoders() {
+        for (AudioTrack& track : audio) {
+            if (!track.pending.empty() && !track.pending[0].empty())
+                if (!sendAudioFrame(track, int(track.pending[0].size()))) return false;
+            avcodec_send_frame(track.codec.get(), nullptr);
+            if (!writePackets(track.codec.get(), track.stream)) return false;
+        }
+        avcodec_send_frame(video.get(), nullptr);
+        return writePackets(video.get(), videoStream);
+    }
+
+    void run() {
+        bool healthy = true;
+        for (;;) {
+            QueueItem item;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return cancelRequested || !queue.empty(); });
+                if (cancelRequested) break;
+                item = std::move(queue.front());
+                queue.pop_front();
+                if (std::holds_alternative<VideoItem>(item)) --videoQueued;
+                if (auto* a = std::get_if<AudioItem>(&item)) --audio[std::size_t(a->track)].queued;
+            }
+            if (auto* v = std::get_if<VideoItem>(&item)) {
+                if (healthy) healthy = encodeVideo(v->frame);
+            } else if (auto* a = std::get_if<AudioItem>(&item)) {
+                if (healthy) healthy = encodeAudio(a->track, a->samples);
+            } else if (auto* s = std::get_if<SessionItem>(&item)) {
+                if (!sessionStart) sessionStart = s->sourceTime;
+            } else {
+                if (healthy) healthy = flushEncoders();
+                complete(healthy);
+                return;
+            }
+        }
+        // Cancelled: what was muxed is kept as a movie; what waited is dropped.
+        std::deque<QueueItem> dropped;
+        std::function<void(MovieFinishStatus)> done;
+        {
+            std::lock_guard lock(mutex);
+            dropped.swap(queue);
+            videoQueued = 0;
+            for (auto& track : audio) track.queued = 0;
+            if (status == Status::writing) {
+                status = Status::cancelled;
+                error = "Writing was cancelled.";
+            }
+            done = std::move(completion);
+        }
+        const int trailer = headerWritten && !trailerWritten ? av_write_trailer(format) : 0;
+        trailerWritten = true;
+        if (io) avio_flush(io);
+        if (done) {
+            MovieFinishStatus result;
+            result.failureReason = trailer < 0
+                                       ? "The movie could not be completed: " + avErrorText(trailer)
+                                       : errorDescription();
+            result.videoFramesWritten = videoFramesEncoded;
+            done(result);
+        }
+    }
+
+    void complete(bool healthy) {
+        int trailer = 0;
+        if (headerWritten && !trailerWritten) {
+            trailer = av_write_trailer(format);
+            trailerWritten = true;
+        }
+        if (io) avio_flush(io);
+        if (healthy && (trailer < 0 || (io && io->error < 0)))
+            fail("The movie could not be completed: " +
+                 avErrorText(trailer < 0 ? trailer : io->error));
+        if (healthy && trailer >= 0 && videoFramesEncoded == 0) fail("The movie has no frames.");
+        if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL)
+            fail(std::string("The movie file could not be saved: ") + std::strerror(errno));
+        MovieFinishStatus result;
+        std::function<void(MovieFinishStatus)> done;
+        {
+            std::lock_guard lock(mutex);
+            if (status == Status::writing) status = Status::completed;
+            result.completed = status == Status::completed;
+            result.failureReason = result.completed ? std::string() : error;
+            done = std::move(completion);
+        }
+        result.videoFramesWritten = videoFramesEncoded;
+        if (done) done(result);
+    }
+
+    std::string errorDescription() const {
+        std::lock_guard lock(mutex);
+        return error;
+    }
+};
+
+MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
+                                 std::vector<MovieAudioTrackSettings> audio,
+                                 MovieWriterLimits limits)
+    : m_path(std::move(path)), m_encoder(std::make_unique<Encoder>()) {
+    Encoder& e = *m_encoder;
+    e.path = m_path;
+    e.videoSettings = std::move(video);
+    e.limits = limits;
+    if (e.videoSettings.width <= 0 || e.videoSettings.height <= 0)
+        throw MovieWriterError("A movie needs a picture size above 0.");
+    // Created new, never opened over an existing movie.
+    e.fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (e.fd < 0) {
+        const int code = errno;
+        if (code == EEXIST)
+            throw MovieWriterError("A file already exists at " + m_path.string() + ".");
+        throw MovieWriterError("The movie file could not be created: " +
+                               std::string(std::strerror(code)));
+    }
+    e.createdFile = true;
+    for (const MovieAudioTrackSettings& settings : audio) {
+        AudioTrack track;
+        track.settings = settings;
+        e.audio.push_back(std::move(track));
+    }
+}
+
+MovieFileWriter::~MovieFileWriter() {
+    if (m_encoder && !m_encoder->headerWritten) {
+        m_encoder->closeFile();
+        if (m_encoder->createdFile) {
+            std::error_code ignored;
+            std::filesystem::remove(m_path, ignored);
+            m_encoder->createdFile = false;
+        }
+    }
+}
+
+void MovieFileWriter::startWriting() {
+    Encoder& e = *m_encoder;
+    if (e.status != Status::unknown) throw MovieWriterError("Writing has already started.");
+    const auto refuse = [&](const std::string& reason) {
+        std::lock_guard lock(e.mutex);
+        e.status = Status::failed;
+        e.error = reason;
+        throw MovieWriterError(reason);
+    };
+    // The encoders' banners and statistics are not the program's to print.
+    static std::once_flag quietEncoders;
+    std::call_once(quietEncoders, [] {
+        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_WARNING);
+    });
+    if (avformat_alloc_output_context2(&e.format, nullptr, "mov", nullptr) < 0 || !e.format)
+        refuse("The QuickTime muxer is not available.");
+    constexpr int ioBufferSize = 1 << 16;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
+    e.io = avio_alloc_context(buffer, ioBufferSize, 1, &e, nullptr, &Encoder::writePacket,
+                              &Encoder::seek);
+    if (!e.io) {
+        av_free(buffer);
+        refuse("Out of memory.");
+    }
+    e.io->seekable = AVIO_SEEKABLE_NORMAL;
+    e.format->pb = e.io;
+    e.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    const MovieVideoTrackSettings& v = e.videoSettings;
+    const bool hevc = v.codec == MovieVideoCodec::hevc;
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!videoCodec)
+        refuse(hevc ? "The HEVC encoder is not available." : "The H.264 encoder is not available.");
+    e.video.reset(avcodec_alloc_context3(videoCodec));
+    e.video->width = v.width & ~1;
+    e.video->height = v.height & ~1;
+    if (e.video->width < 2 || e.video->height < 2) refuse("The picture is too small to encode.");
+    e.video->time_base = movieVideoTimeBase;
+    e.video->framerate = AVRational{std::max(1, v.frameRate), 1};
+    e.video->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
+    e.video->color_range = AVCOL_RANGE_MPEG;
+    e.video->colorspace = AVCOL_SPC_BT709;
+    e.video->color_primaries = AVCOL_PRI_BT709;
+    e.video->color_trc = AVCOL_TRC_IEC61966_2_1;
+    e.video->bit_rate = v.averageBitRate;
+    e.video->thread_count = v.threads;
+    if (hevc) e.video->codec_tag = MKTAG('h', 'v', 'c', '1');
+    if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
+        e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "preset", v.preset.empty() ? "veryfast" : v.preset.c_str(), 0);
+    if (hevc) av_dict_set(&options, "x265-params", "log-level=error", 0);
+    int opened = avcodec_open2(e.video.get(), videoCodec, &options);
+    av_dict_free(&options);
+    if (opened < 0) refuse("The video encoder could not be opened: " + avErrorText(opened));
+    e.videoStream = avformat_new_stream(e.format, nullptr);
+    if (!e.videoStream) refuse("Out of memory.");
+    e.videoStream->time_base = e.video->time_base;
+    avcodec_parameters_from_context(e.videoStream->codecpar, e.video.get());
+
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    for (AudioTrack& track : e.audio) {
+        if (!aac) refuse("The AAC encoder is not available.");
+        track.codec.reset(avcodec_alloc_context3(aac));
+        track.codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        track.codec->sample_rate = track.settings.sampleRate;
+        av_channel_layout_default(&track.codec->ch_layout, std::max(1, track.settings.channels));
+        track.codec->bit_rate = track.settings.bitRate;
+        track.codec->time_base = AVRational{1, track.settings.sampleRate};
+        if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
+            track.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        opened = avcodec_open2(track.codec.get(), aac, nullptr);
+        if (opened < 0) refuse("The audio encoder could not be opened: " + avErrorText(opened));
+        track.stream = avformat_new_stream(e.format, nullptr);
+        if (!track.stream) refuse("Out of memory.");
+        track.stream->time_base = track.codec->time_base;
+        avcodec_parameters_from_context(track.stream->codecpar, track.codec.get());
+        track.pending.assign(std::size_t(track.codec->ch_layout.nb_channels), {});
+    }
+    const int header = avformat_write_header(e.format, nullptr);
+    if (header < 0) refuse("The movie header could not be written: " + avErrorText(header));
+    e.headerWritten = true;
+    {
+        std::lock_guard lock(e.mutex);
+        e.status = Status::writing;
+    }
+    e.thread = std::thread([&e] { e.run(); });
+}
+
+void MovieFileWriter::startSession(std::int64_t sourceTime) {
+    Encoder& e = *m_encoder;
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.sessionStarted || e.status != Status::writing) return;
+        e.sessionStarted = true;
+        e.queue.push_back(SessionItem{sourceTime});
+    }
+    e.wake.notify_one();
+}
+
+MovieFileWriter::Status MovieFileWriter::status() const {
+    std::lock_guard lock(m_encoder->mutex);
+    return m_encoder->status;
+}
+
+std::string MovieFileWriter::errorDescription() const {
+    return m_encoder->errorDescription();
+}
+
+bool MovieFileWriter::isReadyForMoreVideo() const {
+    std::lock_guard lock(m_encoder->mutex);
+    return m_encoder->status == Status::writing && !m_encoder->finishRequested &&
+           m_encoder->videoQueued < m_encoder->limits.videoQueue;
+}
+
+bool MovieFileWriter::isReadyForMoreAudio(int track) const {
+    std::lock_guard lock(m_encoder->mutex);
+    return m_encoder->status == Status::writing && !m_encoder->finishRequested && track >= 0 &&
+           track < int(m_encoder->audio.size()) &&
+           m_encoder->audio[std::size_t(track)].queued < m_encoder->limits.audioQueue;
+}
+
+bool MovieFileWriter::appendVideo(MovieVideoFrame frame) {
+    Encoder& e = *m_encoder;
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.status != Status::writing || e.finishRequested || !e.sessionStarted) return false;
+        if (e.videoQueued >= e.limits.videoQueue) {
+            ++e.videoFramesDropped;
+            return false;
+        }
+        ++e.videoQueued;
+        e.queue.push_back(VideoItem{std::move(frame)});
+    }
+    e.wake.notify_one();
+    return true;
+}
+
+bool MovieFileWriter::appendAudio(int track, MovieAudioSamples samples) {
+    Encoder& e = *m_encoder;
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.status != Status::writing || e.finishRequested || !e.sessionStarted || track < 0 ||
+            track >= int(e.audio.size()))
+            return false;
+        if (e.audio[std::size_t(track)].queued >= e.limits.audioQueue) {
+            ++e.audioBuffersDropped;
+            return false;
+        }
+        ++e.audio[std::size_t(track)].queued;
+        e.queue.push_back(AudioItem{track, std::move(samples)});
+    }
+    e.wake.notify_one();
+    return true;
+}
+
+void MovieFileWriter::finishWriting(std::function<void(MovieFinishStatus)> completion) {
+    Encoder& e = *m_encoder;
+    {
+        std::unique_lock lock(e.mutex);
+        if (e.finishRequested || e.status != Status::writing) {
+            MovieFinishStatus result;
+            result.completed = e.status == Status::completed;
+            result.failureReason =
+                e.finishRequested && e.status == Status::writing
+                    ? "The movie is already being finished."
+                    : (e.error.empty() ? "The movie was never started." : e.error);
+            lock.unlock();
+            if (completion) completion(result);
+            return;
+        }
+        e.finishRequested = true;
+        e.completion = std::move(completion);
+        e.queue.push_back(FinishItem{});
+    }
+    e.wake.notify_one();
+}
+
+void MovieFileWriter::cancelWriting() {
+    Encoder& e = *m_encoder;
+    {
+        std::lock_guard lock(e.mutex);
+        e.cancelRequested = true;
+    }
+    e.wake.notify_all();
+}
+
+std::int64_t MovieFileWriter::videoFramesEncoded() const {
+    return m_encoder->videoFramesEncoded;
+}
+std::int64_t MovieFileWriter::videoFramesDropped() const {
+    return m_encoder->videoFramesDropped;
+}
+std::int64_t MovieFileWriter::audioBuffersDropped() const {
+    return m_encoder->audioBuffersDropped;
+}
+
+}  // namespace vexelo

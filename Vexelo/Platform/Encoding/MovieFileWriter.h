@@ -1,0 +1,128 @@
+#pragma once
+
+// A QuickTime movie written as it is recorded: one video track (H.264 through libx264 or HEVC
+// through libx265) and any number of AAC tracks. Samples are queued to an encoder thread of the
+// writer's own, which encodes and muxes them in order; a full queue refuses a sample instead of
+// blocking the caller. The file is created new: an existing file is never replaced.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vexelo {
+
+struct MovieWriterError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class MovieVideoCodec { h264, hevc };
+
+enum class MoviePixelFormat {
+    // A luma plane and an interleaved CbCr plane, 4:2:0, video range.
+    nv12VideoRange,
+    // 32 bits a pixel, bytes B, G, R, A.
+    bgra,
+};
+
+struct MovieVideoTrackSettings {
+    MovieVideoCodec codec = MovieVideoCodec::h264;
+    int width = 0;
+    int height = 0;
+    std::int64_t averageBitRate = 0;
+    // The rate the encoder plans for; frames keep their own times.
+    int frameRate = 30;
+    // The encoder's speed preset ("veryfast" ...); empty takes the writer's default.
+    std::string preset;
+    // Encoder threads; 0 lets the encoder choose.
+    int threads = 0;
+};
+
+struct MovieAudioTrackSettings {
+    int sampleRate = 48000;
+    int channels = 2;
+    std::int64_t bitRate = 192000;
+};
+
+struct MovieVideoFrame {
+    MoviePixelFormat format = MoviePixelFormat::nv12VideoRange;
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* planes[2] = {nullptr, nullptr};
+    int bytesPerRow[2] = {0, 0};
+    // Host-clock nanoseconds.
+    std::int64_t presentationTime = 0;
+    // Keeps the planes alive until the encoder has taken them.
+    std::shared_ptr<const void> storage;
+};
+
+struct MovieAudioSamples {
+    // Interleaved 32-bit floats.
+    const float* samples = nullptr;
+    std::int64_t frames = 0;
+    int channels = 2;
+    int sampleRate = 48000;
+    std::int64_t presentationTime = 0;
+    std::shared_ptr<const void> storage;
+};
+
+struct MovieWriterLimits {
+    int videoQueue = 8;
+    int audioQueue = 64;
+};
+
+struct MovieFinishStatus {
+    bool completed = false;
+    // Why the movie is not complete; empty when it is.
+    std::string failureReason;
+    std::int64_t videoFramesWritten = 0;
+};
+
+class MovieFileWriter {
+public:
+    enum class Status { unknown, writing, completed, failed, cancelled };
+
+    // Creates the file; throws MovieWriterError when it exists or cannot be created.
+    MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
+                    std::vector<MovieAudioTrackSettings> audio, MovieWriterLimits limits = {});
+    // Cancels writing that has not finished. A file that never got its header is removed: it is
+    // this writer's own and holds nothing.
+    ~MovieFileWriter();
+    MovieFileWriter(const MovieFileWriter&) = delete;
+    MovieFileWriter& operator=(const MovieFileWriter&) = delete;
+
+    // Opens the encoders and writes the header; throws MovieWriterError.
+    void startWriting();
+    // Times before `sourceTime` (host-clock nanoseconds) are cut; `sourceTime` is the movie's 0.
+    void startSession(std::int64_t sourceTime);
+
+    Status status() const;
+    std::string errorDescription() const;
+
+    bool isReadyForMoreVideo() const;
+    bool isReadyForMoreAudio(int track) const;
+    // False when not writing, before the session, or when the queue is full (counted dropped).
+    bool appendVideo(MovieVideoFrame frame);
+    bool appendAudio(int track, MovieAudioSamples samples);
+
+    // Encodes what is queued, completes the movie and calls `completion` on the encoder thread.
+    void finishWriting(std::function<void(MovieFinishStatus)> completion);
+    // Stops encoding: what is still queued is dropped and what was muxed is completed as a movie.
+    void cancelWriting();
+
+    std::int64_t videoFramesEncoded() const;
+    std::int64_t videoFramesDropped() const;
+    std::int64_t audioBuffersDropped() const;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    struct Encoder;
+    std::filesystem::path m_path;
+    std::unique_ptr<Encoder> m_encoder;
+};
+
+}  // namespace vexelo

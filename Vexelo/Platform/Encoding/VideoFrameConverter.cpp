@@ -1,0 +1,168 @@
+#include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace vexelo {
+
+namespace video_frame_converter_detail {
+
+struct ConverterSwsFree {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+// One horizontal band of the picture, converted by a context of its own.
+struct ConversionBand {
+    int sourceTop = 0;
+    int sourceRows = 0;
+    int destinationTop = 0;
+    int destinationRows = 0;
+    std::unique_ptr<SwsContext, ConverterSwsFree> context;
+};
+
+void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, int chromaBytesPerRow,
+               int width, int height) {
+    for (int row = 0; row < height; ++row)
+        std::memset(luma + std::size_t(row) * lumaBytesPerRow, 16, std::size_t(width));
+    for (int row = 0; row < (height + 1) / 2; ++row)
+        std::memset(chroma + std::size_t(row) * chromaBytesPerRow, 128,
+                    std::size_t((width + 1) & ~1));
+}
+
+}  // namespace video_frame_converter_detail
+
+using namespace video_frame_converter_detail;
+
+struct VideoFrameConverter::State {
+    int threads = 0;
+    VideoFrameConversion bgraConversion;
+    std::unique_ptr<SwsContext, ConverterSwsFree> bgraContext;
+    VideoFrameConversion conversion;
+    std::vector<ConversionBand> bands;
+};
+
+VideoFrameConverter::VideoFrameConverter(int threads) : m_state(std::make_unique<State>()) {
+    m_state->threads = threads;
+}
+
+VideoFrameConverter::~VideoFrameConverter() = default;
+
+void VideoFrameConverter::convert(const VideoFrameConversion& c, const std::uint8_t* source,
+                                  int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
+                                  std::uint8_t* chroma, int chromaBytesPerRow) {
+    if (c.sourceWidth <= 0 || c.sourceHeight <= 0 || c.width < 2 || c.height < 2 || c.x < 0 ||
+        c.y < 0 || c.x % 2 != 0 || c.y % 2 != 0 || c.x + c.width > c.destinationWidth ||
+        c.y + c.height > c.destinationHeight)
+        throw std::runtime_error("The picture does not fit the frame it is converted into.");
+    State& s = *m_state;
+    if (!(s.conversion == c) || s.bands.empty()) {
+        s.bands.clear();
+        s.conversion = c;
+        const bool scales = c.sourceWidth != c.width || c.sourceHeight != c.height;
+        // Bands need the same rows on both sides, so only an unscaled picture is split.
+        int count = 1;
+        if (!scales) {
+            const std::int64_t pixels = std::int64_t(c.width) * c.height;
+            const int wanted =
+                s.threads > 0 ? s.threads : int(std::clamp<std::int64_t>(pixels / 1'000'000, 1, 4));
+            count = std::clamp(wanted, 1, std::max(1, c.height / 16));
+        }
+        const int rowsPerBand = ((c.height / count) + 1) & ~1;
+        for (int top = 0; top < c.height; top += rowsPerBand) {
+            ConversionBand band;
+            band.sourceTop = band.destinationTop = top;
+            band.sourceRows = band.destinationRows = std::min(rowsPerBand, c.height - top);
+            if (scales) {
+                band.sourceRows = c.sourceHeight;
+                band.destinationRows = c.height;
+            }
+            band.context.reset(sws_getContext(
+                c.sourceWidth, band.sourceRows, AV_PIX_FMT_BGR0, c.width, band.destinationRows,
+                AV_PIX_FMT_NV12, scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
+            if (!band.context)
+                throw std::runtime_error("The colour converter could not be set up.");
+            s.bands.push_back(std::move(band));
+            if (scales) break;
+        }
+    }
+    if (c.width != c.destinationWidth || c.height != c.destinationHeight)
+        fillBlack(luma, lumaBytesPerRow, chroma, chromaBytesPerRow, c.destinationWidth,
+                  c.destinationHeight);
+    const auto run = [&](ConversionBand& band) {
+        const std::uint8_t* sourcePlanes[1] = {source +
+                                               std::size_t(band.sourceTop) * sourceBytesPerRow};
+        const int sourceStrides[1] = {sourceBytesPerRow};
+        const int top = c.y + band.destinationTop;
+        std::uint8_t* destinationPlanes[2] = {
+            luma + std::size_t(top) * lumaBytesPerRow + c.x,
+            chroma + std::size_t(top / 2) * chromaBytesPerRow + c.x};
+        const int destinationStrides[2] = {lumaBytesPerRow, chromaBytesPerRow};
+        sws_scale(band.context.get(), sourcePlanes, sourceStrides, 0, band.sourceRows,
+                  destinationPlanes, destinationStrides);
+    };
+    if (s.bands.size() == 1) {
+        run(s.bands.front());
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < s.bands.size(); ++i)
+        workers.emplace_back(run, std::ref(s.bands[i]));
+    run(s.bands.front());
+    for (auto& worker : workers) worker.join();
+}
+
+void VideoFrameConverter::convertToBGRA(const VideoFrameConversion& c, const std::uint8_t* source,
+                                        int sourceBytesPerRow, std::uint8_t* destination,
+                                        int destinationBytesPerRow) {
+    if (c.sourceWidth <= 0 || c.sourceHeight <= 0 || c.width < 1 || c.height < 1 || c.x < 0 ||
+        c.y < 0 || c.x + c.width > c.destinationWidth || c.y + c.height > c.destinationHeight)
+        throw std::runtime_error("The picture does not fit the frame it is converted into.");
+    State& s = *m_state;
+    if (!(s.bgraConversion == c) || !s.bgraContext) {
+        s.bgraConversion = c;
+        const bool scales = c.sourceWidth != c.width || c.sourceHeight != c.height;
+        s.bgraContext.reset(sws_getContext(
+            c.sourceWidth, c.sourceHeight, AV_PIX_FMT_BGR0, c.width, c.height, AV_PIX_FMT_BGRA,
+            scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
+        if (!s.bgraContext) throw std::runtime_error("The colour converter could not be set up.");
+    }
+    if (c.width != c.destinationWidth || c.height != c.destinationHeight)
+        for (int row = 0; row < c.destinationHeight; ++row) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(
+                destination + std::size_t(row) * destinationBytesPerRow);
+            std::fill(pixels, pixels + c.destinationWidth, 0xFF000000u);
+        }
+    const std::uint8_t* sourcePlanes[1] = {source};
+    const int sourceStrides[1] = {sourceBytesPerRow};
+    std::uint8_t* destinationPlanes[1] = {destination + std::size_t(c.y) * destinationBytesPerRow +
+                                          std::size_t(c.x) * 4};
+    const int destinationStrides[1] = {destinationBytesPerRow};
+    sws_scale(s.bgraContext.get(), sourcePlanes, sourceStrides, 0, c.sourceHeight,
+              destinationPlanes, destinationStrides);
+}
+
+VideoFrameConversion fittedVideoFrameConversion(int sourceWidth, int sourceHeight,
+                                                int destinationWidth, int destinationHeight,
+                                                bool preservesAspectRatio) {
+    VideoFrameConversion c{sourceWidth, sourceHeight,     destinationWidth, destinationHeight, 0,
+                           0,           destinationWidth, destinationHeight};
+    if (!preservesAspectRatio || sourceWidth <= 0 || sourceHeight <= 0) return c;
+    const double scale =
+        std::min(double(destinationWidth) / sourceWidth, double(destinationHeight) / sourceHeight);
+    const auto even = [](double v) { return std::max(2, int(std::floor(v)) & ~1); };
+    c.width = std::min(destinationWidth & ~1, even(sourceWidth * scale));
+    c.height = std::min(destinationHeight & ~1, even(sourceHeight * scale));
+    c.x = ((destinationWidth - c.width) / 2) & ~1;
+    c.y = ((destinationHeight - c.height) / 2) & ~1;
+    return c;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,196 @@
+#include "Vexelo/Platform/X11/X11ShmGrab.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/composite.h>
+#include <xcb/shm.h>
+
+#include <cstdlib>
+
+#include "Vexelo/Platform/X11/X11Connection.h"
+
+namespace vexelo {
+
+X11ShmSegment::~X11ShmSegment() {
+    if (m_connection && m_segment) {
+        xcb_shm_detach(m_connection->connection(), m_segment);
+        xcb_flush(m_connection->connection());
+    }
+    if (m_data) ::shmdt(m_data);
+}
+
+std::unique_ptr<X11ShmGrabber> X11ShmGrabber::open(const std::string& displayName) {
+    auto connection = X11Connection::open(displayName);
+    if (!connection) return nullptr;
+    xcb_connection_t* c = connection->connection();
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!shm || !shm->present) return nullptr;
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), &error));
+    std::free(error);
+    if (!version) return nullptr;
+    std::unique_ptr<X11ShmGrabber> grabber(new X11ShmGrabber());
+    grabber->m_connection = std::move(connection);
+    return grabber;
+}
+
+X11ShmGrabber::~X11ShmGrabber() {
+    releaseWindow();
+}
+
+int X11ShmGrabber::screenWidth() const {
+    return m_connection->screen().width_in_pixels;
+}
+
+int X11ShmGrabber::screenHeight() const {
+    return m_connection->screen().height_in_pixels;
+}
+
+std::unique_ptr<X11ShmSegment> X11ShmGrabber::createSegment(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    std::unique_ptr<X11ShmSegment> segment(new X11ShmSegment());
+    segment->m_id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment->m_id < 0) return nullptr;
+    void* data = ::shmat(segment->m_id, nullptr, 0);
+    if (data == reinterpret_cast<void*>(-1)) {
+        ::shmctl(segment->m_id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    segment->m_data = static_cast<std::uint8_t*>(data);
+    segment->m_capacity = bytes;
+    xcb_connection_t* c = m_connection->connection();
+    const std::uint32_t id = xcb_generate_id(c);
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, id, std::uint32_t(segment->m_id), 0));
+    // Once both sides are attached the segment goes away with the last of them.
+    ::shmctl(segment->m_id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        return nullptr;
+    }
+    segment->m_connection = m_connection.get();
+    segment->m_segment = id;
+    return segment;
+}
+
+namespace {
+
+bool shmGetImage(X11Connection& x, X11ShmSegment& segment, std::uint32_t segmentID,
+                 xcb_drawable_t drawable, int left, int top, int width, int height) {
+    if (width <= 0 || height <= 0 || std::size_t(width) * height * 4 > segment.capacity())
+        return false;
+    xcb_connection_t* c = x.connection();
+    xcb_generic_error_t* error = nullptr;
+    X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, drawable, std::int16_t(left), std::int16_t(top), std::uint16_t(width),
+                          std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segmentID, 0),
+        &error));
+    std::free(error);
+    // 24- and 32-bit depths are stored as 32 bits a pixel by every server in use.
+    return reply && (reply->depth == 24 || reply->depth == 32);
+}
+
+}  // namespace
+
+bool X11ShmGrabber::grabRootArea(X11ShmSegment& segment, int left, int top, int width, int height) {
+    if (left < 0 || top < 0 || left + width > screenWidth() || top + height > screenHeight())
+        return false;
+    if (!shmGetImage(*m_connection, segment, segment.m_segment, m_connection->root(), left, top,
+                     width, height))
+        return false;
+    segment.m_width = width;
+    segment.m_height = height;
+    return true;
+}
+
+std::optional<X11ShmGrabber::WindowGeometry> X11ShmGrabber::windowGeometry(std::uint32_t window) {
+    xcb_connection_t* c = m_connection->connection();
+    xcb_generic_error_t* error = nullptr;
+    const auto attributesCookie = xcb_get_window_attributes(c, window);
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto positionCookie = xcb_translate_coordinates(c, window, m_connection->root(), 0, 0);
+    X11Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, &error));
+    std::free(error);
+    error = nullptr;
+    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &error));
+    std::free(error);
+    error = nullptr;
+    X11Reply<xcb_translate_coordinates_reply_t> position(
+        xcb_translate_coordinates_reply(c, positionCookie, &error));
+    std::free(error);
+    if (!attributes || !geometry || !position || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+        geometry->width == 0 || geometry->height == 0)
+        return std::nullopt;
+    return WindowGeometry{position->dst_x, position->dst_y, geometry->width, geometry->height};
+}
+
+bool X11ShmGrabber::grabWindow(X11ShmSegment& segment, std::uint32_t window) {
+    const auto geometry = windowGeometry(window);
+    if (!geometry) return false;
+    xcb_connection_t* c = m_connection->connection();
+    if (window != m_redirectedWindow) {
+        releaseWindow();
+        const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+        if (composite && composite->present) {
+            xcb_generic_error_t* error = nullptr;
+            X11Reply<xcb_composite_query_version_reply_t> version(
+                xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), &error));
+            std::free(error);
+            if (version && (version->major_version > 0 || version->minor_version >= 2)) {
+                // Refused when another client redirects the window; its pixmap is there anyway.
+                error = xcb_request_check(c, xcb_composite_redirect_window_checked(
+                                                 c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
+                m_redirectedHere = error == nullptr;
+                std::free(error);
+                m_redirectedWindow = window;
+            }
+        }
+    }
+    if (m_redirectedWindow == window && (!m_windowPixmap || m_pixmapWidth != geometry->width ||
+                                         m_pixmapHeight != geometry->height)) {
+        // A resized window has a new pixmap.
+        if (m_windowPixmap) xcb_free_pixmap(c, m_windowPixmap);
+        m_windowPixmap = xcb_generate_id(c);
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_composite_name_window_pixmap_checked(c, window, m_windowPixmap));
+        if (error) {
+            std::free(error);
+            m_windowPixmap = 0;
+        }
+        m_pixmapWidth = geometry->width;
+        m_pixmapHeight = geometry->height;
+    }
+    bool grabbed = false;
+    if (m_windowPixmap) {
+        grabbed = shmGetImage(*m_connection, segment, segment.m_segment, m_windowPixmap, 0, 0,
+                              geometry->width, geometry->height);
+    } else if (geometry->x >= 0 && geometry->y >= 0 &&
+               geometry->x + geometry->width <= screenWidth() &&
+               geometry->y + geometry->height <= screenHeight()) {
+        // Without Composite only what of the window lies on the screen can be read.
+        grabbed = shmGetImage(*m_connection, segment, segment.m_segment, window, 0, 0,
+                              geometry->width, geometry->height);
+    }
+    if (!grabbed) return false;
+    segment.m_width = geometry->width;
+    segment.m_height = geometry->height;
+    return true;
+}
+
+void X11ShmGrabber::releaseWindow() {
+    if (!m_connection) return;
+    xcb_connection_t* c = m_connection->connection();
+    if (m_windowPixmap) xcb_free_pixmap(c, m_windowPixmap);
+    if (m_redirectedWindow && m_redirectedHere)
+        xcb_composite_unredirect_window(c, m_redirectedWindow, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_flush(c);
+    m_windowPixmap = 0;
+    m_redirectedWindow = 0;
+    m_redirectedHere = false;
+    m_pixmapWidth = m_pixmapHeight = 0;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "CaptureMovieProbe.h"
+#include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
+#include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
+#include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
+#include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+
+namespace vexelo {
+namespace {
+
+class MediaWriterFolder {
+public:
+    MediaWriterFolder() {
+        char pattern[] = "/tmp/vexelo-writer-XXXXXX";
+        m_path = ::mkdtemp(pattern);
+    }
+    ~MediaWriterFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+HostTime writerHostTime(double seconds) {
+    return HostTime::fromSeconds(1000.0 + seconds);
+}
+
+CaptureSampleBuffer writerFrame(double seconds, int width = 320, int height = 240) {
+    auto image = CapturePixelBuffer::allocate(width, height, CapturePixelFormat::yuv420vBiPlanar);
+    const int shade = int(std::fmod(seconds * 200.0, 200.0)) + 16;
+    for (std::size_t plane = 0; plane < 2; ++plane)
+        std::memset(image->mutablePlaneData(plane), plane == 0 ? shade : 128,
+                    std::size_t(image->plane(plane).bytesPerRow) * image->plane(plane).rows);
+    return CaptureSampleBuffer(std::shared_ptr<const CapturePixelBuffer>(image),
+                               {CaptureSampleTiming{HostTime::fromSeconds(1.0 / 30),
+                                                    writerHostTime(seconds), std::nullopt}});
+}
+
+CaptureSampleBuffer writerAudio(double seconds, std::int64_t frames = 480) {
+    auto audio = std::make_shared<CaptureAudioBuffer>();
+    audio->frames = frames;
+    audio->samples.resize(std::size_t(frames) * 2);
+    for (std::int64_t i = 0; i < frames; ++i)
+        audio->samples[std::size_t(i) * 2] = audio->samples[std::size_t(i) * 2 + 1] =
+            0.5f * std::sin(float(i) * 0.05f);
+    return CaptureSampleBuffer(std::shared_ptr<const CaptureAudioBuffer>(audio),
+                               {CaptureSampleTiming{HostTime::fromSeconds(frames / 48000.0),
+                                                    writerHostTime(seconds), std::nullopt}});
+}
+
+RecordingConfig writerConfig(RecordingAudioInputMode mode) {
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = mode;
+    return config;
+}
+
+CaptureVideoWriteResult appendFrame(CaptureMediaWriter& writer, const CaptureSampleBuffer& frame) {
+    CaptureVideoWriteResult result;
+    writer.queue().sync(
+        [&] { writer.appendVideo(frame, [&](const CaptureVideoWriteResult& r) { result = r; }); });
+    return result;
+}
+
+bool appendSound(CaptureMediaWriter& writer, const CaptureSampleBuffer& buffer,
+                 CaptureAudioSource source) {
+    bool live = false;
+    writer.queue().sync([&] { writer.appendAudio(buffer, source, [&](bool b) { live = b; }); });
+    return live;
+}
+
+CaptureFinishOutcome finishWriter(CaptureMediaWriter& writer, double limit = 8.0) {
+    std::promise<CaptureFinishOutcome> promise;
+    writer.finish(limit, [&](CaptureFinishOutcome outcome) { promise.set_value(outcome); });
+    return promise.get_future().get();
+}
+
+TEST(CaptureMediaWriter, WritesVideoSystemAudioAndMicrophoneWithoutThePause) {
+    MediaWriterFolder folder;
+    const auto movie = folder.path() / "Demo.vexelo" / "recording.mov";
+    auto clock = std::make_shared<RecordingPauseClock>();
+    auto writer = std::make_shared<CaptureMediaWriter>(
+        movie, writerConfig(RecordingAudioInputMode::both), clock);
+
+    // Audio before the first frame has no session to go into.
+    EXPECT_FALSE(appendSound(*writer, writerAudio(-0.05), CaptureAudioSource::system));
+    EXPECT_FALSE(writer->hasWriter());
+
+    clock->pause(writerHostTime(0.8), Date{0.8});
+    clock->resume(writerHostTime(1.3), Date{1.3});
+    int appended = 0;
+    int dropped = 0;
+    int notWriting = 0;
+    std::optional<HostTime> lastAppended;
+    for (int i = 0; i < 60; ++i) {
+        const double t = i / 30.0;
+        const CaptureVideoWriteResult result = appendFrame(*writer, writerFrame(t));
+        if (i == 0) {
+            EXPECT_EQ(result.status, CaptureVideoWriteResult::Status::appended);
+            EXPECT_EQ(result.width, 320);
+            EXPECT_EQ(result.height, 240);
+            EXPECT_EQ(result.sessionStartTime, writerHostTime(0));
+            EXPECT_EQ(result.presentationTime, writerHostTime(0));
+        }
+        switch (result.status) {
+            case CaptureVideoWriteResult::Status::appended:
+                ++appended;
+                lastAppended = result.presentationTime;
+                break;
+            // A busy encoder drops a frame rather than hold up the queue.
+            case CaptureVideoWriteResult::Status::dropped:
+                ++dropped;
+                break;
+            case CaptureVideoWriteResult::Status::notWriting:
+                ++notWriting;
+                EXPECT_FALSE(result.presentationTime);
+                break;
+            case CaptureVideoWriteResult::Status::failed:
+                ADD_FAILURE() << result.message;
+                break;
+        }
+        if (t >= 1.3 && result.presentationTime)
+            EXPECT_EQ(result.presentationTime, writerHostTime(t) - HostTime::fromSeconds(0.5));
+        for (int k = 0; k < 3; ++k) {
+            const double at = t + k * 0.01;
+            const bool paused = at >= 0.8 && at < 1.3;
+            EXPECT_EQ(appendSound(*writer, writerAudio(at), CaptureAudioSource::system), !paused);
+            EXPECT_EQ(appendSound(*writer, writerAudio(at), CaptureAudioSource::microphone),
+                      !paused);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(notWriting, 15) << "frames at 0.8 s up to before 1.3 s";
+    EXPECT_EQ(appended + dropped, 45);
+    ASSERT_TRUE(lastAppended);
+
+    const CaptureFinishOutcome outcome = finishWriter(*writer);
+    ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(outcome))
+        << std::get<CaptureError>(outcome).what();
+    EXPECT_EQ(std::get<std::filesystem::path>(outcome), movie);
+    EXPECT_EQ(writer->encoderStatistics().videoFramesEncoded, appended);
+    // After finishing began nothing more is appended.
+    EXPECT_EQ(appendFrame(*writer, writerFrame(2.1)).status,
+              CaptureVideoWriteResult::Status::notWriting);
+    EXPECT_FALSE(appendSound(*writer, writerAudio(2.1), CaptureAudioSource::system));
+
+    // 60 frames over 2 s less the half-second pause.
+    const double recorded = (*lastAppended - writerHostTime(0)).seconds() + 1.0 / 30;
+    EXPECT_LE(recorded, 1.5 + 1e-6);
+    const auto streams = test::probeMovieStreams(movie);
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams[0].codecName, "h264");
+    EXPECT_EQ(streams[0].width, 320);
+    EXPECT_EQ(streams[0].height, 240);
+    EXPECT_EQ(streams[0].packets, appended);
+    EXPECT_NEAR(streams[0].duration, recorded, 0.04);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(streams[i].codecName, "aac") << i;
+        // Audio ran to 2.02 s, paused half a second of it.
+        EXPECT_NEAR(streams[i].duration, 1.52, 0.06) << i;
+    }
+}
+
+TEST(CaptureMediaWriter, AudioModesChooseTheTracks) {
+    struct Case {
+        RecordingAudioInputMode mode;
+        bool system;
+        bool microphone;
+        std::size_t streams;
+    };
+    const Case cases[] = {
+        {RecordingAudioInputMode::off, false, false, 1},
+        {RecordingAudioInputMode::system, true, false, 2},
+        {RecordingAudioInputMode::microphone, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        MediaWriterFolder folder;
+        const auto movie = folder.path() / "recording.mov";
+        auto writer = std::make_shared<CaptureMediaWriter>(movie, writerConfig(c.mode),
+                                                           std::make_shared<RecordingPauseClock>());
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_NE(appendFrame(*writer, writerFrame(i / 30.0)).status,
+                      CaptureVideoWriteResult::Status::failed);
+            EXPECT_EQ(appendSound(*writer, writerAudio(i / 30.0), CaptureAudioSource::system),
+                      c.system);
+            EXPECT_EQ(appendSound(*writer, writerAudio(i / 30.0), CaptureAudioSource::microphone),
+                      c.microphone);
+        }
+        ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(finishWriter(*writer)));
+        const auto streams = test::probeMovieStreams(movie);
+        ASSERT_EQ(streams.size(), c.streams);
+        EXPECT_EQ(streams[0].codecType, "video");
+        for (std::size_t i = 1; i < streams.size(); ++i) EXPECT_EQ(streams[i].codecType, "audio");
+    }
+}
+
+TEST(CaptureMediaWriter, NeverReplacesAnExistingMovie) {
+    MediaWriterFolder folder;
+    const auto movie = folder.path() / "recording.mov";
+    std::ofstream(movie) << "an earlier take";
+    auto writer = std::make_shared<CaptureMediaWriter>(
+        movie, writerConfig(RecordingAudioInputMode::off), std::make_shared<RecordingPauseClock>());
+    for (int i = 0; i < 2; ++i) {
+        const CaptureVideoWriteResult result = appendFrame(*writer, writerFrame(i / 30.0));
+        EXPECT_EQ(result.status, CaptureVideoWriteResult::Status::failed);
+        EXPECT_EQ(result.message.rfind("Asset writer setup failed: ", 0), 0u) << result.message;
+        EXPECT_NE(result.message.find("already exists"), std::string::npos) << result.message;
+        EXPECT_EQ(result.width, 320);
+    }
+    const CaptureFinishOutcome outcome = finishWriter(*writer);
+    ASSERT_TRUE(std::holds_alternative<CaptureError>(outcome));
+    EXPECT_EQ(std::get<CaptureError>(outcome).kind(), CaptureError::Case::writerFinishFailed);
+    std::ifstream kept(movie);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "an earlier take");
+}
+
+TEST(CaptureMediaWriter, FinishingWithoutFramesIsAFailureAndWritesNothing) {
+    MediaWriterFolder folder;
+    const auto movie = folder.path() / "recording.mov";
+    auto clock = std::make_shared<RecordingPauseClock>();
+    auto writer = std::make_shared<CaptureMediaWriter>(
+        movie, writerConfig(RecordingAudioInputMode::system), clock);
+    // A first frame inside a pause, or one without a picture, sets nothing up.
+    clock->pause(writerHostTime(0), Date{0});
+    EXPECT_EQ(appendFrame(*writer, writerFrame(0.1)).status,
+              CaptureVideoWriteResult::Status::notWriting);
+    clock->resume(writerHostTime(0.2), Date{0.2});
+    const CaptureSampleBuffer noPicture(std::shared_ptr<const CapturePixelBuffer>{},
+                                        {CaptureSampleTiming{{}, writerHostTime(0.3), {}}});
+    EXPECT_EQ(appendFrame(*writer, noPicture).status, CaptureVideoWriteResult::Status::notWriting);
+    EXPECT_FALSE(writer->hasWriter());
+    const CaptureFinishOutcome outcome = finishWriter(*writer);
+    ASSERT_TRUE(std::holds_alternative<CaptureError>(outcome));
+    EXPECT_EQ(std::get<CaptureError>(outcome).kind(), CaptureError::Case::writerFinishFailed);
+    EXPECT_FALSE(std::filesystem::exists(movie));
+}
+
+TEST(CaptureMediaWriter, RefusesAFrameRateAtOrBelowZero) {
+    for (std::int64_t rate : {0, -30}) {
+        MediaWriterFolder folder;
+        RecordingConfig config = writerConfig(RecordingAudioInputMode::off);
+        config.frameRate = rate;
+        auto writer = std::make_shared<CaptureMediaWriter>(folder.path() / "recording.mov", config,
+                                                           std::make_shared<RecordingPauseClock>());
+        const CaptureVideoWriteResult result = appendFrame(*writer, writerFrame(0));
+        EXPECT_EQ(result.status, CaptureVideoWriteResult::Status::failed) << rate;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "recording.mov")) << rate;
+    }
+}
+
+TEST(CaptureMediaWriter, BitRateFollowsQualityAndFrameRate) {
+    RecordingConfig config;
+    config.frameRate = 60;
+    config.quality.value = RecordingEncodingQuality::custom{18};
+    EXPECT_EQ(CaptureMediaWriter::videoAverageBitRate(1920, 1080, config), 1920 * 1080 * 5 * 2);
+    config.frameRate = 30;
+    config.quality.value = RecordingEncodingQuality::smallFile{};
+    EXPECT_EQ(CaptureMediaWriter::videoAverageBitRate(1920, 1080, config), 5184000);
+}
+
+TEST(CaptureTimeoutBox, OnlyTheFirstOfRacingPartiesResumes) {
+    for (int round = 0; round < 50; ++round) {
+        std::atomic<int> resumed{0};
+        std::atomic<int> value{-1};
+        CaptureTimeoutBox<int> box([&](int v) {
+            ++resumed;
+            value = v;
+        });
+        std::thread a([&] { box.resumeOnce(1); });
+        std::thread b([&] { box.resumeOnce(2); });
+        a.join();
+        b.join();
+        EXPECT_FALSE(box.resumeOnce(3));
+        EXPECT_EQ(resumed, 1);
+        EXPECT_TRUE(value == 1 || value == 2);
+        EXPECT_TRUE(box.didResume());
+    }
+}
+
+}  // namespace
+}  // namespace vexelo
