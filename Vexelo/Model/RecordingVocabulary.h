@@ -76,4 +76,7 @@ struct EnumTraits<CursorCaptureMode> {
     };
 };
 
+// The kinds of capture device that need the user's permission.
+enum class CaptureMediaType { audio, video };
+
 }  // namespace vexelo

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace vexelo {
+#include "Vexelo/Model/RecordingVocabulary.h"
 
-enum class CaptureMediaType { audio, video };
+namespace vexelo {
 
 // Raw values as the platform reports them; any other value is an unknown status.
 enum class CaptureAuthorizationStatus : int {

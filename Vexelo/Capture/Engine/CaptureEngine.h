@@ -509,6 +509,7 @@ public:
     void recordIDESemanticZoom(HostTime frameTime, const ContextInfo& context, double t);
     // The current screen frame of a window, in screen space; none when it is gone.
     std::optional<CaptureRect> windowScreenFrame(std::uint32_t windowID) const;
+    // Throws TelemetrySidecarError when no sidecar could be written.
     void writeTelemetrySidecar(const std::filesystem::path& movieURL,
                                std::optional<double> duration);
     double currentRecordingTime() const;

@@ -44,15 +44,6 @@ double expectedSide(double points, double scale) {
     return static_cast<double>(std::max<std::int64_t>(side, 2));
 }
 
-// The filter's content in display space; X servers here have no point-to-pixel scale.
-CanvasRect captureFilterContentRect(const CaptureContentFilter& filter) {
-    if (filter.window) return canvasRect(filter.window->frame);
-    if (filter.display) return canvasRect(filter.display->frame);
-    return {};
-}
-
-constexpr double captureFilterPointPixelScale = 1.0;
-
 }  // namespace
 
 CanvasSize expectedStreamOutputSize(const CanvasRect& contentRect, double pointPixelScale,
@@ -113,9 +104,9 @@ void CaptureEngine::updateCapturedWindow(const CaptureSourceItem& source,
     if (!source.id.isWindow())
         return fail(refusal("The requested capture source is not a window."));
     if (!activeConfig() || !stream()) return fail(refusal(notRecordingMessage));
-    const CanvasRect contentRect = captureFilterContentRect(filter);
+    const CanvasRect contentRect = filterContentRect(filter);
     const CanvasSize newSize =
-        expectedStreamOutputSize(contentRect, captureFilterPointPixelScale, *activeConfig());
+        expectedStreamOutputSize(contentRect, filterPointPixelScale, *activeConfig());
     if (!isRecording()) return fail(refusal(notRecordingMessage));
     if (!isPaused())
         return fail(

@@ -6,19 +6,6 @@
 
 namespace vexelo {
 
-namespace {
-
-// The filter's content in display space. X servers here have no point-to-pixel scale.
-CanvasRect filterContentRect(const CaptureContentFilter& filter) {
-    if (filter.window) return canvasRect(filter.window->frame);
-    if (filter.display) return canvasRect(filter.display->frame);
-    return {};
-}
-
-constexpr float filterPointPixelScale = 1.0f;
-
-}  // namespace
-
 void CaptureEngine::applyCaptureGeometry(const CaptureContentFilter& filter,
                                          const RecordingConfig& config,
                                          const CaptureRect& sourceFrame) {

@@ -78,6 +78,9 @@ void CaptureEngine::writeTelemetrySidecar(const std::filesystem::path& movieURL,
     const RecordingDocumentsOutcome outcome =
         writeRecordingDocuments(recordingDocumentsInputOf(*this, movieURL, duration));
     if (outcome.recordingError) recordingError.set(outcome.recordingError);
+    // A recording whose telemetry could not be written does not open as a project: the stop
+    // must say so rather than report success.
+    if (outcome.failure) throw TelemetrySidecarError(*outcome.failure);
 }
 
 double CaptureEngine::currentRecordingTime() const {

@@ -190,4 +190,10 @@ CaptureStreamSetup captureStreamSetup(const CanvasRect& contentRect, float point
     return setup;
 }
 
+CanvasRect filterContentRect(const CaptureContentFilter& filter) {
+    if (filter.window) return canvasRect(filter.window->frame);
+    if (filter.display) return canvasRect(filter.display->frame);
+    return {};
+}
+
 }  // namespace vexelo

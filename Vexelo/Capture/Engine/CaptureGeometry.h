@@ -92,4 +92,8 @@ CanvasRect canvasRect(const RectPayload& rect);
 CanvasRect canvasRect(const CaptureSourceRect& rect);
 CaptureSourceRect captureSourceRect(const CanvasRect& rect);
 
+// The filter's content in display space, and its point-to-pixel scale: X servers have none.
+CanvasRect filterContentRect(const CaptureContentFilter& filter);
+inline constexpr float filterPointPixelScale = 1.0f;
+
 }  // namespace vexelo

@@ -232,6 +232,7 @@ RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput&
     const std::filesystem::path packageURL = recordingPackageURL(movie);
     if (!isRecordingPackageURL(packageURL)) {
         log.error("Invalid package path for sidecar write: {}", packageURL.string());
+        outcome.failure = "Invalid package path for sidecar write: " + packageURL.string();
         return outcome;
     }
 
@@ -247,6 +248,7 @@ RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput&
         std::filesystem::create_directories(folder, code);
         if (code) {
             outcome.recordingError = "Failed to create package directories: " + code.message();
+            outcome.failure = outcome.recordingError;
             return outcome;
         }
     }
@@ -276,6 +278,8 @@ RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput&
             packageURL, input, createdAt, input.activeSidecarOutputURL.has_value());
     } catch (const std::exception& error) {
         log.error("Failed to write telemetry sidecar: {}", error.what());
+        if (!outcome.sidecarURL)
+            outcome.failure = std::string("Failed to write telemetry sidecar: ") + error.what();
     }
     return outcome;
 }

@@ -97,14 +97,17 @@ AgentSessionEnvelope recordingAgentSessionEnvelope(const RecordingDocumentsInput
 struct RecordingDocumentsOutcome {
     // Set only when the package folders could not be made.
     std::optional<std::string> recordingError;
+    // Why no sidecar was written, when none was: the stop reports it instead of success.
+    std::optional<std::string> failure;
     std::optional<std::filesystem::path> sidecarURL;
     std::optional<std::filesystem::path> agentSessionURL;
 };
 
 // Writes the sidecar (and the agent-session file) for the finished movie, logging to the
-// engine's log; never throws. Nothing is written for a movie outside a package, a movie that is
-// not there or a sidecar whose movie path would not lead to it. A record-more segment merges
-// its agent events into the package's existing file instead of replacing it.
+// engine's log; never throws: what went wrong is in the outcome. Nothing is written for a movie
+// outside a package, a movie that is not there or a sidecar whose movie path would not lead to it.
+// A record-more segment merges its agent events into the package's existing file instead of
+// replacing it.
 RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput& input);
 
 // Writes "agent-session.json" into the package: nothing without events; with `mergeExisting`

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-namespace vexelo {
+#include "Vexelo/Model/RecordingVocabulary.h"
 
-enum class CaptureMediaType { audio, video };
+namespace vexelo {
 
 // Capture authorisation status values.
 inline constexpr int captureStatusNotDetermined = 0;

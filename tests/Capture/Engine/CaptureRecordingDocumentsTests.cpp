@@ -75,7 +75,10 @@ TEST_F(RecordingDocumentsTest, TheSidecarLeadsToTheMovieAtThePackageRoot) {
 
 TEST_F(RecordingDocumentsTest, NothingIsWrittenForAMissingMovieOrOneOutsideAPackage) {
     fs::remove(movie);
-    EXPECT_FALSE(writeRecordingDocuments(input).sidecarURL);
+    const auto missing = writeRecordingDocuments(input);
+    EXPECT_FALSE(missing.sidecarURL);
+    ASSERT_TRUE(missing.failure) << "the stop must hear that no sidecar was written";
+    EXPECT_NE(missing.failure->find("missing"), std::string::npos) << *missing.failure;
     EXPECT_FALSE(fs::exists(package / "session.vexelo.json")) << "it would name a missing movie";
 
     const fs::path loose = root / "Loose" / "recording.mov";
@@ -85,12 +88,15 @@ TEST_F(RecordingDocumentsTest, NothingIsWrittenForAMissingMovieOrOneOutsideAPack
     const auto outcome = writeRecordingDocuments(input);
     EXPECT_FALSE(outcome.sidecarURL);
     EXPECT_FALSE(outcome.recordingError);
+    EXPECT_TRUE(outcome.failure);
     EXPECT_FALSE(fs::exists(loose.parent_path() / "session.vexelo.json"));
 }
 
 TEST_F(RecordingDocumentsTest, ARelativePathThatMissesTheMovieWritesNoSidecar) {
     input.activeRecordingRelativePath = "./elsewhere.mov";
-    EXPECT_FALSE(writeRecordingDocuments(input).sidecarURL);
+    const auto outcome = writeRecordingDocuments(input);
+    EXPECT_FALSE(outcome.sidecarURL);
+    EXPECT_TRUE(outcome.failure);
 }
 
 TEST_F(RecordingDocumentsTest, KeysAndScrollsInAPauseOrBeforeTheStartAreLeftOut) {
