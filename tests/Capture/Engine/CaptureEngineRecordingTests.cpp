@@ -411,6 +411,19 @@ TEST_F(CaptureEngineRecording, StreamErrorEndsTheRecordingAndTheStopReportsIt) {
         sidecar().recordingURL(RecordingTelemetrySidecar::resolveURL(package)), *url));
 }
 
+TEST_F(CaptureEngineRecording, ASidecarThatCannotBeWrittenFailsTheStop) {
+    // A folder where the sidecar goes: the movie is finished, its telemetry cannot be saved.
+    std::filesystem::create_directories(package / "session.vexelo.json" / "taken");
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(1.0);
+    const auto [url, error] = stop();
+    ASSERT_TRUE(error) << "a recording without its telemetry must not pass as saved";
+    EXPECT_NE(errorText(error).find("telemetry sidecar"), std::string::npos) << errorText(error);
+    EXPECT_TRUE(std::filesystem::is_directory(package / "session.vexelo.json" / "taken"));
+}
+
 TEST_F(CaptureEngineRecording, SecondStopWhileStoppingIsRefused) {
     RecordingConfig config;
     config.audioMode = RecordingAudioInputMode::off;
