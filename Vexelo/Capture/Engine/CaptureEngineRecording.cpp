@@ -47,6 +47,18 @@ std::exception_ptr captureFailure(CaptureError error) {
     return std::make_exception_ptr(std::move(error));
 }
 
+// What the frame telemetry remembers of the frames before: every start and stop forgets it.
+void forgetSampledTelemetry(CaptureEngine& e) {
+    e.lastRecordedWebcamVisible.set(std::nullopt);
+    e.lastRecordedWebcamFullFrame.set(std::nullopt);
+    e.lastRecordedWebcamStyle.set(std::nullopt);
+    e.lastContextSampleTime.set(-1);
+    e.lastRecordedContext.set(std::nullopt);
+    e.lastRecordedIDESemanticFingerprint.set(std::nullopt);
+    e.lastRecordedIDESemanticZoomTime.set(-1);
+    e.lastCursorTelemetrySampleTime.set(-1);
+}
+
 }  // namespace
 
 void CaptureEngine::startRecording(const CaptureContentFilter& filter, RecordingConfig config,
@@ -233,14 +245,7 @@ void CaptureEngine::beginRecording(const CaptureContentFilter& filter, Recording
     webcamSize.set(config.webcamSize);
     webcamOpacity.set(config.webcamOpacity);
     webcamCornerRadius.set(config.webcamCornerRadius);
-    lastRecordedWebcamVisible.set(std::nullopt);
-    lastRecordedWebcamFullFrame.set(std::nullopt);
-    lastRecordedWebcamStyle.set(std::nullopt);
-    lastContextSampleTime.set(-1);
-    lastRecordedContext.set(std::nullopt);
-    lastRecordedIDESemanticFingerprint.set(std::nullopt);
-    lastRecordedIDESemanticZoomTime.set(-1);
-    lastCursorTelemetrySampleTime.set(-1);
+    forgetSampledTelemetry(*this);
     previewPixelBuffer.set(nullptr);
     webcamPreviewPixelBuffer.set(nullptr);
     webcamPreviewStatusMessage.set(std::nullopt);
@@ -556,14 +561,7 @@ void CaptureEngine::resetAfterStop() {
     webcamVideoInput.set(nullptr);
     startTime.set(std::nullopt);
     writerReady.set(false);
-    lastRecordedWebcamVisible.set(std::nullopt);
-    lastRecordedWebcamFullFrame.set(std::nullopt);
-    lastRecordedWebcamStyle.set(std::nullopt);
-    lastContextSampleTime.set(-1);
-    lastRecordedContext.set(std::nullopt);
-    lastRecordedIDESemanticFingerprint.set(std::nullopt);
-    lastRecordedIDESemanticZoomTime.set(-1);
-    lastCursorTelemetrySampleTime.set(-1);
+    forgetSampledTelemetry(*this);
     pendingWindowTake.set(std::nullopt);
     activeConfig.set(std::nullopt);
     activeRecordingFrameRate.set(std::nullopt);
