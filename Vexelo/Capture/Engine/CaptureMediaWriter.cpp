@@ -97,6 +97,15 @@ std::int64_t CaptureMediaWriter::videoAverageBitRate(std::int64_t width, std::in
     return vexelo::videoAverageBitRate(width, height, config);
 }
 
+std::string CaptureMediaWriter::encoderPreset(std::int64_t width, std::int64_t height,
+                                              std::int64_t frameRate) {
+    const double pixelsPerSecond = double(width) * double(height) * double(frameRate);
+    constexpr double fullHD30 = 1920.0 * 1080.0 * 30.0;
+    if (pixelsPerSecond <= fullHD30 * 1.01) return "veryfast";
+    if (pixelsPerSecond <= fullHD30 * 2.01) return "superfast";
+    return "ultrafast";
+}
+
 void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     m_width = width;
     m_height = height;
@@ -116,6 +125,7 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     video.height = int(height);
     video.averageBitRate = videoAverageBitRate(width, height, m_config);
     video.frameRate = int(std::min<std::int64_t>(m_config.frameRate, 1000));
+    video.preset = encoderPreset(width, height, m_config.frameRate);
     std::vector<MovieAudioTrackSettings> audio;
     // Tracks in the order video, system audio, microphone.
     if (system) audio.push_back({48000, 2, 192000});

@@ -93,6 +93,10 @@ public:
 
     static std::int64_t videoAverageBitRate(std::int64_t width, std::int64_t height,
                                             const RecordingConfig& config);
+    // The H.264 encoder's speed preset: the screen is encoded in real time, so larger pictures
+    // and higher rates take faster presets.
+    static std::string encoderPreset(std::int64_t width, std::int64_t height,
+                                     std::int64_t frameRate);
 
     // On `queue`.
     std::int64_t width() const { return m_width; }
