@@ -189,7 +189,9 @@ TEST_F(CaptureStreamTest, DisplayFramesAndBothAudioTapsArriveOnTheirQueues) {
         ASSERT_TRUE(pts);
         EXPECT_GT(*pts, before);
         EXPECT_LT(*pts, after);
-        if (previous) EXPECT_GT(*pts, *previous);
+        if (previous) {
+            EXPECT_GT(*pts, *previous);
+        }
         previous = pts;
     }
     const auto image = collector->lastImage();
