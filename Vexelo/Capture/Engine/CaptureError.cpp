@@ -28,4 +28,31 @@ CaptureError CaptureError::writerFinishFailed(std::string reason) {
     return CaptureError(Case::writerFinishFailed, std::move(reason), text);
 }
 
+CaptureError CaptureError::alreadyRecording() {
+    return CaptureError(Case::alreadyRecording, {}, "A recording is already running.");
+}
+
+CaptureError CaptureError::alreadyStopping() {
+    return CaptureError(Case::alreadyStopping, {}, "The recording is already stopping.");
+}
+
+CaptureError CaptureError::invalidFrameRate() {
+    return CaptureError(Case::invalidFrameRate, {},
+                        "The recording frame rate must be greater than 0.");
+}
+
+CaptureError CaptureError::streamFailed(std::string reason) {
+    const std::string text = "Screen capture stopped unexpectedly: " + reason;
+    return CaptureError(Case::streamFailed, std::move(reason), text);
+}
+
+CaptureError CaptureError::noFramesRecorded() {
+    return CaptureError(Case::noFramesRecorded, {}, "No screen frames were recorded.");
+}
+
+CaptureError CaptureError::webcamFinishTimedOut() {
+    return CaptureError(Case::webcamFinishTimedOut, {},
+                        "Timed out while finalizing the webcam file.");
+}
+
 }  // namespace vexelo

@@ -1,6 +1,6 @@
 #pragma once
 
-// The capture engine's errors, each with the text people see.
+// The capture engine's failures, each with the text the recording window shows.
 
 #include <stdexcept>
 #include <string>
@@ -16,6 +16,13 @@ public:
         writerFinishTimedOut,
         // A movie that could not be completed: no frames, a failed encoder or file.
         writerFinishFailed,
+        // Refusals and failures a recording must not hide.
+        alreadyRecording,
+        alreadyStopping,
+        invalidFrameRate,
+        streamFailed,
+        noFramesRecorded,
+        webcamFinishTimedOut,
     };
 
     static CaptureError writerStartFailed(std::string description);
@@ -23,10 +30,18 @@ public:
     static CaptureError stopCaptureTimedOut();
     static CaptureError writerFinishTimedOut();
     static CaptureError writerFinishFailed(std::string reason);
+    static CaptureError alreadyRecording();
+    static CaptureError alreadyStopping();
+    static CaptureError invalidFrameRate();
+    static CaptureError streamFailed(std::string reason);
+    static CaptureError noFramesRecorded();
+    static CaptureError webcamFinishTimedOut();
 
     Case kind() const { return m_case; }
     // The description or reason a case carries; empty for the others.
     const std::string& payload() const { return m_payload; }
+    // The user-facing text.
+    std::string errorDescription() const { return what(); }
 
 private:
     CaptureError(Case kind, std::string payload, const std::string& text);

@@ -1,0 +1,468 @@
+// Real recordings: a private X server with a window moved by xdotool, a private PulseAudio with a
+// sine microphone and a sine playing into the null sink, and the lavfi camera; the files are
+// then read back with FFmpeg and the package's own sidecar reader.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "CaptureEngineTestSupport.h"
+#include "Vexelo/Capture/CursorTracker.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
+#include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
+#include "Vexelo/Capture/Engine/CaptureStream.h"
+#include "Vexelo/Capture/Engine/StreamHandler.h"
+#include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Platform/X11/X11Connection.h"
+
+namespace vexelo {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            output.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+struct ProbedStream {
+    std::string type;
+    std::string codec;
+    long frames = 0;
+};
+
+// Every stream in file order, with the frames FFmpeg could decode from it.
+std::vector<ProbedStream> decodedStreams(const std::filesystem::path& file) {
+    std::istringstream lines(commandOutput(
+        "ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
+        "-of csv=p=0 '" +
+        file.string() + "' 2>/dev/null"));
+    std::vector<ProbedStream> streams;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        ProbedStream s;
+        std::string frames;
+        std::getline(fields, s.codec, ',');
+        std::getline(fields, s.type, ',');
+        std::getline(fields, frames, ',');
+        s.frames = frames.empty() ? 0 : std::stol(frames);
+        streams.push_back(s);
+    }
+    return streams;
+}
+
+double movieDuration(const std::filesystem::path& file) {
+    const std::string text = commandOutput(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'");
+    return text.empty() ? 0 : std::stod(text);
+}
+
+// The mean colour of the movie's last frame.
+std::array<double, 3> lastFrameColour(const std::filesystem::path& file) {
+    const std::string pixels = commandOutput("ffmpeg -v error -sseof -0.5 -i '" + file.string() +
+                                             "' -update 1 -frames:v 1 -vf scale=16:16 -f rawvideo "
+                                             "-pix_fmt rgb24 - 2>/dev/null");
+    std::array<double, 3> mean{};
+    if (pixels.size() < 3) return mean;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+        for (int c = 0; c < 3; ++c) mean[c] += static_cast<unsigned char>(pixels[i + c]);
+    for (double& c : mean) c /= static_cast<double>(pixels.size() / 3);
+    return mean;
+}
+
+// A plain client window of one colour, moved the way a user's drag would.
+class ColouredWindow {
+public:
+    ColouredWindow(const std::string& display, int x, int y, int width, int height,
+                   std::uint32_t rgb)
+        : m_x(X11Connection::open(display)), m_display(display) {
+        xcb_connection_t* c = m_x->connection();
+        m_window = xcb_generate_id(c);
+        const std::uint32_t values[] = {rgb};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x->root(), x, y, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                          values);
+        const std::string title = "Vexelo test window";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                            8, title.size(), title.data());
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~ColouredWindow() {
+        xcb_destroy_window(m_x->connection(), m_window);
+        xcb_flush(m_x->connection());
+    }
+    std::uint32_t id() const { return m_window; }
+
+private:
+    std::unique_ptr<X11Connection> m_x;
+    std::string m_display;
+    xcb_window_t m_window = 0;
+};
+
+class CaptureEngineRecording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = test::engineTestDisplay();
+        if (!server) GTEST_SKIP() << "Xvfb is not installed";
+        if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+        test::ensureQtCoreApplication();
+        pulse = test::PulseAudioServer::start(true);
+        ASSERT_TRUE(pulse);
+        // Something playing, so the null sink's monitor carries sound.
+        ASSERT_EQ(std::system("pactl load-module module-sine sink=vexelo_null frequency=660 "
+                              ">/dev/null 2>&1"),
+                  0);
+        world =
+            std::make_unique<test::EngineWorld>(server->display(), runLoop, qtCaptureMainQueue());
+        engine = std::make_unique<CaptureEngine>(world->environment);
+        package = folder.path / "Demo.vexelo";
+        std::filesystem::create_directories(package);
+    }
+    void TearDown() override {
+        engine.reset();
+        if (world) world->webcam->stop();
+    }
+
+    void wait(double seconds) {
+        test::pumpEventsUntil([] { return false; },
+                              std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    }
+    void xdotool(const std::string& arguments) { EXPECT_EQ(server->xdotool(arguments), 0); }
+
+    std::exception_ptr start(const CaptureContentFilter& filter, const RecordingConfig& config,
+                             const CaptureSourceRect& listedFrame, CaptureSourceType type) {
+        bool done = false;
+        std::exception_ptr result;
+        engine->startRecording(filter, config, package / "recording.mov", std::nullopt,
+                               std::nullopt, listedFrame, "Test source", type,
+                               [&](std::exception_ptr error) {
+                                   done = true;
+                                   result = error;
+                               });
+        EXPECT_TRUE(test::pumpEventsUntil([&] { return done; }, std::chrono::seconds(10)));
+        return result;
+    }
+    std::pair<std::optional<std::filesystem::path>, std::exception_ptr> stop() {
+        bool done = false;
+        std::pair<std::optional<std::filesystem::path>, std::exception_ptr> result;
+        engine->stopRecording([&](std::optional<std::filesystem::path> url, std::exception_ptr e) {
+            done = true;
+            result = {url, e};
+        });
+        EXPECT_TRUE(test::pumpEventsUntil([&] { return done; }, std::chrono::seconds(30)));
+        return result;
+    }
+    RecordingTelemetrySidecar sidecar() {
+        const auto url = RecordingTelemetrySidecar::resolveURL(package);
+        return RecordingTelemetrySidecar::read(url);
+    }
+
+    static CaptureContentFilter displayFilter() {
+        CaptureContentFilter filter;
+        filter.source = CaptureSourceType::display(0);
+        filter.display =
+            ShareableDisplay{0, {0, 0, test::XvfbServer::width, test::XvfbServer::height}};
+        return filter;
+    }
+
+    test::XvfbServer* server = nullptr;
+    std::unique_ptr<test::PulseAudioServer> pulse;
+    QtCaptureRunLoop runLoop;
+    std::unique_ptr<test::EngineWorld> world;
+    std::unique_ptr<CaptureEngine> engine;
+    test::ScratchFolder folder;
+    std::filesystem::path package;
+};
+
+TEST_F(CaptureEngineRecording, DisplayWithPauseAudioAndCameraMakesAPackageThatOpens) {
+    ColouredWindow window(server->display(), 100, 200, 300, 200, 0xd02020);
+    xdotool("mousemove 250 300");
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = RecordingAudioInputMode::both;
+    config.capturesWebcam = true;
+    config.webcamDeviceID = "cam";
+    const auto wallStart = std::chrono::steady_clock::now();
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    EXPECT_TRUE(engine->isRecording());
+
+    wait(1.5);
+    // The window and the pointer on it move right.
+    xdotool("windowmove " + std::to_string(window.id()) + " 500 200");
+    // Relative moves go through the input stack, as a hand on the mouse does.
+    xdotool("mousemove_relative 400 0");
+    wait(1.0);
+    ASSERT_TRUE(engine->pauseRecording());
+    const double durationAtPause = engine->recordingDuration();
+    wait(1.5);
+    EXPECT_NEAR(engine->recordingDuration(), durationAtPause, 0.15);
+    ASSERT_TRUE(engine->resumeRecording());
+    xdotool("windowmove " + std::to_string(window.id()) + " 900 200");
+    xdotool("mousemove_relative 400 0");
+    wait(2.5);
+
+    const auto [url, error] = stop();
+    const double wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(*url, package / "recording.mov");
+    EXPECT_FALSE(engine->isRecording());
+    EXPECT_GT(engine->frameCount(), 60);
+    EXPECT_TRUE(engine->sawSystemAudioSample());
+    EXPECT_TRUE(engine->sawMicrophoneAudioSample());
+    EXPECT_TRUE(engine->sawWebcamSample());
+
+    // The package opens the way the editor opens it: its sidecar names the movie.
+    const auto sidecarURL = RecordingTelemetrySidecar::resolveURL(package);
+    ASSERT_TRUE(std::filesystem::exists(sidecarURL));
+    const RecordingTelemetrySidecar document = RecordingTelemetrySidecar::read(sidecarURL);
+    const auto movie = document.recordingURL(sidecarURL);
+    EXPECT_TRUE(std::filesystem::equivalent(movie, *url));
+
+    const auto streams = decodedStreams(movie);
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams[0].type, "video");
+    EXPECT_EQ(streams[0].codec, "h264");
+    EXPECT_EQ(streams[1].type, "audio");
+    EXPECT_EQ(streams[2].type, "audio");
+    EXPECT_GT(streams[0].frames, 60);
+    EXPECT_GT(streams[1].frames, 0);
+    EXPECT_GT(streams[2].frames, 0);
+
+    // About 5 s of movie out of about 6.5 s of wall time: the pause is not in it.
+    const double duration = movieDuration(movie);
+    EXPECT_GT(duration, 4.0);
+    EXPECT_LT(duration, wallSeconds - 1.2);
+    ASSERT_TRUE(document.recordingDuration);
+    EXPECT_NEAR(*document.recordingDuration, duration, 0.3);
+
+    const auto webcamMovie = package / "webcam.mov";
+    ASSERT_TRUE(std::filesystem::exists(webcamMovie));
+    const auto camera = decodedStreams(webcamMovie);
+    ASSERT_EQ(camera.size(), 1u);
+    EXPECT_EQ(camera[0].codec, "hevc");
+    EXPECT_GT(camera[0].frames, 30);
+    EXPECT_LT(movieDuration(webcamMovie), wallSeconds - 1.2);
+
+    // The pointer samples follow the window: on its first place early, on its last place late.
+    ASSERT_GE(document.cursorSamples.size(), 10u);
+    const auto& first = document.cursorSamples.front();
+    const auto& last = document.cursorSamples.back();
+    EXPECT_NEAR(first.position.x, 250.0 / 1280, 0.03);
+    EXPECT_NEAR(last.position.x, 1050.0 / 1280, 0.03);
+    EXPECT_NEAR(last.position.y, first.position.y, 0.03);
+    for (std::size_t i = 1; i < document.cursorSamples.size(); ++i)
+        EXPECT_GE(document.cursorSamples[i].t, document.cursorSamples[i - 1].t);
+    EXPECT_LE(last.t, duration + 0.2);
+}
+
+TEST_F(CaptureEngineRecording, MovingWindowStaysFramed) {
+    ColouredWindow window(server->display(), 100, 100, 320, 240, 0x20c020);
+    CaptureContentFilter filter;
+    filter.source = CaptureSourceType::window(window.id());
+    filter.window = ShareableWindow{
+        window.id(), "Vexelo test window", {100, 100, 320, 240}, true, std::nullopt};
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(
+        start(filter, config, {100, 100, 320, 240}, CaptureSourceType::window(window.id())));
+    EXPECT_EQ(engine->capturedWindowID(), window.id());
+    wait(1.0);
+    xdotool("windowmove " + std::to_string(window.id()) + " 700 400");
+    wait(1.0);
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+
+    const auto streams = decodedStreams(*url);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(engine->captureWidth(), 320);
+    EXPECT_EQ(engine->captureHeight(), 240);
+    // After the move the frames still show the window, not what is beside it.
+    const auto colour = lastFrameColour(*url);
+    EXPECT_LT(colour[0], 80);
+    EXPECT_GT(colour[1], 150);
+    EXPECT_LT(colour[2], 80);
+    EXPECT_EQ(sidecar().captureSourceType, "window");
+}
+
+TEST_F(CaptureEngineRecording, AreaRecordsOnlyTheRegion) {
+    ColouredWindow window(server->display(), 200, 100, 400, 300, 0x2020d0);
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    config.captureRegion = RectPayload{250, 150, 201, 121};
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(1.5);
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+    // Odd sizes become even.
+    EXPECT_EQ(engine->captureWidth(), 200);
+    EXPECT_EQ(engine->captureHeight(), 120);
+    const auto colour = lastFrameColour(*url);
+    EXPECT_GT(colour[2], 150);
+    EXPECT_LT(colour[0], 80);
+}
+
+TEST_F(CaptureEngineRecording, FailedStartLeavesNothingRunning) {
+    // A window that is gone before the stream starts: the start fails and leaves nothing running.
+    CaptureContentFilter filter;
+    filter.source = CaptureSourceType::window(0x7ffffff);
+    filter.window = ShareableWindow{0x7ffffff, "gone", {0, 0, 100, 100}, true, std::nullopt};
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    const std::exception_ptr error =
+        start(filter, config, {0, 0, 100, 100}, CaptureSourceType::window(0x7ffffff));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(engine->isRecording());
+    EXPECT_FALSE(engine->stream());
+    EXPECT_FALSE(engine->cursorTracker().mouseMoveMonitor());
+    EXPECT_FALSE(world->ideBridge->recordingStartedAt());
+    EXPECT_FALSE(world->browserBridge->recordingStartedAt());
+    EXPECT_FALSE(std::filesystem::exists(RecordingTelemetrySidecar::resolveURL(package)));
+    EXPECT_FALSE(std::filesystem::exists(package / "recording.mov"));
+}
+
+}  // namespace
+}  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+TEST_F(CaptureEngineRecording, SegmentKeepsTheProjectsMoviesAndGetsItsOwnCameraMovie) {
+    ColouredWindow window(server->display(), 100, 100, 200, 200, 0xc0c020);
+    const auto media = package / "assets" / "media";
+    std::filesystem::create_directories(media);
+    for (const char* name : {"recording.mov", "webcam.mov"}) {
+        std::ofstream(package / name) << "earlier take";
+    }
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    config.capturesWebcam = true;
+    config.webcamDeviceID = "cam";
+    const auto segment = media / "segment-1.mov";
+    bool started = false;
+    std::exception_ptr startError;
+    engine->startRecording(displayFilter(), config, segment, media / "segment-1.vexelo.json",
+                           "segment-1.mov", {0, 0, 1280, 800}, "Display",
+                           CaptureSourceType::display(0), [&](std::exception_ptr e) {
+                               started = true;
+                               startError = e;
+                           });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }, std::chrono::seconds(10)));
+    ASSERT_FALSE(startError) << errorText(startError);
+    EXPECT_EQ(engine->activeWebcamOutputURL(), media / "segment-1-webcam.mov");
+    wait(1.5);
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    EXPECT_EQ(url, segment);
+    for (const char* name : {"recording.mov", "webcam.mov"}) {
+        std::ifstream earlier(package / name);
+        std::string text;
+        std::getline(earlier, text);
+        EXPECT_EQ(text, "earlier take") << name;
+    }
+    EXPECT_EQ(decodedStreams(segment).size(), 1u);
+    EXPECT_EQ(decodedStreams(media / "segment-1-webcam.mov").size(), 1u);
+    const auto segmentSidecar = media / "segment-1.vexelo.json";
+    ASSERT_TRUE(std::filesystem::exists(segmentSidecar));
+    EXPECT_TRUE(std::filesystem::equivalent(
+        RecordingTelemetrySidecar::read(segmentSidecar).recordingURL(segmentSidecar), segment));
+}
+
+TEST_F(CaptureEngineRecording, StreamErrorEndsTheRecordingAndTheStopReportsIt) {
+    ColouredWindow window(server->display(), 100, 100, 200, 200, 0x20c0c0);
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(1.0);
+    ASSERT_TRUE(engine->stream() && engine->streamHandler());
+    // What the stream tells its delegate when it stops on its own.
+    engine->streamHandler()->didStopWithError(*engine->stream(),
+                                              CaptureStreamError("The display went away."));
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !engine->isRecording(); }));
+    EXPECT_FALSE(engine->durationTimer());
+    EXPECT_FALSE(engine->cursorTracker().mouseMoveMonitor());
+    EXPECT_FALSE(world->ideBridge->recordingStartedAt());
+    EXPECT_FALSE(world->browserBridge->recordingStartedAt());
+
+    const auto [url, error] = stop();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(errorText(error), "Screen capture stopped unexpectedly: The display went away.");
+    // What was recorded until then is kept, and the package names it.
+    ASSERT_TRUE(url);
+    EXPECT_EQ(decodedStreams(*url).size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(
+        sidecar().recordingURL(RecordingTelemetrySidecar::resolveURL(package)), *url));
+}
+
+TEST_F(CaptureEngineRecording, SecondStopWhileStoppingIsRefused) {
+    RecordingConfig config;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    wait(0.5);
+    std::exception_ptr secondError;
+    bool secondDone = false;
+    bool firstDone = false;
+    engine->stopRecording([&](auto, std::exception_ptr) { firstDone = true; });
+    engine->stopRecording([&](auto, std::exception_ptr e) {
+        secondDone = true;
+        secondError = e;
+    });
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return firstDone && secondDone; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(secondError);
+    EXPECT_EQ(errorText(secondError), "The recording is already stopping.");
+}
+
+TEST_F(CaptureEngineRecording, PreviewsShowTheSourceAndTheCamera) {
+    ColouredWindow window(server->display(), 0, 0, 1280, 800, 0x8040ff);
+    CaptureStreamConfiguration configuration;
+    configuration.width = 640;
+    configuration.height = 400;
+    configuration.pixelFormat = CapturePixelFormat::bgra;
+    configuration.minimumFrameInterval = {1, 30};
+    bool started = false;
+    std::exception_ptr startError;
+    engine->startSetupPreview(displayFilter(), configuration, [&](std::exception_ptr e) {
+        started = true;
+        startError = e;
+    });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return started; }));
+    ASSERT_FALSE(startError) << errorText(startError);
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return engine->previewPixelBuffer() != nullptr; }));
+    EXPECT_EQ(engine->previewPixelBuffer()->width(), 640);
+
+    engine->startWebcamPreview("cam", RecordingWebcamResolution::automatic, 30);
+    EXPECT_EQ(engine->webcamPreviewStatusMessage(), "Starting camera preview\u2026");
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine->webcamPreviewPixelBuffer() != nullptr; }));
+    EXPECT_FALSE(engine->webcamPreviewStatusMessage());
+
+    bool stopped = false;
+    engine->stopSetupPreview(true, [&](std::exception_ptr) { stopped = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped; }));
+    EXPECT_FALSE(engine->previewStream());
+    EXPECT_FALSE(engine->previewPixelBuffer());
+    engine->stopWebcamPreview();
+    EXPECT_FALSE(engine->webcamPreviewPixelBuffer());
+    EXPECT_GT(engine->deliveredPreviewFrameCount(), 1);
+}
+
+}  // namespace
+}  // namespace vexelo
