@@ -78,8 +78,6 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
     }).detach();
 }
 
-struct CaptureMediaWriter::Finish {};
-
 CaptureMediaWriter::CaptureMediaWriter(std::filesystem::path outputURL, RecordingConfig config,
                                        std::shared_ptr<RecordingPauseClock> pauseClock)
     : m_outputURL(std::move(outputURL)),
@@ -131,7 +129,9 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     if (system) audio.push_back({48000, 2, 192000});
     if (microphone) audio.push_back({48000, 2, 192000});
     // Refuses an existing file: a recording never replaces a movie.
-    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio);
+    MovieWriterLimits limits;
+    limits.videoQueue = movieVideoQueueLimit(video.width, video.height);
+    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits);
     try {
         writer->startWriting();
     } catch (const MovieWriterError& error) {
@@ -184,7 +184,10 @@ void CaptureMediaWriter::appendVideo(
         m_sessionStartTime = presentation;
         m_writer->startSession(presentation->nanoseconds);
     }
-    if (!m_writer->isReadyForMoreVideo()) return finish(Status::dropped);
+    if (!m_writer->isReadyForMoreVideo()) {
+        ++m_framesNotReady;
+        return finish(Status::dropped);
+    }
     if (m_writer->appendVideo(movieFrameOf(*retimed, *presentation)))
         return finish(Status::appended);
     if (m_writer->status() == MovieFileWriter::Status::failed) {
@@ -242,7 +245,7 @@ CaptureEncoderStatistics CaptureMediaWriter::encoderStatistics() const {
     m_queue->sync([&] { writer = m_writer; });
     if (!writer) return statistics;
     statistics.videoFramesEncoded = writer->videoFramesEncoded();
-    statistics.videoFramesDropped = writer->videoFramesDropped();
+    statistics.videoFramesDropped = writer->videoFramesDropped() + m_framesNotReady;
     statistics.audioBuffersDropped = writer->audioBuffersDropped();
     return statistics;
 }

@@ -6,6 +6,7 @@
 // behind it on the movie file's encoder thread, so a full encoder drops a frame instead of
 // holding up the queue.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -108,8 +109,6 @@ public:
     CaptureEncoderStatistics encoderStatistics() const;
 
 private:
-    struct Finish;
-
     std::filesystem::path m_outputURL;
     RecordingConfig m_config;
     std::shared_ptr<RecordingPauseClock> m_pauseClock;
@@ -121,7 +120,8 @@ private:
     std::int64_t m_width = 0;
     std::int64_t m_height = 0;
     bool m_isFinishing = false;
-    std::shared_ptr<Finish> m_finish;
+    // Frames the encoder had no room for.
+    std::atomic<std::int64_t> m_framesNotReady{0};
 };
 
 }  // namespace vexelo

@@ -210,7 +210,8 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             outputWidth, outputHeight, configuration.pixelFormat,
             // Frames wait for their outputs (the queue depth) and then in the movie encoder's
             // queue, holding their buffers until the encoder has read them.
-            std::max(1, configuration.queueDepth) + MovieWriterLimits{}.videoQueue + 2);
+            std::max(1, configuration.queueDepth) +
+                movieVideoQueueLimit(outputWidth, outputHeight) + 2);
         return openAudio();
     }
 

@@ -423,6 +423,11 @@ struct MovieFileWriter::Encoder {
     }
 };
 
+int movieVideoQueueLimit(int width, int height) {
+    const double frameBytes = std::max(1.0, double(width) * double(height) * 1.5);
+    return int(std::clamp(96.0 * 1024 * 1024 / frameBytes, 8.0, 30.0));
+}
+
 MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                                  std::vector<MovieAudioTrackSettings> audio,
                                  MovieWriterLimits limits)
