@@ -78,8 +78,6 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
     }).detach();
 }
 
-struct CaptureMediaWriter::Finish {};
-
 CaptureMediaWriter::CaptureMediaWriter(std::filesystem::path outputURL, RecordingConfig config,
                                        std::shared_ptr<RecordingPauseClock> pauseClock)
     : m_outputURL(std::move(outputURL)),
@@ -95,6 +93,15 @@ CaptureMediaWriter::~CaptureMediaWriter() {
 std::int64_t CaptureMediaWriter::videoAverageBitRate(std::int64_t width, std::int64_t height,
                                                      const RecordingConfig& config) {
     return vexelo::videoAverageBitRate(width, height, config);
+}
+
+std::string CaptureMediaWriter::encoderPreset(std::int64_t width, std::int64_t height,
+                                              std::int64_t frameRate) {
+    const double pixelsPerSecond = double(width) * double(height) * double(frameRate);
+    constexpr double fullHD30 = 1920.0 * 1080.0 * 30.0;
+    if (pixelsPerSecond <= fullHD30 * 1.01) return "veryfast";
+    if (pixelsPerSecond <= fullHD30 * 2.01) return "superfast";
+    return "ultrafast";
 }
 
 void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
@@ -116,12 +123,15 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     video.height = int(height);
     video.averageBitRate = videoAverageBitRate(width, height, m_config);
     video.frameRate = int(std::min<std::int64_t>(m_config.frameRate, 1000));
+    video.preset = encoderPreset(width, height, m_config.frameRate);
     std::vector<MovieAudioTrackSettings> audio;
     // Tracks in the order video, system audio, microphone.
     if (system) audio.push_back({48000, 2, 192000});
     if (microphone) audio.push_back({48000, 2, 192000});
     // Refuses an existing file: a recording never replaces a movie.
-    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio);
+    MovieWriterLimits limits;
+    limits.videoQueue = movieVideoQueueLimit(video.width, video.height);
+    auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits);
     try {
         writer->startWriting();
     } catch (const MovieWriterError& error) {
@@ -174,7 +184,10 @@ void CaptureMediaWriter::appendVideo(
         m_sessionStartTime = presentation;
         m_writer->startSession(presentation->nanoseconds);
     }
-    if (!m_writer->isReadyForMoreVideo()) return finish(Status::dropped);
+    if (!m_writer->isReadyForMoreVideo()) {
+        ++m_framesNotReady;
+        return finish(Status::dropped);
+    }
     if (m_writer->appendVideo(movieFrameOf(*retimed, *presentation)))
         return finish(Status::appended);
     if (m_writer->status() == MovieFileWriter::Status::failed) {
@@ -232,7 +245,7 @@ CaptureEncoderStatistics CaptureMediaWriter::encoderStatistics() const {
     m_queue->sync([&] { writer = m_writer; });
     if (!writer) return statistics;
     statistics.videoFramesEncoded = writer->videoFramesEncoded();
-    statistics.videoFramesDropped = writer->videoFramesDropped();
+    statistics.videoFramesDropped = writer->videoFramesDropped() + m_framesNotReady;
     statistics.audioBuffersDropped = writer->audioBuffersDropped();
     return statistics;
 }

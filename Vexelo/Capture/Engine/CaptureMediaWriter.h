@@ -6,6 +6,7 @@
 // behind it on the movie file's encoder thread, so a full encoder drops a frame instead of
 // holding up the queue.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -93,6 +94,10 @@ public:
 
     static std::int64_t videoAverageBitRate(std::int64_t width, std::int64_t height,
                                             const RecordingConfig& config);
+    // The H.264 encoder's speed preset: the screen is encoded in real time, so larger pictures
+    // and higher rates take faster presets.
+    static std::string encoderPreset(std::int64_t width, std::int64_t height,
+                                     std::int64_t frameRate);
 
     // On `queue`.
     std::int64_t width() const { return m_width; }
@@ -104,8 +109,6 @@ public:
     CaptureEncoderStatistics encoderStatistics() const;
 
 private:
-    struct Finish;
-
     std::filesystem::path m_outputURL;
     RecordingConfig m_config;
     std::shared_ptr<RecordingPauseClock> m_pauseClock;
@@ -117,7 +120,8 @@ private:
     std::int64_t m_width = 0;
     std::int64_t m_height = 0;
     bool m_isFinishing = false;
-    std::shared_ptr<Finish> m_finish;
+    // Frames the encoder had no room for.
+    std::atomic<std::int64_t> m_framesNotReady{0};
 };
 
 }  // namespace vexelo

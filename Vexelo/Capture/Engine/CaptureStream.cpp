@@ -15,6 +15,7 @@
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
+#include "Vexelo/Platform/PulseAudio/PulseAudioDefaultSink.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/Platform/X11/X11ShmGrab.h"
 
@@ -209,7 +210,8 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             outputWidth, outputHeight, configuration.pixelFormat,
             // Frames wait for their outputs (the queue depth) and then in the movie encoder's
             // queue, holding their buffers until the encoder has read them.
-            std::max(1, configuration.queueDepth) + MovieWriterLimits{}.videoQueue + 2);
+            std::max(1, configuration.queueDepth) +
+                movieVideoQueueLimit(outputWidth, outputHeight) + 2);
         return openAudio();
     }
 
@@ -238,10 +240,15 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
 
     std::optional<CaptureStreamError> openAudio() {
         if (!configuration.capturesAudio) return std::nullopt;
-        if (output(CaptureStreamOutputType::audio))
-            if (auto error = openTap(systemTap, "@DEFAULT_MONITOR@", "vexelo-sysaudio",
+        if (output(CaptureStreamOutputType::audio)) {
+            const std::optional<std::string> monitor = pulseAudioDefaultSinkMonitor();
+            if (!monitor)
+                return CaptureStreamError(
+                    "The system audio could not be recorded: there is no default output.");
+            if (auto error = openTap(systemTap, *monitor, "vexelo-sysaudio",
                                      CaptureStreamOutputType::audio, "system audio"))
                 return error;
+        }
         if (configuration.captureMicrophone && output(CaptureStreamOutputType::microphone)) {
             const std::string source = configuration.microphoneCaptureDeviceID &&
                                                !configuration.microphoneCaptureDeviceID->empty()

@@ -9,8 +9,6 @@
 
 namespace vexelo {
 
-struct WebcamMovieWriter::Finish {};
-
 WebcamMovieWriter::WebcamMovieWriter(std::filesystem::path outputURL,
                                      std::shared_ptr<RecordingPauseClock> pauseClock)
     : m_outputURL(std::move(outputURL)), m_pauseClock(std::move(pauseClock)) {}

@@ -53,7 +53,6 @@ public:
     void finish(double timeoutSeconds, std::function<void(CaptureFinishOutcome)> completion);
 
 private:
-    struct Finish;
     std::optional<std::string> setupWebcamWriter(const CaptureSampleBuffer& first);
 
     std::filesystem::path m_outputURL;
@@ -61,7 +60,6 @@ private:
     std::shared_ptr<MovieFileWriter> m_writer;
     bool m_sessionStarted = false;
     std::int64_t m_framesAppended = 0;
-    std::shared_ptr<Finish> m_finish;
 };
 
 }  // namespace vexelo

@@ -423,6 +423,11 @@ struct MovieFileWriter::Encoder {
     }
 };
 
+int movieVideoQueueLimit(int width, int height) {
+    const double frameBytes = std::max(1.0, double(width) * double(height) * 1.5);
+    return int(std::clamp(96.0 * 1024 * 1024 / frameBytes, 8.0, 30.0));
+}
+
 MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                                  std::vector<MovieAudioTrackSettings> audio,
                                  MovieWriterLimits limits)
@@ -502,7 +507,8 @@ void MovieFileWriter::startWriting() {
     e.video->framerate = AVRational{std::max(1, v.frameRate), 1};
     e.video->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
     e.video->color_range = AVCOL_RANGE_MPEG;
-    e.video->colorspace = AVCOL_SPC_BT709;
+    // libswscale converts with the BT.601 matrix; the primaries and transfer are sRGB's.
+    e.video->colorspace = AVCOL_SPC_SMPTE170M;
     e.video->color_primaries = AVCOL_PRI_BT709;
     e.video->color_trc = AVCOL_TRC_IEC61966_2_1;
     e.video->bit_rate = v.averageBitRate;

@@ -75,6 +75,10 @@ struct MovieWriterLimits {
     int audioQueue = 64;
 };
 
+// Frames of this size the video queue holds: about a second at 1080p, to ride out a busy
+// moment, but never more than about 96 MB of pictures.
+int movieVideoQueueLimit(int width, int height);
+
 struct MovieFinishStatus {
     bool completed = false;
     // Why the movie is not complete; empty when it is.

@@ -130,8 +130,9 @@ TEST(CaptureMediaWriter, WritesVideoSystemAudioAndMicrophoneWithoutThePause) {
                 ADD_FAILURE() << result.message;
                 break;
         }
-        if (t >= 1.3 && result.presentationTime)
+        if (t >= 1.3 && result.presentationTime) {
             EXPECT_EQ(result.presentationTime, writerHostTime(t) - HostTime::fromSeconds(0.5));
+        }
         for (int k = 0; k < 3; ++k) {
             const double at = t + k * 0.01;
             const bool paused = at >= 0.8 && at < 1.3;

@@ -130,7 +130,9 @@ TEST(RecordingPauseClock, RecordingTimeOfDates) {
     for (const Case& c : cases) {
         const auto time = clock.recordingTime(Date{c.date}, Date{1000});
         ASSERT_EQ(time.has_value(), c.expected.has_value()) << c.name;
-        if (time) EXPECT_DOUBLE_EQ(*time, *c.expected) << c.name;
+        if (time) {
+            EXPECT_DOUBLE_EQ(*time, *c.expected) << c.name;
+        }
     }
 }
 
