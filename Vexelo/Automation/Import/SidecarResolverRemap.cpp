@@ -14,8 +14,9 @@ struct ScreenClipMap {
     std::vector<TimelineTrackClip> clips;  // in `start` order
 
     static double placed(const TimelineTrackClip& c, double s) {
-        return c.start +
-               std::max(0.0, c.end - c.start) * (s - c.sourceStart) / (c.sourceEnd - c.sourceStart);
+        // An event within the entry tolerance lands on the clip's first frame.
+        return c.start + std::max(0.0, c.end - c.start) * std::max(0.0, s - c.sourceStart) /
+                             (c.sourceEnd - c.sourceStart);
     }
 
     // Timeline time of recording time `s`: through the first clip showing it, none when no clip
