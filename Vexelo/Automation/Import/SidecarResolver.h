@@ -122,10 +122,6 @@ void remapRecordedEvents(TimelineProject& project);
 
 // ---- Refresh rules for saved automatic material --------------------------------------------
 
-// The provenance versions below which saved automatic material is out of date.
-inline constexpr int automaticZoomProvenanceVersion = 8;
-inline constexpr int automaticSpotlightProvenanceVersion = 6;
-
 bool shouldRefreshAutomaticZooms(const std::vector<TimelineZoomSegment>& saved,
                                  const std::vector<TimelineZoomSegment>& fresh,
                                  const TimelineProject& project);

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "Vexelo/Automation/Import/SidecarAutomaticSpotlights.h"
+#include "Vexelo/Automation/Import/SidecarAutomaticZoom.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 
 namespace vexelo::SidecarResolver {
@@ -52,7 +54,7 @@ bool shouldRefreshAutomaticZooms(const std::vector<TimelineZoomSegment>& saved,
     return std::any_of(saved.begin(), saved.end(), [&](const TimelineZoomSegment& s) {
         if (!s.generationProvenance) return saved.size() < fresh.size();
         const auto& version = s.generationProvenance->version;
-        return !version || *version < automaticZoomProvenanceVersion;
+        return !version || *version < automaticZoomGenerationVersion;
     });
 }
 
@@ -62,7 +64,7 @@ bool shouldRefreshGeneratedAnnotations(const std::vector<TimelineAnnotation>& sa
         if (!a.generationProvenance) continue;
         anyGenerated = true;
         if (a.generationProvenance->isUserEdited ||
-            a.generationProvenance->version >= automaticSpotlightProvenanceVersion)
+            a.generationProvenance->version >= automaticSpotlightGenerationVersion)
             return false;
     }
     return anyGenerated;
