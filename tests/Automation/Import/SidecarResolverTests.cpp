@@ -57,8 +57,10 @@ TEST(SidecarResolverTest, ResolvesTheSampleRecordingIntoAProject) {
     // Agent activity follows the telemetry's, and the agent lane comes last.
     EXPECT_EQ(p.tracks.back().id, "agent");
     EXPECT_TRUE(p.tracks.back().isVisible);
-    ASSERT_FALSE(p.activityPoints.empty());
-    EXPECT_EQ(p.activityPoints.back().source.substr(0, 5), "agent");
+    std::vector<std::string> agentSources;
+    for (const auto& point : p.activityPoints)
+        if (point.source.rfind("agent", 0) == 0) agentSources.push_back(point.source);
+    EXPECT_EQ(agentSources, (std::vector<std::string>{"agentPrompt", "agentToolUse"}));
     // One clip on the screen lane covering the whole recording.
     ASSERT_EQ(p.trackClips.size(), 1u);
     EXPECT_EQ(p.trackClips.front().trackID, "screencast");
