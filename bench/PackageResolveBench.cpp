@@ -1,0 +1,118 @@
+// Resolving a package that holds one hour of telemetry (216,000 pointer samples at 60 a second,
+// 20,000 key presses, 50,000 scrolls, written by the sidecar writer): the time of a whole
+// resolution against a bare decode of the same sidecar, and the peak memory it adds against the
+// sidecar file's size.
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Foundation/PackageFile.h"
+
+namespace vexelo {
+
+static RecordingTelemetrySidecar hourOfTelemetry() {
+    RecordingTelemetrySidecar s;
+    s.createdAt = RecordingTelemetrySidecar::createdAtText(Date::fromUnixTime(1709647629.123));
+    s.appVersion = "1.4.2";
+    s.sessionID = Uuid::random();
+    s.recordingFileName = "recording.mov";
+    s.recordingRelativePath = "./recording.mov";
+    s.frameRate = 60;
+    s.recordingDuration = 3600;
+    s.captureSize = {2880, 1800};
+    s.captureSourceType = "display";
+    s.captureSourceTitle = "Built-in Display";
+    s.cursorCaptureMode = CursorCaptureMode::syntheticOverlay;
+    s.cursorEnabled = true;
+    s.cursorSamples.reserve(216'000);
+    for (int i = 0; i < 216'000; ++i) {
+        const double t = i / 60.0;
+        s.cursorSamples.push_back(
+            {t,
+             {0.5 + 0.45 * std::sin(t * 0.37), 0.5 + 0.45 * std::cos(t * 0.23)},
+             i % 90 < 60 ? 1.0 : (90 - i % 90) / 30.0,
+             std::nullopt});
+    }
+    for (int i = 0; i < 20'000; ++i)
+        s.keyEvents.push_back({i * 0.18, static_cast<std::uint16_t>(i % 128),
+                               std::string(1, char('A' + i % 26)), i % 10 == 0});
+    std::vector<ScrollEventPayload> scrolls;
+    for (int i = 0; i < 50'000; ++i)
+        scrolls.push_back({i * 0.072, 0, (i % 5) - 2, 0.0, (i % 40) * -1.5 + 0.25, true, 0, 0});
+    s.scrollEvents = std::move(scrolls);
+    for (int i = 0; i < 1'200; ++i)
+        s.clickEvents.push_back({i * 3.0 + 0.5, {0.3 + (i % 7) * 0.05, 0.4 + (i % 5) * 0.05}});
+    s.contextEvents = {{0, "org.gnome.Terminal", "Terminal", "terminal", "zsh"}};
+    s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
+    return s;
+}
+
+// Resident kilobytes of this process: now ("VmRSS") or at the peak ("VmHWM").
+static std::size_t residentKB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field) + 1));
+    return 0;
+}
+
+}  // namespace vexelo
+
+int main() {
+    using namespace vexelo;
+    namespace fs = std::filesystem;
+    using Clock = std::chrono::steady_clock;
+    const fs::path package = fs::temp_directory_path() / "vexelo-resolve-bench.vexelo";
+    fs::remove_all(package);
+    fs::create_directories(package);
+    hourOfTelemetry().write(package / "session.vexelo.json");
+    { std::ofstream(package / "recording.mov") << "movie"; }  // only its existence is checked
+    const auto sidecarBytes = fs::file_size(package / "session.vexelo.json");
+
+    auto seconds = [](auto start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double bestResolve = 1e9, bestDecode = 1e9;
+    std::size_t points = 0;
+    for (int run = 0; run < 3; ++run) {
+        auto start = Clock::now();
+        const RecordingTelemetrySidecar s =
+            RecordingTelemetrySidecar::read(package / "session.vexelo.json");
+        bestDecode = std::min(bestDecode, seconds(start));
+        start = Clock::now();
+        const TimelineProject p = SidecarResolver::resolve(package);
+        bestResolve = std::min(bestResolve, seconds(start));
+        points = p.activityPoints.size();
+    }
+
+    // Peak memory: the resident high-water mark, reset just before one resolution ("5" to
+    // clear_refs), less what was resident then.
+    malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const std::size_t residentBefore = residentKB("VmRSS:");
+    std::size_t peakAdded = 0;
+    {
+        const TimelineProject p = SidecarResolver::resolve(package);
+        peakAdded = (residentKB("VmHWM:") - residentBefore) * 1024;
+    }
+
+    std::printf("one-hour package: sidecar %.1f MB, %zu activity points after resolution\n",
+                sidecarBytes / 1e6, points);
+    std::printf(
+        "resolve %8.1f ms   sidecar read+decode alone %8.1f ms   ratio %.2fx   goal < 1000 ms\n",
+        bestResolve * 1e3, bestDecode * 1e3, bestResolve / bestDecode);
+    std::printf(
+        "peak memory added by a resolution %.1f MB = %.2fx the sidecar's size   goal < 4x\n",
+        peakAdded / 1e6, double(peakAdded) / double(sidecarBytes));
+    fs::remove_all(package);
+    return 0;
+}
