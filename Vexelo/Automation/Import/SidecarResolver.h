@@ -1,0 +1,139 @@
+#pragma once
+
+// A project package becomes a project only here: the recording is read and converted, lanes,
+// clips and the automatic material are planned, and the saved editing state is laid over it.
+// Every function is a pure step of that road except `resolve`, which reads the package.
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Vexelo/Model/TimelineProject.h"
+
+namespace vexelo {
+
+struct RecordingTelemetrySidecar;
+struct TimelineTrackPayload;
+struct TimelineSessionDocument;
+
+class SidecarResolverError : public std::runtime_error {
+public:
+    enum class Kind {
+        // The movie the sidecar names is not there; `url` is the path that was checked.
+        recordingFileMissing,
+        // The folder's extension is not a package extension.
+        invalidPackageURL,
+        // The sidecar names its movie outside the package.
+        recordingPathRefused,
+    };
+
+    SidecarResolverError(Kind kind, std::filesystem::path url);
+
+    Kind kind() const { return m_kind; }
+    const std::filesystem::path& url() const { return m_url; }
+
+private:
+    Kind m_kind;
+    std::filesystem::path m_url;
+};
+
+// What the user is told about a package that opened, but not as it was saved.
+struct SidecarResolverNotice {
+    enum class Kind {
+        // "timeline.session.json" could not be read or decoded; it was renamed to `keptAs`.
+        unreadableSavedSession,
+        // A media item, clip or track named a file outside the package and was left out.
+        pathRefused,
+    };
+    Kind kind = Kind::pathRefused;
+    std::string message;
+    std::filesystem::path keptAs;
+
+    bool operator==(const SidecarResolverNotice&) const = default;
+};
+
+namespace SidecarResolver {
+
+// The project of a package, normalised. Fails with SidecarResolverError, the sidecar's read or
+// decoding error, or a FileError when an unreadable saved session cannot even be set aside.
+TimelineProject resolve(const std::filesystem::path& packageURL);
+// The same, telling what was set aside or refused in `notices` (appended in the order met).
+TimelineProject resolve(const std::filesystem::path& packageURL,
+                        std::vector<SidecarResolverNotice>& notices);
+
+// The path of the movie the sidecar names, inside the sidecar's folder: "." parts and a leading
+// ".\" dropped as whole parts, so that no text becomes "..". Fails with
+// SidecarResolverError(recordingPathRefused) for a path leading out of the folder.
+std::filesystem::path recordingMovieURL(const RecordingTelemetrySidecar& sidecar,
+                                        const std::filesystem::path& sidecarURL);
+
+// The recording duration D: the latest recorded time, or the sidecar's duration when longer.
+double recordingDuration(const RecordingTelemetrySidecar& sidecar,
+                         const std::vector<TimelineZoomKeyframe>& zoomKeyframes,
+                         const std::vector<TimelineWebcamPresentationSegment>& presentation,
+                         const std::vector<TimelineWebcamStyleKeyframe>& styleKeyframes);
+
+// ---- Tracks and clips ----------------------------------------------------------------------
+
+// Sort key of the track list; equal ranks keep their order.
+int laneRank(TimelineTrackKind kind);
+
+std::optional<TimelineTrack> trackFromDescriptor(const TimelineTrackPayload& descriptor);
+std::vector<TimelineTrack> defaultTracks(const RecordingTelemetrySidecar& sidecar);
+// The lane resolution appends when the package holds agent events and no agent track.
+TimelineTrack agentTrack();
+std::vector<TimelineTrackClip> defaultClips(const TimelineProject& project);
+void refreshTrackVisibility(TimelineProject& project);
+bool isTrackVisible(const TimelineTrack& track, const TimelineProject& project,
+                    const std::set<std::string>& tracksWithClips, bool webcamMovieExists);
+std::vector<TimelineActivityPoint> agentActivityPoints(
+    const std::vector<AgentSessionEvent>& agentEvents);
+TimelineCursorSettings cursorSettings(bool syntheticOverlay,
+                                      const std::vector<AgentSessionEvent>& agentEvents);
+// The centre of the webcam picture in fractions of the output frame.
+std::pair<double, double> webcamPipCenter(const TimelineWebcamStyleKeyframe& keyframe,
+                                          double sourceAspectRatio);
+
+// ---- Saved editing state -------------------------------------------------------------------
+
+void applySavedSession(const TimelineSessionDocument& document, TimelineProject& project,
+                       const std::vector<TimelineZoomSegment>& freshZoomSegments,
+                       const std::vector<TimelineAnnotation>& freshHighlights);
+std::vector<TimelineMediaItem> mergedMediaLibrary(
+    const std::vector<TimelineMediaItem>& saved, const std::optional<TimelineMediaItem>& primary);
+void ensureScreenClip(TimelineProject& project);
+TimelineGreenScreenSettings clampedGreenScreenSettings(const TimelineGreenScreenSettings& s);
+TimelineWebcamColorCorrectionSettings clampedColorCorrection(
+    const TimelineWebcamColorCorrectionSettings& s);
+TimelineWebcamCropInsets clampedWebcamCrop(const TimelineWebcamCropInsets& s);
+void pruneDefaultPresetIDs(TimelineProject& project);
+
+// Media items, clips and tracks whose relative path leads out of the package are removed; one
+// notice per refused path.
+void refusePathsOutsidePackage(TimelineProject& project,
+                               std::vector<SidecarResolverNotice>& notices);
+
+// Moves every recorded lane from recording time onto the screen clips' timeline; events in
+// parts of the movie no clip shows are dropped.
+void remapRecordedEvents(TimelineProject& project);
+
+// ---- Refresh rules for saved automatic material --------------------------------------------
+
+// The provenance versions below which saved automatic material is out of date.
+inline constexpr int automaticZoomProvenanceVersion = 8;
+inline constexpr int automaticSpotlightProvenanceVersion = 6;
+
+bool shouldRefreshAutomaticZooms(const std::vector<TimelineZoomSegment>& saved,
+                                 const std::vector<TimelineZoomSegment>& fresh,
+                                 const TimelineProject& project);
+bool shouldRefreshGeneratedAnnotations(const std::vector<TimelineAnnotation>& saved);
+std::vector<TimelineZoomSegment> zoomSegmentsFromKeyframes(
+    const std::vector<TimelineZoomKeyframe>& keyframes, const TimelineProject& project);
+std::vector<TimelineZoomSegment> mergeNearbyZoomSegments(std::vector<TimelineZoomSegment> segments);
+
+}  // namespace SidecarResolver
+
+}  // namespace vexelo
