@@ -19,8 +19,7 @@ bool sameMediaTime(const MediaTime& a, const MediaTime& b) {
 PerformancePolicy policyWithTarget(std::int64_t previewTargetFPS) {
     PerformancePolicy p;
     p.previewTargetFPS = previewTargetFPS;
-    p.playbackTickNanoseconds =
-        std::llround(1e9 / static_cast<double>(previewTargetFPS));
+    p.playbackTickNanoseconds = std::llround(1e9 / static_cast<double>(previewTargetFPS));
     return p;
 }
 
@@ -61,8 +60,7 @@ bool PerformanceSignals::isUnderPressure() const {
 
 bool PerformancePolicy::operator==(const PerformancePolicy& o) const {
     return previewTargetFPS == o.previewTargetFPS &&
-           playbackTickNanoseconds == o.playbackTickNanoseconds &&
-           scrubbingFPS == o.scrubbingFPS &&
+           playbackTickNanoseconds == o.playbackTickNanoseconds && scrubbingFPS == o.scrubbingFPS &&
            sameMediaTime(previewSeekTolerance, o.previewSeekTolerance) &&
            sameMediaTime(scrubSeekTolerance, o.scrubSeekTolerance) &&
            sameMediaTime(hoverSeekTolerance, o.hoverSeekTolerance) &&
@@ -77,8 +75,7 @@ PerformanceMode resolved(PerformanceMode selectedMode, bool isLowPowerModeEnable
                          ThermalState thermalState) {
     if (selectedMode != PerformanceMode::automatic) return selectedMode;
     const PerformanceSignals signalsNow{isLowPowerModeEnabled, thermalState};
-    return signalsNow.isUnderPressure() ? PerformanceMode::lowPower
-                                        : PerformanceMode::highQuality;
+    return signalsNow.isUnderPressure() ? PerformanceMode::lowPower : PerformanceMode::highQuality;
 }
 
 RecordingConfig adjustCaptureSettings(const RecordingConfig& config, PerformanceMode selectedMode,
@@ -108,8 +105,7 @@ RecordingConfig adjustCaptureSettings(const RecordingConfig& config, Performance
 
 TimelineExportSettings adjustExportSettings(const TimelineExportSettings& settings,
                                             PerformanceMode selectedMode,
-                                            bool isLowPowerModeEnabled,
-                                            ThermalState thermalState) {
+                                            bool isLowPowerModeEnabled, ThermalState thermalState) {
     TimelineExportSettings out = settings;
     const PerformanceMode mode = resolved(selectedMode, isLowPowerModeEnabled, thermalState);
     using Preset = TimelineExportResolutionPreset;

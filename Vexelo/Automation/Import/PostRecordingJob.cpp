@@ -11,12 +11,11 @@ namespace vexelo {
 template <class Visit>
 void PostRecordingJob::codingFields(Visit&& visit) {
     using J = PostRecordingJob;
-    visit(required("version", &J::version), required("id", &J::id),
-          required("status", &J::status), required("stage", &J::stage),
-          required("progress", &J::progress), required("message", &J::message),
-          required("createdAt", &J::createdAt), required("updatedAt", &J::updatedAt),
-          optional("completedAt", &J::completedAt), optional("errorMessage", &J::errorMessage),
-          required("warnings", &J::warnings),
+    visit(required("version", &J::version), required("id", &J::id), required("status", &J::status),
+          required("stage", &J::stage), required("progress", &J::progress),
+          required("message", &J::message), required("createdAt", &J::createdAt),
+          required("updatedAt", &J::updatedAt), optional("completedAt", &J::completedAt),
+          optional("errorMessage", &J::errorMessage), required("warnings", &J::warnings),
           optional("importedEventCount", &J::importedEventCount),
           optional("pacingSuggestionCount", &J::pacingSuggestionCount));
 }
@@ -74,8 +73,8 @@ std::optional<PostRecordingJob> PostRecordingJob::load(const std::filesystem::pa
 
     const PostRecordingJob job = decodeJSONText<PostRecordingJob>(readFileText(url));
     if (!now || !job.isActive()) return job;
-    const double elapsed = now->timeIntervalSinceReferenceDate -
-                           job.updatedAt.timeIntervalSinceReferenceDate;
+    const double elapsed =
+        now->timeIntervalSinceReferenceDate - job.updatedAt.timeIntervalSinceReferenceDate;
     if (!(elapsed >= staleInterval)) return job;
     PostRecordingJob stale = job.staleRewritten(*now);
     save(stale, packageURL);
