@@ -102,8 +102,8 @@ std::pair<double, double> webcamPipCenter(const TimelineWebcamStyleKeyframe& key
 void applySavedSession(const TimelineSessionDocument& document, TimelineProject& project,
                        const std::vector<TimelineZoomSegment>& freshZoomSegments,
                        const std::vector<TimelineAnnotation>& freshHighlights);
-std::vector<TimelineMediaItem> mergedMediaLibrary(
-    const std::vector<TimelineMediaItem>& saved, const std::optional<TimelineMediaItem>& primary);
+std::vector<TimelineMediaItem> mergedMediaLibrary(const std::vector<TimelineMediaItem>& saved,
+                                                  const std::optional<TimelineMediaItem>& primary);
 void ensureScreenClip(TimelineProject& project);
 TimelineGreenScreenSettings clampedGreenScreenSettings(const TimelineGreenScreenSettings& s);
 TimelineWebcamColorCorrectionSettings clampedColorCorrection(
