@@ -209,21 +209,25 @@ fs::path createProject(const std::vector<fs::path>& files,
         TimelineEditorStore store(SidecarResolver::resolve(package), std::move(environment));
 
         const std::vector<fs::path> remaining(files.begin() + 1, files.end());
-        const std::vector<TimelineMediaItem> imported =
-            importMedia(store, remaining, /*appendToTimeline=*/true);
-        if (imported.size() != remaining.size()) {
+        // The first remaining file, in order, that did not become a media item.
+        const auto unsupported = [&](const std::vector<TimelineMediaItem>& imported) {
             std::set<std::string> importedNames;
             for (const TimelineMediaItem& item : imported)
                 if (item.originalFilename) importedNames.insert(*item.originalFilename);
-            std::string missing = "A selected file";
-            for (const fs::path& file : remaining) {
-                if (!importedNames.contains(importedFileName(file))) {
-                    missing = importedFileName(file);
-                    break;
-                }
-            }
-            throw Error(Error::unsupportedVideo{missing});
+            for (const fs::path& file : remaining)
+                if (!importedNames.contains(importedFileName(file)))
+                    return Error(Error::unsupportedVideo{importedFileName(file)});
+            return Error(Error::unsupportedVideo{"A selected file"});
+        };
+        std::vector<TimelineMediaItem> imported;
+        try {
+            imported = importMedia(store, remaining, /*appendToTimeline=*/true);
+        } catch (const TimelineMediaAssetError&) {
+            // A file named like a movie that holds none: the store's reader names only its copy,
+            // so the user is told which picked file it was.
+            throw unsupported(store.project().mediaLibrary);
         }
+        if (imported.size() != remaining.size()) throw unsupported(imported);
         if (store.project().mediaLibrary.size() != files.size())
             throw Error(Error::mediaRegistrationFailed{});
         saveTimelineSession(store.project());
