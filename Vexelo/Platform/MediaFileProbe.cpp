@@ -2,9 +2,12 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "Vexelo/Platform/MediaInput.h"
 
@@ -30,7 +33,16 @@ MediaFileInfo probeMediaFile(const std::filesystem::path& file) {
             ++info.audioStreamCount;
         } else if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
                    !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            info.videoStreams.push_back({parameters->width, parameters->height});
+            MediaVideoStreamInfo video{parameters->width, parameters->height};
+            const AVRational rate =
+                stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0) video.nominalFrameRate = av_q2d(rate);
+            if (const auto* matrix = reinterpret_cast<const std::int32_t*>(
+                    av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
+                const double degrees = av_display_rotation_get(matrix);
+                if (std::isfinite(degrees)) video.rotationDegrees = degrees;
+            }
+            info.videoStreams.push_back(video);
         }
     }
     if (!info.duration) info.duration = longestStream;

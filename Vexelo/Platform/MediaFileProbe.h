@@ -14,6 +14,11 @@ struct MediaVideoStreamInfo {
     // Coded size as stored, before any rotation or pixel aspect the file asks for.
     int width = 0;
     int height = 0;
+    // The average rate the stream states; none when it states none.
+    std::optional<double> nominalFrameRate;
+    // Degrees the picture is turned counter-clockwise for display (its display matrix); 0
+    // without one.
+    double rotationDegrees = 0;
 };
 
 struct MediaFileInfo {
