@@ -13,6 +13,14 @@ constexpr double minimumFixationLength = 0.6;
 
 }  // namespace
 
+void TimelineActivityFixation::hashInto(Hasher& h) const {
+    h.combine(tStart);
+    h.combine(tEnd);
+    h.combine(x);
+    h.combine(y);
+    h.combine(weight);
+}
+
 std::vector<TimelineActivityFixation> TimelineActivityFixation::cluster(
     const std::vector<TimelineActivityPoint>& points, std::optional<double> from,
     std::optional<double> to, double maxGap, bool ignoresTimeGaps) {

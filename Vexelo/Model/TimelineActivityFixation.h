@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "Vexelo/Foundation/Hashing.h"
 #include "Vexelo/Model/TimelineRecordedEvents.h"
 
 namespace vexelo {
@@ -21,6 +22,7 @@ struct TimelineActivityFixation {
     double weight = 0;
 
     bool operator==(const TimelineActivityFixation&) const = default;
+    void hashInto(Hasher& h) const;
 
     // The fixations of the points with from <= t <= to (either bound may be absent), in time
     // order and never overlapping. A point joins the running fixation when it lies within 0.22
