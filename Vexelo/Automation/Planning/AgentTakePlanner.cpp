@@ -2,17 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
+
+#include "Vexelo/Foundation/UTF8.h"
 
 namespace vexelo::AgentTakePlanner {
 
 namespace {
 
+bool isTakeLabelSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The label without the white space and line breaks around it, Unicode's as well as ASCII's.
 std::string_view trimmedTakeLabel(std::string_view text) {
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
+    std::size_t first = 0;
+    std::size_t last = 0;  // one past the last byte that is not space
+    bool seenText = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::optional<UTF8Scalar> scalar = decodeUTF8Scalar(text, i);
+        const std::size_t length = scalar ? scalar->length : 1;
+        if (!scalar || !isTakeLabelSpace(scalar->value)) {
+            if (!seenText) first = i;
+            seenText = true;
+            last = i + length;
+        }
+        i += length;
+    }
+    return seenText ? text.substr(first, last - first) : std::string_view();
 }
 
 bool isTakeEvent(const AgentSessionEvent& event) {
