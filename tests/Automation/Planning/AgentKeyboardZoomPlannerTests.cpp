@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,11 @@ TEST(AgentKeyboardZoomPlanner, WhenNoSuggestionIsMade) {
         AgentKeyboardZoomPlanner::suggestion(confirmed30, terminalProject(60), accepted)
             ->confidence,
         0.97);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(AgentKeyboardZoomPlanner::suggestion({Uuid::random(), nan, 20, 3, false},
+                                                      terminalProject(60), accepted));
+    EXPECT_TRUE(AgentKeyboardZoomPlanner::typingEpisodes(keysAt({nan, nan, nan})).empty());
 
     // The project ends 2.45 s after the zoom would begin.
     accepted.clear();

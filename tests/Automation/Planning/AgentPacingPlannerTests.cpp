@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -260,6 +261,16 @@ TEST(AgentPacingPlanner, FamiliesOverlapAndSortByStart) {
     EXPECT_EQ(plan[1].summary, "Cut inactive Claude thinking");
     EXPECT_EQ(plan[2].start, 11.5);
     EXPECT_EQ(plan[2].summary, "Cut inactive gap");
+}
+
+TEST(AgentPacingPlanner, NonFiniteTimesAreLeftOut) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // An end that is not a number counts as no end; times that are not numbers mark nothing.
+    EXPECT_TRUE(AgentPacingPlanner::plan({event(Kind::toolUse, 5, inf), event(Kind::prompt, nan),
+                                          event(Kind::assistantTurn, inf)},
+                                         {activity(nan, "click")}, {key(-inf), key(inf)})
+                    .empty());
 }
 
 }  // namespace
