@@ -78,4 +78,64 @@ std::string latin1ToUTF8(std::string_view latin1) {
     return out;
 }
 
+namespace {
+
+struct PerceivedScalar {
+    char32_t value;
+    std::size_t length;
+};
+
+// The code point at byte i of UTF-8 text and its length; a malformed byte stands for itself.
+PerceivedScalar scalarAt(std::string_view text, std::size_t i) {
+    if (const auto scalar = decodeUTF8Scalar(text, i)) return {scalar->value, scalar->length};
+    return {static_cast<unsigned char>(text[i]), 1};
+}
+
+bool inRange(char32_t c, char32_t first, char32_t last) {
+    return c >= first && c <= last;
+}
+
+// Marks that belong to the character before them.
+bool extendsCharacter(char32_t c) {
+    return inRange(c, 0x0300, 0x036F) || inRange(c, 0x0483, 0x0489) || inRange(c, 0x0591, 0x05BD) ||
+           inRange(c, 0x0610, 0x061A) || inRange(c, 0x064B, 0x065F) || inRange(c, 0x0900, 0x0903) ||
+           inRange(c, 0x093A, 0x094F) || inRange(c, 0x1AB0, 0x1AFF) || inRange(c, 0x1DC0, 0x1DFF) ||
+           inRange(c, 0x200C, 0x200D) || inRange(c, 0x20D0, 0x20FF) || inRange(c, 0x3099, 0x309A) ||
+           inRange(c, 0xFE00, 0xFE0F) || inRange(c, 0xFE20, 0xFE2F) ||
+           inRange(c, 0x1F3FB, 0x1F3FF) || inRange(c, 0xE0020, 0xE007F) ||
+           inRange(c, 0xE0100, 0xE01EF);
+}
+
+bool isRegionalIndicator(char32_t c) {
+    return inRange(c, 0x1F1E6, 0x1F1FF);
+}
+
+constexpr char32_t zeroWidthJoiner = 0x200D;
+
+}  // namespace
+
+std::string userPerceivedPrefix(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    std::size_t characters = 0;
+    while (i < text.size() && characters < count) {
+        PerceivedScalar first = scalarAt(text, i);
+        i += first.length;
+        char32_t previous = first.value;
+        bool flagPairOpen = isRegionalIndicator(first.value);
+        while (i < text.size()) {
+            const PerceivedScalar next = scalarAt(text, i);
+            const bool joins =
+                (previous == U'\r' && next.value == U'\n') ||
+                (previous != U'\r' && previous != U'\n' && extendsCharacter(next.value)) ||
+                previous == zeroWidthJoiner || (flagPairOpen && isRegionalIndicator(next.value));
+            if (!joins) break;
+            flagPairOpen = false;
+            previous = next.value;
+            i += next.length;
+        }
+        ++characters;
+    }
+    return std::string(text.substr(0, i));
+}
+
 }  // namespace vexelo

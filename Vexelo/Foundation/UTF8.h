@@ -31,4 +31,9 @@ std::string validUTF8(std::string_view text);
 // Latin-1 text (each byte one code point, as older X11 properties hold it) in UTF-8.
 std::string latin1ToUTF8(std::string_view latin1);
 
+// The first `count` user-perceived characters of UTF-8 text: a base character keeps its
+// combining marks, variation selectors and emoji modifiers, emoji joined by a zero-width joiner
+// and flag pairs stay whole, and CR LF counts as one.
+std::string userPerceivedPrefix(std::string_view text, std::size_t count);
+
 }  // namespace vexelo

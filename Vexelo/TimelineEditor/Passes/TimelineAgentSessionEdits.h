@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/Foundation/UTF8.h"  // userPerceivedPrefix
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAgentPlanning.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -25,11 +26,6 @@ namespace vexelo {
 // segments from the agent's beats.
 inline constexpr std::string_view agentAnnotationTargetKeyPrefix = "agent:";
 inline constexpr std::string_view agentBeatZoomTargetKeyPrefix = "agentBeat:";
-
-// The first `count` user-perceived characters of UTF-8 text: a base character keeps its
-// combining marks, variation selectors and emoji modifiers, emoji joined by a zero-width joiner
-// and flag pairs stay whole, and CR LF counts as one.
-std::string userPerceivedPrefix(std::string_view text, std::size_t count);
 
 // Whether a zoom segment came from the agent's beats: source "agentBeat", or a provenance whose
 // target key begins with "agentBeat:".
