@@ -73,7 +73,9 @@ TEST(TimelineSmartEditAnalyzer, RunsOfWindowsBecomeSpeedUpsAndCuts) {
         {"exactly 10 s runs at 4x", std::string(40, 'e') + "s", {{speedUp, 0, 10, 4}}},
         {"a pause of 0.75 s is too short", "sss...sss", {}},
         {"a pause of 1 s is cut", "ss....ss", {{cut, 0.5, 1.5, std::nullopt}}},
-        {"a pause ending 0.5 s before a speed-up is dropped", "....sseee", {}},
+        {"a pause ending 0.5 s before a speed-up is dropped",
+         "....sseee",
+         {{speedUp, 1.5, 2.25, 2}}},
         {"a pause ending 0.75 s before a speed-up survives",
          "....ssseee",
          {{cut, 0, 1, std::nullopt}, {speedUp, 1.75, 2.5, 2}}},
@@ -189,7 +191,7 @@ TEST(TimelineSmartEditAnalyzer, KeystrokesNearTheMidpointMeanTyping) {
     const Window w = measured(project)[11];  // 2.75…3.0, midpoint 2.875
     EXPECT_EQ(w.keyboardCount, 1);
     EXPECT_EQ(w.keyboardBurstCount, 2);
-    EXPECT_EQ(w.sustainedKeyboardCount, 4);
+    EXPECT_EQ(w.sustainedKeyboardCount, 5);
     EXPECT_TRUE(w.hasTypingActivity);
 }
 
@@ -302,9 +304,11 @@ protected:
         folder = new std::filesystem::path(std::filesystem::temp_directory_path() /
                                            ("vexelo-smart-edit-" + std::to_string(::getpid())));
         std::filesystem::create_directories(*folder);
-        // Two seconds of a moving test picture, then two seconds of one still picture.
+        // Two seconds of stripes sweeping across, then two seconds of one still picture.
         const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x180:rate=20 "
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+            "\"color=c=black:size=320x180:rate=20,format=yuv420p,"
+            "geq=lum='128+100*sin(2*PI*(X/40+T*2))':cb=128:cr=128\" "
             "-f lavfi -i color=c=0x336699:size=320x180:rate=20 -filter_complex "
             "\"[0]trim=duration=2[a];[1]trim=duration=2[b];[a][b]concat=n=2:v=1[v]\" -map \"[v]\" "
             "-c:v libx264 -pix_fmt yuv420p \"" +

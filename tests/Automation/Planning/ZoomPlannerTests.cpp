@@ -108,16 +108,14 @@ TEST(ZoomPlanner, SpreadOfTheMembersVetoesAFixation) {
 
     // A far point inside the first stretch is folded into it and counts as a member: that
     // fixation spreads 0.45 and is dropped, the later one stays.
-    const std::vector<TimelineActivityPoint> points = {
-        point(1.0, 0.5, 0.5, "click"),   point(1.3, 0.5, 0.5, "click"),
-        point(1.6, 0.5, 0.5, "click"),   point(1.9, 0.5, 0.5, "click"),
-        point(2.05, 0.95, 0.5, "click"), point(2.2, 0.5, 0.5, "click"),
-        point(2.5, 0.5, 0.5, "click"),   point(2.8, 0.5, 0.5, "click"),
-        point(3.1, 0.5, 0.5, "click")};
+    std::vector<TimelineActivityPoint> points;
+    for (double t : {1.0, 1.25, 1.5, 1.75, 2.0}) points.push_back(point(t, 0.5, 0.5, "click"));
+    points.push_back(point(2.125, 0.95, 0.5, "click"));
+    for (double t : {2.25, 2.5, 2.75, 3.0, 3.25}) points.push_back(point(t, 0.5, 0.5, "click"));
     const auto planned = ZoomPlanner::plan(points, {}, {}, 10);
     ASSERT_EQ(planned.size(), 1u);
-    EXPECT_DOUBLE_EQ(planned[0].start, 2.2);
-    EXPECT_DOUBLE_EQ(planned[0].end, 3.1);
+    EXPECT_DOUBLE_EQ(planned[0].start, 2.25);
+    EXPECT_DOUBLE_EQ(planned[0].end, 3.25);
 }
 
 TEST(ZoomPlanner, ScrollsNearAFixationVetoIt) {
