@@ -37,6 +37,7 @@ struct Assistant : TimelineSmartEditReplying {
 class SmartEditPassTest : public ::testing::Test {
 protected:
     SmartEditPassTest() {
+        Logger::setMinimumLevel(LogLevel::info);
         Logger::setSink([this](LogLevel, std::string_view category, std::string_view message) {
             if (category == "com.kelvar.EditorPerformance") logLines.emplace_back(message);
         });
@@ -56,7 +57,10 @@ protected:
             executor);
         pass = std::make_unique<TimelineSmartEditPass>(*passes, editor);
     }
-    ~SmartEditPassTest() override { Logger::setSink({}); }
+    ~SmartEditPassTest() override {
+        Logger::setSink({});
+        Logger::setMinimumLevel(LogLevel::notice);
+    }
 
     TimelineSmartEditPass::Completion recordInto(
         std::vector<TimelineAnalysisOutcome<std::int64_t>>& outcomes) {
@@ -95,13 +99,13 @@ TEST_F(SmartEditPassTest, APassInstallsTimesLogsAndReports) {
                  done.smartEditError);
     EXPECT_DOUBLE_EQ(*done.lastSmartEditAnalysisDurationMs, 250);
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].value(), 1) << "a silent, still project is one pause";
-    ASSERT_EQ(store->project().autoEditSuggestions.size(), 1u);
+    EXPECT_EQ(outcomes[0].value(), 2) << "the one word parts two pauses";
+    ASSERT_EQ(store->project().autoEditSuggestions.size(), 2u);
     EXPECT_EQ(store->project().autoEditSuggestions[0].summary, "Cut low-activity pause");
     EXPECT_EQ(store->project().selectedAutoEditSuggestionID,
               store->project().autoEditSuggestions[0].id);
     EXPECT_EQ(logLines, std::vector<std::string>{
-                            "Smart edit durationMs=250.00 windowSize=0.40 suggestions=1"});
+                            "Smart edit durationMs=250.00 windowSize=0.40 suggestions=2"});
 
     Assistant assistant;
     reportSmartEditResult(
@@ -109,7 +113,7 @@ TEST_F(SmartEditPassTest, APassInstallsTimesLogsAndReports) {
         "Nothing found");
     EXPECT_EQ(assistant.applied, 1);
     EXPECT_EQ(assistant.messages, (std::vector<std::pair<Assistant::MessageState, std::string>>{
-                                      {Assistant::MessageState::suggestion, "1 found"}}));
+                                      {Assistant::MessageState::suggestion, "2 found"}}));
 }
 
 TEST_F(SmartEditPassTest, AFilterThatKeepsNothingInstallsAnEmptyList) {
@@ -150,7 +154,7 @@ TEST_F(SmartEditPassTest, AReplacedPassEndsSilentlyAndLeavesTheNewOnesState) {
     pass->startSmartEditPass({}, recordInto(newest));
     executor->runUntilIdle();
     EXPECT_TRUE(newer.empty());
-    EXPECT_EQ(store->project().autoEditSuggestions.size(), 1u);
+    EXPECT_EQ(store->project().autoEditSuggestions.size(), 2u);
     EXPECT_TRUE(pass->state().smartEditIsAnalyzing);
     EXPECT_TRUE(logLines.empty());
 
