@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,12 @@ TEST(TimelineSmartEditAnalyzer, NothingToAnalyse) {
     // Without a screencast the picture plays no part: a silent project is one long pause.
     const auto idle = TimelineSmartEditAnalyzer::analyze(quietProject(5), {}, 0.25);
     EXPECT_EQ(outcomes(idle), (std::vector<Outcome>{{cut, 0, 5, std::nullopt}}));
+    // Events without a time fall in no window.
+    TimelineProject timeless = quietProject(5);
+    timeless.keystrokeEvents = {TimelineKeystrokeEvent{Uuid::random(), NAN, 0, "a", false}};
+    timeless.clickEvents = {TimelineClickEvent{NAN, 0, 0}};
+    timeless.ideEvents = {editorEvent(NAN, "selection")};
+    EXPECT_EQ(outcomes(TimelineSmartEditAnalyzer::analyze(timeless, {}, 0.25)), outcomes(idle));
 }
 
 // ---- The picture's change, from a real movie ---------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unordered_set>
 
 #include "Vexelo/Automation/Planning/ZoomPlanner.h"
@@ -209,6 +210,15 @@ TEST(ZoomPlanner, TheNumberKeptGrowsWithTheDuration) {
     EXPECT_DOUBLE_EQ(longer[0].semanticTarget->t, 15.5);
     EXPECT_DOUBLE_EQ(longer[2].semanticTarget->t, 21.5);
     EXPECT_EQ(ZoomPlanner::plan({}, {targets[0], targets[1]}, {}, 5).size(), 1u);
+}
+
+TEST(ZoomPlanner, PointsWithoutATimeTakeNoPart) {
+    const auto clicks = dwell(1.0, 2.0, "click");
+    auto withNaN = clicks;
+    withNaN.insert(withNaN.begin() + 1, point(NAN, 0.9, 0.9, "click"));
+    withNaN.push_back(point(NAN, 0.5, 0.5, "scroll"));
+    EXPECT_EQ(ZoomPlanner::plan(withNaN, {}, {}, 10), ZoomPlanner::plan(clicks, {}, {}, 10));
+    EXPECT_TRUE(ZoomPlanner::plan(clicks, {}, {}, NAN).empty());
 }
 
 TEST(ZoomPlanner, EqualRecordsHashAlike) {
