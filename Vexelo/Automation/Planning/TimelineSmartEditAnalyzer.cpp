@@ -47,12 +47,16 @@ SmartEditSignals smartEditSignalsOf(const TimelineProject& project) {
         if (p.weight > 0.15) s.pointer.push_back(p.t);
     for (const TimelineCursorSample& c : project.cursorSamples)
         if (c.activity > 0.2) s.pointer.push_back(c.t);
+    // An event without a time falls in no window.
+    const auto timeless = [](double t) { return std::isnan(t); };
+    std::erase_if(s.keystrokes, timeless);
+    std::erase_if(s.pointer, timeless);
     std::sort(s.keystrokes.begin(), s.keystrokes.end());
     std::sort(s.pointer.begin(), s.pointer.end());
 
     std::vector<std::pair<double, double>> words;
     for (const TimelineTranscriptWord& w : project.transcriptWords)
-        words.push_back({w.start, w.end});
+        if (!std::isnan(w.start) && !std::isnan(w.end)) words.push_back({w.start, w.end});
     std::sort(words.begin(), words.end());
     double furthest = -INFINITY;
     for (const auto& [start, end] : words) {
@@ -62,7 +66,7 @@ SmartEditSignals smartEditSignalsOf(const TimelineProject& project) {
     }
 
     for (const IDERecordedEventPayload& e : project.ideEvents)
-        if (e.isFocused) s.focusedEditorEvents.push_back(e);
+        if (e.isFocused && !std::isnan(e.t)) s.focusedEditorEvents.push_back(e);
     std::stable_sort(s.focusedEditorEvents.begin(), s.focusedEditorEvents.end(),
                      [](const IDERecordedEventPayload& a, const IDERecordedEventPayload& b) {
                          return a.t < b.t;

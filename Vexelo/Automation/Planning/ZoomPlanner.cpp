@@ -127,15 +127,17 @@ std::vector<Candidate> plan(const std::vector<TimelineActivityPoint>& points,
     std::vector<double> scrolls;
     std::vector<TimelineActivityPoint> focus;
     for (const TimelineActivityPoint& p : points) {
-        if (isScrollSource(p.source))
-            scrolls.push_back(p.t);
-        else
+        if (!isScrollSource(p.source))
             focus.push_back(p);
+        else if (!std::isnan(p.t))
+            scrolls.push_back(p.t);
     }
     std::sort(scrolls.begin(), scrolls.end());
-    // Focus points by time, to find a fixation's members without walking every point.
-    std::vector<std::size_t> byTime(focus.size());
-    for (std::size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
+    // Focus points by time, to find a fixation's members without walking every point. A point
+    // without a time lies in no fixation.
+    std::vector<std::size_t> byTime;
+    for (std::size_t i = 0; i < focus.size(); ++i)
+        if (!std::isnan(focus[i].t)) byTime.push_back(i);
     std::stable_sort(byTime.begin(), byTime.end(),
                      [&](std::size_t a, std::size_t b) { return focus[a].t < focus[b].t; });
     std::vector<std::size_t> memberIndices;
