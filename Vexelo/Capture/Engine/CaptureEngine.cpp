@@ -12,7 +12,7 @@
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
-#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
+#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/QtCaptureRunLoop.h"
 #include "Vexelo/Capture/ScrollTracker.h"

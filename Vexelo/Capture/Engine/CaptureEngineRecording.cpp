@@ -16,7 +16,7 @@
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Engine/WebcamMovieWriter.h"
-#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
+#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/ScrollTracker.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"

@@ -1,5 +1,6 @@
 // The engine's side of per-frame telemetry: its state in, the frame's records appended.
 
+#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/ContextCollector.h"
 #include "Vexelo/Capture/CursorTracker.h"
@@ -8,27 +9,10 @@
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
-#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
 
 namespace vexelo {
 
 namespace {
-
-std::string_view zoomFocusSourceText(ZoomFocusSource source) {
-    switch (source) {
-        case ZoomFocusSource::cursor:
-            return "cursor";
-        case ZoomFocusSource::axElement:
-            return "axElement";
-        case ZoomFocusSource::ideSelection:
-            return "ideSelection";
-        case ZoomFocusSource::manual:
-            return "manual";
-        case ZoomFocusSource::scriptHint:
-            return "scriptHint";
-    }
-    return "cursor";
-}
 
 class EngineFrameTelemetrySources final : public FrameTelemetrySources {
 public:
@@ -63,9 +47,8 @@ public:
     FrameZoomFocus zoomFocus(const ContextSnapshot& snapshot, const CanvasRect& bounds) override {
         const auto& resolver = m_engine.zoomResolver();
         if (!resolver) return FrameZoomFocus{bounds, 0.5f, "cursor"};
-        const ZoomFocusTarget target = resolver->focusRect(snapshot, captureSourceRect(bounds));
-        return FrameZoomFocus{canvasRect(target.rect), target.confidence,
-                              std::string(zoomFocusSourceText(target.source))};
+        const ZoomFocusTarget target = resolver->focusRect(snapshot, bounds);
+        return FrameZoomFocus{target.rect, target.confidence, std::string(rawValue(target.source))};
     }
 
 private:
