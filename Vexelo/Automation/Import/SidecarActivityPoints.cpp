@@ -73,8 +73,11 @@ void appendEpisodePoints(std::vector<TimelineActivityPoint>& points, double t,
 
 const ContextEventPayload* contextEvent(
     double t, const std::vector<ContextEventPayload>& sortedContextEvents) {
-    for (auto it = sortedContextEvents.rbegin(); it != sortedContextEvents.rend(); ++it)
-        if (it->t <= t) return &*it;
+    // The last event at or before `t`: of equal times the last in sorted order.
+    const auto after =
+        std::upper_bound(sortedContextEvents.begin(), sortedContextEvents.end(), t,
+                         [](double value, const ContextEventPayload& c) { return value < c.t; });
+    if (after != sortedContextEvents.begin()) return &*std::prev(after);
     if (!sortedContextEvents.empty() && std::fabs(sortedContextEvents.front().t - t) <= 1.0)
         return &sortedContextEvents.front();
     return nullptr;

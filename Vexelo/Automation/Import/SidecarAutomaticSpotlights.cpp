@@ -1,6 +1,7 @@
 #include "Vexelo/Automation/Import/SidecarAutomaticSpotlights.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Vexelo/Automation/Import/GeneratedTargetKey.h"
 #include "Vexelo/Automation/Import/SidecarBrowserTargets.h"
@@ -103,6 +104,8 @@ std::optional<HighlightPlanner::Candidate> highlightCandidate(
 std::optional<TimelineAnnotation> spotlightAnnotation(const HighlightPlanner::Selection& selection,
                                                       const TimelineProject& project) {
     const double canvasWidth = project.outputAspectRatio() * spotlightCanvasHeight;
+    // Every position below is divided by the canvas width.
+    if (!(canvasWidth > 1) || !std::isfinite(canvasWidth)) return std::nullopt;
     const CanvasRect frame = project.backgroundSettings.contentFrame(
         canvasWidth, spotlightCanvasHeight, project.sourceAspectRatio);
     if (!(frame.width > 1 && frame.height > 1)) return std::nullopt;
