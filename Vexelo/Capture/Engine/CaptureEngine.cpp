@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/ContextCollector.h"
@@ -12,7 +13,6 @@
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
-#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/QtCaptureRunLoop.h"
 #include "Vexelo/Capture/ScrollTracker.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/CursorTracker.h"
@@ -16,7 +17,6 @@
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Engine/WebcamMovieWriter.h"
-#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/ScrollTracker.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
