@@ -1,23 +1,64 @@
 #include "Vexelo/Foundation/Uuid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace vexelo {
 
-Uuid Uuid::random() {
-    std::array<std::uint8_t, 16> b;
+namespace {
+
+// Bumped in a forked child, so it never hands out ids its parent's buffer also holds.
+std::atomic<unsigned> forkGeneration{0};
+
+void fillFromSystem(std::uint8_t* bytes, std::size_t size) {
     std::size_t got = 0;
-    while (got < b.size()) {
-        ssize_t n = getrandom(b.data() + got, b.size() - got, 0);
+    while (got < size) {
+        ssize_t n = getrandom(bytes + got, size - got, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("The system's random source is unavailable.");
         }
         got += static_cast<std::size_t>(n);
     }
+}
+
+// The system's random bytes, fetched a few kilobytes at a time: one system call per id made
+// fresh ids the main cost of building a project from an hour's telemetry.
+struct RandomBytes {
+    std::array<std::uint8_t, 4096> bytes;
+    std::size_t used = bytes.size();
+    unsigned generation = 0;
+
+    void take(std::uint8_t* out, std::size_t size) {
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            ::pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1); });
+        });
+        const unsigned now = forkGeneration.load();
+        if (used + size > bytes.size() || generation != now) {
+            fillFromSystem(bytes.data(), bytes.size());
+            used = 0;
+            generation = now;
+        }
+        std::memcpy(out, bytes.data() + used, size);
+        // Bytes handed out are not kept where a later copy of this memory could show them.
+        std::memset(bytes.data() + used, 0, size);
+        used += size;
+    }
+};
+
+}  // namespace
+
+Uuid Uuid::random() {
+    thread_local RandomBytes source;
+    std::array<std::uint8_t, 16> b;
+    source.take(b.data(), b.size());
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return Uuid(b);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -28,6 +30,26 @@ TEST(Uuid, RandomAreVersionFourAndDistinct) {
         seen.insert(u);
     }
     EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(Uuid, AForkedChildMakesIdsItsParentDoesNot) {
+    Uuid::random();  // the parent now holds random bytes it has not handed out
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = Uuid::random().uuidString();
+        const bool written = ::write(pipeEnds[1], id.data(), id.size()) == ssize_t(id.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string fromChild(36, '\0');
+    ASSERT_EQ(::read(pipeEnds[0], fromChild.data(), fromChild.size()), 36);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_NE(fromChild, Uuid::random().uuidString());
 }
 
 TEST(Date, ReferenceDateAndJSON) {
