@@ -77,16 +77,7 @@ ZoomSuggestionPayload zoomSuggestionFor(const ContextSnapshot& snapshot, double 
 }
 
 WebcamStyleEventPayload webcamStyleEventOf(const FrameWebcamLook& look, double t) {
-    WebcamStyleEventPayload style;
-    style.t = t;
-    style.shape = std::string(rawValue(look.shape));
-    style.position = std::string(rawValue(look.position));
-    style.positionX = look.positionX;
-    style.positionY = look.positionY;
-    style.size = look.size;
-    style.opacity = look.opacity;
-    style.cornerRadius = look.cornerRadius;
-    return style;
+    return WebcamStyleEventPayload::from(look.stylePayload(), t);
 }
 
 bool sameWebcamStyle(const WebcamStyleEventPayload& a, const WebcamStyleEventPayload& b) {
@@ -96,6 +87,18 @@ bool sameWebcamStyle(const WebcamStyleEventPayload& a, const WebcamStyleEventPay
 }
 
 }  // namespace
+
+WebcamStylePayload FrameWebcamLook::stylePayload() const {
+    WebcamStylePayload style;
+    style.shape = std::string(rawValue(shape));
+    style.position = std::string(rawValue(position));
+    style.positionX = positionX;
+    style.positionY = positionY;
+    style.size = size;
+    style.opacity = opacity;
+    style.cornerRadius = cornerRadius;
+    return style;
+}
 
 std::optional<ZoomSuggestionPayload> ideSemanticZoomSuggestion(const FrameTelemetryInput& input,
                                                                const ContextInfo& zoomContext,

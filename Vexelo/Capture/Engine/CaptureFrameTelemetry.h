@@ -78,6 +78,9 @@ struct FrameWebcamLook {
     double size = 0.2;
     float opacity = 1.0f;
     double cornerRadius = 10.0;
+
+    // The look as the sidecar's style records hold it.
+    WebcamStylePayload stylePayload() const;
 };
 
 struct FrameTelemetryInput {

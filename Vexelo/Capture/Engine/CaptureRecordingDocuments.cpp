@@ -53,18 +53,6 @@ RecordingTrackFacts trackFactsOf(const RecordingDocumentsInput& input) {
     return facts;
 }
 
-WebcamStylePayload webcamStylePayloadOf(const FrameWebcamLook& look) {
-    WebcamStylePayload style;
-    style.shape = std::string(rawValue(look.shape));
-    style.position = std::string(rawValue(look.position));
-    style.positionX = look.positionX;
-    style.positionY = look.positionY;
-    style.size = look.size;
-    style.opacity = look.opacity;
-    style.cornerRadius = look.cornerRadius;
-    return style;
-}
-
 std::optional<double> recordingTimeOrNothing(const RecordingDocumentsInput& input, Date date) {
     if (!input.recordingTimeOf) return std::nullopt;
     const auto t = input.recordingTimeOf(date);
@@ -169,7 +157,7 @@ RecordingTelemetrySidecar recordingTelemetrySidecar(const RecordingDocumentsInpu
     sidecar.suggestedZoomEvents = listOf(input.telemetrySuggestedZoomEvents);
     sidecar.webcamPresentationEvents = listOf(input.telemetryWebcamPresentationEvents);
     sidecar.webcamStyleEvents = listOf(input.telemetryWebcamStyleEvents);
-    if (config && config->capturesWebcam) sidecar.webcamStyle = webcamStylePayloadOf(input.webcam);
+    if (config && config->capturesWebcam) sidecar.webcamStyle = input.webcam.stylePayload();
 
     CursorCaptureDebugPayload debug;
     debug.selectedSourceFrame = sidecarRect(input.selectedSourceFrame);
