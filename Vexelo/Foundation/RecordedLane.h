@@ -427,6 +427,63 @@ public:
         return true;
     }
 
+    // Item by item with a map of its own: `classify(stored, map)` (the item as its array keeps
+    // it, and its slice's map) gives the map that re-times the item on top of its slice's, which
+    // keeps it in its array (neighbours under one map share a slice), or none to hand the item,
+    // read, to `edit(item, out)`, whose pushes into `out` replace it (none drops it). For edits
+    // whose map differs between items, such as one that moves items with nested times only when
+    // all of their times lie on one side of a cut. Returns whether an item was touched or moved.
+    template <class Classify, class Edit>
+    bool retimeEach(Classify classify, Edit edit) {
+        bool changed = false;
+        auto fresh = std::make_shared<std::vector<T>>();
+        std::vector<Slice> out;
+        for (std::size_t s = 0; s < slices().size(); ++s) {
+            const Slice& slice = m_pieces->slices[s];
+            for (std::size_t i = slice.begin; i < slice.end; ++i) {
+                const T& stored = (*slice.base)[i];
+                const std::optional<LaneTimeMap> map = classify(stored, slice.map);
+                if (map) {
+                    changed = changed || !map->isIdentity();
+                    pushSlice(out, Slice{slice.base, i, i + 1, slice.map.then(*map)});
+                    continue;
+                }
+                T item = stored;
+                if (!slice.map.isIdentity()) Timing::retime(item, slice.map);
+                const std::size_t from = fresh->size();
+                edit(std::move(item), *fresh);
+                pushSlice(out, Slice{fresh, from, fresh->size(), {}});
+                changed = true;
+            }
+        }
+        if (!changed) return false;
+        bool sorted = true;
+        for (std::size_t i = 0; sorted && i < fresh->size(); ++i) {
+            const double t = Timing::time((*fresh)[i]);
+            sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time((*fresh)[i - 1])));
+        }
+        fresh->shrink_to_fit();
+        // Each slice keeps its order under a map, so the lane is sorted when slices meet in order.
+        adopt(std::move(out), sorted && isSortedByTime());
+        return true;
+    }
+
+    // Item i changed by `change(item)` and put back, its neighbours left in their slices.
+    template <class Change>
+    void update(std::size_t i, Change change) {
+        T item = (*this)[i];
+        change(item);
+        set(i, std::move(item));
+    }
+
+    // Item i read as its array keeps it, with the map its slice reads it through: for reads of
+    // fields a map does not touch, or of a few times, without copying the item.
+    std::pair<const T&, LaneTimeMap> storedAt(std::size_t i) const {
+        const std::size_t s = sliceOf(i);
+        const Slice& slice = m_pieces->slices[s];
+        return {(*slice.base)[slice.begin + (i - sliceStart(s))], slice.map};
+    }
+
     // Item i replaced by `item`, its neighbours left in their slices.
     void set(std::size_t i, T item) {
         const std::size_t n = size();
@@ -459,6 +516,17 @@ public:
                 Timing::retime(item, map);
                 return static_cast<bool>(pred(item));
             },
+            [&](T, std::vector<T>&) { ++erased; });
+        return erased;
+    }
+
+    // Drops the items for which `pred` holds as their arrays keep them, before their slices'
+    // maps (for fields no edit re-times, such as ids); returns how many went.
+    template <class Pred>
+    std::size_t removeStoredIf(Pred pred) {
+        std::size_t erased = 0;
+        rewrite(
+            size(), {}, [&](const T& stored, const LaneTimeMap&) { return pred(stored); },
             [&](T, std::vector<T>&) { ++erased; });
         return erased;
     }

@@ -55,6 +55,26 @@ using TimelineTranscriptLane =
     RecordedLane<TimelineTranscriptWord,
                  FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>>;
 
+// Redactions and text replacements order by their start; every time they hold moves with an
+// edit, the tracked samples' times included.
+template <class Item>
+struct TimelinePrivacyItemTiming {
+    static double time(const Item& item) { return item.start; }
+    static void retime(Item& item, const LaneTimeMap& map) {
+        item.start = map(item.start);
+        item.end = map(item.end);
+        item.representativeTime = map(item.representativeTime);
+        if (item.anchorTime) item.anchorTime = map(*item.anchorTime);
+        if (item.samples.empty()) return;
+        for (auto& sample : item.samples.mutableElements()) sample.t = map(sample.t);
+    }
+};
+using TimelineRedactionLane =
+    RecordedLane<TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>>;
+using TimelineTextReplacementLane =
+    RecordedLane<TimelineTextReplacementOverlay,
+                 TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>>;
+
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
 struct TimelineProject {
@@ -154,8 +174,8 @@ struct TimelineProject {
     TimelineSubtitleLane subtitleSegments;
     TimelineTranscriptLane transcriptWords;
     CowVector<TimelineAutoEditSuggestion> autoEditSuggestions;
-    CowVector<TimelineRedactionDetection> redactionDetections;
-    CowVector<TimelineTextReplacementOverlay> textReplacementOverlays;
+    TimelineRedactionLane redactionDetections;
+    TimelineTextReplacementLane textReplacementOverlays;
 
     // Style settings
     SubtitleStyleSettings subtitleSettings;

@@ -150,17 +150,22 @@ TimelineProject TimelineProject::normalized() const {
     p.autoEditSuggestions = removingSuggestionsWithoutSummary(p.autoEditSuggestions);
     stableSortBy(p.autoEditSuggestions,
                  [](const TimelineAutoEditSuggestion& s) { return s.start; });
-    for (auto& d : p.redactionDetections)
-        d = normalizedRedactionDetection(d, p,
-                                         rangeLaneOf<TimelineRedactionDetection>().minimumLength);
-    p.redactionDetections = removingDetectionsWithoutSummary(p.redactionDetections);
-    stableSortBy(p.redactionDetections,
-                 [](const TimelineRedactionDetection& d) { return d.start; });
-    for (auto& o : p.textReplacementOverlays)
-        o = normalizedTextReplacementOverlay(
-            o, p, rangeLaneOf<TimelineTextReplacementOverlay>().minimumLength);
-    stableSortBy(p.textReplacementOverlays,
-                 [](const TimelineTextReplacementOverlay& o) { return o.start; });
+    {
+        std::vector<TimelineRedactionDetection> detections = p.redactionDetections.toVector();
+        for (auto& d : detections)
+            d = normalizedRedactionDetection(
+                d, p, rangeLaneOf<TimelineRedactionDetection>().minimumLength);
+        assignIfChanged(p.redactionDetections, removingDetectionsWithoutSummary(detections));
+        p.redactionDetections.sortByTime();
+    }
+    {
+        std::vector<TimelineTextReplacementOverlay> overlays = p.textReplacementOverlays.toVector();
+        for (auto& o : overlays)
+            o = normalizedTextReplacementOverlay(
+                o, p, rangeLaneOf<TimelineTextReplacementOverlay>().minimumLength);
+        assignIfChanged(p.textReplacementOverlays, std::move(overlays));
+        p.textReplacementOverlays.sortByTime();
+    }
 
     // 24., 25. Subtitle style, keyboard overlay, watermark.
     p.subtitleSettings = normalizedSubtitleSettings(p.subtitleSettings);
@@ -169,7 +174,8 @@ TimelineProject TimelineProject::normalized() const {
 
     // 26. to 30. Dismissed detections; the selections are judged at the end.
     std::unordered_set<Uuid> detectionIDs;
-    for (const auto& d : p.redactionDetections) detectionIDs.insert(d.id);
+    for (std::size_t i = 0; i < p.redactionDetections.size(); ++i)
+        detectionIDs.insert(p.redactionDetections.storedAt(i).first.id);
     p.redactionSettings.dismissedDetectionIDs =
         knownDismissedDetectionIDs(p.redactionSettings.dismissedDetectionIDs, detectionIDs);
 

@@ -166,7 +166,9 @@ TEST(TimelineProjectDuration, OutPointAndPlayheadComeInButNotTheInPoint) {
     p.punch3DSegments.clear();
     p.visualAssets.clear();
     p.subtitleSegments = {p.subtitleSegments.front()};
-    p.redactionDetections.resize(1);  // the manual one, 5…7; the OCR one at 13…16 would not count
+    p.redactionDetections = {
+        p.redactionDetections
+            .front()};  // the manual one, 5…7; the OCR one at 13…16 would not count
     p.textReplacementOverlays.clear();
     p.webcamLayoutSegments.resize(1);
     p.outPoint = 0;

@@ -122,8 +122,8 @@ void sortLanesAfterGap(TimelineProject& project) {
     sortCursorVisibilitySegments(project);
     sortTranscriptWords(project);
     stableSortByStart(project.autoEditSuggestions);
-    stableSortByStart(project.redactionDetections);
-    stableSortByStart(project.textReplacementOverlays);
+    sortByStartIfNeeded(project.redactionDetections);
+    sortByStartIfNeeded(project.textReplacementOverlays);
 }
 
 }  // namespace
