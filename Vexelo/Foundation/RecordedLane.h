@@ -87,7 +87,9 @@ public:
         using iterator_concept = std::random_access_iterator_tag;
         using value_type = T;
         using difference_type = std::ptrdiff_t;
-        using reference = T;
+        // Const, so that a write to a field of an item read out fails to build instead of
+        // changing a copy.
+        using reference = const T;
         using pointer = void;
 
         struct Arrow {
@@ -97,9 +99,9 @@ public:
 
         const_iterator() = default;
 
-        T operator*() const { return m_lane->itemIn(m_slice, m_index); }
+        const T operator*() const { return m_lane->itemIn(m_slice, m_index); }
         Arrow operator->() const { return Arrow{**this}; }
-        T operator[](difference_type n) const { return *(*this + n); }
+        const T operator[](difference_type n) const { return *(*this + n); }
 
         const_iterator& operator++() {
             if (++m_index == m_lane->m_pieces->ends[m_slice]) ++m_slice;
@@ -154,9 +156,11 @@ public:
 
     std::size_t size() const { return m_pieces ? m_pieces->ends.back() : 0; }
     bool empty() const { return size() == 0; }
-    T operator[](std::size_t i) const { return itemIn(sliceOf(i), i); }
-    T front() const { return (*this)[0]; }
-    T back() const { return (*this)[size() - 1]; }
+    // Read by value; const, so that a write to a field of the copy fails to build (items change
+    // through set, update and the edits below).
+    const T operator[](std::size_t i) const { return itemIn(sliceOf(i), i); }
+    const T front() const { return (*this)[0]; }
+    const T back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
@@ -466,6 +470,35 @@ public:
         // Each slice keeps its order under a map, so the lane is sorted when slices meet in order.
         adopt(std::move(out), sorted && isSortedByTime());
         return true;
+    }
+
+    // Item by item through `change(item)`, which gives the item's replacement, or none to drop
+    // it; an item for which `moves(stored, map)` gives a map moves by it unread, and must be one
+    // that `change` would move every time of by that map. Items `change` leaves equal stay in
+    // their slices. Returns whether an item was dropped, replaced or moved.
+    template <class Moves, class Change>
+    bool mapEach(Moves moves, Change change) {
+        return retimeEach(
+            [&](const T& stored, const LaneTimeMap& map) -> std::optional<LaneTimeMap> {
+                if (std::optional<LaneTimeMap> moved = moves(stored, map)) return moved;
+                T item = stored;
+                if (!map.isIdentity()) Timing::retime(item, map);
+                const std::optional<T> changed = change(item);
+                if (changed && *changed == item) return LaneTimeMap{};
+                return std::nullopt;
+            },
+            [&](T item, std::vector<T>& out) {
+                if (std::optional<T> changed = change(item)) out.push_back(std::move(*changed));
+            });
+    }
+
+    // `visit(stored, map)` for each item in order: the item as its array keeps it and the map
+    // its slice reads it through, for reads of a few fields without copying items.
+    template <class Visit>
+    void forEachStored(Visit visit) const {
+        for (const Slice& slice : slices())
+            for (std::size_t i = slice.begin; i < slice.end; ++i)
+                visit((*slice.base)[i], slice.map);
     }
 
     // Item i changed by `change(item)` and put back, its neighbours left in their slices.

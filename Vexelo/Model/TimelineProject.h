@@ -59,6 +59,7 @@ using TimelineTranscriptLane =
 // edit, the tracked samples' times included.
 template <class Item>
 struct TimelinePrivacyItemTiming {
+    static constexpr bool retimesNestedTimes = true;
     static double time(const Item& item) { return item.start; }
     static void retime(Item& item, const LaneTimeMap& map) {
         item.start = map(item.start);
@@ -74,6 +75,18 @@ using TimelineRedactionLane =
 using TimelineTextReplacementLane =
     RecordedLane<TimelineTextReplacementOverlay,
                  TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>>;
+
+// Zoom segments order by their start; their camera targets move with them.
+struct TimelineZoomSegmentTiming {
+    static constexpr bool retimesNestedTimes = true;
+    static double time(const TimelineZoomSegment& segment) { return segment.start; }
+    static void retime(TimelineZoomSegment& segment, const LaneTimeMap& map) {
+        segment.start = map(segment.start);
+        segment.end = map(segment.end);
+        for (auto& target : segment.cameraPath) target.t = map(target.t);
+    }
+};
+using TimelineZoomSegmentLane = RecordedLane<TimelineZoomSegment, TimelineZoomSegmentTiming>;
 
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
@@ -100,7 +113,7 @@ struct TimelineProject {
 
     // Camera and webcam lanes
     CowVector<TimelineZoomKeyframe> zoomKeyframes;
-    CowVector<TimelineZoomSegment> zoomSegments;
+    TimelineZoomSegmentLane zoomSegments;
     CowVector<TimelinePunch3DSegment> punch3DSegments;
     RecordedLane<TimelineActivityPoint> activityPoints;
     CowVector<TimelineWebcamPresentationSegment> webcamPresentationSegments;

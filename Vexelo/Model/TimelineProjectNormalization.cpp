@@ -103,11 +103,13 @@ TimelineProject TimelineProject::normalized() const {
         p.selectedClipTransitionID.reset();
 
     // 10. to 13. Zoom, activity, 3D punch.
-    p.zoomSegments =
-        normalizedZoomSegments(p.zoomSegments, p, rangeLaneOf<TimelineZoomSegment>().minimumLength);
-    stableSortBy(p.zoomSegments, [](const TimelineZoomSegment& s) { return s.start; });
-    p.zoomSegments = resolvedZoomSegmentOverlaps(p.zoomSegments,
-                                                 rangeLaneOf<TimelineZoomSegment>().minimumLength);
+    {
+        const double minimumLength = rangeLaneOf<TimelineZoomSegment>().minimumLength;
+        std::vector<TimelineZoomSegment> segments =
+            normalizedZoomSegments(p.zoomSegments.toVector(), p, minimumLength);
+        stableSortBy(segments, [](const TimelineZoomSegment& s) { return s.start; });
+        assignIfChanged(p.zoomSegments, resolvedZoomSegmentOverlaps(segments, minimumLength));
+    }
     p.activityPoints = sortedBy(normalizedActivityPoints(p.activityPoints, p),
                                 [](const TimelineActivityPoint& a) { return a.t; });
     p.punch3DSegments = normalizedPunch3DSegments(p.punch3DSegments, p);

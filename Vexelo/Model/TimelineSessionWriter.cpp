@@ -91,7 +91,7 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
     d.clipTransitions = unlessEmpty(p.clipTransitions);
     d.introTransition = p.introTransition;
     d.outroTransition = p.outroTransition;
-    d.zoomSegments = p.zoomSegments;
+    d.zoomSegments = p.zoomSegments.toVector();
     d.punch3DSegments = unlessEmpty(p.punch3DSegments);
     d.zoomKeyframes = p.zoomKeyframes;
 

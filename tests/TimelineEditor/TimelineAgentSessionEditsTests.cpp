@@ -269,7 +269,7 @@ TEST_F(AgentSessionEditsTest, RerunReplacesUneditedItemsAndKeepsEditedOnes) {
     for (TimelineAnnotation& a : c.project.annotations)
         if (a.generationProvenance->targetKey == "agent:prompt:src-p")
             a.generationProvenance->isUserEdited = true;
-    c.project.zoomSegments[0].generationProvenance->isUserEdited = true;
+    c.project.zoomSegments.update(0, [](auto& s) { s.generationProvenance->isUserEdited = true; });
     const TimelineProject firstRun = c.project;
     const Uuid editedCard = firstRun.annotations[0].id;
     const Uuid snippet = firstRun.annotations[1].id;
@@ -317,11 +317,11 @@ TEST_F(AgentSessionEditsTest, ZoomsOverlappingANewBeatZoomGiveWayOnlyWhenGenerat
 
     generateAgentSessionEdits(c.project, c.planning);
     const auto& zooms = c.project.zoomSegments;
-    EXPECT_NE(fixtures::findByID(zooms, manual.id), nullptr);
-    EXPECT_EQ(fixtures::findByID(zooms, generated.id), nullptr);
-    EXPECT_NE(fixtures::findByID(zooms, touching.id), nullptr);
-    EXPECT_NE(fixtures::findByID(zooms, edited.id), nullptr);
-    EXPECT_NE(fixtures::findByID(zooms, apart.id), nullptr);
+    EXPECT_TRUE(fixtures::findByID(zooms, manual.id));
+    EXPECT_FALSE(fixtures::findByID(zooms, generated.id));
+    EXPECT_TRUE(fixtures::findByID(zooms, touching.id));
+    EXPECT_TRUE(fixtures::findByID(zooms, edited.id));
+    EXPECT_TRUE(fixtures::findByID(zooms, apart.id));
     EXPECT_EQ(zooms.size(), 5u);
 }
 

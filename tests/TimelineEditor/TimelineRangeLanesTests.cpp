@@ -251,7 +251,7 @@ TEST(TimelineEditableLanes, ZoomSegmentsUnderACutWithoutRipple) {
         p.selectedZoomSegmentID = fixtureID(1);
         removeEditableItems(p, false, 2, 3);
         EXPECT_EQ(spans(p.zoomSegments), c.left);
-        EXPECT_EQ(findByID(p.zoomSegments, fixtureID(1)) != nullptr, c.keepsID);
+        EXPECT_EQ(findByID(p.zoomSegments, fixtureID(1)).has_value(), c.keepsID);
         EXPECT_EQ(p.selectedZoomSegmentID.has_value(), c.keepsID);
         for (const auto& s : p.zoomSegments)
             if (s.id != fixtureID(1)) EXPECT_EQ(s.rampStyle, TimelineZoomRampStyle::holdInOut);
@@ -288,8 +288,9 @@ TEST(TimelineEditableLanes, MovingASpan) {
     p.chapters = {TimelineChapter{fixtureID(1), 4, "Moves"},
                   TimelineChapter{fixtureID(2), 6, "Stays"}};
     p.zoomSegments = {zoom(3, 4.5, 5.5)};
-    p.zoomSegments.front().cameraPath = {
-        TimelineZoomCameraPathTarget{fixtureID(4), 5, {0, 0, 1, 1}}};
+    p.zoomSegments.update(0, [](auto& s) {
+        s.cameraPath = {TimelineZoomCameraPathTarget{fixtureID(4), 5, {0, 0, 1, 1}}};
+    });
     ASSERT_TRUE(moveEditableItems(p, 4, 6, 10, 12));
     EXPECT_EQ(spans(p.annotations), (Spans{{11, 13}, {20, 21}}));
     EXPECT_EQ(times(p.chapters), (Times{6, 10}));

@@ -338,8 +338,8 @@ TEST(TimelineSpeedChange, RemapCarriesTheCameraTargetsAndThePrivacyItems) {
     // What the clip-speed handler asks for when the clip 10…20 plays twice as fast.
     ASSERT_TRUE(remapTimes(f.project, true, 10, 20, 2));
     const TimelineProject& p = f.project;
-    const auto* zoom = findByID(p.zoomSegments, f.zoomSegmentB);
-    ASSERT_NE(zoom, nullptr);
+    const auto zoom = findByID(p.zoomSegments, f.zoomSegmentB);
+    ASSERT_TRUE(zoom);
     EXPECT_EQ(zoom->start, 11);
     EXPECT_EQ(zoom->end, 13);
     // The fixture's first zoom lies before the range and keeps its camera targets as they were.

@@ -489,8 +489,8 @@ TEST(ReduceOverlaysAndPrivacy, LabelsAreStoredTrimmedAndBlankLabelsAsNone) {
     };
     for (const Row& row : rows) {
         EditorFixture f = makeEditorFixture();
-        f.project.redactionDetections[0].userLabel = "old";
-        f.project.textReplacementOverlays[0].userLabel = "old";
+        f.project.redactionDetections.update(0, [](auto& d) { d.userLabel = "old"; });
+        f.project.textReplacementOverlays.update(0, [](auto& o) { o.userLabel = "old"; });
         ASSERT_TRUE(reduceEdit(f.project, Op::SetRedactionUserLabel{f.manualRedaction, row.label}))
             << row.name;
         ASSERT_TRUE(
