@@ -537,6 +537,16 @@ public:
         adopt(std::move(out), isSortedByTime());
     }
 
+    // `item` where a stable sort by time puts an item appended last: after the items whose time is
+    // not after its, its neighbours left in their slices.
+    void insertByTime(T item) {
+        const double t = Timing::time(item);
+        if (isSortedByTime() && !std::isnan(t))
+            insert(upperBoundTime(t), std::move(item));
+        else
+            push_back(std::move(item));
+    }
+
     // Drops the items `pred` holds for; returns how many went.
     template <class Pred>
     friend std::size_t erase_if(RecordedLane& lane, Pred pred) {

@@ -88,6 +88,11 @@ struct TimelineZoomSegmentTiming {
 };
 using TimelineZoomSegmentLane = RecordedLane<TimelineZoomSegment, TimelineZoomSegmentTiming>;
 
+// Overlays order by their start; both ends move with an edit.
+using TimelineAnnotationLane =
+    RecordedLane<TimelineAnnotation,
+                 FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>>;
+
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
 struct TimelineProject {
@@ -179,7 +184,7 @@ struct TimelineProject {
     CowVector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
 
     // Overlays, subtitles, suggestions and privacy items
-    CowVector<TimelineAnnotation> annotations;
+    TimelineAnnotationLane annotations;
     CowVector<TimelineAnnotationPreset> annotationPresets;
     TimelineAnnotationDefaultPresets annotationDefaultPresets;
     CowVector<TimelineVisualAssetLibraryItem> visualAssetLibrary;

@@ -120,9 +120,10 @@ TimelineProject TimelineProject::normalized() const {
     p.cursorVisibilitySegments = normalizedCursorVisibilitySegments(p.cursorVisibilitySegments, p);
     stableSortBy(p.cursorVisibilitySegments,
                  [](const TimelineCursorVisibilitySegment& s) { return s.start; });
-    p.annotations =
-        normalizedAnnotations(p.annotations, p, rangeLaneOf<TimelineAnnotation>().minimumLength);
-    stableSortBy(p.annotations, [](const TimelineAnnotation& a) { return a.startTime; });
+    assignIfChanged(p.annotations,
+                    normalizedAnnotations(p.annotations.toVector(), p,
+                                          rangeLaneOf<TimelineAnnotation>().minimumLength));
+    p.annotations.sortByTime();
 
     // 17., 18. Image library and placed images.
     for (auto& item : p.visualAssetLibrary) item = normalizedVisualAssetLibraryItem(item);

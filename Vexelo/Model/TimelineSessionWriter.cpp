@@ -96,7 +96,7 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
     d.zoomKeyframes = p.zoomKeyframes;
 
     // The import derives highlight annotations afresh; an empty list the user made must say so.
-    d.annotations = p.annotations;
+    d.annotations = p.annotations.toVector();
     d.annotationPresets = unlessEmpty(p.annotationPresets);
     if (!p.annotationDefaultPresets.isEmpty())
         d.annotationDefaultPresets = p.annotationDefaultPresets;

@@ -114,7 +114,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
              p.annotations = {titleCard(style)};
          },
          [](const TimelineProject& p) {
-             return std::get<TitleCardStyle>(p.annotations.at(0).kind.value).cornerRadius;
+             return std::get<TitleCardStyle>(p.annotations[0].kind.value).cornerRadius;
          }},
         {"annotation style colour",
          [](TimelineProject& p, double v) {
@@ -124,7 +124,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
              p.annotations = {titleCard(style)};
          },
          [](const TimelineProject& p) {
-             return std::get<TitleCardStyle>(p.annotations.at(0).kind.value).textColor.g;
+             return std::get<TitleCardStyle>(p.annotations[0].kind.value).textColor.g;
          }},
         {"agent clock offset", [](TimelineProject& p, double v) { p.agentClockOffset = v; },
          [](const TimelineProject& p) { return p.agentClockOffset; }},

@@ -39,8 +39,9 @@ TEST(TimelineLaneOrder, TimeOrderedLanesSortByStartKeepingTies) {
     std::reverse(p.webcamLayoutSegments.begin(), p.webcamLayoutSegments.end());
     p.cursorVisibilitySegments.push_back(tie(p.cursorVisibilitySegments[0], 202));
     p.cursorVisibilitySegments.back().start = 1;
-    p.annotations.push_back(tie(p.annotations[0], 203));
-    p.annotations.back().startTime = 1;
+    TimelineAnnotation tiedAnnotation = tie(p.annotations[0], 203);
+    tiedAnnotation.startTime = 1;
+    p.annotations.push_back(tiedAnnotation);
     p.visualAssets.push_back(tie(p.visualAssets[0], 204));
     p.visualAssets.back().startTime = 1;
     std::reverse(p.chapters.begin(), p.chapters.end());

@@ -452,11 +452,15 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                                                   &TimelinePunch3DSegment::end);
                           }) ||
               changed;
-    changed = rebuildLane(p.annotations,
-                          [&](const TimelineAnnotation& a) {
-                              return cutRangeItem(cut, a, &TimelineAnnotation::startTime,
-                                                  &TimelineAnnotation::endTime);
-                          }) ||
+    changed = rebuildLane(
+                  p.annotations,
+                  [&](const TimelineAnnotation& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.startTime), at(stored.endTime));
+                  },
+                  [&](const TimelineAnnotation& a) {
+                      return cutRangeItem(cut, a, &TimelineAnnotation::startTime,
+                                          &TimelineAnnotation::endTime);
+                  }) ||
               changed;
     changed = rebuildLane(p.visualAssets,
                           [&](const TimelineVisualAsset& a) {
@@ -526,11 +530,18 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                                                    &TimelinePunch3DSegment::end);
                           }) ||
               changed;
-    changed = rebuildLane(p.annotations,
-                          [&](const TimelineAnnotation& a) {
-                              return moveRangeItem(move, a, &TimelineAnnotation::startTime,
-                                                   &TimelineAnnotation::endTime);
-                          }) ||
+    changed = rebuildLane(
+                  p.annotations,
+                  [&](const TimelineAnnotation& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      if (move.range(at(stored.startTime), at(stored.endTime)) == Move::Fate::stays)
+                          return LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineAnnotation& a) {
+                      return moveRangeItem(move, a, &TimelineAnnotation::startTime,
+                                           &TimelineAnnotation::endTime);
+                  }) ||
               changed;
     changed = rebuildLane(p.visualAssets,
                           [&](const TimelineVisualAsset& a) {
