@@ -6,6 +6,9 @@
 // at most two slices and copies no item, and every undo snapshot keeps sharing the recording.
 // Lanes of edited items with thousands of entries (transcript words, subtitles) use the same
 // shape: an edit that is not one map per slice rewrites only the items it touches (`rewrite`).
+// So do lanes whose items carry nested times (tracked samples, camera targets): their Timing
+// re-times those too, and an edit moves an item in its slice when all of its times lie where one
+// map moves them (`retimeEach`, `mapEach`), rebuilding only the items it cuts through.
 
 #include <algorithm>
 #include <cmath>
@@ -618,7 +621,11 @@ private:
 
     // Each slice costs every snapshot of the lane its bytes, while flattening costs one copy of
     // the items: past about sqrt(items' bytes / slice bytes) slices the second is the cheaper.
+    // Items with nested times (Timing::retimesNestedTimes) hold most of their bytes outside the
+    // item, and a flatten would copy every nested array re-timed: such a lane is never flattened
+    // for its slices, which cannot outnumber its items.
     static std::size_t compactionBound(std::size_t n) {
+        if constexpr (requires { Timing::retimesNestedTimes; }) return std::max<std::size_t>(64, n);
         const double balance = std::sqrt(static_cast<double>(n) * sizeof(T) / sizeof(Slice));
         return std::max<std::size_t>(64, static_cast<std::size_t>(balance));
     }
