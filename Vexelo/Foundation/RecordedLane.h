@@ -231,8 +231,16 @@ public:
                 i = a.ends[sa];
                 continue;
             }
-            for (const std::size_t stop = std::min(a.ends[sa], b.ends[sb]); i < stop; ++i)
+            // Items stored equal under one map read equal; only others are read out.
+            const Slice& x = a.slices[sa];
+            const Slice& y = b.slices[sb];
+            for (const std::size_t stop = std::min(a.ends[sa], b.ends[sb]); i < stop; ++i) {
+                const T& u = (*x.base)[x.begin + (i - sliceStart(sa))];
+                const T& v = (*y.base)[y.begin + (i - other.sliceStart(sb))];
+                if (x.map == y.map && u == v) continue;
+                if (x.map.isIdentity() && y.map.isIdentity()) return false;
                 if (!(itemIn(sa, i) == other.itemIn(sb, i))) return false;
+            }
         }
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "Vexelo/Foundation/Log.h"
@@ -458,6 +459,7 @@ TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
         o.end = start + 8;
         o.representativeTime = start + 5;
         o.samples = {{.t = start + 3}, {.t = start + 8}};
+        o.samplesSmoothingVersion = 2;  // already smoothed: opening the store leaves it
         replacements.push_back(o);
         TimelineZoomSegment z;
         z.id = Uuid::random();
@@ -492,6 +494,7 @@ TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
 
     auto check = [](const auto& before, const auto& after, const auto& original,
                     std::size_t touched) {
+        SCOPED_TRACE(typeid(typename std::decay_t<decltype(after)>::value_type).name());
         std::size_t fresh = 0;
         for (const auto& slice : after.slices()) {
             if (slice.base == original) continue;

@@ -95,7 +95,7 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
     erase_if(right.cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t < t; });
 
     const Uuid rightID = right.id;
-    project.zoomSegments.push_back(std::move(right));
+    project.zoomSegments.insertByTime(std::move(right));
     sortZoomSegments(project);
     if (selectsRightPart) project.selectedZoomSegmentID = rightID;
     return true;

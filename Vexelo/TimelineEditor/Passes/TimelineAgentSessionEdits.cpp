@@ -266,7 +266,7 @@ void replaceAgentBeatZoomSegments(TimelineProject& project, const TimelineProjec
         keptIDs.insert(segment.id);
     });
     for (const TimelineZoomSegment& segment : incoming)
-        if (!keptIDs.contains(segment.id)) project.zoomSegments.push_back(segment);
+        if (!keptIDs.contains(segment.id)) project.zoomSegments.insertByTime(segment);
 
     sortZoomSegments(project);
     if (!incoming.empty()) revealTrack(project, TimelineTrackKind::zoom);

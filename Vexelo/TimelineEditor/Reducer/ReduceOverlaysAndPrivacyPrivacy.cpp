@@ -172,7 +172,7 @@ bool reduce(TimelineEditContext& context, const Op::InsertTextReplacementOverlay
     if (const auto index = indexOfID(p.textReplacementOverlays, payload.value.id)) {
         p.textReplacementOverlays.set(*index, payload.value);
     } else {
-        p.textReplacementOverlays.push_back(payload.value);
+        p.textReplacementOverlays.insertByTime(payload.value);
         sortByStartIfNeeded(p.textReplacementOverlays);
     }
     revealTrack(p, TimelineTrackKind::redactions);

@@ -191,7 +191,7 @@ bool addZoomSegment(TimelineProject& project, const Op::AddZoomSegment& op) {
     segment.generationProvenance = manualUserEditedProvenance();
 
     const Uuid id = segment.id;
-    project.zoomSegments.push_back(std::move(segment));
+    project.zoomSegments.insertByTime(std::move(segment));
     sortZoomSegments(project);
     revealTrack(project, TimelineTrackKind::zoom);
     project.selectedZoomSegmentID = id;
@@ -288,7 +288,7 @@ bool duplicateZoomSegment(TimelineProject& project, const Uuid& id) {
     }
 
     const Uuid copyID = copy.id;
-    project.zoomSegments.push_back(std::move(copy));
+    project.zoomSegments.insertByTime(std::move(copy));
     sortZoomSegments(project);
     project.selectedZoomSegmentID = copyID;
     return true;
