@@ -612,7 +612,16 @@ public:
         const auto earlier = [](const T& a, const T& b) {
             return Timing::time(a) < Timing::time(b);
         };
-        if (std::is_sorted(begin(), end(), earlier)) return false;
+        // Times only, without reading items out.
+        bool inOrder = true;
+        double previous = 0;
+        forEachStored([&, first = true](const T& stored, const LaneTimeMap& map) mutable {
+            const double t = map(Timing::time(stored));
+            if (!first && t < previous) inOrder = false;
+            previous = t;
+            first = false;
+        });
+        if (inOrder) return false;
         std::vector<T> items = toVector();
         std::stable_sort(items.begin(), items.end(), earlier);
         assign(std::move(items));
