@@ -6,6 +6,9 @@
 // at most two slices and copies no item, and every undo snapshot keeps sharing the recording.
 // Lanes of edited items with thousands of entries (transcript words, subtitles) use the same
 // shape: an edit that is not one map per slice rewrites only the items it touches (`rewrite`).
+// So do lanes whose items carry nested times (tracked samples, camera targets): their Timing
+// re-times those too, and an edit moves an item in its slice when all of its times lie where one
+// map moves them (`retimeEach`, `mapEach`), rebuilding only the items it cuts through.
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +90,9 @@ public:
         using iterator_concept = std::random_access_iterator_tag;
         using value_type = T;
         using difference_type = std::ptrdiff_t;
-        using reference = T;
+        // Const, so that a write to a field of an item read out fails to build instead of
+        // changing a copy.
+        using reference = const T;
         using pointer = void;
 
         struct Arrow {
@@ -97,9 +102,9 @@ public:
 
         const_iterator() = default;
 
-        T operator*() const { return m_lane->itemIn(m_slice, m_index); }
+        const T operator*() const { return m_lane->itemIn(m_slice, m_index); }
         Arrow operator->() const { return Arrow{**this}; }
-        T operator[](difference_type n) const { return *(*this + n); }
+        const T operator[](difference_type n) const { return *(*this + n); }
 
         const_iterator& operator++() {
             if (++m_index == m_lane->m_pieces->ends[m_slice]) ++m_slice;
@@ -154,9 +159,11 @@ public:
 
     std::size_t size() const { return m_pieces ? m_pieces->ends.back() : 0; }
     bool empty() const { return size() == 0; }
-    T operator[](std::size_t i) const { return itemIn(sliceOf(i), i); }
-    T front() const { return (*this)[0]; }
-    T back() const { return (*this)[size() - 1]; }
+    // Read by value; const, so that a write to a field of the copy fails to build (items change
+    // through set, update and the edits below).
+    const T operator[](std::size_t i) const { return itemIn(sliceOf(i), i); }
+    const T front() const { return (*this)[0]; }
+    const T back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
@@ -224,8 +231,16 @@ public:
                 i = a.ends[sa];
                 continue;
             }
-            for (const std::size_t stop = std::min(a.ends[sa], b.ends[sb]); i < stop; ++i)
+            // Items stored equal under one map read equal; only others are read out.
+            const Slice& x = a.slices[sa];
+            const Slice& y = b.slices[sb];
+            for (const std::size_t stop = std::min(a.ends[sa], b.ends[sb]); i < stop; ++i) {
+                const T& u = (*x.base)[x.begin + (i - sliceStart(sa))];
+                const T& v = (*y.base)[y.begin + (i - other.sliceStart(sb))];
+                if (x.map == y.map && u == v) continue;
+                if (x.map.isIdentity() && y.map.isIdentity()) return false;
                 if (!(itemIn(sa, i) == other.itemIn(sb, i))) return false;
+            }
         }
         return true;
     }
@@ -427,6 +442,92 @@ public:
         return true;
     }
 
+    // Item by item with a map of its own: `classify(stored, map)` (the item as its array keeps
+    // it, and its slice's map) gives the map that re-times the item on top of its slice's, which
+    // keeps it in its array (neighbours under one map share a slice), or none to hand the item,
+    // read, to `edit(item, out)`, whose pushes into `out` replace it (none drops it). For edits
+    // whose map differs between items, such as one that moves items with nested times only when
+    // all of their times lie on one side of a cut. Returns whether an item was touched or moved.
+    template <class Classify, class Edit>
+    bool retimeEach(Classify classify, Edit edit) {
+        bool changed = false;
+        auto fresh = std::make_shared<std::vector<T>>();
+        std::vector<Slice> out;
+        for (std::size_t s = 0; s < slices().size(); ++s) {
+            const Slice& slice = m_pieces->slices[s];
+            for (std::size_t i = slice.begin; i < slice.end; ++i) {
+                const T& stored = (*slice.base)[i];
+                const std::optional<LaneTimeMap> map = classify(stored, slice.map);
+                if (map) {
+                    changed = changed || !map->isIdentity();
+                    pushSlice(out, Slice{slice.base, i, i + 1, slice.map.then(*map)});
+                    continue;
+                }
+                T item = stored;
+                if (!slice.map.isIdentity()) Timing::retime(item, slice.map);
+                const std::size_t from = fresh->size();
+                edit(std::move(item), *fresh);
+                pushSlice(out, Slice{fresh, from, fresh->size(), {}});
+                changed = true;
+            }
+        }
+        if (!changed) return false;
+        bool sorted = true;
+        for (std::size_t i = 0; sorted && i < fresh->size(); ++i) {
+            const double t = Timing::time((*fresh)[i]);
+            sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time((*fresh)[i - 1])));
+        }
+        fresh->shrink_to_fit();
+        // Each slice keeps its order under a map, so the lane is sorted when slices meet in order.
+        adopt(std::move(out), sorted && isSortedByTime());
+        return true;
+    }
+
+    // Item by item through `change(item)`, which gives the item's replacement, or none to drop
+    // it; an item for which `moves(stored, map)` gives a map moves by it unread, and must be one
+    // that `change` would move every time of by that map. Items `change` leaves equal stay in
+    // their slices. Returns whether an item was dropped, replaced or moved.
+    template <class Moves, class Change>
+    bool mapEach(Moves moves, Change change) {
+        return retimeEach(
+            [&](const T& stored, const LaneTimeMap& map) -> std::optional<LaneTimeMap> {
+                if (std::optional<LaneTimeMap> moved = moves(stored, map)) return moved;
+                T item = stored;
+                if (!map.isIdentity()) Timing::retime(item, map);
+                const std::optional<T> changed = change(item);
+                if (changed && *changed == item) return LaneTimeMap{};
+                return std::nullopt;
+            },
+            [&](T item, std::vector<T>& out) {
+                if (std::optional<T> changed = change(item)) out.push_back(std::move(*changed));
+            });
+    }
+
+    // `visit(stored, map)` for each item in order: the item as its array keeps it and the map
+    // its slice reads it through, for reads of a few fields without copying items.
+    template <class Visit>
+    void forEachStored(Visit visit) const {
+        for (const Slice& slice : slices())
+            for (std::size_t i = slice.begin; i < slice.end; ++i)
+                visit((*slice.base)[i], slice.map);
+    }
+
+    // Item i changed by `change(item)` and put back, its neighbours left in their slices.
+    template <class Change>
+    void update(std::size_t i, Change change) {
+        T item = (*this)[i];
+        change(item);
+        set(i, std::move(item));
+    }
+
+    // Item i read as its array keeps it, with the map its slice reads it through: for reads of
+    // fields a map does not touch, or of a few times, without copying the item.
+    std::pair<const T&, LaneTimeMap> storedAt(std::size_t i) const {
+        const std::size_t s = sliceOf(i);
+        const Slice& slice = m_pieces->slices[s];
+        return {(*slice.base)[slice.begin + (i - sliceStart(s))], slice.map};
+    }
+
     // Item i replaced by `item`, its neighbours left in their slices.
     void set(std::size_t i, T item) {
         const std::size_t n = size();
@@ -447,6 +548,16 @@ public:
         adopt(std::move(out), isSortedByTime());
     }
 
+    // `item` where a stable sort by time puts an item appended last: after the items whose time is
+    // not after its, its neighbours left in their slices.
+    void insertByTime(T item) {
+        const double t = Timing::time(item);
+        if (isSortedByTime() && !std::isnan(t))
+            insert(upperBoundTime(t), std::move(item));
+        else
+            push_back(std::move(item));
+    }
+
     // Drops the items `pred` holds for; returns how many went.
     template <class Pred>
     friend std::size_t erase_if(RecordedLane& lane, Pred pred) {
@@ -459,6 +570,17 @@ public:
                 Timing::retime(item, map);
                 return static_cast<bool>(pred(item));
             },
+            [&](T, std::vector<T>&) { ++erased; });
+        return erased;
+    }
+
+    // Drops the items for which `pred` holds as their arrays keep them, before their slices'
+    // maps (for fields no edit re-times, such as ids); returns how many went.
+    template <class Pred>
+    std::size_t removeStoredIf(Pred pred) {
+        std::size_t erased = 0;
+        rewrite(
+            size(), {}, [&](const T& stored, const LaneTimeMap&) { return pred(stored); },
             [&](T, std::vector<T>&) { ++erased; });
         return erased;
     }
@@ -490,7 +612,16 @@ public:
         const auto earlier = [](const T& a, const T& b) {
             return Timing::time(a) < Timing::time(b);
         };
-        if (std::is_sorted(begin(), end(), earlier)) return false;
+        // Times only, without reading items out.
+        bool inOrder = true;
+        double previous = 0;
+        forEachStored([&, first = true](const T& stored, const LaneTimeMap& map) mutable {
+            const double t = map(Timing::time(stored));
+            if (!first && t < previous) inOrder = false;
+            previous = t;
+            first = false;
+        });
+        if (inOrder) return false;
         std::vector<T> items = toVector();
         std::stable_sort(items.begin(), items.end(), earlier);
         assign(std::move(items));
@@ -507,7 +638,11 @@ private:
 
     // Each slice costs every snapshot of the lane its bytes, while flattening costs one copy of
     // the items: past about sqrt(items' bytes / slice bytes) slices the second is the cheaper.
+    // Items with nested times (Timing::retimesNestedTimes) hold most of their bytes outside the
+    // item, and a flatten would copy every nested array re-timed: such a lane is never flattened
+    // for its slices, which cannot outnumber its items.
     static std::size_t compactionBound(std::size_t n) {
+        if constexpr (requires { Timing::retimesNestedTimes; }) return std::max<std::size_t>(64, n);
         const double balance = std::sqrt(static_cast<double>(n) * sizeof(T) / sizeof(Slice));
         return std::max<std::size_t>(64, static_cast<std::size_t>(balance));
     }

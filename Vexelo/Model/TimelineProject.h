@@ -55,6 +55,44 @@ using TimelineTranscriptLane =
     RecordedLane<TimelineTranscriptWord,
                  FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>>;
 
+// Redactions and text replacements order by their start; every time they hold moves with an
+// edit, the tracked samples' times included.
+template <class Item>
+struct TimelinePrivacyItemTiming {
+    static constexpr bool retimesNestedTimes = true;
+    static double time(const Item& item) { return item.start; }
+    static void retime(Item& item, const LaneTimeMap& map) {
+        item.start = map(item.start);
+        item.end = map(item.end);
+        item.representativeTime = map(item.representativeTime);
+        if (item.anchorTime) item.anchorTime = map(*item.anchorTime);
+        if (item.samples.empty()) return;
+        for (auto& sample : item.samples.mutableElements()) sample.t = map(sample.t);
+    }
+};
+using TimelineRedactionLane =
+    RecordedLane<TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>>;
+using TimelineTextReplacementLane =
+    RecordedLane<TimelineTextReplacementOverlay,
+                 TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>>;
+
+// Zoom segments order by their start; their camera targets move with them.
+struct TimelineZoomSegmentTiming {
+    static constexpr bool retimesNestedTimes = true;
+    static double time(const TimelineZoomSegment& segment) { return segment.start; }
+    static void retime(TimelineZoomSegment& segment, const LaneTimeMap& map) {
+        segment.start = map(segment.start);
+        segment.end = map(segment.end);
+        for (auto& target : segment.cameraPath) target.t = map(target.t);
+    }
+};
+using TimelineZoomSegmentLane = RecordedLane<TimelineZoomSegment, TimelineZoomSegmentTiming>;
+
+// Overlays order by their start; both ends move with an edit.
+using TimelineAnnotationLane =
+    RecordedLane<TimelineAnnotation,
+                 FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>>;
+
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
 struct TimelineProject {
@@ -80,7 +118,7 @@ struct TimelineProject {
 
     // Camera and webcam lanes
     CowVector<TimelineZoomKeyframe> zoomKeyframes;
-    CowVector<TimelineZoomSegment> zoomSegments;
+    TimelineZoomSegmentLane zoomSegments;
     CowVector<TimelinePunch3DSegment> punch3DSegments;
     RecordedLane<TimelineActivityPoint> activityPoints;
     CowVector<TimelineWebcamPresentationSegment> webcamPresentationSegments;
@@ -146,7 +184,7 @@ struct TimelineProject {
     CowVector<TimelineCursorVisibilitySegment> cursorVisibilitySegments;
 
     // Overlays, subtitles, suggestions and privacy items
-    CowVector<TimelineAnnotation> annotations;
+    TimelineAnnotationLane annotations;
     CowVector<TimelineAnnotationPreset> annotationPresets;
     TimelineAnnotationDefaultPresets annotationDefaultPresets;
     CowVector<TimelineVisualAssetLibraryItem> visualAssetLibrary;
@@ -154,8 +192,8 @@ struct TimelineProject {
     TimelineSubtitleLane subtitleSegments;
     TimelineTranscriptLane transcriptWords;
     CowVector<TimelineAutoEditSuggestion> autoEditSuggestions;
-    CowVector<TimelineRedactionDetection> redactionDetections;
-    CowVector<TimelineTextReplacementOverlay> textReplacementOverlays;
+    TimelineRedactionLane redactionDetections;
+    TimelineTextReplacementLane textReplacementOverlays;
 
     // Style settings
     SubtitleStyleSettings subtitleSettings;

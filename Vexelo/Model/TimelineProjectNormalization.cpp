@@ -103,11 +103,13 @@ TimelineProject TimelineProject::normalized() const {
         p.selectedClipTransitionID.reset();
 
     // 10. to 13. Zoom, activity, 3D punch.
-    p.zoomSegments =
-        normalizedZoomSegments(p.zoomSegments, p, rangeLaneOf<TimelineZoomSegment>().minimumLength);
-    stableSortBy(p.zoomSegments, [](const TimelineZoomSegment& s) { return s.start; });
-    p.zoomSegments = resolvedZoomSegmentOverlaps(p.zoomSegments,
-                                                 rangeLaneOf<TimelineZoomSegment>().minimumLength);
+    {
+        const double minimumLength = rangeLaneOf<TimelineZoomSegment>().minimumLength;
+        std::vector<TimelineZoomSegment> segments =
+            normalizedZoomSegments(p.zoomSegments.toVector(), p, minimumLength);
+        stableSortBy(segments, [](const TimelineZoomSegment& s) { return s.start; });
+        assignIfChanged(p.zoomSegments, resolvedZoomSegmentOverlaps(segments, minimumLength));
+    }
     p.activityPoints = sortedBy(normalizedActivityPoints(p.activityPoints, p),
                                 [](const TimelineActivityPoint& a) { return a.t; });
     p.punch3DSegments = normalizedPunch3DSegments(p.punch3DSegments, p);
@@ -118,9 +120,10 @@ TimelineProject TimelineProject::normalized() const {
     p.cursorVisibilitySegments = normalizedCursorVisibilitySegments(p.cursorVisibilitySegments, p);
     stableSortBy(p.cursorVisibilitySegments,
                  [](const TimelineCursorVisibilitySegment& s) { return s.start; });
-    p.annotations =
-        normalizedAnnotations(p.annotations, p, rangeLaneOf<TimelineAnnotation>().minimumLength);
-    stableSortBy(p.annotations, [](const TimelineAnnotation& a) { return a.startTime; });
+    assignIfChanged(p.annotations,
+                    normalizedAnnotations(p.annotations.toVector(), p,
+                                          rangeLaneOf<TimelineAnnotation>().minimumLength));
+    p.annotations.sortByTime();
 
     // 17., 18. Image library and placed images.
     for (auto& item : p.visualAssetLibrary) item = normalizedVisualAssetLibraryItem(item);
@@ -150,17 +153,22 @@ TimelineProject TimelineProject::normalized() const {
     p.autoEditSuggestions = removingSuggestionsWithoutSummary(p.autoEditSuggestions);
     stableSortBy(p.autoEditSuggestions,
                  [](const TimelineAutoEditSuggestion& s) { return s.start; });
-    for (auto& d : p.redactionDetections)
-        d = normalizedRedactionDetection(d, p,
-                                         rangeLaneOf<TimelineRedactionDetection>().minimumLength);
-    p.redactionDetections = removingDetectionsWithoutSummary(p.redactionDetections);
-    stableSortBy(p.redactionDetections,
-                 [](const TimelineRedactionDetection& d) { return d.start; });
-    for (auto& o : p.textReplacementOverlays)
-        o = normalizedTextReplacementOverlay(
-            o, p, rangeLaneOf<TimelineTextReplacementOverlay>().minimumLength);
-    stableSortBy(p.textReplacementOverlays,
-                 [](const TimelineTextReplacementOverlay& o) { return o.start; });
+    {
+        std::vector<TimelineRedactionDetection> detections = p.redactionDetections.toVector();
+        for (auto& d : detections)
+            d = normalizedRedactionDetection(
+                d, p, rangeLaneOf<TimelineRedactionDetection>().minimumLength);
+        assignIfChanged(p.redactionDetections, removingDetectionsWithoutSummary(detections));
+        p.redactionDetections.sortByTime();
+    }
+    {
+        std::vector<TimelineTextReplacementOverlay> overlays = p.textReplacementOverlays.toVector();
+        for (auto& o : overlays)
+            o = normalizedTextReplacementOverlay(
+                o, p, rangeLaneOf<TimelineTextReplacementOverlay>().minimumLength);
+        assignIfChanged(p.textReplacementOverlays, std::move(overlays));
+        p.textReplacementOverlays.sortByTime();
+    }
 
     // 24., 25. Subtitle style, keyboard overlay, watermark.
     p.subtitleSettings = normalizedSubtitleSettings(p.subtitleSettings);
@@ -169,7 +177,8 @@ TimelineProject TimelineProject::normalized() const {
 
     // 26. to 30. Dismissed detections; the selections are judged at the end.
     std::unordered_set<Uuid> detectionIDs;
-    for (const auto& d : p.redactionDetections) detectionIDs.insert(d.id);
+    for (std::size_t i = 0; i < p.redactionDetections.size(); ++i)
+        detectionIDs.insert(p.redactionDetections.storedAt(i).first.id);
     p.redactionSettings.dismissedDetectionIDs =
         knownDismissedDetectionIDs(p.redactionSettings.dismissedDetectionIDs, detectionIDs);
 

@@ -91,12 +91,12 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& p) {
     d.clipTransitions = unlessEmpty(p.clipTransitions);
     d.introTransition = p.introTransition;
     d.outroTransition = p.outroTransition;
-    d.zoomSegments = p.zoomSegments;
+    d.zoomSegments = p.zoomSegments.toVector();
     d.punch3DSegments = unlessEmpty(p.punch3DSegments);
     d.zoomKeyframes = p.zoomKeyframes;
 
     // The import derives highlight annotations afresh; an empty list the user made must say so.
-    d.annotations = p.annotations;
+    d.annotations = p.annotations.toVector();
     d.annotationPresets = unlessEmpty(p.annotationPresets);
     if (!p.annotationDefaultPresets.isEmpty())
         d.annotationDefaultPresets = p.annotationDefaultPresets;

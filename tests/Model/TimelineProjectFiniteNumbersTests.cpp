@@ -115,7 +115,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
              p.annotations = {titleCard(style)};
          },
          [](const TimelineProject& p) {
-             return std::get<TitleCardStyle>(p.annotations.at(0).kind.value).cornerRadius;
+             return std::get<TitleCardStyle>(p.annotations[0].kind.value).cornerRadius;
          }},
         {"annotation style colour",
          [](TimelineProject& p, double v) {
@@ -125,7 +125,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
              p.annotations = {titleCard(style)};
          },
          [](const TimelineProject& p) {
-             return std::get<TitleCardStyle>(p.annotations.at(0).kind.value).textColor.g;
+             return std::get<TitleCardStyle>(p.annotations[0].kind.value).textColor.g;
          }},
         {"agent clock offset", [](TimelineProject& p, double v) { p.agentClockOffset = v; },
          [](const TimelineProject& p) { return p.agentClockOffset; }},

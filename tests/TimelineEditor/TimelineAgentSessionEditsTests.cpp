@@ -266,10 +266,11 @@ TEST_F(AgentSessionEditsTest, RerunReplacesUneditedItemsAndKeepsEditedOnes) {
     SessionCase c;
     generateAgentSessionEdits(c.project, c.planning);
     // The user edits the title card and the beat zoom.
-    for (TimelineAnnotation& a : c.project.annotations)
-        if (a.generationProvenance->targetKey == "agent:prompt:src-p")
-            a.generationProvenance->isUserEdited = true;
-    c.project.zoomSegments[0].generationProvenance->isUserEdited = true;
+    for (std::size_t i = 0; i < c.project.annotations.size(); ++i)
+        if (c.project.annotations[i].generationProvenance->targetKey == "agent:prompt:src-p")
+            c.project.annotations.update(
+                i, [](auto& a) { a.generationProvenance->isUserEdited = true; });
+    c.project.zoomSegments.update(0, [](auto& s) { s.generationProvenance->isUserEdited = true; });
     const TimelineProject firstRun = c.project;
     const Uuid editedCard = firstRun.annotations[0].id;
     const Uuid snippet = firstRun.annotations[1].id;
@@ -283,8 +284,8 @@ TEST_F(AgentSessionEditsTest, RerunReplacesUneditedItemsAndKeepsEditedOnes) {
     EXPECT_EQ(p.chapters.size(), 3u);
     // The edited card stays and a fresh one joins it; the unedited snippet is renewed.
     ASSERT_EQ(p.annotations.size(), 3u);
-    EXPECT_NE(fixtures::findByID(p.annotations, editedCard), nullptr);
-    EXPECT_EQ(fixtures::findByID(p.annotations, snippet), nullptr);
+    EXPECT_TRUE(fixtures::findByID(p.annotations, editedCard));
+    EXPECT_FALSE(fixtures::findByID(p.annotations, snippet));
     int promptCards = 0;
     for (const auto& a : p.annotations)
         if (a.generationProvenance->targetKey == "agent:prompt:src-p") ++promptCards;
@@ -317,11 +318,11 @@ TEST_F(AgentSessionEditsTest, ZoomsOverlappingANewBeatZoomGiveWayOnlyWhenGenerat
 
     generateAgentSessionEdits(c.project, c.planning);
     const auto& zooms = c.project.zoomSegments;
-    EXPECT_NE(fixtures::findByID(zooms, manual.id), nullptr);
-    EXPECT_EQ(fixtures::findByID(zooms, generated.id), nullptr);
-    EXPECT_NE(fixtures::findByID(zooms, touching.id), nullptr);
-    EXPECT_NE(fixtures::findByID(zooms, edited.id), nullptr);
-    EXPECT_NE(fixtures::findByID(zooms, apart.id), nullptr);
+    EXPECT_TRUE(fixtures::findByID(zooms, manual.id));
+    EXPECT_FALSE(fixtures::findByID(zooms, generated.id));
+    EXPECT_TRUE(fixtures::findByID(zooms, touching.id));
+    EXPECT_TRUE(fixtures::findByID(zooms, edited.id));
+    EXPECT_TRUE(fixtures::findByID(zooms, apart.id));
     EXPECT_EQ(zooms.size(), 5u);
 }
 

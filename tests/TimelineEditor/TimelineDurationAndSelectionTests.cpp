@@ -162,11 +162,14 @@ TEST(TimelineProjectDuration, OutPointAndPlayheadComeInButNotTheInPoint) {
     // Everything after 10 s gone, as a deletion leaves it after letting go of the out point.
     erase_if(p.trackClips, [](const auto& c) { return c.start >= 10; });
     for (auto& c : p.trackClips) c.end = std::min(c.end, 10.0);
-    p.zoomSegments.pop_back();
+    p.zoomSegments =
+        TimelineZoomSegmentLane(std::vector(p.zoomSegments.begin(), p.zoomSegments.end() - 1));
     p.punch3DSegments.clear();
     p.visualAssets.clear();
     p.subtitleSegments = {p.subtitleSegments.front()};
-    p.redactionDetections.resize(1);  // the manual one, 5…7; the OCR one at 13…16 would not count
+    p.redactionDetections = {
+        p.redactionDetections
+            .front()};  // the manual one, 5…7; the OCR one at 13…16 would not count
     p.textReplacementOverlays.clear();
     p.webcamLayoutSegments.resize(1);
     p.outPoint = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "Vexelo/Foundation/Log.h"
@@ -410,8 +411,10 @@ TEST_F(StoreTest, RippleCutSharesTheRecordingWithTheSnapshotBeforeIt) {
     EXPECT_EQ(s.project().keystrokeEvents.size(), 90u);
 }
 
-// Transcript words, subtitles and agent events: a cut rewrites only the items reaching into it;
-// every other slice is the snapshot's own or reads the arrays the lanes were made from.
+// Transcript words, subtitles, agent events and the lanes whose items hold nested times
+// (redactions, text replacements, zoom segments, annotations): a cut rewrites only the items
+// reaching into it; every other slice is the snapshot's own or reads the arrays the lanes were
+// made from.
 TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
     TimelineProject p = smallProject();
     p.duration = p.outPoint = p.sourceDuration = 200;
@@ -436,9 +439,51 @@ TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
     p.transcriptWords = words;
     p.subtitleSegments = cues;
     p.agentEvents = AgentEventLane(events);
+    // One item of each reaches into each cut.
+    std::vector<TimelineRedactionDetection> redactions;
+    std::vector<TimelineTextReplacementOverlay> replacements;
+    std::vector<TimelineZoomSegment> zooms;
+    std::vector<TimelineAnnotation> annotations;
+    for (int i = 0; i < 20; ++i) {
+        const double start = 10.0 * i;
+        TimelineRedactionDetection d;
+        d.id = Uuid::random();
+        d.start = start + 1;
+        d.end = start + 4;
+        d.representativeTime = start + 2;
+        d.samples = {{.t = start + 1}, {.t = start + 2}, {.t = start + 4}};
+        redactions.push_back(d);
+        TimelineTextReplacementOverlay o;
+        o.id = Uuid::random();
+        o.start = start + 3;
+        o.end = start + 8;
+        o.representativeTime = start + 5;
+        o.samples = {{.t = start + 3}, {.t = start + 8}};
+        o.samplesSmoothingVersion = 2;  // already smoothed: opening the store leaves it
+        replacements.push_back(o);
+        TimelineZoomSegment z;
+        z.id = Uuid::random();
+        z.start = start + 2;
+        z.end = start + 6;
+        z.cameraPath = {{Uuid::random(), start + 3, {0, 0, 1, 1}}};
+        zooms.push_back(z);
+        TimelineAnnotation a;
+        a.id = Uuid::random();
+        a.startTime = start + 4;
+        a.endTime = start + 6;
+        annotations.push_back(a);
+    }
+    p.redactionDetections = redactions;
+    p.textReplacementOverlays = replacements;
+    p.zoomSegments = zooms;
+    p.annotations = annotations;
     const auto wordArray = p.transcriptWords.slices()[0].base;
     const auto cueArray = p.subtitleSegments.slices()[0].base;
     const auto eventArray = p.agentEvents.slices()[0].base;
+    const auto redactionArray = p.redactionDetections.slices()[0].base;
+    const auto replacementArray = p.textReplacementOverlays.slices()[0].base;
+    const auto zoomArray = p.zoomSegments.slices()[0].base;
+    const auto annotationArray = p.annotations.slices()[0].base;
     TimelineEditorStore s(p, fakeEnvironment());
     // The cuts start inside a word, a cue and an agent span, so each has an item to rewrite.
     for (double at : {20.2, 50.2}) {
@@ -449,6 +494,7 @@ TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
 
     auto check = [](const auto& before, const auto& after, const auto& original,
                     std::size_t touched) {
+        SCOPED_TRACE(typeid(typename std::decay_t<decltype(after)>::value_type).name());
         std::size_t fresh = 0;
         for (const auto& slice : after.slices()) {
             if (slice.base == original) continue;
@@ -467,6 +513,16 @@ TEST_F(StoreTest, RippleCutSharesAllButTheTouchedSlicesOfTheTextLanes) {
     check(s.undoStack()[1].transcriptWords, s.project().transcriptWords, wordArray, 2);
     check(s.undoStack()[1].subtitleSegments, s.project().subtitleSegments, cueArray, 2);
     check(s.undoStack()[1].agentEvents, s.project().agentEvents, eventArray, 2);
+    const TimelineProject& before = s.undoStack()[1];
+    check(before.redactionDetections, s.project().redactionDetections, redactionArray, 2);
+    check(before.textReplacementOverlays, s.project().textReplacementOverlays, replacementArray, 2);
+    check(before.zoomSegments, s.project().zoomSegments, zoomArray, 2);
+    check(before.annotations, s.project().annotations, annotationArray, 2);
+    // The items after the cuts keep their nested arrays: the slices move them on read.
+    EXPECT_EQ(s.project().redactionDetections.back().samples.front().t,
+              redactions.back().samples.front().t - 10);
+    EXPECT_EQ(s.project().zoomSegments.back().cameraPath.front().t,
+              zooms.back().cameraPath.front().t - 10);
     EXPECT_EQ(s.undoStack()[0].transcriptWords.slices()[0].base, wordArray);
 
     // And reads what cutting plain lists gives.

@@ -169,7 +169,7 @@ TEST(TimelineGapInsertion, CameraTargetsAndPrivacySamplesMoveByTheirOwnTimes) {
     redaction.samples = {fixtureSample(8), fixtureSample(10), fixtureSample(11)};
     privacy.redactionDetections = {redaction};
     rippleInsertGap(privacy, 10, 2);
-    const auto& moved = privacy.redactionDetections.at(0);
+    const TimelineRedactionDetection moved = privacy.redactionDetections[0];
     EXPECT_EQ(moved.start, 8);
     EXPECT_EQ(moved.end, 14);
     EXPECT_EQ(moved.representativeTime, 9);

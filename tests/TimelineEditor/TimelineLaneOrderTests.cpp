@@ -26,8 +26,10 @@ TEST(TimelineLaneOrder, TimeOrderedLanesSortByStartKeepingTies) {
         item.id = fixtureID(n);
         return item;
     };
-    p.zoomSegments.insert(p.zoomSegments.begin() + 1, tie(p.zoomSegments[0], 200));
-    std::reverse(p.zoomSegments.begin(), p.zoomSegments.end());
+    std::vector<TimelineZoomSegment> zooms = p.zoomSegments.toVector();
+    zooms.insert(zooms.begin() + 1, tie(zooms[0], 200));
+    std::reverse(zooms.begin(), zooms.end());
+    p.zoomSegments = std::move(zooms);
     std::reverse(p.zoomKeyframes.begin(), p.zoomKeyframes.end());
     p.punch3DSegments.push_back(tie(p.punch3DSegments[0], 201));
     p.punch3DSegments.front().start = 20;
@@ -37,8 +39,9 @@ TEST(TimelineLaneOrder, TimeOrderedLanesSortByStartKeepingTies) {
     std::reverse(p.webcamLayoutSegments.begin(), p.webcamLayoutSegments.end());
     p.cursorVisibilitySegments.push_back(tie(p.cursorVisibilitySegments[0], 202));
     p.cursorVisibilitySegments.back().start = 1;
-    p.annotations.push_back(tie(p.annotations[0], 203));
-    p.annotations.back().startTime = 1;
+    TimelineAnnotation tiedAnnotation = tie(p.annotations[0], 203);
+    tiedAnnotation.startTime = 1;
+    p.annotations.push_back(tiedAnnotation);
     p.visualAssets.push_back(tie(p.visualAssets[0], 204));
     p.visualAssets.back().startTime = 1;
     std::reverse(p.chapters.begin(), p.chapters.end());

@@ -191,12 +191,12 @@ TEST(PrivacyLaneTime, RippleRangeDeletionKeepsEveryRecordedFrameCovered) {
     expectRecordedContentStillCovered(before, f.project);
     // The redaction across the cut now covers 6…6, the frames of 5…6 and nothing of 11…: it
     // ended inside the cut, so only its part before it is left.
-    auto* manual = findByID(f.project.redactionDetections, f.manualRedaction);
-    ASSERT_NE(manual, nullptr);
+    auto manual = findByID(f.project.redactionDetections, f.manualRedaction);
+    ASSERT_TRUE(manual);
     EXPECT_EQ(manual->start, 5);
     EXPECT_EQ(manual->end, 6);
-    auto* ocr = findByID(f.project.redactionDetections, f.ocrRedaction);
-    ASSERT_NE(ocr, nullptr);
+    auto ocr = findByID(f.project.redactionDetections, f.ocrRedaction);
+    ASSERT_TRUE(ocr);
     EXPECT_EQ(ocr->start, 8);
     EXPECT_EQ(ocr->end, 11);
 }
@@ -380,7 +380,7 @@ TEST(PrivacyLaneTime, NothingToDoChangesNothingAndKeepsStorage) {
 
     // A cut after every item leaves the items, their samples' storage included, as they were.
     ASSERT_TRUE(cutPrivacyLanes(f.project, 15, 15.5, true));
-    auto* manual = findByID(f.project.redactionDetections, f.manualRedaction);
+    auto manual = findByID(f.project.redactionDetections, f.manualRedaction);
     EXPECT_TRUE(manual->samples.sharesStorageWith(
         findByID(before.redactionDetections, f.manualRedaction)->samples));
 }
@@ -453,8 +453,8 @@ TEST(PrivacyLaneTime, CopyCoversADuplicatedSpanAndKeepsTheOriginals) {
     ASSERT_TRUE(copyPrivacyLanes(f.project, 10, 20, 20));
     // The originals are all still there, unchanged.
     for (const auto& d : before.redactionDetections) {
-        auto* same = findByID(f.project.redactionDetections, d.id);
-        ASSERT_NE(same, nullptr);
+        auto same = findByID(f.project.redactionDetections, d.id);
+        ASSERT_TRUE(same);
         EXPECT_EQ(*same, d);
     }
     // The copy draws at 20 + x what the original drew at 10 + x.

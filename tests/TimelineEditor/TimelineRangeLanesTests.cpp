@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "EditorFixtures.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineRangeLanes.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
 namespace vexelo {
 namespace {
@@ -11,6 +15,7 @@ namespace {
 using fixtures::changedFields;
 using fixtures::findByID;
 using fixtures::fixtureID;
+using fixtures::fixtureSample;
 using fixtures::makeEditorFixture;
 using fixtures::spans;
 using fixtures::times;
@@ -251,7 +256,7 @@ TEST(TimelineEditableLanes, ZoomSegmentsUnderACutWithoutRipple) {
         p.selectedZoomSegmentID = fixtureID(1);
         removeEditableItems(p, false, 2, 3);
         EXPECT_EQ(spans(p.zoomSegments), c.left);
-        EXPECT_EQ(findByID(p.zoomSegments, fixtureID(1)) != nullptr, c.keepsID);
+        EXPECT_EQ(findByID(p.zoomSegments, fixtureID(1)).has_value(), c.keepsID);
         EXPECT_EQ(p.selectedZoomSegmentID.has_value(), c.keepsID);
         for (const auto& s : p.zoomSegments)
             if (s.id != fixtureID(1)) EXPECT_EQ(s.rampStyle, TimelineZoomRampStyle::holdInOut);
@@ -288,8 +293,9 @@ TEST(TimelineEditableLanes, MovingASpan) {
     p.chapters = {TimelineChapter{fixtureID(1), 4, "Moves"},
                   TimelineChapter{fixtureID(2), 6, "Stays"}};
     p.zoomSegments = {zoom(3, 4.5, 5.5)};
-    p.zoomSegments.front().cameraPath = {
-        TimelineZoomCameraPathTarget{fixtureID(4), 5, {0, 0, 1, 1}}};
+    p.zoomSegments.update(0, [](auto& s) {
+        s.cameraPath = {TimelineZoomCameraPathTarget{fixtureID(4), 5, {0, 0, 1, 1}}};
+    });
     ASSERT_TRUE(moveEditableItems(p, 4, 6, 10, 12));
     EXPECT_EQ(spans(p.annotations), (Spans{{11, 13}, {20, 21}}));
     EXPECT_EQ(times(p.chapters), (Times{6, 10}));
@@ -393,6 +399,155 @@ TEST(TimelineWebcamAndSuggestionLanes, CutWithoutRippleDropsEveryOverlap) {
     EXPECT_FALSE(removeWebcamItems(q, true, 2, 2));
     EXPECT_FALSE(removeAutoEditSuggestions(q, true, 3, 2));
     EXPECT_EQ(q, before);  // not even sorted
+}
+
+// ---- Lanes whose items hold nested times ----------------------------------------------------
+
+namespace nested_lanes {
+
+// Every time an item holds, nested ones included, in a fixed order.
+Times allTimes(const TimelineRedactionDetection& d) {
+    Times t{d.start, d.end, d.representativeTime, d.anchorTime.value_or(-1)};
+    for (const auto& s : d.samples) t.push_back(s.t);
+    return t;
+}
+Times allTimes(const TimelineTextReplacementOverlay& o) {
+    Times t{o.start, o.end, o.representativeTime, o.anchorTime.value_or(-1)};
+    for (const auto& s : o.samples) t.push_back(s.t);
+    return t;
+}
+Times allTimes(const TimelineZoomSegment& z) {
+    Times t{z.start, z.end};
+    for (const auto& target : z.cameraPath) t.push_back(target.t);
+    return t;
+}
+Times allTimes(const TimelineAnnotation& a) {
+    return {a.startTime, a.endTime};
+}
+
+// The same items with the same ids, and times within 1e-9 s of each other.
+template <class Lane>
+::testing::AssertionResult agree(const Lane& lane, const Lane& flat) {
+    const auto a = lane.toVector(), b = flat.toVector();
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " items, not " << b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Times ta = allTimes(a[i]), tb = allTimes(b[i]);
+        if (a[i].id != b[i].id || ta.size() != tb.size())
+            return ::testing::AssertionFailure() << "item " << i << " differs";
+        for (std::size_t k = 0; k < ta.size(); ++k)
+            if (!(std::abs(ta[k] - tb[k]) <= 1e-9))
+                return ::testing::AssertionFailure()
+                       << "item " << i << " time " << k << ": " << ta[k] << " vs " << tb[k];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+template <class Lane>
+void flatten(Lane& lane) {
+    lane = Lane(lane.toVector());
+}
+
+}  // namespace nested_lanes
+
+// Hundreds of cuts, gaps and speed changes leave redactions, text replacements, zoom segments and
+// annotations, nested times included, where the same edits leave them when each edit starts from
+// one flat array (each item then re-timed once, as a plain list is), to 1e-9 s; the lanes stay
+// short lists of slices that keep reading the arrays they started from.
+TEST(TimelineEditableLanes, NestedTimeLanesAgreeWithFlatArraysAfterManyEdits) {
+    using namespace nested_lanes;
+    std::mt19937 rng(5);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<>(a, b)(rng); };
+    TimelineProject p;
+    p.duration = p.outPoint = p.sourceDuration = 1e6;
+    std::vector<TimelineRedactionDetection> redactions;
+    std::vector<TimelineTextReplacementOverlay> replacements;
+    std::vector<TimelineZoomSegment> zooms;
+    std::vector<TimelineAnnotation> annotations;
+    for (int i = 0; i < 300; ++i) {
+        const double start = 10.0 * i + uniform(0, 4), end = start + uniform(0.5, 5);
+        CowArray<TimelineRedactionSample> samples;
+        for (int k = 0; k <= 4; ++k)
+            samples.push_back(fixtureSample(start + (end - start) * k / 4));
+        TimelineRedactionDetection d;
+        d.id = Uuid::random();
+        d.start = start;
+        d.end = end;
+        d.representativeTime = (start + end) / 2;
+        if (i % 3 == 0) d.anchorTime = start;
+        d.summary = "key";
+        d.samples = samples;
+        redactions.push_back(d);
+        if (i % 3 == 1) {
+            TimelineTextReplacementOverlay o;
+            o.id = Uuid::random();
+            o.start = start + 1;
+            o.end = end + 1;
+            o.representativeTime = start + 1;
+            o.samples = samples;
+            replacements.push_back(o);
+        }
+        TimelineZoomSegment z;
+        z.id = Uuid::random();
+        z.start = start + 2;
+        z.end = end + 2;
+        z.cameraPath = {TimelineZoomCameraPathTarget{Uuid::random(), start + 2.1, {0, 0, 1, 1}},
+                        TimelineZoomCameraPathTarget{Uuid::random(), end + 1.9, {0, 0, 1, 1}}};
+        zooms.push_back(z);
+        TimelineAnnotation a;
+        a.id = Uuid::random();
+        a.startTime = start + 3;
+        a.endTime = end + 3;
+        annotations.push_back(a);
+    }
+    p.redactionDetections = redactions;
+    p.textReplacementOverlays = replacements;
+    p.zoomSegments = zooms;
+    p.annotations = annotations;
+    const auto redactionArray = p.redactionDetections.slices()[0].base;
+    const auto zoomArray = p.zoomSegments.slices()[0].base;
+    TimelineProject flat = p;
+
+    std::size_t mostSlices = 0;
+    for (int step = 0; step < 240; ++step) {
+        const double at = uniform(0, 3000), length = uniform(0.05, 6);
+        for (TimelineProject* q : {&p, &flat}) {
+            switch (step % 4) {
+                case 0:
+                case 1:
+                    removeEditableItems(*q, true, at, at + length);
+                    cutPrivacyLanes(*q, at, at + length, true);
+                    break;
+                case 2:
+                    shiftRangeLanesForGap(*q, at, length);
+                    break;
+                default:
+                    remapTimes(*q, true, at, at + length, step % 8 == 3 ? 2.0 : 0.8);
+                    break;
+            }
+        }
+        ASSERT_TRUE(agree(p.redactionDetections, flat.redactionDetections)) << "step " << step;
+        ASSERT_TRUE(agree(p.textReplacementOverlays, flat.textReplacementOverlays))
+            << "step " << step;
+        ASSERT_TRUE(agree(p.zoomSegments, flat.zoomSegments)) << "step " << step;
+        ASSERT_TRUE(agree(p.annotations, flat.annotations)) << "step " << step;
+        flatten(flat.redactionDetections);
+        flatten(flat.textReplacementOverlays);
+        flatten(flat.zoomSegments);
+        flatten(flat.annotations);
+        mostSlices = std::max({mostSlices, p.redactionDetections.slices().size(),
+                               p.zoomSegments.slices().size(), p.annotations.slices().size()});
+    }
+    EXPECT_LT(mostSlices, 300u);
+    // Most items are still read from the arrays the lanes began with.
+    std::size_t original = 0;
+    for (const auto& slice : p.redactionDetections.slices())
+        if (slice.base == redactionArray) original += slice.size();
+    EXPECT_GT(original, p.redactionDetections.size() / 2);
+    original = 0;
+    for (const auto& slice : p.zoomSegments.slices())
+        if (slice.base == zoomArray) original += slice.size();
+    EXPECT_GT(original, p.zoomSegments.size() / 2);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(SelectionSync, SelectedGapLeavesWhenItsLaneChanges) {
     p.selectedTimelineItems = {gap};
     syncTimelineSelection(p, Op::SetMasterVolume{.value = 0.5});
     EXPECT_EQ(p.selectedTimelineItems, setOf({gap}));
-    p.zoomSegments[1].start = 3;  // the gap is now 2…3
+    p.zoomSegments.update(1, [](auto& s) { s.start = 3; });  // the gap is now 2…3
     syncTimelineSelection(p, Op::SetMasterVolume{.value = 0.5});
     EXPECT_TRUE(p.selectedTimelineItems.empty());
 }

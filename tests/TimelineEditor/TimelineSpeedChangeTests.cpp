@@ -286,16 +286,16 @@ TEST(TimelineSpeedChange, TheGapInsideARunClosesAndItsPrivacyItemsGo) {
     ASSERT_TRUE(speedUpRange(p, 6, 14, 2));
     // Screen run 6…8 and 10…14 (6 s of source) plays in 3 s from 6; the gap 8…10 is gone.
     EXPECT_EQ(clipSpans(p, "screen"), (Spans{{0, 6}, {6, 7}, {7, 9}, {9, 15}}));
-    EXPECT_EQ(findByID(p.redactionDetections, fixtureID(45)), nullptr);
+    EXPECT_FALSE(findByID(p.redactionDetections, fixtureID(45)));
     // The manual redaction 5…7 covers 5…6 as before and its frames of 6…7 now play in 6…6.5.
-    const auto* manual = findByID(p.redactionDetections, f.manualRedaction);
-    ASSERT_NE(manual, nullptr);
+    const auto manual = findByID(p.redactionDetections, f.manualRedaction);
+    ASSERT_TRUE(manual);
     EXPECT_EQ(manual->start, 5);
     EXPECT_EQ(manual->end, 6.5);
     // The text replacement over 10…12 now covers 7…8; the OCR redaction 13…16 covers 8.5…11.
     EXPECT_EQ(spans(p.textReplacementOverlays), (Spans{{7, 8}}));
-    const auto* ocr = findByID(p.redactionDetections, f.ocrRedaction);
-    ASSERT_NE(ocr, nullptr);
+    const auto ocr = findByID(p.redactionDetections, f.ocrRedaction);
+    ASSERT_TRUE(ocr);
     EXPECT_EQ(ocr->start, 8.5);
     EXPECT_EQ(ocr->end, 11);
 }
@@ -339,8 +339,8 @@ TEST(TimelineSpeedChange, RemapCarriesTheCameraTargetsAndThePrivacyItems) {
     // What the clip-speed handler asks for when the clip 10…20 plays twice as fast.
     ASSERT_TRUE(remapTimes(f.project, true, 10, 20, 2));
     const TimelineProject& p = f.project;
-    const auto* zoom = findByID(p.zoomSegments, f.zoomSegmentB);
-    ASSERT_NE(zoom, nullptr);
+    const auto zoom = findByID(p.zoomSegments, f.zoomSegmentB);
+    ASSERT_TRUE(zoom);
     EXPECT_EQ(zoom->start, 11);
     EXPECT_EQ(zoom->end, 13);
     // The fixture's first zoom lies before the range and keeps its camera targets as they were.

@@ -252,8 +252,10 @@ TEST(TimelineSplitting, MarkingUserEdited) {
               TimelineZoomGenerationProvenance{.isUserEdited = true});
     EXPECT_FALSE(markZoomSegmentUserEdited(p, 1));  // already marked
 
-    p.zoomSegments[0].generationProvenance = TimelineZoomGenerationProvenance{
-        TimelineZoomGenerationKind::automatic, 2, "intent", "agentBeat:x", false};
+    p.zoomSegments.update(0, [](auto& s) {
+        s.generationProvenance = TimelineZoomGenerationProvenance{
+            TimelineZoomGenerationKind::automatic, 2, "intent", "agentBeat:x", false};
+    });
     EXPECT_TRUE(markZoomSegmentUserEdited(p, 0));
     EXPECT_EQ(p.zoomSegments[0].generationProvenance,
               (TimelineZoomGenerationProvenance{TimelineZoomGenerationKind::automatic, 2, "intent",
@@ -307,7 +309,7 @@ TEST(TimelineSplitting, SplitAllClipsNearEveryEndSplitsNothing) {
     // their ends to split.
     p.trackClips = {fixtureClip(f.screenClipA, "screen", 0, 8, 0, 8)};
     p.zoomSegments = {p.zoomSegments[0]};
-    p.zoomSegments[0].end = 7.95;
+    p.zoomSegments.update(0, [](auto& s) { s.end = 7.95; });
     p.selectedClipID = f.screenClipA;
     p.selectedZoomSegmentID = f.zoomSegmentA;
     const TimelineProject before = p;

@@ -157,13 +157,13 @@ TEST(TimelineSuggestionApply, WhereAZoomSuggestionIsPlaced) {
         const auto suggestion = zoomSuggestion(1, c.start, c.end, std::nullopt);
         TimelineProject p = zoomProject({suggestion}, c.segments);
         ASSERT_TRUE(applyAutoEditSuggestion(p, suggestion.id));
-        const auto* z = findByID(p.zoomSegments, suggestion.id);
-        ASSERT_NE(z, nullptr);
+        const auto z = findByID(p.zoomSegments, suggestion.id);
+        ASSERT_TRUE(z);
         EXPECT_DOUBLE_EQ(z->start, c.placed.first);
         EXPECT_DOUBLE_EQ(z->end, c.placed.second);
         EXPECT_EQ(p.zoomSegments.size(), c.segments.size() + 1);
         EXPECT_TRUE(std::is_sorted(p.zoomSegments.begin(), p.zoomSegments.end(),
-                                   [](auto& a, auto& b) { return a.start < b.start; }));
+                                   [](const auto& a, const auto& b) { return a.start < b.start; }));
     }
 }
 

@@ -12,7 +12,13 @@ constexpr double gapTolerance = 0.0001;
 
 template <class List>
 void appendSpans(std::vector<TimelineTimeRange>& out, const List& list) {
-    for (const auto& item : list) out.push_back({item.start, item.end});
+    // A piece-table lane is read in its arrays, without copying each item out.
+    if constexpr (requires { list.forEachStored([](const auto&, const LaneTimeMap&) {}); })
+        list.forEachStored([&](const auto& item, const LaneTimeMap& at) {
+            out.push_back({at(item.start), at(item.end)});
+        });
+    else
+        for (const auto& item : list) out.push_back({item.start, item.end});
 }
 
 void sortByStart(std::vector<TimelineTimeRange>& ranges) {
@@ -71,9 +77,10 @@ std::vector<TimelineGapSelection> laneGaps(const TimelineProject& project, Timel
 std::vector<TimelineTimeRange> zoomLaneFreeIntervals(const TimelineProject& project,
                                                      const std::optional<Uuid>& excludedSegmentID) {
     std::vector<TimelineTimeRange> segments;
-    for (const TimelineZoomSegment& segment : project.zoomSegments)
-        if (!excludedSegmentID || segment.id != *excludedSegmentID)
-            segments.push_back({segment.start, segment.end});
+    project.zoomSegments.forEachStored([&](const TimelineZoomSegment& s, const LaneTimeMap& at) {
+        if (!excludedSegmentID || s.id != *excludedSegmentID)
+            segments.push_back({at(s.start), at(s.end)});
+    });
     sortByStart(segments);
 
     std::vector<TimelineTimeRange> free;

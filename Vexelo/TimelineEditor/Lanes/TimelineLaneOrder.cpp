@@ -13,8 +13,12 @@ constexpr double startTolerance = 0.0001;
 
 template <class List>
 bool sortByStartTime(List& list) {
-    return stableSortIfNeeded(
-        list, [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
+    // A piece-table lane orders by its start time and knows when it is already in order.
+    if constexpr (requires { list.sortByTime(); })
+        return list.sortByTime();
+    else
+        return stableSortIfNeeded(
+            list, [](const auto& a, const auto& b) { return a.startTime < b.startTime; });
 }
 
 bool clipGoesBefore(const TimelineTrackClip& a, const TimelineTrackClip& b) {

@@ -29,8 +29,13 @@ template <class List>
 auto firstWithID(const List& list, const std::optional<Uuid>& id)
     -> std::optional<std::decay_t<decltype(*list.begin())>> {
     if (!id) return std::nullopt;
-    for (const auto& e : list)
-        if (e.id == *id) return e;
+    if constexpr (requires { list.indexOfStored([](const auto&) { return true; }); }) {
+        const std::size_t i = list.indexOfStored([&](const auto& e) { return e.id == *id; });
+        if (i < list.size()) return list[i];
+    } else {
+        for (const auto& e : list)
+            if (e.id == *id) return e;
+    }
     return std::nullopt;
 }
 
@@ -125,11 +130,9 @@ bool selectionItemExists(const TimelineProject& project, const TimelineSelection
             else if constexpr (std::is_same_v<C, Item::SubtitleSegment>)
                 return holdsID(p.subtitleSegments, c.value);
             else if constexpr (std::is_same_v<C, Item::RedactionDetection>)
-                return std::any_of(p.redactionDetections.begin(), p.redactionDetections.end(),
-                                   [&](const TimelineRedactionDetection& d) {
-                                       return d.id == c.value &&
-                                              d.origin == TimelineRedactionOrigin::manual;
-                                   });
+                return p.redactionDetections.indexOfStored([&](const auto& d) {
+                    return d.id == c.value && d.origin == TimelineRedactionOrigin::manual;
+                }) < p.redactionDetections.size();
             else if constexpr (std::is_same_v<C, Item::TextReplacementOverlay>)
                 return holdsID(p.textReplacementOverlays, c.value);
             else if constexpr (std::is_same_v<C, Item::WebcamLayoutSegment>)

@@ -100,11 +100,11 @@ bool addShortsHookTitle(TimelineProject& project) {
     // Written so that a duration that is not a number stops here too.
     if (!(hookEnd >= hookTitleShortestEnd)) return false;
 
-    const bool titleCovers = std::any_of(
-        project.annotations.begin(), project.annotations.end(), [&](const TimelineAnnotation& a) {
-            return std::holds_alternative<TitleCardStyle>(a.kind.value) && a.startTime < hookEnd &&
-                   a.endTime > 0;
-        });
+    bool titleCovers = false;
+    project.annotations.forEachStored([&](const TimelineAnnotation& a, const LaneTimeMap& at) {
+        titleCovers = titleCovers || (std::holds_alternative<TitleCardStyle>(a.kind.value) &&
+                                      at(a.startTime) < hookEnd && at(a.endTime) > 0);
+    });
     if (titleCovers) return false;
 
     TitleCardStyle style;
@@ -130,7 +130,7 @@ bool addShortsHookTitle(TimelineProject& project) {
     title.zOrder = 120;
     title.generationProvenance.reset();
 
-    project.annotations.push_back(title);
+    project.annotations.insertByTime(title);
     project.selectedAnnotationID = title.id;
     revealTrack(project, TimelineTrackKind::overlays);
     sortAnnotations(project);

@@ -59,27 +59,30 @@ bool splitClip(TimelineProject& project, const Uuid& clipID, double time, Timeli
 bool markZoomSegmentUserEdited(TimelineProject& project, std::ptrdiff_t index) {
     if (index < 0 || index >= static_cast<std::ptrdiff_t>(project.zoomSegments.size()))
         return false;
-    auto& provenance = project.zoomSegments[static_cast<std::size_t>(index)].generationProvenance;
-    auto marked = userEditedProvenance(provenance);
-    if (provenance == marked) return false;
-    provenance = std::move(marked);
+    const auto i = static_cast<std::size_t>(index);
+    auto marked = userEditedProvenance(project.zoomSegments.storedAt(i).first.generationProvenance);
+    if (project.zoomSegments.storedAt(i).first.generationProvenance == marked) return false;
+    project.zoomSegments.update(
+        i, [&](TimelineZoomSegment& segment) { segment.generationProvenance = std::move(marked); });
     return true;
 }
 
 bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool selectsRightPart,
                       double time) {
-    auto found = std::find_if(project.zoomSegments.begin(), project.zoomSegments.end(),
-                              [&](const TimelineZoomSegment& s) { return s.id == segmentID; });
-    if (found == project.zoomSegments.end()) return false;
-    const TimelineZoomSegment saved = *found;
+    const std::size_t index = project.zoomSegments.indexOfStored(
+        [&](const TimelineZoomSegment& s) { return s.id == segmentID; });
+    if (index == project.zoomSegments.size()) return false;
+    const TimelineZoomSegment saved = project.zoomSegments[index];
     const double t = normalizedSplitTime(project, time);
     if (!(saved.start + timelineMinimumRangeLength < t &&
           t < saved.end - timelineMinimumRangeLength))
         return false;
 
-    found->end = t;
-    erase_if(found->cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t > t; });
-    markZoomSegmentUserEdited(project, found - project.zoomSegments.begin());
+    project.zoomSegments.update(index, [&](TimelineZoomSegment& left) {
+        left.end = t;
+        erase_if(left.cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t > t; });
+    });
+    markZoomSegmentUserEdited(project, static_cast<std::ptrdiff_t>(index));
 
     // The right part starts a fresh ramp: its easing and transition length are not inherited.
     TimelineZoomSegment right = saved;
@@ -92,7 +95,7 @@ bool splitZoomSegment(TimelineProject& project, const Uuid& segmentID, bool sele
     erase_if(right.cameraPath, [&](const TimelineZoomCameraPathTarget& p) { return p.t < t; });
 
     const Uuid rightID = right.id;
-    project.zoomSegments.push_back(std::move(right));
+    project.zoomSegments.insertByTime(std::move(right));
     sortZoomSegments(project);
     if (selectsRightPart) project.selectedZoomSegmentID = rightID;
     return true;
@@ -104,8 +107,9 @@ bool splitAllClips(TimelineProject& project, double time) {
     for (const TimelineTrackClip& clip : project.trackClips)
         if (clip.start < time && time < clip.end) clipIDs.push_back(clip.id);
     std::vector<Uuid> segmentIDs;
-    for (const TimelineZoomSegment& segment : project.zoomSegments)
-        if (segment.start < time && time < segment.end) segmentIDs.push_back(segment.id);
+    project.zoomSegments.forEachStored([&](const TimelineZoomSegment& s, const LaneTimeMap& at) {
+        if (at(s.start) < time && time < at(s.end)) segmentIDs.push_back(s.id);
+    });
 
     bool split = false;
     for (const Uuid& id : clipIDs)

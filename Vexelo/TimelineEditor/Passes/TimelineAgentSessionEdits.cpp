@@ -186,8 +186,7 @@ void generateAgentSessionEdits(TimelineProject& project, const TimelineAgentPlan
         }
     }
     project.chapters.insert(project.chapters.end(), plan.chapters.begin(), plan.chapters.end());
-    project.zoomSegments.insert(project.zoomSegments.end(), plan.zoomSegments.begin(),
-                                plan.zoomSegments.end());
+    project.zoomSegments.append(TimelineZoomSegmentLane(plan.zoomSegments));
 
     sortChapters(project);
     sortZoomSegments(project);
@@ -205,9 +204,11 @@ void replaceAgentBeatZoomSegments(TimelineProject& project, const TimelineProjec
     });
     // A user-edited beat zoom keeps its place; the fresh copy with the same id is not added.
     std::set<Uuid> keptIDs;
-    for (const TimelineZoomSegment& segment : project.zoomSegments) keptIDs.insert(segment.id);
+    project.zoomSegments.forEachStored([&](const TimelineZoomSegment& segment, const LaneTimeMap&) {
+        keptIDs.insert(segment.id);
+    });
     for (const TimelineZoomSegment& segment : incoming)
-        if (!keptIDs.contains(segment.id)) project.zoomSegments.push_back(segment);
+        if (!keptIDs.contains(segment.id)) project.zoomSegments.insertByTime(segment);
 
     sortZoomSegments(project);
     if (!incoming.empty()) revealTrack(project, TimelineTrackKind::zoom);

@@ -159,7 +159,7 @@ std::optional<std::size_t> indexOfID(const RecordedLane<T, Timing>& items, const
 
 template <class T, class Timing>
 bool removeAllWithID(RecordedLane<T, Timing>& items, const Uuid& id) {
-    return erase_if(items, [&](const T& item) { return item.id == id; }) > 0;
+    return items.removeStoredIf([&](const T& item) { return item.id == id; }) > 0;
 }
 
 // Removes every item with the id; true when one was removed.

@@ -48,7 +48,7 @@ const TimelineAnnotationPreset* firstPresetWithID(
 bool reduce(TimelineEditContext& context, const Op::AddAnnotation& payload) {
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
     TimelineProject& p = context.project;
-    p.annotations.push_back(payload.value);
+    p.annotations.insertByTime(payload.value);
     sortAnnotations(p);
     revealTrack(p, TimelineTrackKind::overlays);
     p.selectedAnnotationID = payload.value.id;
@@ -60,8 +60,9 @@ bool reduce(TimelineEditContext& context, const Op::UpdateAnnotation& payload) {
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.annotations, payload.value.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.value)) return false;
-    p.annotations[*index] = payload.value;
-    markUserEdited(p.annotations[*index]);
+    TimelineAnnotation annotation = payload.value;
+    markUserEdited(annotation);
+    p.annotations.set(*index, std::move(annotation));
     sortAnnotations(p);
     return true;
 }
@@ -77,7 +78,7 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateAnnotation& payload
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.annotations, payload.id);
     if (!index) return false;
-    const TimelineAnnotation& source = p.annotations[*index];
+    const TimelineAnnotation source = p.annotations[*index];
     // The copy follows its source in time, on the same layer and at the same place.
     TimelineAnnotation copy;
     copy.id = Uuid::random();
@@ -89,8 +90,8 @@ bool reduce(TimelineEditContext& context, const Op::DuplicateAnnotation& payload
     copy.entranceAnimation = source.entranceAnimation;
     copy.exitAnimation = source.exitAnimation;
     copy.zOrder = source.zOrder;
-    p.annotations.push_back(std::move(copy));
-    const Uuid copyID = p.annotations.back().id;
+    const Uuid copyID = copy.id;
+    p.annotations.insertByTime(std::move(copy));
     sortAnnotations(p);
     revealTrack(p, TimelineTrackKind::overlays);
     p.selectedAnnotationID = copyID;
@@ -113,10 +114,11 @@ bool reduce(TimelineEditContext& context, const Op::SetAnnotationRange& payload)
     if (!index) return false;
     const TimelineSpan span =
         rangeForEdit(p, payload.start, payload.end, payload.mode, minimumOverlayLength);
-    TimelineAnnotation& annotation = p.annotations[*index];
-    annotation.startTime = span.start;
-    annotation.endTime = span.end;
-    markUserEdited(annotation);
+    p.annotations.update(*index, [&](TimelineAnnotation& annotation) {
+        annotation.startTime = span.start;
+        annotation.endTime = span.end;
+        markUserEdited(annotation);
+    });
     sortAnnotations(p);
     return true;
 }
@@ -184,9 +186,10 @@ bool reduce(TimelineEditContext& context, const Op::ApplyAnnotationPreset& paylo
     std::optional<TimelineAnnotationKind> styled =
         preset->kind.applyingStyle(p.annotations[*index].kind);
     if (!styled) return false;
-    TimelineAnnotation& annotation = p.annotations[*index];
-    annotation.kind = std::move(*styled);
-    markUserEdited(annotation);
+    p.annotations.update(*index, [&](TimelineAnnotation& annotation) {
+        annotation.kind = std::move(*styled);
+        markUserEdited(annotation);
+    });
     sortAnnotations(p);
     return true;
 }

@@ -14,13 +14,21 @@ namespace {
 // result may then give it its range.
 constexpr double freshlyDrawnLength = 0.1;
 
-// The project's redactions without the one at `index`.
+// The project's redactions without the one at `index` (none: all of them), with what the row
+// placement reads: origin, row and times. Their samples stay behind, unread.
 std::vector<TimelineRedactionDetection> redactionsWithout(const TimelineProject& p,
-                                                          std::size_t index) {
+                                                          std::optional<std::size_t> index) {
     std::vector<TimelineRedactionDetection> others;
     others.reserve(p.redactionDetections.size());
-    for (std::size_t i = 0; i < p.redactionDetections.size(); ++i)
-        if (i != index) others.push_back(p.redactionDetections[i]);
+    for (std::size_t i = 0; i < p.redactionDetections.size(); ++i) {
+        if (i == index) continue;
+        const auto [stored, map] = p.redactionDetections.storedAt(i);
+        TimelineRedactionDetection& d = others.emplace_back();
+        d.origin = stored.origin;
+        d.row = stored.row;
+        d.start = map(stored.start);
+        d.end = map(stored.end);
+    }
     return others;
 }
 
@@ -57,7 +65,8 @@ bool reduce(TimelineEditContext& context, const Op::SetRedactionDetections& payl
     p.redactionDetections = finiteItems(payload.value);
     sortByStartIfNeeded(p.redactionDetections);
     std::unordered_set<Uuid> ids;
-    for (const TimelineRedactionDetection& d : p.redactionDetections) ids.insert(d.id);
+    for (std::size_t i = 0; i < p.redactionDetections.size(); ++i)
+        ids.insert(p.redactionDetections.storedAt(i).first.id);
     erase_if(p.redactionSettings.dismissedDetectionIDs,
              [&](const Uuid& id) { return !ids.contains(id); });
     if (p.selectedRedactionDetectionID && !ids.contains(*p.selectedRedactionDetectionID))
@@ -82,10 +91,10 @@ bool reduce(TimelineEditContext& context, const Op::InsertManualRedaction& paylo
     TimelineProject& p = context.project;
     TimelineRedactionDetection detection = payload.value;
     if (const auto index = indexOfID(p.redactionDetections, detection.id)) {
-        detection.row = p.redactionDetections[*index].row;
-        p.redactionDetections[*index] = std::move(detection);
+        detection.row = p.redactionDetections.storedAt(*index).first.row;
+        p.redactionDetections.set(*index, std::move(detection));
     } else {
-        detection.row = firstFreeRedactionRow(p.redactionDetections, detection.start,
+        detection.row = firstFreeRedactionRow(redactionsWithout(p, std::nullopt), detection.start,
                                               std::max(detection.start, detection.end));
         p.redactionDetections.push_back(std::move(detection));
     }
@@ -102,10 +111,10 @@ bool reduce(TimelineEditContext& context, const Op::ReplaceRedactionDetection& p
     if (!index || !holdsOnlyFiniteNumbers(payload.detection)) return false;
     TimelineRedactionDetection detection = payload.detection;
     detection.id = payload.id;
-    detection.row = p.redactionDetections[*index].row;
+    detection.row = p.redactionDetections.storedAt(*index).first.row;
     const std::vector<TimelineRedactionDetection> others = redactionsWithout(p, *index);
     placeOnFreeRow(detection, others, detection.start, std::max(detection.start, detection.end));
-    p.redactionDetections[*index] = std::move(detection);
+    p.redactionDetections.set(*index, std::move(detection));
     return true;
 }
 
@@ -122,7 +131,9 @@ bool reduce(TimelineEditContext& context, const Op::SetRedactionUserLabel& paylo
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.redactionDetections, payload.id);
     if (!index) return false;
-    p.redactionDetections[*index].userLabel = storedUserLabel(payload.label);
+    p.redactionDetections.update(*index, [&](TimelineRedactionDetection& d) {
+        d.userLabel = storedUserLabel(payload.label);
+    });
     return true;
 }
 
@@ -131,12 +142,13 @@ bool reduce(TimelineEditContext& context, const Op::TrimManualRedaction& payload
     const auto index = indexOfID(p.redactionDetections, payload.id);
     if (!index) return false;
     const TimelineSpan span = privacyTrimRange(p, payload.start, payload.end);
-    TimelineRedactionDetection& detection = p.redactionDetections[*index];
-    detection.start = span.start;
-    detection.end = span.end;
-    recentreRepresentativeTime(detection);
     const std::vector<TimelineRedactionDetection> others = redactionsWithout(p, *index);
-    placeOnFreeRow(p.redactionDetections[*index], others, span.start, span.end);
+    p.redactionDetections.update(*index, [&](TimelineRedactionDetection& detection) {
+        detection.start = span.start;
+        detection.end = span.end;
+        recentreRepresentativeTime(detection);
+        placeOnFreeRow(detection, others, span.start, span.end);
+    });
     return true;
 }
 
@@ -158,9 +170,9 @@ bool reduce(TimelineEditContext& context, const Op::InsertTextReplacementOverlay
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
     TimelineProject& p = context.project;
     if (const auto index = indexOfID(p.textReplacementOverlays, payload.value.id)) {
-        p.textReplacementOverlays[*index] = payload.value;
+        p.textReplacementOverlays.set(*index, payload.value);
     } else {
-        p.textReplacementOverlays.push_back(payload.value);
+        p.textReplacementOverlays.insertByTime(payload.value);
         sortByStartIfNeeded(p.textReplacementOverlays);
     }
     revealTrack(p, TimelineTrackKind::redactions);
@@ -174,7 +186,7 @@ bool reduce(TimelineEditContext& context, const Op::ReplaceTextReplacementOverla
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.textReplacementOverlays, payload.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.overlay)) return false;
-    const TimelineTextReplacementOverlay& existing = p.textReplacementOverlays[*index];
+    const TimelineTextReplacementOverlay existing = p.textReplacementOverlays[*index];
     TimelineTextReplacementOverlay overlay = payload.overlay;
     overlay.id = payload.id;
     const bool freshlyDrawn = existing.samples.size() < 2 &&
@@ -189,7 +201,7 @@ bool reduce(TimelineEditContext& context, const Op::ReplaceTextReplacementOverla
     overlay.userLabel = existing.userLabel;
     if (overlay.representativeTime < overlay.start) overlay.representativeTime = overlay.start;
     if (overlay.representativeTime > overlay.end) overlay.representativeTime = overlay.end;
-    p.textReplacementOverlays[*index] = std::move(overlay);
+    p.textReplacementOverlays.set(*index, std::move(overlay));
     sortByStartIfNeeded(p.textReplacementOverlays);
     return true;
 }
@@ -206,7 +218,9 @@ bool reduce(TimelineEditContext& context, const Op::SetTextReplacementUserLabel&
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.textReplacementOverlays, payload.id);
     if (!index) return false;
-    p.textReplacementOverlays[*index].userLabel = storedUserLabel(payload.label);
+    p.textReplacementOverlays.update(*index, [&](TimelineTextReplacementOverlay& o) {
+        o.userLabel = storedUserLabel(payload.label);
+    });
     return true;
 }
 
@@ -214,7 +228,8 @@ bool reduce(TimelineEditContext& context, const Op::SetTextReplacementReplacemen
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.textReplacementOverlays, payload.id);
     if (!index) return false;
-    p.textReplacementOverlays[*index].replacementText = payload.text;
+    p.textReplacementOverlays.update(
+        *index, [&](TimelineTextReplacementOverlay& o) { o.replacementText = payload.text; });
     return true;
 }
 
@@ -222,7 +237,8 @@ bool reduce(TimelineEditContext& context, const Op::SetTextReplacementStyleOverr
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.textReplacementOverlays, payload.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.overrides)) return false;
-    p.textReplacementOverlays[*index].styleOverrides = payload.overrides;
+    p.textReplacementOverlays.update(
+        *index, [&](TimelineTextReplacementOverlay& o) { o.styleOverrides = payload.overrides; });
     return true;
 }
 
@@ -231,10 +247,11 @@ bool reduce(TimelineEditContext& context, const Op::TrimTextReplacement& payload
     const auto index = indexOfID(p.textReplacementOverlays, payload.id);
     if (!index) return false;
     const TimelineSpan span = privacyTrimRange(p, payload.start, payload.end);
-    TimelineTextReplacementOverlay& overlay = p.textReplacementOverlays[*index];
-    overlay.start = span.start;
-    overlay.end = span.end;
-    recentreRepresentativeTime(overlay);
+    p.textReplacementOverlays.update(*index, [&](TimelineTextReplacementOverlay& overlay) {
+        overlay.start = span.start;
+        overlay.end = span.end;
+        recentreRepresentativeTime(overlay);
+    });
     sortByStartIfNeeded(p.textReplacementOverlays);
     return true;
 }

@@ -38,8 +38,26 @@ constexpr double zoomKeyframeDuplicateOffset = 4.5;
 
 template <class Lane>
 std::ptrdiff_t indexOf(const Lane& lane, const Uuid& id) {
-    auto found = std::find_if(lane.begin(), lane.end(), [&](const auto& i) { return i.id == id; });
-    return found == lane.end() ? -1 : found - lane.begin();
+    // A piece-table lane is searched in its arrays: ids are never re-timed.
+    if constexpr (requires { lane.indexOfStored([](const auto&) { return true; }); }) {
+        const std::size_t i = lane.indexOfStored([&](const auto& item) { return item.id == id; });
+        return i == lane.size() ? -1 : static_cast<std::ptrdiff_t>(i);
+    } else {
+        auto found =
+            std::find_if(lane.begin(), lane.end(), [&](const auto& i) { return i.id == id; });
+        return found == lane.end() ? -1 : found - lane.begin();
+    }
+}
+
+// `visit(id, start, end)` for each item of a lane, a piece-table lane's read in its arrays.
+template <class Lane, class Visit>
+void forEachSpan(const Lane& lane, Visit visit) {
+    if constexpr (requires { lane.forEachStored([](const auto&, const LaneTimeMap&) {}); })
+        lane.forEachStored([&](const auto& item, const LaneTimeMap& at) {
+            visit(item.id, at(item.start), at(item.end));
+        });
+    else
+        for (const auto& item : lane) visit(item.id, item.start, item.end);
 }
 
 TimelineZoomGenerationProvenance manualUserEditedProvenance() {
@@ -77,18 +95,20 @@ std::optional<RangeEdit> boundedRangeEdit(const TimelineProject& project, Lane& 
     const std::ptrdiff_t found = indexOf(lane, id);
     if (found < 0) return std::nullopt;
     const std::size_t index = static_cast<std::size_t>(found);
-    const double currentStart = lane[index].start;
-    const double currentEnd = lane[index].end;
+    double currentStart = 0, currentEnd = 0;
+    forEachSpan(lane, [&, i = std::size_t{0}](const Uuid&, double s, double e) mutable {
+        if (i++ == index) currentStart = s, currentEnd = e;
+    });
 
     std::optional<double> previousEnd;
     std::optional<double> nextStart;
-    for (const auto& other : lane) {
-        if (other.id == id) continue;
-        if (other.end <= currentStart)
-            previousEnd = std::max(previousEnd.value_or(other.end), other.end);
-        if (other.start >= currentEnd)
-            nextStart = std::min(nextStart.value_or(other.start), other.start);
-    }
+    forEachSpan(lane, [&](const Uuid& otherID, double otherStart, double otherEnd) {
+        if (otherID == id) return;
+        if (otherEnd <= currentStart)
+            previousEnd = std::max(previousEnd.value_or(otherEnd), otherEnd);
+        if (otherStart >= currentEnd)
+            nextStart = std::min(nextStart.value_or(otherStart), otherStart);
+    });
 
     const double s = clampedTimelineTime(project, start);
     const double e = clampedTimelineTime(project, end);
@@ -118,8 +138,15 @@ std::optional<RangeEdit> boundedRangeEdit(const TimelineProject& project, Lane& 
             if (newEnd < newStart) newStart = std::max(0.0, newEnd - minimumLength);
             break;
     }
-    lane[index].start = newStart;
-    lane[index].end = newEnd;
+    if constexpr (requires { lane.storedAt(index); }) {
+        lane.update(index, [&](auto& item) {
+            item.start = newStart;
+            item.end = newEnd;
+        });
+    } else {
+        lane[index].start = newStart;
+        lane[index].end = newEnd;
+    }
     return RangeEdit{index, currentStart};
 }
 
@@ -164,7 +191,7 @@ bool addZoomSegment(TimelineProject& project, const Op::AddZoomSegment& op) {
     segment.generationProvenance = manualUserEditedProvenance();
 
     const Uuid id = segment.id;
-    project.zoomSegments.push_back(std::move(segment));
+    project.zoomSegments.insertByTime(std::move(segment));
     sortZoomSegments(project);
     revealTrack(project, TimelineTrackKind::zoom);
     project.selectedZoomSegmentID = id;
@@ -177,16 +204,17 @@ bool setZoomSegmentRange(TimelineProject& project, const Op::SetZoomSegmentRange
         boundedRangeEdit(project, project.zoomSegments, op.id, op.start, op.end, op.mode,
                          timelineMinimumRangeLength);
     if (!edit) return false;
-    TimelineZoomSegment& segment = project.zoomSegments[edit->index];
-    if (op.mode == TimelineClipEditMode::move) {
-        const double shift = segment.start - edit->previousStart;
-        for (TimelineZoomCameraPathTarget& target : segment.cameraPath) target.t += shift;
-    } else {
-        erase_if(segment.cameraPath, [&](const TimelineZoomCameraPathTarget& target) {
-            return target.t < segment.start || target.t > segment.end;
-        });
-    }
-    clampCameraPathEases(segment);
+    project.zoomSegments.update(edit->index, [&](TimelineZoomSegment& segment) {
+        if (op.mode == TimelineClipEditMode::move) {
+            const double shift = segment.start - edit->previousStart;
+            for (TimelineZoomCameraPathTarget& target : segment.cameraPath) target.t += shift;
+        } else {
+            erase_if(segment.cameraPath, [&](const TimelineZoomCameraPathTarget& target) {
+                return target.t < segment.start || target.t > segment.end;
+            });
+        }
+        clampCameraPathEases(segment);
+    });
     markZoomSegmentUserEdited(project, static_cast<std::ptrdiff_t>(edit->index));
     sortZoomSegments(project);
     return true;
@@ -197,7 +225,7 @@ template <class Change>
 bool editZoomSegment(TimelineProject& project, const Uuid& id, Change change) {
     const std::ptrdiff_t index = indexOf(project.zoomSegments, id);
     if (index < 0) return false;
-    change(project.zoomSegments[static_cast<std::size_t>(index)]);
+    project.zoomSegments.update(static_cast<std::size_t>(index), change);
     markZoomSegmentUserEdited(project, index);
     return true;
 }
@@ -226,7 +254,7 @@ bool setZoomSegmentTransitionDuration(TimelineProject& project,
 bool deleteZoomSegment(TimelineProject& project, const Uuid& id) {
     if (indexOf(project.zoomSegments, id) < 0) return false;
     const TimelineOutPointPlacement outPoint = outPointPlacement(project);
-    erase_if(project.zoomSegments, [&](const TimelineZoomSegment& s) { return s.id == id; });
+    project.zoomSegments.removeStoredIf([&](const TimelineZoomSegment& s) { return s.id == id; });
     project.selectedTimelineItems.erase(TimelineSelectionItem::zoomSegment(id));
     if (project.selectedZoomSegmentID == id) {
         project.selectedZoomSegmentID.reset();
@@ -260,7 +288,7 @@ bool duplicateZoomSegment(TimelineProject& project, const Uuid& id) {
     }
 
     const Uuid copyID = copy.id;
-    project.zoomSegments.push_back(std::move(copy));
+    project.zoomSegments.insertByTime(std::move(copy));
     sortZoomSegments(project);
     project.selectedZoomSegmentID = copyID;
     return true;
@@ -271,7 +299,7 @@ bool duplicateZoomSegment(TimelineProject& project, const Uuid& id) {
 bool addZoomCameraKeyframe(TimelineProject& project, const Op::AddZoomCameraKeyframe& op) {
     const std::ptrdiff_t index = indexOf(project.zoomSegments, op.segmentID);
     if (index < 0) return false;
-    TimelineZoomSegment& segment = project.zoomSegments[static_cast<std::size_t>(index)];
+    TimelineZoomSegment segment = project.zoomSegments[static_cast<std::size_t>(index)];
     const double t =
         clampedNaNTo(op.t, segment.start, std::max(segment.start, segment.end), segment.start);
     for (const TimelineZoomCameraPathTarget& target : segment.cameraPath)
@@ -291,6 +319,7 @@ bool addZoomCameraKeyframe(TimelineProject& project, const Op::AddZoomCameraKeyf
     keyframe.curve = TimelineZoomCurve::smooth;
     segment.cameraPath.push_back(keyframe);
     sortCameraPath(segment);
+    project.zoomSegments.set(static_cast<std::size_t>(index), std::move(segment));
     markZoomSegmentUserEdited(project, index);
     return true;
 }
@@ -301,10 +330,11 @@ bool editCameraKeyframe(TimelineProject& project, const Uuid& segmentID, const U
                         Change change) {
     const std::ptrdiff_t index = indexOf(project.zoomSegments, segmentID);
     if (index < 0) return false;
-    TimelineZoomSegment& segment = project.zoomSegments[static_cast<std::size_t>(index)];
+    TimelineZoomSegment segment = project.zoomSegments[static_cast<std::size_t>(index)];
     const std::ptrdiff_t keyframe = indexOf(segment.cameraPath, id);
     if (keyframe < 0) return false;
     change(segment, segment.cameraPath[static_cast<std::size_t>(keyframe)]);
+    project.zoomSegments.set(static_cast<std::size_t>(index), std::move(segment));
     markZoomSegmentUserEdited(project, index);
     return true;
 }

@@ -40,7 +40,13 @@ void closeClipSpan(TimelineProject& project, const std::string& trackID, double 
 
 template <class Lane>
 auto firstWithID(Lane& lane, const Uuid& id) {
-    return std::find_if(lane.begin(), lane.end(), [&](const auto& item) { return item.id == id; });
+    // A piece-table lane is searched in its arrays: ids are never re-timed.
+    if constexpr (requires { lane.indexOfStored([](const auto&) { return true; }); })
+        return lane.begin() + static_cast<std::ptrdiff_t>(lane.indexOfStored(
+                                  [&](const auto& item) { return item.id == id; }));
+    else
+        return std::find_if(lane.begin(), lane.end(),
+                            [&](const auto& item) { return item.id == id; });
 }
 
 template <class Lane>
@@ -50,22 +56,28 @@ bool containsID(const Lane& lane, const Uuid& id) {
 
 template <class Lane>
 bool removeAllWithID(Lane& lane, const Uuid& id) {
-    return erase_if(lane, [&](const auto& item) { return item.id == id; }) > 0;
+    if constexpr (requires { lane.removeStoredIf([](const auto&) { return true; }); })
+        return lane.removeStoredIf([&](const auto& item) { return item.id == id; }) > 0;
+    else
+        return erase_if(lane, [&](const auto& item) { return item.id == id; }) > 0;
 }
 
 bool isManualWithID(const TimelineRedactionDetection& detection, const Uuid& id) {
     return detection.id == id && detection.origin == TimelineRedactionOrigin::manual;
 }
 
-const TimelineRedactionDetection* manualDetection(const TimelineProject& project, const Uuid& id) {
-    for (const auto& detection : project.redactionDetections)
-        if (isManualWithID(detection, id)) return &detection;
-    return nullptr;
+std::optional<TimelineTimeRange> manualDetectionRange(const TimelineProject& project,
+                                                      const Uuid& id) {
+    const auto& lane = project.redactionDetections;
+    const std::size_t i = lane.indexOfStored([&](const auto& d) { return isManualWithID(d, id); });
+    if (i == lane.size()) return std::nullopt;
+    const auto [stored, map] = lane.storedAt(i);
+    return TimelineTimeRange{map(stored.start), map(stored.end)};
 }
 
 bool removeManualDetections(TimelineProject& project, const Uuid& id) {
-    return erase_if(project.redactionDetections,
-                    [&](const auto& d) { return isManualWithID(d, id); }) > 0;
+    return project.redactionDetections.removeStoredIf(
+               [&](const auto& d) { return isManualWithID(d, id); }) > 0;
 }
 
 template <class Lane>
@@ -100,12 +112,14 @@ std::optional<TimelineTimeRange> boundaryTransitionRange(const TimelineProject& 
 
 // A redaction or text replacement hides something at fixed recorded frames: deleting one must
 // not shift the others off what they hide, so only the item itself goes.
+// `matches` reads fields that no edit re-times.
 template <class Lane, class Matches>
 bool removePrivacyItemKeepingOthers(Lane& lane, Matches matches) {
-    auto found = std::find_if(lane.begin(), lane.end(), matches);
-    if (found == lane.end()) return false;
-    if (!(found->end - found->start > 0)) return false;
-    erase_if(lane, matches);
+    const std::size_t i = lane.indexOfStored(matches);
+    if (i == lane.size()) return false;
+    const auto [stored, map] = lane.storedAt(i);
+    if (!(map(stored.end) - map(stored.start) > 0)) return false;
+    lane.removeStoredIf(matches);
     return true;
 }
 
@@ -192,9 +206,7 @@ std::optional<TimelineTimeRange> selectionItemTimeRange(const TimelineProject& p
             else if constexpr (std::is_same_v<C, Item::SubtitleSegment>)
                 return rangeOf(p.subtitleSegments, c.value);
             else if constexpr (std::is_same_v<C, Item::RedactionDetection>) {
-                const auto* detection = manualDetection(p, c.value);
-                if (!detection) return std::nullopt;
-                return TimelineTimeRange{detection->start, detection->end};
+                return manualDetectionRange(p, c.value);
             } else if constexpr (std::is_same_v<C, Item::TextReplacementOverlay>)
                 return rangeOf(p.textReplacementOverlays, c.value);
             else if constexpr (std::is_same_v<C, Item::WebcamLayoutSegment>)

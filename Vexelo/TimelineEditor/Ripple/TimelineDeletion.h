@@ -77,8 +77,13 @@ bool rippleDeleteLaneItem(const Uuid& id, CowVector<Item>& lane, StartField star
 template <class Item, class Timing, class StartField, class EndField>
 void shiftLaneItemsFrom(RecordedLane<Item, Timing>& lane, StartField startField, EndField endField,
                         double from, double length) {
-    const std::size_t tailFrom =
-        lane.isSortedByTime() && from - length >= 0 ? lane.lowerBoundTime(from) : lane.size();
+    // Whole slices would move nested times too, which this shift leaves where they are.
+    constexpr bool nested = requires {
+        Timing::retimesNestedTimes;
+    };
+    const std::size_t tailFrom = !nested && lane.isSortedByTime() && from - length >= 0
+                                     ? lane.lowerBoundTime(from)
+                                     : lane.size();
     lane.rewrite(
         tailFrom, LaneTimeMap{1, -length},
         [&](const Item& stored, const LaneTimeMap& map) { return map(stored.*startField) >= from; },

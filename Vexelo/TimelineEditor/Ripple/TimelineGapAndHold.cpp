@@ -100,10 +100,29 @@ void shiftEditableRangeLanes(TimelineProject& p, const GapShift& shift) {
                    &TimelineTranscriptWord::end);
     shiftRangeLane(p.autoEditSuggestions, shift, &TimelineAutoEditSuggestion::start,
                    &TimelineAutoEditSuggestion::end);
-    for (auto& segment : p.zoomSegments) {
-        shift.range(segment, &TimelineZoomSegment::start, &TimelineZoomSegment::end);
-        for (auto& target : segment.cameraPath) target.t = shift.point(target.t);
-    }
+    // A segment moves whole, unread, when it and its camera targets lie on one side of the gap.
+    p.zoomSegments.mapEach(
+        [&](const TimelineZoomSegment& stored,
+            const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+            const auto& path = stored.cameraPath;
+            auto targetsBefore = [&] {
+                return std::all_of(path.begin(), path.end(),
+                                   [&](const auto& target) { return at(target.t) < shift.at; });
+            };
+            auto targetsAfter = [&] {
+                return std::all_of(path.begin(), path.end(),
+                                   [&](const auto& target) { return at(target.t) >= shift.at; });
+            };
+            if (at(stored.end) <= shift.at && targetsBefore()) return LaneTimeMap{};
+            if (at(stored.start) >= shift.at && targetsAfter())
+                return LaneTimeMap{1, shift.duration};
+            return std::nullopt;
+        },
+        [&](TimelineZoomSegment segment) -> std::optional<TimelineZoomSegment> {
+            shift.range(segment, &TimelineZoomSegment::start, &TimelineZoomSegment::end);
+            for (auto& target : segment.cameraPath) target.t = shift.point(target.t);
+            return segment;
+        });
     shiftRangeLane(p.punch3DSegments, shift, &TimelinePunch3DSegment::start,
                    &TimelinePunch3DSegment::end);
     shiftRangeLane(p.webcamLayoutSegments, shift, &TimelineWebcamLayoutSegment::start,
@@ -122,8 +141,8 @@ void sortLanesAfterGap(TimelineProject& project) {
     sortCursorVisibilitySegments(project);
     sortTranscriptWords(project);
     stableSortByStart(project.autoEditSuggestions);
-    stableSortByStart(project.redactionDetections);
-    stableSortByStart(project.textReplacementOverlays);
+    sortByStartIfNeeded(project.redactionDetections);
+    sortByStartIfNeeded(project.textReplacementOverlays);
 }
 
 }  // namespace

@@ -276,29 +276,46 @@ std::vector<Item> mappedItems(const TimeMap& map, const Item& item, bool asCopie
     return out;
 }
 
+// The map of the one linear piece that holds every time of the item (read through `at`, its
+// slice's map), its end before the piece's: mappedItems would move each of them by that map and
+// add no sample, so the item can move without being read. None otherwise.
 template <class Item>
-bool mapLane(CowVector<Item>& lane, const TimeMap& map) {
-    bool changed = false;
-    std::vector<Item> out;
-    out.reserve(lane.size());
-    for (const Item& item : std::as_const(lane)) {
-        if (!std::isfinite(item.start) || !std::isfinite(item.end) || !(item.start <= item.end) ||
-            mapLeavesItem(map, item)) {
-            out.push_back(item);
-            continue;
-        }
-        auto mapped = mappedItems(map, item, false);
-        if (mapped.size() == 1 && mapped.front() == item) {
-            out.push_back(item);
-            continue;
-        }
-        changed = true;
-        for (Item& m : mapped) out.push_back(std::move(m));
-    }
-    if (!changed) return false;
-    sortByStartIfNeeded(out);
-    lane = std::move(out);
-    return true;
+std::optional<LaneTimeMap> linearPieceMap(const TimeMap& map, const Item& stored,
+                                          const LaneTimeMap& at) {
+    const auto index = map.pieceContaining(at(stored.start));
+    if (!index || map.pieces[*index].held) return std::nullopt;
+    const MapPiece& piece = map.pieces[*index];
+    const auto inside = [&](double t) { return piece.from <= t && t < piece.to; };
+    if (!(at(stored.end) < piece.to) || !inside(at(stored.representativeTime)) ||
+        (stored.anchorTime && !inside(at(*stored.anchorTime))))
+        return std::nullopt;
+    for (const auto& sample : stored.samples)
+        if (!inside(at(sample.t))) return std::nullopt;
+    return LaneTimeMap{piece.scale, piece.offset};
+}
+
+// Items that move by one piece's map keep their arrays; only those the map splits, clips or
+// gives boundary samples are read and rebuilt.
+template <class Item, class Timing>
+bool mapLane(RecordedLane<Item, Timing>& lane, const TimeMap& map) {
+    const bool changed = lane.retimeEach(
+        [&](const Item& stored, const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+            const double start = at(stored.start), end = at(stored.end);
+            if (!std::isfinite(start) || !std::isfinite(end) || !(start <= end))
+                return LaneTimeMap{};
+            if (auto linear = linearPieceMap(map, stored, at)) return linear;
+            Item item = stored;
+            if (!at.isIdentity()) Timing::retime(item, at);
+            if (mapLeavesItem(map, item)) return LaneTimeMap{};
+            auto mapped = mappedItems(map, item, false);
+            if (mapped.size() == 1 && mapped.front() == item) return LaneTimeMap{};
+            return std::nullopt;
+        },
+        [&](Item item, std::vector<Item>& out) {
+            for (Item& m : mappedItems(map, item, false)) out.push_back(std::move(m));
+        });
+    if (changed) sortByStartIfNeeded(lane);
+    return changed;
 }
 
 bool mapPrivacyLanes(TimelineProject& project, const TimeMap& map) {
@@ -307,8 +324,10 @@ bool mapPrivacyLanes(TimelineProject& project, const TimeMap& map) {
     return changed;
 }
 
-template <class Item>
-bool copyIntoLane(CowVector<Item>& lane, const TimeMap& map) {
+// The copies go in by start after the items already there, which keep their slices.
+template <class Lane>
+bool copyIntoLane(Lane& lane, const TimeMap& map) {
+    using Item = typename Lane::value_type;
     std::vector<Item> copies;
     for (const Item& item : lane) {
         if (!std::isfinite(item.start) || !std::isfinite(item.end) || !(item.start <= item.end))
@@ -316,8 +335,7 @@ bool copyIntoLane(CowVector<Item>& lane, const TimeMap& map) {
         for (Item& copy : mappedItems(map, item, true)) copies.push_back(std::move(copy));
     }
     if (copies.empty()) return false;
-    lane.insert(lane.end(), copies.begin(), copies.end());
-    sortByStartIfNeeded(lane);
+    lane.merge(Lane(std::move(copies)));
     return true;
 }
 
@@ -333,23 +351,31 @@ double remapped(const std::function<double(double)>& f, double t) {
 }
 
 template <class Item>
-bool remapLane(CowVector<Item>& lane, const std::function<double(double)>& f) {
-    bool changed = false;
-    for (Item& item : lane) {
-        Item mapped = item;
-        double start = remapped(f, item.start);
-        double end = remapped(f, item.end);
-        mapped.start = std::min(start, end);
-        mapped.end = std::max(start, end);
-        mapped.representativeTime = remapped(f, item.representativeTime);
-        if (item.anchorTime) mapped.anchorTime = remapped(f, *item.anchorTime);
-        std::vector<TimelineRedactionSample> samples = item.samples.elements();
-        for (auto& s : samples) s.t = remapped(f, s.t);
-        if (samples != item.samples.elements()) mapped.samples = CowArray(std::move(samples));
-        if (mapped == item) continue;
-        item = std::move(mapped);
-        changed = true;
-    }
+Item remappedItem(const std::function<double(double)>& f, const Item& item) {
+    Item mapped = item;
+    double start = remapped(f, item.start);
+    double end = remapped(f, item.end);
+    mapped.start = std::min(start, end);
+    mapped.end = std::max(start, end);
+    mapped.representativeTime = remapped(f, item.representativeTime);
+    if (item.anchorTime) mapped.anchorTime = remapped(f, *item.anchorTime);
+    std::vector<TimelineRedactionSample> samples = item.samples.elements();
+    for (auto& s : samples) s.t = remapped(f, s.t);
+    if (samples != item.samples.elements()) mapped.samples = CowArray(std::move(samples));
+    return mapped;
+}
+
+// Any function: each item is read, and only those it changes are rebuilt.
+template <class Item, class Timing>
+bool remapLane(RecordedLane<Item, Timing>& lane, const std::function<double(double)>& f) {
+    const bool changed = lane.retimeEach(
+        [&](const Item& stored, const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+            Item item = stored;
+            if (!at.isIdentity()) Timing::retime(item, at);
+            if (remappedItem(f, item) == item) return LaneTimeMap{};
+            return std::nullopt;
+        },
+        [&](Item item, std::vector<Item>& out) { out.push_back(remappedItem(f, item)); });
     if (changed) sortByStartIfNeeded(lane);
     return changed;
 }

@@ -267,11 +267,54 @@ bool cutAgentEvents(AgentEventLane& lane, const Cut& cut) {
         });
 }
 
-bool dropShortZoomSegments(TimelineProject& project) {
-    return rebuildLane(project.zoomSegments, [](const TimelineZoomSegment& s) {
-        return s.end - s.start < kShortestZoomSegment ? Outcome<TimelineZoomSegment>::drop()
-                                                      : Outcome<TimelineZoomSegment>::keep();
+// Item by item through `fn` (as rebuildLane), but an item for which `moves(stored, map)` gives a
+// map moves by it without being read: `moves` gives one only where `fn` would move each of the
+// item's times by it.
+template <class T, class Timing, class Moves, class Fn>
+bool rebuildLane(RecordedLane<T, Timing>& lane, Moves moves, Fn fn) {
+    return lane.mapEach(moves, [&](const T& item) -> std::optional<T> {
+        Outcome<T> outcome = fn(item);
+        if (outcome.dropped) return std::nullopt;
+        if (outcome.replacement) return std::move(outcome.replacement);
+        return item;
     });
+}
+
+// Whether the segment keeps its camera targets as they are when its times and theirs go through
+// `map`, within the project and inside its new range, as followingZoomSegment keeps them with
+// `time`.
+template <class TimeFn>
+bool zoomSegmentMovesWhole(const TimelineProject& project, const TimelineZoomSegment& stored,
+                           const LaneTimeMap& at, const LaneTimeMap& map, TimeFn time) {
+    const double start = map(at(stored.start)), end = map(at(stored.end));
+    if (clampedToProject(project, start) != start || clampedToProject(project, end) != end)
+        return false;
+    return std::all_of(stored.cameraPath.begin(), stored.cameraPath.end(), [&](const auto& target) {
+        const std::optional<double> t = time(at(target.t));
+        return t && *t == map(at(target.t)) && start <= *t && *t <= end;
+    });
+}
+
+// The map a cut moves a range by when it moves it whole: none for one it drops or shortens, or
+// one whose times are not in order.
+std::optional<LaneTimeMap> wholeRangeMap(const Cut& cut, double start, double end) {
+    if (!(start <= end)) return std::nullopt;
+    if (end <= cut.start) return LaneTimeMap{};
+    if (start >= cut.end) return cut.ripple ? LaneTimeMap{1, -cut.length()} : LaneTimeMap{};
+    return std::nullopt;
+}
+
+bool dropShortZoomSegments(TimelineProject& project) {
+    return rebuildLane(
+        project.zoomSegments,
+        [](const TimelineZoomSegment& stored, const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+            if (at(stored.end) - at(stored.start) < kShortestZoomSegment) return std::nullopt;
+            return LaneTimeMap{};
+        },
+        [](const TimelineZoomSegment& s) {
+            return s.end - s.start < kShortestZoomSegment ? Outcome<TimelineZoomSegment>::drop()
+                                                          : Outcome<TimelineZoomSegment>::keep();
+        });
 }
 
 }  // namespace
@@ -347,8 +390,11 @@ std::vector<TimelineZoomSegment> zoomSegmentPiecesOutsideRange(const TimelinePro
 
 bool clearStaleZoomSegmentSelection(TimelineProject& project) {
     if (!project.selectedZoomSegmentID) return false;
-    for (const auto& s : project.zoomSegments)
-        if (s.id == *project.selectedZoomSegmentID) return false;
+    const auto& segments = project.zoomSegments;
+    if (segments.indexOfStored([&](const auto& s) {
+            return s.id == *project.selectedZoomSegmentID;
+        }) < segments.size())
+        return false;
     project.selectedZoomSegmentID.reset();
     return true;
 }
@@ -361,30 +407,42 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
         rebuildLane(p.zoomKeyframes, [&](const auto& k) { return cutPointItem(cut, k); });
 
     if (ripple) {
-        changed = rebuildLane(p.zoomSegments,
-                              [&](const TimelineZoomSegment& s) {
-                                  using O = Outcome<TimelineZoomSegment>;
-                                  auto r = cut.range(s.start, s.end);
-                                  if (!r) return O::drop();
-                                  auto kept =
-                                      followingZoomSegment(p, s, r->first, r->second,
+        changed = rebuildLane(
+                      p.zoomSegments,
+                      [&](const TimelineZoomSegment& stored,
+                          const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                          auto map = wholeRangeMap(cut, at(stored.start), at(stored.end));
+                          if (!map || !zoomSegmentMovesWhole(p, stored, at, *map, [&](double t) {
+                                  return cut.point(t);
+                              }))
+                              return std::nullopt;
+                          return map;
+                      },
+                      [&](const TimelineZoomSegment& s) {
+                          using O = Outcome<TimelineZoomSegment>;
+                          auto r = cut.range(s.start, s.end);
+                          if (!r) return O::drop();
+                          auto kept = followingZoomSegment(p, s, r->first, r->second,
                                                            [&](double t) { return cut.point(t); });
-                                  if (kept == s) return O::keep();
-                                  return O::replace(std::move(kept));
-                              }) ||
+                          if (kept == s) return O::keep();
+                          return O::replace(std::move(kept));
+                      }) ||
                   changed;
     } else {
-        std::vector<TimelineZoomSegment> pieces;
-        bool split = false;
-        for (const auto& s : p.zoomSegments) {
-            auto outside = zoomSegmentPiecesOutsideRange(p, s, start, end);
-            if (!(outside.size() == 1 && outside.front() == s)) split = true;
-            pieces.insert(pieces.end(), outside.begin(), outside.end());
-        }
-        if (split) {
-            p.zoomSegments = std::move(pieces);
-            changed = true;
-        }
+        // Only the segments the range reaches into are read and split.
+        changed = p.zoomSegments.retimeEach(
+                      [&](const TimelineZoomSegment& stored,
+                          const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                          const double s = at(stored.start), e = at(stored.end);
+                          if (e <= start + kSpanTolerance || s >= end - kSpanTolerance)
+                              return LaneTimeMap{};
+                          return std::nullopt;
+                      },
+                      [&](const TimelineZoomSegment& s, std::vector<TimelineZoomSegment>& out) {
+                          for (auto& piece : zoomSegmentPiecesOutsideRange(p, s, start, end))
+                              out.push_back(std::move(piece));
+                      }) ||
+                  changed;
     }
     changed = dropShortZoomSegments(p) || changed;
 
@@ -394,11 +452,15 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                                                   &TimelinePunch3DSegment::end);
                           }) ||
               changed;
-    changed = rebuildLane(p.annotations,
-                          [&](const TimelineAnnotation& a) {
-                              return cutRangeItem(cut, a, &TimelineAnnotation::startTime,
-                                                  &TimelineAnnotation::endTime);
-                          }) ||
+    changed = rebuildLane(
+                  p.annotations,
+                  [&](const TimelineAnnotation& stored, const LaneTimeMap& at) {
+                      return wholeRangeMap(cut, at(stored.startTime), at(stored.endTime));
+                  },
+                  [&](const TimelineAnnotation& a) {
+                      return cutRangeItem(cut, a, &TimelineAnnotation::startTime,
+                                          &TimelineAnnotation::endTime);
+                  }) ||
               changed;
     changed = rebuildLane(p.visualAssets,
                           [&](const TimelineVisualAsset& a) {
@@ -435,26 +497,32 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
     const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
     bool changed =
         rebuildLane(p.zoomKeyframes, [&](const auto& k) { return movePointItem(move, k); });
-    changed = rebuildLane(p.zoomSegments,
-                          [&](const TimelineZoomSegment& s) {
-                              using O = Outcome<TimelineZoomSegment>;
-                              switch (move.range(s.start, s.end)) {
-                                  case Move::Fate::dropped:
-                                      return O::drop();
-                                  case Move::Fate::stays:
-                                      return O::keep();
-                                  case Move::Fate::moves:
-                                      break;
-                              }
-                              double newStart = move.clamped(s.start + move.delta());
-                              double newEnd = move.clamped(s.end + move.delta());
-                              auto moved =
-                                  followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
-                                      return std::optional(move.clamped(t + move.delta()));
-                                  });
-                              if (moved == s) return O::keep();
-                              return O::replace(std::move(moved));
-                          }) ||
+    changed = rebuildLane(
+                  p.zoomSegments,
+                  [&](const TimelineZoomSegment& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      if (move.range(at(stored.start), at(stored.end)) == Move::Fate::stays)
+                          return LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineZoomSegment& s) {
+                      using O = Outcome<TimelineZoomSegment>;
+                      switch (move.range(s.start, s.end)) {
+                          case Move::Fate::dropped:
+                              return O::drop();
+                          case Move::Fate::stays:
+                              return O::keep();
+                          case Move::Fate::moves:
+                              break;
+                      }
+                      double newStart = move.clamped(s.start + move.delta());
+                      double newEnd = move.clamped(s.end + move.delta());
+                      auto moved = followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
+                          return std::optional(move.clamped(t + move.delta()));
+                      });
+                      if (moved == s) return O::keep();
+                      return O::replace(std::move(moved));
+                  }) ||
               changed;
     changed = rebuildLane(p.punch3DSegments,
                           [&](const TimelinePunch3DSegment& s) {
@@ -462,11 +530,18 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
                                                    &TimelinePunch3DSegment::end);
                           }) ||
               changed;
-    changed = rebuildLane(p.annotations,
-                          [&](const TimelineAnnotation& a) {
-                              return moveRangeItem(move, a, &TimelineAnnotation::startTime,
-                                                   &TimelineAnnotation::endTime);
-                          }) ||
+    changed = rebuildLane(
+                  p.annotations,
+                  [&](const TimelineAnnotation& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      if (move.range(at(stored.startTime), at(stored.endTime)) == Move::Fate::stays)
+                          return LaneTimeMap{};
+                      return std::nullopt;
+                  },
+                  [&](const TimelineAnnotation& a) {
+                      return moveRangeItem(move, a, &TimelineAnnotation::startTime,
+                                           &TimelineAnnotation::endTime);
+                  }) ||
               changed;
     changed = rebuildLane(p.visualAssets,
                           [&](const TimelineVisualAsset& a) {

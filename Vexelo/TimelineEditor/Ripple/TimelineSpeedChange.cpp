@@ -174,12 +174,31 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
         }
     }
     // The camera targets frame recorded moments, so they follow their frames like everything else.
-    changed =
-        mapRangeLane(p.zoomSegments, &TimelineZoomSegment::start, &TimelineZoomSegment::end, map,
-                     [&](TimelineZoomSegment& segment) {
-                         for (auto& target : segment.cameraPath) target.t = map(target.t);
-                     }) ||
-        changed;
+    // A segment whose times all lie before the range stays and one whose times all lie after it
+    // moves whole, unread.
+    changed = p.zoomSegments.mapEach(
+                  [&](const TimelineZoomSegment& stored,
+                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+                      const double s = at(stored.start), e = at(stored.end);
+                      if (!(map(s) < map(e))) return std::nullopt;
+                      bool before = s <= map.a && e <= map.a, after = s >= map.b && e >= map.b;
+                      for (const auto& target : stored.cameraPath) {
+                          before = before && at(target.t) <= map.a;
+                          after = after && at(target.t) >= map.b;
+                      }
+                      if (before) return LaneTimeMap{};
+                      if (after) return LaneTimeMap{1, map.ripple ? map.newEnd - map.b : 0};
+                      return std::nullopt;
+                  },
+                  [&](TimelineZoomSegment segment) -> std::optional<TimelineZoomSegment> {
+                      const double s = map(segment.start), e = map(segment.end);
+                      if (!(s < e)) return std::nullopt;
+                      segment.start = s;
+                      segment.end = e;
+                      for (auto& target : segment.cameraPath) target.t = map(target.t);
+                      return segment;
+                  }) ||
+              changed;
     changed = mapRangeLane(p.punch3DSegments, &TimelinePunch3DSegment::start,
                            &TimelinePunch3DSegment::end, map) ||
               changed;

@@ -63,7 +63,7 @@ bool addZoomSegmentFromSuggestion(TimelineProject& project,
     segment.generationProvenance = provenance;
     segment.cameraPath.clear();
 
-    project.zoomSegments.push_back(std::move(segment));
+    project.zoomSegments.insertByTime(std::move(segment));
     sortZoomSegments(project);
     revealTrack(project, TimelineTrackKind::zoom);
     project.selectedZoomSegmentID = suggestion.id;

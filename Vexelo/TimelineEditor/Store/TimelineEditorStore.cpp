@@ -26,11 +26,17 @@ using Property = TimelineEditorStoreProperty;
 constexpr int currentSamplesSmoothingVersion = 2;
 
 TimelineProject withSmoothedTextReplacementSamples(TimelineProject project) {
-    for (TimelineTextReplacementOverlay& overlay : project.textReplacementOverlays) {
-        if (overlay.samplesSmoothingVersion == currentSamplesSmoothingVersion) continue;
-        overlay.samples = smoothedRedactionSamples(overlay.samples);
-        overlay.samplesSmoothingVersion = currentSamplesSmoothingVersion;
-    }
+    project.textReplacementOverlays.rewrite(
+        project.textReplacementOverlays.size(), {},
+        [](const TimelineTextReplacementOverlay& stored, const LaneTimeMap&) {
+            return stored.samplesSmoothingVersion != currentSamplesSmoothingVersion;
+        },
+        [](TimelineTextReplacementOverlay overlay,
+           std::vector<TimelineTextReplacementOverlay>& out) {
+            overlay.samples = smoothedRedactionSamples(overlay.samples);
+            overlay.samplesSmoothingVersion = currentSamplesSmoothingVersion;
+            out.push_back(std::move(overlay));
+        });
     return project;
 }
 

@@ -366,14 +366,16 @@ TimelineProject editedHourProject(double density) {
     }
 
     // Redactions found by the scan, tracked over 6 s, and regions drawn by hand, tracked over 5 s.
+    std::vector<TimelineRedactionDetection> redactions;
     for (int k = 0; k < 36; ++k)
-        p.redactionDetections.push_back(
+        redactions.push_back(
             redaction(100.0 * k + 15, 100.0 * k + 21, TimelineRedactionOrigin::ocr, 60));
     for (int k = 0; k < 6; ++k)
-        p.redactionDetections.push_back(
+        redactions.push_back(
             redaction(600.0 * k + 330, 600.0 * k + 335, TimelineRedactionOrigin::manual, 30));
-    std::stable_sort(p.redactionDetections.begin(), p.redactionDetections.end(),
+    std::stable_sort(redactions.begin(), redactions.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
+    p.redactionDetections = std::move(redactions);
     for (int k = 0; k < 12; ++k)
         p.textReplacementOverlays.push_back(textReplacement(300.0 * k + 120, 300.0 * k + 126, 60));
 
@@ -797,10 +799,10 @@ std::vector<EditCase> makeEditCases(const TimelineProject& p, double density) {
         s.end += 5;
     }
     add(Op::SetAutoEditSuggestions{.value = std::move(suggestions)});
-    std::vector<TimelineRedactionDetection> rescanned = p.redactionDetections;
+    std::vector<TimelineRedactionDetection> rescanned = p.redactionDetections.toVector();
     rescanned.push_back(redaction(1745, 1751, TimelineRedactionOrigin::ocr, 60));
     add(Op::SetRedactionDetections{.value = std::move(rescanned)});
-    std::vector<TimelineTextReplacementOverlay> retracked = replacements;
+    std::vector<TimelineTextReplacementOverlay> retracked = replacements.toVector();
     retracked.push_back(textReplacement(1755, 1761, 60));
     add(Op::SetTextReplacementOverlays{.value = std::move(retracked)});
     add(Op::AddSubtitleSegment{.start = 1001, .end = 1003.5, .text = "An added line"});

@@ -461,7 +461,7 @@ TEST(ReduceOverlaysAndPrivacy, EditingAGeneratedAnnotationMarksItUserEdited) {
         {"apply preset", Op::ApplyAnnotationPreset{generated.id, titlePresetID}},
     };
     for (const auto& [name, edit] : edits) {
-        p.annotations[1].generationProvenance->isUserEdited = false;
+        p.annotations.update(1, [](auto& a) { a.generationProvenance->isUserEdited = false; });
         ASSERT_TRUE(reduceEdit(p, edit)) << name;
         ASSERT_EQ(p.annotations[1].id, generated.id) << name;
         EXPECT_TRUE(p.annotations[1].generationProvenance->isUserEdited) << name;
@@ -485,12 +485,14 @@ TEST(ReduceOverlaysAndPrivacy, DuplicateAnnotationFollowsItsSourceInTime) {
     };
     for (const Row& row : rows) {
         EditorFixture f = makeEditorFixture();
-        TimelineAnnotation& source = f.project.annotations[0];
-        source.startTime = row.start;
-        source.endTime = row.end;
-        source.zOrder = 3;
-        source.position = {0.2, 0.3, TimelineAnnotationAnchor::bottom};
-        source.generationProvenance = TimelineAnnotationGenerationProvenance{1, "key", false};
+        f.project.annotations.update(0, [&](TimelineAnnotation& source) {
+            source.startTime = row.start;
+            source.endTime = row.end;
+            source.zOrder = 3;
+            source.position = {0.2, 0.3, TimelineAnnotationAnchor::bottom};
+            source.generationProvenance = TimelineAnnotationGenerationProvenance{1, "key", false};
+        });
+        const TimelineAnnotation source = f.project.annotations[0];
         f.project.selectedVisualAssetID = f.visualAsset;
         const TimelineAnnotation sourceCopy = source;
 

@@ -489,8 +489,8 @@ TEST(ReduceOverlaysAndPrivacy, LabelsAreStoredTrimmedAndBlankLabelsAsNone) {
     };
     for (const Row& row : rows) {
         EditorFixture f = makeEditorFixture();
-        f.project.redactionDetections[0].userLabel = "old";
-        f.project.textReplacementOverlays[0].userLabel = "old";
+        f.project.redactionDetections.update(0, [](auto& d) { d.userLabel = "old"; });
+        f.project.textReplacementOverlays.update(0, [](auto& o) { o.userLabel = "old"; });
         ASSERT_TRUE(reduceEdit(f.project, Op::SetRedactionUserLabel{f.manualRedaction, row.label}))
             << row.name;
         ASSERT_TRUE(
@@ -541,9 +541,9 @@ TEST(ReduceOverlaysAndPrivacy, TrackingResultKeepsWhatTheUserSet) {
         ASSERT_TRUE(reduceEdit(p, Op::ReplaceTextReplacementOverlay{fixtureID(1), result}))
             << row.name;
 
-        const TimelineTextReplacementOverlay* o =
+        const std::optional<TimelineTextReplacementOverlay> o =
             fixtures::findByID(p.textReplacementOverlays, fixtureID(1));
-        ASSERT_NE(o, nullptr) << row.name;
+        ASSERT_TRUE(o) << row.name;
         EXPECT_EQ(std::make_pair(o->start, o->end), row.kept) << row.name;
         // Held inside the range at its nearer end.
         EXPECT_EQ(o->representativeTime, row.kept.first) << row.name;

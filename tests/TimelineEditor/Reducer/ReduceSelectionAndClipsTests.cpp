@@ -635,7 +635,8 @@ TEST(ReduceClipOperations, DuplicatingAScreenClipCarriesItsRedactionsAndTextRepl
     // The manual redaction (5…7) lies over the other screen clip and is not copied.
     ASSERT_EQ(p.redactionDetections.size(), 3u);
     EXPECT_TRUE(findByID(p.redactionDetections, f.manualRedaction));
-    const TimelineRedactionDetection* ocr = findByID(p.redactionDetections, f.ocrRedaction);
+    const std::optional<TimelineRedactionDetection> ocr =
+        findByID(p.redactionDetections, f.ocrRedaction);
     ASSERT_TRUE(ocr);
     EXPECT_EQ(*ocr, *findByID(start.redactionDetections, f.ocrRedaction));
     const auto copy = std::find_if(p.redactionDetections.begin(), p.redactionDetections.end(),

@@ -131,8 +131,8 @@ TEST(ReduceZoomAndCursor, AddZoomSegmentFindsRoomNearTheTime) {
         ASSERT_TRUE(reduceEdit(p, op));
         ASSERT_EQ(p.zoomSegments.size(), r.lane.size() + 1);
         ASSERT_TRUE(p.selectedZoomSegmentID);
-        const TimelineZoomSegment* added = findByID(p.zoomSegments, *p.selectedZoomSegmentID);
-        ASSERT_NE(added, nullptr);
+        const auto added = findByID(p.zoomSegments, *p.selectedZoomSegmentID);
+        ASSERT_TRUE(added);
         EXPECT_NEAR(added->start, r.expected->first, 1e-9);
         EXPECT_NEAR(added->end, r.expected->second, 1e-9);
         EXPECT_EQ(fixtures::unsortedLanes(p), Fields{});
@@ -147,7 +147,7 @@ TEST(ReduceZoomAndCursor, AddedZoomSegmentIsAManualUserEditedSmartFraming) {
     p.activityPoints = {TimelineActivityPoint{fixtureID(50), 4.5, 0.8, 0.7, 1, "click"},
                         TimelineActivityPoint{fixtureID(51), 5.5, 0.8, 0.7, 1, "click"}};
     ASSERT_TRUE(reduceEdit(p, Op::AddZoomSegment{.at = 5, .source = "agent"}));
-    const TimelineZoomSegment& s = p.zoomSegments.at(0);
+    const TimelineZoomSegment s = p.zoomSegments[0];
     EXPECT_FALSE(s.id.isNil());
     EXPECT_EQ(s.source, "agent");
     EXPECT_EQ(s.confidence, 1.0f);
@@ -203,7 +203,7 @@ TEST(ReduceZoomAndCursor, ZoomRangeEditStaysBetweenItsNeighbours) {
         TimelineProject p = emptyProject();
         p.zoomSegments = {zoomSegment(A, 0, 2), zoomSegment(B, 5, 7)};
         ASSERT_TRUE(reduceEdit(p, Op::SetZoomSegmentRange{r.id, r.start, r.end, r.mode}));
-        const TimelineZoomSegment* s = findByID(p.zoomSegments, r.id);
+        const auto s = findByID(p.zoomSegments, r.id);
         EXPECT_NEAR(s->start, r.expected.first, 1e-9);
         EXPECT_NEAR(s->end, r.expected.second, 1e-9);
         EXPECT_TRUE(isUserEdited(*s));
@@ -623,7 +623,7 @@ TEST(ReduceZoomAndCursor, CameraKeyframeEditsKeepEasesWithinTheirGaps) {
     ASSERT_TRUE(reduceEdit(p, Op::SetZoomCameraKeyframeEase{A, K2, -1}));
     EXPECT_EQ(path(p)[1].easeDuration, 0);
     p = project();
-    p.zoomSegments[0].cameraPath[1].t = 5.2;
+    p.zoomSegments.update(0, [](auto& s) { s.cameraPath[1].t = 5.2; });
     ASSERT_TRUE(reduceEdit(p, Op::SetZoomCameraKeyframeEase{A, K2, 5}));
     EXPECT_NEAR(*path(p)[1].easeDuration, 1.2, 1e-12);
     p = project();
