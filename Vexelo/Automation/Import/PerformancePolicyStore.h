@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Vexelo/Automation/Import/PerformancePolicy.h"
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {

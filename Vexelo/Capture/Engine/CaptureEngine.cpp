@@ -28,11 +28,6 @@ const Logger& captureEngineLog() {
     return logger;
 }
 
-const Logger& capturePerformanceLog() {
-    static const Logger logger("CapturePerformance");
-    return logger;
-}
-
 // What the engine owns besides its observed state: the platforms it made itself when none were
 // given, the trackers built on them, and the pause clock.
 struct CaptureEngineOwned {

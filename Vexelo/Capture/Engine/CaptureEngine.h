@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/ContextInfo.h"
-#include "Vexelo/Capture/Engine/PerformanceMode.h"
 #include "Vexelo/Capture/Engine/VexelAgentPayloads.h"
 #include "Vexelo/Capture/HostTime.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
@@ -465,7 +465,7 @@ public:
     void requestKeyboardCaptureAccess();
     void setWebcamPresentation(bool visible, bool fullFrame);
     void applyPerformanceMode(PerformanceMode mode, bool lowPowerModeEnabled,
-                              ProcessThermalState thermalState);
+                              ThermalState thermalState);
     void startSetupPreview(const CaptureContentFilter& filter,
                            const CaptureStreamConfiguration& configuration,
                            CaptureCompletion completion);

@@ -20,6 +20,20 @@ namespace vexelo {
 
 namespace {
 
+// The shortest spacing of shown preview frames for a resolved mode.
+double previewIntervalOf(PerformanceMode resolvedMode) {
+    switch (resolvedMode) {
+        case PerformanceMode::highQuality:
+            return 1.0 / 60.0;
+        case PerformanceMode::lowPower:
+            return 1.0 / 15.0;
+        case PerformanceMode::balanced:
+        case PerformanceMode::automatic:
+            break;
+    }
+    return 1.0 / 30.0;
+}
+
 [[noreturn]] void refuseRequest(const std::string& message) {
     throw VexelAgentError::invalidRequest(message);
 }
@@ -68,11 +82,10 @@ void CaptureEngine::setWebcamPresentation(bool visible, bool fullFrame) {
 }
 
 void CaptureEngine::applyPerformanceMode(PerformanceMode mode, bool lowPowerModeEnabled,
-                                         ProcessThermalState thermalState) {
+                                         ThermalState thermalState) {
     selectedPerformanceMode.set(mode);
-    resolvedPerformanceMode.set(
-        vexelo::resolvedPerformanceMode(mode, lowPowerModeEnabled, thermalState));
-    previewMinimumInterval.set(vexelo::previewMinimumInterval(resolvedPerformanceMode()));
+    resolvedPerformanceMode.set(resolved(mode, lowPowerModeEnabled, thermalState));
+    previewMinimumInterval.set(previewIntervalOf(resolvedPerformanceMode()));
 }
 
 bool CaptureEngine::pauseRecording() {

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "Vexelo/Automation/Import/PerformancePolicy.h"
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Model/TimelineExportSettings.h"

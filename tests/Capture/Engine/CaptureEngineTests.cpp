@@ -199,10 +199,24 @@ TEST_F(CaptureEngineTest, LiveSettingsFollowTheActiveRecording) {
     e.setWebcamPresentation(false, true);
     EXPECT_FALSE(e.webcamFullFrame());
 
-    e.applyPerformanceMode(PerformanceMode::automatic, false, ProcessThermalState::serious);
-    EXPECT_EQ(e.resolvedPerformanceMode(), PerformanceMode::lowPower);
-    EXPECT_EQ(e.previewMinimumInterval(), 1.0 / 15.0);
-    EXPECT_EQ(e.selectedPerformanceMode(), PerformanceMode::automatic);
+    using M = PerformanceMode;
+    const struct {
+        M mode;
+        bool lowPower;
+        ThermalState thermal;
+        M resolved;
+        double interval;
+    } modes[] = {
+        {M::automatic, false, ThermalState::serious, M::lowPower, 1.0 / 15.0},
+        {M::automatic, false, ThermalState::fair, M::highQuality, 1.0 / 60.0},
+        {M::balanced, true, ThermalState::critical, M::balanced, 1.0 / 30.0},
+    };
+    for (const auto& row : modes) {
+        e.applyPerformanceMode(row.mode, row.lowPower, row.thermal);
+        EXPECT_EQ(e.selectedPerformanceMode(), row.mode);
+        EXPECT_EQ(e.resolvedPerformanceMode(), row.resolved);
+        EXPECT_EQ(e.previewMinimumInterval(), row.interval);
+    }
 }
 
 std::string agentRefusal(const std::function<void()>& body) {

@@ -1,4 +1,4 @@
-#include "Vexelo/Automation/Import/PerformancePolicy.h"
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 
 #include <algorithm>
 #include <cmath>
