@@ -212,8 +212,8 @@ void applyOverlays(const TimelineSessionDocument& d, TimelineProject& p) {
     replaceOrderedLane(p.transcriptWords, d.transcriptWords, byStart);
     replaceOrdered(p.autoEditSuggestions, d.autoEditSuggestions, byStart);
     replaceOrdered(p.chapters, d.chapters, byStart);
-    replaceOrdered(p.redactionDetections, d.redactionDetections, byStart);
-    replaceOrdered(p.textReplacementOverlays, d.textReplacementOverlays, byStart);
+    replaceOrderedLane(p.redactionDetections, d.redactionDetections, byStart);
+    replaceOrderedLane(p.textReplacementOverlays, d.textReplacementOverlays, byStart);
     takeIfPresent(p.subtitleSettings, d.subtitleSettings);
     takeIfPresent(p.keyboardOverlaySettings, d.keyboardOverlaySettings);
     takeIfPresent(p.watermarkSettings, d.watermarkSettings);
