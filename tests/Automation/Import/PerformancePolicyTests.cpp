@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 

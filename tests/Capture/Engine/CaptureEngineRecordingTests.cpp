@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../Support/ProjectPrinting.h"
 #include "CaptureEngineTestSupport.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/CursorTracker.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
@@ -20,7 +22,9 @@
 #include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -112,6 +116,20 @@ private:
     std::string m_display;
     xcb_window_t m_window = 0;
 };
+
+// Items of a lane rebuilt on every open: equal but for their ids, with times equal to 1e-9 s.
+template <class Lane>
+void expectSameRebuiltLane(const Lane& reopened, const Lane& edited, const char* lane) {
+    ASSERT_EQ(reopened.size(), edited.size()) << lane;
+    for (std::size_t i = 0; i < edited.size(); ++i) {
+        auto a = reopened[i];
+        const auto b = edited[i];
+        if constexpr (requires { a.id = b.id; }) a.id = b.id;
+        EXPECT_NEAR(a.t, b.t, 1e-9) << lane << " item " << i;
+        a.t = b.t;
+        EXPECT_TRUE(a == b) << lane << " item " << i;
+    }
+}
 
 class CaptureEngineRecording : public ::testing::Test {
 protected:
@@ -424,6 +442,80 @@ TEST_F(CaptureEngineRecording, ASidecarThatCannotBeWrittenFailsTheStop) {
     ASSERT_TRUE(error) << "a recording without its telemetry must not pass as saved";
     EXPECT_NE(errorText(error).find("telemetry sidecar"), std::string::npos) << errorText(error);
     EXPECT_TRUE(std::filesystem::is_directory(package / "session.vexelo.json" / "taken"));
+}
+
+// The road of a recording so far: record, open the package as a project, cut a second out
+// with a ripple through the store, save, and open it again.
+TEST_F(CaptureEngineRecording, ARecordingOpensIsCutSavedAndReopensAsTheSameProject) {
+    ColouredWindow window(server->display(), 100, 200, 300, 200, 0x2060d0);
+    xdotool("mousemove 200 300");
+    RecordingConfig config;
+    config.frameRate = 30;
+    config.audioMode = RecordingAudioInputMode::off;
+    ASSERT_FALSE(start(displayFilter(), config, {0, 0, 1280, 800}, CaptureSourceType::display(0)));
+    for (int step = 1; step <= 6; ++step) {
+        wait(0.5);
+        xdotool("mousemove_relative 60 0");
+        if (step % 2 == 0) xdotool("click 1");
+    }
+    const auto [url, error] = stop();
+    ASSERT_FALSE(error) << errorText(error);
+    ASSERT_TRUE(url);
+
+    const TimelineProject opened = SidecarResolver::resolve(package);
+    ASSERT_GT(opened.duration, 2.0);
+    ASSERT_FALSE(opened.cursorSamples.empty());
+    TimelineEditorStore store(opened);
+    using Op = TimelineEditOperation;
+    ASSERT_TRUE(store.apply(Op::SplitAllClips{.at = 0.5}));
+    ASSERT_TRUE(store.apply(Op::SplitAllClips{.at = 1.5}));
+    for (const auto& clip : store.project().trackClips)
+        if (clip.trackID == "screencast" && clip.start <= 1.0 && 1.0 < clip.end)
+            store.apply(Op::SelectClip{.value = clip.id});
+    ASSERT_TRUE(store.apply(Op::DeleteSelectedClip{.mode = TimelineDeleteMode::ripple}));
+    const TimelineProject edited = store.project();
+    ASSERT_NEAR(edited.duration, opened.duration - 1.0, 1e-6);
+    saveTimelineSession(edited);
+
+    TimelineProject reopened = SidecarResolver::resolve(package);
+    TimelineProject expected = edited.normalized();
+    // In memory only: a counter of the store's edits.
+    reopened.revision = expected.revision;
+    // Lanes rebuilt from the recording on every open: new ids, and times that went through the
+    // store's re-timing on one side and the opening's remapping on the other.
+    expectSameRebuiltLane(reopened.activityPoints, expected.activityPoints, "activity");
+    expectSameRebuiltLane(reopened.cursorSamples, expected.cursorSamples, "pointer");
+    expectSameRebuiltLane(reopened.clickEvents, expected.clickEvents, "clicks");
+    expectSameRebuiltLane(reopened.contextEvents, expected.contextEvents, "context");
+    expectSameRebuiltLane(reopened.webcamPresentationSegments, expected.webcamPresentationSegments,
+                          "webcam presentation");
+    expectSameRebuiltLane(reopened.webcamStyleKeyframes, expected.webcamStyleKeyframes,
+                          "webcam style");
+    EXPECT_GT(expected.clickEvents.size(), 0u);
+    // Saved tracks come back in the saved-state order: lane rank, then id.
+    auto byID = [](auto tracks) {
+        std::sort(tracks.begin(), tracks.end(),
+                  [](const auto& x, const auto& y) { return x.id < y.id; });
+        return tracks;
+    };
+    EXPECT_EQ(byID(std::vector(reopened.tracks.begin(), reopened.tracks.end())),
+              byID(std::vector(expected.tracks.begin(), expected.tracks.end())));
+    for (auto* p : {&reopened, &expected}) {
+        p->activityPoints = {};
+        p->cursorSamples = {};
+        p->clickEvents = {};
+        p->contextEvents = {};
+        p->webcamPresentationSegments = {};
+        p->webcamStyleKeyframes = {};
+        p->tracks = {};
+    }
+    // Everything else the same, field by field, so that a failure names the field.
+#define VEXELO_EXPECT_SAME_FIELD(name)                                                           \
+    EXPECT_TRUE(reopened.name == expected.name)                                                  \
+        << #name << "\n reopened: " << project_printing::fieldText(reopened.name).substr(0, 800) \
+        << "\n edited:   " << project_printing::fieldText(expected.name).substr(0, 800);
+    VEXELO_PROJECT_FIELDS(VEXELO_EXPECT_SAME_FIELD)
+#undef VEXELO_EXPECT_SAME_FIELD
 }
 
 TEST_F(CaptureEngineRecording, SecondStopWhileStoppingIsRefused) {
