@@ -6,9 +6,10 @@
 // the values, not the text, the tree and the values. The text our writers write is read by a
 // tokenizer of its own, several times faster than nlohmann's; anything else by nlohmann's.
 //
-// Well-formed documents decode to exactly what decodeJSONText gives. On any failure the whole
-// tree is decoded after all: an error is rare, and only the tree decoder knows which failure a
-// document reports first (fields in table order, wherever they sit in the text).
+// Documents decode to exactly what decodeJSONText gives, value or error. When the text is
+// malformed or a streamed element does not decode, the whole tree is decoded after all: an error
+// is rare, and only the tree decoder knows which failure a document reports first (fields in
+// table order, wherever they sit in the text).
 
 #include <optional>
 #include <span>
