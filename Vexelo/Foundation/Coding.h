@@ -366,16 +366,20 @@ struct JSONCoder<std::optional<T>> {
     }
 };
 
+// One element of an array: null is no element.
+template <class T>
+T decodeArrayElement(const JSONReader& e) {
+    if (e.isNull()) e.failValueNotFound(std::string(JSONReader::typeNameOf<T>()));
+    return JSONCoder<T>::decode(e);
+}
+
 template <class T>
 struct JSONCoder<std::vector<T>> {
     static std::vector<T> decode(const JSONReader& r) {
         r.requireArray();
         std::vector<T> out;
         out.reserve(r.json().size());
-        r.forEachElement([&](const JSONReader& e) {
-            if (e.isNull()) e.failValueNotFound(std::string(JSONReader::typeNameOf<T>()));
-            out.push_back(JSONCoder<T>::decode(e));
-        });
+        r.forEachElement([&](const JSONReader& e) { out.push_back(decodeArrayElement<T>(e)); });
         return out;
     }
     static JSON encode(const std::vector<T>& v) {

@@ -18,6 +18,7 @@
 #include "Vexelo/Capture/Telemetry/ScrollEvent.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
@@ -461,7 +462,12 @@ std::string RecordingTelemetrySidecar::encodedText() const {
 }
 
 RecordingTelemetrySidecar RecordingTelemetrySidecar::decode(std::string_view text) {
-    return decodeJSONText<RecordingTelemetrySidecar>(text);
+    // The recorded lists are nearly all of an hour's text; decoded element by element, their
+    // tree is never built whole.
+    using S = RecordingTelemetrySidecar;
+    return decodeJSONTextStreamingArrays<S>(text, &S::cursorSamples, &S::clickEvents, &S::keyEvents,
+                                            &S::scrollEvents, &S::contextEvents, &S::ideEvents,
+                                            &S::browserEvents);
 }
 
 void RecordingTelemetrySidecar::write(const std::filesystem::path& url) const {

@@ -3,13 +3,17 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "../../Support/DecodingExpectations.h"
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Capture/Telemetry/KeyEvent.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Capture/Telemetry/ScrollEvent.h"
+#include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
@@ -263,6 +267,146 @@ TEST(RecordingTelemetrySidecar, FailsAsAWhole) {
         expectDecodingError<RecordingTelemetrySidecar>(doc, c.kind, c.path);
     }
     EXPECT_THROW(RecordingTelemetrySidecar::decode("{\"schemaVersion\": 9,"), DecodingError);
+}
+
+// The reader decodes the recorded lists element by element; whatever the text, it must give
+// what decoding the whole tree gives: the same value, or the same error.
+void expectReadAsTheTreeReads(const std::string& text) {
+    std::optional<RecordingTelemetrySidecar> tree;
+    std::optional<DecodingError> treeError;
+    try {
+        tree = decodeJSONText<RecordingTelemetrySidecar>(text);
+    } catch (const DecodingError& e) {
+        treeError = e;
+    }
+    try {
+        const RecordingTelemetrySidecar streamed = RecordingTelemetrySidecar::decode(text);
+        ASSERT_TRUE(tree) << "the tree decoder fails: " << treeError->what();
+        EXPECT_EQ(streamed, *tree);
+    } catch (const DecodingError& e) {
+        ASSERT_TRUE(treeError) << "only the streaming reader fails: " << e.what();
+        EXPECT_EQ(e.kind, treeError->kind) << e.what();
+        EXPECT_EQ(codingPathText(e.codingPath), codingPathText(treeError->codingPath));
+        EXPECT_STREQ(e.what(), treeError->what());
+        EXPECT_EQ(e.expectedType, treeError->expectedType);
+    }
+}
+
+TEST(RecordingTelemetrySidecar, ReadsAsTheWholeTreeDecodes) {
+    const std::string full = fullSidecar().encodedText();
+    const JSON sample = {{"t", 0}, {"position", {{"x", 0.5}, {"y", 0.5}}}, {"activity", 1}};
+    const JSON key = {{"t", 0}, {"keyCode", 0}, {"combo", "A"}, {"hasModifiers", false}};
+    const JSON click = {{"t", 0}, {"position", {{"x", 0.5}, {"y", 0.5}}}};
+    auto edited = [](const std::string& base, const std::function<void(JSON&)>& change) {
+        JSON doc = JSON::parse(base);
+        change(doc);
+        return doc.dump();
+    };
+    // Members placed before the document's own, so a key given twice comes first here.
+    auto prefixed = [](const std::string& base, const std::string& members) {
+        const std::size_t brace = base.find('{');
+        return base.substr(0, brace + 1) + members + "," + base.substr(brace + 1);
+    };
+    auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    JSON badSample = sample;
+    badSample["position"]["x"] = "left";
+    const std::string listTwice = prefixed(edited(kMinimal,
+                                                  [&](JSON& d) {
+                                                      d["cursorSamples"] = {sample, sample};
+                                                  }),
+                                           "\"cursorSamples\": [" + sample.dump() + "]");
+    const std::string optionalListTwice =
+        prefixed(edited(kMinimal, [](JSON& d) { d["scrollEvents"] = JSON::array(); }),
+                 R"("scrollEvents": null)");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"every record and optional key", full},
+        {"on one line, recorded lists last",
+         prefixed(edited(full, [](JSON& d) { d.erase("cursorSamples"); }),
+                  "\"tracks\": [], \"frameRate\": 30")},
+        {"wrong type deep in a pointer sample",
+         edited(kMinimal,
+                [&](JSON& d) {
+                    d["cursorSamples"] = {sample, sample, badSample};
+                })},
+        {"null pointer sample", edited(kMinimal,
+                                       [&](JSON& d) {
+                                           d["cursorSamples"] = {sample, {}};
+                                       })},
+        {"key press without its combo", edited(kMinimal,
+                                               [&](JSON& d) {
+                                                   JSON k = key;
+                                                   k.erase("combo");
+                                                   d["keyEvents"] = {key, k};
+                                               })},
+        {"bad click before a bad sample in the text, after it in the table",
+         edited(kMinimal,
+                [&](JSON& d) {
+                    JSON c = click;
+                    c["t"] = "soon";
+                    d["clickEvents"] = {c};
+                    d["cursorSamples"] = {badSample};
+                })},
+        {"bad sample and no tracks", edited(kMinimal,
+                                            [&](JSON& d) {
+                                                d["cursorSamples"] = {badSample};
+                                                d.erase("tracks");
+                                            })},
+        {"no session id, lists fine", edited(kMinimal,
+                                             [&](JSON& d) {
+                                                 d["cursorSamples"] = {sample};
+                                                 d.erase("sessionID");
+                                             })},
+        {"truncated inside the pointer samples", full.substr(0, full.find("\"position\"") + 20)},
+        {"truncated after the root", full.substr(0, full.size() - 1)},
+        {"text after the root", full + " {}"},
+        {"not UTF-8 in a key press",
+         replaced(edited(kMinimal, [&](JSON& d) { d["keyEvents"] = {key}; }), "\"A\"", "\"\xFF\"")},
+        {"escapes and non-ASCII text in a context",
+         edited(kMinimal,
+                [&](JSON& d) {
+                    d["contextEvents"] = {{{"t", 1},
+                                           {"appName", "Caf\u00E9 \"\u2318\"\n\t\\"},
+                                           {"appCategory", "other"},
+                                           {"windowTitle", "\U0001F600"}}};
+                })},
+        {"a number beyond a double in a scroll",
+         prefixed(kMinimal, R"("scrollEvents": [{"t": 1e400}])")},
+        {"list given twice: the last one counts", listTwice},
+        {"list given twice, the first one bad",
+         prefixed(edited(kMinimal, [&](JSON& d) { d["cursorSamples"] = {sample}; }),
+                  "\"cursorSamples\": [" + badSample.dump() + "]")},
+        {"list given twice, the last one null",
+         prefixed(edited(kMinimal, [](JSON& d) { d["clickEvents"] = nullptr; }),
+                  "\"clickEvents\": [" + click.dump() + "]")},
+        {"optional list given twice, the last one null",
+         prefixed(edited(kMinimal, [](JSON& d) { d["scrollEvents"] = nullptr; }),
+                  R"("scrollEvents": [{"t": 0}])")},
+        {"optional list given twice, the last one a list", optionalListTwice},
+        {"optional list as an object", prefixed(kMinimal, R"("scrollEvents": {"t": 0})")},
+        {"key given twice inside a sample",
+         prefixed(edited(kMinimal, [](JSON& d) { d.erase("cursorSamples"); }),
+                  R"("cursorSamples": [{"t": 1, "position": {"x": 0, "y": 0}, "activity": 1,
+                                        "t": 2}])")},
+        {"root is a list", "[" + std::string(kMinimal) + "]"},
+        {"root is a number", "5"},
+        {"empty text", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectReadAsTheTreeReads(c.text);
+    }
+    // The cases above that should decode do; the writer's text takes the fast tokenizer.
+    EXPECT_EQ(RecordingTelemetrySidecar::decode(full), fullSidecar());
+    EXPECT_TRUE(parsePlainJSONText(full));
+    EXPECT_EQ(RecordingTelemetrySidecar::decode(listTwice).cursorSamples.size(), 2u);
+    EXPECT_EQ(RecordingTelemetrySidecar::decode(optionalListTwice).scrollEvents,
+              std::vector<ScrollEventPayload>{});
 }
 
 TEST(RecordingTelemetrySidecar, CreatedAtWritingAndReading) {
