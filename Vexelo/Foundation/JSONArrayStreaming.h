@@ -3,8 +3,7 @@
 // Decoding a document whose root object holds a few very large arrays (an hour of pointer
 // samples) without the tree of the whole text: each element of those arrays is parsed into a
 // small tree of its own, decoded with its type's coder and dropped, so the peak is the text and
-// the values, not the text, the tree and the values. The text our writers write is read by a
-// tokenizer of its own, several times faster than nlohmann's; anything else by nlohmann's.
+// the values, not the text, the tree and the values.
 //
 // Documents decode to exactly what decodeJSONText gives, value or error. When the text is
 // malformed or a streamed element does not decode, the whole tree is decoded after all: an error
@@ -54,10 +53,6 @@ private:
 // does not decode.
 std::optional<JSON> parseJSONTextStreamingArrays(std::string_view text,
                                                  std::span<JSONArrayStream* const> streams);
-
-// The tree of `text` as the fast tokenizer behind the parse above reads it; nothing where it
-// leaves the text to nlohmann's parser. For checking that tokenizer against nlohmann's.
-std::optional<JSON> parsePlainJSONText(std::string_view text);
 
 namespace coding_detail {
 

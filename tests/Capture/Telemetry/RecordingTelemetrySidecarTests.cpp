@@ -13,7 +13,6 @@
 #include "Vexelo/Capture/Telemetry/KeyEvent.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Capture/Telemetry/ScrollEvent.h"
-#include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
@@ -401,9 +400,8 @@ TEST(RecordingTelemetrySidecar, ReadsAsTheWholeTreeDecodes) {
         SCOPED_TRACE(c.name);
         expectReadAsTheTreeReads(c.text);
     }
-    // The cases above that should decode do; the writer's text takes the fast tokenizer.
+    // The cases above that should decode do.
     EXPECT_EQ(RecordingTelemetrySidecar::decode(full), fullSidecar());
-    EXPECT_TRUE(parsePlainJSONText(full));
     EXPECT_EQ(RecordingTelemetrySidecar::decode(listTwice).cursorSamples.size(), 2u);
     EXPECT_EQ(RecordingTelemetrySidecar::decode(optionalListTwice).scrollEvents,
               std::vector<ScrollEventPayload>{});
