@@ -14,49 +14,13 @@
 #include <fstream>
 #include <string>
 
+#include "HourOfTelemetry.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
-
-static RecordingTelemetrySidecar hourOfTelemetry() {
-    RecordingTelemetrySidecar s;
-    s.createdAt = RecordingTelemetrySidecar::createdAtText(Date::fromUnixTime(1709647629.123));
-    s.appVersion = "1.4.2";
-    s.sessionID = Uuid::random();
-    s.recordingFileName = "recording.mov";
-    s.recordingRelativePath = "./recording.mov";
-    s.frameRate = 60;
-    s.recordingDuration = 3600;
-    s.captureSize = {2880, 1800};
-    s.captureSourceType = "display";
-    s.captureSourceTitle = "Built-in Display";
-    s.cursorCaptureMode = CursorCaptureMode::syntheticOverlay;
-    s.cursorEnabled = true;
-    s.cursorSamples.reserve(216'000);
-    for (int i = 0; i < 216'000; ++i) {
-        const double t = i / 60.0;
-        s.cursorSamples.push_back(
-            {t,
-             {0.5 + 0.45 * std::sin(t * 0.37), 0.5 + 0.45 * std::cos(t * 0.23)},
-             i % 90 < 60 ? 1.0 : (90 - i % 90) / 30.0,
-             std::nullopt});
-    }
-    for (int i = 0; i < 20'000; ++i)
-        s.keyEvents.push_back({i * 0.18, static_cast<std::uint16_t>(i % 128),
-                               std::string(1, char('A' + i % 26)), i % 10 == 0});
-    std::vector<ScrollEventPayload> scrolls;
-    for (int i = 0; i < 50'000; ++i)
-        scrolls.push_back({i * 0.072, 0, (i % 5) - 2, 0.0, (i % 40) * -1.5 + 0.25, true, 0, 0});
-    s.scrollEvents = std::move(scrolls);
-    for (int i = 0; i < 1'200; ++i)
-        s.clickEvents.push_back({i * 3.0 + 0.5, {0.3 + (i % 7) * 0.05, 0.4 + (i % 5) * 0.05}});
-    s.contextEvents = {{0, "org.gnome.Terminal", "Terminal", "terminal", "zsh"}};
-    s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
-    return s;
-}
 
 // Resident kilobytes of this process: now ("VmRSS") or at the peak ("VmHWM").
 static std::size_t residentKB(const char* field) {
@@ -76,7 +40,7 @@ int main() {
     const fs::path package = fs::temp_directory_path() / "vexelo-resolve-bench.vexelo";
     fs::remove_all(package);
     fs::create_directories(package);
-    hourOfTelemetry().write(package / "session.vexelo.json");
+    bench::hourOfTelemetry().write(package / "session.vexelo.json");
     { std::ofstream(package / "recording.mov") << "movie"; }  // only its existence is checked
     const auto sidecarBytes = fs::file_size(package / "session.vexelo.json");
 

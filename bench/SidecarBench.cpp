@@ -8,56 +8,13 @@
 #include <string>
 
 #include "BenchUtil.h"
+#include "HourOfTelemetry.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
-namespace vexelo {
-
-static RecordingTelemetrySidecar oneHourSidecar() {
-    RecordingTelemetrySidecar s;
-    s.createdAt = RecordingTelemetrySidecar::createdAtText(Date::fromUnixTime(1709647629.123));
-    s.appVersion = "1.4.2";
-    s.sessionID = Uuid::random();
-    s.recordingFileName = "recording.mov";
-    s.recordingRelativePath = "./recording.mov";
-    s.frameRate = 60;
-    s.recordingDuration = 3600;
-    s.captureSize = {2880, 1800};
-    s.captureSourceType = "display";
-    s.captureSourceTitle = "Built-in Display";
-    s.cursorCaptureMode = CursorCaptureMode::syntheticOverlay;
-    s.cursorEnabled = true;
-    // Irregular fractions, as real positions are: short decimals would flatter every printer.
-    s.cursorSamples.reserve(216'000);
-    for (int i = 0; i < 216'000; ++i) {
-        const double t = i / 60.0;
-        s.cursorSamples.push_back(
-            {t,
-             {0.5 + 0.45 * std::sin(t * 0.37), 0.5 + 0.45 * std::cos(t * 0.23)},
-             i % 90 < 60 ? 1.0 : (90 - i % 90) / 30.0,
-             i % 7 == 0 ? std::optional(SyntheticCursorKind::ibeam) : std::nullopt});
-    }
-    s.keyEvents.reserve(20'000);
-    for (int i = 0; i < 20'000; ++i)
-        s.keyEvents.push_back({i * 0.18, static_cast<std::uint16_t>(i % 128),
-                               i % 10 == 0 ? "\u2318S" : std::string(1, char('A' + i % 26)),
-                               i % 10 == 0});
-    std::vector<ScrollEventPayload> scrolls;
-    scrolls.reserve(50'000);
-    for (int i = 0; i < 50'000; ++i)
-        scrolls.push_back(
-            {i * 0.072, 0, (i % 5) - 2, 0.0, (i % 40) * -1.5 + 0.25, true, i % 4, i % 3});
-    s.scrollEvents = std::move(scrolls);
-    s.contextEvents = {{0, "org.gnome.Terminal", "Terminal", "terminal", "zsh"}};
-    s.tracks = recordingTimelineTracks(s, RecordingTrackFacts{});
-    return s;
-}
-
-}  // namespace vexelo
-
 int main() {
     using namespace vexelo;
-    const RecordingTelemetrySidecar sidecar = oneHourSidecar();
+    const RecordingTelemetrySidecar sidecar = bench::hourOfTelemetry();
     const std::string text = sidecar.encodedText();
     const JSON tree = sidecar.toJSON();
     if (text != packageJSONText(tree) || RecordingTelemetrySidecar::decode(text) != sidecar) {
