@@ -34,6 +34,7 @@
 #include "Vexelo/Capture/Engine/CaptureStream.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioDefaultSink.h"
+#include "XvfbServer.h"
 
 using namespace vexelo;
 namespace fs = std::filesystem;
@@ -61,34 +62,6 @@ struct Child {
     }
     ~Child() { stop(); }
 };
-
-// Xvfb of the given size; its display name in `display`.
-bool startXvfb(int width, int height, Child& child, std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    child.pid = fork();
-    if (child.pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        if (const int devNull = ::open("/dev/null", O_WRONLY); devNull >= 0) dup2(devNull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    for (;;) {
-        pollfd readable{fds[0], POLLIN, 0};
-        if (poll(&readable, 1, 10000) <= 0) break;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    display = ":" + number;
-    return !number.empty();
-}
 
 // A process of its own that keeps windows moving, so both recorders encode changing pictures.
 void startAnimation(const std::string& display, int width, int height, Child& child) {
@@ -282,12 +255,12 @@ RunFigures recordFFmpeg(const std::string& display, int width, int height, doubl
 }
 
 void benchSize(int width, int height, double seconds, bool withBaseline, const fs::path& folder) {
-    Child xvfb;
-    std::string display;
-    if (!startXvfb(width, height, xvfb, display)) {
+    const auto xvfb = test::XvfbServer::start(width, height);
+    if (!xvfb) {
         std::printf("Xvfb did not start at %dx%d\n", width, height);
         return;
     }
+    const std::string display = xvfb->display();
     Child animation;
     startAnimation(display, width, height, animation);
     RecordingConfig config;

@@ -33,7 +33,7 @@ bool XvfbServer::isInstalled() {
     return !findProgram("Xvfb").empty();
 }
 
-std::unique_ptr<XvfbServer> XvfbServer::start() {
+std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight) {
     const std::string program = findProgram("Xvfb");
     if (program.empty()) return nullptr;
     int fds[2];
@@ -43,7 +43,8 @@ std::unique_ptr<XvfbServer> XvfbServer::start() {
     if (pid == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        const std::string screen =
+            std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
         // Xvfb's own chatter would only clutter the test output.
         if (const int devNull = ::open("/dev/null", O_WRONLY); devNull >= 0) dup2(devNull, 2);
         execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),

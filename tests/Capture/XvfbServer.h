@@ -19,7 +19,9 @@ public:
 
     static bool isInstalled();
     // Starts Xvfb on a display number it picks itself; nothing when it does not come up.
-    static std::unique_ptr<XvfbServer> start();
+    static std::unique_ptr<XvfbServer> start() { return start(width, height); }
+    // The same with a screen of another size (the recording benchmark's 1080p and 4K).
+    static std::unique_ptr<XvfbServer> start(int screenWidth, int screenHeight);
     ~XvfbServer();
 
     const std::string& display() const { return m_display; }
