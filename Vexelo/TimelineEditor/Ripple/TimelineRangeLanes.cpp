@@ -189,6 +189,18 @@ Outcome<T> moveRangeItem(const Move& move, const T& item, Start start, End end) 
     return Outcome<T>::replace(std::move(moved));
 }
 
+// For a piece-table lane: an item whose range the move leaves where it is stays in its slice
+// unread; every other item is read and rebuilt.
+template <class T>
+auto staysInPlace(const Move& move, double T::*start, double T::*end) {
+    return
+        [&move, start, end](const T& stored, const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
+            if (move.range(at(stored.*start), at(stored.*end)) == Move::Fate::stays)
+                return LaneTimeMap{};
+            return std::nullopt;
+        };
+}
+
 bool isAgentRange(const AgentSessionEvent& e) {
     return e.endT && *e.endT > e.t;
 }
@@ -497,33 +509,28 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
     const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
     bool changed =
         rebuildLane(p.zoomKeyframes, [&](const auto& k) { return movePointItem(move, k); });
-    changed = rebuildLane(
-                  p.zoomSegments,
-                  [&](const TimelineZoomSegment& stored,
-                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
-                      if (move.range(at(stored.start), at(stored.end)) == Move::Fate::stays)
-                          return LaneTimeMap{};
-                      return std::nullopt;
-                  },
-                  [&](const TimelineZoomSegment& s) {
-                      using O = Outcome<TimelineZoomSegment>;
-                      switch (move.range(s.start, s.end)) {
-                          case Move::Fate::dropped:
-                              return O::drop();
-                          case Move::Fate::stays:
-                              return O::keep();
-                          case Move::Fate::moves:
-                              break;
-                      }
-                      double newStart = move.clamped(s.start + move.delta());
-                      double newEnd = move.clamped(s.end + move.delta());
-                      auto moved = followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
-                          return std::optional(move.clamped(t + move.delta()));
-                      });
-                      if (moved == s) return O::keep();
-                      return O::replace(std::move(moved));
-                  }) ||
-              changed;
+    changed =
+        rebuildLane(p.zoomSegments,
+                    staysInPlace(move, &TimelineZoomSegment::start, &TimelineZoomSegment::end),
+                    [&](const TimelineZoomSegment& s) {
+                        using O = Outcome<TimelineZoomSegment>;
+                        switch (move.range(s.start, s.end)) {
+                            case Move::Fate::dropped:
+                                return O::drop();
+                            case Move::Fate::stays:
+                                return O::keep();
+                            case Move::Fate::moves:
+                                break;
+                        }
+                        double newStart = move.clamped(s.start + move.delta());
+                        double newEnd = move.clamped(s.end + move.delta());
+                        auto moved = followingZoomSegment(p, s, newStart, newEnd, [&](double t) {
+                            return std::optional(move.clamped(t + move.delta()));
+                        });
+                        if (moved == s) return O::keep();
+                        return O::replace(std::move(moved));
+                    }) ||
+        changed;
     changed = rebuildLane(p.punch3DSegments,
                           [&](const TimelinePunch3DSegment& s) {
                               return moveRangeItem(move, s, &TimelinePunch3DSegment::start,
@@ -532,12 +539,7 @@ bool moveEditableItems(TimelineProject& project, double fromStart, double fromEn
               changed;
     changed = rebuildLane(
                   p.annotations,
-                  [&](const TimelineAnnotation& stored,
-                      const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
-                      if (move.range(at(stored.startTime), at(stored.endTime)) == Move::Fate::stays)
-                          return LaneTimeMap{};
-                      return std::nullopt;
-                  },
+                  staysInPlace(move, &TimelineAnnotation::startTime, &TimelineAnnotation::endTime),
                   [&](const TimelineAnnotation& a) {
                       return moveRangeItem(move, a, &TimelineAnnotation::startTime,
                                            &TimelineAnnotation::endTime);
