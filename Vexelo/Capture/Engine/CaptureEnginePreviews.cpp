@@ -191,9 +191,15 @@ void CaptureEngine::handleWebcamPreviewStatus(const WebcamCaptureStatus& status)
             if constexpr (std::is_same_v<S, WebcamCaptureStatus::Unavailable>) {
                 cancelTimeout();
                 webcamPreviewStatusMessage.set(s.message);
-            } else if constexpr (std::is_same_v<S, WebcamCaptureStatus::Starting>) {
-                webcamPreviewStatusMessage.set("Starting " + s.deviceName + "\u2026");
-            } else if constexpr (std::is_same_v<S, WebcamCaptureStatus::Running>) {
+            } else if constexpr (std::is_same_v<S, WebcamCaptureStatus::Starting> ||
+                                 std::is_same_v<S, WebcamCaptureStatus::Running>) {
+                // Statuses and frames reach the main thread from different threads: a status
+                // that comes after the first frame is shown says nothing new.
+                if (webcamPreviewPixelBuffer()) return;
+                if constexpr (std::is_same_v<S, WebcamCaptureStatus::Starting>) {
+                    webcamPreviewStatusMessage.set("Starting " + s.deviceName + "\u2026");
+                    return;
+                }
                 webcamPreviewStatusMessage.set("Waiting for frames from " + s.deviceName +
                                                "\u2026");
                 // During a recording the frames go to the movie, not to the preview, so there
