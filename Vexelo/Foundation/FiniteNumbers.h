@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -49,6 +50,10 @@ struct IsCowArray<CowArray<T>> : std::true_type {};
 template <class T, class Timing>
 struct IsCowArray<RecordedLane<T, Timing>> : std::true_type {};
 template <class T>
+struct IsRecordedLane : std::false_type {};
+template <class T, class Timing>
+struct IsRecordedLane<RecordedLane<T, Timing>> : std::true_type {};
+template <class T>
 struct IsVariant : std::false_type {};
 template <class... T>
 struct IsVariant<std::variant<T...>> : std::true_type {};
@@ -72,6 +77,39 @@ bool hasNonFiniteNumber(const T& value);
 template <class T>
 bool replaceNonFiniteNumbers(T& value);
 
+namespace finite_numbers {
+
+// A lane's items are read through their slices' maps; a slice whose base array is all finite
+// and whose map cannot carry its largest time out of range holds only finite numbers, which
+// the base array learns once. Other slices are read item by item.
+template <class T, class Timing>
+bool laneHasNonFiniteNumber(const RecordedLane<T, Timing>& lane) {
+    constexpr double kSafeMagnitude = std::numeric_limits<double>::max() / 4;
+    for (const auto& slice : lane.slices()) {
+        const auto summary = slice.base->finiteSummary([](const std::vector<T>& items) {
+            typename RecordedLaneItems<T>::FiniteSummary learnt{true, 0};
+            for (const T& item : items) {
+                if (hasNonFiniteNumber(item)) return typename RecordedLaneItems<T>::FiniteSummary{};
+                learnt.largestTime = std::max(learnt.largestTime, Timing::largestTime(item));
+            }
+            return learnt;
+        });
+        const double reach =
+            std::abs(slice.map.scale) * summary.largestTime + std::abs(slice.map.offset);
+        if (summary.allFinite && std::isfinite(slice.map.scale) &&
+            std::isfinite(slice.map.offset) && reach <= kSafeMagnitude)
+            continue;
+        for (std::size_t i = slice.begin; i < slice.end; ++i) {
+            T item = (*slice.base)[i];
+            Timing::retime(item, slice.map);
+            if (hasNonFiniteNumber(item)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace finite_numbers
+
 template <class T>
 bool hasNonFiniteNumber(const T& value) {
     using namespace finite_numbers;
@@ -81,6 +119,8 @@ bool hasNonFiniteNumber(const T& value) {
         return !std::isfinite(value.timeIntervalSinceReferenceDate);
     } else if constexpr (IsOptional<T>::value) {
         return value && hasNonFiniteNumber(*value);
+    } else if constexpr (IsRecordedLane<T>::value) {
+        return laneHasNonFiniteNumber(value);
     } else if constexpr (IsVector<T>::value || IsCowArray<T>::value) {
         return std::any_of(value.begin(), value.end(),
                            [](const auto& e) { return hasNonFiniteNumber(e); });

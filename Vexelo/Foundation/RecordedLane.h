@@ -11,6 +11,7 @@
 // map moves them (`retimeEach`, `mapEach`), rebuilding only the items it cuts through.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <compare>
 #include <cstddef>
@@ -41,10 +42,13 @@ struct LaneTimeMap {
 };
 
 // Items with one time `t`.
+// A Timing also says the largest magnitude of the times it moves (`largestTime`), so a check
+// that every number of a lane is finite can tell from its maps alone that re-timed items stay so.
 template <class T>
 struct PointTiming {
     static double time(const T& item) { return item.t; }
     static void retime(T& item, const LaneTimeMap& map) { item.t = map(item.t); }
+    static double largestTime(const T& item) { return std::abs(item.t); }
 };
 
 // Items with several time fields; the first orders the lane and decides cuts, every one is
@@ -60,15 +64,59 @@ struct FieldTiming {
         item.*Key = map(item.*Key);
         ((item.*Others = map(item.*Others)), ...);
     }
+    template <class T>
+    static double largestTime(const T& item) {
+        return std::max({std::abs(item.*Key), std::abs(item.*Others)...});
+    }
 };
 
 // What a range edit does to the items after the range.
 enum class LaneTail { follows, stays };
 
+// A base array. It stays as it is once a second slice or lane reads it (recording appends only
+// while one lane owns it), so what a save learns of it once holds for every later edit: whether
+// all of its numbers are finite, and the largest magnitude of a time a map moves.
+template <class T>
+class RecordedLaneItems : public std::vector<T> {
+public:
+    struct FiniteSummary {
+        bool allFinite = false;
+        double largestTime = 0;
+    };
+
+    RecordedLaneItems() = default;
+    RecordedLaneItems(std::size_t count, T item) : std::vector<T>(count, std::move(item)) {}
+    explicit RecordedLaneItems(std::vector<T>&& items) : std::vector<T>(std::move(items)) {}
+
+    void append(T item) {
+        this->push_back(std::move(item));
+        m_known.store(false, std::memory_order_relaxed);
+    }
+
+    // `learn(items)` gives the summary the first time; readers on several threads may both learn
+    // it, and learn the same.
+    template <class Learn>
+    FiniteSummary finiteSummary(Learn learn) const {
+        if (m_known.load(std::memory_order_acquire))
+            return {m_allFinite.load(std::memory_order_relaxed),
+                    m_largestTime.load(std::memory_order_relaxed)};
+        const FiniteSummary summary = learn(static_cast<const std::vector<T>&>(*this));
+        m_allFinite.store(summary.allFinite, std::memory_order_relaxed);
+        m_largestTime.store(summary.largestTime, std::memory_order_relaxed);
+        m_known.store(true, std::memory_order_release);
+        return summary;
+    }
+
+private:
+    mutable std::atomic<bool> m_known{false};
+    mutable std::atomic<bool> m_allFinite{false};
+    mutable std::atomic<double> m_largestTime{0};
+};
+
 // Items [begin, end) of a base array, read through `map`. Equal slices read equal items.
 template <class T>
 struct RecordedLaneSlice {
-    std::shared_ptr<std::vector<T>> base;
+    std::shared_ptr<RecordedLaneItems<T>> base;
     std::size_t begin = 0;
     std::size_t end = 0;
     LaneTimeMap map;
@@ -389,12 +437,13 @@ public:
         p.sorted = sorted;
         Slice& last = p.slices.back();
         if (last.map.isIdentity() && last.base.use_count() == 1 && last.end == last.base->size()) {
-            last.base->push_back(std::move(item));
+            last.base->append(std::move(item));
             ++last.end;
             ++p.ends.back();
             return;
         }
-        p.slices.push_back(Slice{std::make_shared<std::vector<T>>(1, std::move(item)), 0, 1, {}});
+        p.slices.push_back(
+            Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
         p.ends.push_back(p.ends.back() + 1);
         if (p.slices.size() > compactionBound(size())) flatten();
     }
@@ -409,7 +458,7 @@ public:
         const std::size_t n = size();
         tailFrom = std::min(tailFrom, n);
         bool changed = tailFrom < n && !tail.isIdentity();
-        auto fresh = std::make_shared<std::vector<T>>();
+        auto fresh = std::make_shared<RecordedLaneItems<T>>();
         std::vector<Slice> out;
         for (std::size_t s = 0; s < slices().size() && sliceStart(s) < tailFrom; ++s) {
             const Slice& slice = m_pieces->slices[s];
@@ -451,7 +500,7 @@ public:
     template <class Classify, class Edit>
     bool retimeEach(Classify classify, Edit edit) {
         bool changed = false;
-        auto fresh = std::make_shared<std::vector<T>>();
+        auto fresh = std::make_shared<RecordedLaneItems<T>>();
         std::vector<Slice> out;
         for (std::size_t s = 0; s < slices().size(); ++s) {
             const Slice& slice = m_pieces->slices[s];
@@ -533,7 +582,7 @@ public:
         const std::size_t n = size();
         std::vector<Slice> out;
         appendRange(out, 0, i, {});
-        out.push_back(Slice{std::make_shared<std::vector<T>>(1, std::move(item)), 0, 1, {}});
+        out.push_back(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
         appendRange(out, i + 1, n, {});
         adopt(std::move(out), isSortedByTime());
     }
@@ -543,7 +592,7 @@ public:
         const std::size_t n = size();
         std::vector<Slice> out;
         appendRange(out, 0, i, {});
-        out.push_back(Slice{std::make_shared<std::vector<T>>(1, std::move(item)), 0, 1, {}});
+        out.push_back(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
         appendRange(out, i, n, {});
         adopt(std::move(out), isSortedByTime());
     }
@@ -597,7 +646,8 @@ public:
         }
         const std::size_t n = items.size();
         auto p = std::make_shared<Pieces>();
-        p->slices.push_back(Slice{std::make_shared<std::vector<T>>(std::move(items)), 0, n, {}});
+        p->slices.push_back(
+            Slice{std::make_shared<RecordedLaneItems<T>>(std::move(items)), 0, n, {}});
         p->ends.push_back(n);
         p->sorted = sorted;
         m_pieces = std::move(p);

@@ -44,6 +44,9 @@ struct AgentEventTiming {
         event.t = map(event.t);
         if (event.endT) event.endT = map(*event.endT);
     }
+    static double largestTime(const AgentSessionEvent& event) {
+        return std::max(std::abs(event.t), event.endT ? std::abs(*event.endT) : 0.0);
+    }
 };
 using AgentEventLane = RecordedLane<AgentSessionEvent, AgentEventTiming>;
 
@@ -69,6 +72,13 @@ struct TimelinePrivacyItemTiming {
         if (item.samples.empty()) return;
         for (auto& sample : item.samples.mutableElements()) sample.t = map(sample.t);
     }
+    static double largestTime(const Item& item) {
+        double largest =
+            std::max({std::abs(item.start), std::abs(item.end), std::abs(item.representativeTime),
+                      item.anchorTime ? std::abs(*item.anchorTime) : 0.0});
+        for (const auto& sample : item.samples) largest = std::max(largest, std::abs(sample.t));
+        return largest;
+    }
 };
 using TimelineRedactionLane =
     RecordedLane<TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>>;
@@ -84,6 +94,12 @@ struct TimelineZoomSegmentTiming {
         segment.start = map(segment.start);
         segment.end = map(segment.end);
         for (auto& target : segment.cameraPath) target.t = map(target.t);
+    }
+    static double largestTime(const TimelineZoomSegment& segment) {
+        double largest = std::max(std::abs(segment.start), std::abs(segment.end));
+        for (const auto& target : segment.cameraPath)
+            largest = std::max(largest, std::abs(target.t));
+        return largest;
     }
 };
 using TimelineZoomSegmentLane = RecordedLane<TimelineZoomSegment, TimelineZoomSegmentTiming>;

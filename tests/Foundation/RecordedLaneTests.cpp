@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/RecordedLane.h"
 
 namespace vexelo {
@@ -492,6 +493,59 @@ TEST(RecordedLane, EveryTimeFieldIsRetimed) {
     lane.eraseTimeRange(0, 0.5);
     EXPECT_EQ(lane.toVector(), (std::vector<Span>{{2.5, 4.5}, {6.5, 10.5}}));
     EXPECT_EQ(lane.upperBoundTime(2.5), 1u);
+}
+
+// ---- Finite numbers ---------------------------------------------------------------------------
+
+struct Reading {
+    double t = 0;
+    double level = 0;
+    bool operator==(const Reading&) const = default;
+    bool hasNonFiniteNumber() const { return !std::isfinite(t) || !std::isfinite(level); }
+    bool replaceNonFiniteNumbers() {
+        const bool changed = hasNonFiniteNumber();
+        if (!std::isfinite(t)) t = 0;
+        if (!std::isfinite(level)) level = 0;
+        return changed;
+    }
+};
+using ReadingLane = RecordedLane<Reading>;
+
+ReadingLane readings(int count, double start = 0, double step = 1) {
+    std::vector<Reading> items;
+    for (int i = 0; i < count; ++i) items.push_back({start + i * step, 0.5});
+    return ReadingLane(std::move(items));
+}
+
+// What a lane's base arrays learn once must never hide a number that is not finite: one in the
+// items, one that a slice's map makes, or one appended after the check.
+TEST(RecordedLane, NonFiniteNumbersAreFoundThroughWhatBaseArraysLearn) {
+    ReadingLane lane = readings(100);
+    EXPECT_FALSE(hasNonFiniteNumber(lane));
+    lane.eraseTimeRange(10, 20);
+    lane.shiftFrom(50, 3);
+    EXPECT_FALSE(hasNonFiniteNumber(lane));
+
+    ReadingLane withNaN = readings(50);
+    withNaN.set(30, {30, std::nan("")});
+    withNaN.eraseTimeRange(5, 8);
+    EXPECT_TRUE(hasNonFiniteNumber(withNaN));
+    EXPECT_TRUE(replaceNonFiniteNumbers(withNaN));
+    EXPECT_FALSE(hasNonFiniteNumber(withNaN));
+
+    // Finite times that a speed change carries out of range.
+    ReadingLane far = readings(4, 1e307, 1e307);
+    EXPECT_FALSE(hasNonFiniteNumber(far));
+    ASSERT_TRUE(far.scaleRange(0, 1.7e308, 100, LaneTail::follows));
+    EXPECT_TRUE(hasNonFiniteNumber(far));
+
+    // Recording appends into the array that was already checked.
+    ReadingLane recording;
+    for (int i = 0; i < 10; ++i) recording.push_back({i * 0.1, 1});
+    EXPECT_FALSE(hasNonFiniteNumber(recording));
+    recording.push_back({1.0, std::numeric_limits<double>::infinity()});
+    ASSERT_EQ(recording.slices().size(), 1u);
+    EXPECT_TRUE(hasNonFiniteNumber(recording));
 }
 
 }  // namespace recorded_lane_tests
