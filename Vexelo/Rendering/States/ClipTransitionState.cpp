@@ -44,8 +44,12 @@ TimelineClipTransition transitionForBoundary(const TimelineBoundaryTransition& b
     return transition;
 }
 
-const TimelineTrackClip* clipWithID(const TimelineProject& project, const Uuid& id) {
-    for (const TimelineTrackClip& clip : project.trackClips)
+// Sanitised seam transitions last at most 5 s, so a seam more than half that away from t has no
+// window holding t; the margin only absorbs rounding.
+constexpr double longestSeamHalfWindow = 2.5 + 0.001;
+
+const TimelineTrackClip* clipWithID(const std::vector<TimelineTrackClip>& clips, const Uuid& id) {
+    for (const TimelineTrackClip& clip : clips)
         if (clip.id == id) return &clip;
     return nullptr;
 }
@@ -141,13 +145,24 @@ std::optional<ClipTransitionState> ClipTransitionState::evaluate(const TimelineP
     if (auto outro = evaluateBoundary(project, TimelineBoundaryTransitionEdge::outro, t))
         return outro;
 
+    // Only clips ending near t can lead a seam in progress; looking those up first keeps a long
+    // project's per-frame cost at one pass over its clips.
+    const std::vector<TimelineTrackClip>& clips = project.trackClips;
+    std::vector<const TimelineTrackClip*> nearSeams;
+    for (const TimelineTrackClip& clip : clips) {
+        if (std::abs(clip.end - t) <= longestSeamHalfWindow) nearSeams.push_back(&clip);
+    }
     for (const TimelineClipTransition& transition : project.clipTransitions) {
-        const TimelineTrackClip* leading = clipWithID(project, transition.leadingClipID);
-        if (!leading) continue;
-        const TimelineTrackClip* trailing = clipWithID(project, transition.trailingClipID);
+        const auto firstNear = std::find_if(
+            nearSeams.begin(), nearSeams.end(),
+            [&](const TimelineTrackClip* clip) { return clip->id == transition.leadingClipID; });
+        if (firstNear == nearSeams.end()) continue;
+        const TimelineTrackClip* leading = clipWithID(clips, transition.leadingClipID);
+        if (leading != *firstNear) continue;
+        const TimelineTrackClip* trailing = clipWithID(clips, transition.trailingClipID);
         if (!trailing) continue;
         std::optional<TimelineClipTransition> sanitised =
-            sanitizedClipTransition(transition, project.trackClips);
+            sanitizedClipTransition(transition, clips);
         if (!sanitised) continue;
         // The window is centred on the seam.
         const double half = std::max(shortestTransitionSpan, sanitised->duration * 0.5);

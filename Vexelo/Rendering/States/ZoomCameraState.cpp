@@ -127,16 +127,31 @@ std::optional<ZoomGlide> nextZoomGlide(const TimelineZoomSegment& segment,
 }
 
 std::optional<TimelineNormalizedRect> zoomGapGlide(const TimelineProject& project, double t) {
-    std::vector<TimelineZoomSegment> segments = project.zoomSegments.toVector();
-    std::stable_sort(segments.begin(), segments.end(),
-                     [](const TimelineZoomSegment& a, const TimelineZoomSegment& b) {
-                         return a.start < b.start;
-                     });
-    const TimelineZoomSegment* previous = nullptr;
-    const TimelineZoomSegment* next = nullptr;
-    for (const TimelineZoomSegment& segment : segments) {
-        if (segment.end < t) previous = &segment;
-        if (!next && segment.start > t) next = &segment;
+    std::optional<TimelineZoomSegment> previous;
+    std::optional<TimelineZoomSegment> next;
+    const TimelineZoomSegmentLane& lane = project.zoomSegments;
+    if (lane.isSortedByTime()) {
+        // Already in start order: the next segment is found by its start, the previous one by
+        // walking back from it, without copying the others.
+        const std::size_t upper = lane.upperBoundTime(t);
+        if (upper < lane.size()) next = lane[upper];
+        for (std::size_t i = upper; i-- > 0;) {
+            TimelineZoomSegment segment = lane[i];
+            if (segment.end < t) {
+                previous = std::move(segment);
+                break;
+            }
+        }
+    } else {
+        std::vector<TimelineZoomSegment> segments = lane.toVector();
+        std::stable_sort(segments.begin(), segments.end(),
+                         [](const TimelineZoomSegment& a, const TimelineZoomSegment& b) {
+                             return a.start < b.start;
+                         });
+        for (const TimelineZoomSegment& segment : segments) {
+            if (segment.end < t) previous = segment;
+            if (!next && segment.start > t) next = segment;
+        }
     }
     if (!previous || !next) return std::nullopt;
     const double gap = next->start - previous->end;

@@ -182,6 +182,10 @@ TEST(ZoomCameraState, ShortGapsAreCrossedWithoutZoomingOut) {
         EXPECT_EQ(state.targetRegion, state.currentRegion);
     }
     expectRect(cameraAt(p, 3.1).currentRegion, {0.25, 0.25, 0.5, 0.5});
+    // Stored out of start order, the gap is found all the same.
+    TimelineProject reversed = p;
+    reversed.zoomSegments = {segment(3.2, 5, second), segment(1, 3, first)};
+    expectRect(*zoomGapGlide(reversed, 3.1), {0.25, 0.25, 0.5, 0.5});
 }
 
 TEST(ZoomCameraState, LongGapsZoomOut) {
