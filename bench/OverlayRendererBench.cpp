@@ -69,7 +69,8 @@ BENCHMARK(BM_NewZeroedFrameBuffer)->Unit(benchmark::kMillisecond);
 
 void renderFrames(benchmark::State& state, const std::vector<TimelineAnnotation>& annotations) {
     for (auto _ : state) {
-        auto buffer = AnnotationRenderer::renderOverlay(annotations, {}, 1, frameWidth, frameHeight);
+        auto buffer =
+            AnnotationRenderer::renderOverlay(annotations, {}, 1, frameWidth, frameHeight);
         benchmark::DoNotOptimize(buffer);
     }
 }
