@@ -1,5 +1,6 @@
-// The overlay renderer's cost per 1080p frame: two text annotations, a feathered spotlight and a
-// blurred title card, against the floor every overlay frame pays (a new zeroed 1080p buffer).
+// The overlay renderer's cost per 1080p frame: two text annotations, a feathered spotlight, a
+// blurred title card and a blurred spotlight, against the floor every overlay frame pays (a new
+// zeroed 1080p buffer).
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,16 @@ void BM_BlurredTitleCard(benchmark::State& state) {
     renderFrames(state, {card});
 }
 BENCHMARK(BM_BlurredTitleCard)->Unit(benchmark::kMillisecond);
+
+// The worst case: a blurred spotlight dims, and so blurs, the whole frame.
+void BM_BlurredSpotlight(benchmark::State& state) {
+    TimelineAnnotation dimming = spotlight();
+    dimming.entranceAnimation.kind = TimelineAnnotationAnimationKind::blur;
+    dimming.entranceAnimation.duration = 2;
+    dimming.entranceAnimation.easing = TimelineAnnotationEasing::linear;
+    renderFrames(state, {dimming});
+}
+BENCHMARK(BM_BlurredSpotlight)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

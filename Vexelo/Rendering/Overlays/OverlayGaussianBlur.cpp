@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace vexelo {
@@ -44,6 +45,27 @@ BlurBounds opaqueBounds(const std::uint8_t* pixels, int width, int height,
     return bounds;
 }
 
+// Runs `work` over [first, end) in bands of rows, one thread per band, the calling thread
+// taking the first. Small areas stay on the calling thread.
+template <class Work>
+void forEachRowBand(int first, int end, Work&& work) {
+    constexpr int rowsPerBandAtLeast = 32;
+    const int rows = end - first;
+    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(rows / rowsPerBandAtLeast, 1, hardware);
+    if (bands == 1) {
+        work(first, end);
+        return;
+    }
+    std::vector<std::jthread> helpers;
+    helpers.reserve(static_cast<std::size_t>(bands - 1));
+    const auto bandStart = [&](int band) { return first + rows * band / bands; };
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back(
+            [&work, from = bandStart(band), to = bandStart(band + 1)] { work(from, to); });
+    work(first, bandStart(1));
+}
+
 std::vector<float> gaussianWeights(double sigma, int reach) {
     std::vector<float> weights(static_cast<std::size_t>(2 * reach + 1));
     double sum = 0;
@@ -79,42 +101,46 @@ void blurPremultipliedBGRA(std::uint8_t* pixels, int width, int height, std::siz
 
     // Horizontal pass into floats. Rows outside the content are zero and stay zero.
     std::vector<float> horizontal(rowFloats * static_cast<std::size_t>(areaHeight), 0.0f);
-    std::vector<float> padded(rowFloats + static_cast<std::size_t>(2 * reach) * 4, 0.0f);
-    for (int y = content.top; y < content.bottom; ++y) {
-        const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * bytesPerRow +
-                                     static_cast<std::size_t>(area.left) * 4;
+    forEachRowBand(content.top, content.bottom, [&](int firstRow, int endRow) {
+        std::vector<float> padded(rowFloats + static_cast<std::size_t>(2 * reach) * 4, 0.0f);
         float* into = padded.data() + static_cast<std::size_t>(reach) * 4;
-        for (std::size_t j = 0; j < rowFloats; ++j) into[j] = source[j];
-        float* out = horizontal.data() + static_cast<std::size_t>(y - area.top) * rowFloats;
-        for (int t = 0; t < taps; ++t) {
-            const float w = weights[static_cast<std::size_t>(t)];
-            const float* shifted = padded.data() + static_cast<std::size_t>(t) * 4;
-            for (std::size_t j = 0; j < rowFloats; ++j) out[j] += w * shifted[j];
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * bytesPerRow +
+                                         static_cast<std::size_t>(area.left) * 4;
+            for (std::size_t j = 0; j < rowFloats; ++j) into[j] = source[j];
+            float* out = horizontal.data() + static_cast<std::size_t>(y - area.top) * rowFloats;
+            for (int t = 0; t < taps; ++t) {
+                const float w = weights[static_cast<std::size_t>(t)];
+                const float* shifted = padded.data() + static_cast<std::size_t>(t) * 4;
+                for (std::size_t j = 0; j < rowFloats; ++j) out[j] += w * shifted[j];
+            }
         }
-    }
+    });
 
     // Vertical pass back into bytes.
-    std::vector<float> sum(rowFloats);
-    for (int y = area.top; y < area.bottom; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const int from = std::max(area.top, y - reach);
-        const int to = std::min(area.bottom - 1, y + reach);
-        for (int yy = from; yy <= to; ++yy) {
-            const float w = weights[static_cast<std::size_t>(yy - y + reach)];
-            const float* row =
-                horizontal.data() + static_cast<std::size_t>(yy - area.top) * rowFloats;
-            for (std::size_t j = 0; j < rowFloats; ++j) sum[j] += w * row[j];
+    forEachRowBand(area.top, area.bottom, [&](int firstRow, int endRow) {
+        std::vector<float> sum(rowFloats);
+        for (int y = firstRow; y < endRow; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            const int from = std::max(area.top, y - reach);
+            const int to = std::min(area.bottom - 1, y + reach);
+            for (int yy = from; yy <= to; ++yy) {
+                const float w = weights[static_cast<std::size_t>(yy - y + reach)];
+                const float* row =
+                    horizontal.data() + static_cast<std::size_t>(yy - area.top) * rowFloats;
+                for (std::size_t j = 0; j < rowFloats; ++j) sum[j] += w * row[j];
+            }
+            std::uint8_t* target = pixels + static_cast<std::size_t>(y) * bytesPerRow +
+                                   static_cast<std::size_t>(area.left) * 4;
+            for (std::size_t j = 0; j < rowFloats; ++j)
+                target[j] = static_cast<std::uint8_t>(std::clamp(sum[j] + 0.5f, 0.0f, 255.0f));
+            // Rounding may lift a colour above its alpha; premultiplied colour never exceeds it.
+            for (int x = 0; x < areaWidth; ++x) {
+                std::uint8_t* pixel = target + 4 * x;
+                for (int c = 0; c < 3; ++c) pixel[c] = std::min(pixel[c], pixel[3]);
+            }
         }
-        std::uint8_t* target = pixels + static_cast<std::size_t>(y) * bytesPerRow +
-                               static_cast<std::size_t>(area.left) * 4;
-        for (std::size_t j = 0; j < rowFloats; ++j)
-            target[j] = static_cast<std::uint8_t>(std::clamp(sum[j] + 0.5f, 0.0f, 255.0f));
-        // Rounding may lift a colour above its alpha; premultiplied colour never exceeds it.
-        for (int x = 0; x < areaWidth; ++x) {
-            std::uint8_t* pixel = target + 4 * x;
-            for (int c = 0; c < 3; ++c) pixel[c] = std::min(pixel[c], pixel[3]);
-        }
-    }
+    });
 }
 
 }  // namespace vexelo
