@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -54,9 +55,39 @@ QByteArray readPackageBytes(const std::filesystem::path& packageRoot,
     return bytes;
 }
 
+// Whether the SVG names a file (an <image> that does not carry its picture, a style sheet): the
+// SVG renderer would read that file, wherever it lies, into the export.
+bool svgNamesOutsideFiles(const QByteArray& bytes, std::string& failure) {
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::ProcessingInstruction &&
+            reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
+            failure = "it names a style sheet file";
+            return true;
+        }
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (reader.name() != QLatin1String("image")) continue;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            if (attribute.name() != QLatin1String("href")) continue;
+            if (!attribute.value().trimmed().startsWith(QLatin1String("data:"),
+                                                        Qt::CaseInsensitive)) {
+                failure = "its pictures name files";
+                return true;
+            }
+        }
+    }
+    if (reader.hasError()) {
+        failure = "not a valid SVG file: " + reader.errorString().toStdString();
+        return true;
+    }
+    return false;
+}
+
 // The SVG drawn at the largest size of its own aspect that fits width × height.
 std::optional<QImage> rasteriseSVG(const QByteArray& bytes, double width, double height,
                                    std::string& failure) {
+    if (svgNamesOutsideFiles(bytes, failure)) return std::nullopt;
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid()) {
         failure = "not a valid SVG file";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,44 @@ TEST_F(VisualAssetImageLoading, RefusesPathsLeavingThePackageAndLogsFailures) {
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_NE(m_messages[0].find(path), std::string::npos);
     }
+}
+
+TEST_F(VisualAssetImageLoading, SVGsThatNameFilesAreRefused) {
+    QImage outside(4, 4, QImage::Format_RGB32);
+    outside.fill(Qt::green);
+    const fs::path secret = m_root / "secret.png";
+    ASSERT_TRUE(outside.save(QString::fromStdString(secret.string())));
+    const std::string header =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+        R"(width="4" height="4">)";
+    writeFile(
+        m_package / "assets/linked.svg",
+        header + R"(<image width="4" height="4" xlink:href=")" + secret.string() + R"("/></svg>)");
+    writeFile(m_package / "assets/plain.svg",
+              header + R"(<image width="4" height="4" href=")" + secret.string() + R"("/></svg>)");
+    writeFile(m_root / "style.css", "rect { fill: #00ff00; }");
+    writeFile(m_package / "assets/styled.svg",
+              R"(<?xml-stylesheet type="text/css" href=")" + (m_root / "style.css").string() +
+                  R"("?><svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
+                  R"(<rect width="4" height="4"/></svg>)");
+    for (const char* path : {"assets/linked.svg", "assets/plain.svg", "assets/styled.svg"}) {
+        SCOPED_TRACE(path);
+        m_messages.clear();
+        EXPECT_FALSE(loadVisualAssetImage(m_package, item(path), 100, 100));
+        ASSERT_EQ(m_messages.size(), 1u);
+    }
+
+    // A picture carried inside the SVG is drawn.
+    QByteArray png;
+    QBuffer device(&png);
+    device.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(outside.save(&device, "PNG"));
+    writeFile(m_package / "assets/embedded.svg",
+              header + R"(<image width="4" height="4" xlink:href="data:image/png;base64,)" +
+                  png.toBase64().toStdString() + R"("/></svg>)");
+    auto embedded = loadVisualAssetImage(m_package, item("assets/embedded.svg"), 100, 100);
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(embedded->pixelColor(50, 50), QColor(Qt::green));
 }
 
 TEST_F(VisualAssetImageLoading, PlacementsShareTheirItemsPicture) {
