@@ -112,6 +112,14 @@ std::optional<QImage> rasteriseSVG(const QByteArray& bytes, double width, double
     return image;
 }
 
+// Whether the picture decoder would take the bytes for SVG, whatever the file's name says.
+bool looksLikeSVG(QByteArray bytes) {
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader(&device).format().toLower();
+    return format == "svg" || format == "svgz";
+}
+
 std::optional<QImage> decodeRaster(QByteArray bytes, std::string& failure) {
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
@@ -143,8 +151,9 @@ std::optional<QImage> loadVisualAssetImage(const std::filesystem::path& packageR
     }
     std::string failure;
     std::optional<QImage> image =
-        item.isSVG() ? rasteriseSVG(bytes, std::max(1.0, width), std::max(1.0, height), failure)
-                     : decodeRaster(std::move(bytes), failure);
+        item.isSVG() || looksLikeSVG(bytes)
+            ? rasteriseSVG(bytes, std::max(1.0, width), std::max(1.0, height), failure)
+            : decodeRaster(std::move(bytes), failure);
     if (!image)
         visualAssetLog().error("Visual asset {} could not be decoded: {}", item.relativePath,
                                failure);

@@ -108,7 +108,12 @@ TEST_F(VisualAssetImageLoading, SVGsThatNameFilesAreRefused) {
               R"(<?xml-stylesheet type="text/css" href=")" + (m_root / "style.css").string() +
                   R"("?><svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
                   R"(<rect width="4" height="4"/></svg>)");
-    for (const char* path : {"assets/linked.svg", "assets/plain.svg", "assets/styled.svg"}) {
+    // Named as a raster picture, an SVG is still checked as one.
+    writeFile(
+        m_package / "assets/disguised.png",
+        header + R"(<image width="4" height="4" xlink:href=")" + secret.string() + R"("/></svg>)");
+    for (const char* path :
+         {"assets/linked.svg", "assets/plain.svg", "assets/styled.svg", "assets/disguised.png"}) {
         SCOPED_TRACE(path);
         m_messages.clear();
         EXPECT_FALSE(loadVisualAssetImage(m_package, item(path), 100, 100));
