@@ -1,0 +1,354 @@
+#include "Vexelo/Rendering/Overlays/AnnotationDrawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QStringList>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace vexelo::AnnotationRenderer {
+
+namespace {
+
+double unitComponent(double value) {
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+
+// The colour's r, g, b with alpha c.a × opacity.
+QColor drawingColor(const TimelineRGBAColor& c, double opacity = 1) {
+    return QColor::fromRgbF(
+        static_cast<float>(unitComponent(c.r)), static_cast<float>(unitComponent(c.g)),
+        static_cast<float>(unitComponent(c.b)), static_cast<float>(unitComponent(c.a * opacity)));
+}
+
+// One unwrapped line of text measured by its typographic bounds: the advance by ascent plus
+// descent, so boxes do not change height with the letters they hold. Empty text takes no room.
+struct AnnotationTextLine {
+    QString text;
+    QFont font;
+    QColor color;
+    double width = 0;
+    double height = 0;
+    double ascent = 0;
+};
+
+AnnotationTextLine makeTextLine(const std::string& text, const QFont& font, const QColor& color,
+                                const QPaintDevice* device) {
+    AnnotationTextLine line{QString::fromStdString(text), font, color};
+    if (line.text.isEmpty()) return line;
+    QFontMetricsF metrics(font, device);
+    line.width = metrics.horizontalAdvance(line.text);
+    line.ascent = metrics.ascent();
+    line.height = metrics.ascent() + metrics.descent();
+    return line;
+}
+
+// Draws the line so that its bounds start at `topLeft`.
+void placeTextLine(QPainter& painter, const AnnotationTextLine& line, QPointF topLeft) {
+    if (line.text.isEmpty()) return;
+    painter.setFont(line.font);
+    painter.setPen(line.color);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + line.ascent), line.text);
+}
+
+// The box of width × height whose anchor point lands on `at`.
+QRectF anchoredBox(TimelineAnnotationAnchor anchor, QPointF at, double width, double height) {
+    const TimelineAnnotationPoint unit = unitPoint(anchor);
+    return QRectF(at.x() - unit.x * width, at.y() - unit.y * height, width, height);
+}
+
+// Radii beyond half the shorter side are cut to it, so a large radius gives a pill, not a
+// self-crossing outline.
+QPainterPath roundedBoxPath(const QRectF& box, double radius) {
+    const double limit = std::min(box.width(), box.height()) / 2;
+    const double r = std::clamp(radius, 0.0, std::max(0.0, limit));
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(box, r, r);
+    return path;
+}
+
+void fillRoundedBox(QPainter& painter, const QRectF& box, double radius, const QColor& color) {
+    painter.fillPath(roundedBoxPath(box, radius), color);
+}
+
+void drawTitleCard(const TitleCardStyle& style, TimelineAnnotationAnchor anchorKind,
+                   QPainter& painter, QPointF anchor, double s) {
+    const QFont font =
+        makeFont(style.fontFamily, style.fontWeight, std::max(12.0, style.fontSize * s));
+    const AnnotationTextLine line =
+        makeTextLine(style.text, font, drawingColor(style.textColor), painter.device());
+    const double padH = std::max(8.0, style.paddingH * s);
+    const double padV = std::max(4.0, style.paddingV * s);
+    const QRectF box =
+        anchoredBox(anchorKind, anchor, line.width + 2 * padH, line.height + 2 * padV);
+    fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
+                   drawingColor(style.backgroundColor, style.backgroundOpacity));
+    placeTextLine(painter, line, box.topLeft() + QPointF(padH, padV));
+}
+
+void drawCallout(const CalloutStyle& style, TimelineAnnotationAnchor anchorKind, QPainter& painter,
+                 double width, double height, QPointF anchor, double s) {
+    const QFont font =
+        makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.fontSize * s));
+    const AnnotationTextLine line =
+        makeTextLine(style.text, font, drawingColor(style.textColor), painter.device());
+    const double pad = std::max(6.0, 12 * s);
+    const QRectF box = anchoredBox(anchorKind, anchor, line.width + 2 * pad, line.height + 2 * pad);
+
+    // The target is a point of the frame: animation offsets move the box, not where it points.
+    if (style.lineWidth > 0 && std::isfinite(style.lineWidth)) {
+        QPen pen(drawingColor(style.lineColor), style.lineWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(box.center(),
+                         QPointF(style.arrowTargetX * width, style.arrowTargetY * height));
+    }
+    fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
+                   drawingColor(style.backgroundColor, style.backgroundOpacity));
+    placeTextLine(painter, line, box.topLeft() + QPointF(pad, pad));
+}
+
+// The code laid out one paragraph per line break, each wrapped at the width limit.
+struct WrappedCode {
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    std::vector<double> tops;
+    double width = 0;
+    double height = 0;
+};
+
+WrappedCode wrapCode(const std::string& code, const QFont& font, double widthLimit,
+                     QPaintDevice* device) {
+    WrappedCode wrapped;
+    if (code.empty()) return wrapped;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (QString paragraph : QString::fromStdString(code).split(QLatin1Char('\n'))) {
+        if (paragraph.endsWith(QLatin1Char('\r'))) paragraph.chop(1);
+        auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        double y = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(widthLimit);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            wrapped.width = std::max(wrapped.width, line.naturalTextWidth());
+        }
+        layout->endLayout();
+        wrapped.tops.push_back(wrapped.height);
+        wrapped.height += y;
+        wrapped.paragraphs.push_back(std::move(layout));
+    }
+    wrapped.width = std::min(wrapped.width, widthLimit);
+    return wrapped;
+}
+
+void drawCodeSnippet(const CodeSnippetStyle& style, TimelineAnnotationAnchor anchorKind,
+                     QPainter& painter, double width, QPointF anchor, double s) {
+    const QFont font = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
+                                std::max(9.0, style.fontSize * s));
+    // 600 output pixels at any output size.
+    const double widthLimit = std::min(600.0, 0.8 * width);
+    const WrappedCode code = wrapCode(style.code, font, widthLimit, painter.device());
+    const double padH = std::max(6.0, style.paddingH * s);
+    const double padV = std::max(4.0, style.paddingV * s);
+    const QRectF box =
+        anchoredBox(anchorKind, anchor, code.width + 2 * padH, code.height + 2 * padV);
+    fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
+                   drawingColor(style.backgroundColor, style.backgroundOpacity));
+    painter.setPen(drawingColor(style.textColor));
+    const QPointF origin = box.topLeft() + QPointF(padH, padV);
+    for (std::size_t i = 0; i < code.paragraphs.size(); ++i)
+        code.paragraphs[i]->draw(&painter, origin + QPointF(0, code.tops[i]));
+}
+
+void drawStepCounter(const StepCounterStyle& style, TimelineAnnotationAnchor anchorKind,
+                     QPainter& painter, QPointF anchor, double s) {
+    const QFont numberFont =
+        makeFont(style.fontFamily, style.fontWeight, std::max(14.0, style.numberFontSize * s));
+    const QFont labelFont = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
+                                     std::max(9.0, style.fontSize * s));
+    const AnnotationTextLine number = makeTextLine(std::to_string(style.stepNumber), numberFont,
+                                                   QColor(Qt::white), painter.device());
+    const AnnotationTextLine label =
+        makeTextLine(style.label, labelFont, drawingColor(style.textColor), painter.device());
+
+    const double diameter = std::max(10.0, 20 * s) + std::max(number.width, number.height);
+    const double gap = std::max(3.0, 4 * s);
+    const QRectF labelBounds = measureStepLabel(style, labelFont, painter);
+    const bool labelCounts = !style.label.empty();
+    const double groupWidth = std::max(labelBounds.width(), diameter);
+    const double groupHeight = diameter + (labelCounts ? labelBounds.height() + gap : 0);
+    const QRectF group = anchoredBox(anchorKind, anchor, groupWidth, groupHeight);
+
+    // The circle on top, the label under it.
+    const double cx = group.center().x();
+    const double cy = group.top() + diameter / 2;
+    QPainterPath circle;
+    circle.addEllipse(QRectF(cx - diameter / 2, group.top(), diameter, diameter));
+    painter.fillPath(circle, drawingColor(style.accentColor));
+    placeTextLine(painter, number, QPointF(cx - number.width / 2, cy - number.height / 2));
+    if (labelCounts)
+        placeTextLine(painter, label,
+                      QPointF(cx - labelBounds.width() / 2, group.bottom() - labelBounds.height()));
+}
+
+QPainterPath spotlightHolePath(const SpotlightStyle& style, const QRectF& hole) {
+    if (style.shape == TimelineSpotlightShape::ellipse) {
+        QPainterPath path;
+        path.addEllipse(hole);
+        return path;
+    }
+    const double radius = std::max(0.0, std::min(hole.width(), hole.height()) * style.cornerRadius);
+    return roundedBoxPath(hole, radius);
+}
+
+}  // namespace
+
+QFont makeFont(const std::string& family, TimelineAnnotationFontWeight weight, double size) {
+    QFont font;
+    if (!family.empty()) font.setFamilies({QString::fromStdString(family)});
+    font.setPointSizeF(size > 0 && std::isfinite(size) ? size : 12);
+    switch (weight) {
+        case TimelineAnnotationFontWeight::regular:
+            font.setWeight(QFont::Normal);
+            break;
+        case TimelineAnnotationFontWeight::medium:
+            font.setWeight(QFont::Medium);
+            break;
+        case TimelineAnnotationFontWeight::semibold:
+            font.setWeight(QFont::DemiBold);
+            break;
+        case TimelineAnnotationFontWeight::bold:
+            font.setWeight(QFont::Bold);
+            break;
+        case TimelineAnnotationFontWeight::heavy:
+            font.setWeight(QFont::ExtraBold);
+            break;
+    }
+    return font;
+}
+
+void drawAnnotation(const TimelineAnnotation& annotation, QPainter& painter, double width,
+                    double height, QPointF anchor, double scale) {
+    const TimelineAnnotationAnchor anchorKind = annotation.position.anchor;
+    std::visit(
+        [&](const auto& style) {
+            using Style = std::decay_t<decltype(style)>;
+            if constexpr (std::is_same_v<Style, TitleCardStyle>)
+                drawTitleCard(style, anchorKind, painter, anchor, scale);
+            else if constexpr (std::is_same_v<Style, LowerThirdStyle>)
+                drawLowerThird(style, anchorKind, painter, anchor, scale);
+            else if constexpr (std::is_same_v<Style, CalloutStyle>)
+                drawCallout(style, anchorKind, painter, width, height, anchor, scale);
+            else if constexpr (std::is_same_v<Style, CodeSnippetStyle>)
+                drawCodeSnippet(style, anchorKind, painter, width, anchor, scale);
+            else if constexpr (std::is_same_v<Style, StepCounterStyle>)
+                drawStepCounter(style, anchorKind, painter, anchor, scale);
+            else {
+                static_assert(std::is_same_v<Style, SpotlightStyle>, "every kind is drawn");
+                drawSpotlight(style, painter, anchor, width, height);
+            }
+        },
+        annotation.kind.value);
+}
+
+void drawLowerThird(const LowerThirdStyle& style, TimelineAnnotationAnchor anchorKind,
+                    QPainter& painter, QPointF anchor, double s) {
+    const QFont titleFont =
+        makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.titleFontSize * s));
+    const QFont subtitleFont = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
+                                        std::max(8.0, style.subtitleFontSize * s));
+    QColor subtitleColor = drawingColor(style.textColor);
+    subtitleColor.setAlphaF(0.75f);
+    const AnnotationTextLine title =
+        makeTextLine(style.title, titleFont, drawingColor(style.textColor), painter.device());
+    const AnnotationTextLine subtitle =
+        makeTextLine(style.subtitle, subtitleFont, subtitleColor, painter.device());
+
+    const double accentWidth = std::max(3.0, 4 * s);
+    const double innerGap = std::max(6.0, 8 * s);
+    const double lineGap = std::max(2.0, 3 * s);
+    const double padV = std::max(6.0, 10 * s);
+    const double padRight = std::max(10.0, 16 * s);
+    const bool subtitleCounts = !style.subtitle.empty();
+    const double textWidth = std::max(title.width, subtitleCounts ? subtitle.width : 0.0);
+    const double blockHeight = title.height + (subtitleCounts ? subtitle.height + lineGap : 0);
+    const QRectF box = anchoredBox(
+        anchorKind, anchor, accentWidth + innerGap + textWidth + padRight, 2 * padV + blockHeight);
+    fillRoundedBox(painter, box, std::max(4.0, 8 * s),
+                   drawingColor(style.backgroundColor, style.backgroundOpacity));
+
+    // The bar stands on the box's bottom inset; when the box is too short it grows upward.
+    const double barInset = std::max(4.0, 4 * s);
+    const double barHeight = std::max(box.height() - std::max(8.0, 8 * s), accentWidth);
+    painter.fillRect(
+        QRectF(box.left(), box.bottom() - barInset - barHeight, accentWidth, barHeight),
+        drawingColor(style.accentColor));
+
+    const double textX = box.left() + accentWidth + innerGap;
+    const double blockTop = box.top() + (box.height() - blockHeight) / 2;
+    placeTextLine(painter, title, QPointF(textX, blockTop));
+    if (subtitleCounts)
+        placeTextLine(painter, subtitle, QPointF(textX, blockTop + title.height + lineGap));
+}
+
+void drawSpotlight(const SpotlightStyle& style, QPainter& painter, QPointF anchor, double width,
+                   double height) {
+    const double holeWidth = std::max(1.0, width * style.width);
+    const double holeHeight = std::max(1.0, height * style.height);
+    const QRectF hole(anchor.x() - holeWidth / 2, anchor.y() - holeHeight / 2, holeWidth,
+                      holeHeight);
+    const QPainterPath holePath = spotlightHolePath(style, hole);
+
+    // Clearing the hole also erases the overlays drawn before, so the video shows through.
+    painter.save();
+    painter.fillRect(QRectF(0, 0, width, height), drawingColor(style.dimColor, style.dimOpacity));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(holePath, Qt::black);
+    painter.restore();
+
+    const double shorterSide = std::min(width, height);
+    const double feather = style.feather * shorterSide;
+    if (style.dimOpacity > 0 && feather > 0.5) {
+        // Clipped to the hole, only the inner half of each stroke shows: the dimming fades
+        // into the hole's edge.
+        painter.save();
+        painter.setClipPath(holePath, Qt::IntersectClip);
+        for (int i = 1; i <= 8; ++i) {
+            const double step = i / 8.0;
+            const double alpha = style.dimColor.a * style.dimOpacity * 0.45 * step * step;
+            QColor color = drawingColor(style.dimColor);
+            color.setAlphaF(static_cast<float>(unitComponent(alpha)));
+            QPen pen(color, feather * (0.25 + 0.75 * (8 - i) / 8.0));
+            painter.strokePath(holePath, pen);
+        }
+        painter.restore();
+    }
+
+    if (style.strokeEnabled && style.strokeOpacity > 0 && style.strokeWidth > 0) {
+        painter.save();
+        painter.strokePath(holePath, QPen(drawingColor(style.strokeColor, style.strokeOpacity),
+                                          std::max(1.0, shorterSide * style.strokeWidth)));
+        painter.restore();
+    }
+}
+
+QRectF measureStepLabel(const StepCounterStyle& style, const QFont& labelFont,
+                        const QPainter& painter) {
+    if (style.label.empty()) return QRectF();
+    const AnnotationTextLine line =
+        makeTextLine(style.label, labelFont, QColor(), painter.device());
+    return QRectF(0, 0, line.width, line.height);
+}
+
+}  // namespace vexelo::AnnotationRenderer

@@ -1,0 +1,35 @@
+#pragma once
+
+// Decodes the pictures that a project's visual assets show, for the overlay renderer. Called
+// once per export, not per frame.
+
+#include <QImage>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
+
+namespace vexelo {
+
+struct TimelineProject;
+struct TimelineVisualAssetLibraryItem;
+
+namespace AnnotationRenderer {
+
+// The library item's picture, read inside the package: raster files by their decoder (with
+// their orientation applied), SVG files rasterised to fit an output of width × height. Nothing,
+// with the reason logged, when the path leaves the package, the file cannot be read or it does
+// not decode.
+std::optional<QImage> loadVisualAssetImage(const std::filesystem::path& packageRoot,
+                                           const TimelineVisualAssetLibraryItem& item, double width,
+                                           double height);
+
+// Every placement of the project whose library item decodes, in the project's order; each
+// item is decoded once and its picture shared by its placements.
+std::vector<VisualAssetRenderable> loadVisualAssetRenderables(const TimelineProject& project,
+                                                              double width, double height);
+
+}  // namespace AnnotationRenderer
+
+}  // namespace vexelo
