@@ -3,6 +3,7 @@
 // The synthesised transition whooshes: swept band-passed noise under a rise-and-fall envelope,
 // optionally over a low sine rumble. Their ids take no suffixes.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,9 @@ struct GeneratedTransitionSounds {
     // Built once, on first use from any thread.
     static const VoiceTable& voices();
     static const WhooshVoice* voice(std::string_view id);
+
+    // duration x 48000, truncated; 0 for a duration that is not a positive finite length.
+    static std::size_t sampleCount(const WhooshVoice& voice);
 
     // The samples before normalisation, and the finished WAV file bytes.
     static std::vector<double> synthesize(const WhooshVoice& voice, std::string_view seedID);
