@@ -97,6 +97,8 @@ void addPad(LoopBuffer& out, const Style& style, const std::vector<std::vector<i
     const auto attack = static_cast<std::size_t>(0.35 * musicRate);
     const auto release = static_cast<std::size_t>(0.6 * musicRate);
     const SineTable& sine = sineTable();
+    std::vector<double> harmonicLevels;
+    for (int h = 1; h <= style.padHarmonics; ++h) harmonicLevels.push_back(1 / std::pow(h, 1.6));
     for (std::size_t bar = 0; bar < chords.size(); ++bar) {
         const double level = style.padLevel / static_cast<double>(chords[bar].size());
         for (int note : chords[bar]) {
@@ -108,8 +110,8 @@ void addPad(LoopBuffer& out, const Style& style, const std::vector<std::vector<i
                     if (i >= barSamples) env *= 1.0 - static_cast<double>(i - barSamples) / release;
                     const double t = static_cast<double>(i) / musicRate;
                     double v = 0;
-                    for (int h = 1; h <= style.padHarmonics; ++h)
-                        v += sine(frequency * h * t) / std::pow(h, 1.6);
+                    for (std::size_t h = 0; h < harmonicLevels.size(); ++h)
+                        v += sine(frequency * static_cast<double>(h + 1) * t) * harmonicLevels[h];
                     out.add(bar * barSamples + i, level * env * v * 0.5, pan);
                 }
             }
@@ -159,9 +161,15 @@ void addPlucks(LoopBuffer& out, const Style& style, const std::vector<std::vecto
             const double pan = k % 2 == 0 ? -0.35 : 0.35;
             for (std::size_t i = 0; i < length; ++i) {
                 const double t = static_cast<double>(i) / musicRate;
+                // Harmonic h decays h times as fast as the fundamental and starts 2^(h-1) lower.
+                const double decay = std::exp(-t * 7);
                 double v = 0;
-                for (int h = 1; h <= 4; ++h)
-                    v += sine(frequency * h * t) * std::exp(-t * 7 * h) / (1 << (h - 1));
+                double level = 1;
+                for (int h = 1; h <= 4; ++h) {
+                    level *= decay;
+                    v += sine(frequency * h * t) * level;
+                    level *= 0.5;
+                }
                 v *= std::min(1.0, t / 0.002) * (1.0 - static_cast<double>(i) / length);
                 out.add(at + i, style.pluckLevel * v, pan);
             }

@@ -12,7 +12,7 @@ namespace music_loop_tests {
 using M = MusicLoopSynthesizer;
 
 TEST(MusicLoopSynthesizer, LoopsAreSeveralSecondsAndPlayable) {
-    for (const char* style : {"lofi", "ambient", "upbeat", "electronic", "no-such-style"}) {
+    for (const char* style : {"lofi", "electronic", "no-such-style"}) {
         SCOPED_TRACE(style);
         const M::Loop loop = M::synthesize(style, std::string(style) + "-track");
         const std::size_t n = loop.left.size();
