@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Audio/Sounds/GeneratedClickSounds.h"
@@ -110,6 +111,20 @@ TEST_F(GeneratedSoundFilesTest, UnreadableCachedFilesAreMadeAgain) {
     fs::remove(cached("vexel-whoosh-deep-v1.wav"));
     fs::create_directories(cached("vexel-whoosh-deep-v1.wav"));  // a folder in its place
     EXPECT_EQ(SoundEffectsCatalog::generateWhooshFile("vexel-whoosh-deep"), std::nullopt);
+}
+
+// Preview and export may ask for the same missing sound at once; each gets the complete file.
+TEST_F(GeneratedSoundFilesTest, ConcurrentFirstUsesAllGetTheFile) {
+    std::vector<std::optional<fs::path>> results(6);
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back(
+            [&r] { r = SoundEffectsCatalog::generateClickFile("vexel-click-005~1"); });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, cached("vexel-click-005-var1-v4.wav"));
+    EXPECT_EQ(testmedia::readBytes(cached("vexel-click-005-var1-v4.wav")),
+              clickBytes("vexel-click-005", G::Phase::full, 1, "vexel-click-005~1"));
+    EXPECT_EQ(cachedFileCount(), 1u);
 }
 
 TEST_F(GeneratedSoundFilesTest, NoCachesFolderNoFiles) {
