@@ -148,7 +148,6 @@ void buildBackgroundMusicResources(const fs::path& manifestPath,
         const fs::path path = resourcePathInside(folder, field(file, "relativePath", owner), owner);
         writeResourceFile(path, asText(MusicLoopSynthesizer::render(style, id)));
     }
-    writeResourceFile(resourcesDirectory / "background-music-manifest.json", text);
 }
 
 }  // namespace vexelo

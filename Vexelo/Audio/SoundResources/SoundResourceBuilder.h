@@ -20,8 +20,8 @@ public:
 void buildSoundEffectResources(const std::filesystem::path& manifestPath,
                                const std::filesystem::path& resourcesDirectory);
 
-// Copies the music manifest to the root of `resourcesDirectory` and writes under "Music" the
-// loop of every track, at the track's relative path. Fails with SoundResourceError when the
+// Writes under "Music" in `resourcesDirectory` the loop of every track of the music manifest,
+// at the track's relative path. Fails with SoundResourceError when the
 // manifest cannot be read, a track's path leaves the folder, or a track names a format other
 // than WAV.
 void buildBackgroundMusicResources(const std::filesystem::path& manifestPath,

@@ -7,6 +7,7 @@
 #include "Vexelo/Audio/SoundResources/SoundResourceBuilder.h"
 #include "Vexelo/Audio/SoundResources/SoundResourceDigest.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Foundation/Coding.h"
 
@@ -130,8 +131,6 @@ TEST_F(SoundResourceBuilderTest, WritesALoopForEveryMusicTrack) {
                                              musicTrack("lofi-2", "lofi", "lofi/lofi-2.wav"),
                                              musicTrack("odd-1", "polka", "odd-1.WAV", "WAV")})));
     buildBackgroundMusicResources(manifest, out());
-    EXPECT_EQ(testmedia::readBytes(out() / "background-music-manifest.json"),
-              testmedia::readBytes(manifest));
     const std::string first = testmedia::readBytes(out() / "Music" / "lofi" / "lofi-1.wav");
     const std::string second = testmedia::readBytes(out() / "Music" / "lofi" / "lofi-2.wav");
     EXPECT_FALSE(testmedia::readBytes(out() / "Music" / "odd-1.WAV").empty());
@@ -149,6 +148,24 @@ TEST_F(SoundResourceBuilderTest, WritesALoopForEveryMusicTrack) {
         EXPECT_THROW(buildBackgroundMusicResources(
                          writeJSON("bad.json", musicManifest(JSON::array({bad}))), out()),
                      SoundResourceError);
+    }
+}
+
+// Every track of the shipped music manifest gets a loop where the music catalogue finds it, so
+// the default style plays.
+TEST_F(SoundResourceBuilderTest, EveryShippedMusicTrackHasAFile) {
+    const fs::path manifest = fs::path(VEXELO_SOURCE_RESOURCES) / "background-music-manifest.json";
+    buildBackgroundMusicResources(manifest, out());
+    testmedia::writeBytes(out() / "Music" / "background-music-manifest.json",
+                          testmedia::readBytes(manifest));
+    const auto catalog = TimelineBackgroundMusicCatalog::load(out());
+    ASSERT_TRUE(catalog.manifest);
+    EXPECT_FALSE(catalog.tracks(std::nullopt).empty());
+    for (const auto& track : catalog.allTracks) {
+        SCOPED_TRACE(track.id);
+        const auto file = catalog.fileURL(track);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(testmedia::readBytes(*file).substr(0, 4), "RIFF");
     }
 }
 
