@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Foundation/Log.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Projects opened from now on normalise their music choice against the installed catalogue.
+    vexelo::TimelineBackgroundMusicCatalog::installSharedNormalizationIndex();
     vexelo::Logger log("App");
     log.notice("Vexelo started; the application windows are not available yet.");
     return 0;

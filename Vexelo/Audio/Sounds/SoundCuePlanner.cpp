@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "Vexelo/Audio/Sounds/SoundCueRules.h"
@@ -24,16 +25,23 @@ bool soundCuePrecedes(const SoundCue& a, const SoundCue& b) {
 }
 
 // The tolerance makes the rule no strict weak ordering, which std::sort needs; cues are sorted
-// strictly first, then an insertion pass applies the rule itself to neighbours.
+// strictly first, then an insertion pass applies the rule itself to neighbours. Positions are
+// sorted rather than the cues, so each cue moves once.
 void sortSoundCues(std::vector<SoundCue>& cues) {
-    std::sort(cues.begin(), cues.end(), [](const SoundCue& a, const SoundCue& b) {
-        if (a.time != b.time) return a.time < b.time;
-        return a.id < b.id;
+    std::vector<std::uint32_t> order(cues.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&cues](std::uint32_t a, std::uint32_t b) {
+        if (cues[a].time != cues[b].time) return cues[a].time < cues[b].time;
+        return cues[a].id < cues[b].id;
     });
-    for (std::size_t i = 1; i < cues.size(); ++i) {
-        for (std::size_t j = i; j > 0 && soundCuePrecedes(cues[j], cues[j - 1]); --j)
-            std::swap(cues[j], cues[j - 1]);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && soundCuePrecedes(cues[order[j]], cues[order[j - 1]]); --j)
+            std::swap(order[j], order[j - 1]);
     }
+    std::vector<SoundCue> sorted;
+    sorted.reserve(cues.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(cues[i]));
+    cues = std::move(sorted);
 }
 
 std::string_view defaultTransitionSoundID(TimelineClipTransitionKind kind) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -19,11 +20,28 @@ constexpr int clickRateLimitPerSecond = 8;
 constexpr double clickGestureMatchTolerance = 0.001;
 constexpr double clickReleaseGainFactor = 0.7;
 
+// Variants rotate through four; the sound of each, looked up once per plan.
+using ClickVariantSounds = std::array<std::string, 4>;
+
 struct ResolvedClickSounds {
     std::string configured;
     std::string base;
     std::optional<std::pair<std::string, std::string>> pressRelease;
+    ClickVariantSounds baseVariants;
+    ClickVariantSounds pressVariants;
+    ClickVariantSounds releaseVariants;
 };
+
+// Consecutive clicks sound alike less when they rotate through the voice's variants; a sound
+// without them plays its own id every time.
+ClickVariantSounds clickVariantSounds(const SoundEffectsCatalog& catalog, const std::string& id) {
+    ClickVariantSounds ids;
+    for (int k = 0; k < 4; ++k) {
+        std::string candidate = GeneratedClickSounds::variantID(id, k);
+        ids[static_cast<std::size_t>(k)] = catalog.track(candidate) ? candidate : id;
+    }
+    return ids;
+}
 
 ResolvedClickSounds resolvedClickSounds(const TimelineProject& project,
                                         const SoundEffectsCatalog& catalog) {
@@ -35,14 +53,12 @@ ResolvedClickSounds resolvedClickSounds(const TimelineProject& project,
             sounds.base = fallback->id;
     }
     sounds.pressRelease = catalog.pressReleaseIDs(sounds.base);
+    sounds.baseVariants = clickVariantSounds(catalog, sounds.base);
+    if (sounds.pressRelease) {
+        sounds.pressVariants = clickVariantSounds(catalog, sounds.pressRelease->first);
+        sounds.releaseVariants = clickVariantSounds(catalog, sounds.pressRelease->second);
+    }
     return sounds;
-}
-
-// Consecutive clicks sound alike less when they rotate through the voice's four variants.
-std::string clickVariantSoundID(const SoundEffectsCatalog& catalog, const std::string& id,
-                                int variant) {
-    std::string candidate = GeneratedClickSounds::variantID(id, variant);
-    return catalog.track(candidate) ? candidate : id;
 }
 
 std::vector<double> finiteClickTimes(const TimelineProject& project) {
@@ -90,31 +106,34 @@ std::vector<SoundCue> SoundCuePlanner::clickCues(const TimelineProject& project,
     for (const double t : finiteClickTimes(project)) {
         if (t < project.inPoint || t >= project.outPoint) continue;
         if (!accepted.empty() && t - accepted.back() < clickMinimumSpacing) continue;
-        const auto recent =
-            std::count_if(accepted.begin(), accepted.end(), [t](double a) { return t - a < 1.0; });
+        // Accepted times ascend, so the ones within the last second are at the back.
+        int recent = 0;
+        for (auto a = accepted.rbegin(); a != accepted.rend() && t - *a < 1.0; ++a) ++recent;
         if (recent >= clickRateLimitPerSecond) continue;
         accepted.push_back(t);
 
-        auto gesture = std::find_if(gestures.begin(), gestures.end(), [t](const auto& g) {
-            return std::abs(g.start - t) <= clickGestureMatchTolerance;
-        });
+        // The first gesture, in start order, that began with this click.
+        auto gesture =
+            std::lower_bound(gestures.begin(), gestures.end(), t - clickGestureMatchTolerance,
+                             [](const SelectionGesture& g, double from) { return g.start < from; });
+        if (gesture != gestures.end() && !(gesture->start - t <= clickGestureMatchTolerance))
+            gesture = gestures.end();
+        const auto k = static_cast<std::size_t>(variant % 4);
         if (sounds.pressRelease && gesture != gestures.end()) {
-            const auto& [pressID, releaseID] = *sounds.pressRelease;
-            admitSoundCue(
-                cues, project, "click-" + std::to_string(cues.size()) + "-" + soundCueNumberText(t),
-                t, SoundEffectCategory::click, clickVariantSoundID(catalog, pressID, variant),
-                sounds.configured + "-press", gain);
+            admitSoundCue(cues, project,
+                          "click-" + std::to_string(cues.size()) + "-" + soundCueNumberText(t), t,
+                          SoundEffectCategory::click, sounds.pressVariants[k],
+                          sounds.configured + "-press", gain);
             const double end = gesture->end;
             admitSoundCue(
                 cues, project,
                 "click-release-" + std::to_string(cues.size()) + "-" + soundCueNumberText(end), end,
-                SoundEffectCategory::click, clickVariantSoundID(catalog, releaseID, variant),
+                SoundEffectCategory::click, sounds.releaseVariants[k],
                 sounds.configured + "-release", gain * clickReleaseGainFactor);
         } else {
             admitSoundCue(
                 cues, project, "click-" + std::to_string(cues.size()) + "-" + soundCueNumberText(t),
-                t, SoundEffectCategory::click, clickVariantSoundID(catalog, sounds.base, variant),
-                sounds.configured, gain);
+                t, SoundEffectCategory::click, sounds.baseVariants[k], sounds.configured, gain);
         }
         ++variant;
     }

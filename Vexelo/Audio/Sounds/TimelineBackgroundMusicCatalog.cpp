@@ -9,6 +9,7 @@
 
 #include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/TimelineAudioSettings.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
@@ -31,9 +32,14 @@ bool musicFileExists(const std::filesystem::path& path) {
 std::optional<std::filesystem::path> musicPathInside(const std::filesystem::path& folder,
                                                      const std::string& relative) {
     const std::filesystem::path part(relative);
-    if (relative.empty() || part.has_root_path()) return std::nullopt;
-    for (const auto& component : part)
-        if (component == "..") return std::nullopt;
+    bool leaves = part.has_root_path();
+    for (const auto& component : part) leaves = leaves || component == "..";
+    if (leaves) {
+        Logger("BackgroundMusicCatalog")
+            .error("Refused a music path outside the resources: {}", relative);
+        return std::nullopt;
+    }
+    if (relative.empty()) return std::nullopt;
     return (folder / part).lexically_normal();
 }
 

@@ -5,6 +5,7 @@
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineAudioSettings.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 
@@ -182,7 +183,14 @@ TEST(TimelineBackgroundMusicCatalog, ManifestPathsNeverLeaveTheResources) {
     const std::string escape = "../../" + outside.path().filename().string() + "/secret.wav";
     TimelineBackgroundMusicTrack track;
     track.file = {escape, escape, "wav", ""};
+    std::vector<std::string> logged;
+    Logger::setSink([&logged](LogLevel, std::string_view, std::string_view message) {
+        logged.emplace_back(message);
+    });
     EXPECT_TRUE(TimelineBackgroundMusicCatalog::fileCandidateURLs(track, folder.path()).empty());
+    Logger::setSink({});
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find(escape), std::string::npos);
     track.file = {outside.path().string() + "/secret.wav", "secret.wav", "wav", ""};
     EXPECT_EQ(TimelineBackgroundMusicCatalog::fileCandidateURLs(track, folder.path()),
               std::vector<fs::path>{folder / "secret.wav"});

@@ -1,0 +1,16 @@
+#pragma once
+
+// Preview players on Qt Multimedia's audio output: the file's samples are held in memory and
+// played through a QAudioSink on the default output device. Main thread only.
+
+#include <filesystem>
+#include <memory>
+
+#include "Vexelo/Audio/Preview/SoundEffectPlayer.h"
+
+namespace vexelo {
+
+// Throws SoundEffectPlayerError when the file cannot be read or no output can play it.
+std::unique_ptr<SoundEffectPlayer> makeQtSoundEffectPlayer(const std::filesystem::path& file);
+
+}  // namespace vexelo
