@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +58,22 @@ void fillShape(QPainter& painter, const ProceduralWallpaperShape& shape, bool el
     else
         painter.drawRoundedRect(frame, shape.cornerRadius, shape.cornerRadius);
     painter.restore();
+}
+
+// The box a shape covers once rotated and placed.
+QRectF shapeBounds(const ProceduralWallpaperShape& shape) {
+    QTransform placement;
+    placement.translate(shape.center.x(), shape.center.y());
+    placement.rotate(shape.rotationDegrees);
+    return placement.mapRect(QRectF(-shape.size.width() / 2, -shape.size.height() / 2,
+                                    shape.size.width(), shape.size.height()));
+}
+
+// What a shape and its drop shadow (blurred by `blur`, moved down by `drop`) can touch.
+QRectF withDropShadow(const QRectF& bounds, double blur, double drop) {
+    // A blur reaches three radii, and rounding to its coarse grid up to one more.
+    const double reach = 4 * blur;
+    return bounds.united(bounds.translated(0, drop).adjusted(-reach, -reach, reach, reach));
 }
 
 }  // namespace
@@ -195,10 +212,11 @@ void ProceduralWallpaperLayer::organicBlobs(QPainter& painter, const QSizeF& siz
     fillWithGradient(painter, size, {0, size.height() / 2}, {size.width(), size.height() / 2},
                      palette.c0, palette.c1);
     for (const auto& blob : organicBlobShapes(size))
-        paintWallpaperLayer(
-            painter, size,
-            {.blurRadius = 0.085 * m, .compositionMode = QPainter::CompositionMode_Screen},
-            [&](QPainter& layer) { fillShape(layer, blob, true); });
+        paintWallpaperLayer(painter, size,
+                            {.blurRadius = 0.085 * m,
+                             .compositionMode = QPainter::CompositionMode_Screen,
+                             .bounds = shapeBounds(blob)},
+                            [&](QPainter& layer) { fillShape(layer, blob, true); });
 }
 
 // ---- roundedShapes ---------------------------------------------------------------------------
@@ -256,14 +274,20 @@ void ProceduralWallpaperLayer::roundedShapes(QPainter& painter, const QSizeF& si
     const auto palette = ProceduralWallpaperPalette::from(colors);
     const double h = size.height();
     fillWithGradient(painter, size, {0, 0}, {0, h}, palette.c0, palette.c1);
+    const double shadowBlur = 0.025 * h;
+    const double shadowDrop = 0.018 * h;
     for (const auto& shape : roundedShapeFrames(size)) {
         auto draw = [&](QPainter& layer) { fillShape(layer, shape, false); };
-        paintWallpaperLayer(painter, size, {.compositionMode = QPainter::CompositionMode_Screen},
+        const QRectF bounds = shapeBounds(shape);
+        paintWallpaperLayer(painter, size,
+                            {.compositionMode = QPainter::CompositionMode_Screen,
+                             .bounds = withDropShadow(bounds, shadowBlur, shadowDrop)},
                             [&](QPainter& group) {
                                 paintWallpaperLayer(group, size,
-                                                    {.blurRadius = 0.025 * h,
-                                                     .offset = QPointF(0, 0.018 * h),
-                                                     .shadowOpacity = 0.1},
+                                                    {.blurRadius = shadowBlur,
+                                                     .offset = QPointF(0, shadowDrop),
+                                                     .shadowOpacity = 0.1,
+                                                     .bounds = bounds},
                                                     draw);
                                 draw(group);
                             });
@@ -334,10 +358,12 @@ void ProceduralWallpaperLayer::wavyBands(QPainter& painter, const QSizeF& size) 
     for (const auto& b : bands) {
         const WaveBand band{wallpaperSeed, b.y,     b.amplitude,   b.thickness,
                             b.frequency,   b.phase, wallpaperPhase};
-        paintWallpaperLayer(
-            painter, size,
-            {.blurRadius = 0.015 * m, .compositionMode = QPainter::CompositionMode_Screen},
-            [&](QPainter& layer) { layer.fillPath(band.path(QRectF(QPointF(), size)), b.color); });
+        const QPainterPath outline = band.path(QRectF(QPointF(), size));
+        paintWallpaperLayer(painter, size,
+                            {.blurRadius = 0.015 * m,
+                             .compositionMode = QPainter::CompositionMode_Screen,
+                             .bounds = outline.boundingRect()},
+                            [&](QPainter& layer) { layer.fillPath(outline, b.color); });
     }
 }
 
@@ -359,6 +385,8 @@ void ProceduralWallpaperLayer::foldedPlanes(QPainter& painter, const QSizeF& siz
         {0.42, 0.23, at(palette.c3, 0.38), at(palette.c2, 0.3)},
         {0.76, 0.2, at(palette.c2, 0.3), at(palette.c1, 0.24)},
     };
+    const double shadowBlur = 0.055 * h;
+    const double shadowDrop = 0.035 * h;
     QPen edgePen(at(Qt::white, 0.07), std::max(1.0, 0.005 * h), Qt::SolidLine, Qt::FlatCap,
                  Qt::MiterJoin);
     edgePen.setMiterLimit(10);
@@ -371,18 +399,25 @@ void ProceduralWallpaperLayer::foldedPlanes(QPainter& painter, const QSizeF& siz
         fill.setColorAt(0, p.start);
         fill.setColorAt(1, p.end);
         auto drawPlane = [&](QPainter& layer) { layer.fillPath(plane, fill); };
-        paintWallpaperLayer(painter, size, {.compositionMode = QPainter::CompositionMode_Screen},
-                            [&](QPainter& group) {
-                                paintWallpaperLayer(group, size,
-                                                    {.blurRadius = 0.055 * h,
-                                                     .offset = QPointF(0, 0.035 * h),
-                                                     .shadowOpacity = 0.14},
-                                                    drawPlane);
-                                drawPlane(group);
-                                paintWallpaperLayer(
-                                    group, size, {.blurRadius = 0.8},
+        const QRectF planeBounds = plane.boundingRect();
+        const double edgeReach = edgePen.widthF() + 1;
+        const QRectF edgeBounds =
+            edge.boundingRect().adjusted(-edgeReach, -edgeReach, edgeReach, edgeReach);
+        paintWallpaperLayer(
+            painter, size,
+            {.compositionMode = QPainter::CompositionMode_Screen,
+             .bounds = withDropShadow(planeBounds, shadowBlur, shadowDrop).united(edgeBounds)},
+            [&](QPainter& group) {
+                paintWallpaperLayer(group, size,
+                                    {.blurRadius = shadowBlur,
+                                     .offset = QPointF(0, shadowDrop),
+                                     .shadowOpacity = 0.14,
+                                     .bounds = planeBounds},
+                                    drawPlane);
+                drawPlane(group);
+                paintWallpaperLayer(group, size, {.blurRadius = 0.8, .bounds = edgeBounds},
                                     [&](QPainter& layer) { layer.strokePath(edge, edgePen); });
-                            });
+            });
     }
 }
 

@@ -28,22 +28,68 @@ std::array<int, 3> gaussianBoxWidths(double sigma) {
     return widths;
 }
 
-// One box pass over a line of `count` pixels, read `inStride` and written `outStride` apart.
-void boxBlurLine(const std::uint32_t* in, int inStride, std::uint32_t* out, int outStride,
-                 int count, int radius) {
-    const int width = 2 * radius + 1;
-    std::uint32_t sum[4] = {0, 0, 0, 0};
-    auto add = [&](std::uint32_t p, int sign) {
-        for (int c = 0; c < 4; ++c)
-            sum[c] += static_cast<std::uint32_t>(sign) * ((p >> (8 * c)) & 0xFF);
+// The rounded mean of a box's channel sum, by a multiplication instead of a division per
+// channel and pixel.
+class BoxAverage {
+public:
+    explicit BoxAverage(int radius)
+        : m_box(2 * static_cast<std::uint64_t>(radius) + 1), m_scale((1ull << 32) / m_box + 1) {}
+    std::uint32_t operator()(std::uint32_t sum) const {
+        return static_cast<std::uint32_t>(((sum + m_box / 2) * m_scale) >> 32);
+    }
+
+private:
+    std::uint64_t m_box;
+    std::uint64_t m_scale;
+};
+
+// One box pass along each row, from `in` to `out` (both `width` pixels per row, `inStride` and
+// `outStride` pixels apart).
+void boxBlurRows(const std::uint32_t* in, int inStride, std::uint32_t* out, int outStride,
+                 int width, int height, int radius) {
+    const BoxAverage average(radius);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
+        std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        auto add = [&](std::uint32_t p) {
+            for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+        };
+        auto remove = [&](std::uint32_t p) {
+            for (int c = 0; c < 4; ++c) sum[c] -= (p >> (8 * c)) & 0xFF;
+        };
+        for (int x = 0; x < std::min(radius, width); ++x) add(row[x]);
+        for (int x = 0; x < width; ++x) {
+            if (x + radius < width) add(row[x + radius]);
+            if (x - radius - 1 >= 0) remove(row[x - radius - 1]);
+            std::uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c) pixel |= average(sum[c]) << (8 * c);
+            target[x] = pixel;
+        }
+    }
+}
+
+// One box pass down each column, walking the rows in order so that memory is read in sequence.
+void boxBlurColumns(const std::uint32_t* in, int inStride, std::uint32_t* out, int outStride,
+                    int width, int height, int radius) {
+    const BoxAverage average(radius);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 4, 0);
+    auto accumulate = [&](int y, int sign) {
+        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                sums[x * 4 + c] += static_cast<std::uint32_t>(sign) * ((row[x] >> (8 * c)) & 0xFF);
     };
-    for (int i = 0; i < std::min(radius, count); ++i) add(in[i * inStride], 1);
-    for (int i = 0; i < count; ++i) {
-        if (i + radius < count) add(in[(i + radius) * inStride], 1);
-        if (i - radius - 1 >= 0) add(in[(i - radius - 1) * inStride], -1);
-        std::uint32_t pixel = 0;
-        for (int c = 0; c < 4; ++c) pixel |= ((sum[c] + width / 2) / width) << (8 * c);
-        out[i * outStride] = pixel;
+    for (int y = 0; y < std::min(radius, height); ++y) accumulate(y, 1);
+    for (int y = 0; y < height; ++y) {
+        if (y + radius < height) accumulate(y + radius, 1);
+        if (y - radius - 1 >= 0) accumulate(y - radius - 1, -1);
+        std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c) pixel |= average(sums[x * 4 + c]) << (8 * c);
+            target[x] = pixel;
+        }
     }
 }
 
@@ -66,11 +112,8 @@ void blurPremultipliedImage(QImage& image, double sigma) {
     for (int width : gaussianBoxWidths(sigma)) {
         const int radius = (width - 1) / 2;
         if (radius == 0) continue;
-        for (int y = 0; y < h; ++y)
-            boxBlurLine(pixels + static_cast<std::ptrdiff_t>(y) * stride, 1,
-                        scratch.data() + static_cast<std::ptrdiff_t>(y) * w, 1, w, radius);
-        for (int x = 0; x < w; ++x)
-            boxBlurLine(scratch.data() + x, w, pixels + x, stride, h, radius);
+        boxBlurRows(pixels, stride, scratch.data(), w, w, h, radius);
+        boxBlurColumns(scratch.data(), w, pixels, stride, w, h, radius);
     }
 }
 
@@ -83,18 +126,27 @@ void paintWallpaperLayer(QPainter& target, const QSizeF& size, const WallpaperLa
     // A wide blur leaves nothing finer than itself, so it is worked out on a coarser grid.
     const double downscale = blurPixels > 6 ? blurPixels / 3 : 1.0;
     const double layerScale = pixelScale / downscale;
-    const int marginPixels =
-        blurPixels > 0 ? static_cast<int>(std::ceil(3 * blur * layerScale)) : 0;
-    const double margin = marginPixels / layerScale;
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * layerScale)) + 2 * marginPixels,
-                       static_cast<int>(std::ceil(size.height() * layerScale)) + 2 * marginPixels);
+    const double reach = blurPixels > 0 ? std::ceil(3 * blur * layerScale) / layerScale : 0;
+    // The layer covers what is drawn and the blur's reach around it, as far as it can still
+    // show on the canvas once moved by the offset.
+    const QRectF canvas(-effects.offset.x(), -effects.offset.y(), size.width(), size.height());
+    const QRectF drawn = effects.bounds ? *effects.bounds : canvas;
+    const QRectF covered = drawn.adjusted(-reach, -reach, reach, reach)
+                               .intersected(canvas.adjusted(-reach, -reach, reach, reach));
+    if (covered.isEmpty()) return;
+    const QPoint originPixels(static_cast<int>(std::floor(covered.x() * layerScale)),
+                              static_cast<int>(std::floor(covered.y() * layerScale)));
+    const QSize pixels(
+        static_cast<int>(std::ceil(covered.right() * layerScale)) - originPixels.x(),
+        static_cast<int>(std::ceil(covered.bottom() * layerScale)) - originPixels.y());
+    if (pixels.isEmpty()) return;
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         p.scale(layerScale, layerScale);
-        p.translate(margin, margin);
+        p.translate(-originPixels.x() / layerScale, -originPixels.y() / layerScale);
         draw(p);
         if (effects.shadowOpacity) {
             p.resetTransform();
@@ -104,7 +156,8 @@ void paintWallpaperLayer(QPainter& target, const QSizeF& size, const WallpaperLa
         }
     }
     blurPremultipliedImage(layer, blurPixels / downscale);
-    const QRectF area(-margin + effects.offset.x(), -margin + effects.offset.y(),
+    const QRectF area(originPixels.x() / layerScale + effects.offset.x(),
+                      originPixels.y() / layerScale + effects.offset.y(),
                       pixels.width() / layerScale, pixels.height() / layerScale);
     target.save();
     target.setCompositionMode(effects.compositionMode);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <functional>
 #include <optional>
@@ -21,10 +22,13 @@ struct WallpaperLayerEffects {
     // Turns the layer into its own silhouette in black at this opacity (a drop shadow).
     std::optional<double> shadowOpacity;
     QPainter::CompositionMode compositionMode = QPainter::CompositionMode_SourceOver;
+    // Where the drawing can touch, in points before the offset; the whole canvas when absent.
+    // A layer no larger than its shape is quicker to blur and composite.
+    std::optional<QRectF> bounds;
 };
 
-// Paints `draw` into a transparent layer covering `size` points (and the blur's reach around
-// it), applies `effects` and composites the layer onto `target` at the origin.
+// Paints `draw` into a transparent layer over the canvas of `size` points (and the blur's reach
+// around it), applies `effects` and composites the layer onto `target` at the origin.
 void paintWallpaperLayer(QPainter& target, const QSizeF& size, const WallpaperLayerEffects& effects,
                          const std::function<void(QPainter&)>& draw);
 
