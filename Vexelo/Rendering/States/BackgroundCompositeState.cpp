@@ -19,7 +19,7 @@ double backgroundAmountUpTo(double value, double hi) {
 }
 
 // x mod m with the remainder moved into [0, m).
-double wrappedPositive(double x, double m) {
+double wrappedBackgroundValue(double x, double m) {
     const double r = std::fmod(x, m);
     return r < 0 ? r + m : r;
 }
@@ -52,7 +52,7 @@ BackgroundCompositeState BackgroundCompositeState::evaluate(const TimelineProjec
     // Kept even when the background is off, so turning it back on shows the same gradient.
     state.gradientType = s.gradientType;
     state.gradientAngle =
-        std::isfinite(s.gradientAngle) ? wrappedPositive(s.gradientAngle, 360) : 0.0;
+        std::isfinite(s.gradientAngle) ? wrappedBackgroundValue(s.gradientAngle, 360) : 0.0;
     state.gradientRadialCenterX = backgroundAmountUpTo(s.gradientRadialCenterX, 1);
     state.gradientRadialCenterY = backgroundAmountUpTo(s.gradientRadialCenterY, 1);
     state.gradientRadialInverted = s.gradientRadialInverted;
@@ -101,7 +101,7 @@ BackgroundCompositeState BackgroundCompositeState::evaluate(const TimelineProjec
         const double loopTime = t * speed;
         if (std::isfinite(loopTime))
             state.animationPhase =
-                wrappedPositive(loopTime, kWallpaperLoopSeconds) / kWallpaperLoopSeconds;
+                wrappedBackgroundValue(loopTime, kWallpaperLoopSeconds) / kWallpaperLoopSeconds;
     }
 
     state.blur = backgroundAmountUpTo(s.blur, 1);

@@ -28,7 +28,7 @@ QColor wallpaperColor(const TimelineRGBAColor& color) {
 }
 
 // "c2 at 0.46": the colour with its opacity multiplied.
-QColor at(QColor color, double opacity) {
+QColor wallpaperTinted(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
 }
@@ -37,15 +37,15 @@ double wallpaperClamp(double value, double lo, double hi) {
     return std::min(std::max(value, lo), hi);
 }
 
-void fillWithGradient(QPainter& painter, const QSizeF& size, QPointF from, QPointF to,
-                      const QColor& start, const QColor& end) {
+void fillWallpaperGradient(QPainter& painter, const QSizeF& size, QPointF from, QPointF to,
+                           const QColor& start, const QColor& end) {
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, start);
     gradient.setColorAt(1, end);
     painter.fillRect(QRectF(QPointF(), size), gradient);
 }
 
-void fillShape(QPainter& painter, const ProceduralWallpaperShape& shape, bool ellipse) {
+void fillWallpaperShape(QPainter& painter, const ProceduralWallpaperShape& shape, bool ellipse) {
     painter.save();
     painter.translate(shape.center);
     painter.rotate(shape.rotationDegrees);
@@ -61,7 +61,7 @@ void fillShape(QPainter& painter, const ProceduralWallpaperShape& shape, bool el
 }
 
 // The box a shape covers once rotated and placed.
-QRectF shapeBounds(const ProceduralWallpaperShape& shape) {
+QRectF wallpaperShapeBounds(const ProceduralWallpaperShape& shape) {
     QTransform placement;
     placement.translate(shape.center.x(), shape.center.y());
     placement.rotate(shape.rotationDegrees);
@@ -70,7 +70,7 @@ QRectF shapeBounds(const ProceduralWallpaperShape& shape) {
 }
 
 // What a shape and its drop shadow (blurred by `blur`, moved down by `drop`) can touch.
-QRectF withDropShadow(const QRectF& bounds, double blur, double drop) {
+QRectF withWallpaperDropShadow(const QRectF& bounds, double blur, double drop) {
     // A blur reaches three radii, and rounding to its coarse grid up to one more.
     const double reach = 4 * blur;
     return bounds.united(bounds.translated(0, drop).adjusted(-reach, -reach, reach, reach));
@@ -169,7 +169,7 @@ void ProceduralWallpaperLayer::softMeshField(QPainter& painter, const QSizeF& si
     const double w = size.width();
     const double h = size.height();
     const double m = std::max(w, h);
-    fillWithGradient(painter, size, {0, 0}, {w, h}, palette.c0, palette.c1);
+    fillWallpaperGradient(painter, size, {0, 0}, {w, h}, palette.c0, palette.c1);
     const auto centers = softMeshFieldCenters();
     const struct {
         QColor color;
@@ -179,8 +179,8 @@ void ProceduralWallpaperLayer::softMeshField(QPainter& painter, const QSizeF& si
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     for (int i = 0; i < 2; ++i) {
         QRadialGradient glow(QPointF(centers[i].x() * w, centers[i].y() * h), glows[i].radius);
-        glow.setColorAt(0, at(glows[i].color, 0.75));
-        glow.setColorAt(1, at(glows[i].color, 0));
+        glow.setColorAt(0, wallpaperTinted(glows[i].color, 0.75));
+        glow.setColorAt(1, wallpaperTinted(glows[i].color, 0));
         painter.fillRect(QRectF(QPointF(), size), glow);
     }
     painter.restore();
@@ -196,27 +196,27 @@ std::vector<ProceduralWallpaperShape> ProceduralWallpaperLayer::organicBlobShape
     return {
         {QPointF(w * (0.88 - 0.48 * drift(0.68, 0.9)), h * (0.04 + 0.38 * drift(1.22, 1.6))),
          QSizeF(0.9 * w, 0.58 * h), -14 + jitter(3353, 12) + 48 * drift(0.86, 0.4), 0,
-         at(palette.c2, 0.58)},
+         wallpaperTinted(palette.c2, 0.58)},
         {QPointF(w * (0.08 + 0.42 * drift(1.42, 2.1)), h * (0.62 - 0.38 * drift(0.78, 0.7))),
          QSizeF(0.78 * w, 0.44 * h), 10 + jitter(393, 12) - 44 * drift(1.14, 1.2), 0,
-         at(palette.c3, 0.48)},
+         wallpaperTinted(palette.c3, 0.48)},
         {QPointF(w * (0.66 + 0.38 * drift(1.06, 2.8)), h * (0.86 + 0.32 * drift(1.62, 1.35))),
          QSizeF(0.7 * w, 0.34 * h), -8 + jitter(2539, 12) + 36 * drift(0.72, 2.3), 0,
-         at(palette.c2, 0.26)},
+         wallpaperTinted(palette.c2, 0.26)},
     };
 }
 
 void ProceduralWallpaperLayer::organicBlobs(QPainter& painter, const QSizeF& size) const {
     const auto palette = ProceduralWallpaperPalette::from(colors);
     const double m = std::max(size.width(), size.height());
-    fillWithGradient(painter, size, {0, size.height() / 2}, {size.width(), size.height() / 2},
-                     palette.c0, palette.c1);
+    fillWallpaperGradient(painter, size, {0, size.height() / 2}, {size.width(), size.height() / 2},
+                          palette.c0, palette.c1);
     for (const auto& blob : organicBlobShapes(size))
         paintWallpaperLayer(painter, size,
                             {.blurRadius = 0.085 * m,
                              .compositionMode = QPainter::CompositionMode_Screen,
-                             .bounds = shapeBounds(blob)},
-                            [&](QPainter& layer) { fillShape(layer, blob, true); });
+                             .bounds = wallpaperShapeBounds(blob)},
+                            [&](QPainter& layer) { fillWallpaperShape(layer, blob, true); });
 }
 
 // ---- roundedShapes ---------------------------------------------------------------------------
@@ -231,10 +231,10 @@ std::vector<ProceduralWallpaperShape> ProceduralWallpaperLayer::roundedShapeFram
         QColor color;
         double sw, sh, px, py, d;
     } table[4] = {
-        {3824, at(palette.c2, 0.46), 0.46, 0.24, 0.14, 0.2, 1.713},
-        {7894, at(palette.c3, 0.4), 0.24, 0.44, 0.78, 0.34, 3.143},
-        {11446, at(palette.c2, 0.3), 0.62, 0.18, 0.62, 0.78, 4.391},
-        {15590, at(palette.c3, 0.24), 0.18, 0.18, 0.3, 0.7, 5.847},
+        {3824, wallpaperTinted(palette.c2, 0.46), 0.46, 0.24, 0.14, 0.2, 1.713},
+        {7894, wallpaperTinted(palette.c3, 0.4), 0.24, 0.44, 0.78, 0.34, 3.143},
+        {11446, wallpaperTinted(palette.c2, 0.3), 0.62, 0.18, 0.62, 0.78, 4.391},
+        {15590, wallpaperTinted(palette.c3, 0.24), 0.18, 0.18, 0.3, 0.7, 5.847},
     };
     std::vector<ProceduralWallpaperShape> shapes;
     for (const auto& s : table) {
@@ -259,13 +259,13 @@ std::vector<ProceduralWallpaperShape> ProceduralWallpaperLayer::roundedShapeFram
 
 std::vector<ProceduralWallpaperSpeckle> ProceduralWallpaperLayer::speckles(
     const QSizeF& size) const {
-    const QColor dot = at(ProceduralWallpaperPalette::from(colors).c3, 0.09);
+    const QColor dot = wallpaperTinted(ProceduralWallpaperPalette::from(colors).c3, 0.09);
     std::vector<ProceduralWallpaperSpeckle> result;
     result.reserve(72);
     for (int i = 0; i < 72; ++i) {
         const double n = 29 + 37 * i;
         result.push_back({QPointF(size.width() * hash(n - 26), size.height() * hash(n - 18)),
-                          0.6 + 1.8 * hash(n - 10), at(dot, 0.22 + 0.18 * hash(n))});
+                          0.6 + 1.8 * hash(n - 10), wallpaperTinted(dot, 0.22 + 0.18 * hash(n))});
     }
     return result;
 }
@@ -273,15 +273,15 @@ std::vector<ProceduralWallpaperSpeckle> ProceduralWallpaperLayer::speckles(
 void ProceduralWallpaperLayer::roundedShapes(QPainter& painter, const QSizeF& size) const {
     const auto palette = ProceduralWallpaperPalette::from(colors);
     const double h = size.height();
-    fillWithGradient(painter, size, {0, 0}, {0, h}, palette.c0, palette.c1);
+    fillWallpaperGradient(painter, size, {0, 0}, {0, h}, palette.c0, palette.c1);
     const double shadowBlur = 0.025 * h;
     const double shadowDrop = 0.018 * h;
     for (const auto& shape : roundedShapeFrames(size)) {
-        auto draw = [&](QPainter& layer) { fillShape(layer, shape, false); };
-        const QRectF bounds = shapeBounds(shape);
+        auto draw = [&](QPainter& layer) { fillWallpaperShape(layer, shape, false); };
+        const QRectF bounds = wallpaperShapeBounds(shape);
         paintWallpaperLayer(painter, size,
                             {.compositionMode = QPainter::CompositionMode_Screen,
-                             .bounds = withDropShadow(bounds, shadowBlur, shadowDrop)},
+                             .bounds = withWallpaperDropShadow(bounds, shadowBlur, shadowDrop)},
                             [&](QPainter& group) {
                                 paintWallpaperLayer(group, size,
                                                     {.blurRadius = shadowBlur,
@@ -344,16 +344,17 @@ void ProceduralWallpaperLayer::liquidRipple(QPainter& painter, const QSizeF& siz
 void ProceduralWallpaperLayer::wavyBands(QPainter& painter, const QSizeF& size) const {
     const auto palette = ProceduralWallpaperPalette::from(colors);
     const double m = std::max(size.width(), size.height());
-    fillWithGradient(painter, size, {0, 0}, {size.width(), size.height()}, palette.c0, palette.c1);
+    fillWallpaperGradient(painter, size, {0, 0}, {size.width(), size.height()}, palette.c0,
+                          palette.c1);
     const double wallpaperSeed = std::isfinite(seed) ? seed : 0;
     const double wallpaperPhase = std::isfinite(phase) ? phase : 0;
     const struct {
         QColor color;
         double y, amplitude, thickness, frequency, phase;
     } bands[3] = {
-        {at(palette.c2, 0.46), 0.18, 0.07, 0.3, 1.25, 0.1},
-        {at(palette.c3, 0.34), 0.56, 0.12, 0.16, 1.9, 0.45},
-        {at(palette.c2, 0.2), 0.86, 0.045, 0.11, 0.9, 0.8},
+        {wallpaperTinted(palette.c2, 0.46), 0.18, 0.07, 0.3, 1.25, 0.1},
+        {wallpaperTinted(palette.c3, 0.34), 0.56, 0.12, 0.16, 1.9, 0.45},
+        {wallpaperTinted(palette.c2, 0.2), 0.86, 0.045, 0.11, 0.9, 0.8},
     };
     for (const auto& b : bands) {
         const WaveBand band{wallpaperSeed, b.y,     b.amplitude,   b.thickness,
@@ -374,21 +375,21 @@ void ProceduralWallpaperLayer::foldedPlanes(QPainter& painter, const QSizeF& siz
     const double w = size.width();
     const double h = size.height();
     const QRectF frame(QPointF(), size);
-    fillWithGradient(painter, size, {0, 0}, {w, h}, palette.c0, palette.c1);
+    fillWallpaperGradient(painter, size, {0, 0}, {w, h}, palette.c0, palette.c1);
     const double wallpaperSeed = std::isfinite(seed) ? seed : 0;
     const double wallpaperPhase = std::isfinite(phase) ? phase : 0;
     const struct {
         double y, height;
         QColor start, end;
     } planes[3] = {
-        {0.04, 0.2, at(palette.c2, 0.46), at(palette.c3, 0.34)},
-        {0.42, 0.23, at(palette.c3, 0.38), at(palette.c2, 0.3)},
-        {0.76, 0.2, at(palette.c2, 0.3), at(palette.c1, 0.24)},
+        {0.04, 0.2, wallpaperTinted(palette.c2, 0.46), wallpaperTinted(palette.c3, 0.34)},
+        {0.42, 0.23, wallpaperTinted(palette.c3, 0.38), wallpaperTinted(palette.c2, 0.3)},
+        {0.76, 0.2, wallpaperTinted(palette.c2, 0.3), wallpaperTinted(palette.c1, 0.24)},
     };
     const double shadowBlur = 0.055 * h;
     const double shadowDrop = 0.035 * h;
-    QPen edgePen(at(Qt::white, 0.07), std::max(1.0, 0.005 * h), Qt::SolidLine, Qt::FlatCap,
-                 Qt::MiterJoin);
+    QPen edgePen(wallpaperTinted(Qt::white, 0.07), std::max(1.0, 0.005 * h), Qt::SolidLine,
+                 Qt::FlatCap, Qt::MiterJoin);
     edgePen.setMiterLimit(10);
     for (const auto& p : planes) {
         const QPainterPath plane =
@@ -406,7 +407,8 @@ void ProceduralWallpaperLayer::foldedPlanes(QPainter& painter, const QSizeF& siz
         paintWallpaperLayer(
             painter, size,
             {.compositionMode = QPainter::CompositionMode_Screen,
-             .bounds = withDropShadow(planeBounds, shadowBlur, shadowDrop).united(edgeBounds)},
+             .bounds =
+                 withWallpaperDropShadow(planeBounds, shadowBlur, shadowDrop).united(edgeBounds)},
             [&](QPainter& group) {
                 paintWallpaperLayer(group, size,
                                     {.blurRadius = shadowBlur,

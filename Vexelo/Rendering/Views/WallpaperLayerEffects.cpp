@@ -12,7 +12,7 @@ namespace vexelo {
 namespace {
 
 // Box widths whose three passes give a Gaussian of the given standard deviation.
-std::array<int, 3> gaussianBoxWidths(double sigma) {
+std::array<int, 3> wallpaperGaussianBoxWidths(double sigma) {
     constexpr int passes = 3;
     const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
     int lower = static_cast<int>(std::floor(ideal));
@@ -30,9 +30,9 @@ std::array<int, 3> gaussianBoxWidths(double sigma) {
 
 // The rounded mean of a box's channel sum, by a multiplication instead of a division per
 // channel and pixel.
-class BoxAverage {
+class WallpaperBoxAverage {
 public:
-    explicit BoxAverage(int radius)
+    explicit WallpaperBoxAverage(int radius)
         : m_box(2 * static_cast<std::uint64_t>(radius) + 1), m_scale((1ull << 32) / m_box + 1) {}
     std::uint32_t operator()(std::uint32_t sum) const {
         return static_cast<std::uint32_t>(((sum + m_box / 2) * m_scale) >> 32);
@@ -45,9 +45,9 @@ private:
 
 // One box pass along each row, from `in` to `out` (both `width` pixels per row, `inStride` and
 // `outStride` pixels apart).
-void boxBlurRows(const std::uint32_t* in, int inStride, std::uint32_t* out, int outStride,
-                 int width, int height, int radius) {
-    const BoxAverage average(radius);
+void wallpaperBoxBlurRows(const std::uint32_t* in, int inStride, std::uint32_t* out, int outStride,
+                          int width, int height, int radius) {
+    const WallpaperBoxAverage average(radius);
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
         std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
@@ -70,9 +70,9 @@ void boxBlurRows(const std::uint32_t* in, int inStride, std::uint32_t* out, int 
 }
 
 // One box pass down each column, walking the rows in order so that memory is read in sequence.
-void boxBlurColumns(const std::uint32_t* in, int inStride, std::uint32_t* out, int outStride,
-                    int width, int height, int radius) {
-    const BoxAverage average(radius);
+void wallpaperBoxBlurColumns(const std::uint32_t* in, int inStride, std::uint32_t* out,
+                             int outStride, int width, int height, int radius) {
+    const WallpaperBoxAverage average(radius);
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 4, 0);
     auto accumulate = [&](int y, int sign) {
         const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
@@ -109,11 +109,11 @@ void blurPremultipliedImage(QImage& image, double sigma) {
     std::vector<std::uint32_t> scratch(static_cast<std::size_t>(w) * h);
     auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
     const int stride = static_cast<int>(image.bytesPerLine() / 4);
-    for (int width : gaussianBoxWidths(sigma)) {
+    for (int width : wallpaperGaussianBoxWidths(sigma)) {
         const int radius = (width - 1) / 2;
         if (radius == 0) continue;
-        boxBlurRows(pixels, stride, scratch.data(), w, w, h, radius);
-        boxBlurColumns(scratch.data(), w, pixels, stride, w, h, radius);
+        wallpaperBoxBlurRows(pixels, stride, scratch.data(), w, w, h, radius);
+        wallpaperBoxBlurColumns(scratch.data(), w, pixels, stride, w, h, radius);
     }
 }
 
