@@ -5,13 +5,13 @@
 // pixels; colours are (r, g, b, a) in 0…1. Enumerations travel as the float codes of
 // FrameCompositorCodes.h.
 
-#include "Vexelo/Model/RecordingVocabulary.h"
-#include "Vexelo/Model/TimelineGeometryPrimitives.h"
-#include "Vexelo/Rendering/States/Punch3DProjection.h"
-
 #include <array>
 #include <optional>
 #include <string>
+
+#include "Vexelo/Model/RecordingVocabulary.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/States/Punch3DProjection.h"
 
 namespace vexelo {
 
