@@ -1,0 +1,1379 @@
+#include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+// Colours inside the kernels are premultiplied floats 0…1, in planar rows (one array per
+// channel) wherever a loop runs over a whole row, so that those loops vectorise.
+
+namespace vexelo {
+
+namespace {
+
+constexpr float kInv255 = 1.0f / 255.0f;
+
+enum class KernelTransition {
+    none,
+    dissolve,
+    dipColor,
+    slide,
+    zoom,
+    blur,
+    pixelate,
+    wipe,
+    filmBurn,
+};
+
+struct KernelColor {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+KernelColor premultiplied(const std::array<float, 4>& c) {
+    const float a = std::clamp(c[3], 0.0f, 1.0f);
+    return {std::clamp(c[0], 0.0f, 1.0f) * a, std::clamp(c[1], 0.0f, 1.0f) * a,
+            std::clamp(c[2], 0.0f, 1.0f) * a, a};
+}
+
+KernelColor mixColors(KernelColor x, KernelColor y, float t) {
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+            x.a + (y.a - x.a) * t};
+}
+
+KernelColor scaledColor(KernelColor x, float s) {
+    return {x.r * s, x.g * s, x.b * s, x.a * s};
+}
+
+// src over dst.
+KernelColor overColor(KernelColor src, KernelColor dst) {
+    const float k = 1.0f - src.a;
+    return {src.r + dst.r * k, src.g + dst.g * k, src.b + dst.b * k, src.a + dst.a * k};
+}
+
+struct TextureView {
+    const std::uint8_t* data = nullptr;
+    std::size_t stride = 0;
+    int width = 0;
+    int height = 0;
+
+    explicit operator bool() const { return data != nullptr; }
+};
+
+TextureView textureView(const PixelBuffer* buffer) {
+    if (buffer == nullptr || buffer->isEmpty()) return {};
+    return {buffer->data(), buffer->bytesPerRow(), buffer->width(), buffer->height()};
+}
+
+KernelColor texelAt(const TextureView& t, int x, int y) {
+    x = std::clamp(x, 0, t.width - 1);
+    y = std::clamp(y, 0, t.height - 1);
+    const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride + x * 4;
+    return {p[2] * kInv255, p[1] * kInv255, p[0] * kInv255, p[3] * kInv255};
+}
+
+// (sx, sy) in texel units, texel centres on half-integers; edges clamp.
+KernelColor bilinearAt(const TextureView& t, float sx, float sy) {
+    sx -= 0.5f;
+    sy -= 0.5f;
+    const float fx0 = std::floor(sx);
+    const float fy0 = std::floor(sy);
+    const float fx = sx - fx0;
+    const float fy = sy - fy0;
+    const int x0 = static_cast<int>(fx0);
+    const int y0 = static_cast<int>(fy0);
+    const KernelColor c00 = texelAt(t, x0, y0);
+    const KernelColor c10 = texelAt(t, x0 + 1, y0);
+    const KernelColor c01 = texelAt(t, x0, y0 + 1);
+    const KernelColor c11 = texelAt(t, x0 + 1, y0 + 1);
+    return mixColors(mixColors(c00, c10, fx), mixColors(c01, c11, fx), fy);
+}
+
+// Normalised (u, v) over the whole texture.
+KernelColor sampleNormalized(const TextureView& t, float u, float v) {
+    return bilinearAt(t, u * static_cast<float>(t.width), v * static_cast<float>(t.height));
+}
+
+// Signed distance to a rounded rectangle given by its centre, half size and corner radius.
+inline float roundedRectDistance(float px, float py, float cx, float cy, float hw, float hh,
+                                 float radius) {
+    const float qx = std::fabs(px - cx) - (hw - radius);
+    const float qy = std::fabs(py - cy) - (hh - radius);
+    const float ox = std::max(qx, 0.0f);
+    const float oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+inline float coverageOf(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+// A soft shadow edge: full inside, fading over the blur radius outside.
+inline float shadowFalloff(float distance, float radius) {
+    const float t = std::clamp(0.5f - distance / std::max(radius, 1.0f), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+inline float hashNoise(float x, float y, float seed) {
+    const float h = std::sin(x * 12.9898f + y * 78.233f + seed * 37.719f) * 43758.5453f;
+    return h - std::floor(h);
+}
+
+struct DirectionVector {
+    float x = 0;
+    float y = 0;
+};
+
+DirectionVector transitionDirectionVector(float code) {
+    switch (static_cast<int>(std::lround(code))) {
+        case 1:
+            return {1, 0};
+        case 2:
+            return {0, -1};
+        case 3:
+            return {0, 1};
+        default:
+            return {-1, 0};
+    }
+}
+
+KernelTransition zoomCompositeTransition(float code) {
+    switch (static_cast<int>(std::lround(code))) {
+        case 1:
+            return KernelTransition::dissolve;
+        case 2:
+            return KernelTransition::dipColor;
+        case 3:
+            return KernelTransition::slide;
+        case 4:
+            return KernelTransition::zoom;
+        case 5:
+            return KernelTransition::blur;
+        case 7:
+            return KernelTransition::pixelate;
+        case 8:
+            return KernelTransition::wipe;
+        case 10:
+            return KernelTransition::filmBurn;
+        // The whole-frame kinds reach this pass only when their three frames could not be
+        // made; a cross-fade keeps such a frame close to what the blend would show.
+        case 6:
+        case 9:
+        case 11:
+        case 12:
+            return KernelTransition::dissolve;
+        default:
+            return KernelTransition::none;
+    }
+}
+
+// Everything a band needs, derived once per call from the uniform block.
+struct ZoomCompositeSetup {
+    int width = 0;
+    int height = 0;
+    TextureView source;
+    TextureView sourceB;
+    TextureView webcam;
+    TextureView background;
+    TextureView overlay;
+    TextureView cursor;
+    std::uint8_t* output = nullptr;
+    std::size_t outputStride = 0;
+
+    // Background.
+    int backgroundMode = 0;
+    bool backgroundImage = false;
+    float backgroundBlurPx = 0;
+    KernelColor solid;
+    std::array<KernelColor, 5> stops;
+    std::array<float, 5> stopPositions{};
+    bool radial = false;
+    bool radialInverted = false;
+    float gradientVX = 0, gradientVY = 0, gradientSpan = 1;
+    float radialCX = 0.5f, radialCY = 0.5f, radialReach = 1;
+    float animationPhase = 0;
+    int wallpaperStyle = 0;
+    float wallpaperSeed = 0;
+    std::array<KernelColor, 4> wallpaperColors;
+    std::array<float, 8> wallpaperCentres{};
+
+    // Content (the source frame in its rectangle).
+    bool drawContent = true;
+    float contentX = 0, contentY = 0, contentW = 1, contentH = 1;  // px
+    float contentRadius = 0;
+    float zoomX = 0, zoomY = 0, zoomW = 1, zoomH = 1;
+    float sharpen = 0;
+    float shadowRadius = 0, shadowOpacity = 0, shadowOffsetX = 0, shadowOffsetY = 0;
+    bool shadow = false;
+
+    // Tilt.
+    bool punch = false;
+    std::array<float, 9> inverseRows{};
+    float backFaceDim = 0;
+    std::array<float, 9> forwardRows{};
+
+    // Transition.
+    KernelTransition transition = KernelTransition::none;
+    bool hasSourceB = false;
+    bool sourceIsOutgoing = true;
+    float progress = 0, eased = 0, dip = 0, intensity = 0, seed = 0;
+    DirectionVector direction;
+    KernelColor transitionColor;
+    bool boundary = false;
+    bool rowSeparable = true;
+
+    // Cursor.
+    bool cursorVisible = false;
+    int cursorLeft = 0, cursorTop = 0;
+    float cursorHotX = 0, cursorHotY = 0;
+    float ringRadius = 0, ringWidth = 0;
+    KernelColor ringColor;
+    float pulseRadius = 0, pulseAlpha = 0, pulseWidth = 0;
+    float cursorReachTop = 0, cursorReachBottom = 0;
+
+    // Webcam.
+    bool webcamOn = false;
+    float camX = 0, camY = 0, camW = 0, camH = 0, camRadius = 0, camOpacity = 1;
+    float camStrokeWidth = 0;
+    KernelColor camStroke;
+    bool camShadow = false, camAlphaShadow = false;
+    float camShadowRadius = 0, camShadowOpacity = 0, camShadowX = 0, camShadowY = 0;
+    float cropL = 0, cropT = 0, cropR = 0, cropB = 0;
+
+    bool overlayOn = false;
+
+    // The source's x mapping, shared by every row of the separable path.
+    std::vector<int> sourceColumn;
+    std::vector<float> sourceColumnWeight;
+};
+
+// Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
+struct KernelRowScratch {
+    std::vector<float> r, g, b, a;
+    std::vector<float> sr, sg, sb, sa;
+    std::vector<float> coverage, shadow;
+
+    void ensure(int width) {
+        const std::size_t n = static_cast<std::size_t>(width);
+        if (r.size() >= n) return;
+        for (auto* v : {&r, &g, &b, &a, &sr, &sg, &sb, &sa, &coverage, &shadow}) v->resize(n);
+    }
+};
+
+KernelRowScratch& rowScratch() {
+    thread_local KernelRowScratch scratch;
+    return scratch;
+}
+
+float wallpaperHash(float n, float seed) {
+    const float h = std::sin(n * 127.1f + seed * 311.7f) * 43758.5453f;
+    return h - std::floor(h);
+}
+
+ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u) {
+    ZoomCompositeSetup s;
+    s.width = t.output->width();
+    s.height = t.output->height();
+    const float W = static_cast<float>(s.width);
+    const float H = static_cast<float>(s.height);
+    s.source = textureView(t.source);
+    s.output = t.output->data();
+    s.outputStride = t.output->bytesPerRow();
+    s.webcam = textureView(t.webcam);
+    s.background = textureView(t.background);
+    s.overlay = textureView(t.overlay);
+    s.cursor = textureView(t.cursor);
+
+    s.backgroundMode = static_cast<int>(std::lround(u.backgroundMode));
+    s.backgroundImage = u.backgroundImageEnabled > 0.5f && s.background;
+    s.backgroundBlurPx = u.backgroundBlur * std::min(W, H) * 0.03f;
+    s.solid = premultiplied(u.backgroundStartColor);
+    const int stopCount =
+        std::clamp(static_cast<int>(std::lround(u.backgroundGradientStopCount)), 2, 5);
+    const std::array<float, 5> positions{
+        u.backgroundGradientStopPositions[0], u.backgroundGradientStopPositions[1],
+        u.backgroundGradientStopPositions[2], u.backgroundGradientStopPositions[3],
+        u.backgroundGradientStopPosition4};
+    for (int i = 0; i < 5; ++i) {
+        const int k = std::min(i, stopCount - 1);
+        s.stops[i] = premultiplied(u.backgroundGradientStops[k]);
+        s.stopPositions[i] = std::clamp(positions[k], 0.0f, 1.0f);
+    }
+    // A block with no stops filled in (count 0) falls back to the two end colours.
+    if (u.backgroundGradientStopCount < 2) {
+        s.stops = {premultiplied(u.backgroundStartColor), premultiplied(u.backgroundEndColor),
+                   premultiplied(u.backgroundEndColor), premultiplied(u.backgroundEndColor),
+                   premultiplied(u.backgroundEndColor)};
+        s.stopPositions = {0, 1, 1, 1, 1};
+    }
+    s.radial = std::lround(u.backgroundGradientType) == 1;
+    s.radialInverted = u.backgroundGradientRadialInverted > 0.5f;
+    float vx = u.backgroundGradientVector[0];
+    float vy = u.backgroundGradientVector[1];
+    const float vLength = std::sqrt(vx * vx + vy * vy);
+    if (vLength < 1e-6f) {
+        vx = 0;
+        vy = 1;
+    } else {
+        vx /= vLength;
+        vy /= vLength;
+    }
+    s.gradientVX = vx;
+    s.gradientVY = vy;
+    // The corners of the frame reach t = 0 and t = 1 whatever the angle.
+    s.gradientSpan = std::max(std::fabs(vx) + std::fabs(vy), 1e-6f);
+    s.radialCX = u.backgroundGradientRadialCenter[0];
+    s.radialCY = u.backgroundGradientRadialCenter[1];
+    {
+        float reach = 0;
+        for (float cx : {0.0f, 1.0f}) {
+            for (float cy : {0.0f, 1.0f}) {
+                const float dx = (cx - s.radialCX) * W;
+                const float dy = (cy - s.radialCY) * H;
+                reach = std::max(reach, std::sqrt(dx * dx + dy * dy));
+            }
+        }
+        s.radialReach = std::max(reach, 1.0f);
+    }
+    s.animationPhase = u.backgroundAnimationPhase;
+    s.wallpaperStyle = static_cast<int>(std::lround(u.proceduralWallpaperStyle));
+    s.wallpaperSeed = u.proceduralWallpaperSeed;
+    for (int i = 0; i < 4; ++i) {
+        s.wallpaperColors[i] = premultiplied(u.proceduralWallpaperColors[i]);
+        const float angle =
+            2.0f * std::numbers::pi_v<float> *
+            (s.animationPhase + wallpaperHash(static_cast<float>(i), s.wallpaperSeed));
+        const float baseX = wallpaperHash(static_cast<float>(i) + 10, s.wallpaperSeed);
+        const float baseY = wallpaperHash(static_cast<float>(i) + 20, s.wallpaperSeed);
+        s.wallpaperCentres[i * 2] = (baseX + 0.08f * std::cos(angle)) * W;
+        s.wallpaperCentres[i * 2 + 1] = (baseY + 0.08f * std::sin(angle)) * H;
+    }
+
+    s.contentX = u.sourceContentRect[0] * W;
+    s.contentY = u.sourceContentRect[1] * H;
+    s.contentW = u.sourceContentRect[2] * W;
+    s.contentH = u.sourceContentRect[3] * H;
+    s.contentRadius = std::min({u.sourceCornerRadius, s.contentW * 0.5f, s.contentH * 0.5f});
+    s.zoomX = u.zoomRegion[0];
+    s.zoomY = u.zoomRegion[1];
+    s.zoomW = u.zoomRegion[2];
+    s.zoomH = u.zoomRegion[3];
+    s.sharpen = std::min(u.sharpenAmount, 4.0f);
+    s.shadowRadius = u.sourceShadowRadius;
+    s.shadowOpacity = u.sourceShadowOpacity;
+    s.shadowOffsetX = u.sourceShadowOffsetPx[0];
+    s.shadowOffsetY = u.sourceShadowOffsetPx[1];
+    s.shadow = s.shadowOpacity > 0.001f;
+
+    s.punch = u.punch3DEnabled > 0.5f;
+    if (s.punch) {
+        const auto& r0 = u.punchInvHomographyRow0;
+        const auto& r1 = u.punchInvHomographyRow1;
+        const auto& r2 = u.punchInvHomographyRow2;
+        s.inverseRows = {r0[0], r0[1], r0[2], r1[0], r1[1], r1[2], r2[0], r2[1], r2[2]};
+        s.backFaceDim = std::clamp(u.punchBackFaceDim, 0.0f, 1.0f);
+        // The forward mapping places the pointer on the tilted plane.
+        const auto& m = s.inverseRows;
+        const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7],
+                     i = m[8];
+        const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+        if (std::fabs(det) > 1e-12) {
+            const double k = 1.0 / det;
+            s.forwardRows = {
+                static_cast<float>((e * i - f * h) * k), static_cast<float>((c * h - b * i) * k),
+                static_cast<float>((b * f - c * e) * k), static_cast<float>((f * g - d * i) * k),
+                static_cast<float>((a * i - c * g) * k), static_cast<float>((c * d - a * f) * k),
+                static_cast<float>((d * h - e * g) * k), static_cast<float>((b * g - a * h) * k),
+                static_cast<float>((a * e - b * d) * k)};
+        } else {
+            s.forwardRows = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        }
+    }
+
+    s.transition = zoomCompositeTransition(u.transitionKind);
+    s.hasSourceB = u.transitionSourceBEnabled > 0.5f && t.sourceB != nullptr;
+    s.sourceB = s.hasSourceB ? textureView(t.sourceB) : TextureView{};
+    s.hasSourceB = s.hasSourceB && s.sourceB;
+    s.progress = u.transitionProgress;
+    s.eased = u.transitionEasedProgress;
+    s.dip = u.transitionDip;
+    s.intensity = u.transitionIntensity;
+    s.seed = u.transitionSeed;
+    s.direction = transitionDirectionVector(u.transitionDirection);
+    s.transitionColor = premultiplied(u.transitionColor);
+    s.boundary = std::lround(u.transitionBoundaryEdge) != 0;
+    // Before the seam the current source is the clip that is leaving.
+    s.sourceIsOutgoing = s.progress < 0.5f;
+    const bool movingTransition = s.transition == KernelTransition::slide ||
+                                  s.transition == KernelTransition::zoom ||
+                                  s.transition == KernelTransition::pixelate;
+    const bool mixingTransition = s.hasSourceB && s.transition != KernelTransition::none &&
+                                  s.transition != KernelTransition::dipColor;
+    s.rowSeparable = !s.punch && !movingTransition && !mixingTransition &&
+                     s.transition != KernelTransition::wipe;
+
+    s.cursorVisible = u.cursorVisible > 0.5f && s.cursor;
+    if (s.cursorVisible) {
+        float hx = u.cursorPos[0] * W;
+        float hy = u.cursorPos[1] * H;
+        if (s.punch) {
+            const auto& m = s.forwardRows;
+            const float nx = u.cursorPos[0], ny = u.cursorPos[1];
+            float w = m[6] * nx + m[7] * ny + m[8];
+            if (std::fabs(w) < 1e-9f) w = 1e-9f;
+            hx = (m[0] * nx + m[1] * ny + m[2]) / w * W;
+            hy = (m[3] * nx + m[4] * ny + m[5]) / w * H;
+        }
+        s.cursorHotX = hx;
+        s.cursorHotY = hy;
+        s.cursorLeft = static_cast<int>(std::lround(hx - u.cursorHotSpotPx[0]));
+        s.cursorTop = static_cast<int>(std::lround(hy - u.cursorHotSpotPx[1]));
+        s.ringRadius = std::max(u.cursorRadius, 0.0f);
+        s.ringWidth = std::max(u.cursorRingWidth, 0.0f);
+        s.ringColor = premultiplied(u.cursorColor);
+        if (u.clickMaxRadius > 0 && u.clickProgress > 0 && u.clickProgress < 1) {
+            s.pulseRadius = u.clickProgress * u.clickMaxRadius;
+            s.pulseAlpha = 1.0f - u.clickProgress;
+            s.pulseWidth = std::max(2.0f, s.ringWidth);
+        }
+        const float reach = std::max(s.ringRadius + s.ringWidth, s.pulseRadius + s.pulseWidth) + 2;
+        s.cursorReachTop = std::min(static_cast<float>(s.cursorTop), hy - reach);
+        s.cursorReachBottom =
+            std::max(static_cast<float>(s.cursorTop + s.cursor.height), hy + reach);
+    }
+
+    s.webcamOn = u.webcamEnabled > 0.5f && s.webcam;
+    if (s.webcamOn) {
+        s.camX = u.webcamRect[0];
+        s.camY = u.webcamRect[1];
+        s.camW = std::max(u.webcamRect[2], 0.0f);
+        s.camH = std::max(u.webcamRect[3], 0.0f);
+        const int shape = static_cast<int>(std::lround(u.webcamShape));
+        const float half = std::min(s.camW, s.camH) * 0.5f;
+        s.camRadius = shape == 1 ? half : shape == 2 ? 0.0f : std::min(u.webcamParams[0], half);
+        s.camOpacity = u.webcamOpacity;
+        s.camStrokeWidth = u.webcamParams[1] > 0.5f ? u.webcamParams[3] : 0.0f;
+        s.camStroke = premultiplied(u.webcamStrokeColor);
+        s.camShadow = u.webcamParams[2] > 0.5f && u.webcamShadowOpacity > 0.001f;
+        s.camAlphaShadow = u.webcamAlphaShadowEnabled > 0.5f;
+        s.camShadowRadius = u.webcamShadowRadius;
+        s.camShadowOpacity = u.webcamShadowOpacity;
+        s.camShadowX = u.webcamShadowOffsetPx[0];
+        s.camShadowY = u.webcamShadowOffsetPx[1];
+        s.cropL = std::clamp(u.webcamCrop[0], 0.0f, 1.0f);
+        s.cropT = std::clamp(u.webcamCrop[1], 0.0f, 1.0f);
+        s.cropR = std::clamp(u.webcamCrop[2], 0.0f, 1.0f - s.cropL);
+        s.cropB = std::clamp(u.webcamCrop[3], 0.0f, 1.0f - s.cropT);
+        if (s.camW < 0.5f || s.camH < 0.5f) s.webcamOn = false;
+    }
+    s.overlayOn = u.overlayEnabled > 0.5f && s.overlay;
+
+    if (s.rowSeparable && s.source) {
+        s.sourceColumn.resize(static_cast<std::size_t>(s.width));
+        s.sourceColumnWeight.resize(static_cast<std::size_t>(s.width));
+        const float sw = static_cast<float>(s.source.width);
+        for (int x = 0; x < s.width; ++x) {
+            const float nx = (static_cast<float>(x) + 0.5f - s.contentX) / s.contentW;
+            const float sx = (s.zoomX + nx * s.zoomW) * sw - 0.5f;
+            const float fx0 = std::floor(sx);
+            s.sourceColumn[x] = static_cast<int>(fx0);
+            s.sourceColumnWeight[x] = sx - fx0;
+        }
+    }
+    return s;
+}
+
+// ---- Background -------------------------------------------------------------------------
+
+void gradientRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    float* __restrict t = row.coverage.data();
+    const int n = s.width;
+    const float W = static_cast<float>(s.width);
+    const float H = static_cast<float>(s.height);
+    if (s.radial) {
+        const float dy = py - s.radialCY * H;
+        const float inv = 1.0f / s.radialReach;
+        const float cx = s.radialCX * W;
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            t[x] = std::sqrt(dx * dx + dy * dy) * inv;
+        }
+        if (s.radialInverted) {
+            for (int x = 0; x < n; ++x) t[x] = 1.0f - t[x];
+        }
+    } else {
+        const float ky = (py / H - 0.5f) * s.gradientVY;
+        const float kx = s.gradientVX / W;
+        const float inv = 1.0f / s.gradientSpan;
+        for (int x = 0; x < n; ++x) {
+            const float along = (static_cast<float>(x) + 0.5f) * kx - 0.5f * s.gradientVX + ky;
+            t[x] = 0.5f + along * inv;
+        }
+    }
+    if (s.backgroundMode == 3) {
+        // The animated gradient runs the stops back and forth as the phase turns.
+        const float phase = s.animationPhase * 2.0f;
+        for (int x = 0; x < n; ++x) {
+            float v = t[x] + phase;
+            v = v - 2.0f * std::floor(v * 0.5f);
+            t[x] = v > 1.0f ? 2.0f - v : v;
+        }
+    }
+    const KernelColor c0 = s.stops[0];
+    for (int x = 0; x < n; ++x) {
+        r[x] = c0.r;
+        g[x] = c0.g;
+        b[x] = c0.b;
+        a[x] = c0.a;
+    }
+    // Sorted stops: each segment adds its share of the colour step, so the loop needs no branch.
+    for (int i = 0; i < 4; ++i) {
+        const float p0 = s.stopPositions[i];
+        const float span = std::max(s.stopPositions[i + 1] - p0, 1e-6f);
+        const float invSpan = 1.0f / span;
+        const KernelColor d{s.stops[i + 1].r - s.stops[i].r, s.stops[i + 1].g - s.stops[i].g,
+                            s.stops[i + 1].b - s.stops[i].b, s.stops[i + 1].a - s.stops[i].a};
+        for (int x = 0; x < n; ++x) {
+            const float w = std::clamp((t[x] - p0) * invSpan, 0.0f, 1.0f);
+            r[x] += d.r * w;
+            g[x] += d.g * w;
+            b[x] += d.b * w;
+            a[x] += d.a * w;
+        }
+    }
+}
+
+void wallpaperRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    float* __restrict total = row.coverage.data();
+    const int n = s.width;
+    const float scale = static_cast<float>(std::min(s.width, s.height));
+    // Larger soft fields for the mesh and ripple styles, tighter ones for shapes and bands.
+    const float softness = (s.wallpaperStyle == 1 || s.wallpaperStyle == 6) ? 0.35f : 0.22f;
+    const float k = 1.0f / (softness * softness * scale * scale);
+    for (int x = 0; x < n; ++x) {
+        r[x] = g[x] = b[x] = a[x] = 0;
+        total[x] = 1e-4f;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float cx = s.wallpaperCentres[i * 2];
+        const float dy = py - s.wallpaperCentres[i * 2 + 1];
+        const KernelColor c = s.wallpaperColors[i];
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            const float w = 1.0f / (1.0f + (dx * dx + dy * dy) * k);
+            const float w2 = w * w;
+            r[x] += c.r * w2;
+            g[x] += c.g * w2;
+            b[x] += c.b * w2;
+            a[x] += c.a * w2;
+            total[x] += w2;
+        }
+    }
+    for (int x = 0; x < n; ++x) {
+        const float inv = 1.0f / total[x];
+        r[x] *= inv;
+        g[x] *= inv;
+        b[x] *= inv;
+        a[x] *= inv;
+    }
+}
+
+void imageRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const TextureView& t = s.background;
+    if (t.width == s.width && t.height == s.height && s.backgroundBlurPx < 0.5f) {
+        const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
+        for (int x = 0; x < s.width; ++x) {
+            b[x] = p[x * 4 + 0] * kInv255;
+            g[x] = p[x * 4 + 1] * kInv255;
+            r[x] = p[x * 4 + 2] * kInv255;
+            a[x] = p[x * 4 + 3] * kInv255;
+        }
+        return;
+    }
+    const float kx = static_cast<float>(t.width) / static_cast<float>(s.width);
+    const float ky = static_cast<float>(t.height) / static_cast<float>(s.height);
+    const float sy = (static_cast<float>(y) + 0.5f) * ky;
+    if (s.backgroundBlurPx < 0.5f) {
+        for (int x = 0; x < s.width; ++x) {
+            const KernelColor c = bilinearAt(t, (static_cast<float>(x) + 0.5f) * kx, sy);
+            r[x] = c.r;
+            g[x] = c.g;
+            b[x] = c.b;
+            a[x] = c.a;
+        }
+        return;
+    }
+    // A blurred image: a ring of bilinear taps around the centre sample, cheap and smooth enough
+    // for a backdrop that is meant to be out of focus.
+    const float radius = s.backgroundBlurPx;
+    constexpr int kTaps = 8;
+    for (int x = 0; x < s.width; ++x) {
+        const float cx = (static_cast<float>(x) + 0.5f) * kx;
+        KernelColor sum = bilinearAt(t, cx, sy);
+        for (int i = 0; i < kTaps; ++i) {
+            const float angle = static_cast<float>(i) * (2.0f * std::numbers::pi_v<float> / kTaps);
+            for (float ring : {0.5f, 1.0f}) {
+                const KernelColor c = bilinearAt(t, cx + std::cos(angle) * radius * ring * kx,
+                                                 sy + std::sin(angle) * radius * ring * ky);
+                sum.r += c.r;
+                sum.g += c.g;
+                sum.b += c.b;
+                sum.a += c.a;
+            }
+        }
+        const float inv = 1.0f / (1 + 2 * kTaps);
+        r[x] = sum.r * inv;
+        g[x] = sum.g * inv;
+        b[x] = sum.b * inv;
+        a[x] = sum.a * inv;
+    }
+}
+
+void backgroundRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const float py = static_cast<float>(y) + 0.5f;
+    if (s.wallpaperStyle != 0) {
+        wallpaperRow(s, py, row);
+        return;
+    }
+    switch (s.backgroundMode) {
+        case 1:
+        case 3:
+            gradientRow(s, py, row);
+            return;
+        case 2:
+            if (s.backgroundImage) {
+                imageRow(s, y, row);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    std::fill_n(row.r.data(), s.width, s.solid.r);
+    std::fill_n(row.g.data(), s.width, s.solid.g);
+    std::fill_n(row.b.data(), s.width, s.solid.b);
+    std::fill_n(row.a.data(), s.width, s.solid.a);
+}
+
+// ---- Content ----------------------------------------------------------------------------
+
+// The source seen at flat output position (px, py): sampled through the zoom region and
+// sharpened, without the rectangle's coverage.
+KernelColor sourceColorAt(const ZoomCompositeSetup& s, const TextureView& t, float px, float py) {
+    const float nx = (px - s.contentX) / s.contentW;
+    const float ny = (py - s.contentY) / s.contentH;
+    const float sx = (s.zoomX + nx * s.zoomW) * static_cast<float>(t.width);
+    const float sy = (s.zoomY + ny * s.zoomH) * static_cast<float>(t.height);
+    KernelColor c = bilinearAt(t, sx, sy);
+    if (s.sharpen > 0) {
+        const KernelColor l = bilinearAt(t, sx - 1, sy);
+        const KernelColor rr = bilinearAt(t, sx + 1, sy);
+        const KernelColor up = bilinearAt(t, sx, sy - 1);
+        const KernelColor dn = bilinearAt(t, sx, sy + 1);
+        const float k = s.sharpen;
+        auto sharpened = [k](float centre, float a1, float a2, float a3, float a4, float alpha) {
+            return std::clamp(centre + k * (centre - 0.25f * (a1 + a2 + a3 + a4)), 0.0f, alpha);
+        };
+        c.r = sharpened(c.r, l.r, rr.r, up.r, dn.r, c.a);
+        c.g = sharpened(c.g, l.g, rr.g, up.g, dn.g, c.a);
+        c.b = sharpened(c.b, l.b, rr.b, up.b, dn.b, c.a);
+    }
+    return c;
+}
+
+float contentCoverageAt(const ZoomCompositeSetup& s, float px, float py) {
+    const float halfW = s.contentW * 0.5f;
+    const float halfH = s.contentH * 0.5f;
+    return coverageOf(roundedRectDistance(px, py, s.contentX + halfW, s.contentY + halfH, halfW,
+                                          halfH, s.contentRadius));
+}
+
+// The source drawn at flat output position (px, py), times the rounded rectangle's coverage.
+KernelColor contentAt(const ZoomCompositeSetup& s, const TextureView& t, float px, float py) {
+    const float cov = contentCoverageAt(s, px, py);
+    if (cov <= 0) return {};
+    return scaledColor(sourceColorAt(s, t, px, py), cov);
+}
+
+float shadowAt(const ZoomCompositeSetup& s, float px, float py) {
+    if (!s.shadow) return 0;
+    const float halfW = s.contentW * 0.5f;
+    const float halfH = s.contentH * 0.5f;
+    const float d =
+        roundedRectDistance(px - s.shadowOffsetX, py - s.shadowOffsetY, s.contentX + halfW,
+                            s.contentY + halfH, halfW, halfH, s.contentRadius);
+    return s.shadowOpacity * shadowFalloff(d, s.shadowRadius);
+}
+
+// Coverage and shadow of the content for a whole row (no tilt): vectorised.
+void contentMaskRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
+    float* __restrict cov = row.coverage.data();
+    float* __restrict sh = row.shadow.data();
+    const int n = s.width;
+    const float halfW = s.contentW * 0.5f;
+    const float halfH = s.contentH * 0.5f;
+    const float cx = s.contentX + halfW;
+    const float cy = s.contentY + halfH;
+    const float radius = s.contentRadius;
+    {
+        const float qy = std::fabs(py - cy) - (halfH - radius);
+        const float oy = std::max(qy, 0.0f);
+        for (int x = 0; x < n; ++x) {
+            const float qx = std::fabs(static_cast<float>(x) + 0.5f - cx) - (halfW - radius);
+            const float ox = std::max(qx, 0.0f);
+            const float d =
+                std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+            cov[x] = std::clamp(0.5f - d, 0.0f, 1.0f);
+        }
+    }
+    if (s.shadow) {
+        const float qy = std::fabs(py - s.shadowOffsetY - cy) - (halfH - radius);
+        const float oy = std::max(qy, 0.0f);
+        const float inv = 1.0f / std::max(s.shadowRadius, 1.0f);
+        const float opacity = s.shadowOpacity;
+        for (int x = 0; x < n; ++x) {
+            const float qx =
+                std::fabs(static_cast<float>(x) + 0.5f - s.shadowOffsetX - cx) - (halfW - radius);
+            const float ox = std::max(qx, 0.0f);
+            const float d =
+                std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+            const float t = std::clamp(0.5f - d * inv, 0.0f, 1.0f);
+            sh[x] = opacity * t * t * (3.0f - 2.0f * t);
+        }
+    } else {
+        std::fill_n(sh, n, 0.0f);
+    }
+}
+
+// Samples the source for one row through the column table: the two source rows are blended
+// vertically, then each output column takes its two neighbouring texels.
+void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
+    const TextureView& t = s.source;
+    const float sy =
+        (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
+    const float fy0 = std::floor(sy);
+    const float fy = sy - fy0;
+    const int y0 = std::clamp(static_cast<int>(fy0), 0, t.height - 1);
+    const int y1 = std::clamp(static_cast<int>(fy0) + 1, 0, t.height - 1);
+    const std::uint8_t* row0 = t.data + static_cast<std::size_t>(y0) * t.stride;
+    const std::uint8_t* row1 = t.data + static_cast<std::size_t>(y1) * t.stride;
+    const int maxX = t.width - 1;
+    const int* __restrict column = s.sourceColumn.data();
+    const float* __restrict weight = s.sourceColumnWeight.data();
+    float* __restrict sr = row.sr.data();
+    float* __restrict sg = row.sg.data();
+    float* __restrict sb = row.sb.data();
+    float* __restrict sa = row.sa.data();
+    const float wy1 = fy * kInv255;
+    const float wy0 = (1.0f - fy) * kInv255;
+    for (int x = first; x < end; ++x) {
+        const int x0 = std::clamp(column[x], 0, maxX) * 4;
+        const int x1 = std::clamp(column[x] + 1, 0, maxX) * 4;
+        const float wx1 = weight[x];
+        const float wx0 = 1.0f - wx1;
+        const float w00 = wx0 * wy0, w10 = wx1 * wy0, w01 = wx0 * wy1, w11 = wx1 * wy1;
+        sb[x] = row0[x0] * w00 + row0[x1] * w10 + row1[x0] * w01 + row1[x1] * w11;
+        sg[x] = row0[x0 + 1] * w00 + row0[x1 + 1] * w10 + row1[x0 + 1] * w01 + row1[x1 + 1] * w11;
+        sr[x] = row0[x0 + 2] * w00 + row0[x1 + 2] * w10 + row1[x0 + 2] * w01 + row1[x1 + 2] * w11;
+        sa[x] = row0[x0 + 3] * w00 + row0[x1 + 3] * w10 + row1[x0 + 3] * w01 + row1[x1 + 3] * w11;
+    }
+    if (s.sharpen > 0) {
+        // The neighbours one source texel away, from the nearest rows and columns.
+        const int ym = std::clamp(static_cast<int>(std::lround(sy)) - 1, 0, t.height - 1);
+        const int yp = std::clamp(static_cast<int>(std::lround(sy)) + 1, 0, t.height - 1);
+        const std::uint8_t* rowUp = t.data + static_cast<std::size_t>(ym) * t.stride;
+        const std::uint8_t* rowDown = t.data + static_cast<std::size_t>(yp) * t.stride;
+        const float k = s.sharpen;
+        const float q = 0.25f * kInv255;
+        for (int x = first; x < end; ++x) {
+            const int xc = std::clamp(column[x] + (weight[x] >= 0.5f ? 1 : 0), 0, maxX);
+            const int xl = std::max(xc - 1, 0) * 4;
+            const int xr = std::min(xc + 1, maxX) * 4;
+            const int xm = xc * 4;
+            const std::uint8_t* mid = y0 == y1 || fy < 0.5f ? row0 : row1;
+            const float nb = (mid[xl] + mid[xr] + rowUp[xm] + rowDown[xm]) * q;
+            const float ng = (mid[xl + 1] + mid[xr + 1] + rowUp[xm + 1] + rowDown[xm + 1]) * q;
+            const float nr = (mid[xl + 2] + mid[xr + 2] + rowUp[xm + 2] + rowDown[xm + 2]) * q;
+            const float alpha = sa[x];
+            sb[x] = std::clamp(sb[x] + k * (sb[x] - nb), 0.0f, alpha);
+            sg[x] = std::clamp(sg[x] + k * (sg[x] - ng), 0.0f, alpha);
+            sr[x] = std::clamp(sr[x] + k * (sr[x] - nr), 0.0f, alpha);
+        }
+    }
+}
+
+// bg = content × coverage over (bg darkened by the shadow), over [first, end).
+void compositeContentRow(int first, int end, float contentScale, KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const float* __restrict sr = row.sr.data();
+    const float* __restrict sg = row.sg.data();
+    const float* __restrict sb = row.sb.data();
+    const float* __restrict sa = row.sa.data();
+    const float* __restrict cov = row.coverage.data();
+    const float* __restrict sh = row.shadow.data();
+    for (int x = first; x < end; ++x) {
+        const float c = cov[x] * contentScale;
+        const float keep = (1.0f - sh[x]) * (1.0f - sa[x] * c);
+        const float shadowAlpha = sh[x] * (1.0f - sa[x] * c);
+        r[x] = sr[x] * c + r[x] * keep;
+        g[x] = sg[x] * c + g[x] * keep;
+        b[x] = sb[x] * c + b[x] * keep;
+        a[x] = sa[x] * c + a[x] * keep + shadowAlpha;
+    }
+}
+
+void shadowOnlyRow(int first, int end, KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const float* __restrict sh = row.shadow.data();
+    for (int x = first; x < end; ++x) {
+        const float keep = 1.0f - sh[x];
+        r[x] *= keep;
+        g[x] *= keep;
+        b[x] *= keep;
+        a[x] = a[x] * keep + sh[x];
+    }
+}
+
+float wipeCoordinate(const ZoomCompositeSetup& s, float px, float py) {
+    const float u = px / static_cast<float>(s.width);
+    const float v = py / static_cast<float>(s.height);
+    if (s.direction.x > 0) return u;
+    if (s.direction.x < 0) return 1.0f - u;
+    if (s.direction.y > 0) return v;
+    return 1.0f - v;
+}
+
+// The content of one pixel during a transition that moves or mixes pictures, or under a tilt.
+// (px, py) is the flat position; returns premultiplied colour and the shadow alpha.
+KernelColor transitionContentAt(const ZoomCompositeSetup& s, float px, float py, float& shadow) {
+    const float W = static_cast<float>(s.width);
+    const float H = static_cast<float>(s.height);
+    const TextureView& A = s.source;
+    shadow = shadowAt(s, px, py);
+    switch (s.transition) {
+        case KernelTransition::none:
+        case KernelTransition::dipColor:
+            return contentAt(s, A, px, py);
+        case KernelTransition::dissolve:
+        case KernelTransition::filmBurn: {
+            const KernelColor a = contentAt(s, A, px, py);
+            if (!s.hasSourceB) {
+                shadow *= 1.0f - s.dip;
+                return s.transition == KernelTransition::dissolve ? scaledColor(a, 1.0f - s.dip)
+                                                                  : a;
+            }
+            const KernelColor b = contentAt(s, s.sourceB, px, py);
+            return mixColors(a, b, s.sourceIsOutgoing ? s.eased : 1.0f - s.eased);
+        }
+        case KernelTransition::slide: {
+            const float dx = s.direction.x * W;
+            const float dy = s.direction.y * H;
+            if (!s.hasSourceB) {
+                shadow = shadowAt(s, px - dx * s.dip, py - dy * s.dip);
+                return contentAt(s, A, px - dx * s.dip, py - dy * s.dip);
+            }
+            const float e = s.eased;
+            const float outShift = e, inShift = e - 1.0f;
+            const TextureView& outgoing = s.sourceIsOutgoing ? A : s.sourceB;
+            const TextureView& incoming = s.sourceIsOutgoing ? s.sourceB : A;
+            const KernelColor o = contentAt(s, outgoing, px - dx * outShift, py - dy * outShift);
+            const KernelColor i = contentAt(s, incoming, px - dx * inShift, py - dy * inShift);
+            shadow = std::max(shadowAt(s, px - dx * outShift, py - dy * outShift),
+                              shadowAt(s, px - dx * inShift, py - dy * inShift));
+            return overColor(i, o);
+        }
+        case KernelTransition::zoom: {
+            const float scale = 1.0f + s.dip * (0.25f + 0.75f * s.intensity);
+            const float cx = s.contentX + s.contentW * 0.5f;
+            const float cy = s.contentY + s.contentH * 0.5f;
+            const float qx = cx + (px - cx) / scale;
+            const float qy = cy + (py - cy) / scale;
+            shadow = shadowAt(s, qx, qy) * (1.0f - s.dip);
+            const KernelColor a = contentAt(s, A, qx, qy);
+            if (!s.hasSourceB) return scaledColor(a, 1.0f - s.dip);
+            const KernelColor b = contentAt(s, s.sourceB, qx, qy);
+            return mixColors(a, b, s.sourceIsOutgoing ? s.eased : 1.0f - s.eased);
+        }
+        case KernelTransition::blur: {
+            const KernelColor a = contentAt(s, A, px, py);
+            if (!s.hasSourceB) return a;
+            // The other side holds the current source already placed and blurred.
+            const KernelColor b = sampleNormalized(s.sourceB, px / W, py / H);
+            return mixColors(a, b, std::min(1.0f, s.dip * 2.0f));
+        }
+        case KernelTransition::pixelate: {
+            const float block =
+                1.0f + std::floor(s.dip * (0.3f + 0.7f * s.intensity) *
+                                  static_cast<float>(std::min(s.width, s.height)) / 12.0f);
+            const float qx = (std::floor((px - s.contentX) / block) + 0.5f) * block + s.contentX;
+            const float qy = (std::floor((py - s.contentY) / block) + 0.5f) * block + s.contentY;
+            // Each block shows the colour at its centre; the pixel's own coverage keeps the
+            // rounded corners.
+            const float cov = contentCoverageAt(s, px, py);
+            if (cov <= 0) return {};
+            KernelColor a = sourceColorAt(s, A, qx, qy);
+            if (s.hasSourceB) {
+                const KernelColor b = sourceColorAt(s, s.sourceB, qx, qy);
+                a = mixColors(a, b, s.sourceIsOutgoing ? s.eased : 1.0f - s.eased);
+            }
+            return scaledColor(a, cov);
+        }
+        case KernelTransition::wipe: {
+            const float c = wipeCoordinate(s, px, py);
+            const float edge = 2.0f / static_cast<float>(std::max(s.width, s.height));
+            const KernelColor a = contentAt(s, A, px, py);
+            if (!s.hasSourceB) {
+                const float visible = std::clamp((1.0f - s.dip - c) / edge + 0.5f, 0.0f, 1.0f);
+                shadow *= visible;
+                return scaledColor(a, visible);
+            }
+            const KernelColor b = contentAt(s, s.sourceB, px, py);
+            const float incomingShown = std::clamp((s.eased - c) / edge + 0.5f, 0.0f, 1.0f);
+            const KernelColor& outgoing = s.sourceIsOutgoing ? a : b;
+            const KernelColor& incoming = s.sourceIsOutgoing ? b : a;
+            return mixColors(outgoing, incoming, incomingShown);
+        }
+    }
+    return {};
+}
+
+void generalContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const float W = static_cast<float>(s.width);
+    const float H = static_cast<float>(s.height);
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const auto& m = s.inverseRows;
+    for (int x = 0; x < s.width; ++x) {
+        float fx = static_cast<float>(x) + 0.5f;
+        float fy = py;
+        if (s.punch) {
+            const float nx = fx / W, ny = py / H;
+            const float w = m[6] * nx + m[7] * ny + m[8];
+            // Points on the far side of the eye show no content.
+            if (!(w > 1e-6f)) continue;
+            fx = (m[0] * nx + m[1] * ny + m[2]) / w * W;
+            fy = (m[3] * nx + m[4] * ny + m[5]) / w * H;
+        }
+        float shadow = 0;
+        KernelColor c = transitionContentAt(s, fx, fy, shadow);
+        if (s.punch && s.backFaceDim > 0) {
+            const float k = 1.0f - s.backFaceDim;
+            c.r *= k;
+            c.g *= k;
+            c.b *= k;
+        }
+        const float keep = (1.0f - shadow) * (1.0f - c.a);
+        r[x] = c.r + r[x] * keep;
+        g[x] = c.g + g[x] * keep;
+        b[x] = c.b + b[x] * keep;
+        a[x] = c.a + a[x] * keep + shadow * (1.0f - c.a);
+    }
+}
+
+void separableContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const bool inShadowRows = s.shadow && py > s.contentY + s.shadowOffsetY - s.shadowRadius - 1 &&
+                              py < s.contentY + s.contentH + s.shadowOffsetY + s.shadowRadius + 1;
+    const bool inContentRows = py > s.contentY - 1 && py < s.contentY + s.contentH + 1;
+    if (!inShadowRows && !inContentRows) return;
+    contentMaskRow(s, py, row);
+    float fade = 1.0f;
+    if (s.transition == KernelTransition::dissolve && !s.hasSourceB) fade = 1.0f - s.dip;
+    if (s.shadow && fade < 1.0f) {
+        for (int x = 0; x < s.width; ++x) row.shadow[x] *= fade;
+    }
+    const int first = std::clamp(static_cast<int>(std::floor(s.contentX)) - 1, 0, s.width);
+    const int end =
+        std::clamp(static_cast<int>(std::ceil(s.contentX + s.contentW)) + 1, 0, s.width);
+    if (!inContentRows || first >= end) {
+        shadowOnlyRow(0, s.width, row);
+        return;
+    }
+    shadowOnlyRow(0, first, row);
+    shadowOnlyRow(end, s.width, row);
+    sourceRow(s, py, first, end, row);
+    compositeContentRow(first, end, fade, row);
+}
+
+// ---- Pointer, overlay, webcam -----------------------------------------------------------
+
+void ringOver(KernelRowScratch& row, int x, KernelColor color, float coverage) {
+    if (coverage <= 0) return;
+    const KernelColor c = scaledColor(color, coverage);
+    const float k = 1.0f - c.a;
+    row.r[x] = c.r + row.r[x] * k;
+    row.g[x] = c.g + row.g[x] * k;
+    row.b[x] = c.b + row.b[x] * k;
+    row.a[x] = c.a + row.a[x] * k;
+}
+
+void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const float py = static_cast<float>(y) + 0.5f;
+    if (py < s.cursorReachTop || py > s.cursorReachBottom) return;
+    const float dy = py - s.cursorHotY;
+    const float reach = std::max(s.ringRadius + s.ringWidth, s.pulseRadius + s.pulseWidth) + 2;
+    if ((s.ringRadius > 0 && s.ringWidth > 0) || s.pulseAlpha > 0) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(s.cursorHotX - reach)));
+        const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.cursorHotX + reach)));
+        for (int x = x0; x < x1; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - s.cursorHotX;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (s.ringRadius > 0 && s.ringWidth > 0) {
+                ringOver(row, x, s.ringColor,
+                         std::clamp(s.ringWidth * 0.5f + 0.5f - std::fabs(d - s.ringRadius), 0.0f,
+                                    1.0f));
+            }
+            if (s.pulseAlpha > 0) {
+                ringOver(row, x, scaledColor(s.ringColor, s.pulseAlpha),
+                         std::clamp(s.pulseWidth * 0.5f + 0.5f - std::fabs(d - s.pulseRadius), 0.0f,
+                                    1.0f));
+            }
+        }
+    }
+    const int ty = y - s.cursorTop;
+    if (ty < 0 || ty >= s.cursor.height) return;
+    const std::uint8_t* p = s.cursor.data + static_cast<std::size_t>(ty) * s.cursor.stride;
+    const int x0 = std::max(0, s.cursorLeft);
+    const int x1 = std::min(s.width, s.cursorLeft + s.cursor.width);
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t* t = p + (x - s.cursorLeft) * 4;
+        const float ca = t[3] * kInv255;
+        const float k = 1.0f - ca;
+        row.b[x] = t[0] * kInv255 + row.b[x] * k;
+        row.g[x] = t[1] * kInv255 + row.g[x] * k;
+        row.r[x] = t[2] * kInv255 + row.r[x] * k;
+        row.a[x] = ca + row.a[x] * k;
+    }
+}
+
+void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const TextureView& t = s.overlay;
+    if (t.width == s.width && t.height == s.height) {
+        const std::uint8_t* __restrict p = t.data + static_cast<std::size_t>(y) * t.stride;
+        for (int x = 0; x < s.width; ++x) {
+            const float oa = p[x * 4 + 3] * kInv255;
+            const float k = 1.0f - oa;
+            b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
+            g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
+            r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
+            a[x] = oa + a[x] * k;
+        }
+        return;
+    }
+    const float ky = static_cast<float>(t.height) / static_cast<float>(s.height);
+    const float kx = static_cast<float>(t.width) / static_cast<float>(s.width);
+    const float sy = (static_cast<float>(y) + 0.5f) * ky;
+    for (int x = 0; x < s.width; ++x) {
+        const KernelColor c = bilinearAt(t, (static_cast<float>(x) + 0.5f) * kx, sy);
+        const float k = 1.0f - c.a;
+        r[x] = c.r + r[x] * k;
+        g[x] = c.g + g[x] * k;
+        b[x] = c.b + b[x] * k;
+        a[x] = c.a + a[x] * k;
+    }
+}
+
+void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const float pad =
+        s.camShadow
+            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
+            : 2.0f;
+    if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
+    const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    const float cx = s.camX + halfW;
+    const float cy = s.camY + halfH;
+    const TextureView& t = s.webcam;
+    const float visibleW = 1.0f - s.cropL - s.cropR;
+    const float visibleH = 1.0f - s.cropT - s.cropB;
+    auto cameraAt = [&](float px, float qy) {
+        const float u = s.cropL + (px - s.camX) / s.camW * visibleW;
+        const float v = s.cropT + (qy - s.camY) / s.camH * visibleH;
+        return sampleNormalized(t, u, v);
+    };
+    for (int x = x0; x < x1; ++x) {
+        const float px = static_cast<float>(x) + 0.5f;
+        const float d = roundedRectDistance(px, py, cx, cy, halfW, halfH, s.camRadius);
+        KernelColor layer{};
+        if (s.camShadow) {
+            const float sx = px - s.camShadowX;
+            const float sy = py - s.camShadowY;
+            float shadow;
+            if (s.camAlphaShadow) {
+                const float inside =
+                    coverageOf(roundedRectDistance(sx, sy, cx, cy, halfW, halfH, s.camRadius));
+                shadow = inside > 0 ? cameraAt(sx, sy).a * inside : 0.0f;
+                shadow *= s.camShadowOpacity;
+            } else {
+                shadow =
+                    s.camShadowOpacity *
+                    shadowFalloff(roundedRectDistance(sx, sy, cx, cy, halfW, halfH, s.camRadius),
+                                  s.camShadowRadius);
+            }
+            layer = {0, 0, 0, shadow};
+        }
+        const float cov = coverageOf(d);
+        if (cov > 0) {
+            KernelColor picture = scaledColor(cameraAt(px, py), cov);
+            layer = overColor(picture, layer);
+            if (s.camStrokeWidth > 0) {
+                const float stroke = std::clamp(d + s.camStrokeWidth + 0.5f, 0.0f, 1.0f) * cov;
+                layer = overColor(scaledColor(s.camStroke, stroke), layer);
+            }
+        }
+        if (layer.a <= 0) continue;
+        ringOver(row, x, layer, s.camOpacity);
+    }
+}
+
+// ---- Finishing ---------------------------------------------------------------------------
+
+void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    if (s.transition == KernelTransition::dipColor && s.dip > 0) {
+        const float t = s.dip;
+        for (int x = 0; x < s.width; ++x) {
+            row.r[x] += (s.transitionColor.r - row.r[x]) * t;
+            row.g[x] += (s.transitionColor.g - row.g[x]) * t;
+            row.b[x] += (s.transitionColor.b - row.b[x]) * t;
+            row.a[x] += (s.transitionColor.a - row.a[x]) * t;
+        }
+    } else if (s.transition == KernelTransition::filmBurn && s.dip > 0) {
+        // A warm burn that flares unevenly across the frame.
+        const KernelColor warm = mixColors({1.0f, 0.55f, 0.2f, 1.0f}, s.transitionColor, 0.35f);
+        const float py = static_cast<float>(y) / static_cast<float>(s.height);
+        for (int x = 0; x < s.width; ++x) {
+            const float px = static_cast<float>(x) / static_cast<float>(s.width);
+            const float grain = hashNoise(std::floor(px * 24), std::floor(py * 14), s.seed);
+            const float flare = std::clamp(
+                s.dip * (0.5f + 0.5f * s.intensity) * (0.6f + 0.8f * grain * (1.0f - py * 0.5f)),
+                0.0f, 1.0f);
+            row.r[x] += (warm.r - row.r[x]) * flare;
+            row.g[x] += (warm.g - row.g[x]) * flare;
+            row.b[x] += (warm.b - row.b[x]) * flare;
+            row.a[x] += (warm.a - row.a[x]) * flare;
+        }
+    }
+}
+
+void storeRow(std::uint8_t* __restrict out, int width, const KernelRowScratch& row) {
+    const float* __restrict r = row.r.data();
+    const float* __restrict g = row.g.data();
+    const float* __restrict b = row.b.data();
+    const float* __restrict a = row.a.data();
+    for (int x = 0; x < width; ++x) {
+        const float av = std::clamp(a[x], 0.0f, 1.0f);
+        // Premultiplied: no channel may exceed alpha.
+        out[x * 4 + 0] = static_cast<std::uint8_t>(std::clamp(b[x], 0.0f, av) * 255.0f + 0.5f);
+        out[x * 4 + 1] = static_cast<std::uint8_t>(std::clamp(g[x], 0.0f, av) * 255.0f + 0.5f);
+        out[x * 4 + 2] = static_cast<std::uint8_t>(std::clamp(r[x], 0.0f, av) * 255.0f + 0.5f);
+        out[x * 4 + 3] = static_cast<std::uint8_t>(av * 255.0f + 0.5f);
+    }
+}
+
+void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
+    KernelRowScratch& row = rowScratch();
+    row.ensure(s.width);
+    for (int y = firstRow; y < endRow; ++y) {
+        backgroundRow(s, y, row);
+        if (s.drawContent && s.source) {
+            if (s.rowSeparable) {
+                separableContentRow(s, y, row);
+            } else {
+                generalContentRow(s, y, row);
+            }
+        }
+        if (s.cursorVisible) cursorRow(s, y, row);
+        if (s.overlayOn) overlayRow(s, y, row);
+        if (s.webcamOn) webcamRow(s, y, row);
+        colourWashRow(s, y, row);
+        storeRow(s.output + static_cast<std::size_t>(y) * s.outputStride, s.width, row);
+    }
+}
+
+// ---- Whole-frame transitions ------------------------------------------------------------
+
+struct FullFrameSetup {
+    int width = 0;
+    int height = 0;
+    TextureView outgoing, incoming, plain;
+    std::uint8_t* output = nullptr;
+    std::size_t outputStride = 0;
+    int kind = 0;
+    float progress = 0, eased = 0, dip = 0, intensity = 0;
+    DirectionVector direction;
+    float cardX = 0, cardY = 0, cardW = 1, cardH = 1, cardRadius = 0;  // px
+};
+
+KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
+    const float W = static_cast<float>(s.width);
+    const float H = static_cast<float>(s.height);
+    const float e = s.eased;
+    const float cx = s.cardX + s.cardW * 0.5f;
+    const float cy = s.cardY + s.cardH * 0.5f;
+    switch (s.kind) {
+        case 6: {  // flip: the content card turns about its centre line over the plain frame
+            const bool horizontal = s.direction.x != 0;
+            const float turn = std::cos(e * std::numbers::pi_v<float>);
+            const float squeeze = std::max(std::fabs(turn), 1e-3f);
+            const TextureView& face = e < 0.5f ? s.outgoing : s.incoming;
+            const float qx = horizontal ? cx + (px - cx) / squeeze : px;
+            const float qy = horizontal ? py : cy + (py - cy) / squeeze;
+            const float cov = coverageOf(
+                roundedRectDistance(qx, qy, cx, cy, s.cardW * 0.5f, s.cardH * 0.5f, s.cardRadius));
+            const KernelColor plain = sampleNormalized(s.plain, px / W, py / H);
+            if (cov <= 0) return plain;
+            const KernelColor card = scaledColor(sampleNormalized(face, qx / W, qy / H), cov);
+            // The card darkens a little as it turns edge-on.
+            const float shade = 0.75f + 0.25f * squeeze;
+            return overColor({card.r * shade, card.g * shade, card.b * shade, card.a}, plain);
+        }
+        case 9: {  // whip pan: both frames travel with a streak along the direction
+            const float dx = s.direction.x * W;
+            const float dy = s.direction.y * H;
+            const float streak = s.dip * (0.3f + 0.7f * s.intensity) * 0.12f;
+            KernelColor sum;
+            constexpr int kTaps = 5;
+            for (int i = 0; i < kTaps; ++i) {
+                const float o = (static_cast<float>(i) / (kTaps - 1) - 0.5f) * streak;
+                const float ox = (px - dx * (e + o)) / W;
+                const float oy = (py - dy * (e + o)) / H;
+                const float ix = (px - dx * (e + o - 1.0f)) / W;
+                const float iy = (py - dy * (e + o - 1.0f)) / H;
+                const bool inOutgoing = ox >= 0 && ox <= 1 && oy >= 0 && oy <= 1;
+                const KernelColor c = inOutgoing ? sampleNormalized(s.outgoing, ox, oy)
+                                                 : sampleNormalized(s.incoming, ix, iy);
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+            }
+            return scaledColor(sum, 1.0f / kTaps);
+        }
+        case 11: {  // zoom whoosh: push into the outgoing frame, land out of the incoming one
+            const float blend = std::clamp((e - 0.4f) / 0.2f, 0.0f, 1.0f);
+            const float push = 1.0f + s.dip * (0.5f + 1.5f * s.intensity);
+            KernelColor o, i;
+            constexpr int kTaps = 4;
+            for (int k = 0; k < kTaps; ++k) {
+                const float z = push * (1.0f + 0.04f * s.dip * static_cast<float>(k));
+                const float qx = (cx + (px - cx) / z) / W;
+                const float qy = (cy + (py - cy) / z) / H;
+                const KernelColor co = sampleNormalized(s.outgoing, qx, qy);
+                const KernelColor ci = sampleNormalized(s.incoming, qx, qy);
+                o = {o.r + co.r, o.g + co.g, o.b + co.b, o.a + co.a};
+                i = {i.r + ci.r, i.g + ci.g, i.b + ci.b, i.a + ci.a};
+            }
+            return mixColors(scaledColor(o, 1.0f / kTaps), scaledColor(i, 1.0f / kTaps), blend);
+        }
+        case 12: {  // warp: a swirl about the content centre that peaks at the seam
+            const float reach =
+                std::max(std::sqrt(s.cardW * s.cardW + s.cardH * s.cardH) * 0.5f, 1.0f);
+            const float dx = px - cx;
+            const float dy = py - cy;
+            const float d = std::sqrt(dx * dx + dy * dy) / reach;
+            const float falloff = std::max(0.0f, 1.0f - d);
+            const float angle =
+                s.dip * (0.3f + 0.7f * s.intensity) * std::numbers::pi_v<float> * falloff * falloff;
+            const float cs = std::cos(angle), sn = std::sin(angle);
+            const float qx = (cx + dx * cs - dy * sn) / W;
+            const float qy = (cy + dx * sn + dy * cs) / H;
+            return mixColors(sampleNormalized(s.outgoing, qx, qy),
+                             sampleNormalized(s.incoming, qx, qy), e);
+        }
+        default:
+            return mixColors(sampleNormalized(s.outgoing, px / W, py / H),
+                             sampleNormalized(s.incoming, px / W, py / H), e);
+    }
+}
+
+void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
+    KernelRowScratch& row = rowScratch();
+    row.ensure(s.width);
+    for (int y = firstRow; y < endRow; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        for (int x = 0; x < s.width; ++x) {
+            const KernelColor c = fullFramePixel(s, static_cast<float>(x) + 0.5f, py);
+            row.r[x] = c.r;
+            row.g[x] = c.g;
+            row.b[x] = c.b;
+            row.a[x] = c.a;
+        }
+        storeRow(s.output + static_cast<std::size_t>(y) * s.outputStride, s.width, row);
+    }
+}
+
+}  // namespace
+
+CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
+    : m_pool(std::make_unique<CompositorThreadPool>(threadCount)) {}
+
+CPUFrameCompositorKernels::~CPUFrameCompositorKernels() = default;
+
+int CPUFrameCompositorKernels::threadCount() const {
+    return m_pool->threadCount();
+}
+
+void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textures,
+                                              const FrameCompositorUniforms& uniforms) {
+    const ZoomCompositeSetup setup = makeZoomSetup(textures, uniforms);
+    m_pool->forEachBand(setup.height,
+                        [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });
+}
+
+void CPUFrameCompositorKernels::fullFrameTransition(const FullFrameTransitionTextures& textures,
+                                                    const FrameCompositorUniforms& u) {
+    FullFrameSetup s;
+    s.width = textures.output->width();
+    s.height = textures.output->height();
+    s.outgoing = textureView(textures.outgoing);
+    s.incoming = textureView(textures.incoming);
+    s.plain = textureView(textures.plain);
+    s.output = textures.output->data();
+    s.outputStride = textures.output->bytesPerRow();
+    s.kind = static_cast<int>(std::lround(u.transitionKind));
+    s.progress = u.transitionProgress;
+    s.eased = u.transitionEasedProgress;
+    s.dip = u.transitionDip;
+    s.intensity = u.transitionIntensity;
+    s.direction = transitionDirectionVector(u.transitionDirection);
+    const float W = static_cast<float>(s.width);
+    const float H = static_cast<float>(s.height);
+    s.cardX = u.sourceContentRect[0] * W;
+    s.cardY = u.sourceContentRect[1] * H;
+    s.cardW = std::max(u.sourceContentRect[2] * W, 1.0f);
+    s.cardH = std::max(u.sourceContentRect[3] * H, 1.0f);
+    s.cardRadius = std::clamp(u.sourceCornerRadius, 0.0f, std::min(s.cardW, s.cardH) * 0.5f);
+    m_pool->forEachBand(s.height, [&s](int first, int end) { fullFrameBand(s, first, end); });
+}
+
+}  // namespace vexelo

@@ -1,0 +1,31 @@
+#pragma once
+
+// The compositor passes on the CPU: each frame is split into row bands run on the compositor's own
+// thread pool; the per-row loops work on planar float rows so that the compiler vectorises them.
+
+#include <memory>
+
+#include "Vexelo/Rendering/Compositor/FrameCompositorKernels.h"
+
+namespace vexelo {
+
+class CompositorThreadPool;
+
+class CPUFrameCompositorKernels final : public FrameCompositorKernels {
+public:
+    // threadCount counts the calling thread; 0 takes the machine's cores.
+    explicit CPUFrameCompositorKernels(int threadCount = 0);
+    ~CPUFrameCompositorKernels() override;
+
+    int threadCount() const;
+
+    void zoomComposite(const ZoomCompositeTextures& textures,
+                       const FrameCompositorUniforms& uniforms) override;
+    void fullFrameTransition(const FullFrameTransitionTextures& textures,
+                             const FrameCompositorUniforms& uniforms) override;
+
+private:
+    std::unique_ptr<CompositorThreadPool> m_pool;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,74 @@
+#pragma once
+
+// Draws finished output frames: one "zoomComposite" pass per frame from the source, the
+// optional frames and a FrameCompositorConfig, and a "fullFrameTransition" pass that blends three
+// finished frames. One compositor serves one thread at a time (an export's frame loop, or one
+// preview request); its pointer images are made once per kind and size and kept as long as it.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "Vexelo/Rendering/Compositor/FrameCompositorConfig.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+namespace vexelo {
+
+class FrameCompositorKernels;
+
+// A frame that could not be composed; what() is the user-facing description.
+class FrameCompositorError : public std::runtime_error {
+public:
+    explicit FrameCompositorError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class FrameCompositor {
+public:
+    // The CPU kernels on a pool of threadCount threads (0: the machine's cores).
+    explicit FrameCompositor(int threadCount = 0);
+    // Another back end.
+    explicit FrameCompositor(std::unique_ptr<FrameCompositorKernels> kernels);
+    ~FrameCompositor();
+    FrameCompositor(const FrameCompositor&) = delete;
+    FrameCompositor& operator=(const FrameCompositor&) = delete;
+
+    // Composes one frame into output. Optional frames may be null or empty, and then count as
+    // not given. Throws FrameCompositorError when the output or the source is missing or empty;
+    // the output is then left as it was, never passed on as a composed frame.
+    void render(PixelBuffer& output, const PixelBuffer& source,
+                const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
+                const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
+                const FrameCompositorConfig& config);
+
+    // Blends three finished output frames (flip, whip pan, zoom whoosh, warp). Throws
+    // FrameCompositorError when any of the four buffers is missing or empty.
+    void renderFullFrameTransition(PixelBuffer& output, const PixelBuffer& outgoing,
+                                   const PixelBuffer& incoming, const PixelBuffer& plain,
+                                   const FrameCompositorConfig& config);
+
+    // The pointer image of a kind at a pixel size (each side rounded up, at least 1), as a BGRA
+    // buffer; made once and cached. Null when the kind has no picture or the size is not a
+    // finite number of a sensible size.
+    const PixelBuffer* cursorTexture(SyntheticCursorKind kind, float width, float height);
+
+    // How many pointer images are cached.
+    std::size_t cursorTextureCount() const { return m_cursorTextureCache.size(); }
+
+private:
+    struct CursorTextureKey {
+        SyntheticCursorKind kind;
+        int width;
+        int height;
+        bool operator==(const CursorTextureKey&) const = default;
+    };
+    struct CursorTextureKeyHash {
+        std::size_t operator()(const CursorTextureKey& key) const;
+    };
+
+    std::unique_ptr<FrameCompositorKernels> m_kernels;
+    std::unordered_map<CursorTextureKey, PixelBuffer, CursorTextureKeyHash> m_cursorTextureCache;
+};
+
+}  // namespace vexelo

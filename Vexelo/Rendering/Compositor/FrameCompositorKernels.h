@@ -1,0 +1,40 @@
+#pragma once
+
+// The two compositor passes behind one interface, so that another back end can stand beside the
+// CPU one. Buffers are 32-bit BGRA with premultiplied alpha; a null pointer is an unbound slot.
+
+namespace vexelo {
+
+class PixelBuffer;
+struct FrameCompositorUniforms;
+
+// Slots of "zoomComposite".
+struct ZoomCompositeTextures {
+    const PixelBuffer* source = nullptr;      // 0
+    PixelBuffer* output = nullptr;            // 1
+    const PixelBuffer* webcam = nullptr;      // 2
+    const PixelBuffer* background = nullptr;  // 3
+    const PixelBuffer* overlay = nullptr;     // 4
+    const PixelBuffer* cursor = nullptr;      // 5
+    const PixelBuffer* sourceB = nullptr;     // 6; the source again when no other side is given
+};
+
+// Slots of "fullFrameTransition".
+struct FullFrameTransitionTextures {
+    const PixelBuffer* outgoing = nullptr;  // 0
+    PixelBuffer* output = nullptr;          // 1
+    const PixelBuffer* incoming = nullptr;  // 2
+    const PixelBuffer* plain = nullptr;     // 3
+};
+
+class FrameCompositorKernels {
+public:
+    virtual ~FrameCompositorKernels() = default;
+    // Writes every pixel of the output. Both return once the pass is complete.
+    virtual void zoomComposite(const ZoomCompositeTextures& textures,
+                               const FrameCompositorUniforms& uniforms) = 0;
+    virtual void fullFrameTransition(const FullFrameTransitionTextures& textures,
+                                     const FrameCompositorUniforms& uniforms) = 0;
+};
+
+}  // namespace vexelo
