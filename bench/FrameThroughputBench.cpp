@@ -166,11 +166,12 @@ int main(int argc, char** argv) {
     std::printf("cores: %u, compositor threads: %s\n", std::thread::hardware_concurrency(),
                 threads == 0 ? "all" : std::to_string(threads).c_str());
     std::printf("bare decode (baseline):       %6ld frames, %7.1f fps\n", bare.frames, bare.fps());
-    std::printf("provider decode + BGRA scale: %6ld frames, %7.1f fps, ratio %.2f\n",
-                scaled.frames, scaled.fps(), scaled.fps() / bare.fps());
-    std::printf("provider + compose:           %6ld frames, %7.1f fps, ratio %.2f (%.2f ms a frame)\n",
-                composed.frames, composed.fps(), composed.fps() / bare.fps(),
-                1000.0 * composed.seconds / static_cast<double>(composed.frames));
+    std::printf("provider decode + BGRA scale: %6ld frames, %7.1f fps, ratio %.2f\n", scaled.frames,
+                scaled.fps(), scaled.fps() / bare.fps());
+    std::printf(
+        "provider + compose:           %6ld frames, %7.1f fps, ratio %.2f (%.2f ms a frame)\n",
+        composed.frames, composed.fps(), composed.fps() / bare.fps(),
+        1000.0 * composed.seconds / static_cast<double>(composed.frames));
     std::filesystem::remove_all(folder);
     return 0;
 }
