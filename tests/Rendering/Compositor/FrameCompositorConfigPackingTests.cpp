@@ -196,13 +196,10 @@ TEST(FrameCompositorConfigPacking, CursorScaledForTheOutput) {
     EXPECT_FLOAT_EQ(c.cursorPos[0], 0.5f);
     EXPECT_FLOAT_EQ(c.cursorPos[1], 0.25f);
 
-    c = exportFrameCompositorConfig(
-        project, exportFrame(1280, 720) = [&] {
-            ExportFrameCompositing g = f;
-            g.outputWidth = 1280;
-            g.outputHeight = 720;
-            return g;
-        }());
+    ExportFrameCompositing small = f;
+    small.outputWidth = 1280;
+    small.outputHeight = 720;
+    c = exportFrameCompositorConfig(project, small);
     EXPECT_FLOAT_EQ(c.cursorSizePx[0], static_cast<float>(arrow.pointSize().width));
 
     // Hidden during a transition.
