@@ -63,6 +63,9 @@ struct TimelineProceduralWallpaperPreset {
 
     // The twelve built-in procedural wallpapers in catalogue order.
     static const std::vector<TimelineProceduralWallpaperPreset>& all();
+    // The twenty four-colour palettes the colour shuffle steps through: the procedural
+    // wallpapers' colours in catalogue order, then eight more. Built once.
+    static const std::vector<std::vector<TimelineRGBAColor>>& palettes();
 };
 
 struct TimelineWallpaperImagePreset {
@@ -81,6 +84,9 @@ struct TimelineWallpaperImagePreset {
     static const std::vector<TimelineWallpaperImagePreset>& all();
     // The first entry whose id equals `id` exactly (case-sensitive), or nothing.
     static std::optional<TimelineWallpaperImagePreset> preset(std::string_view id);
+    // The twelve procedural entries in table order: all the wallpaper grid shows. Pictures are
+    // reached only by their ids.
+    static const std::vector<TimelineWallpaperImagePreset>& proceduralPresets();
 };
 
 struct TimelineBackgroundGradientPreset {
@@ -93,6 +99,8 @@ struct TimelineBackgroundGradientPreset {
 
     // The six built-in gradients in catalogue order.
     static const std::vector<TimelineBackgroundGradientPreset>& all();
+    // The first gradient whose id equals `id` exactly (case-sensitive), or nothing.
+    static std::optional<TimelineBackgroundGradientPreset> preset(std::string_view id);
 };
 
 }  // namespace vexelo

@@ -100,6 +100,38 @@ TEST(TimelineBackgroundGradientPreset, Table) {
     EXPECT_NE(hashValue(swapped), hashValue(all[0]));
 }
 
+TEST(TimelineBackgroundGradientPreset, LookupIsExact) {
+    auto violet = TimelineBackgroundGradientPreset::preset("violet-dawn");
+    ASSERT_TRUE(violet);
+    EXPECT_EQ(violet->start, (TimelineRGBAColor{0.247, 0.216, 0.788, 1.0}));
+    EXPECT_EQ(violet->end, (TimelineRGBAColor{0.549, 0.529, 0.875, 1.0}));
+    EXPECT_EQ(TimelineBackgroundGradientPreset::preset("mono"),
+              TimelineBackgroundGradientPreset::all().back());
+    for (const char* id : {"Violet-Dawn", "VIOLET-DAWN", "violet", "", "minimal-sky-mesh"})
+        EXPECT_FALSE(TimelineBackgroundGradientPreset::preset(id)) << id;
+}
+
+TEST(TimelineWallpaperImagePreset, ProceduralPresetsAreTheTwelveProceduralEntriesInOrder) {
+    const auto& entries = TimelineWallpaperImagePreset::proceduralPresets();
+    const auto& all = TimelineWallpaperImagePreset::all();
+    ASSERT_EQ(entries.size(), 12u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i], all[i]);
+        EXPECT_FALSE(entries[i].assetName);
+    }
+}
+
+TEST(TimelineProceduralWallpaperPreset, PalettesAreThePresetColoursThenEightMore) {
+    const auto& palettes = TimelineProceduralWallpaperPreset::palettes();
+    ASSERT_EQ(palettes.size(), 20u);
+    EXPECT_EQ(&palettes, &TimelineProceduralWallpaperPreset::palettes());
+    EXPECT_EQ(palettes[6],
+              TimelineWallpaperImagePreset::preset("minimal-sky-mesh")->proceduralPreset->colors);
+    EXPECT_EQ(palettes[12][0], (TimelineRGBAColor{0.08, 0.1, 0.17, 1}));
+    EXPECT_EQ(palettes[14][0], (TimelineRGBAColor{0.91, 0.9, 0.82, 1}));
+    EXPECT_EQ(palettes[19][3], (TimelineRGBAColor{0.24, 0.18, 0.28, 1}));
+}
+
 TEST(TimelineProceduralWallpaperStyle, RawValues) {
     using S = TimelineProceduralWallpaperStyle;
     EXPECT_EQ(allCases<S>(), (std::vector<S>{S::softMeshField, S::organicBlobs, S::foldedPlanes,

@@ -436,9 +436,10 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.ringRadius = std::max(u.cursorRadius, 0.0f);
         s.ringWidth = std::max(u.cursorRingWidth, 0.0f);
         s.ringColor = premultiplied(u.cursorColor);
-        if (u.clickMaxRadius > 0 && u.clickProgress > 0 && u.clickProgress < 1) {
-            s.pulseRadius = u.clickProgress * u.clickMaxRadius;
-            s.pulseAlpha = 1.0f - u.clickProgress;
+        // The click progress is 1 at the click and runs down to 0: the ring grows as it fades.
+        if (u.clickMaxRadius > 0 && u.clickProgress > 0 && u.clickProgress <= 1) {
+            s.pulseRadius = (1.0f - u.clickProgress) * u.clickMaxRadius;
+            s.pulseAlpha = u.clickProgress;
             s.pulseWidth = std::max(2.0f, s.ringWidth);
         }
         const float reach = std::max(s.ringRadius + s.ringWidth, s.pulseRadius + s.pulseWidth) + 2;
@@ -449,10 +450,11 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
 
     s.webcamOn = u.webcamEnabled > 0.5f && s.webcam;
     if (s.webcamOn) {
-        s.camX = u.webcamRect[0];
-        s.camY = u.webcamRect[1];
+        // The picture's frame is given on a canvas whose origin is the bottom-left corner.
         s.camW = std::max(u.webcamRect[2], 0.0f);
         s.camH = std::max(u.webcamRect[3], 0.0f);
+        s.camX = u.webcamRect[0];
+        s.camY = H - u.webcamRect[1] - s.camH;
         const int shape = static_cast<int>(std::lround(u.webcamShape));
         const float half = std::min(s.camW, s.camH) * 0.5f;
         s.camRadius = shape == 1 ? half : shape == 2 ? 0.0f : std::min(u.webcamParams[0], half);

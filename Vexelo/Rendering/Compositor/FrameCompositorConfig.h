@@ -56,9 +56,11 @@ struct FrameCompositorConfig {
     float cursorRadius = 0;
     float cursorRingWidth = 0;
     Float4 cursorColor{};
-    float clickProgress = 0;
+    float clickProgress = 0;  // 1 at the click, running down to 0
     float clickMaxRadius = 0;
-    std::optional<CanvasRect> webcamRect;  // px
+    // px, on a canvas whose origin is the output's bottom-left corner (y up), as
+    // WebcamCompositeState::pipFrame gives it.
+    std::optional<CanvasRect> webcamRect;
     float webcamOpacity = 0;
     std::string webcamShape = "roundedRect";
     float webcamCornerRadius = 0;

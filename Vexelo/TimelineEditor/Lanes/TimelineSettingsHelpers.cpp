@@ -125,28 +125,7 @@ TimelineRGBAColor interpolatedColor(const TimelineRGBAColor& first, const Timeli
 // ---- Procedural wallpaper palettes -------------------------------------------------------
 
 const std::vector<std::vector<TimelineRGBAColor>>& proceduralWallpaperPalettes() {
-    static const std::vector<std::vector<TimelineRGBAColor>> palettes = [] {
-        std::vector<std::vector<TimelineRGBAColor>> list;
-        for (const auto& preset : TimelineProceduralWallpaperPreset::all())
-            list.push_back(preset.colors);
-        const double extra[8][4][3] = {
-            {{0.08, 0.10, 0.17}, {0.18, 0.30, 0.42}, {0.45, 0.80, 0.78}, {0.95, 0.86, 0.66}},
-            {{0.13, 0.08, 0.18}, {0.42, 0.22, 0.55}, {0.92, 0.42, 0.58}, {1.00, 0.72, 0.46}},
-            {{0.91, 0.90, 0.82}, {0.68, 0.78, 0.86}, {0.52, 0.58, 0.78}, {0.96, 0.68, 0.62}},
-            {{0.04, 0.06, 0.09}, {0.12, 0.18, 0.26}, {0.36, 0.74, 0.68}, {0.90, 0.94, 0.78}},
-            {{0.18, 0.08, 0.12}, {0.52, 0.18, 0.18}, {0.86, 0.34, 0.24}, {1.00, 0.78, 0.50}},
-            {{0.10, 0.10, 0.22}, {0.28, 0.24, 0.54}, {0.58, 0.40, 0.90}, {0.92, 0.72, 1.00}},
-            {{0.84, 0.92, 0.88}, {0.48, 0.70, 0.64}, {0.18, 0.36, 0.38}, {0.96, 0.72, 0.50}},
-            {{0.96, 0.92, 0.84}, {0.94, 0.62, 0.50}, {0.64, 0.30, 0.36}, {0.24, 0.18, 0.28}},
-        };
-        for (const auto& palette : extra) {
-            std::vector<TimelineRGBAColor> colors;
-            for (const auto& c : palette) colors.push_back({c[0], c[1], c[2], 1.0});
-            list.push_back(std::move(colors));
-        }
-        return list;
-    }();
-    return palettes;
+    return TimelineProceduralWallpaperPreset::palettes();
 }
 
 void applyProceduralWallpaperPreset(TimelineProject& project,

@@ -122,7 +122,8 @@ TEST_F(FrameCompositorRender, ZoomShowsTheCentreOfTheSourceEnlarged) {
 TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 0.01, 0.01};
-    c.webcamRect = CanvasRect{20, 4, 24, 24};
+    // Rows 4 to 27: the rectangle is measured from the bottom edge.
+    c.webcamRect = CanvasRect{20, 8, 24, 24};
     c.webcamOpacity = 1;
     c.webcamShape = "circle";
     const PixelBuffer camera = solidFrame(8, 8, kGreen);
@@ -145,7 +146,7 @@ TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
 TEST_F(FrameCompositorRender, WebcamCropAndBorder) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 0.01, 0.01};
-    c.webcamRect = CanvasRect{16, 8, 32, 16};
+    c.webcamRect = CanvasRect{16, 12, 32, 16};
     c.webcamOpacity = 1;
     c.webcamShape = "square";
     // Crop away the left half of the camera: only its green and yellow side shows.
