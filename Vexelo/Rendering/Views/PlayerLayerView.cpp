@@ -21,7 +21,7 @@ const Logger& playerLayerViewLog() {
     return logger;
 }
 
-void runOnThreadPool(std::function<void()> call) {
+void runOnQtThreadPool(std::function<void()> call) {
     QThreadPool::globalInstance()->start(std::move(call));
 }
 
@@ -43,7 +43,7 @@ PreviewVideoComposition textClarityCompositionFor(const MediaFileInfo& info) {
     return composition;
 }
 
-QRectF pictureRect(PlayerVideoGravity gravity, const QSizeF& picture, const QRectF& view) {
+QRectF playerPictureRect(PlayerVideoGravity gravity, const QSizeF& picture, const QRectF& view) {
     if (gravity == PlayerVideoGravity::resize || picture.isEmpty()) return view;
     const double fit = std::min(view.width() / picture.width(), view.height() / picture.height());
     const double fill = std::max(view.width() / picture.width(), view.height() / picture.height());
@@ -56,7 +56,7 @@ QRectF pictureRect(PlayerVideoGravity gravity, const QSizeF& picture, const QRec
 
 PlayerLayerContainerView::PlayerLayerContainerView(QWidget* parent)
     : QWidget(parent),
-      m_backgroundQueue(runOnThreadPool),
+      m_backgroundQueue(runOnQtThreadPool),
       m_handle(std::make_shared<PlayerLayerContainerView*>(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -165,8 +165,8 @@ void PlayerLayerContainerView::paintEvent(QPaintEvent*) {
                        static_cast<qsizetype>(frame.bytesPerRow()),
                        QImage::Format_ARGB32_Premultiplied);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_playerLayer.smoothMagnification);
-    painter.drawImage(pictureRect(m_playerLayer.videoGravity, QSizeF(image.size()), QRectF(rect())),
-                      image);
+    painter.drawImage(
+        playerPictureRect(m_playerLayer.videoGravity, QSizeF(image.size()), QRectF(rect())), image);
 }
 
 PlayerLayerContainerView* PlayerLayerView::makeView(QWidget* parent) const {

@@ -26,7 +26,7 @@ void postToMainThreadOfQt(std::function<void()> call) {
 
 // The size a movie is shown at: its stored size turned as its display matrix asks, in even
 // pixels.
-FrameRenderSize displaySizeOf(const MediaVideoStreamInfo& video) {
+FrameRenderSize previewDisplaySizeOf(const MediaVideoStreamInfo& video) {
     const bool sideways = std::lround(std::fabs(video.rotationDegrees) / 90.0) % 2 == 1;
     const int width = sideways ? video.height : video.width;
     const int height = sideways ? video.width : video.height;
@@ -53,7 +53,7 @@ void PreviewPlayer::replaceCurrentItem(std::shared_ptr<PreviewPlayerItem> item) 
             if (info.videoStreams.empty()) throw std::runtime_error("no video");
             m_provider = std::make_unique<AssetFrameProvider>(
                 m_currentItem->asset(), 600, MovieTime::invalid(), true,
-                displaySizeOf(info.videoStreams.front()));
+                previewDisplaySizeOf(info.videoStreams.front()));
             m_currentItem->setStatus(PreviewPlayerItemStatus::readyToPlay);
         } catch (const std::exception& error) {
             previewPlayerLog().error("The preview cannot play {}: {}",
