@@ -320,7 +320,7 @@ AssetFrame AssetFrameProvider::frame(MovieTime time) {
         time = MovieTime::fromSeconds(std::max(snapped, 0.0), kSnappedTimescale);
     }
     if (m_hasCurrentFrame && m_currentSampleTime.isNumeric() &&
-        m_currentSampleTime.seconds() - time.seconds() > 1.0 / m_sourceFPS)
+        secondsBetween(m_currentSampleTime, time) > 1.0 / m_sourceFPS)
         restartReader(time);
 
     while (m_decoding->status == ProviderReaderStatus::reading && m_currentSampleTime < time) {

@@ -58,6 +58,15 @@ std::strong_ordering operator<=>(const MovieTime& a, const MovieTime& b) {
     return left <=> right;
 }
 
+double secondsBetween(const MovieTime& a, const MovieTime& b) {
+    if (!a.isNumeric() || !b.isNumeric()) return std::numeric_limits<double>::quiet_NaN();
+    __extension__ using Wide = __int128;
+    const Wide numerator =
+        static_cast<Wide>(a.value) * b.timescale - static_cast<Wide>(b.value) * a.timescale;
+    const Wide denominator = static_cast<Wide>(a.timescale) * b.timescale;
+    return static_cast<double>(numerator) / static_cast<double>(denominator);
+}
+
 bool operator==(const MovieTime& a, const MovieTime& b) {
     return (a <=> b) == std::strong_ordering::equal;
 }

@@ -39,4 +39,8 @@ struct MovieTime {
 std::strong_ordering operator<=>(const MovieTime& a, const MovieTime& b);
 bool operator==(const MovieTime& a, const MovieTime& b);
 
+// a − b in seconds, subtracted exactly before the one rounding to double (so 0.2 s − 1/6 s is
+// exactly 1/30 s); NaN unless both are numeric.
+double secondsBetween(const MovieTime& a, const MovieTime& b);
+
 }  // namespace vexelo

@@ -137,6 +137,27 @@ TEST_F(AssetFrameProviderTest, ForwardReadingMatchesEveryFrameOfTheMovie) {
     EXPECT_EQ(provider.scaledFrameCount(), 90);
 }
 
+TEST_F(AssetFrameProviderTest, ASlowerMovieGivesTheFrameAtOrAfterEachOutputTime) {
+    // A 10 fps movie read for 30 fps output: each output time gets the next source frame that
+    // starts at or after it, and one source frame serves several output frames.
+    MovieSpec slow;
+    slow.fps = 10;
+    slow.frames = 20;
+    const fs::path movie = folder() / "slow.mov";
+    writeMovie(movie, slow);
+    AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, {32, 24});
+    const std::vector<std::pair<int, int>> outputToSource = {{0, 0}, {1, 1},  {2, 1},  {3, 1},
+                                                             {4, 2}, {10, 4}, {11, 4}, {30, 10}};
+    for (const auto& [output, source] : outputToSource) {
+        const AssetFrame frame = provider.frame(seconds600(output / 30.0));
+        ASSERT_TRUE(frame.buffer) << output;
+        EXPECT_EQ(shownIndex(*frame.buffer), source) << output;
+        EXPECT_NEAR(frame.time.seconds(), source / 10.0, 1e-9) << output;
+    }
+    EXPECT_EQ(provider.scaledFrameCount(), 5);
+    EXPECT_EQ(provider.readerRunCount(), 1);
+}
+
 TEST_F(AssetFrameProviderTest, BeyondTheEndTheLastFrameComesWithItsOwnTime) {
     AssetFrameProvider provider = open();
     const AssetFrame frame = provider.frame(seconds600(7.0));
