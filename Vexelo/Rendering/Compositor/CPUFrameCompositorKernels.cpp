@@ -1,14 +1,14 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 
-#include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
-#include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
-#include "Vexelo/Rendering/Frames/PixelBuffer.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
+
+#include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 // Colours inside the kernels are premultiplied floats 0…1, in planar rows (one array per
 // channel) wherever a loop runs over a whole row, so that those loops vectorise.
@@ -46,7 +46,9 @@ KernelColor mixColors(KernelColor x, KernelColor y, float t) {
             x.a + (y.a - x.a) * t};
 }
 
-KernelColor scaledColor(KernelColor x, float s) { return {x.r * s, x.g * s, x.b * s, x.a * s}; }
+KernelColor scaledColor(KernelColor x, float s) {
+    return {x.r * s, x.g * s, x.b * s, x.a * s};
+}
 
 // src over dst.
 KernelColor overColor(KernelColor src, KernelColor dst) {
@@ -107,7 +109,9 @@ inline float roundedRectDistance(float px, float py, float cx, float cy, float h
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-inline float coverageOf(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+inline float coverageOf(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
 
 // A soft shadow edge: full inside, fading over the blur radius outside.
 inline float shadowFalloff(float distance, float radius) {
@@ -127,30 +131,44 @@ struct DirectionVector {
 
 DirectionVector transitionDirectionVector(float code) {
     switch (static_cast<int>(std::lround(code))) {
-        case 1: return {1, 0};
-        case 2: return {0, -1};
-        case 3: return {0, 1};
-        default: return {-1, 0};
+        case 1:
+            return {1, 0};
+        case 2:
+            return {0, -1};
+        case 3:
+            return {0, 1};
+        default:
+            return {-1, 0};
     }
 }
 
 KernelTransition zoomCompositeTransition(float code) {
     switch (static_cast<int>(std::lround(code))) {
-        case 1: return KernelTransition::dissolve;
-        case 2: return KernelTransition::dipColor;
-        case 3: return KernelTransition::slide;
-        case 4: return KernelTransition::zoom;
-        case 5: return KernelTransition::blur;
-        case 7: return KernelTransition::pixelate;
-        case 8: return KernelTransition::wipe;
-        case 10: return KernelTransition::filmBurn;
+        case 1:
+            return KernelTransition::dissolve;
+        case 2:
+            return KernelTransition::dipColor;
+        case 3:
+            return KernelTransition::slide;
+        case 4:
+            return KernelTransition::zoom;
+        case 5:
+            return KernelTransition::blur;
+        case 7:
+            return KernelTransition::pixelate;
+        case 8:
+            return KernelTransition::wipe;
+        case 10:
+            return KernelTransition::filmBurn;
         // The whole-frame kinds reach this pass only when their three frames could not be
         // made; a cross-fade keeps such a frame close to what the blend would show.
         case 6:
         case 9:
         case 11:
-        case 12: return KernelTransition::dissolve;
-        default: return KernelTransition::none;
+        case 12:
+            return KernelTransition::dissolve;
+        default:
+            return KernelTransition::none;
     }
 }
 
@@ -275,8 +293,8 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     s.backgroundImage = u.backgroundImageEnabled > 0.5f && s.background;
     s.backgroundBlurPx = u.backgroundBlur * std::min(W, H) * 0.03f;
     s.solid = premultiplied(u.backgroundStartColor);
-    const int stopCount = std::clamp(static_cast<int>(std::lround(u.backgroundGradientStopCount)),
-                                     2, 5);
+    const int stopCount =
+        std::clamp(static_cast<int>(std::lround(u.backgroundGradientStopCount)), 2, 5);
     const std::array<float, 5> positions{
         u.backgroundGradientStopPositions[0], u.backgroundGradientStopPositions[1],
         u.backgroundGradientStopPositions[2], u.backgroundGradientStopPositions[3],
@@ -327,8 +345,9 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     s.wallpaperSeed = u.proceduralWallpaperSeed;
     for (int i = 0; i < 4; ++i) {
         s.wallpaperColors[i] = premultiplied(u.proceduralWallpaperColors[i]);
-        const float angle = 2.0f * std::numbers::pi_v<float> *
-                            (s.animationPhase + wallpaperHash(static_cast<float>(i), s.wallpaperSeed));
+        const float angle =
+            2.0f * std::numbers::pi_v<float> *
+            (s.animationPhase + wallpaperHash(static_cast<float>(i), s.wallpaperSeed));
         const float baseX = wallpaperHash(static_cast<float>(i) + 10, s.wallpaperSeed);
         const float baseY = wallpaperHash(static_cast<float>(i) + 20, s.wallpaperSeed);
         s.wallpaperCentres[i * 2] = (baseX + 0.08f * std::cos(angle)) * W;
@@ -360,20 +379,17 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.backFaceDim = std::clamp(u.punchBackFaceDim, 0.0f, 1.0f);
         // The forward mapping places the pointer on the tilted plane.
         const auto& m = s.inverseRows;
-        const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6],
-                     h = m[7], i = m[8];
+        const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7],
+                     i = m[8];
         const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
         if (std::fabs(det) > 1e-12) {
             const double k = 1.0 / det;
-            s.forwardRows = {static_cast<float>((e * i - f * h) * k),
-                             static_cast<float>((c * h - b * i) * k),
-                             static_cast<float>((b * f - c * e) * k),
-                             static_cast<float>((f * g - d * i) * k),
-                             static_cast<float>((a * i - c * g) * k),
-                             static_cast<float>((c * d - a * f) * k),
-                             static_cast<float>((d * h - e * g) * k),
-                             static_cast<float>((b * g - a * h) * k),
-                             static_cast<float>((a * e - b * d) * k)};
+            s.forwardRows = {
+                static_cast<float>((e * i - f * h) * k), static_cast<float>((c * h - b * i) * k),
+                static_cast<float>((b * f - c * e) * k), static_cast<float>((f * g - d * i) * k),
+                static_cast<float>((a * i - c * g) * k), static_cast<float>((c * d - a * f) * k),
+                static_cast<float>((d * h - e * g) * k), static_cast<float>((b * g - a * h) * k),
+                static_cast<float>((a * e - b * d) * k)};
         } else {
             s.forwardRows = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         }
@@ -393,9 +409,9 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     s.boundary = std::lround(u.transitionBoundaryEdge) != 0;
     // Before the seam the current source is the clip that is leaving.
     s.sourceIsOutgoing = s.progress < 0.5f;
-    const bool movingTransition =
-        s.transition == KernelTransition::slide || s.transition == KernelTransition::zoom ||
-        s.transition == KernelTransition::pixelate;
+    const bool movingTransition = s.transition == KernelTransition::slide ||
+                                  s.transition == KernelTransition::zoom ||
+                                  s.transition == KernelTransition::pixelate;
     const bool mixingTransition = s.hasSourceB && s.transition != KernelTransition::none &&
                                   s.transition != KernelTransition::dipColor;
     s.rowSeparable = !s.punch && !movingTransition && !mixingTransition &&
@@ -420,9 +436,10 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.ringRadius = std::max(u.cursorRadius, 0.0f);
         s.ringWidth = std::max(u.cursorRingWidth, 0.0f);
         s.ringColor = premultiplied(u.cursorColor);
-        if (u.clickMaxRadius > 0 && u.clickProgress > 0 && u.clickProgress < 1) {
-            s.pulseRadius = u.clickProgress * u.clickMaxRadius;
-            s.pulseAlpha = 1.0f - u.clickProgress;
+        // The click progress is 1 at the click and runs down to 0: the ring grows as it fades.
+        if (u.clickMaxRadius > 0 && u.clickProgress > 0 && u.clickProgress <= 1) {
+            s.pulseRadius = (1.0f - u.clickProgress) * u.clickMaxRadius;
+            s.pulseAlpha = u.clickProgress;
             s.pulseWidth = std::max(2.0f, s.ringWidth);
         }
         const float reach = std::max(s.ringRadius + s.ringWidth, s.pulseRadius + s.pulseWidth) + 2;
@@ -433,10 +450,11 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
 
     s.webcamOn = u.webcamEnabled > 0.5f && s.webcam;
     if (s.webcamOn) {
-        s.camX = u.webcamRect[0];
-        s.camY = u.webcamRect[1];
+        // The picture's frame is given on a canvas whose origin is the bottom-left corner.
         s.camW = std::max(u.webcamRect[2], 0.0f);
         s.camH = std::max(u.webcamRect[3], 0.0f);
+        s.camX = u.webcamRect[0];
+        s.camY = H - u.webcamRect[1] - s.camH;
         const int shape = static_cast<int>(std::lround(u.webcamShape));
         const float half = std::min(s.camW, s.camH) * 0.5f;
         s.camRadius = shape == 1 ? half : shape == 2 ? 0.0f : std::min(u.webcamParams[0], half);
@@ -638,14 +656,17 @@ void backgroundRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
     switch (s.backgroundMode) {
         case 1:
-        case 3: gradientRow(s, py, row); return;
+        case 3:
+            gradientRow(s, py, row);
+            return;
         case 2:
             if (s.backgroundImage) {
                 imageRow(s, y, row);
                 return;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     std::fill_n(row.r.data(), s.width, s.solid.r);
     std::fill_n(row.g.data(), s.width, s.solid.g);
@@ -697,9 +718,9 @@ float shadowAt(const ZoomCompositeSetup& s, float px, float py) {
     if (!s.shadow) return 0;
     const float halfW = s.contentW * 0.5f;
     const float halfH = s.contentH * 0.5f;
-    const float d = roundedRectDistance(px - s.shadowOffsetX, py - s.shadowOffsetY,
-                                        s.contentX + halfW, s.contentY + halfH, halfW, halfH,
-                                        s.contentRadius);
+    const float d =
+        roundedRectDistance(px - s.shadowOffsetX, py - s.shadowOffsetY, s.contentX + halfW,
+                            s.contentY + halfH, halfW, halfH, s.contentRadius);
     return s.shadowOpacity * shadowFalloff(d, s.shadowRadius);
 }
 
@@ -719,8 +740,8 @@ void contentMaskRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row
         for (int x = 0; x < n; ++x) {
             const float qx = std::fabs(static_cast<float>(x) + 0.5f - cx) - (halfW - radius);
             const float ox = std::max(qx, 0.0f);
-            const float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) -
-                            radius;
+            const float d =
+                std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
             cov[x] = std::clamp(0.5f - d, 0.0f, 1.0f);
         }
     }
@@ -730,11 +751,11 @@ void contentMaskRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row
         const float inv = 1.0f / std::max(s.shadowRadius, 1.0f);
         const float opacity = s.shadowOpacity;
         for (int x = 0; x < n; ++x) {
-            const float qx = std::fabs(static_cast<float>(x) + 0.5f - s.shadowOffsetX - cx) -
-                             (halfW - radius);
+            const float qx =
+                std::fabs(static_cast<float>(x) + 0.5f - s.shadowOffsetX - cx) - (halfW - radius);
             const float ox = std::max(qx, 0.0f);
-            const float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) -
-                            radius;
+            const float d =
+                std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
             const float t = std::clamp(0.5f - d * inv, 0.0f, 1.0f);
             sh[x] = opacity * t * t * (3.0f - 2.0f * t);
         }
@@ -747,9 +768,8 @@ void contentMaskRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row
 // vertically, then each output column takes its two neighbouring texels.
 void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
     const TextureView& t = s.source;
-    const float sy = (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) *
-                         static_cast<float>(t.height) -
-                     0.5f;
+    const float sy =
+        (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
     const float fy0 = std::floor(sy);
     const float fy = sy - fy0;
     const int y0 = std::clamp(static_cast<int>(fy0), 0, t.height - 1);
@@ -857,7 +877,8 @@ KernelColor transitionContentAt(const ZoomCompositeSetup& s, float px, float py,
     shadow = shadowAt(s, px, py);
     switch (s.transition) {
         case KernelTransition::none:
-        case KernelTransition::dipColor: return contentAt(s, A, px, py);
+        case KernelTransition::dipColor:
+            return contentAt(s, A, px, py);
         case KernelTransition::dissolve:
         case KernelTransition::filmBurn: {
             const KernelColor a = contentAt(s, A, px, py);
@@ -979,9 +1000,8 @@ void generalContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row
 
 void separableContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
-    const bool inShadowRows =
-        s.shadow && py > s.contentY + s.shadowOffsetY - s.shadowRadius - 1 &&
-        py < s.contentY + s.contentH + s.shadowOffsetY + s.shadowRadius + 1;
+    const bool inShadowRows = s.shadow && py > s.contentY + s.shadowOffsetY - s.shadowRadius - 1 &&
+                              py < s.contentY + s.contentH + s.shadowOffsetY + s.shadowRadius + 1;
     const bool inContentRows = py > s.contentY - 1 && py < s.contentY + s.contentH + 1;
     if (!inShadowRows && !inContentRows) return;
     contentMaskRow(s, py, row);
@@ -991,8 +1011,8 @@ void separableContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& r
         for (int x = 0; x < s.width; ++x) row.shadow[x] *= fade;
     }
     const int first = std::clamp(static_cast<int>(std::floor(s.contentX)) - 1, 0, s.width);
-    const int end = std::clamp(static_cast<int>(std::ceil(s.contentX + s.contentW)) + 1, 0,
-                               s.width);
+    const int end =
+        std::clamp(static_cast<int>(std::ceil(s.contentX + s.contentW)) + 1, 0, s.width);
     if (!inContentRows || first >= end) {
         shadowOnlyRow(0, s.width, row);
         return;
@@ -1033,8 +1053,8 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
             }
             if (s.pulseAlpha > 0) {
                 ringOver(row, x, scaledColor(s.ringColor, s.pulseAlpha),
-                         std::clamp(s.pulseWidth * 0.5f + 0.5f - std::fabs(d - s.pulseRadius),
-                                    0.0f, 1.0f));
+                         std::clamp(s.pulseWidth * 0.5f + 0.5f - std::fabs(d - s.pulseRadius), 0.0f,
+                                    1.0f));
             }
         }
     }
@@ -1087,9 +1107,10 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
 
 void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
-    const float pad = s.camShadow ? s.camShadowRadius + std::max(std::fabs(s.camShadowX),
-                                                                 std::fabs(s.camShadowY)) + 2
-                                  : 2.0f;
+    const float pad =
+        s.camShadow
+            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
+            : 2.0f;
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
     const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
@@ -1114,15 +1135,15 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
             const float sy = py - s.camShadowY;
             float shadow;
             if (s.camAlphaShadow) {
-                const float inside = coverageOf(
-                    roundedRectDistance(sx, sy, cx, cy, halfW, halfH, s.camRadius));
+                const float inside =
+                    coverageOf(roundedRectDistance(sx, sy, cx, cy, halfW, halfH, s.camRadius));
                 shadow = inside > 0 ? cameraAt(sx, sy).a * inside : 0.0f;
                 shadow *= s.camShadowOpacity;
             } else {
-                shadow = s.camShadowOpacity *
-                         shadowFalloff(roundedRectDistance(sx, sy, cx, cy, halfW, halfH,
-                                                           s.camRadius),
-                                       s.camShadowRadius);
+                shadow =
+                    s.camShadowOpacity *
+                    shadowFalloff(roundedRectDistance(sx, sy, cx, cy, halfW, halfH, s.camRadius),
+                                  s.camShadowRadius);
             }
             layer = {0, 0, 0, shadow};
         }
@@ -1153,8 +1174,7 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         }
     } else if (s.transition == KernelTransition::filmBurn && s.dip > 0) {
         // A warm burn that flares unevenly across the frame.
-        const KernelColor warm =
-            mixColors({1.0f, 0.55f, 0.2f, 1.0f}, s.transitionColor, 0.35f);
+        const KernelColor warm = mixColors({1.0f, 0.55f, 0.2f, 1.0f}, s.transitionColor, 0.35f);
         const float py = static_cast<float>(y) / static_cast<float>(s.height);
         for (int x = 0; x < s.width; ++x) {
             const float px = static_cast<float>(x) / static_cast<float>(s.width);
@@ -1233,8 +1253,8 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
             const TextureView& face = e < 0.5f ? s.outgoing : s.incoming;
             const float qx = horizontal ? cx + (px - cx) / squeeze : px;
             const float qy = horizontal ? py : cy + (py - cy) / squeeze;
-            const float cov = coverageOf(roundedRectDistance(
-                qx, qy, cx, cy, s.cardW * 0.5f, s.cardH * 0.5f, s.cardRadius));
+            const float cov = coverageOf(
+                roundedRectDistance(qx, qy, cx, cy, s.cardW * 0.5f, s.cardH * 0.5f, s.cardRadius));
             const KernelColor plain = sampleNormalized(s.plain, px / W, py / H);
             if (cov <= 0) return plain;
             const KernelColor card = scaledColor(sampleNormalized(face, qx / W, qy / H), cov);
@@ -1278,14 +1298,14 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
             return mixColors(scaledColor(o, 1.0f / kTaps), scaledColor(i, 1.0f / kTaps), blend);
         }
         case 12: {  // warp: a swirl about the content centre that peaks at the seam
-            const float reach = std::max(std::sqrt(s.cardW * s.cardW + s.cardH * s.cardH) * 0.5f,
-                                         1.0f);
+            const float reach =
+                std::max(std::sqrt(s.cardW * s.cardW + s.cardH * s.cardH) * 0.5f, 1.0f);
             const float dx = px - cx;
             const float dy = py - cy;
             const float d = std::sqrt(dx * dx + dy * dy) / reach;
             const float falloff = std::max(0.0f, 1.0f - d);
-            const float angle = s.dip * (0.3f + 0.7f * s.intensity) * std::numbers::pi_v<float> *
-                                falloff * falloff;
+            const float angle =
+                s.dip * (0.3f + 0.7f * s.intensity) * std::numbers::pi_v<float> * falloff * falloff;
             const float cs = std::cos(angle), sn = std::sin(angle);
             const float qx = (cx + dx * cs - dy * sn) / W;
             const float qy = (cy + dx * sn + dy * cs) / H;
@@ -1321,7 +1341,9 @@ CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
 
 CPUFrameCompositorKernels::~CPUFrameCompositorKernels() = default;
 
-int CPUFrameCompositorKernels::threadCount() const { return m_pool->threadCount(); }
+int CPUFrameCompositorKernels::threadCount() const {
+    return m_pool->threadCount();
+}
 
 void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textures,
                                               const FrameCompositorUniforms& uniforms) {

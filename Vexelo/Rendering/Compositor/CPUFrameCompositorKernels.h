@@ -3,9 +3,9 @@
 // The compositor passes on the CPU: each frame is split into row bands run on the compositor's own
 // thread pool; the per-row loops work on planar float rows so that the compiler vectorises them.
 
-#include "Vexelo/Rendering/Compositor/FrameCompositorKernels.h"
-
 #include <memory>
+
+#include "Vexelo/Rendering/Compositor/FrameCompositorKernels.h"
 
 namespace vexelo {
 

@@ -1,17 +1,16 @@
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 
-#include "Vexelo/Foundation/Enum.h"
-#include "Vexelo/Foundation/Log.h"
-#include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
-#include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
-
 #include <QImage>
 #include <QPainter>
-
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
+#include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
 
 namespace vexelo {
 
@@ -66,8 +65,8 @@ void FrameCompositor::render(PixelBuffer& output, const PixelBuffer& source,
     textures.webcam = usableFrame(webcamFrame);
     textures.background = usableFrame(backgroundImage);
     textures.overlay = usableFrame(overlayFrame);
-    textures.cursor = cursorTexture(config.cursorKind, config.cursorSizePx[0],
-                                    config.cursorSizePx[1]);
+    textures.cursor =
+        cursorTexture(config.cursorKind, config.cursorSizePx[0], config.cursorSizePx[1]);
     const PixelBuffer* sourceB = usableFrame(transitionSourceB);
     textures.sourceB = sourceB != nullptr ? sourceB : &source;
 
@@ -80,9 +79,9 @@ void FrameCompositor::render(PixelBuffer& output, const PixelBuffer& source,
     m_kernels->zoomComposite(textures, uniforms);
 
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    if (ms > 20) renderPerformanceLog().debug("Slow compositor frame: {:.2f} ms at {}x{}", ms, W, H);
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms > 20)
+        renderPerformanceLog().debug("Slow compositor frame: {:.2f} ms at {}x{}", ms, W, H);
 }
 
 void FrameCompositor::renderFullFrameTransition(PixelBuffer& output, const PixelBuffer& outgoing,

@@ -5,14 +5,14 @@
 // finished frames. One compositor serves one thread at a time (an export's frame loop, or one
 // preview request); its pointer images are made once per kind and size and kept as long as it.
 
-#include "Vexelo/Rendering/Compositor/FrameCompositorConfig.h"
-#include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
-#include "Vexelo/Rendering/Frames/PixelBuffer.h"
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+
+#include "Vexelo/Rendering/Compositor/FrameCompositorConfig.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
 
@@ -37,9 +37,10 @@ public:
     // Composes one frame into output. Optional frames may be null or empty, and then count as
     // not given. Throws FrameCompositorError when the output or the source is missing or empty;
     // the output is then left as it was, never passed on as a composed frame.
-    void render(PixelBuffer& output, const PixelBuffer& source, const PixelBuffer* transitionSourceB,
-                const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
-                const PixelBuffer* overlayFrame, const FrameCompositorConfig& config);
+    void render(PixelBuffer& output, const PixelBuffer& source,
+                const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
+                const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
+                const FrameCompositorConfig& config);
 
     // Blends three finished output frames (flip, whip pan, zoom whoosh, warp). Throws
     // FrameCompositorError when any of the four buffers is missing or empty.

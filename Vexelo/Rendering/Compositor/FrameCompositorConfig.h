@@ -5,13 +5,13 @@
 // pixels; colours are (r, g, b, a) in 0…1. Enumerations travel as the float codes of
 // FrameCompositorCodes.h.
 
-#include "Vexelo/Model/RecordingVocabulary.h"
-#include "Vexelo/Model/TimelineGeometryPrimitives.h"
-#include "Vexelo/Rendering/States/Punch3DProjection.h"
-
 #include <array>
 #include <optional>
 #include <string>
+
+#include "Vexelo/Model/RecordingVocabulary.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/States/Punch3DProjection.h"
 
 namespace vexelo {
 
@@ -56,9 +56,11 @@ struct FrameCompositorConfig {
     float cursorRadius = 0;
     float cursorRingWidth = 0;
     Float4 cursorColor{};
-    float clickProgress = 0;
+    float clickProgress = 0;  // 1 at the click, running down to 0
     float clickMaxRadius = 0;
-    std::optional<CanvasRect> webcamRect;  // px
+    // px, on a canvas whose origin is the output's bottom-left corner (y up), as
+    // WebcamCompositeState::pipFrame gives it.
+    std::optional<CanvasRect> webcamRect;
     float webcamOpacity = 0;
     std::string webcamShape = "roundedRect";
     float webcamCornerRadius = 0;

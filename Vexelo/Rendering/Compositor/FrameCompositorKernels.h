@@ -10,9 +10,9 @@ struct FrameCompositorUniforms;
 
 // Slots of "zoomComposite".
 struct ZoomCompositeTextures {
-    const PixelBuffer* source = nullptr;  // 0
-    PixelBuffer* output = nullptr;        // 1
-    const PixelBuffer* webcam = nullptr;  // 2
+    const PixelBuffer* source = nullptr;      // 0
+    PixelBuffer* output = nullptr;            // 1
+    const PixelBuffer* webcam = nullptr;      // 2
     const PixelBuffer* background = nullptr;  // 3
     const PixelBuffer* overlay = nullptr;     // 4
     const PixelBuffer* cursor = nullptr;      // 5

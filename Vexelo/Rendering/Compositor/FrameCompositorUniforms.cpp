@@ -1,17 +1,23 @@
 #include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
 
-#include "Vexelo/Rendering/Compositor/FrameCompositorConfig.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "Vexelo/Rendering/Compositor/FrameCompositorConfig.h"
 
 namespace vexelo {
 
 namespace {
 
-float uniformClamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
-float uniformMax0(double v) { return static_cast<float>(std::max(v, 0.0)); }
-float uniformFlag(bool v) { return v ? 1.0f : 0.0f; }
+float uniformClamp01(double v) {
+    return static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+float uniformMax0(double v) {
+    return static_cast<float>(std::max(v, 0.0));
+}
+float uniformFlag(bool v) {
+    return v ? 1.0f : 0.0f;
+}
 
 float webcamShapeCode(const std::string& shape) {
     if (shape == "circle") return 1;
@@ -58,10 +64,9 @@ FrameCompositorUniforms makeRenderUniforms(const FrameCompositorConfig& c, int o
     u.clickMaxRadius = c.clickMaxRadius;
     u.sharpenAmount = uniformMax0(c.sharpenAmount);
     auto contentSide = [](double v) { return static_cast<float>(std::max(v, 0.01)); };
-    u.sourceContentRect = {static_cast<float>(c.sourceContentRect.x),
-                           static_cast<float>(c.sourceContentRect.y),
-                           contentSide(c.sourceContentRect.width),
-                           contentSide(c.sourceContentRect.height)};
+    u.sourceContentRect = {
+        static_cast<float>(c.sourceContentRect.x), static_cast<float>(c.sourceContentRect.y),
+        contentSide(c.sourceContentRect.width), contentSide(c.sourceContentRect.height)};
     u.sourceCornerRadius = uniformMax0(c.sourceCornerRadius);
     u.sourceShadowRadius = uniformMax0(c.sourceShadowRadius);
     u.sourceShadowOpacity = uniformClamp01(c.sourceShadowOpacity);
@@ -85,10 +90,9 @@ FrameCompositorUniforms makeRenderUniforms(const FrameCompositorConfig& c, int o
                       uniformFlag(c.webcamShadowEnabled), uniformMax0(c.webcamStrokeWidth)};
     u.webcamShadowRadius = uniformMax0(c.webcamShadowRadius);
     u.webcamShadowOpacity = uniformClamp01(c.webcamShadowOpacity);
-    u.webcamStrokeColor = {uniformClamp01(c.webcamStrokeColor[0]),
-                           uniformClamp01(c.webcamStrokeColor[1]),
-                           uniformClamp01(c.webcamStrokeColor[2]),
-                           uniformClamp01(c.webcamStrokeOpacity)};
+    u.webcamStrokeColor = {
+        uniformClamp01(c.webcamStrokeColor[0]), uniformClamp01(c.webcamStrokeColor[1]),
+        uniformClamp01(c.webcamStrokeColor[2]), uniformClamp01(c.webcamStrokeOpacity)};
     u.webcamShadowOffsetPx = c.webcamShadowOffsetPx;
     u.webcamCrop = c.webcamCrop;
     u.webcamAlphaShadowEnabled = uniformFlag(c.webcamAlphaShadowEnabled);

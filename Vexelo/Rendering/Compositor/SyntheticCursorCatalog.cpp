@@ -1,17 +1,16 @@
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
 
-#include "Vexelo/Foundation/ApplicationResources.h"
-#include "Vexelo/Foundation/Enum.h"
-#include "Vexelo/Foundation/Log.h"
-
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+
+#include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Foundation/Log.h"
 
 namespace vexelo {
 
@@ -71,7 +70,8 @@ const CursorCatalogEntries& cursorCatalogEntries() {
     static CursorCatalogEntries entries;
     std::call_once(once, [] {
         for (std::size_t i = 0; i < kCursorResources.size(); ++i) {
-            entries.byKind[i] = SyntheticCursorCatalog::resourceCursorImage(kCursorResources[i].kind);
+            entries.byKind[i] =
+                SyntheticCursorCatalog::resourceCursorImage(kCursorResources[i].kind);
             if (!entries.byKind[i]) {
                 Logger("SyntheticCursorCatalog")
                     .error("No pointer picture for {}", rawValue(kCursorResources[i].kind));

@@ -3,13 +3,12 @@
 // The image and hot spot that draw each synthetic pointer kind, from the application's own
 // pointer pictures (SVG files in the resources folder's "Cursors").
 
-#include "Vexelo/Model/RecordingVocabulary.h"
-#include "Vexelo/Model/TimelineGeometryPrimitives.h"
-
 #include <QImage>
-
 #include <optional>
 #include <string_view>
+
+#include "Vexelo/Model/RecordingVocabulary.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {
 

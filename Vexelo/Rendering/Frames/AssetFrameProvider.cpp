@@ -1,0 +1,416 @@
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
+#include <libavutil/display.h>
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Platform/MediaInput.h"
+#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+
+namespace vexelo {
+
+namespace {
+
+const Logger& renderPerformanceLog() {
+    static const Logger logger("RenderPerformance");
+    return logger;
+}
+
+const Logger& assetFrameProviderLog() {
+    static const Logger logger("AssetFrameProvider");
+    return logger;
+}
+
+constexpr double kSlowScaleMilliseconds = 10;
+constexpr std::int32_t kSnappedTimescale = 600;
+
+}  // namespace
+
+// Named, not anonymous: the provider's private parts hold these.
+namespace asset_frame_decoding {
+
+struct ProviderCodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct ProviderFrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct ProviderPacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ProviderScalerDeleter {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+// How the stream asks for its pictures to be shown, snapped to the eight axis-aligned
+// orientations: the output pixel of source pixel (x, y) in a w × h picture is
+// (a·x + c·y, b·x + d·y) moved back into the picture, with each factor -1, 0 or 1.
+struct DisplayOrientation {
+    int a = 1, b = 0, c = 0, d = 1;
+
+    bool swapsAxes() const { return a == 0; }
+    bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1; }
+};
+
+}  // namespace asset_frame_decoding
+
+using namespace asset_frame_decoding;
+
+namespace {
+
+int signOf(double v) {
+    return v < 0 ? -1 : 1;
+}
+
+DisplayOrientation displayOrientationOf(const AVStream* stream) {
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix) return {};
+    // 16.16 fixed point; only the directions count.
+    const double a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
+    DisplayOrientation o;
+    if (std::fabs(a) >= std::fabs(b)) {
+        o = {signOf(a), 0, 0, signOf(d)};
+    } else {
+        o = {0, signOf(b), signOf(c), 0};
+    }
+    return o;
+}
+
+// Where each pixel of `source` goes in `destination` (whose size is the source's, exchanged
+// when the orientation swaps axes).
+void orientPixels(const PixelBuffer& source, PixelBuffer& destination, DisplayOrientation o) {
+    const int w = source.width();
+    const int h = source.height();
+    const auto axis = [](int factor, int v, int extent) { return factor > 0 ? v : extent - 1 - v; };
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source.row(y));
+        for (int x = 0; x < w; ++x) {
+            const int ox = o.a != 0 ? axis(o.a, x, w) : axis(o.c, y, h);
+            const int oy = o.b != 0 ? axis(o.b, x, w) : axis(o.d, y, h);
+            reinterpret_cast<std::uint32_t*>(destination.row(oy))[ox] = in[x];
+        }
+    }
+}
+
+MovieTime movieTimeOf(std::int64_t ticks, AVRational timeBase) {
+    if (timeBase.num == 1 && timeBase.den > 0) return MovieTime::make(ticks, timeBase.den);
+    return MovieTime::make(av_rescale_q(ticks, timeBase, AVRational{1, 90000}), 90000);
+}
+
+int swsColorspaceOf(const AVFrame* frame) {
+    switch (frame->colorspace) {
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_FCC:
+            return SWS_CS_ITU601;
+        case AVCOL_SPC_SMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        default:
+            // Untagged pictures: standard definition used 601, everything larger 709.
+            return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+void keepBufferAlive(void*, std::uint8_t*) {}
+
+}  // namespace
+
+enum class ProviderReaderStatus { reading, completed, failed, cancelled };
+
+struct AssetFrameProvider::Decoding {
+    explicit Decoding(const std::filesystem::path& url) : input(url) {}
+
+    MediaInput input;
+    AVStream* stream = nullptr;
+    std::unique_ptr<AVCodecContext, ProviderCodecDeleter> codec;
+    std::unique_ptr<AVPacket, ProviderPacketDeleter> packet{av_packet_alloc()};
+    std::unique_ptr<AVFrame, ProviderFrameDeleter> received{av_frame_alloc()};
+    // The last decoded frame, unscaled.
+    std::unique_ptr<AVFrame, ProviderFrameDeleter> current{av_frame_alloc()};
+    std::int64_t origin = 0;
+    MovieTime duration;
+    DisplayOrientation orientation;
+    ProviderReaderStatus status = ProviderReaderStatus::reading;
+    bool draining = false;
+    // Whether the demuxer still stands at the start of the file.
+    bool atFileStart = true;
+};
+
+struct AssetFrameProvider::Scaling {
+    std::unique_ptr<SwsContext, ProviderScalerDeleter> scaler;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int sourceFormat = -1;
+    int colorspace = -1;
+    int sourceRange = -1;
+};
+
+AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps,
+                                       MovieTime startTime, bool readFromStart,
+                                       FrameRenderSize renderSize)
+    : m_renderSize(renderSize), m_scaling(std::make_unique<Scaling>()) {
+    if (renderSize.width <= 0 || renderSize.height <= 0)
+        throw std::invalid_argument("frame render size must be positive");
+    m_decoding = std::make_unique<Decoding>(url);
+    Decoding& d = *m_decoding;
+    AVFormatContext* context = d.input.context();
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        AVStream* s = context->streams[i];
+        const bool picture = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                             !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if (picture && !d.stream) d.stream = s;
+        // Only the picture is demuxed.
+        if (s != d.stream) s->discard = AVDISCARD_ALL;
+    }
+    if (!d.stream) throw TimelineExportError::videoTrackMissing();
+    if (!d.packet || !d.received || !d.current) throw std::bad_alloc();
+
+    if (d.stream->duration > 0 && d.stream->duration != AV_NOPTS_VALUE)
+        d.duration = movieTimeOf(d.stream->duration, d.stream->time_base);
+    else if (context->duration > 0 && context->duration != AV_NOPTS_VALUE)
+        d.duration = movieTimeOf(context->duration, AVRational{1, AV_TIME_BASE});
+    if (d.stream->start_time != AV_NOPTS_VALUE) d.origin = d.stream->start_time;
+    d.orientation = displayOrientationOf(d.stream);
+
+    const AVCodec* decoder = avcodec_find_decoder(d.stream->codecpar->codec_id);
+    d.codec.reset(avcodec_alloc_context3(decoder));
+    if (!decoder || !d.codec ||
+        avcodec_parameters_to_context(d.codec.get(), d.stream->codecpar) < 0)
+        throw TimelineExportError::failedToCreateReader();
+    d.codec->thread_count = 0;
+    d.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    d.codec->pkt_timebase = d.stream->time_base;
+    if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
+        throw TimelineExportError::failedToCreateReader();
+
+    makeReader(startTime, readFromStart);
+    m_sourceFPS = fps < 2 ? 1.0 : static_cast<double>(fps);
+}
+
+std::unique_ptr<AssetFrameProvider> AssetFrameProvider::openPackageMedia(
+    const std::filesystem::path& packageURL, std::string_view mediaRelativePath, int fps,
+    MovieTime startTime, bool readFromStart, FrameRenderSize renderSize) {
+    std::filesystem::path url;
+    try {
+        url = resolvePackagePath(packageURL, mediaRelativePath);
+    } catch (const PackagePathError& error) {
+        assetFrameProviderLog().error("Refused media path {}: {}", mediaRelativePath, error.what());
+        throw;
+    }
+    return std::make_unique<AssetFrameProvider>(url, fps, startTime, readFromStart, renderSize);
+}
+
+AssetFrameProvider::~AssetFrameProvider() = default;
+
+MovieTime AssetFrameProvider::assetDuration() const {
+    return m_decoding->duration;
+}
+
+void AssetFrameProvider::makeReader(MovieTime startTime, bool readFromStart) {
+    Decoding& d = *m_decoding;
+    const double start = startTime.seconds();
+    const bool limited = !readFromStart && startTime.isNumeric() && std::isfinite(start) &&
+                         start > 0 && d.duration.isValid() && startTime < d.duration;
+    if (limited || !d.atFileStart) {
+        const std::int64_t target =
+            limited ? av_rescale_q(startTime.value, AVRational{1, startTime.timescale},
+                                   d.stream->time_base) +
+                          d.origin
+                    : d.origin;
+        const int sought =
+            av_seek_frame(d.input.context(), d.stream->index, target, AVSEEK_FLAG_BACKWARD);
+        if (sought < 0) {
+            d.status = ProviderReaderStatus::cancelled;
+            throw TimelineExportError::readerFailed(mediaErrorText(sought));
+        }
+        d.atFileStart = !limited;
+    }
+    avcodec_flush_buffers(d.codec.get());
+    d.draining = false;
+    d.status = ProviderReaderStatus::reading;
+    ++m_readerRunCount;
+}
+
+void AssetFrameProvider::restartReader(MovieTime time) {
+    m_decoding->status = ProviderReaderStatus::cancelled;
+    makeReader(time, false);
+    m_currentSampleTime = MovieTime::negativeInfinity();
+    m_hasCurrentFrame = false;
+    av_frame_unref(m_decoding->current.get());
+    m_cachedTime.reset();
+    m_cachedBuffer.reset();
+}
+
+bool AssetFrameProvider::readNextSample() {
+    Decoding& d = *m_decoding;
+    while (d.status == ProviderReaderStatus::reading) {
+        const int received = avcodec_receive_frame(d.codec.get(), d.received.get());
+        if (received == 0) {
+            std::int64_t stamp = d.received->best_effort_timestamp;
+            if (stamp == AV_NOPTS_VALUE) stamp = d.received->pts;
+            if (stamp == AV_NOPTS_VALUE) {
+                // A frame without a time cannot be placed on the timeline.
+                av_frame_unref(d.received.get());
+                continue;
+            }
+            av_frame_unref(d.current.get());
+            av_frame_move_ref(d.current.get(), d.received.get());
+            m_currentSampleTime = movieTimeOf(stamp - d.origin, d.stream->time_base);
+            m_hasCurrentFrame = true;
+            m_cachedTime.reset();
+            m_cachedBuffer.reset();
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            d.status = ProviderReaderStatus::completed;
+            return false;
+        }
+        if (received != AVERROR(EAGAIN)) continue;  // a frame the decoder could not make
+        if (d.draining) {
+            d.status = ProviderReaderStatus::completed;
+            return false;
+        }
+        const int read = av_read_frame(d.input.context(), d.packet.get());
+        d.atFileStart = false;
+        if (read == AVERROR_EOF) {
+            d.draining = true;
+            avcodec_send_packet(d.codec.get(), nullptr);
+            continue;
+        }
+        if (read < 0) {
+            // Passing on the last frame would show a stale picture as if it were current.
+            d.status = ProviderReaderStatus::failed;
+            throw TimelineExportError::readerFailed(mediaErrorText(read));
+        }
+        if (d.packet->stream_index == d.stream->index) {
+            // A damaged packet is dropped; the decoder conceals what follows from it.
+            avcodec_send_packet(d.codec.get(), d.packet.get());
+        }
+        av_packet_unref(d.packet.get());
+    }
+    return false;
+}
+
+AssetFrame AssetFrameProvider::frame(MovieTime time) {
+    const double requested = time.seconds();
+    if (std::isfinite(requested) && m_sourceFPS > 0) {
+        const double snapped = std::round(requested * m_sourceFPS) / m_sourceFPS;
+        time = MovieTime::fromSeconds(std::max(snapped, 0.0), kSnappedTimescale);
+    }
+    if (m_hasCurrentFrame && m_currentSampleTime.isNumeric() &&
+        secondsBetween(m_currentSampleTime, time) > 1.0 / m_sourceFPS)
+        restartReader(time);
+
+    while (m_decoding->status == ProviderReaderStatus::reading && m_currentSampleTime < time) {
+        if (!readNextSample()) break;
+    }
+    if (!m_hasCurrentFrame) return {};
+    if (m_cachedTime && m_cachedBuffer && *m_cachedTime == m_currentSampleTime)
+        return {m_cachedBuffer, m_currentSampleTime};
+    std::optional<PixelBuffer> scaled = scaleCurrentFrame();
+    if (!scaled) return {};
+    m_cachedTime = m_currentSampleTime;
+    m_cachedBuffer = scaled;
+    return {std::move(scaled), m_currentSampleTime};
+}
+
+std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
+    const AVFrame* source = m_decoding->current.get();
+    const DisplayOrientation orientation = m_decoding->orientation;
+    const int width = m_renderSize.width;
+    const int height = m_renderSize.height;
+    // The picture is scaled in its stored orientation, to the size that turning it gives the
+    // render size, and turned afterwards at that size.
+    const int scaledWidth = orientation.swapsAxes() ? height : width;
+    const int scaledHeight = orientation.swapsAxes() ? width : height;
+
+    PixelBuffer output;
+    PixelBuffer stored;
+    try {
+        output = PixelBuffer(width, height);
+        stored = orientation.isIdentity() ? output : PixelBuffer(scaledWidth, scaledHeight);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    Scaling& s = *m_scaling;
+    const int colorspace = swsColorspaceOf(source);
+    const int sourceRange = source->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    if (!s.scaler || s.sourceWidth != source->width || s.sourceHeight != source->height ||
+        s.sourceFormat != source->format || s.colorspace != colorspace ||
+        s.sourceRange != sourceRange) {
+        s.scaler.reset(sws_alloc_context());
+        if (!s.scaler) return std::nullopt;
+        SwsContext* c = s.scaler.get();
+        av_opt_set_int(c, "srcw", source->width, 0);
+        av_opt_set_int(c, "srch", source->height, 0);
+        av_opt_set_int(c, "src_format", source->format, 0);
+        av_opt_set_int(c, "dstw", scaledWidth, 0);
+        av_opt_set_int(c, "dsth", scaledHeight, 0);
+        av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(c, "threads", 0, 0);
+        if (sws_init_context(c, nullptr, nullptr) < 0) {
+            s.scaler.reset();
+            return std::nullopt;
+        }
+        const int* coefficients = sws_getCoefficients(colorspace);
+        sws_setColorspaceDetails(c, coefficients, sourceRange, sws_getCoefficients(SWS_CS_DEFAULT),
+                                 1, 0, 1 << 16, 1 << 16);
+        s.sourceWidth = source->width;
+        s.sourceHeight = source->height;
+        s.sourceFormat = source->format;
+        s.colorspace = colorspace;
+        s.sourceRange = sourceRange;
+    }
+
+    std::unique_ptr<AVFrame, ProviderFrameDeleter> destination(av_frame_alloc());
+    if (!destination) return std::nullopt;
+    destination->format = AV_PIX_FMT_BGRA;
+    destination->width = scaledWidth;
+    destination->height = scaledHeight;
+    destination->data[0] = stored.data();
+    destination->linesize[0] = static_cast<int>(stored.bytesPerRow());
+    // The scaler refers to its output through a buffer reference; the pixel buffer owns the
+    // memory, so the reference frees nothing.
+    destination->buf[0] = av_buffer_create(
+        stored.data(), stored.bytesPerRow() * static_cast<std::size_t>(scaledHeight),
+        keepBufferAlive, nullptr, 0);
+    if (!destination->buf[0]) return std::nullopt;
+    if (sws_scale_frame(s.scaler.get(), destination.get(), source) < 0) return std::nullopt;
+    if (!orientation.isIdentity()) orientPixels(stored, output, orientation);
+
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    if (milliseconds > kSlowScaleMilliseconds)
+        renderPerformanceLog().debug("Slow CI frame scale: {:.2f} ms at {}x{}", milliseconds, width,
+                                     height);
+    ++m_scaledFrameCount;
+    return output;
+}
+
+}  // namespace vexelo

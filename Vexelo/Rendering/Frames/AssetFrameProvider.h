@@ -1,0 +1,95 @@
+#pragma once
+
+// The frames of one movie in presentation order, each converted and scaled once, straight from
+// the decoder's picture to the render size, into a BGRA pixel buffer for the compositor. Built
+// for forward, frame-by-frame reading: requested times snap to the caller's frame grid,
+// decoding runs forward to the requested time and never seeks for a forward request, a request
+// more than a frame behind starts a new decoding run there, and the scaled copy of the last
+// frame is kept so that asking again costs nothing.
+//
+// Not synchronised: one provider belongs to one task at a time.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "Vexelo/Rendering/Frames/MovieTime.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+namespace vexelo {
+
+// Whole pixels; callers pass even sizes.
+struct FrameRenderSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameRenderSize&) const = default;
+};
+
+struct AssetFrame {
+    // None when there is no frame to give.
+    std::optional<PixelBuffer> buffer;
+    // Presentation time of the decoded frame the buffer came from; the all-zero invalid time
+    // without a frame.
+    MovieTime time;
+};
+
+class AssetFrameProvider {
+public:
+    // Opens `url` and starts decoding. `fps` is the frame grid requests snap to (below 2 gives
+    // 1). Decoding begins at `startTime` unless `readFromStart` (or the start time is not a
+    // time inside the movie). Throws TimelineExportError (videoTrackMissing,
+    // failedToCreateReader, readerFailed) or MediaFileError when the file cannot be opened;
+    // std::invalid_argument for a render size that is not positive.
+    AssetFrameProvider(const std::filesystem::path& url, int fps, MovieTime startTime,
+                       bool readFromStart, FrameRenderSize renderSize);
+    // The same for a media path a project names relative to its package folder. A path that
+    // would leave the package is refused with PackagePathError and logged.
+    static std::unique_ptr<AssetFrameProvider> openPackageMedia(
+        const std::filesystem::path& packageURL, std::string_view mediaRelativePath, int fps,
+        MovieTime startTime, bool readFromStart, FrameRenderSize renderSize);
+
+    ~AssetFrameProvider();
+    AssetFrameProvider(const AssetFrameProvider&) = delete;
+    AssetFrameProvider& operator=(const AssetFrameProvider&) = delete;
+
+    // The scaled frame for `time`: the first decoded frame at or after the snapped time, or the
+    // last frame of the movie when the time lies beyond it. Throws TimelineExportError when a
+    // needed restart fails or reading the file fails.
+    AssetFrame frame(MovieTime time);
+    // Ends the current decoding run and starts a new one at `time`. On failure it throws and
+    // keeps the ended run, so later requests return the last decoded frame.
+    void restartReader(MovieTime time);
+
+    FrameRenderSize renderSize() const { return m_renderSize; }
+    double sourceFPS() const { return m_sourceFPS; }
+    // Duration of the movie; invalid when the file does not say.
+    MovieTime assetDuration() const;
+    // Scaled copies made so far: each decoded frame is scaled at most once.
+    long scaledFrameCount() const { return m_scaledFrameCount; }
+    // Decoding runs started so far, the first one included.
+    long readerRunCount() const { return m_readerRunCount; }
+
+private:
+    struct Decoding;
+    struct Scaling;
+
+    void makeReader(MovieTime startTime, bool readFromStart);
+    // Takes the next decoded frame of the run into the current frame; false at the end of the
+    // run.
+    bool readNextSample();
+    std::optional<PixelBuffer> scaleCurrentFrame();
+
+    FrameRenderSize m_renderSize;
+    std::unique_ptr<Decoding> m_decoding;
+    std::unique_ptr<Scaling> m_scaling;
+    double m_sourceFPS = 1;
+    MovieTime m_currentSampleTime = MovieTime::negativeInfinity();
+    bool m_hasCurrentFrame = false;
+    std::optional<MovieTime> m_cachedTime;
+    std::optional<PixelBuffer> m_cachedBuffer;
+    long m_scaledFrameCount = 0;
+    long m_readerRunCount = 0;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CompositorTestSupport.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositor.h"
+#include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
+#include "Vexelo/Rendering/States/Punch3DProjection.h"
+
+namespace vexelo {
+namespace frame_compositor_tests {
+
+using namespace compositor_test_support;
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+constexpr Rgba kGrey{128, 128, 128};
+constexpr Rgba kRed{255, 0, 0};
+constexpr Rgba kGreen{0, 255, 0};
+constexpr Rgba kBlue{0, 0, 255};
+constexpr Rgba kYellow{255, 255, 0};
+
+// A 16 × 8 source with four coloured quadrants: red, green / blue, yellow.
+PixelBuffer quadrantSource() {
+    PixelBuffer source(16, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            setPixel(source, x, y, y < 4 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kYellow));
+        }
+    }
+    return source;
+}
+
+FrameCompositorConfig greyBackground() {
+    FrameCompositorConfig c;
+    c.backgroundMode = 0;
+    c.backgroundStartColor = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
+    return c;
+}
+
+struct Fixture : ::testing::Test {
+    FrameCompositor compositor{2};
+    PixelBuffer output{kW, kH};
+    PixelBuffer source = quadrantSource();
+
+    void render(const FrameCompositorConfig& c, const PixelBuffer* sourceB = nullptr,
+                const PixelBuffer* background = nullptr, const PixelBuffer* webcam = nullptr,
+                const PixelBuffer* overlay = nullptr) {
+        compositor.render(output, source, sourceB, background, webcam, overlay, c);
+    }
+    Rgba at(int x, int y) const { return pixelAt(output, x, y); }
+};
+
+using FrameCompositorRender = Fixture;
+
+TEST_F(FrameCompositorRender, SolidAndGradientBackgrounds) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
+    render(c);
+    EXPECT_EQ(at(1, 1), kGrey);
+    EXPECT_EQ(at(kW - 2, kH - 2), kGrey);
+
+    // Left to right from red to blue.
+    c.backgroundMode = 1;
+    c.backgroundGradientVector = {1, 0};
+    c.backgroundGradientStopCount = 2;
+    c.backgroundGradientStop0 = {1, 0, 0, 1};
+    c.backgroundGradientStop1 = {0, 0, 1, 1};
+    c.backgroundGradientStopPositions = {0, 1, 1, 1};
+    c.backgroundGradientStopPosition4 = 1;
+    render(c);
+    EXPECT_TRUE(near(at(0, 2), {253, 0, 2}, 3)) << at(0, 2);
+    EXPECT_TRUE(near(at(kW - 1, 2), {2, 0, 253}, 3)) << at(kW - 1, 2);
+    EXPECT_TRUE(near(at(kW / 2, 2), {126, 0, 129}, 4)) << at(kW / 2, 2);
+}
+
+TEST_F(FrameCompositorRender, ContentFramePlacedAndScaled) {
+    FrameCompositorConfig c = greyBackground();
+    // 32 × 18 pixels from (16, 9): each source quadrant covers 16 × 9 output pixels.
+    c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
+    render(c);
+    EXPECT_EQ(at(20, 12), kRed);
+    EXPECT_EQ(at(43, 12), kGreen);
+    EXPECT_EQ(at(20, 24), kBlue);
+    EXPECT_EQ(at(43, 24), kYellow);
+    EXPECT_EQ(at(14, 12), kGrey);
+    EXPECT_EQ(at(50, 24), kGrey);
+    EXPECT_EQ(at(20, 7), kGrey);
+    EXPECT_EQ(at(20, 28), kGrey);
+}
+
+TEST_F(FrameCompositorRender, RoundedCornersAndShadowStayOutsideTheContent) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
+    c.sourceCornerRadius = 6;
+    c.sourceShadowRadius = 4;
+    c.sourceShadowOpacity = 1;
+    c.sourceShadowOffsetPx = {0, 3};
+    render(c);
+    EXPECT_EQ(at(16, 9).r, at(16, 9).g) << "the corner pixel shows the ground, not red";
+    EXPECT_EQ(at(20, 12), kRed);
+    const Rgba belowContent = at(32, 28);
+    EXPECT_LT(belowContent.r, 100) << "the shadow darkens the ground below the content";
+    EXPECT_EQ(belowContent.r, belowContent.b);
+    EXPECT_EQ(at(32, 4), kGrey) << "the shadow is offset downwards";
+}
+
+TEST_F(FrameCompositorRender, ZoomShowsTheCentreOfTheSourceEnlarged) {
+    FrameCompositorConfig c = greyBackground();
+    // Twice the output, centred: the output shows the middle half of the source.
+    c.sourceContentRect = {-0.5, -0.5, 2, 2};
+    render(c);
+    EXPECT_EQ(at(2, 2), kRed);
+    EXPECT_EQ(at(kW - 3, 2), kGreen);
+    EXPECT_EQ(at(2, kH - 3), kBlue);
+    EXPECT_EQ(at(kW - 3, kH - 3), kYellow);
+    // No ground anywhere: the zoomed content covers the frame.
+    EXPECT_NE(at(0, 0), kGrey);
+}
+
+TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 0.01, 0.01};
+    // Rows 4 to 27: the rectangle is measured from the bottom edge.
+    c.webcamRect = CanvasRect{20, 8, 24, 24};
+    c.webcamOpacity = 1;
+    c.webcamShape = "circle";
+    const PixelBuffer camera = solidFrame(8, 8, kGreen);
+    render(c, nullptr, nullptr, &camera);
+    EXPECT_EQ(at(32, 16), kGreen);
+    EXPECT_EQ(at(20, 4), kGrey) << "outside the circle";
+    EXPECT_EQ(at(43, 27), kGrey);
+
+    c.webcamShape = "square";
+    render(c, nullptr, nullptr, &camera);
+    EXPECT_EQ(at(20, 4), kGreen);
+    EXPECT_EQ(at(43, 27), kGreen);
+    EXPECT_EQ(at(19, 4), kGrey);
+
+    // Without a frame the rectangle draws nothing.
+    render(c);
+    EXPECT_EQ(at(32, 16), kGrey);
+}
+
+TEST_F(FrameCompositorRender, WebcamCropAndBorder) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 0.01, 0.01};
+    c.webcamRect = CanvasRect{16, 12, 32, 16};
+    c.webcamOpacity = 1;
+    c.webcamShape = "square";
+    // Crop away the left half of the camera: only its green and yellow side shows.
+    c.webcamCrop = {0.5f, 0, 0, 0};
+    const PixelBuffer camera = quadrantSource();
+    render(c, nullptr, nullptr, &camera);
+    EXPECT_EQ(at(20, 10), kGreen);
+    EXPECT_EQ(at(20, 21), kYellow);
+
+    c.webcamStrokeEnabled = true;
+    c.webcamStrokeWidth = 2;
+    c.webcamStrokeOpacity = 1;
+    c.webcamStrokeColor = {0, 0, 1, 1};
+    render(c, nullptr, nullptr, &camera);
+    EXPECT_EQ(at(16, 11), kBlue);
+    EXPECT_EQ(at(17, 11), kBlue);
+    EXPECT_EQ(at(20, 11), kGreen);
+}
+
+TEST_F(FrameCompositorRender, CursorDrawnAtItsHotSpot) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 0.01, 0.01};
+    const SyntheticCursorAsset arrow = SyntheticCursorCatalog::asset(SyntheticCursorKind::arrow);
+    ASSERT_FALSE(arrow.image.isNull());
+    c.cursorKind = SyntheticCursorKind::arrow;
+    c.cursorSizePx = {static_cast<float>(arrow.pointSize().width),
+                      static_cast<float>(arrow.pointSize().height)};
+    c.cursorHotSpotPx = {static_cast<float>(arrow.hotSpot.x), static_cast<float>(arrow.hotSpot.y)};
+    // Hot point at output pixel (20, 6).
+    c.cursorPos = {20.0f / kW, 6.0f / kH};
+    render(c);
+    EXPECT_EQ(compositor.cursorTextureCount(), 1u);
+    // Inside the arrow's body, just below and right of the tip: dark.
+    const Rgba body = at(23, 15);
+    EXPECT_LT(body.r, 40) << body;
+    // Left of and above the tip: ground.
+    EXPECT_EQ(at(17, 3), kGrey);
+    EXPECT_EQ(at(17, 15), kGrey);
+
+    // The same pointer hidden.
+    c.cursorPos = {-1, -1};
+    render(c);
+    EXPECT_EQ(at(23, 15), kGrey);
+}
+
+TEST_F(FrameCompositorRender, CursorRingAroundTheHotPoint) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 0.01, 0.01};
+    c.cursorSizePx = {1, 1};
+    c.cursorPos = {0.5f, 0.5f};
+    c.cursorRadius = 10;
+    c.cursorRingWidth = 2;
+    c.cursorColor = {1, 0, 0, 1};
+    render(c);
+    EXPECT_TRUE(near(at(32 + 10, 18), kRed, 4)) << at(32 + 10, 18);
+    EXPECT_TRUE(near(at(32, 18 - 10), kRed, 4)) << at(32, 18 - 10);
+    EXPECT_EQ(at(32 + 5, 18), kGrey);
+    EXPECT_EQ(at(32 + 14, 18), kGrey);
+}
+
+TEST_F(FrameCompositorRender, OverlayOnlyWhenEnabled) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
+    PixelBuffer overlay(kW, kH);
+    for (int y = 10; y < 14; ++y) {
+        for (int x = 18; x < 24; ++x) setPixel(overlay, x, y, kYellow);
+    }
+    setPixel(overlay, 40, 20, {0, 0, 255, 128});
+    render(c, nullptr, nullptr, nullptr, &overlay);
+    EXPECT_EQ(at(20, 12), kRed) << "overlay given but not enabled";
+
+    c.annotationEnabled = true;
+    render(c, nullptr, nullptr, nullptr, &overlay);
+    EXPECT_EQ(at(20, 12), kYellow);
+    EXPECT_EQ(at(24, 12), kRed);
+    // Half-transparent blue over yellow.
+    EXPECT_TRUE(near(at(40, 20), {127, 127, 128})) << at(40, 20);
+}
+
+TEST_F(FrameCompositorRender, DissolveHalfWayMixesBothSides) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 1, 1};
+    source = solidFrame(16, 8, kRed);
+    const PixelBuffer other = solidFrame(16, 8, kBlue);
+    c.transitionKind = 1;
+    c.transitionProgress = 0.5f;
+    c.transitionEasedProgress = 0.5f;
+    c.transitionDip = 1;
+    c.transitionSourceBEnabled = 1;
+    render(c, &other);
+    EXPECT_TRUE(near(at(32, 18), {128, 0, 128})) << at(32, 18);
+
+    // Without the other side an intro fades the content in from the ground.
+    c.transitionSourceBEnabled = 0;
+    c.transitionBoundaryEdge = 1;
+    c.transitionEasedProgress = 0.25f;
+    c.transitionDip = 0.75f;
+    render(c);
+    EXPECT_TRUE(near(at(32, 18), {160, 96, 96})) << at(32, 18);
+}
+
+TEST_F(FrameCompositorRender, DipToColourAndWipe) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 1, 1};
+    source = solidFrame(16, 8, kRed);
+    c.transitionKind = 2;
+    c.transitionDip = 1;
+    c.transitionColor = {1, 1, 1, 1};
+    render(c);
+    EXPECT_EQ(at(5, 5), (Rgba{255, 255, 255}));
+
+    // Wipe to the right, a quarter of the way: the incoming side covers the left quarter.
+    const PixelBuffer other = solidFrame(16, 8, kBlue);
+    c.transitionKind = 8;
+    c.transitionDirection = 1;
+    c.transitionProgress = 0.25f;
+    c.transitionEasedProgress = 0.25f;
+    c.transitionDip = 0.5f;
+    c.transitionSourceBEnabled = 1;
+    render(c, &other);
+    EXPECT_EQ(at(8, 18), kBlue);
+    EXPECT_EQ(at(24, 18), kRed);
+}
+
+TEST_F(FrameCompositorRender, PunchShiftMovesTheContent) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
+    c.punch3D = punch3DProjection(c.sourceContentRect, {kW, kH}, 0, 0, 0, 1, 1000, 0.25);
+    render(c);
+    EXPECT_EQ(at(20, 12), kGrey) << "the content's left edge moved a quarter to the right";
+    EXPECT_EQ(at(36, 12), kRed);
+    EXPECT_EQ(at(59, 24), kYellow);
+
+    // Turned away: the back is dimmed.
+    c.punch3D = punch3DProjection(c.sourceContentRect, {kW, kH}, 0, 180, 0, 1, 1000, 0);
+    render(c);
+    const Rgba dimmed = at(32 + 11, 12);
+    EXPECT_TRUE(near(dimmed, {102, 0, 0}, 3)) << dimmed;
+}
+
+TEST_F(FrameCompositorRender, BandsDoNotChangeThePicture) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0.1, 0.05, 0.8, 0.8};
+    c.sourceCornerRadius = 5;
+    c.sourceShadowRadius = 6;
+    c.sourceShadowOpacity = 0.5f;
+    c.sharpenAmount = 0.5f;
+    c.backgroundMode = 1;
+    c.backgroundGradientType = 1;
+    c.backgroundGradientRadialCenter = {0.3f, 0.4f};
+    c.backgroundGradientStopCount = 3;
+    c.backgroundGradientStop0 = {1, 0, 0, 1};
+    c.backgroundGradientStop1 = {0, 1, 0, 1};
+    c.backgroundGradientStop2 = {0, 0, 1, 1};
+    c.backgroundGradientStopPositions = {0, 0.5f, 1, 1};
+    c.punch3D = punch3DProjection(c.sourceContentRect, {kW, kH}, 10, -20, 3, 0.9, 600, 0);
+    FrameCompositor single(1);
+    FrameCompositor many(5);
+    PixelBuffer a(kW, kH);
+    PixelBuffer b(kW, kH);
+    single.render(a, source, nullptr, nullptr, nullptr, nullptr, c);
+    many.render(b, source, nullptr, nullptr, nullptr, nullptr, c);
+    for (int y = 0; y < kH; ++y) {
+        ASSERT_EQ(std::memcmp(a.row(y), b.row(y), kW * 4), 0) << "row " << y;
+    }
+}
+
+TEST_F(FrameCompositorRender, MissingPicturesAreErrors) {
+    const FrameCompositorConfig c = greyBackground();
+    output = solidFrame(kW, kH, kBlue);
+    PixelBuffer empty;
+    EXPECT_THROW(compositor.render(output, empty, nullptr, nullptr, nullptr, nullptr, c),
+                 FrameCompositorError);
+    EXPECT_EQ(at(0, 0), kBlue) << "a failed frame leaves the output untouched";
+    EXPECT_THROW(compositor.render(empty, source, nullptr, nullptr, nullptr, nullptr, c),
+                 FrameCompositorError);
+    EXPECT_THROW(compositor.renderFullFrameTransition(output, source, source, empty, c),
+                 FrameCompositorError);
+    // Empty optional frames are simply left out.
+    EXPECT_NO_THROW(compositor.render(output, source, &empty, &empty, &empty, &empty, c));
+}
+
+TEST(FrameCompositorCursorTexture, SizesRoundUpAndAreCached) {
+    FrameCompositor compositor(1);
+    const PixelBuffer* tiny = compositor.cursorTexture(SyntheticCursorKind::arrow, 0.3f, 0.3f);
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_EQ(tiny->width(), 1);
+    EXPECT_EQ(tiny->height(), 1);
+    const PixelBuffer* odd = compositor.cursorTexture(SyntheticCursorKind::ibeam, 31.2f, 40);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->width(), 32);
+    EXPECT_EQ(odd->height(), 40);
+    EXPECT_EQ(compositor.cursorTexture(SyntheticCursorKind::ibeam, 31.9f, 39.5f), odd);
+    EXPECT_EQ(compositor.cursorTextureCount(), 2u);
+    EXPECT_EQ(compositor.cursorTexture(SyntheticCursorKind::ibeam, NAN, 10), nullptr);
+    EXPECT_EQ(compositor.cursorTextureCount(), 2u);
+}
+
+using FrameCompositorFullFrame = Fixture;
+
+TEST_F(FrameCompositorFullFrame, FlipShowsOutgoingThenIncoming) {
+    const PixelBuffer outgoing = solidFrame(kW, kH, kRed);
+    const PixelBuffer incoming = solidFrame(kW, kH, kBlue);
+    const PixelBuffer plain = solidFrame(kW, kH, kGrey);
+    FrameCompositorConfig c;
+    c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
+    c.transitionKind = 6;
+    c.transitionDirection = 0;
+    c.transitionEasedProgress = 0.1f;
+    compositor.renderFullFrameTransition(output, outgoing, incoming, plain, c);
+    EXPECT_EQ(at(2, 2), kGrey) << "outside the card: the plain frame";
+    EXPECT_TRUE(near(at(32, 18), kRed, 16)) << at(32, 18);
+
+    c.transitionEasedProgress = 0.9f;
+    compositor.renderFullFrameTransition(output, outgoing, incoming, plain, c);
+    EXPECT_TRUE(near(at(32, 18), kBlue, 16)) << at(32, 18);
+    // The card is narrow while nearly edge-on.
+    c.transitionEasedProgress = 0.45f;
+    compositor.renderFullFrameTransition(output, outgoing, incoming, plain, c);
+    EXPECT_EQ(at(20, 18), kGrey);
+}
+
+TEST_F(FrameCompositorFullFrame, WhipPanSlidesBothFrames) {
+    const PixelBuffer outgoing = solidFrame(kW, kH, kRed);
+    const PixelBuffer incoming = solidFrame(kW, kH, kBlue);
+    FrameCompositorConfig c;
+    c.transitionKind = 9;
+    c.transitionDirection = 1;  // right
+    c.transitionEasedProgress = 0.5f;
+    compositor.renderFullFrameTransition(output, outgoing, incoming, outgoing, c);
+    EXPECT_EQ(at(8, 18), kBlue);
+    EXPECT_EQ(at(56, 18), kRed);
+}
+
+}  // namespace frame_compositor_tests
+}  // namespace vexelo

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "TestMovieWriter.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Platform/MediaFileError.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+
+namespace vexelo {
+namespace asset_frame_provider_tests {
+
+namespace fs = std::filesystem;
+using namespace test_movies;
+
+// The grey value of a pixel of a BGRA buffer (blue channel: the picture is grey).
+int greyAt(const PixelBuffer& buffer, int x, int y) {
+    return buffer.row(y)[x * 4];
+}
+
+// Which source frame an output frame shows, read back from its two halves.
+int shownIndex(const PixelBuffer& buffer) {
+    const auto step = [](int grey, int stepSize) {
+        return static_cast<int>(std::lround(grey * 219.0 / 255.0 / stepSize));
+    };
+    const int y = buffer.height() / 2;
+    const int low = step(greyAt(buffer, buffer.width() / 4, y), kLowStep);
+    const int high = step(greyAt(buffer, buffer.width() * 3 / 4, y), kHighStep);
+    return high * 8 + low;
+}
+
+MovieTime seconds600(double s) {
+    return MovieTime::fromSeconds(s, 600);
+}
+
+class AssetFrameProviderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        av_log_set_level(AV_LOG_ERROR);
+        folder() =
+            fs::temp_directory_path() / ("vexelo-asset-frames-" + std::to_string(::getpid()));
+        fs::create_directories(folder());
+        writeMovie(folder() / "index.mov", MovieSpec{});
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder()); }
+    static fs::path& folder() {
+        static fs::path path;
+        return path;
+    }
+    static fs::path indexMovie() { return folder() / "index.mov"; }
+
+    static AssetFrameProvider open(int fps = 30, FrameRenderSize size = {32, 24}) {
+        return AssetFrameProvider(indexMovie(), fps, MovieTime::invalid(), true, size);
+    }
+};
+
+TEST_F(AssetFrameProviderTest, EachRequestGetsTheFirstFrameAtOrAfterItsSnappedTime) {
+    struct Row {
+        const char* name;
+        int fps;
+        double request;
+        int frame;
+        double frameTime;
+    };
+    const std::vector<Row> rows = {
+        {"snapsUpToTheGrid", 30, 1.02, 31, 31.0 / 30},
+        {"exactFrame", 30, 0.5, 15, 0.5},
+        {"negativeSnapsToZero", 30, -3, 0, 0},
+        // A 10 fps grid over a 30 fps movie takes every third frame.
+        {"coarserGrid", 10, 0.26, 9, 0.3},
+        {"fpsZeroSnapsToWholeSeconds", 0, 1.4, 30, 1.0},
+        {"fpsOneSnapsToWholeSeconds", 1, 1.6, 60, 2.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AssetFrameProvider provider = open(row.fps);
+        const AssetFrame frame = provider.frame(seconds600(row.request));
+        ASSERT_TRUE(frame.buffer);
+        EXPECT_EQ(shownIndex(*frame.buffer), row.frame);
+        EXPECT_NEAR(frame.time.seconds(), row.frameTime, 1e-9);
+    }
+}
+
+TEST_F(AssetFrameProviderTest, ASnappedTimeIsStoredAtTimescale600) {
+    // 1.02 s at 30 fps is 31/30 s, which the decoded frame at 31/30 s matches exactly.
+    AssetFrameProvider provider = open();
+    const AssetFrame frame = provider.frame(seconds600(1.02));
+    EXPECT_EQ(frame.time, MovieTime::make(620, 600));
+}
+
+TEST_F(AssetFrameProviderTest, ARequestLessThanAFrameBackReusesTheScaledFrame) {
+    AssetFrameProvider provider = open();
+    const AssetFrame first = provider.frame(seconds600(2.0));
+    const AssetFrame second = provider.frame(seconds600(1.99));
+    ASSERT_TRUE(first.buffer && second.buffer);
+    EXPECT_EQ(shownIndex(*second.buffer), 60);
+    EXPECT_TRUE(second.buffer->sharesPixelsWith(*first.buffer));
+    EXPECT_EQ(provider.scaledFrameCount(), 1);
+    EXPECT_EQ(provider.readerRunCount(), 1);
+}
+
+TEST_F(AssetFrameProviderTest, ARequestFurtherBackRestartsThereAndReadsForwardAgain) {
+    AssetFrameProvider provider = open();
+    provider.frame(seconds600(2.0));
+    const AssetFrame back = provider.frame(seconds600(1.5));
+    ASSERT_TRUE(back.buffer);
+    EXPECT_EQ(shownIndex(*back.buffer), 45);
+    EXPECT_EQ(provider.readerRunCount(), 2);
+    const AssetFrame forward = provider.frame(seconds600(1.6));
+    ASSERT_TRUE(forward.buffer);
+    EXPECT_EQ(shownIndex(*forward.buffer), 48);
+    EXPECT_EQ(provider.readerRunCount(), 2);
+}
+
+TEST_F(AssetFrameProviderTest, ForwardReadingMatchesEveryFrameOfTheMovie) {
+    AssetFrameProvider provider = open();
+    for (int i = 0; i < 90; ++i) {
+        const AssetFrame frame = provider.frame(seconds600(i / 30.0));
+        ASSERT_TRUE(frame.buffer) << i;
+        ASSERT_EQ(shownIndex(*frame.buffer), i);
+    }
+    EXPECT_EQ(provider.readerRunCount(), 1);
+    EXPECT_EQ(provider.scaledFrameCount(), 90);
+}
+
+TEST_F(AssetFrameProviderTest, ASlowerMovieGivesTheFrameAtOrAfterEachOutputTime) {
+    // A 10 fps movie read for 30 fps output: each output time gets the next source frame that
+    // starts at or after it, and one source frame serves several output frames.
+    MovieSpec slow;
+    slow.fps = 10;
+    slow.frames = 20;
+    const fs::path movie = folder() / "slow.mov";
+    writeMovie(movie, slow);
+    AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, {32, 24});
+    const std::vector<std::pair<int, int>> outputToSource = {{0, 0}, {1, 1},  {2, 1},  {3, 1},
+                                                             {4, 2}, {10, 4}, {11, 4}, {30, 10}};
+    for (const auto& [output, source] : outputToSource) {
+        const AssetFrame frame = provider.frame(seconds600(output / 30.0));
+        ASSERT_TRUE(frame.buffer) << output;
+        EXPECT_EQ(shownIndex(*frame.buffer), source) << output;
+        EXPECT_NEAR(frame.time.seconds(), source / 10.0, 1e-9) << output;
+    }
+    EXPECT_EQ(provider.scaledFrameCount(), 5);
+    EXPECT_EQ(provider.readerRunCount(), 1);
+}
+
+TEST_F(AssetFrameProviderTest, BeyondTheEndTheLastFrameComesWithItsOwnTime) {
+    AssetFrameProvider provider = open();
+    const AssetFrame frame = provider.frame(seconds600(7.0));
+    ASSERT_TRUE(frame.buffer);
+    EXPECT_EQ(shownIndex(*frame.buffer), 89);
+    EXPECT_NEAR(frame.time.seconds(), 89.0 / 30, 1e-9);
+    EXPECT_EQ(provider.frame(seconds600(9.0)).time, frame.time);
+}
+
+TEST_F(AssetFrameProviderTest, AStartTimeBeginsReadingThereUnlessReadingFromTheStart) {
+    AssetFrameProvider fromStart(indexMovie(), 30, seconds600(2.5), true, {32, 24});
+    const AssetFrame early = fromStart.frame(seconds600(0.1));
+    ASSERT_TRUE(early.buffer);
+    EXPECT_EQ(shownIndex(*early.buffer), 3);
+
+    AssetFrameProvider limited(indexMovie(), 30, seconds600(2.5), false, {32, 24});
+    const AssetFrame still = limited.frame(seconds600(2.5));
+    ASSERT_TRUE(still.buffer);
+    EXPECT_EQ(shownIndex(*still.buffer), 75);
+    // Going back more than a frame from there starts a new run.
+    const AssetFrame before = limited.frame(seconds600(1.0));
+    ASSERT_TRUE(before.buffer);
+    EXPECT_EQ(shownIndex(*before.buffer), 30);
+}
+
+TEST_F(AssetFrameProviderTest, FramesFillTheRenderSize) {
+    AssetFrameProvider provider(indexMovie(), 30, MovieTime::invalid(), true, {96, 20});
+    const AssetFrame frame = provider.frame(seconds600(1.0));
+    ASSERT_TRUE(frame.buffer);
+    EXPECT_EQ(frame.buffer->width(), 96);
+    EXPECT_EQ(frame.buffer->height(), 20);
+    EXPECT_EQ(shownIndex(*frame.buffer), 30);
+    EXPECT_EQ(frame.buffer->row(10)[3], 255);  // opaque
+}
+
+TEST_F(AssetFrameProviderTest, TheDisplayMatrixTurnsThePictureBeforeScaling) {
+    // A bright top-left quarter on a dark 64 × 32 picture.
+    const LumaPainter corner = [](int, int x, int y, int width, int height) {
+        return x < width / 2 && y < height / 2 ? 235 : 16;
+    };
+    struct Row {
+        const char* name;
+        double clockwise;
+        // Which quarter of the shown picture is bright: left?, top?
+        bool left;
+        bool top;
+    };
+    const std::vector<Row> rows = {
+        {"quarterTurnClockwise", 90, false, true},
+        {"quarterTurnCounterClockwise", -90, true, false},
+        {"halfTurn", 180, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path movie = folder() / (std::string(row.name) + ".mov");
+        writeMovie(movie, {64, 32, 3, 30, row.clockwise, corner});
+        const FrameRenderSize size =
+            std::fabs(row.clockwise) == 90 ? FrameRenderSize{16, 32} : FrameRenderSize{32, 16};
+        AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, size);
+        const AssetFrame frame = provider.frame(seconds600(0));
+        ASSERT_TRUE(frame.buffer);
+        const PixelBuffer& b = *frame.buffer;
+        const int x = row.left ? b.width() / 4 : b.width() * 3 / 4;
+        const int y = row.top ? b.height() / 4 : b.height() * 3 / 4;
+        EXPECT_GT(greyAt(b, x, y), 200);
+        EXPECT_LT(greyAt(b, b.width() - 1 - x, y), 40);
+        EXPECT_LT(greyAt(b, x, b.height() - 1 - y), 40);
+    }
+}
+
+TEST_F(AssetFrameProviderTest, FilesWithoutPicturesOrMoviesAreRefused) {
+    const fs::path text = folder() / "notes.mov";
+    std::ofstream(text) << "not a movie";
+    EXPECT_THROW(AssetFrameProvider(text, 30, MovieTime::invalid(), true, {32, 24}),
+                 MediaFileError);
+    EXPECT_THROW(
+        AssetFrameProvider(folder() / "missing.mov", 30, MovieTime::invalid(), true, {32, 24}),
+        MediaFileError);
+
+    // A sound-only file: the container opens, but there is no video track.
+    const fs::path sound = folder() / "tone.wav";
+    {
+        std::ofstream out(sound, std::ios::binary);
+        const std::uint32_t dataBytes = 4800 * 2;
+        const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + dataBytes);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(48000);
+        u32(96000);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(dataBytes);
+        for (std::uint32_t i = 0; i < dataBytes / 2; ++i) u16(0);
+    }
+    try {
+        AssetFrameProvider(sound, 30, MovieTime::invalid(), true, {32, 24});
+        FAIL() << "a file without video opened";
+    } catch (const TimelineExportError& error) {
+        EXPECT_EQ(error.kind(), TimelineExportError::Kind::videoTrackMissing);
+    }
+}
+
+TEST_F(AssetFrameProviderTest, PackageMediaPathsLeavingThePackageAreRefusedAndLogged) {
+    const fs::path package = folder() / "Demo.vexelo";
+    fs::create_directories(package / "media");
+    fs::copy_file(indexMovie(), package / "media" / "clip.mov",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> logged;
+    Logger::setSink([&](LogLevel, std::string_view category, std::string_view message) {
+        if (category == "com.kelvar.AssetFrameProvider") logged.emplace_back(message);
+    });
+    const auto provider = AssetFrameProvider::openPackageMedia(
+        package, "media/clip.mov", 30, MovieTime::invalid(), true, {32, 24});
+    const AssetFrame frame = provider->frame(seconds600(1.0));
+    ASSERT_TRUE(frame.buffer);
+    EXPECT_EQ(shownIndex(*frame.buffer), 30);
+    EXPECT_TRUE(logged.empty());
+
+    for (const char* path : {"../index.mov", "/etc/passwd"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(AssetFrameProvider::openPackageMedia(package, path, 30, MovieTime::invalid(),
+                                                          true, {32, 24}),
+                     PackagePathError);
+    }
+    Logger::setSink({});
+    EXPECT_EQ(logged.size(), 2u);
+}
+
+}  // namespace asset_frame_provider_tests
+}  // namespace vexelo
