@@ -13,6 +13,14 @@
 // Colours inside the kernels are premultiplied floats 0…1, in planar rows (one array per
 // channel) wherever a loop runs over a whole row, so that those loops vectorise.
 
+// The row loops are also built for AVX2 (twice the lanes, and gathers for the resampling); the
+// loader picks the build the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VEXELO_ROW_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXELO_ROW_LOOPS
+#endif
+
 namespace vexelo {
 
 namespace {
@@ -531,7 +539,8 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
 
 // ---- Background -------------------------------------------------------------------------
 
-void gradientRow(const ZoomCompositeSetup& s, float py, int x0, int x1, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                  KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -592,7 +601,8 @@ void gradientRow(const ZoomCompositeSetup& s, float py, int x0, int x1, KernelRo
     }
 }
 
-void wallpaperRow(const ZoomCompositeSetup& s, float py, int x0, int x1, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void wallpaperRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                   KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -630,7 +640,8 @@ void wallpaperRow(const ZoomCompositeSetup& s, float py, int x0, int x1, KernelR
     }
 }
 
-void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x1, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x1,
+                               KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -762,7 +773,8 @@ float shadowAt(const ZoomCompositeSetup& s, float px, float py) {
 }
 
 // Coverage and shadow of the content for a whole row (no tilt): vectorised.
-void contentMaskRow(const ZoomCompositeSetup& s, float py, int x0, int x1, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void contentMaskRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                     KernelRowScratch& row) {
     float* __restrict cov = row.coverage.data();
     float* __restrict sh = row.shadow.data();
     const float halfW = s.contentW * 0.5f;
@@ -799,9 +811,10 @@ void contentMaskRow(const ZoomCompositeSetup& s, float py, int x0, int x1, Kerne
 }
 
 // Two source rows blended with fixed weights into planar floats over texels [first, end).
-void blendSourceRows(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1,
-                     float w0, float w1, int first, int end, float* __restrict r,
-                     float* __restrict g, float* __restrict b, float* __restrict a) {
+VEXELO_ROW_LOOPS void blendSourceRows(const std::uint8_t* __restrict row0,
+                                      const std::uint8_t* __restrict row1, float w0, float w1,
+                                      int first, int end, float* __restrict r, float* __restrict g,
+                                      float* __restrict b, float* __restrict a) {
     for (int i = first; i < end; ++i) {
         b[i] = row0[i * 4 + 0] * w0 + row1[i * 4 + 0] * w1;
         g[i] = row0[i * 4 + 1] * w0 + row1[i * 4 + 1] * w1;
@@ -812,9 +825,9 @@ void blendSourceRows(const std::uint8_t* __restrict row0, const std::uint8_t* __
 
 // mid + k × (mid − mean of its four neighbours), over texels [first, end), for one channel.
 // Sharpening before the horizontal resampling is exact, as both steps are linear.
-void sharpenChannel(const float* __restrict mid, const float* __restrict up,
-                    const float* __restrict down, int first, int end, int lo, int hi, float k,
-                    float* __restrict out) {
+VEXELO_ROW_LOOPS void sharpenChannel(const float* __restrict mid, const float* __restrict up,
+                                     const float* __restrict down, int first, int end, int lo,
+                                     int hi, float k, float* __restrict out) {
     for (int i = first; i < end; ++i) {
         const int left = i - 1 < lo ? lo : i - 1;
         const int right = i + 1 > hi ? hi : i + 1;
@@ -825,7 +838,8 @@ void sharpenChannel(const float* __restrict mid, const float* __restrict up,
 // Samples the source for output columns [first, end) of one row: the source rows around the
 // row's source position are blended vertically (contiguous, vectorised), optionally sharpened,
 // then each column takes its two neighbouring texels through the shared column table.
-void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end,
+                                KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
@@ -883,7 +897,8 @@ void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, Kernel
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end).
-void compositeContentRow(int first, int end, float contentScale, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void compositeContentRow(int first, int end, float contentScale,
+                                          KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -905,7 +920,7 @@ void compositeContentRow(int first, int end, float contentScale, KernelRowScratc
     }
 }
 
-void shadowOnlyRow(int first, int end, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void shadowOnlyRow(int first, int end, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -1180,7 +1195,7 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -1296,7 +1311,8 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-void storeRow(std::uint8_t* __restrict out, int width, const KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
+                               const KernelRowScratch& row) {
     const float* __restrict r = row.r.data();
     const float* __restrict g = row.g.data();
     const float* __restrict b = row.b.data();
