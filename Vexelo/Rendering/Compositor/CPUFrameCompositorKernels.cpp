@@ -275,6 +275,11 @@ struct ZoomCompositeSetup {
     // The source's x mapping, shared by every row of the separable path.
     // Left and right texel of each output column (clamped to the source) and the right one's
     // weight.
+    // The webcam picture's columns, from output column `camColumnBase` on.
+    int camColumnBase = 0;
+    std::vector<int> camColumn0;
+    std::vector<int> camColumn1;
+    std::vector<float> camColumnWeight;
     std::vector<int> sourceColumn0;
     std::vector<int> sourceColumn1;
     std::vector<float> sourceColumnWeight;
@@ -298,12 +303,14 @@ struct KernelRowScratch {
     KernelSourceRows source;
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
-    std::vector<float> coverage, shadow;
+    std::vector<float> coverage, shadow, stroke;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
         if (r.size() >= n) return;
-        for (auto* v : {&r, &g, &b, &a, &sr, &sg, &sb, &sa, &coverage, &shadow}) v->resize(n);
+        for (auto* v : {&r, &g, &b, &a, &sr, &sg, &sb, &sa, &coverage, &shadow, &stroke}) {
+            v->resize(n);
+        }
     }
 };
 
@@ -514,6 +521,23 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.cropR = std::clamp(u.webcamCrop[2], 0.0f, 1.0f - s.cropL);
         s.cropB = std::clamp(u.webcamCrop[3], 0.0f, 1.0f - s.cropT);
         if (s.camW < 0.5f || s.camH < 0.5f) s.webcamOn = false;
+    }
+    if (s.webcamOn) {
+        const int first = std::clamp(static_cast<int>(std::floor(s.camX)), 0, s.width);
+        const int end = std::clamp(static_cast<int>(std::ceil(s.camX + s.camW)), 0, s.width);
+        s.camColumnBase = first;
+        const float visibleW = 1.0f - s.cropL - s.cropR;
+        const float tw = static_cast<float>(s.webcam.width);
+        const int maxX = s.webcam.width - 1;
+        for (int x = first; x < end; ++x) {
+            const float u = s.cropL + (static_cast<float>(x) + 0.5f - s.camX) / s.camW * visibleW;
+            const float sx = u * tw - 0.5f;
+            const float fx0 = std::floor(sx);
+            const int c = static_cast<int>(fx0);
+            s.camColumn0.push_back(std::clamp(c, 0, maxX));
+            s.camColumn1.push_back(std::clamp(c + 1, 0, maxX));
+            s.camColumnWeight.push_back(sx - fx0);
+        }
     }
     s.overlayOn = u.overlayEnabled > 0.5f && s.overlay;
 
@@ -1226,7 +1250,8 @@ VEXELO_ROW_LOOPS void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowSc
     }
 }
 
-void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+// The webcam one pixel at a time; used when the shadow follows the picture's alpha.
+void webcamRowGeneral(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad =
         s.camShadow
@@ -1280,6 +1305,138 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         if (layer.a <= 0) continue;
         ringOver(row, x, layer, s.camOpacity);
     }
+}
+
+// Shape, border and shadow of the webcam for columns [x0, x1) of a row (vectorised).
+VEXELO_ROW_LOOPS void webcamMaskRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                    KernelRowScratch& row) {
+    float* __restrict cov = row.coverage.data();
+    float* __restrict sh = row.shadow.data();
+    float* __restrict st = row.stroke.data();
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    const float cx = s.camX + halfW;
+    const float cy = s.camY + halfH;
+    const float radius = s.camRadius;
+    const float qy = std::fabs(py - cy) - (halfH - radius);
+    const float oy = laneMax(qy, 0.0f);
+    const float strokeWidth = s.camStrokeWidth;
+    for (int x = x0; x < x1; ++x) {
+        const float qx = std::fabs(static_cast<float>(x) + 0.5f - cx) - (halfW - radius);
+        const float ox = laneMax(qx, 0.0f);
+        const float d = std::sqrt(ox * ox + oy * oy) + laneMin(laneMax(qx, qy), 0.0f) - radius;
+        const float c = laneClamp(0.5f - d, 0.0f, 1.0f);
+        cov[x] = c;
+        st[x] = strokeWidth > 0 ? laneClamp(d + strokeWidth + 0.5f, 0.0f, 1.0f) * c : 0.0f;
+    }
+    if (s.camShadow) {
+        const float sqy = std::fabs(py - s.camShadowY - cy) - (halfH - radius);
+        const float soy = laneMax(sqy, 0.0f);
+        const float inv = 1.0f / laneMax(s.camShadowRadius, 1.0f);
+        const float opacity = s.camShadowOpacity;
+        for (int x = x0; x < x1; ++x) {
+            const float qx =
+                std::fabs(static_cast<float>(x) + 0.5f - s.camShadowX - cx) - (halfW - radius);
+            const float ox = laneMax(qx, 0.0f);
+            const float d =
+                std::sqrt(ox * ox + soy * soy) + laneMin(laneMax(qx, sqy), 0.0f) - radius;
+            const float t = laneClamp(0.5f - d * inv, 0.0f, 1.0f);
+            sh[x] = opacity * t * t * (3.0f - 2.0f * t);
+        }
+    } else {
+        std::fill(sh + x0, sh + x1, 0.0f);
+    }
+}
+
+// Picture over shadow, border over both, all times the webcam's opacity, over the row.
+VEXELO_ROW_LOOPS void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, int x1,
+                                         KernelRowScratch& row) {
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    float* __restrict a = row.a.data();
+    const float* __restrict pr = row.sr.data();
+    const float* __restrict pg = row.sg.data();
+    const float* __restrict pb = row.sb.data();
+    const float* __restrict pa = row.sa.data();
+    const float* __restrict cov = row.coverage.data();
+    const float* __restrict sh = row.shadow.data();
+    const float* __restrict st = row.stroke.data();
+    const KernelColor stroke = s.camStroke;
+    const float opacity = s.camOpacity;
+    for (int x = x0; x < x1; ++x) {
+        // Picture over its shadow (black).
+        const float c = cov[x];
+        float lr = pr[x] * c, lg = pg[x] * c, lb = pb[x] * c;
+        float la = pa[x] * c + sh[x] * (1.0f - pa[x] * c);
+        // The border over the picture.
+        const float sa = stroke.a * st[x];
+        const float keepUnderStroke = 1.0f - sa;
+        lr = stroke.r * st[x] + lr * keepUnderStroke;
+        lg = stroke.g * st[x] + lg * keepUnderStroke;
+        lb = stroke.b * st[x] + lb * keepUnderStroke;
+        la = sa + la * keepUnderStroke;
+        const float keep = 1.0f - la * opacity;
+        r[x] = lr * opacity + r[x] * keep;
+        g[x] = lg * opacity + g[x] * keep;
+        b[x] = lb * opacity + b[x] * keep;
+        a[x] = la * opacity + a[x] * keep;
+    }
+}
+
+void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    if (s.camAlphaShadow) {
+        webcamRowGeneral(s, y, row);
+        return;
+    }
+    const float py = static_cast<float>(y) + 0.5f;
+    const float pad =
+        s.camShadow
+            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
+            : 2.0f;
+    if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
+    const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
+    if (x0 >= x1) return;
+    webcamMaskRow(s, py, x0, x1, row);
+    // The camera picture for the rectangle's columns; nothing elsewhere.
+    std::fill(row.sr.data() + x0, row.sr.data() + x1, 0.0f);
+    std::fill(row.sg.data() + x0, row.sg.data() + x1, 0.0f);
+    std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
+    std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
+    const int columns = static_cast<int>(s.camColumn0.size());
+    const int first = std::max(x0, s.camColumnBase);
+    const int end = std::min(x1, s.camColumnBase + columns);
+    if (py >= s.camY && py < s.camY + s.camH && first < end) {
+        const TextureView& t = s.webcam;
+        const float visibleH = 1.0f - s.cropT - s.cropB;
+        const float v = s.cropT + (py - s.camY) / s.camH * visibleH;
+        const float sy = v * static_cast<float>(t.height) - 0.5f;
+        const float fy0 = std::floor(sy);
+        const float fy = sy - fy0;
+        const int base = static_cast<int>(fy0);
+        auto cameraRow = [&](int yy) {
+            return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
+        };
+        KernelSourceRows& cam = row.source;
+        cam.ensure(t.width);
+        const int lo = s.camColumn0[first - s.camColumnBase];
+        const int hi = s.camColumn1[end - 1 - s.camColumnBase];
+        blendSourceRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255,
+                        lo, hi + 1, cam.mid[0].data(), cam.mid[1].data(), cam.mid[2].data(),
+                        cam.mid[3].data());
+        for (int x = first; x < end; ++x) {
+            const int k = x - s.camColumnBase;
+            const int i0 = s.camColumn0[k];
+            const int i1 = s.camColumn1[k];
+            const float w = s.camColumnWeight[k];
+            row.sr[x] = cam.mid[0][i0] + (cam.mid[0][i1] - cam.mid[0][i0]) * w;
+            row.sg[x] = cam.mid[1][i0] + (cam.mid[1][i1] - cam.mid[1][i0]) * w;
+            row.sb[x] = cam.mid[2][i0] + (cam.mid[2][i1] - cam.mid[2][i0]) * w;
+            row.sa[x] = cam.mid[3][i0] + (cam.mid[3][i1] - cam.mid[3][i0]) * w;
+        }
+    }
+    webcamCompositeRow(s, x0, x1, row);
 }
 
 // ---- Finishing ---------------------------------------------------------------------------
