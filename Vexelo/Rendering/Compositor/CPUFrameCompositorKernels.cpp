@@ -859,6 +859,25 @@ VEXELO_ROW_LOOPS void sharpenChannel(const float* __restrict mid, const float* _
     }
 }
 
+// Each output column from its two texels of the planar source row; colours stay within alpha.
+VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const int* __restrict column0,
+                                      const int* __restrict column1, const float* __restrict weight,
+                                      const float* __restrict pr, const float* __restrict pg,
+                                      const float* __restrict pb, const float* __restrict pa,
+                                      float* __restrict sr, float* __restrict sg,
+                                      float* __restrict sb, float* __restrict sa) {
+    for (int x = first; x < end; ++x) {
+        const int i0 = column0[x];
+        const int i1 = column1[x];
+        const float wx = weight[x];
+        const float alpha = pa[i0] + (pa[i1] - pa[i0]) * wx;
+        sa[x] = alpha;
+        sr[x] = laneClamp(pr[i0] + (pr[i1] - pr[i0]) * wx, 0.0f, alpha);
+        sg[x] = laneClamp(pg[i0] + (pg[i1] - pg[i0]) * wx, 0.0f, alpha);
+        sb[x] = laneClamp(pb[i0] + (pb[i1] - pb[i0]) * wx, 0.0f, alpha);
+    }
+}
+
 // Samples the source for output columns [first, end) of one row: the source rows around the
 // row's source position are blended vertically (contiguous, vectorised), optionally sharpened,
 // then each column takes its two neighbouring texels through the shared column table.
@@ -876,12 +895,9 @@ VEXELO_ROW_LOOPS void sourceRow(const ZoomCompositeSetup& s, float py, int first
     };
     const float w1 = fy * kInv255;
     const float w0 = (1.0f - fy) * kInv255;
-    const int* __restrict column0 = s.sourceColumn0.data();
-    const int* __restrict column1 = s.sourceColumn1.data();
-    const float* __restrict weight = s.sourceColumnWeight.data();
     // Texels the columns reach, and one more on each side for the sharpening.
-    const int lo = std::max(column0[first] - 1, 0);
-    const int hi = std::min(column1[end - 1] + 1, t.width - 1);
+    const int lo = std::max(s.sourceColumn0[first] - 1, 0);
+    const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
     KernelSourceRows& src = row.source;
     src.ensure(t.width);
     blendSourceRows(sourceRowAt(base), sourceRowAt(base + 1), w0, w1, lo, hi + 1, src.mid[0].data(),
@@ -900,39 +916,20 @@ VEXELO_ROW_LOOPS void sourceRow(const ZoomCompositeSetup& s, float py, int first
             planes[c] = src.sharp[c].data();
         }
     }
-    const float* __restrict pr = planes[0];
-    const float* __restrict pg = planes[1];
-    const float* __restrict pb = planes[2];
-    const float* __restrict pa = planes[3];
-    float* __restrict sr = row.sr.data();
-    float* __restrict sg = row.sg.data();
-    float* __restrict sb = row.sb.data();
-    float* __restrict sa = row.sa.data();
-    for (int x = first; x < end; ++x) {
-        const int i0 = column0[x];
-        const int i1 = column1[x];
-        const float wx = weight[x];
-        const float alpha = pa[i0] + (pa[i1] - pa[i0]) * wx;
-        sa[x] = alpha;
-        sr[x] = laneClamp(pr[i0] + (pr[i1] - pr[i0]) * wx, 0.0f, alpha);
-        sg[x] = laneClamp(pg[i0] + (pg[i1] - pg[i0]) * wx, 0.0f, alpha);
-        sb[x] = laneClamp(pb[i0] + (pb[i1] - pb[i0]) * wx, 0.0f, alpha);
-    }
+    resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
+                    s.sourceColumnWeight.data(), planes[0], planes[1], planes[2], planes[3],
+                    row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data());
 }
 
-// bg = content × coverage over (bg darkened by the shadow), over [first, end).
-VEXELO_ROW_LOOPS void compositeContentRow(int first, int end, float contentScale,
-                                          KernelRowScratch& row) {
-    float* __restrict r = row.r.data();
-    float* __restrict g = row.g.data();
-    float* __restrict b = row.b.data();
-    float* __restrict a = row.a.data();
-    const float* __restrict sr = row.sr.data();
-    const float* __restrict sg = row.sg.data();
-    const float* __restrict sb = row.sb.data();
-    const float* __restrict sa = row.sa.data();
-    const float* __restrict cov = row.coverage.data();
-    const float* __restrict sh = row.shadow.data();
+// bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
+// as parameters: only there does the compiler take `__restrict` at its word.
+VEXELO_ROW_LOOPS void compositeContentSpan(int first, int end, float contentScale,
+                                           float* __restrict r, float* __restrict g,
+                                           float* __restrict b, float* __restrict a,
+                                           const float* __restrict sr, const float* __restrict sg,
+                                           const float* __restrict sb, const float* __restrict sa,
+                                           const float* __restrict cov,
+                                           const float* __restrict sh) {
     for (int x = first; x < end; ++x) {
         const float c = cov[x] * contentScale;
         const float keep = (1.0f - sh[x]) * (1.0f - sa[x] * c);
@@ -942,6 +939,12 @@ VEXELO_ROW_LOOPS void compositeContentRow(int first, int end, float contentScale
         b[x] = sb[x] * c + b[x] * keep;
         a[x] = sa[x] * c + a[x] * keep + shadowAlpha;
     }
+}
+
+void compositeContentRow(int first, int end, float contentScale, KernelRowScratch& row) {
+    compositeContentSpan(first, end, contentScale, row.r.data(), row.g.data(), row.b.data(),
+                         row.a.data(), row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data(),
+                         row.coverage.data(), row.shadow.data());
 }
 
 VEXELO_ROW_LOOPS void shadowOnlyRow(int first, int end, KernelRowScratch& row) {
@@ -1349,21 +1352,13 @@ VEXELO_ROW_LOOPS void webcamMaskRow(const ZoomCompositeSetup& s, float py, int x
 }
 
 // Picture over shadow, border over both, all times the webcam's opacity, over the row.
-VEXELO_ROW_LOOPS void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, int x1,
-                                         KernelRowScratch& row) {
-    float* __restrict r = row.r.data();
-    float* __restrict g = row.g.data();
-    float* __restrict b = row.b.data();
-    float* __restrict a = row.a.data();
-    const float* __restrict pr = row.sr.data();
-    const float* __restrict pg = row.sg.data();
-    const float* __restrict pb = row.sb.data();
-    const float* __restrict pa = row.sa.data();
-    const float* __restrict cov = row.coverage.data();
-    const float* __restrict sh = row.shadow.data();
-    const float* __restrict st = row.stroke.data();
-    const KernelColor stroke = s.camStroke;
-    const float opacity = s.camOpacity;
+VEXELO_ROW_LOOPS void webcamCompositeSpan(int x0, int x1, KernelColor stroke, float opacity,
+                                          float* __restrict r, float* __restrict g,
+                                          float* __restrict b, float* __restrict a,
+                                          const float* __restrict pr, const float* __restrict pg,
+                                          const float* __restrict pb, const float* __restrict pa,
+                                          const float* __restrict cov, const float* __restrict sh,
+                                          const float* __restrict st) {
     for (int x = x0; x < x1; ++x) {
         // Picture over its shadow (black).
         const float c = cov[x];
@@ -1382,6 +1377,12 @@ VEXELO_ROW_LOOPS void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, in
         b[x] = lb * opacity + b[x] * keep;
         a[x] = la * opacity + a[x] * keep;
     }
+}
+
+void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, int x1, KernelRowScratch& row) {
+    webcamCompositeSpan(x0, x1, s.camStroke, s.camOpacity, row.r.data(), row.g.data(), row.b.data(),
+                        row.a.data(), row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data(),
+                        row.coverage.data(), row.shadow.data(), row.stroke.data());
 }
 
 void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
