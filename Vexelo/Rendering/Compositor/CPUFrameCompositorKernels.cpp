@@ -1,6 +1,7 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -199,6 +200,8 @@ KernelTransition zoomCompositeTransition(float code) {
 
 // Everything a band needs, derived once per call from the uniform block.
 struct ZoomCompositeSetup {
+    // Tells one call's cached source rows from another's.
+    std::uint64_t frameID = 0;
     int width = 0;
     int height = 0;
     TextureView source;
@@ -288,19 +291,33 @@ struct ZoomCompositeSetup {
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
 // Planar rows of the source around one output row's source position.
 struct KernelSourceRows {
-    std::array<std::vector<float>, 4> mid, up, down, sharp;
+    std::array<std::vector<float>, 4> mid, sharp;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
         if (mid[0].size() >= n) return;
-        for (auto* set : {&mid, &up, &down, &sharp}) {
+        for (auto* set : {&mid, &sharp}) {
             for (auto& v : *set) v.resize(n);
         }
     }
 };
 
+// Source rows converted to planar floats, kept while consecutive output rows of a band read
+// them: a row is converted once per band instead of once per output row that touches it.
+struct KernelSourceRowCache {
+    struct Entry {
+        std::uint64_t frame = 0;
+        int y = -1;
+        std::uint64_t lastUse = 0;
+        std::array<std::vector<float>, 4> planes;  // r, g, b, a
+    };
+    std::array<Entry, 5> entries;
+    std::uint64_t uses = 0;
+};
+
 struct KernelRowScratch {
     KernelSourceRows source;
+    KernelSourceRowCache sourceCache;
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
@@ -324,8 +341,11 @@ float wallpaperHash(float n, float seed) {
     return h - std::floor(h);
 }
 
+std::atomic<std::uint64_t> zoomCompositeCalls{0};
+
 ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u) {
     ZoomCompositeSetup s;
+    s.frameID = ++zoomCompositeCalls;
     s.width = t.output->width();
     s.height = t.output->height();
     const float W = static_cast<float>(s.width);
@@ -847,15 +867,33 @@ VEXELO_ROW_LOOPS void blendSourceRows(const std::uint8_t* __restrict row0,
     }
 }
 
-// mid + k × (mid − mean of its four neighbours), over texels [first, end), for one channel.
-// Sharpening before the horizontal resampling is exact, as both steps are linear.
-VEXELO_ROW_LOOPS void sharpenChannel(const float* __restrict mid, const float* __restrict up,
-                                     const float* __restrict down, int first, int end, int lo,
-                                     int hi, float k, float* __restrict out) {
+// One BGRA row to planar floats 0…1 over texels [first, end).
+VEXELO_ROW_LOOPS void convertSourceRow(const std::uint8_t* __restrict texels, int first, int end,
+                                       float* __restrict r, float* __restrict g,
+                                       float* __restrict b, float* __restrict a) {
     for (int i = first; i < end; ++i) {
-        const int left = i - 1 < lo ? lo : i - 1;
-        const int right = i + 1 > hi ? hi : i + 1;
-        out[i] = mid[i] + k * (mid[i] - 0.25f * (mid[left] + mid[right] + up[i] + down[i]));
+        b[i] = texels[i * 4 + 0] * kInv255;
+        g[i] = texels[i * 4 + 1] * kInv255;
+        r[i] = texels[i * 4 + 2] * kInv255;
+        a[i] = texels[i * 4 + 3] * kInv255;
+    }
+}
+
+VEXELO_ROW_LOOPS void lerpPlane(const float* __restrict p0, const float* __restrict p1, float w0,
+                                float w1, int first, int end, float* __restrict out) {
+    for (int i = first; i < end; ++i) out[i] = p0[i] * w0 + p1[i] * w1;
+}
+
+// mid + k × (mid − mean of its four neighbours) over texels [first, end) of one channel, where
+// mid is the blend w0·R0 + w1·R1 and the rows above and below blend (Rm, R0) and (R1, R2) alike.
+// Sharpening before the horizontal resampling is exact, as both steps are linear.
+VEXELO_ROW_LOOPS void sharpenPlane(const float* __restrict mid, const float* __restrict rm,
+                                   const float* __restrict r0, const float* __restrict r1,
+                                   const float* __restrict r2, float w0, float w1, int first,
+                                   int end, float k, float* __restrict out) {
+    for (int i = first; i < end; ++i) {
+        const float vertical = w0 * (rm[i] + r1[i]) + w1 * (r0[i] + r2[i]);
+        out[i] = mid[i] + k * (mid[i] - 0.25f * (mid[i - 1] + mid[i + 1] + vertical));
     }
 }
 
@@ -878,42 +916,72 @@ VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const int* __restrict 
     }
 }
 
+// The planar float row y of the source (clamped to the frame) over texels [first, end).
+const std::array<std::vector<float>, 4>& cachedSourceRow(const ZoomCompositeSetup& s, int y,
+                                                         int first, int end,
+                                                         KernelSourceRowCache& cache) {
+    const TextureView& t = s.source;
+    y = std::clamp(y, 0, t.height - 1);
+    ++cache.uses;
+    KernelSourceRowCache::Entry* oldest = &cache.entries[0];
+    for (KernelSourceRowCache::Entry& e : cache.entries) {
+        if (e.frame == s.frameID && e.y == y) {
+            e.lastUse = cache.uses;
+            return e.planes;
+        }
+        if (e.lastUse < oldest->lastUse) oldest = &e;
+    }
+    KernelSourceRowCache::Entry& e = *oldest;
+    for (auto& plane : e.planes) {
+        if (plane.size() < static_cast<std::size_t>(t.width)) {
+            plane.resize(static_cast<std::size_t>(t.width));
+        }
+    }
+    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end,
+                     e.planes[0].data(), e.planes[1].data(), e.planes[2].data(),
+                     e.planes[3].data());
+    e.frame = s.frameID;
+    e.y = y;
+    e.lastUse = cache.uses;
+    return e.planes;
+}
+
 // Samples the source for output columns [first, end) of one row: the source rows around the
-// row's source position are blended vertically (contiguous, vectorised), optionally sharpened,
+// row's source position (converted once per band) are blended vertically, optionally sharpened,
 // then each column takes its two neighbouring texels through the shared column table.
-VEXELO_ROW_LOOPS void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end,
-                                KernelRowScratch& row) {
+void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
     const float fy0 = std::floor(sy);
-    const float fy = sy - fy0;
+    const float w1 = sy - fy0;
+    const float w0 = 1.0f - w1;
     const int base = static_cast<int>(fy0);
-    const int lastRow = t.height - 1;
-    auto sourceRowAt = [&](int y) {
-        return t.data + static_cast<std::size_t>(std::clamp(y, 0, lastRow)) * t.stride;
-    };
-    const float w1 = fy * kInv255;
-    const float w0 = (1.0f - fy) * kInv255;
-    // Texels the columns reach, and one more on each side for the sharpening.
+    // Texels the columns reach, and one more on each side for the sharpening; every row of a
+    // frame reads the same columns.
     const int lo = std::max(s.sourceColumn0[first] - 1, 0);
     const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
     KernelSourceRows& src = row.source;
     src.ensure(t.width);
-    blendSourceRows(sourceRowAt(base), sourceRowAt(base + 1), w0, w1, lo, hi + 1, src.mid[0].data(),
-                    src.mid[1].data(), src.mid[2].data(), src.mid[3].data());
+    KernelSourceRowCache& cache = row.sourceCache;
+    const auto& r0 = cachedSourceRow(s, base, lo, hi + 1, cache);
+    const auto& r1 = cachedSourceRow(s, base + 1, lo, hi + 1, cache);
+    for (int c = 0; c < 4; ++c) {
+        lerpPlane(r0[c].data(), r1[c].data(), w0, w1, lo, hi + 1, src.mid[c].data());
+    }
     const float* planes[4] = {src.mid[0].data(), src.mid[1].data(), src.mid[2].data(),
                               src.mid[3].data()};
-    if (s.sharpen > 0) {
-        blendSourceRows(sourceRowAt(base - 1), sourceRowAt(base), w0, w1, lo, hi + 1,
-                        src.up[0].data(), src.up[1].data(), src.up[2].data(), src.up[3].data());
-        blendSourceRows(sourceRowAt(base + 1), sourceRowAt(base + 2), w0, w1, lo, hi + 1,
-                        src.down[0].data(), src.down[1].data(), src.down[2].data(),
-                        src.down[3].data());
+    if (s.sharpen > 0 && hi - lo >= 2) {
+        const auto& rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
+        const auto& r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
         for (int c = 0; c < 3; ++c) {
-            sharpenChannel(src.mid[c].data(), src.up[c].data(), src.down[c].data(), lo, hi + 1, lo,
-                           hi, s.sharpen, src.sharp[c].data());
-            planes[c] = src.sharp[c].data();
+            float* out = src.sharp[c].data();
+            sharpenPlane(src.mid[c].data(), rm[c].data(), r0[c].data(), r1[c].data(), r2[c].data(),
+                         w0, w1, lo + 1, hi, s.sharpen, out);
+            // The end texels have no outer neighbour: they stay as blended.
+            out[lo] = src.mid[c][lo];
+            out[hi] = src.mid[c][hi];
+            planes[c] = out;
         }
     }
     resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
