@@ -1290,21 +1290,40 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-VEXELO_ROW_LOOPS void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+// Whether any pixel of [first, end) has a non-zero alpha.
+VEXELO_ROW_LOOPS bool anyAlpha(const std::uint8_t* __restrict p, int first, int end) {
+    unsigned any = 0;
+    for (int x = first; x < end; ++x) any |= p[x * 4 + 3];
+    return any != 0;
+}
+
+VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, int end,
+                                  float* __restrict r, float* __restrict g, float* __restrict b,
+                                  float* __restrict a) {
+    for (int x = first; x < end; ++x) {
+        const float oa = p[x * 4 + 3] * kInv255;
+        const float k = 1.0f - oa;
+        b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
+        g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
+        r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
+        a[x] = oa + a[x] * k;
+    }
+}
+
+void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
     float* __restrict a = row.a.data();
     const TextureView& t = s.overlay;
     if (t.width == s.width && t.height == s.height) {
-        const std::uint8_t* __restrict p = t.data + static_cast<std::size_t>(y) * t.stride;
-        for (int x = 0; x < s.width; ++x) {
-            const float oa = p[x * 4 + 3] * kInv255;
-            const float k = 1.0f - oa;
-            b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
-            g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
-            r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
-            a[x] = oa + a[x] * k;
+        const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
+        // Overlays are mostly transparent: runs with no covered pixel are left alone.
+        constexpr int kRun = 64;
+        for (int first = 0; first < s.width; first += kRun) {
+            const int end = std::min(first + kRun, s.width);
+            if (!anyAlpha(p, first, end)) continue;
+            overlaySpan(p, first, end, r, g, b, a);
         }
         return;
     }
