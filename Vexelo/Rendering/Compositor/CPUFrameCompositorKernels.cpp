@@ -1,6 +1,7 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -12,6 +13,14 @@
 
 // Colours inside the kernels are premultiplied floats 0…1, in planar rows (one array per
 // channel) wherever a loop runs over a whole row, so that those loops vectorise.
+
+// The row loops are also built for AVX2 (twice the lanes, and gathers for the resampling); the
+// loader picks the build the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VEXELO_ROW_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXELO_ROW_LOOPS
+#endif
 
 namespace vexelo {
 
@@ -35,6 +44,18 @@ struct KernelColor {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// Value-returning min, max and clamp for the row loops: the vectoriser turns these selects into
+// vector min and max, where the reference-returning std versions leave branches behind.
+inline float laneMax(float a, float b) {
+    return a > b ? a : b;
+}
+inline float laneMin(float a, float b) {
+    return a < b ? a : b;
+}
+inline float laneClamp(float v, float lo, float hi) {
+    return laneMin(laneMax(v, lo), hi);
+}
+
 KernelColor premultiplied(const std::array<float, 4>& c) {
     const float a = std::clamp(c[3], 0.0f, 1.0f);
     return {std::clamp(c[0], 0.0f, 1.0f) * a, std::clamp(c[1], 0.0f, 1.0f) * a,
@@ -55,6 +76,11 @@ KernelColor overColor(KernelColor src, KernelColor dst) {
     const float k = 1.0f - src.a;
     return {src.r + dst.r * k, src.g + dst.g * k, src.b + dst.b * k, src.a + dst.a * k};
 }
+
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+};
 
 struct TextureView {
     const std::uint8_t* data = nullptr;
@@ -174,6 +200,8 @@ KernelTransition zoomCompositeTransition(float code) {
 
 // Everything a band needs, derived once per call from the uniform block.
 struct ZoomCompositeSetup {
+    // Tells one call's cached source rows from another's.
+    std::uint64_t frameID = 0;
     int width = 0;
     int height = 0;
     TextureView source;
@@ -248,20 +276,58 @@ struct ZoomCompositeSetup {
     bool overlayOn = false;
 
     // The source's x mapping, shared by every row of the separable path.
-    std::vector<int> sourceColumn;
+    // Left and right texel of each output column (clamped to the source) and the right one's
+    // weight.
+    // The webcam picture's columns, from output column `camColumnBase` on.
+    int camColumnBase = 0;
+    std::vector<int> camColumn0;
+    std::vector<int> camColumn1;
+    std::vector<float> camColumnWeight;
+    std::vector<int> sourceColumn0;
+    std::vector<int> sourceColumn1;
     std::vector<float> sourceColumnWeight;
 };
 
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
+// Planar rows of the source around one output row's source position.
+struct KernelSourceRows {
+    std::array<std::vector<float>, 4> mid, sharp;
+
+    void ensure(int width) {
+        const std::size_t n = static_cast<std::size_t>(width);
+        if (mid[0].size() >= n) return;
+        for (auto* set : {&mid, &sharp}) {
+            for (auto& v : *set) v.resize(n);
+        }
+    }
+};
+
+// Source rows converted to planar floats, kept while consecutive output rows of a band read
+// them: a row is converted once per band instead of once per output row that touches it.
+struct KernelSourceRowCache {
+    struct Entry {
+        std::uint64_t frame = 0;
+        int y = -1;
+        std::uint64_t lastUse = 0;
+        std::array<std::vector<float>, 4> planes;  // r, g, b, a
+    };
+    std::array<Entry, 5> entries;
+    std::uint64_t uses = 0;
+};
+
 struct KernelRowScratch {
+    KernelSourceRows source;
+    KernelSourceRowCache sourceCache;
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
-    std::vector<float> coverage, shadow;
+    std::vector<float> coverage, shadow, stroke;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
         if (r.size() >= n) return;
-        for (auto* v : {&r, &g, &b, &a, &sr, &sg, &sb, &sa, &coverage, &shadow}) v->resize(n);
+        for (auto* v : {&r, &g, &b, &a, &sr, &sg, &sb, &sa, &coverage, &shadow, &stroke}) {
+            v->resize(n);
+        }
     }
 };
 
@@ -275,8 +341,11 @@ float wallpaperHash(float n, float seed) {
     return h - std::floor(h);
 }
 
+std::atomic<std::uint64_t> zoomCompositeCalls{0};
+
 ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u) {
     ZoomCompositeSetup s;
+    s.frameID = ++zoomCompositeCalls;
     s.width = t.output->width();
     s.height = t.output->height();
     const float W = static_cast<float>(s.width);
@@ -473,17 +542,39 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.cropB = std::clamp(u.webcamCrop[3], 0.0f, 1.0f - s.cropT);
         if (s.camW < 0.5f || s.camH < 0.5f) s.webcamOn = false;
     }
+    if (s.webcamOn) {
+        const int first = std::clamp(static_cast<int>(std::floor(s.camX)), 0, s.width);
+        const int end = std::clamp(static_cast<int>(std::ceil(s.camX + s.camW)), 0, s.width);
+        s.camColumnBase = first;
+        const float visibleW = 1.0f - s.cropL - s.cropR;
+        const float tw = static_cast<float>(s.webcam.width);
+        const int maxX = s.webcam.width - 1;
+        for (int x = first; x < end; ++x) {
+            const float u = s.cropL + (static_cast<float>(x) + 0.5f - s.camX) / s.camW * visibleW;
+            const float sx = u * tw - 0.5f;
+            const float fx0 = std::floor(sx);
+            const int c = static_cast<int>(fx0);
+            s.camColumn0.push_back(std::clamp(c, 0, maxX));
+            s.camColumn1.push_back(std::clamp(c + 1, 0, maxX));
+            s.camColumnWeight.push_back(sx - fx0);
+        }
+    }
     s.overlayOn = u.overlayEnabled > 0.5f && s.overlay;
 
     if (s.rowSeparable && s.source) {
-        s.sourceColumn.resize(static_cast<std::size_t>(s.width));
-        s.sourceColumnWeight.resize(static_cast<std::size_t>(s.width));
+        const std::size_t n = static_cast<std::size_t>(s.width);
+        s.sourceColumn0.resize(n);
+        s.sourceColumn1.resize(n);
+        s.sourceColumnWeight.resize(n);
         const float sw = static_cast<float>(s.source.width);
+        const int maxX = s.source.width - 1;
         for (int x = 0; x < s.width; ++x) {
             const float nx = (static_cast<float>(x) + 0.5f - s.contentX) / s.contentW;
             const float sx = (s.zoomX + nx * s.zoomW) * sw - 0.5f;
             const float fx0 = std::floor(sx);
-            s.sourceColumn[x] = static_cast<int>(fx0);
+            const int c = static_cast<int>(fx0);
+            s.sourceColumn0[x] = std::clamp(c, 0, maxX);
+            s.sourceColumn1[x] = std::clamp(c + 1, 0, maxX);
             s.sourceColumnWeight[x] = sx - fx0;
         }
     }
@@ -492,31 +583,31 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
 
 // ---- Background -------------------------------------------------------------------------
 
-void gradientRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                  KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
     float* __restrict a = row.a.data();
     float* __restrict t = row.coverage.data();
-    const int n = s.width;
     const float W = static_cast<float>(s.width);
     const float H = static_cast<float>(s.height);
     if (s.radial) {
         const float dy = py - s.radialCY * H;
         const float inv = 1.0f / s.radialReach;
         const float cx = s.radialCX * W;
-        for (int x = 0; x < n; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - cx;
             t[x] = std::sqrt(dx * dx + dy * dy) * inv;
         }
         if (s.radialInverted) {
-            for (int x = 0; x < n; ++x) t[x] = 1.0f - t[x];
+            for (int x = x0; x < x1; ++x) t[x] = 1.0f - t[x];
         }
     } else {
         const float ky = (py / H - 0.5f) * s.gradientVY;
         const float kx = s.gradientVX / W;
         const float inv = 1.0f / s.gradientSpan;
-        for (int x = 0; x < n; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float along = (static_cast<float>(x) + 0.5f) * kx - 0.5f * s.gradientVX + ky;
             t[x] = 0.5f + along * inv;
         }
@@ -524,14 +615,14 @@ void gradientRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
     if (s.backgroundMode == 3) {
         // The animated gradient runs the stops back and forth as the phase turns.
         const float phase = s.animationPhase * 2.0f;
-        for (int x = 0; x < n; ++x) {
+        for (int x = x0; x < x1; ++x) {
             float v = t[x] + phase;
             v = v - 2.0f * std::floor(v * 0.5f);
             t[x] = v > 1.0f ? 2.0f - v : v;
         }
     }
     const KernelColor c0 = s.stops[0];
-    for (int x = 0; x < n; ++x) {
+    for (int x = x0; x < x1; ++x) {
         r[x] = c0.r;
         g[x] = c0.g;
         b[x] = c0.b;
@@ -544,8 +635,8 @@ void gradientRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
         const float invSpan = 1.0f / span;
         const KernelColor d{s.stops[i + 1].r - s.stops[i].r, s.stops[i + 1].g - s.stops[i].g,
                             s.stops[i + 1].b - s.stops[i].b, s.stops[i + 1].a - s.stops[i].a};
-        for (int x = 0; x < n; ++x) {
-            const float w = std::clamp((t[x] - p0) * invSpan, 0.0f, 1.0f);
+        for (int x = x0; x < x1; ++x) {
+            const float w = laneClamp((t[x] - p0) * invSpan, 0.0f, 1.0f);
             r[x] += d.r * w;
             g[x] += d.g * w;
             b[x] += d.b * w;
@@ -554,18 +645,18 @@ void gradientRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
     }
 }
 
-void wallpaperRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void wallpaperRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                   KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
     float* __restrict a = row.a.data();
     float* __restrict total = row.coverage.data();
-    const int n = s.width;
     const float scale = static_cast<float>(std::min(s.width, s.height));
     // Larger soft fields for the mesh and ripple styles, tighter ones for shapes and bands.
     const float softness = (s.wallpaperStyle == 1 || s.wallpaperStyle == 6) ? 0.35f : 0.22f;
     const float k = 1.0f / (softness * softness * scale * scale);
-    for (int x = 0; x < n; ++x) {
+    for (int x = x0; x < x1; ++x) {
         r[x] = g[x] = b[x] = a[x] = 0;
         total[x] = 1e-4f;
     }
@@ -573,7 +664,7 @@ void wallpaperRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) 
         const float cx = s.wallpaperCentres[i * 2];
         const float dy = py - s.wallpaperCentres[i * 2 + 1];
         const KernelColor c = s.wallpaperColors[i];
-        for (int x = 0; x < n; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - cx;
             const float w = 1.0f / (1.0f + (dx * dx + dy * dy) * k);
             const float w2 = w * w;
@@ -584,7 +675,7 @@ void wallpaperRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) 
             total[x] += w2;
         }
     }
-    for (int x = 0; x < n; ++x) {
+    for (int x = x0; x < x1; ++x) {
         const float inv = 1.0f / total[x];
         r[x] *= inv;
         g[x] *= inv;
@@ -593,7 +684,8 @@ void wallpaperRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) 
     }
 }
 
-void imageRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x1,
+                               KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -601,7 +693,7 @@ void imageRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const TextureView& t = s.background;
     if (t.width == s.width && t.height == s.height && s.backgroundBlurPx < 0.5f) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
-        for (int x = 0; x < s.width; ++x) {
+        for (int x = x0; x < x1; ++x) {
             b[x] = p[x * 4 + 0] * kInv255;
             g[x] = p[x * 4 + 1] * kInv255;
             r[x] = p[x * 4 + 2] * kInv255;
@@ -613,7 +705,7 @@ void imageRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float ky = static_cast<float>(t.height) / static_cast<float>(s.height);
     const float sy = (static_cast<float>(y) + 0.5f) * ky;
     if (s.backgroundBlurPx < 0.5f) {
-        for (int x = 0; x < s.width; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const KernelColor c = bilinearAt(t, (static_cast<float>(x) + 0.5f) * kx, sy);
             r[x] = c.r;
             g[x] = c.g;
@@ -626,7 +718,7 @@ void imageRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     // for a backdrop that is meant to be out of focus.
     const float radius = s.backgroundBlurPx;
     constexpr int kTaps = 8;
-    for (int x = 0; x < s.width; ++x) {
+    for (int x = x0; x < x1; ++x) {
         const float cx = (static_cast<float>(x) + 0.5f) * kx;
         KernelColor sum = bilinearAt(t, cx, sy);
         for (int i = 0; i < kTaps; ++i) {
@@ -648,30 +740,30 @@ void imageRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-void backgroundRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+void backgroundRow(const ZoomCompositeSetup& s, int y, int x0, int x1, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     if (s.wallpaperStyle != 0) {
-        wallpaperRow(s, py, row);
+        wallpaperRow(s, py, x0, x1, row);
         return;
     }
     switch (s.backgroundMode) {
         case 1:
         case 3:
-            gradientRow(s, py, row);
+            gradientRow(s, py, x0, x1, row);
             return;
         case 2:
             if (s.backgroundImage) {
-                imageRow(s, y, row);
+                imageRow(s, y, x0, x1, row);
                 return;
             }
             break;
         default:
             break;
     }
-    std::fill_n(row.r.data(), s.width, s.solid.r);
-    std::fill_n(row.g.data(), s.width, s.solid.g);
-    std::fill_n(row.b.data(), s.width, s.solid.b);
-    std::fill_n(row.a.data(), s.width, s.solid.a);
+    std::fill(row.r.data() + x0, row.r.data() + x1, s.solid.r);
+    std::fill(row.g.data() + x0, row.g.data() + x1, s.solid.g);
+    std::fill(row.b.data() + x0, row.b.data() + x1, s.solid.b);
+    std::fill(row.a.data() + x0, row.a.data() + x1, s.solid.a);
 }
 
 // ---- Content ----------------------------------------------------------------------------
@@ -725,10 +817,10 @@ float shadowAt(const ZoomCompositeSetup& s, float px, float py) {
 }
 
 // Coverage and shadow of the content for a whole row (no tilt): vectorised.
-void contentMaskRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void contentMaskRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                     KernelRowScratch& row) {
     float* __restrict cov = row.coverage.data();
     float* __restrict sh = row.shadow.data();
-    const int n = s.width;
     const float halfW = s.contentW * 0.5f;
     const float halfH = s.contentH * 0.5f;
     const float cx = s.contentX + halfW;
@@ -736,103 +828,176 @@ void contentMaskRow(const ZoomCompositeSetup& s, float py, KernelRowScratch& row
     const float radius = s.contentRadius;
     {
         const float qy = std::fabs(py - cy) - (halfH - radius);
-        const float oy = std::max(qy, 0.0f);
-        for (int x = 0; x < n; ++x) {
+        const float oy = laneMax(qy, 0.0f);
+        for (int x = x0; x < x1; ++x) {
             const float qx = std::fabs(static_cast<float>(x) + 0.5f - cx) - (halfW - radius);
-            const float ox = std::max(qx, 0.0f);
-            const float d =
-                std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
-            cov[x] = std::clamp(0.5f - d, 0.0f, 1.0f);
+            const float ox = laneMax(qx, 0.0f);
+            const float d = std::sqrt(ox * ox + oy * oy) + laneMin(laneMax(qx, qy), 0.0f) - radius;
+            cov[x] = laneClamp(0.5f - d, 0.0f, 1.0f);
         }
     }
     if (s.shadow) {
         const float qy = std::fabs(py - s.shadowOffsetY - cy) - (halfH - radius);
-        const float oy = std::max(qy, 0.0f);
-        const float inv = 1.0f / std::max(s.shadowRadius, 1.0f);
+        const float oy = laneMax(qy, 0.0f);
+        const float inv = 1.0f / laneMax(s.shadowRadius, 1.0f);
         const float opacity = s.shadowOpacity;
-        for (int x = 0; x < n; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float qx =
                 std::fabs(static_cast<float>(x) + 0.5f - s.shadowOffsetX - cx) - (halfW - radius);
-            const float ox = std::max(qx, 0.0f);
-            const float d =
-                std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
-            const float t = std::clamp(0.5f - d * inv, 0.0f, 1.0f);
+            const float ox = laneMax(qx, 0.0f);
+            const float d = std::sqrt(ox * ox + oy * oy) + laneMin(laneMax(qx, qy), 0.0f) - radius;
+            const float t = laneClamp(0.5f - d * inv, 0.0f, 1.0f);
             sh[x] = opacity * t * t * (3.0f - 2.0f * t);
         }
     } else {
-        std::fill_n(sh, n, 0.0f);
+        std::fill(sh + x0, sh + x1, 0.0f);
     }
 }
 
-// Samples the source for one row through the column table: the two source rows are blended
-// vertically, then each output column takes its two neighbouring texels.
+// Two source rows blended with fixed weights into planar floats over texels [first, end).
+VEXELO_ROW_LOOPS void blendSourceRows(const std::uint8_t* __restrict row0,
+                                      const std::uint8_t* __restrict row1, float w0, float w1,
+                                      int first, int end, float* __restrict r, float* __restrict g,
+                                      float* __restrict b, float* __restrict a) {
+    for (int i = first; i < end; ++i) {
+        b[i] = row0[i * 4 + 0] * w0 + row1[i * 4 + 0] * w1;
+        g[i] = row0[i * 4 + 1] * w0 + row1[i * 4 + 1] * w1;
+        r[i] = row0[i * 4 + 2] * w0 + row1[i * 4 + 2] * w1;
+        a[i] = row0[i * 4 + 3] * w0 + row1[i * 4 + 3] * w1;
+    }
+}
+
+// One BGRA row to planar floats 0…1 over texels [first, end).
+VEXELO_ROW_LOOPS void convertSourceRow(const std::uint8_t* __restrict texels, int first, int end,
+                                       float* __restrict r, float* __restrict g,
+                                       float* __restrict b, float* __restrict a) {
+    for (int i = first; i < end; ++i) {
+        b[i] = texels[i * 4 + 0] * kInv255;
+        g[i] = texels[i * 4 + 1] * kInv255;
+        r[i] = texels[i * 4 + 2] * kInv255;
+        a[i] = texels[i * 4 + 3] * kInv255;
+    }
+}
+
+VEXELO_ROW_LOOPS void lerpPlane(const float* __restrict p0, const float* __restrict p1, float w0,
+                                float w1, int first, int end, float* __restrict out) {
+    for (int i = first; i < end; ++i) out[i] = p0[i] * w0 + p1[i] * w1;
+}
+
+// mid + k × (mid − mean of its four neighbours) over texels [first, end) of one channel, where
+// mid is the blend w0·R0 + w1·R1 and the rows above and below blend (Rm, R0) and (R1, R2) alike.
+// Sharpening before the horizontal resampling is exact, as both steps are linear.
+VEXELO_ROW_LOOPS void sharpenPlane(const float* __restrict mid, const float* __restrict rm,
+                                   const float* __restrict r0, const float* __restrict r1,
+                                   const float* __restrict r2, float w0, float w1, int first,
+                                   int end, float k, float* __restrict out) {
+    for (int i = first; i < end; ++i) {
+        const float vertical = w0 * (rm[i] + r1[i]) + w1 * (r0[i] + r2[i]);
+        out[i] = mid[i] + k * (mid[i] - 0.25f * (mid[i - 1] + mid[i + 1] + vertical));
+    }
+}
+
+// Each output column from its two texels of the planar source row; colours stay within alpha.
+VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const int* __restrict column0,
+                                      const int* __restrict column1, const float* __restrict weight,
+                                      const float* __restrict pr, const float* __restrict pg,
+                                      const float* __restrict pb, const float* __restrict pa,
+                                      float* __restrict sr, float* __restrict sg,
+                                      float* __restrict sb, float* __restrict sa) {
+    for (int x = first; x < end; ++x) {
+        const int i0 = column0[x];
+        const int i1 = column1[x];
+        const float wx = weight[x];
+        const float alpha = pa[i0] + (pa[i1] - pa[i0]) * wx;
+        sa[x] = alpha;
+        sr[x] = laneClamp(pr[i0] + (pr[i1] - pr[i0]) * wx, 0.0f, alpha);
+        sg[x] = laneClamp(pg[i0] + (pg[i1] - pg[i0]) * wx, 0.0f, alpha);
+        sb[x] = laneClamp(pb[i0] + (pb[i1] - pb[i0]) * wx, 0.0f, alpha);
+    }
+}
+
+// The planar float row y of the source (clamped to the frame) over texels [first, end).
+const std::array<std::vector<float>, 4>& cachedSourceRow(const ZoomCompositeSetup& s, int y,
+                                                         int first, int end,
+                                                         KernelSourceRowCache& cache) {
+    const TextureView& t = s.source;
+    y = std::clamp(y, 0, t.height - 1);
+    ++cache.uses;
+    KernelSourceRowCache::Entry* oldest = &cache.entries[0];
+    for (KernelSourceRowCache::Entry& e : cache.entries) {
+        if (e.frame == s.frameID && e.y == y) {
+            e.lastUse = cache.uses;
+            return e.planes;
+        }
+        if (e.lastUse < oldest->lastUse) oldest = &e;
+    }
+    KernelSourceRowCache::Entry& e = *oldest;
+    for (auto& plane : e.planes) {
+        if (plane.size() < static_cast<std::size_t>(t.width)) {
+            plane.resize(static_cast<std::size_t>(t.width));
+        }
+    }
+    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end,
+                     e.planes[0].data(), e.planes[1].data(), e.planes[2].data(),
+                     e.planes[3].data());
+    e.frame = s.frameID;
+    e.y = y;
+    e.lastUse = cache.uses;
+    return e.planes;
+}
+
+// Samples the source for output columns [first, end) of one row: the source rows around the
+// row's source position (converted once per band) are blended vertically, optionally sharpened,
+// then each column takes its two neighbouring texels through the shared column table.
 void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
     const float fy0 = std::floor(sy);
-    const float fy = sy - fy0;
-    const int y0 = std::clamp(static_cast<int>(fy0), 0, t.height - 1);
-    const int y1 = std::clamp(static_cast<int>(fy0) + 1, 0, t.height - 1);
-    const std::uint8_t* row0 = t.data + static_cast<std::size_t>(y0) * t.stride;
-    const std::uint8_t* row1 = t.data + static_cast<std::size_t>(y1) * t.stride;
-    const int maxX = t.width - 1;
-    const int* __restrict column = s.sourceColumn.data();
-    const float* __restrict weight = s.sourceColumnWeight.data();
-    float* __restrict sr = row.sr.data();
-    float* __restrict sg = row.sg.data();
-    float* __restrict sb = row.sb.data();
-    float* __restrict sa = row.sa.data();
-    const float wy1 = fy * kInv255;
-    const float wy0 = (1.0f - fy) * kInv255;
-    for (int x = first; x < end; ++x) {
-        const int x0 = std::clamp(column[x], 0, maxX) * 4;
-        const int x1 = std::clamp(column[x] + 1, 0, maxX) * 4;
-        const float wx1 = weight[x];
-        const float wx0 = 1.0f - wx1;
-        const float w00 = wx0 * wy0, w10 = wx1 * wy0, w01 = wx0 * wy1, w11 = wx1 * wy1;
-        sb[x] = row0[x0] * w00 + row0[x1] * w10 + row1[x0] * w01 + row1[x1] * w11;
-        sg[x] = row0[x0 + 1] * w00 + row0[x1 + 1] * w10 + row1[x0 + 1] * w01 + row1[x1 + 1] * w11;
-        sr[x] = row0[x0 + 2] * w00 + row0[x1 + 2] * w10 + row1[x0 + 2] * w01 + row1[x1 + 2] * w11;
-        sa[x] = row0[x0 + 3] * w00 + row0[x1 + 3] * w10 + row1[x0 + 3] * w01 + row1[x1 + 3] * w11;
+    const float w1 = sy - fy0;
+    const float w0 = 1.0f - w1;
+    const int base = static_cast<int>(fy0);
+    // Texels the columns reach, and one more on each side for the sharpening; every row of a
+    // frame reads the same columns.
+    const int lo = std::max(s.sourceColumn0[first] - 1, 0);
+    const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
+    KernelSourceRows& src = row.source;
+    src.ensure(t.width);
+    KernelSourceRowCache& cache = row.sourceCache;
+    const auto& r0 = cachedSourceRow(s, base, lo, hi + 1, cache);
+    const auto& r1 = cachedSourceRow(s, base + 1, lo, hi + 1, cache);
+    for (int c = 0; c < 4; ++c) {
+        lerpPlane(r0[c].data(), r1[c].data(), w0, w1, lo, hi + 1, src.mid[c].data());
     }
-    if (s.sharpen > 0) {
-        // The neighbours one source texel away, from the nearest rows and columns.
-        const int ym = std::clamp(static_cast<int>(std::lround(sy)) - 1, 0, t.height - 1);
-        const int yp = std::clamp(static_cast<int>(std::lround(sy)) + 1, 0, t.height - 1);
-        const std::uint8_t* rowUp = t.data + static_cast<std::size_t>(ym) * t.stride;
-        const std::uint8_t* rowDown = t.data + static_cast<std::size_t>(yp) * t.stride;
-        const float k = s.sharpen;
-        const float q = 0.25f * kInv255;
-        for (int x = first; x < end; ++x) {
-            const int xc = std::clamp(column[x] + (weight[x] >= 0.5f ? 1 : 0), 0, maxX);
-            const int xl = std::max(xc - 1, 0) * 4;
-            const int xr = std::min(xc + 1, maxX) * 4;
-            const int xm = xc * 4;
-            const std::uint8_t* mid = y0 == y1 || fy < 0.5f ? row0 : row1;
-            const float nb = (mid[xl] + mid[xr] + rowUp[xm] + rowDown[xm]) * q;
-            const float ng = (mid[xl + 1] + mid[xr + 1] + rowUp[xm + 1] + rowDown[xm + 1]) * q;
-            const float nr = (mid[xl + 2] + mid[xr + 2] + rowUp[xm + 2] + rowDown[xm + 2]) * q;
-            const float alpha = sa[x];
-            sb[x] = std::clamp(sb[x] + k * (sb[x] - nb), 0.0f, alpha);
-            sg[x] = std::clamp(sg[x] + k * (sg[x] - ng), 0.0f, alpha);
-            sr[x] = std::clamp(sr[x] + k * (sr[x] - nr), 0.0f, alpha);
+    const float* planes[4] = {src.mid[0].data(), src.mid[1].data(), src.mid[2].data(),
+                              src.mid[3].data()};
+    if (s.sharpen > 0 && hi - lo >= 2) {
+        const auto& rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
+        const auto& r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
+        for (int c = 0; c < 3; ++c) {
+            float* out = src.sharp[c].data();
+            sharpenPlane(src.mid[c].data(), rm[c].data(), r0[c].data(), r1[c].data(), r2[c].data(),
+                         w0, w1, lo + 1, hi, s.sharpen, out);
+            // The end texels have no outer neighbour: they stay as blended.
+            out[lo] = src.mid[c][lo];
+            out[hi] = src.mid[c][hi];
+            planes[c] = out;
         }
     }
+    resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
+                    s.sourceColumnWeight.data(), planes[0], planes[1], planes[2], planes[3],
+                    row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data());
 }
 
-// bg = content × coverage over (bg darkened by the shadow), over [first, end).
-void compositeContentRow(int first, int end, float contentScale, KernelRowScratch& row) {
-    float* __restrict r = row.r.data();
-    float* __restrict g = row.g.data();
-    float* __restrict b = row.b.data();
-    float* __restrict a = row.a.data();
-    const float* __restrict sr = row.sr.data();
-    const float* __restrict sg = row.sg.data();
-    const float* __restrict sb = row.sb.data();
-    const float* __restrict sa = row.sa.data();
-    const float* __restrict cov = row.coverage.data();
-    const float* __restrict sh = row.shadow.data();
+// bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
+// as parameters: only there does the compiler take `__restrict` at its word.
+VEXELO_ROW_LOOPS void compositeContentSpan(int first, int end, float contentScale,
+                                           float* __restrict r, float* __restrict g,
+                                           float* __restrict b, float* __restrict a,
+                                           const float* __restrict sr, const float* __restrict sg,
+                                           const float* __restrict sb, const float* __restrict sa,
+                                           const float* __restrict cov,
+                                           const float* __restrict sh) {
     for (int x = first; x < end; ++x) {
         const float c = cov[x] * contentScale;
         const float keep = (1.0f - sh[x]) * (1.0f - sa[x] * c);
@@ -844,7 +1009,13 @@ void compositeContentRow(int first, int end, float contentScale, KernelRowScratc
     }
 }
 
-void shadowOnlyRow(int first, int end, KernelRowScratch& row) {
+void compositeContentRow(int first, int end, float contentScale, KernelRowScratch& row) {
+    compositeContentSpan(first, end, contentScale, row.r.data(), row.g.data(), row.b.data(),
+                         row.a.data(), row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data(),
+                         row.coverage.data(), row.shadow.data());
+}
+
+VEXELO_ROW_LOOPS void shadowOnlyRow(int first, int end, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
     float* __restrict b = row.b.data();
@@ -998,29 +1169,74 @@ void generalContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row
     }
 }
 
-void separableContentRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
-    const float py = static_cast<float>(y) + 0.5f;
-    const bool inShadowRows = s.shadow && py > s.contentY + s.shadowOffsetY - s.shadowRadius - 1 &&
-                              py < s.contentY + s.contentH + s.shadowOffsetY + s.shadowRadius + 1;
-    const bool inContentRows = py > s.contentY - 1 && py < s.contentY + s.contentH + 1;
-    if (!inShadowRows && !inContentRows) return;
-    contentMaskRow(s, py, row);
-    float fade = 1.0f;
-    if (s.transition == KernelTransition::dissolve && !s.hasSourceB) fade = 1.0f - s.dip;
-    if (s.shadow && fade < 1.0f) {
-        for (int x = 0; x < s.width; ++x) row.shadow[x] *= fade;
+// Which columns of a row the content reaches, and whether the row meets the content or its
+// shadow at all.
+struct SeparableRowGeometry {
+    bool inContentRows = false;
+    bool inShadowRows = false;
+    int first = 0;
+    int end = 0;
+    float fade = 1;
+};
+
+SeparableRowGeometry separableRowGeometry(const ZoomCompositeSetup& s, float py) {
+    SeparableRowGeometry g;
+    g.inShadowRows = s.shadow && py > s.contentY + s.shadowOffsetY - s.shadowRadius - 1 &&
+                     py < s.contentY + s.contentH + s.shadowOffsetY + s.shadowRadius + 1;
+    g.inContentRows = py > s.contentY - 1 && py < s.contentY + s.contentH + 1;
+    g.first = std::clamp(static_cast<int>(std::floor(s.contentX)) - 1, 0, s.width);
+    g.end = std::clamp(static_cast<int>(std::ceil(s.contentX + s.contentW)) + 1, 0, s.width);
+    if (g.first >= g.end) g.inContentRows = false;
+    if (s.transition == KernelTransition::dissolve && !s.hasSourceB) g.fade = 1.0f - s.dip;
+    return g;
+}
+
+// The columns of a row that the sampled content covers completely and opaquely: nothing under
+// them shows, so neither the background nor the shadow is computed there.
+RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
+                          const KernelRowScratch& row) {
+    if (!g.inContentRows || g.fade < 1.0f) return {};
+    const float top = s.contentY + 1;
+    const float bottom = s.contentY + s.contentH - 1;
+    if (py < top || py > bottom) return {};
+    // Rows that cross a rounded corner keep the whole corner out of the span.
+    const bool cornerRows =
+        py < s.contentY + s.contentRadius + 1 || py > s.contentY + s.contentH - s.contentRadius - 1;
+    const float inset = cornerRows ? s.contentRadius + 1 : 1.0f;
+    const int first = std::max(g.first, static_cast<int>(std::ceil(s.contentX + inset)));
+    const int end = std::min(g.end, static_cast<int>(std::floor(s.contentX + s.contentW - inset)));
+    if (first >= end) return {};
+    float alpha = 1;
+    const float* __restrict sa = row.sa.data();
+    for (int x = first; x < end; ++x) alpha = laneMin(alpha, sa[x]);
+    if (alpha < 254.5f / 255.0f) return {};
+    return {first, end};
+}
+
+// Content and shadow over the background for columns [part.first, part.end) of a row.
+void separableContentPart(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
+                          RowSpan part, KernelRowScratch& row) {
+    if (!g.inShadowRows && !g.inContentRows) return;
+    contentMaskRow(s, py, part.first, part.end, row);
+    if (s.shadow && g.fade < 1.0f) {
+        for (int x = part.first; x < part.end; ++x) row.shadow[x] *= g.fade;
     }
-    const int first = std::clamp(static_cast<int>(std::floor(s.contentX)) - 1, 0, s.width);
-    const int end =
-        std::clamp(static_cast<int>(std::ceil(s.contentX + s.contentW)) + 1, 0, s.width);
-    if (!inContentRows || first >= end) {
-        shadowOnlyRow(0, s.width, row);
+    if (!g.inContentRows) {
+        shadowOnlyRow(part.first, part.end, row);
         return;
     }
-    shadowOnlyRow(0, first, row);
-    shadowOnlyRow(end, s.width, row);
-    sourceRow(s, py, first, end, row);
-    compositeContentRow(first, end, fade, row);
+    const int first = std::clamp(g.first, part.first, part.end);
+    const int end = std::clamp(g.end, part.first, part.end);
+    shadowOnlyRow(part.first, first, row);
+    shadowOnlyRow(end, part.end, row);
+    compositeContentRow(first, end, g.fade, row);
+}
+
+void copySourceSpan(RowSpan span, KernelRowScratch& row) {
+    std::copy(row.sr.data() + span.first, row.sr.data() + span.end, row.r.data() + span.first);
+    std::copy(row.sg.data() + span.first, row.sg.data() + span.end, row.g.data() + span.first);
+    std::copy(row.sb.data() + span.first, row.sb.data() + span.end, row.b.data() + span.first);
+    std::copy(row.sa.data() + span.first, row.sa.data() + span.end, row.a.data() + span.first);
 }
 
 // ---- Pointer, overlay, webcam -----------------------------------------------------------
@@ -1074,6 +1290,26 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
+// Whether any pixel of [first, end) has a non-zero alpha.
+VEXELO_ROW_LOOPS bool anyAlpha(const std::uint8_t* __restrict p, int first, int end) {
+    unsigned any = 0;
+    for (int x = first; x < end; ++x) any |= p[x * 4 + 3];
+    return any != 0;
+}
+
+VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, int end,
+                                  float* __restrict r, float* __restrict g, float* __restrict b,
+                                  float* __restrict a) {
+    for (int x = first; x < end; ++x) {
+        const float oa = p[x * 4 + 3] * kInv255;
+        const float k = 1.0f - oa;
+        b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
+        g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
+        r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
+        a[x] = oa + a[x] * k;
+    }
+}
+
 void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
@@ -1081,14 +1317,13 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     float* __restrict a = row.a.data();
     const TextureView& t = s.overlay;
     if (t.width == s.width && t.height == s.height) {
-        const std::uint8_t* __restrict p = t.data + static_cast<std::size_t>(y) * t.stride;
-        for (int x = 0; x < s.width; ++x) {
-            const float oa = p[x * 4 + 3] * kInv255;
-            const float k = 1.0f - oa;
-            b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
-            g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
-            r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
-            a[x] = oa + a[x] * k;
+        const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
+        // Overlays are mostly transparent: runs with no covered pixel are left alone.
+        constexpr int kRun = 64;
+        for (int first = 0; first < s.width; first += kRun) {
+            const int end = std::min(first + kRun, s.width);
+            if (!anyAlpha(p, first, end)) continue;
+            overlaySpan(p, first, end, r, g, b, a);
         }
         return;
     }
@@ -1105,7 +1340,8 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+// The webcam one pixel at a time; used when the shadow follows the picture's alpha.
+void webcamRowGeneral(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad =
         s.camShadow
@@ -1161,6 +1397,136 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
+// Shape, border and shadow of the webcam for columns [x0, x1) of a row (vectorised).
+VEXELO_ROW_LOOPS void webcamMaskRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
+                                    KernelRowScratch& row) {
+    float* __restrict cov = row.coverage.data();
+    float* __restrict sh = row.shadow.data();
+    float* __restrict st = row.stroke.data();
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    const float cx = s.camX + halfW;
+    const float cy = s.camY + halfH;
+    const float radius = s.camRadius;
+    const float qy = std::fabs(py - cy) - (halfH - radius);
+    const float oy = laneMax(qy, 0.0f);
+    const float strokeWidth = s.camStrokeWidth;
+    for (int x = x0; x < x1; ++x) {
+        const float qx = std::fabs(static_cast<float>(x) + 0.5f - cx) - (halfW - radius);
+        const float ox = laneMax(qx, 0.0f);
+        const float d = std::sqrt(ox * ox + oy * oy) + laneMin(laneMax(qx, qy), 0.0f) - radius;
+        const float c = laneClamp(0.5f - d, 0.0f, 1.0f);
+        cov[x] = c;
+        st[x] = strokeWidth > 0 ? laneClamp(d + strokeWidth + 0.5f, 0.0f, 1.0f) * c : 0.0f;
+    }
+    if (s.camShadow) {
+        const float sqy = std::fabs(py - s.camShadowY - cy) - (halfH - radius);
+        const float soy = laneMax(sqy, 0.0f);
+        const float inv = 1.0f / laneMax(s.camShadowRadius, 1.0f);
+        const float opacity = s.camShadowOpacity;
+        for (int x = x0; x < x1; ++x) {
+            const float qx =
+                std::fabs(static_cast<float>(x) + 0.5f - s.camShadowX - cx) - (halfW - radius);
+            const float ox = laneMax(qx, 0.0f);
+            const float d =
+                std::sqrt(ox * ox + soy * soy) + laneMin(laneMax(qx, sqy), 0.0f) - radius;
+            const float t = laneClamp(0.5f - d * inv, 0.0f, 1.0f);
+            sh[x] = opacity * t * t * (3.0f - 2.0f * t);
+        }
+    } else {
+        std::fill(sh + x0, sh + x1, 0.0f);
+    }
+}
+
+// Picture over shadow, border over both, all times the webcam's opacity, over the row.
+VEXELO_ROW_LOOPS void webcamCompositeSpan(int x0, int x1, KernelColor stroke, float opacity,
+                                          float* __restrict r, float* __restrict g,
+                                          float* __restrict b, float* __restrict a,
+                                          const float* __restrict pr, const float* __restrict pg,
+                                          const float* __restrict pb, const float* __restrict pa,
+                                          const float* __restrict cov, const float* __restrict sh,
+                                          const float* __restrict st) {
+    for (int x = x0; x < x1; ++x) {
+        // Picture over its shadow (black).
+        const float c = cov[x];
+        float lr = pr[x] * c, lg = pg[x] * c, lb = pb[x] * c;
+        float la = pa[x] * c + sh[x] * (1.0f - pa[x] * c);
+        // The border over the picture.
+        const float sa = stroke.a * st[x];
+        const float keepUnderStroke = 1.0f - sa;
+        lr = stroke.r * st[x] + lr * keepUnderStroke;
+        lg = stroke.g * st[x] + lg * keepUnderStroke;
+        lb = stroke.b * st[x] + lb * keepUnderStroke;
+        la = sa + la * keepUnderStroke;
+        const float keep = 1.0f - la * opacity;
+        r[x] = lr * opacity + r[x] * keep;
+        g[x] = lg * opacity + g[x] * keep;
+        b[x] = lb * opacity + b[x] * keep;
+        a[x] = la * opacity + a[x] * keep;
+    }
+}
+
+void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, int x1, KernelRowScratch& row) {
+    webcamCompositeSpan(x0, x1, s.camStroke, s.camOpacity, row.r.data(), row.g.data(), row.b.data(),
+                        row.a.data(), row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data(),
+                        row.coverage.data(), row.shadow.data(), row.stroke.data());
+}
+
+void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    if (s.camAlphaShadow) {
+        webcamRowGeneral(s, y, row);
+        return;
+    }
+    const float py = static_cast<float>(y) + 0.5f;
+    const float pad =
+        s.camShadow
+            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
+            : 2.0f;
+    if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
+    const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
+    if (x0 >= x1) return;
+    webcamMaskRow(s, py, x0, x1, row);
+    // The camera picture for the rectangle's columns; nothing elsewhere.
+    std::fill(row.sr.data() + x0, row.sr.data() + x1, 0.0f);
+    std::fill(row.sg.data() + x0, row.sg.data() + x1, 0.0f);
+    std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
+    std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
+    const int columns = static_cast<int>(s.camColumn0.size());
+    const int first = std::max(x0, s.camColumnBase);
+    const int end = std::min(x1, s.camColumnBase + columns);
+    if (py >= s.camY && py < s.camY + s.camH && first < end) {
+        const TextureView& t = s.webcam;
+        const float visibleH = 1.0f - s.cropT - s.cropB;
+        const float v = s.cropT + (py - s.camY) / s.camH * visibleH;
+        const float sy = v * static_cast<float>(t.height) - 0.5f;
+        const float fy0 = std::floor(sy);
+        const float fy = sy - fy0;
+        const int base = static_cast<int>(fy0);
+        auto cameraRow = [&](int yy) {
+            return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
+        };
+        KernelSourceRows& cam = row.source;
+        cam.ensure(t.width);
+        const int lo = s.camColumn0[first - s.camColumnBase];
+        const int hi = s.camColumn1[end - 1 - s.camColumnBase];
+        blendSourceRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255,
+                        lo, hi + 1, cam.mid[0].data(), cam.mid[1].data(), cam.mid[2].data(),
+                        cam.mid[3].data());
+        for (int x = first; x < end; ++x) {
+            const int k = x - s.camColumnBase;
+            const int i0 = s.camColumn0[k];
+            const int i1 = s.camColumn1[k];
+            const float w = s.camColumnWeight[k];
+            row.sr[x] = cam.mid[0][i0] + (cam.mid[0][i1] - cam.mid[0][i0]) * w;
+            row.sg[x] = cam.mid[1][i0] + (cam.mid[1][i1] - cam.mid[1][i0]) * w;
+            row.sb[x] = cam.mid[2][i0] + (cam.mid[2][i1] - cam.mid[2][i0]) * w;
+            row.sa[x] = cam.mid[3][i0] + (cam.mid[3][i1] - cam.mid[3][i0]) * w;
+        }
+    }
+    webcamCompositeRow(s, x0, x1, row);
+}
+
 // ---- Finishing ---------------------------------------------------------------------------
 
 void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
@@ -1190,17 +1556,18 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-void storeRow(std::uint8_t* __restrict out, int width, const KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
+                               const KernelRowScratch& row) {
     const float* __restrict r = row.r.data();
     const float* __restrict g = row.g.data();
     const float* __restrict b = row.b.data();
     const float* __restrict a = row.a.data();
     for (int x = 0; x < width; ++x) {
-        const float av = std::clamp(a[x], 0.0f, 1.0f);
+        const float av = laneClamp(a[x], 0.0f, 1.0f);
         // Premultiplied: no channel may exceed alpha.
-        out[x * 4 + 0] = static_cast<std::uint8_t>(std::clamp(b[x], 0.0f, av) * 255.0f + 0.5f);
-        out[x * 4 + 1] = static_cast<std::uint8_t>(std::clamp(g[x], 0.0f, av) * 255.0f + 0.5f);
-        out[x * 4 + 2] = static_cast<std::uint8_t>(std::clamp(r[x], 0.0f, av) * 255.0f + 0.5f);
+        out[x * 4 + 0] = static_cast<std::uint8_t>(laneClamp(b[x], 0.0f, av) * 255.0f + 0.5f);
+        out[x * 4 + 1] = static_cast<std::uint8_t>(laneClamp(g[x], 0.0f, av) * 255.0f + 0.5f);
+        out[x * 4 + 2] = static_cast<std::uint8_t>(laneClamp(r[x], 0.0f, av) * 255.0f + 0.5f);
         out[x * 4 + 3] = static_cast<std::uint8_t>(av * 255.0f + 0.5f);
     }
 }
@@ -1208,14 +1575,25 @@ void storeRow(std::uint8_t* __restrict out, int width, const KernelRowScratch& r
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
+    const bool content = s.drawContent && s.source;
     for (int y = firstRow; y < endRow; ++y) {
-        backgroundRow(s, y, row);
-        if (s.drawContent && s.source) {
-            if (s.rowSeparable) {
-                separableContentRow(s, y, row);
-            } else {
-                generalContentRow(s, y, row);
+        const float py = static_cast<float>(y) + 0.5f;
+        if (content && s.rowSeparable) {
+            const SeparableRowGeometry g = separableRowGeometry(s, py);
+            RowSpan opaque;
+            if (g.inContentRows) {
+                sourceRow(s, py, g.first, g.end, row);
+                opaque = opaqueContentSpan(s, py, g, row);
             }
+            for (RowSpan part : {RowSpan{0, opaque.first}, RowSpan{opaque.end, s.width}}) {
+                if (part.first >= part.end) continue;
+                backgroundRow(s, y, part.first, part.end, row);
+                separableContentPart(s, py, g, part, row);
+            }
+            if (opaque.first < opaque.end) copySourceSpan(opaque, row);
+        } else {
+            backgroundRow(s, y, 0, s.width, row);
+            if (content) generalContentRow(s, y, row);
         }
         if (s.cursorVisible) cursorRow(s, y, row);
         if (s.overlayOn) overlayRow(s, y, row);

@@ -288,30 +288,54 @@ TEST_F(FrameCompositorRender, PunchShiftMovesTheContent) {
 }
 
 TEST_F(FrameCompositorRender, BandsDoNotChangeThePicture) {
-    FrameCompositorConfig c = greyBackground();
-    c.sourceContentRect = {0.1, 0.05, 0.8, 0.8};
-    c.sourceCornerRadius = 5;
-    c.sourceShadowRadius = 6;
-    c.sourceShadowOpacity = 0.5f;
-    c.sharpenAmount = 0.5f;
-    c.backgroundMode = 1;
-    c.backgroundGradientType = 1;
-    c.backgroundGradientRadialCenter = {0.3f, 0.4f};
-    c.backgroundGradientStopCount = 3;
-    c.backgroundGradientStop0 = {1, 0, 0, 1};
-    c.backgroundGradientStop1 = {0, 1, 0, 1};
-    c.backgroundGradientStop2 = {0, 0, 1, 1};
-    c.backgroundGradientStopPositions = {0, 0.5f, 1, 1};
-    c.punch3D = punch3DProjection(c.sourceContentRect, {kW, kH}, 10, -20, 3, 0.9, 600, 0);
+    FrameCompositorConfig flat = greyBackground();
+    flat.sourceContentRect = {0.1, 0.05, 0.8, 0.8};
+    flat.sourceCornerRadius = 5;
+    flat.sourceShadowRadius = 6;
+    flat.sourceShadowOpacity = 0.5f;
+    flat.sharpenAmount = 0.5f;
+    flat.backgroundMode = 1;
+    flat.backgroundGradientType = 1;
+    flat.backgroundGradientRadialCenter = {0.3f, 0.4f};
+    flat.backgroundGradientStopCount = 3;
+    flat.backgroundGradientStop0 = {1, 0, 0, 1};
+    flat.backgroundGradientStop1 = {0, 1, 0, 1};
+    flat.backgroundGradientStop2 = {0, 0, 1, 1};
+    flat.backgroundGradientStopPositions = {0, 0.5f, 1, 1};
+    flat.webcamRect = CanvasRect{40, 4, 16, 12};
+    flat.webcamOpacity = 0.9f;
+    flat.webcamShadowEnabled = true;
+    flat.webcamShadowRadius = 3;
+    flat.webcamShadowOpacity = 0.5f;
+    FrameCompositorConfig tilted = flat;
+    tilted.punch3D = punch3DProjection(flat.sourceContentRect, {kW, kH}, 10, -20, 3, 0.9, 600, 0);
+    const PixelBuffer camera = quadrantSource();
     FrameCompositor single(1);
     FrameCompositor many(5);
-    PixelBuffer a(kW, kH);
-    PixelBuffer b(kW, kH);
-    single.render(a, source, nullptr, nullptr, nullptr, nullptr, c);
-    many.render(b, source, nullptr, nullptr, nullptr, nullptr, c);
-    for (int y = 0; y < kH; ++y) {
-        ASSERT_EQ(std::memcmp(a.row(y), b.row(y), kW * 4), 0) << "row " << y;
+    for (const FrameCompositorConfig& c : {flat, tilted}) {
+        PixelBuffer a(kW, kH);
+        PixelBuffer b(kW, kH);
+        single.render(a, source, nullptr, nullptr, &camera, nullptr, c);
+        many.render(b, source, nullptr, nullptr, &camera, nullptr, c);
+        for (int y = 0; y < kH; ++y) {
+            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), kW * 4), 0) << "row " << y;
+        }
     }
+}
+
+TEST_F(FrameCompositorRender, NextFrameInTheSameBufferIsReadAfresh) {
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {0, 0, 1, 1};
+    c.sharpenAmount = 0.12f;
+    source = solidFrame(16, 8, kRed);
+    render(c);
+    EXPECT_EQ(at(32, 18), kRed);
+    // A decoder writes the next frame into the buffer it used before.
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) setPixel(source, x, y, kBlue);
+    }
+    render(c);
+    EXPECT_EQ(at(32, 18), kBlue);
 }
 
 TEST_F(FrameCompositorRender, MissingPicturesAreErrors) {
