@@ -61,6 +61,15 @@ PeakLimiterGain::PeakLimiterGain(double sampleRate)
 void PeakLimiterGain::pushPeak(float peak) {
     // Peaks not above the new one can never be a window's maximum again.
     while (m_tail != m_head && m_ring[(m_tail - 1) & m_mask].peak <= peak) --m_tail;
+    if (m_tail - m_head == m_ring.size()) {
+        // More peaks ahead than the look-ahead needs: make room rather than overwrite.
+        std::vector<Entry> larger(m_ring.size() * 2);
+        for (std::size_t i = m_head; i != m_tail; ++i) larger[i - m_head] = m_ring[i & m_mask];
+        m_tail -= m_head;
+        m_head = 0;
+        m_ring.swap(larger);
+        m_mask = m_ring.size() - 1;
+    }
     m_ring[m_tail & m_mask] = {m_pushed, peak};
     ++m_tail;
     ++m_pushed;

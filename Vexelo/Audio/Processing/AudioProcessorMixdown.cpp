@@ -299,23 +299,24 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
 
     std::vector<float> interleaved(static_cast<std::size_t>(kMixBlockFrames) * 2);
     AudioChannelSet block(2);
-    AudioChannel waitingLeft, waitingRight;
+    // Frames wait for the peaks of the look-ahead after them before their gain is known.
+    std::vector<float> waiting;
+    std::size_t waitingHead = 0;
     std::vector<float> output;
     std::int64_t pushed = 0, written = 0;
-    auto emit = [&](std::int64_t count) {
-        output.resize(static_cast<std::size_t>(count) * 2);
-        for (std::int64_t k = 0; k < count; ++k) {
-            const float g = limiter.nextGain();
-            const auto i = static_cast<std::size_t>(k);
-            output[2 * i] = std::clamp(waitingLeft[i] * g, -AudioProcessor::limiterCeiling,
-                                       AudioProcessor::limiterCeiling);
-            output[2 * i + 1] = std::clamp(waitingRight[i] * g, -AudioProcessor::limiterCeiling,
-                                           AudioProcessor::limiterCeiling);
-        }
-        writer.append(output.data(), static_cast<std::uint64_t>(count));
-        waitingLeft.erase(waitingLeft.begin(), waitingLeft.begin() + count);
-        waitingRight.erase(waitingRight.begin(), waitingRight.begin() + count);
-        written += count;
+    auto limitNext = [&] {
+        const float g = limiter.nextGain();
+        for (int c = 0; c < 2; ++c)
+            output.push_back(std::clamp(waiting[waitingHead++] * g, -AudioProcessor::limiterCeiling,
+                                        AudioProcessor::limiterCeiling));
+    };
+    auto flush = [&] {
+        const auto frames = static_cast<std::int64_t>(output.size() / 2);
+        writer.append(output.data(), static_cast<std::uint64_t>(frames));
+        output.clear();
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(waitingHead));
+        waitingHead = 0;
+        written += frames;
     };
     for (std::int64_t start = 0; start < mix.frames; start += kMixBlockFrames) {
         throwIfCancelled(mix.token);
@@ -337,15 +338,16 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
             const float l = block[0][static_cast<std::size_t>(k)];
             const float r = block[1][static_cast<std::size_t>(k)];
             limiter.pushPeak(std::max(std::fabs(l), std::fabs(r)));
-            waitingLeft.push_back(l);
-            waitingRight.push_back(r);
+            waiting.push_back(l);
+            waiting.push_back(r);
+            if (++pushed > lookAhead) limitNext();
         }
-        pushed += count;
-        if (pushed - lookAhead - written > 0) emit(pushed - lookAhead - written);
+        flush();
         mix.progress.report(0.75 + static_cast<double>(written) / static_cast<double>(mix.frames) * 0.25);
     }
     throwIfCancelled(mix.token);
-    emit(pushed - written);
+    while (written + static_cast<std::int64_t>(output.size() / 2) < pushed) limitNext();
+    flush();
     writer.commit();
 }
 

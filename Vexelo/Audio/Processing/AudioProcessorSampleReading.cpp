@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kReadBlockFrames = 16384;
 constexpr std::size_t kReserveSlack = 4096;
+// A span far beyond the file's end must not reserve its size up front; past this the channels
+// grow as they fill.
+constexpr std::size_t kLargestReservation = std::size_t{1} << 24;
 
 void reportReadProgress(const AudioProgress& progress, double value) {
     if (progress) progress(value);
@@ -30,7 +33,7 @@ AudioChannelSet readSamples(const AudioAssetTrack& track, AudioTimeRange range, 
     if (!reader.start()) return channels;
     const std::int64_t expected = reader.requestedFrames();
     for (AudioChannel& channel : channels)
-        channel.reserve(static_cast<std::size_t>(expected) + kReserveSlack);
+        channel.reserve(std::min(static_cast<std::size_t>(expected) + kReserveSlack, kLargestReservation));
     std::vector<float> block;
     std::int64_t framesRead = 0;
     for (;;) {
