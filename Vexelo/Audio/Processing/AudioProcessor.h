@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vexelo {
 
+class AudioSampleBufferReader;
 class ExportCancellationToken;
+struct AudioWaveformData;
 struct SoundCue;
 struct TimelineAudioSettings;
 struct TimelineProject;
@@ -131,6 +134,17 @@ void mixBackgroundMusic(const AudioChannelSet& music, AudioChannelSet& mix, std:
 void mixSoundCues(const std::vector<SoundCue>& cues, AudioChannelSet& mix,
                   const TimelineProject& project, int channelCount,
                   const ExportCancellationToken* token, double sampleRate);
+
+// --- Waveforms
+
+// A reader of the track as interleaved 16-bit samples at its own rate and channel count. Throws
+// MediaFileError when the file cannot be opened or has no such audio track.
+std::unique_ptr<AudioSampleBufferReader> openWaveformReader(const AudioAssetTrack& track);
+// The track's peaks, one per (track rate ÷ peaksPerSecond, truncated) frames; a bucket length of
+// 0 makes every frame its own peak. Throws std::invalid_argument unless peaksPerSecond is finite
+// and above 0, and MediaFileError as openWaveformReader; a track that cannot be decoded gives no
+// peaks and duration 0.
+AudioWaveformData extractWaveform(const AudioAssetTrack& track, double peaksPerSecond);
 
 // --- Mixdown
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 
 namespace vexelo {

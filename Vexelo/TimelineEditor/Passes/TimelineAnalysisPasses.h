@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 

@@ -20,7 +20,7 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
