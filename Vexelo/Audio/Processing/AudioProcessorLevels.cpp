@@ -10,10 +10,9 @@ namespace vexelo {
 namespace {
 
 // The two K-weighting stages at 48 kHz.
-constexpr AudioBiquadCoefficients kKWeightingShelf{1.5351249f, -2.6916962f, 1.1983929f,
-                                                   -1.6906593f, 0.7324808f};
-constexpr AudioBiquadCoefficients kKWeightingHighPass{1.0f, -2.0f, 1.0f, -1.9900475f,
-                                                      0.99007225f};
+constexpr AudioBiquadCoefficients kKWeightingShelf{1.5351249f, -2.6916962f, 1.1983929f, -1.6906593f,
+                                                   0.7324808f};
+constexpr AudioBiquadCoefficients kKWeightingHighPass{1.0f, -2.0f, 1.0f, -1.9900475f, 0.99007225f};
 constexpr float kAudibleMagnitude = 0.00001f;
 
 }  // namespace
@@ -52,8 +51,7 @@ float LoudnessMeter::gain(double targetLUFS) const {
 PeakLimiterGain::PeakLimiterGain(double sampleRate)
     : m_lookAhead(std::max<std::int64_t>(1, static_cast<std::int64_t>(0.005 * sampleRate))),
       m_release(std::exp(-1.0f / static_cast<float>(sampleRate * 0.12))) {
-    const std::size_t capacity =
-        std::bit_ceil(static_cast<std::size_t>(m_lookAhead) + 2);
+    const std::size_t capacity = std::bit_ceil(static_cast<std::size_t>(m_lookAhead) + 2);
     m_ring.resize(capacity);
     m_mask = capacity - 1;
 }
@@ -79,7 +77,8 @@ float PeakLimiterGain::nextGain() {
     const std::int64_t u = m_produced++;
     while (m_tail != m_head && m_ring[m_head & m_mask].index < u) ++m_head;
     const float e = m_tail != m_head ? m_ring[m_head & m_mask].peak : 0.0f;
-    const float target = e > AudioProcessor::limiterCeiling ? AudioProcessor::limiterCeiling / e : 1.0f;
+    const float target =
+        e > AudioProcessor::limiterCeiling ? AudioProcessor::limiterCeiling / e : 1.0f;
     m_gain = m_gain > target ? target : m_gain * m_release + (1 - m_release);
     return m_gain;
 }

@@ -124,8 +124,8 @@ std::optional<AudioAssetTrack> clipSource(MixdownContext& mix, const TimelineTra
 }
 
 // Adds frames [first, first + count) of one or two planar channels to the spool.
-void addToSpool(AudioSampleSpool& spool, std::int64_t first, std::int64_t count,
-                const float* left, const float* right, std::vector<float>& scratch) {
+void addToSpool(AudioSampleSpool& spool, std::int64_t first, std::int64_t count, const float* left,
+                const float* right, std::vector<float>& scratch) {
     if (count <= 0) return;
     scratch.resize(static_cast<std::size_t>(count) * 2);
     spool.read(first, count, scratch.data());
@@ -142,26 +142,29 @@ void placeClip(MixdownContext& mix, const TimelineTrack& track,
                AudioSampleSpool& trackSpool) {
     const double in = mix.project.inPoint;
     const double out = mix.project.outPoint;
-    if (!(clip.end > in && clip.start < out && std::min(out, clip.end) - std::max(in, clip.start) > 0.0001))
+    if (!(clip.end > in && clip.start < out &&
+          std::min(out, clip.end) - std::max(in, clip.start) > 0.0001))
         return;
     const double duration = clip.end - clip.start >= 0.0001 ? clip.end - clip.start : 0.0001;
     const double span = std::max(0.0, clip.sourceEnd - clip.sourceStart);
-    const double src0 = clip.sourceStart + span * (std::max(in, clip.start) - clip.start) / duration;
+    const double src0 =
+        clip.sourceStart + span * (std::max(in, clip.start) - clip.start) / duration;
     const double src1 = clip.sourceStart + span * (std::min(out, clip.end) - clip.start) / duration;
     if (!(src1 - src0 > 0.0001)) return;
     const std::optional<AudioAssetTrack> source = clipSource(mix, track, clip);
     if (!source) return;
 
     const int channels = settings.stereoMode == AudioStereoMode::mono ? 1 : 2;
-    AudioRangeReader reader(
-        *source, {onMediaTimescale(src0), onMediaTimescale(std::max(0.0, src1 - src0))},
-        AudioRangeReader::Ending::padWithSilence);
+    AudioRangeReader reader(*source,
+                            {onMediaTimescale(src0), onMediaTimescale(std::max(0.0, src1 - src0))},
+                            AudioRangeReader::Ending::padWithSilence);
     if (!reader.start()) return;
     const std::int64_t inputCount = reader.requestedFrames();
     if (inputCount == 0) return;
-    const std::int64_t outLength =
-        std::max<std::int64_t>(1, std::llround((std::min(out, clip.end) - std::max(clip.start, in)) * kMixRate));
-    const std::int64_t offset = std::max<std::int64_t>(0, std::llround((std::max(clip.start, in) - in) * kMixRate));
+    const std::int64_t outLength = std::max<std::int64_t>(
+        1, std::llround((std::min(out, clip.end) - std::max(clip.start, in)) * kMixRate));
+    const std::int64_t offset =
+        std::max<std::int64_t>(0, std::llround((std::max(clip.start, in) - in) * kMixRate));
 
     std::vector<VoiceChainStream> chains;
     std::vector<LinearResamplerStream> resamplers;
@@ -180,7 +183,8 @@ void placeClip(MixdownContext& mix, const TimelineTrack& track,
             if (last)
                 chains[static_cast<std::size_t>(c)].finish(cleaned);
             else
-                chains[static_cast<std::size_t>(c)].process(channel.data(), channel.size(), cleaned);
+                chains[static_cast<std::size_t>(c)].process(channel.data(), channel.size(),
+                                                            cleaned);
             placed[static_cast<std::size_t>(c)].clear();
             resamplers[static_cast<std::size_t>(c)].process(cleaned.data(), cleaned.size(),
                                                             placed[static_cast<std::size_t>(c)]);
@@ -193,9 +197,10 @@ void placeClip(MixdownContext& mix, const TimelineTrack& track,
         const float* right = placed[channels > 1 ? 1 : 0].data();
         addToSpool(trackSpool, first, count, left, right, scratch);
         placedFrames += made;
-        mix.progress.report((static_cast<double>(mix.clipsDone) +
-                             std::min(1.0, static_cast<double>(placedFrames) / static_cast<double>(outLength))) /
-                            static_cast<double>(mix.clipsTotal) * 0.65);
+        mix.progress.report(
+            (static_cast<double>(mix.clipsDone) +
+             std::min(1.0, static_cast<double>(placedFrames) / static_cast<double>(outLength))) /
+            static_cast<double>(mix.clipsTotal) * 0.65);
     };
     for (;;) {
         throwIfCancelled(mix.token);
@@ -220,15 +225,17 @@ void mixTrack(MixdownContext& mix, const TimelineTrack& track, AudioSampleSpool&
     for (const TimelineTrackClip& clip : mix.project.trackClips)
         if (clip.trackID == track.id) clips.push_back(&clip);
     if (clips.empty()) return;
-    std::stable_sort(clips.begin(), clips.end(),
-                     [](const TimelineTrackClip* a, const TimelineTrackClip* b) { return a->start < b->start; });
+    std::stable_sort(
+        clips.begin(), clips.end(),
+        [](const TimelineTrackClip* a, const TimelineTrackClip* b) { return a->start < b->start; });
 
     trackSpool.clear();
     for (const TimelineTrackClip* clip : clips) {
         throwIfCancelled(mix.token);
         placeClip(mix, track, settings, *clip, trackSpool);
         ++mix.clipsDone;
-        mix.progress.report(static_cast<double>(mix.clipsDone) / static_cast<double>(mix.clipsTotal) * 0.65);
+        mix.progress.report(static_cast<double>(mix.clipsDone) /
+                            static_cast<double>(mix.clipsTotal) * 0.65);
     }
 
     std::vector<float> interleaved(static_cast<std::size_t>(kMixBlockFrames) * 2);
@@ -242,7 +249,8 @@ void mixTrack(MixdownContext& mix, const TimelineTrack& track, AudioSampleSpool&
             trackSpool.read(start, count, interleaved.data());
             for (int c = 0; c < 2; ++c) {
                 for (std::int64_t k = 0; k < count; ++k)
-                    planar[static_cast<std::size_t>(k)] = interleaved[static_cast<std::size_t>(2 * k + c)];
+                    planar[static_cast<std::size_t>(k)] =
+                        interleaved[static_cast<std::size_t>(2 * k + c)];
                 meter.add(c, planar.data(), static_cast<std::size_t>(count));
             }
         }
@@ -325,8 +333,10 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
         if (mixHasAudio) {
             mixSpool.read(start, count, interleaved.data());
             for (std::int64_t k = 0; k < count; ++k) {
-                block[0][static_cast<std::size_t>(k)] = interleaved[static_cast<std::size_t>(2 * k)];
-                block[1][static_cast<std::size_t>(k)] = interleaved[static_cast<std::size_t>(2 * k + 1)];
+                block[0][static_cast<std::size_t>(k)] =
+                    interleaved[static_cast<std::size_t>(2 * k)];
+                block[1][static_cast<std::size_t>(k)] =
+                    interleaved[static_cast<std::size_t>(2 * k + 1)];
             }
         }
         if (!music.empty()) addLoopedMusic(music, block, start, mix.frames);
@@ -343,7 +353,8 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
             if (++pushed > lookAhead) limitNext();
         }
         flush();
-        mix.progress.report(0.75 + static_cast<double>(written) / static_cast<double>(mix.frames) * 0.25);
+        mix.progress.report(0.75 +
+                            static_cast<double>(written) / static_cast<double>(mix.frames) * 0.25);
     }
     throwIfCancelled(mix.token);
     while (written + static_cast<std::int64_t>(output.size() / 2) < pushed) limitNext();
@@ -416,8 +427,9 @@ std::filesystem::path renderMixdown(const TimelineProject& project,
     bool anyOwnMedia = false;
     std::int64_t audioClips = 0;
     for (const TimelineTrackClip& clip : project.trackClips) {
-        const bool onAudioTrack = std::any_of(audioTracks.begin(), audioTracks.end(),
-                                              [&](const TimelineTrack* t) { return t->id == clip.trackID; });
+        const bool onAudioTrack =
+            std::any_of(audioTracks.begin(), audioTracks.end(),
+                        [&](const TimelineTrack* t) { return t->id == clip.trackID; });
         if (!onAudioTrack) continue;
         ++audioClips;
         anyOwnMedia = anyOwnMedia || hasOwnMediaClip(clip, audioTracks);
@@ -443,9 +455,8 @@ std::filesystem::path renderMixdown(const TimelineProject& project,
     AudioChannelSet music;
     if (musicURL) {
         music = loadBackgroundMusic(
-            *musicURL, project.backgroundMusicSelection.volume, token, [&](double p) {
-                mix.progress.report(p > 0 ? 0.65 + std::min(1.0, p) * 0.1 : 0.65);
-            });
+            *musicURL, project.backgroundMusicSelection.volume, token,
+            [&](double p) { mix.progress.report(p > 0 ? 0.65 + std::min(1.0, p) * 0.1 : 0.65); });
         throwIfCancelled(token);
     }
     CueSoundCache cueSounds(2, token);

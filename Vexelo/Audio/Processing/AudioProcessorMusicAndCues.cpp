@@ -64,7 +64,8 @@ const AudioChannelSet* CueSoundCache::sound(const std::string& soundID) {
         std::optional<AudioChannelSet> decoded;
         const SoundEffectsCatalog& catalog = SoundEffectsCatalog::shared();
         if (const std::optional<SoundEffectTrack> track = catalog.track(soundID)) {
-            if (const std::optional<std::filesystem::path> file = SoundEffectsCatalog::fileURL(*track)) {
+            if (const std::optional<std::filesystem::path> file =
+                    SoundEffectsCatalog::fileURL(*track)) {
                 const MediaFileInfo info = probeMediaFile(*file);
                 if (info.audioStreamCount > 0) {
                     const AudioChannelSet read = AudioProcessor::readSamples(

@@ -33,7 +33,8 @@ AudioChannelSet readSamples(const AudioAssetTrack& track, AudioTimeRange range, 
     if (!reader.start()) return channels;
     const std::int64_t expected = reader.requestedFrames();
     for (AudioChannel& channel : channels)
-        channel.reserve(std::min(static_cast<std::size_t>(expected) + kReserveSlack, kLargestReservation));
+        channel.reserve(
+            std::min(static_cast<std::size_t>(expected) + kReserveSlack, kLargestReservation));
     std::vector<float> block;
     std::int64_t framesRead = 0;
     for (;;) {
@@ -42,10 +43,11 @@ AudioChannelSet readSamples(const AudioAssetTrack& track, AudioTimeRange range, 
         if (frames == 0) break;
         appendConverted(block.data(), frames, reader.channels(), channels);
         framesRead += static_cast<std::int64_t>(frames);
-        reportReadProgress(progress,
-                           std::min(1.0, static_cast<double>(framesRead) /
-                                             static_cast<double>(std::max<std::int64_t>(
-                                                 1, expected + static_cast<std::int64_t>(kReserveSlack)))));
+        reportReadProgress(
+            progress,
+            std::min(1.0, static_cast<double>(framesRead) /
+                              static_cast<double>(std::max<std::int64_t>(
+                                  1, expected + static_cast<std::int64_t>(kReserveSlack)))));
     }
     reportReadProgress(progress, 1);
     return channels;
@@ -107,8 +109,7 @@ AudioChannel resample(const AudioChannel& channel, std::int64_t targetCount,
     AudioChannel out(static_cast<std::size_t>(n));
     const std::int64_t stride = n / 200 > 262144 ? n / 200 : 262144;
     for (std::int64_t i = 0; i < n; ++i) {
-        if (progress && i % stride == 0)
-            progress(static_cast<double>(i) / static_cast<double>(n));
+        if (progress && i % stride == 0) progress(static_cast<double>(i) / static_cast<double>(n));
         std::int64_t i0 = 0, i1 = 0;
         float frac = 0;
         LinearResamplerStream::position(i, m, n, i0, i1, frac);
@@ -127,7 +128,8 @@ AudioChannelSet fitChannels(const AudioChannelSet& channels, int count, std::int
             result[i] = channels[i];
         else if (!channels.empty())
             result[i] = channels[0];
-        if (!keepLengths) result[i].resize(static_cast<std::size_t>(std::max<std::int64_t>(0, length)), 0.0f);
+        if (!keepLengths)
+            result[i].resize(static_cast<std::size_t>(std::max<std::int64_t>(0, length)), 0.0f);
     }
     return result;
 }
@@ -146,9 +148,7 @@ void LinearResamplerStream::process(const float* samples, std::size_t count,
     const std::int64_t base = m_consumed;
     const std::int64_t end = base + static_cast<std::int64_t>(count);
     // Samples at `base - 1` come from the previous block.
-    auto at = [&](std::int64_t index) {
-        return index < base ? m_last : samples[index - base];
-    };
+    auto at = [&](std::int64_t index) { return index < base ? m_last : samples[index - base]; };
     while (m_produced < m_n) {
         float value = 0;
         if (m_m == m_n) {

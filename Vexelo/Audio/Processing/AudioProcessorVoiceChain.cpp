@@ -66,7 +66,8 @@ AudioBiquadCoefficients AudioBiquadCoefficients::peaking(double frequency, doubl
 }
 
 NoiseReductionStage::NoiseReductionStage(float amount)
-    : m_processor(std::make_unique<RNNoiseProcessor>()), m_amount(amount),
+    : m_processor(std::make_unique<RNNoiseProcessor>()),
+      m_amount(amount),
       m_frame(RNNoiseProcessor::frameSize) {
     m_held.reserve(RNNoiseProcessor::frameSize);
 }
@@ -129,7 +130,8 @@ void DeEsserStage::process(float* samples, std::size_t count) {
 
 CompressorStage::CompressorStage(double amount)
     : m_threshold(0.2f - 0.15f * static_cast<float>(amount)),
-      m_ratio(6 * static_cast<float>(amount) + 2), m_makeUp(1 + 0.2f * static_cast<float>(amount)) {}
+      m_ratio(6 * static_cast<float>(amount) + 2),
+      m_makeUp(1 + 0.2f * static_cast<float>(amount)) {}
 
 void CompressorStage::process(float* samples, std::size_t count) {
     // Fixed for 48000 Hz: 5 ms attack, 100 ms release.
@@ -163,9 +165,8 @@ VoiceChainStream::VoiceChainStream(const TimelineAudioSettings& settings, double
     if (settings.deEssEnabled)
         m_deEsser = std::make_unique<DeEsserStage>(sampleRate, settings.deEssAmount);
     if (settings.eqEnabled) {
-        const double bands[3][2] = {{200, settings.eqLowGain},
-                                    {1000, settings.eqMidGain},
-                                    {4000, settings.eqHighGain}};
+        const double bands[3][2] = {
+            {200, settings.eqLowGain}, {1000, settings.eqMidGain}, {4000, settings.eqHighGain}};
         for (const auto& band : bands)
             if (!(std::fabs(band[1]) <= 0.1))
                 m_equaliser.emplace_back(

@@ -68,8 +68,7 @@ AudioRangeReader::AudioRangeReader(const AudioAssetTrack& track, AudioTimeRange 
     const std::vector<int> streams = m_state->input->audioStreams();
     if (track.audioTrackIndex >= streams.size())
         throw MediaFileError(fmt::format("“{}” has no audio track {}.",
-                                         m_state->input->displayName(),
-                                         track.audioTrackIndex + 1));
+                                         m_state->input->displayName(), track.audioTrackIndex + 1));
     m_state->stream = streams[track.audioTrackIndex];
     m_first = framesAt(range.start);
     m_requested = framesAt(range.duration);
@@ -100,9 +99,8 @@ bool AudioRangeReader::start() {
             static_cast<int>(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const double seekTo = static_cast<double>(m_first) / kReaderRate - kSeekPreRoll;
     if (seekTo > 0) {
-        const std::int64_t timestamp =
-            av_rescale_q(static_cast<std::int64_t>(seekTo * AV_TIME_BASE), AV_TIME_BASE_Q,
-                         stream->time_base);
+        const std::int64_t timestamp = av_rescale_q(
+            static_cast<std::int64_t>(seekTo * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
         // A file that cannot seek is read from its start; the frames before the span are dropped.
         if (av_seek_frame(context, s.stream, timestamp, AVSEEK_FLAG_BACKWARD) >= 0)
             avcodec_flush_buffers(s.codec);
@@ -114,13 +112,14 @@ void AudioRangeReader::deliver(const float* samples, std::int64_t frames, std::i
     State& s = *m_state;
     const int channels = s.outputChannels;
     const std::int64_t end = m_first + m_requested;
-    const std::int64_t next = m_first + m_delivered + static_cast<std::int64_t>(
-                                                          (s.pending.size() - s.pendingRead) /
-                                                          static_cast<std::size_t>(channels));
+    const std::int64_t next = m_first + m_delivered +
+                              static_cast<std::int64_t>((s.pending.size() - s.pendingRead) /
+                                                        static_cast<std::size_t>(channels));
     // A first frame that starts after the span's start leaves silence before it.
     if (position > next) {
         const std::int64_t gap = std::min(position, end) - next;
-        if (gap > 0) s.pending.insert(s.pending.end(), static_cast<std::size_t>(gap * channels), 0.0f);
+        if (gap > 0)
+            s.pending.insert(s.pending.end(), static_cast<std::size_t>(gap * channels), 0.0f);
     }
     const std::int64_t from = std::max(position, next);
     const std::int64_t to = std::min(position + frames, end);
@@ -172,11 +171,11 @@ bool AudioRangeReader::decodeMore() {
             s.converted.resize(static_cast<std::size_t>(std::max(0, capacity)) *
                                static_cast<std::size_t>(s.outputChannels));
             auto* out = reinterpret_cast<std::uint8_t*>(s.converted.data());
-            const int made = capacity <= 0 ? 0
-                                           : swr_convert(s.converter, &out, capacity,
-                                                         const_cast<const std::uint8_t**>(
-                                                             frame->extended_data),
-                                                         frame->nb_samples);
+            const int made =
+                capacity <= 0 ? 0
+                              : swr_convert(s.converter, &out, capacity,
+                                            const_cast<const std::uint8_t**>(frame->extended_data),
+                                            frame->nb_samples);
             av_frame_unref(frame);
             if (made < 0) {
                 s.finished = true;
@@ -238,8 +237,8 @@ std::size_t AudioRangeReader::read(std::vector<float>& block, std::size_t maxFra
     const auto channels = static_cast<std::size_t>(s.outputChannels);
     const std::int64_t remaining = m_requested - m_delivered;
     if (remaining <= 0) return 0;
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(maxFrames)));
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(remaining, static_cast<std::int64_t>(maxFrames)));
     while ((s.pending.size() - s.pendingRead) / channels < wanted) {
         if (!decodeMore() && s.finished) break;
         // Once the decoder has passed the span, nothing more belongs to it.
@@ -256,7 +255,8 @@ std::size_t AudioRangeReader::read(std::vector<float>& block, std::size_t maxFra
     s.pendingRead += frames * channels;
     // Drops what was handed out once it outweighs what waits, so the buffer stays small.
     if (s.pendingRead > 0 && s.pendingRead * 2 >= s.pending.size()) {
-        s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(s.pendingRead));
+        s.pending.erase(s.pending.begin(),
+                        s.pending.begin() + static_cast<std::ptrdiff_t>(s.pendingRead));
         s.pendingRead = 0;
     }
     m_delivered += static_cast<std::int64_t>(frames);

@@ -15,8 +15,8 @@ namespace {
 
 [[noreturn]] void failSpool(const char* what) {
     throw AudioProcessorError::processingFailed(std::string("Could not ") + what +
-                                                " the mix's working file: " +
-                                                std::strerror(errno) + ".");
+                                                " the mix's working file: " + std::strerror(errno) +
+                                                ".");
 }
 
 }  // namespace
@@ -37,14 +37,16 @@ AudioSampleSpool::AudioSampleSpool(const std::filesystem::path& folder, int chan
 }
 
 void AudioSampleSpool::clear() {
-    const auto bytes = static_cast<off_t>(m_frames) * m_channels * static_cast<off_t>(sizeof(float));
+    const auto bytes =
+        static_cast<off_t>(m_frames) * m_channels * static_cast<off_t>(sizeof(float));
     if (::ftruncate(m_file.get(), 0) != 0 || ::ftruncate(m_file.get(), bytes) != 0)
         failSpool("size");
 }
 
 void AudioSampleSpool::read(std::int64_t start, std::int64_t count, float* interleaved) const {
     auto* bytes = reinterpret_cast<char*>(interleaved);
-    std::size_t left = static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels) * sizeof(float);
+    std::size_t left =
+        static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels) * sizeof(float);
     auto offset = static_cast<off_t>(start) * m_channels * static_cast<off_t>(sizeof(float));
     while (left > 0) {
         const ssize_t got = ::pread(m_file.get(), bytes, left, offset);
@@ -59,7 +61,8 @@ void AudioSampleSpool::read(std::int64_t start, std::int64_t count, float* inter
 
 void AudioSampleSpool::write(std::int64_t start, std::int64_t count, const float* interleaved) {
     const auto* bytes = reinterpret_cast<const char*>(interleaved);
-    std::size_t left = static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels) * sizeof(float);
+    std::size_t left =
+        static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels) * sizeof(float);
     auto offset = static_cast<off_t>(start) * m_channels * static_cast<off_t>(sizeof(float));
     while (left > 0) {
         const ssize_t put = ::pwrite(m_file.get(), bytes, left, offset);

@@ -127,7 +127,8 @@ public:
     // Output i's position in the input, as the whole-array resampler computes it.
     static void position(std::int64_t i, std::int64_t m, std::int64_t n, std::int64_t& i0,
                          std::int64_t& i1, float& frac) {
-        const double pos = static_cast<double>(i) / static_cast<double>(std::max<std::int64_t>(1, n - 1)) *
+        const double pos = static_cast<double>(i) /
+                           static_cast<double>(std::max<std::int64_t>(1, n - 1)) *
                            static_cast<double>(m - 1);
         const double whole = std::floor(pos);
         i0 = whole < 1 ? 0 : std::min(static_cast<std::int64_t>(whole), m - 1);

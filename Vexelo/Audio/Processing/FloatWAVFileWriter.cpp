@@ -1,6 +1,7 @@
 #include "Vexelo/Audio/Processing/FloatWAVFileWriter.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-
-#include <fmt/format.h>
 
 #include "Vexelo/Audio/Processing/AudioProcessorError.h"
 
@@ -27,8 +26,8 @@ void putLE(std::string& out, std::uint64_t value, int bytes) {
 }
 
 [[noreturn]] void failWAV(const std::filesystem::path& path, const char* what) {
-    throw AudioProcessorError::processingFailed(
-        fmt::format("Could not {} “{}”: {}.", what, path.filename().string(), std::strerror(errno)));
+    throw AudioProcessorError::processingFailed(fmt::format(
+        "Could not {} “{}”: {}.", what, path.filename().string(), std::strerror(errno)));
 }
 
 }  // namespace
@@ -40,8 +39,8 @@ FloatWAVFileWriter::FloatWAVFileWriter(std::filesystem::path path, int channels,
     m_temporary = m_path;
     m_temporary.replace_filename(
         fmt::format(".{}.vexelo-tmp-{:08x}", m_path.filename().string(), random()));
-    m_file = FileDescriptor(
-        ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    m_file =
+        FileDescriptor(::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!m_file.valid()) failWAV(m_path, "create");
 
     const std::uint64_t blockAlign = static_cast<std::uint64_t>(channels) * 4;
@@ -103,7 +102,8 @@ void FloatWAVFileWriter::append(const float* interleaved, std::uint64_t frames) 
         throw AudioProcessorError::processingFailed("More audio than announced was written.");
     // Little-endian floats are the file's own byte order on every machine this runs on.
     static_assert(std::endian::native == std::endian::little);
-    const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_channels) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_channels) * 4;
     if (m_buffer.size() + bytes > kWAVBufferBytes) {
         put(m_buffer.data(), m_buffer.size());
         m_buffer.clear();

@@ -72,8 +72,7 @@ void RNNoiseProcessor::process(float* samples, std::size_t count, double mix) {
         float* frame = samples + f * frameSize;
         std::copy(frame, frame + frameSize, dry.begin());
         processFrame(frame);
-        for (std::size_t i = 0; i < frameSize; ++i)
-            frame[i] = dry[i] * (1 - wet) + frame[i] * wet;
+        for (std::size_t i = 0; i < frameSize; ++i) frame[i] = dry[i] * (1 - wet) + frame[i] * wet;
     }
 }
 

@@ -14,7 +14,8 @@ TEST(LoudnessGain, WorkedValues) {
     EXPECT_EQ(AudioProcessor::loudnessGain({sine(1000, 0.0001, 48000)}, 48000, -16), 12.0f);
     EXPECT_EQ(AudioProcessor::loudnessGain({fullScale}, 48000, -40), -20.0f);
     // Other rates measure through a 60 Hz high-pass instead.
-    EXPECT_NEAR(AudioProcessor::loudnessGain({sine(1000, 1.0, 88200, 44100)}, 44100, -16), -12.3, 0.1);
+    EXPECT_NEAR(AudioProcessor::loudnessGain({sine(1000, 1.0, 88200, 44100)}, 44100, -16), -12.3,
+                0.1);
 }
 
 TEST(LoudnessGain, ReadsWithoutChanging) {
@@ -35,7 +36,8 @@ TEST(PeakLimiter, ASinglePeakMeetsTheCeilingAheadOfTimeAndRecovers) {
     AudioChannelSet mix = {AudioChannel(48000, 0.5f)};
     mix[0][10000] = 1.0f;
     std::vector<double> reports;
-    AudioProcessor::limitPeaks(mix, [&](double p) { reports.push_back(p); }, 48000);
+    AudioProcessor::limitPeaks(
+        mix, [&](double p) { reports.push_back(p); }, 48000);
     EXPECT_FLOAT_EQ(mix[0][10000], AudioProcessor::limiterCeiling);
     // The look-ahead is 240 samples: the gain is already down 240 samples before the peak.
     EXPECT_FLOAT_EQ(mix[0][9760], 0.5f * AudioProcessor::limiterCeiling);
@@ -53,7 +55,8 @@ TEST(PeakLimiter, NothingExceedsTheCeilingAndLongerChannelsAreOnlyClipped) {
     mix[1][11000] = 1.5f;
     mix[1][11001] = 0.5f;
     AudioProcessor::limitPeaks(mix, {}, 48000);
-    for (const AudioChannel& channel : mix) EXPECT_LE(peak(channel), AudioProcessor::limiterCeiling);
+    for (const AudioChannel& channel : mix)
+        EXPECT_LE(peak(channel), AudioProcessor::limiterCeiling);
     EXPECT_EQ(mix[1][11000], AudioProcessor::limiterCeiling);
     EXPECT_EQ(mix[1][11001], 0.5f);
 }

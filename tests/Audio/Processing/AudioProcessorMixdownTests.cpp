@@ -2,8 +2,8 @@
 
 #include "../../Support/TestMedia.h"
 #include "AudioTestSignals.h"
-#include "Vexelo/Audio/Processing/AudioProcessorError.h"
 #include "Vexelo/Audio/Processing/AudioMixBlocks.h"
+#include "Vexelo/Audio/Processing/AudioProcessorError.h"
 #include "Vexelo/Audio/Sounds/SoundCue.h"
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
@@ -27,7 +27,8 @@ public:
     void SetUp() override {
         const fs::path share = folder / "share";
         AudioChannel loop(kMusicFrames);
-        for (std::size_t i = 0; i < loop.size(); ++i) loop[i] = 0.2f + 0.4f * static_cast<float>(i) / kMusicFrames;
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            loop[i] = 0.2f + 0.4f * static_cast<float>(i) / kMusicFrames;
         writeFloatWAV(share / "Music" / "steady" / "test-loop.wav", {loop, loop});
         testmedia::writeBytes(share / "background-music-manifest.json", R"({
           "schemaVersion": 1, "catalogName": "Test",
@@ -39,7 +40,8 @@ public:
                       "licensing": {"sourceType": "generated", "sourceCollection": "Tests",
                                     "verificationStatus": "generated", "notes": null}}]})");
         writeFloatWAV(share / "SoundEffects" / "hits" / "test-hit.wav", {AudioChannel(4800, 0.5f)});
-        writeFloatWAV(share / "SoundEffects" / "hits" / "vexel-click-001.wav", {sine(2000, 0.5, 2400)});
+        writeFloatWAV(share / "SoundEffects" / "hits" / "vexel-click-001.wav",
+                      {sine(2000, 0.5, 2400)});
         testmedia::writeBytes(share / "sound-effects-manifest.json", R"({
           "schemaVersion": 1, "catalogName": "Test", "categories": [],
           "sounds": [{"id": "test-hit", "title": "Hit", "category": "zoom",
@@ -181,7 +183,8 @@ TEST_F(MixdownTest, LoopsTheMusicFromTheFirstFrameAtAQuarterOfItsVolume) {
     fs::create_directories(output().parent_path());
     const AudioChannelSet mix = mixdown();
     ASSERT_EQ(mix[0].size(), kRate * 5 / 4);
-    for (const std::size_t j : {std::size_t{0}, kMusicFrames - 1, kMusicFrames, 2 * kMusicFrames + 77}) {
+    for (const std::size_t j :
+         {std::size_t{0}, kMusicFrames - 1, kMusicFrames, 2 * kMusicFrames + 77}) {
         const float music = 0.2f + 0.4f * static_cast<float>(j % kMusicFrames) / kMusicFrames;
         EXPECT_FLOAT_EQ(mix[0][j], music * 0.125f) << j;
         EXPECT_FLOAT_EQ(mix[1][j], music * 0.125f) << j;
@@ -251,13 +254,15 @@ TEST_F(MixdownTest, TheBlockMixdownEqualsTheWholeArraySteps) {
         AudioProcessor::resample(clip[0], static_cast<std::int64_t>(std::llround(4.1 * kRate)));
     AudioChannelSet expected(2, AudioChannel(frames, 0.0f));
     for (AudioChannel& channel : expected)
-        std::copy(placed.begin(), placed.end(), channel.begin() + static_cast<std::ptrdiff_t>(0.2 * kRate));
+        std::copy(placed.begin(), placed.end(),
+                  channel.begin() + static_cast<std::ptrdiff_t>(0.2 * kRate));
     const float gain = AudioProcessor::loudnessGain(expected, kRate, settings.targetLUFS);
     AudioProcessor::applyGain(expected, std::pow(10.0f, gain / 20));
     const std::optional<fs::path> musicFile = AudioProcessor::backgroundMusicURL(project);
     ASSERT_TRUE(musicFile);
-    AudioProcessor::mixBackgroundMusic(AudioProcessor::loadBackgroundMusic(*musicFile, 1, nullptr, {}),
-                                       expected, static_cast<std::int64_t>(frames));
+    AudioProcessor::mixBackgroundMusic(
+        AudioProcessor::loadBackgroundMusic(*musicFile, 1, nullptr, {}), expected,
+        static_cast<std::int64_t>(frames));
     const std::vector<SoundCue> cues = SoundCuePlanner::plan(project);
     ASSERT_FALSE(cues.empty());
     AudioProcessor::mixSoundCues(cues, expected, project, 2, nullptr, kRate);
@@ -288,7 +293,8 @@ TEST_F(MixdownTest, CancellationFailsAsCancelledAndLeavesNoFile) {
         EXPECT_EQ(error.kind(), TimelineExportError::Kind::cancelled);
     }
     EXPECT_FALSE(fs::exists(output()));
-    EXPECT_EQ(std::distance(fs::directory_iterator(output().parent_path()), fs::directory_iterator()), 0);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(output().parent_path()), fs::directory_iterator()), 0);
 }
 
 TEST_F(MixdownTest, NothingToMixFailsAndAnEmptyRangeWritesOneFrame) {

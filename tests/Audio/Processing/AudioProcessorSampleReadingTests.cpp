@@ -52,7 +52,8 @@ TEST_F(SampleReadingTest, DownMixesToOneChannelAndDoublesAMonoTrack) {
 TEST_F(SampleReadingTest, ConvertsOtherRatesTo48000) {
     std::vector<std::int16_t> pcm(44100);
     for (std::size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = static_cast<std::int16_t>(16000 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
+        pcm[i] =
+            static_cast<std::int16_t>(16000 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
     testmedia::writeWAV(folder / "cd.wav", 44100, 1, pcm);
     const AudioChannelSet read = AudioProcessor::readSamples({folder / "cd.wav", 0}, {0, 1}, 1);
     EXPECT_NEAR(static_cast<double>(read[0].size()), 48000, 64);
@@ -100,16 +101,19 @@ TEST(AudioResample, KeepsEndsAndInterpolatesLinearly) {
         {"empty input gives zeros", {}, 3, {0, 0, 0}},
         {"halving keeps the ends", {0, 1, 2, 3, 4}, 3, {0, 2, 4}},
     };
-    for (const Case& c : cases) EXPECT_EQ(AudioProcessor::resample(c.input, c.target), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(AudioProcessor::resample(c.input, c.target), c.expected) << c.name;
 }
 
 TEST(AudioResample, TheStreamingFormMatchesTheWholeArrayWhateverTheBlocks) {
     const AudioChannel input = noise(0.8, 10007);
-    for (const std::int64_t target : {std::int64_t{10007}, std::int64_t{20011}, std::int64_t{4999}, std::int64_t{1}}) {
+    for (const std::int64_t target :
+         {std::int64_t{10007}, std::int64_t{20011}, std::int64_t{4999}, std::int64_t{1}}) {
         const AudioChannel whole = AudioProcessor::resample(input, target);
         LinearResamplerStream stream(static_cast<std::int64_t>(input.size()), target);
         AudioChannel pieces;
-        for (std::size_t start = 0, size = 1; start < input.size(); start += size, size = size * 3 % 997 + 1)
+        for (std::size_t start = 0, size = 1; start < input.size();
+             start += size, size = size * 3 % 997 + 1)
             stream.process(input.data() + start, std::min(size, input.size() - start), pieces);
         EXPECT_EQ(pieces, whole) << target;
     }

@@ -40,7 +40,8 @@ TEST(VoiceChain, HumNotchesSitOnTheChosenMains) {
         double removed;
         double kept;
     };
-    for (const Case c : {Case{AudioDeHumFrequency::hz60, 120, 300}, Case{AudioDeHumFrequency::hz50, 150, 300}}) {
+    for (const Case c :
+         {Case{AudioDeHumFrequency::hz60, 120, 300}, Case{AudioDeHumFrequency::hz50, 150, 300}}) {
         TimelineAudioSettings settings;
         settings.deHumEnabled = true;
         settings.deHumFrequency = c.mains;
@@ -136,7 +137,8 @@ TEST(VoiceChain, BlockByBlockEqualsOnePassForEveryPreset) {
         AudioProcessor::processChannel(whole, settings, 48000);
         VoiceChainStream stream(settings, 48000);
         AudioChannel pieces, out;
-        for (std::size_t start = 0, size = 7; start < input.size(); start += size, size = size * 5 % 1201 + 1) {
+        for (std::size_t start = 0, size = 7; start < input.size();
+             start += size, size = size * 5 % 1201 + 1) {
             stream.process(input.data() + start, std::min(size, input.size() - start), out);
             pieces.insert(pieces.end(), out.begin(), out.end());
         }

@@ -13,10 +13,11 @@ namespace waveform_tests {
 class WaveformTest : public ::testing::Test {
 protected:
     // `frames` frames of `channels` channels, every sample `level`.
-    std::filesystem::path steady(const std::string& name, int rate, int channels, std::size_t frames,
-                                 std::int16_t level) {
-        testmedia::writeWAV(folder / name, rate, channels,
-                            std::vector<std::int16_t>(frames * static_cast<std::size_t>(channels), level));
+    std::filesystem::path steady(const std::string& name, int rate, int channels,
+                                 std::size_t frames, std::int16_t level) {
+        testmedia::writeWAV(
+            folder / name, rate, channels,
+            std::vector<std::int16_t>(frames * static_cast<std::size_t>(channels), level));
         return folder / name;
     }
 
@@ -48,7 +49,8 @@ TEST_F(WaveformTest, TheLoudestChannelMakesThePeak) {
         samples.push_back(static_cast<std::int16_t>(i % 2 ? 16384 : -16384));
     }
     testmedia::writeWAV(folder / "right.wav", 48000, 2, samples);
-    const AudioWaveformData waveform = AudioProcessor::extractWaveform({folder / "right.wav", 0}, 10);
+    const AudioWaveformData waveform =
+        AudioProcessor::extractWaveform({folder / "right.wav", 0}, 10);
     ASSERT_EQ(waveform.peaks.size(), 1u);
     EXPECT_NEAR(waveform.peaks[0], 0.5, 1e-4);
 }

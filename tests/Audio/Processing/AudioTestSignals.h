@@ -20,8 +20,8 @@ inline AudioChannel sine(double frequency, double amplitude, std::size_t count,
                          double rate = 48000) {
     AudioChannel out(count);
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<float>(amplitude *
-                                    std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
+        out[i] = static_cast<float>(
+            amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
     return out;
 }
 
