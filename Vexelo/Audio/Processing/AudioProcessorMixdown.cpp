@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "Vexelo/Audio/Processing/AudioDecodeAhead.h"
 #include "Vexelo/Audio/Processing/AudioMixBlocks.h"
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Audio/Processing/AudioProcessorError.h"
@@ -29,6 +30,8 @@ constexpr double kMixRate = AudioProcessor::processingSampleRate;
 // Frames per block of the passes over whole tracks and the mix; the write block of the file.
 constexpr std::int64_t kMixBlockFrames = 65536;
 constexpr std::size_t kClipReadFrames = 16384;
+// Blocks decoded ahead of the clean-up: about 3 s, a bounded amount whatever the clip's length.
+constexpr std::size_t kDecodeAheadBlocks = 8;
 
 const Logger& mixdownLog() {
     static const Logger log("AudioProcessor");
@@ -202,11 +205,13 @@ void placeClip(MixdownContext& mix, const TimelineTrack& track,
              std::min(1.0, static_cast<double>(placedFrames) / static_cast<double>(outLength))) /
             static_cast<double>(mix.clipsTotal) * 0.65);
     };
+    const int sourceChannels = reader.channels();
+    AudioDecodeAhead decoder(reader, kClipReadFrames, kDecodeAheadBlocks);
     for (;;) {
         throwIfCancelled(mix.token);
-        const std::size_t frames = reader.read(block, kClipReadFrames);
-        if (frames == 0) break;
-        AudioProcessor::appendConverted(block.data(), frames, reader.channels(), decoded);
+        if (!decoder.next(block)) break;
+        const std::size_t frames = block.size() / static_cast<std::size_t>(sourceChannels);
+        AudioProcessor::appendConverted(block.data(), frames, sourceChannels, decoded);
         place(false);
         if (placedFrames >= outLength || offset + placedFrames >= mix.frames) return;
     }

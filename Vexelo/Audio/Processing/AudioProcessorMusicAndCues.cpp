@@ -14,6 +14,13 @@
 
 namespace vexelo {
 
+namespace {
+
+// A file that does not state its length is read to its end.
+constexpr double kUnstatedLength = 24 * 3600;
+
+}  // namespace
+
 void addLoopedMusic(const AudioChannelSet& music, AudioChannelSet& block, std::int64_t blockStart,
                     std::int64_t mixLength) {
     for (std::size_t c = 0; c < std::min<std::size_t>(2, std::min(music.size(), block.size()));
@@ -69,7 +76,8 @@ const AudioChannelSet* CueSoundCache::sound(const std::string& soundID) {
                 const MediaFileInfo info = probeMediaFile(*file);
                 if (info.audioStreamCount > 0) {
                     const AudioChannelSet read = AudioProcessor::readSamples(
-                        {*file, 0}, {0, info.duration.value_or(0)}, m_channelCount, m_token);
+                        {*file, 0}, {0, info.duration.value_or(kUnstatedLength)}, m_channelCount,
+                        m_token);
                     AudioChannelSet channels(static_cast<std::size_t>(std::max(1, m_channelCount)));
                     for (std::size_t i = 0; i < channels.size(); ++i)
                         channels[i] = i < read.size() ? read[i] : read[0];
@@ -98,7 +106,8 @@ AudioChannelSet loadBackgroundMusic(const std::filesystem::path& file, double vo
     if (info.audioStreamCount == 0)
         throw AudioProcessorError::processingFailed("Bundled background music has no audio track.");
     AudioChannelSet music = fitChannels(
-        readSamples({file, 0}, {0, info.duration.value_or(0)}, 2, token, progress), 2, 0, true);
+        readSamples({file, 0}, {0, info.duration.value_or(kUnstatedLength)}, 2, token, progress), 2,
+        0, true);
     if (music[0].empty()) return {};
     applyGain(music, static_cast<float>(volume * 0.25));
     return music;

@@ -74,6 +74,28 @@ TEST_F(SampleReadingTest, ZeroDurationAndCancellationEndQuietlyWithProgressZeroT
     EXPECT_TRUE(partial[0].empty());
 }
 
+// The first sample louder than `threshold`.
+std::size_t onset(const AudioChannel& x, float threshold = 0.05f) {
+    return static_cast<std::size_t>(
+        std::find_if(x.begin(), x.end(), [&](float v) { return std::fabs(v) > threshold; }) -
+        x.begin());
+}
+
+TEST_F(SampleReadingTest, CompressedAudioIsPlacedByItsTimeStampsAlsoAfterASeek) {
+    AudioChannel burst(3 * 48000, 0.0f);
+    const AudioChannel tone = sine(1000, 0.5, 48000);
+    std::copy(tone.begin(), tone.end(), burst.begin() + 96000);
+    writeFloatWAV(folder / "burst.wav", {burst});
+    ASSERT_TRUE(testmedia::runFFmpeg(
+        {"-i", (folder / "burst.wav").string(), "-c:a", "aac", (folder / "burst.m4a").string()}));
+    const AudioChannelSet whole = AudioProcessor::readSamples({folder / "burst.m4a", 0}, {0, 3}, 1);
+    EXPECT_NEAR(static_cast<double>(onset(whole[0])), 96000, 48);
+    const AudioChannelSet sought =
+        AudioProcessor::readSamples({folder / "burst.m4a", 0}, {1.9, 0.3}, 1);
+    EXPECT_EQ(sought[0].size(), 14400u);
+    EXPECT_NEAR(static_cast<double>(onset(sought[0])), 4800, 48);
+}
+
 TEST_F(SampleReadingTest, AMissingTrackOrFileThrows) {
     EXPECT_THROW(AudioProcessor::readSamples({stereo(), 1}, {0, 1}, 2), MediaFileError);
     EXPECT_THROW(AudioProcessor::readSamples({folder / "none.wav", 0}, {0, 1}, 2), MediaFileError);
