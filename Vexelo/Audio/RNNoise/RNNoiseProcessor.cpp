@@ -38,7 +38,6 @@ RNNoiseProcessor::RNNoiseProcessor() : m_state(new State) {
     speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
     speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_AGC, &off);
     speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_DEREVERB, &off);
-    speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_VAD, &off);
 }
 
 RNNoiseProcessor::~RNNoiseProcessor() {
