@@ -312,6 +312,60 @@ TEST_F(MixdownTest, NothingToMixFailsAndAnEmptyRangeWritesOneFrame) {
     EXPECT_EQ(mixdown()[0].size(), 1u);
 }
 
+TEST_F(MixdownTest, ClipsWithoutMediaReadTheRecordingsTrack) {
+    writeFloatWAV(folder / "recording.wav", {AudioChannel(kRate, 0.3f)});
+    addAudioTrack("mic").source = "Microphone";
+    addAudioTrack("other");
+    addClip("mic", 0, 1, 0, 1, std::nullopt);
+    addClip("other", 1, 2, 0, 1, std::nullopt);
+    fs::create_directories(output().parent_path());
+    AudioProcessor::renderMixdown(project, folder / "recording.wav", output());
+    const AudioChannelSet mix = readAll(output());
+    EXPECT_FLOAT_EQ(mix[0][kRate / 2], 0.3f);
+    // The second track has no source track of its own and reads the first.
+    EXPECT_FLOAT_EQ(mix[1][kRate * 3 / 2], 0.3f);
+}
+
+TEST(MixdownAssignment, PairsSourceTracksByNameThenInOrder) {
+    auto track = [](std::string id, std::optional<std::string> source = std::nullopt) {
+        TimelineTrack t;
+        t.id = std::move(id);
+        t.kind = TimelineTrackKind::audio;
+        t.source = std::move(source);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::size_t sourceTracks;
+        std::vector<TimelineTrack> tracks;
+        std::vector<std::pair<std::size_t, std::string>> expected;
+    };
+    const Case cases[] = {
+        {"by id, whatever the order",
+         2,
+         {track("track-Microphone"), track("track-SYSTEM")},
+         {{0, "track-SYSTEM"}, {1, "track-Microphone"}}},
+        {"by source, ignoring case",
+         2,
+         {track("a", "Microphone"), track("b", "system")},
+         {{0, "b"}, {1, "a"}}},
+        {"one source track feeds the first audio track",
+         1,
+         {track("a", "Mic"), track("b", "mic")},
+         {{0, "a"}}},
+        {"unnamed tracks in order", 3, {track("a"), track("b")}, {{0, "a"}, {1, "b"}}},
+        {"no source track", 0, {track("a")}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const TimelineTrack*> tracks;
+        for (const TimelineTrack& t : c.tracks) tracks.push_back(&t);
+        std::vector<std::pair<std::size_t, std::string>> got;
+        for (const auto& a : AudioProcessor::assignSourceTracks(c.sourceTracks, tracks))
+            got.emplace_back(a.sourceTrack, a.timelineTrack->id);
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
 TEST_F(MixdownTest, MediaOutsideThePackageIsRefused) {
     writeFloatWAV(folder / "outside.wav", {AudioChannel(kRate, 0.5f)});
     addAudioTrack("voice");
