@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "ImportTestSupport.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 
 namespace vexelo {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 
 namespace vexelo {

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 

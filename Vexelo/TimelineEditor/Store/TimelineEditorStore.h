@@ -16,11 +16,11 @@
 
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 
 namespace vexelo {
 

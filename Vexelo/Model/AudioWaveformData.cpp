@@ -1,4 +1,4 @@
-#include "Vexelo/TimelineEditor/Store/AudioWaveformData.h"
+#include "Vexelo/Model/AudioWaveformData.h"
 
 #include <algorithm>
 #include <cmath>
