@@ -131,45 +131,24 @@ bool MediaAudioDecoder::read(MediaAudioBlock& block) {
     State& s = *m_state;
     if (!s.codec || s.finished) return false;
     for (;;) {
-        const int received = avcodec_receive_frame(s.codec, s.frame);
-        if (received == 0) {
-            const bool ok = convert(block);
-            av_frame_unref(s.frame);
-            if (!ok) {
+        switch (
+            decodeNextFrame(m_input->context(), s.stream, s.codec, s.packet, s.frame, s.draining)) {
+            case MediaDecodeStep::frame: {
+                const bool ok = convert(block);
+                av_frame_unref(s.frame);
+                if (!ok) {
+                    s.finished = true;
+                    return false;
+                }
+                if (!block.samples.empty()) return true;
+                break;
+            }
+            case MediaDecodeStep::end:
+                s.finished = true;
+                return flushConverter(block);
+            case MediaDecodeStep::failed:
                 s.finished = true;
                 return false;
-            }
-            if (!block.samples.empty()) return true;
-            continue;
-        }
-        if (received == AVERROR_EOF) {
-            s.finished = true;
-            return flushConverter(block);
-        }
-        if (received != AVERROR(EAGAIN)) {
-            s.finished = true;
-            return false;
-        }
-        // The decoder wants more input.
-        const int readResult = av_read_frame(m_input->context(), s.packet);
-        if (readResult < 0) {
-            if (s.draining) {
-                s.finished = true;
-                return false;
-            }
-            s.draining = true;
-            avcodec_send_packet(s.codec, nullptr);
-            continue;
-        }
-        if (s.packet->stream_index != s.stream) {
-            av_packet_unref(s.packet);
-            continue;
-        }
-        const int sent = avcodec_send_packet(s.codec, s.packet);
-        av_packet_unref(s.packet);
-        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
-            s.finished = true;
-            return false;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "Vexelo/Platform/MediaInput.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -49,6 +50,31 @@ std::vector<int> MediaInput::audioStreams() const {
             streams.push_back(static_cast<int>(i));
     }
     return streams;
+}
+
+MediaDecodeStep decodeNextFrame(AVFormatContext* input, int stream, AVCodecContext* codec,
+                                AVPacket* packet, AVFrame* frame, bool& draining) {
+    for (;;) {
+        const int received = avcodec_receive_frame(codec, frame);
+        if (received == 0) return MediaDecodeStep::frame;
+        if (received == AVERROR_EOF) return MediaDecodeStep::end;
+        if (received != AVERROR(EAGAIN)) return MediaDecodeStep::failed;
+        const int read = av_read_frame(input, packet);
+        if (read < 0) {
+            if (draining) return MediaDecodeStep::end;
+            draining = true;
+            avcodec_send_packet(codec, nullptr);
+            continue;
+        }
+        if (packet->stream_index != stream) {
+            av_packet_unref(packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN))
+            return MediaDecodeStep::failed;
+    }
 }
 
 }  // namespace vexelo

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+struct AVCodecContext;
 struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace vexelo {
 
@@ -32,5 +35,14 @@ private:
 
 // FFmpeg's text for an error code.
 std::string mediaErrorText(int error);
+
+// Where reading a stream's next decoded frame ended.
+enum class MediaDecodeStep { frame, end, failed };
+
+// Receives the next decoded frame of stream `stream` into `frame`, reading packets as the decoder
+// asks for them: packets of other streams are passed over and damaged ones skipped; at the end of
+// the file the decoder is drained, `draining` keeping that state between calls.
+MediaDecodeStep decodeNextFrame(AVFormatContext* input, int stream, AVCodecContext* codec,
+                                AVPacket* packet, AVFrame* frame, bool& draining);
 
 }  // namespace vexelo

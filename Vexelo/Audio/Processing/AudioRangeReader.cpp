@@ -131,103 +131,74 @@ void AudioRangeReader::deliver(const float* samples, std::int64_t frames, std::i
 bool AudioRangeReader::decodeMore() {
     State& s = *m_state;
     if (!s.codec || s.finished) return false;
-    for (;;) {
-        const int received = avcodec_receive_frame(s.codec, s.frame);
-        if (received == 0) {
-            AVFrame* frame = s.frame;
-            if (s.position < 0) {
-                const std::int64_t stamp = frame->best_effort_timestamp;
-                const AVRational base = s.input->context()->streams[s.stream]->time_base;
-                s.position = stamp == AV_NOPTS_VALUE ? 0 : framesAt(stamp * av_q2d(base));
-                if (stamp != AV_NOPTS_VALUE && stamp * av_q2d(base) < 0)
-                    s.position = -framesAt(-stamp * av_q2d(base));
+    const MediaDecodeStep step =
+        decodeNextFrame(s.input->context(), s.stream, s.codec, s.packet, s.frame, s.draining);
+    if (step == MediaDecodeStep::frame) {
+        AVFrame* frame = s.frame;
+        if (s.position < 0) {
+            const std::int64_t stamp = frame->best_effort_timestamp;
+            const AVRational base = s.input->context()->streams[s.stream]->time_base;
+            s.position = stamp == AV_NOPTS_VALUE ? 0 : framesAt(stamp * av_q2d(base));
+            if (stamp != AV_NOPTS_VALUE && stamp * av_q2d(base) < 0)
+                s.position = -framesAt(-stamp * av_q2d(base));
+        }
+        const bool sameInput =
+            s.converter && s.convertedFormat == frame->format &&
+            s.convertedRate == frame->sample_rate &&
+            av_channel_layout_compare(&s.convertedLayout, &frame->ch_layout) == 0;
+        if (!sameInput) {
+            swr_free(&s.converter);
+            av_channel_layout_uninit(&s.convertedLayout);
+            AVChannelLayout out{};
+            av_channel_layout_default(&out, s.outputChannels);
+            const bool ok =
+                av_channel_layout_copy(&s.convertedLayout, &frame->ch_layout) >= 0 &&
+                swr_alloc_set_opts2(&s.converter, &out, AV_SAMPLE_FMT_FLT, kReaderRate,
+                                    &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
+                                    frame->sample_rate, 0, nullptr) >= 0 &&
+                swr_init(s.converter) >= 0;
+            av_channel_layout_uninit(&out);
+            if (!ok) {
+                av_frame_unref(frame);
+                s.finished = true;
+                return false;
             }
-            const bool sameInput =
-                s.converter && s.convertedFormat == frame->format &&
-                s.convertedRate == frame->sample_rate &&
-                av_channel_layout_compare(&s.convertedLayout, &frame->ch_layout) == 0;
-            if (!sameInput) {
-                swr_free(&s.converter);
-                av_channel_layout_uninit(&s.convertedLayout);
-                AVChannelLayout out{};
-                av_channel_layout_default(&out, s.outputChannels);
-                const bool ok =
-                    av_channel_layout_copy(&s.convertedLayout, &frame->ch_layout) >= 0 &&
-                    swr_alloc_set_opts2(&s.converter, &out, AV_SAMPLE_FMT_FLT, kReaderRate,
-                                        &frame->ch_layout,
-                                        static_cast<AVSampleFormat>(frame->format),
-                                        frame->sample_rate, 0, nullptr) >= 0 &&
-                    swr_init(s.converter) >= 0;
-                av_channel_layout_uninit(&out);
-                if (!ok) {
-                    av_frame_unref(frame);
-                    s.finished = true;
-                    return false;
-                }
-                s.convertedFormat = frame->format;
-                s.convertedRate = frame->sample_rate;
-            }
-            const int capacity = swr_get_out_samples(s.converter, frame->nb_samples);
-            s.converted.resize(static_cast<std::size_t>(std::max(0, capacity)) *
+            s.convertedFormat = frame->format;
+            s.convertedRate = frame->sample_rate;
+        }
+        const int capacity = swr_get_out_samples(s.converter, frame->nb_samples);
+        s.converted.resize(static_cast<std::size_t>(std::max(0, capacity)) *
+                           static_cast<std::size_t>(s.outputChannels));
+        auto* out = reinterpret_cast<std::uint8_t*>(s.converted.data());
+        const int made = capacity <= 0
+                             ? 0
+                             : swr_convert(s.converter, &out, capacity,
+                                           const_cast<const std::uint8_t**>(frame->extended_data),
+                                           frame->nb_samples);
+        av_frame_unref(frame);
+        if (made < 0) {
+            s.finished = true;
+            return false;
+        }
+        deliver(s.converted.data(), made, s.position);
+        s.position += made;
+        return true;
+    }
+    s.finished = true;
+    if (step == MediaDecodeStep::end && s.converter) {
+        const int capacity = swr_get_out_samples(s.converter, 0);
+        if (capacity > 0) {
+            s.converted.resize(static_cast<std::size_t>(capacity) *
                                static_cast<std::size_t>(s.outputChannels));
             auto* out = reinterpret_cast<std::uint8_t*>(s.converted.data());
-            const int made =
-                capacity <= 0 ? 0
-                              : swr_convert(s.converter, &out, capacity,
-                                            const_cast<const std::uint8_t**>(frame->extended_data),
-                                            frame->nb_samples);
-            av_frame_unref(frame);
-            if (made < 0) {
-                s.finished = true;
-                return false;
+            const int made = swr_convert(s.converter, &out, capacity, nullptr, 0);
+            if (made > 0) {
+                deliver(s.converted.data(), made, s.position);
+                s.position += made;
             }
-            deliver(s.converted.data(), made, s.position);
-            s.position += made;
-            return true;
-        }
-        if (received == AVERROR_EOF) {
-            s.finished = true;
-            if (s.converter) {
-                const int capacity = swr_get_out_samples(s.converter, 0);
-                if (capacity > 0) {
-                    s.converted.resize(static_cast<std::size_t>(capacity) *
-                                       static_cast<std::size_t>(s.outputChannels));
-                    auto* out = reinterpret_cast<std::uint8_t*>(s.converted.data());
-                    const int made = swr_convert(s.converter, &out, capacity, nullptr, 0);
-                    if (made > 0) {
-                        deliver(s.converted.data(), made, s.position);
-                        s.position += made;
-                    }
-                }
-            }
-            return false;
-        }
-        if (received != AVERROR(EAGAIN)) {
-            s.finished = true;
-            return false;
-        }
-        const int readResult = av_read_frame(s.input->context(), s.packet);
-        if (readResult < 0) {
-            if (s.draining) {
-                s.finished = true;
-                return false;
-            }
-            s.draining = true;
-            avcodec_send_packet(s.codec, nullptr);
-            continue;
-        }
-        if (s.packet->stream_index != s.stream) {
-            av_packet_unref(s.packet);
-            continue;
-        }
-        const int sent = avcodec_send_packet(s.codec, s.packet);
-        av_packet_unref(s.packet);
-        // Damaged packets are skipped.
-        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
-            s.finished = true;
-            return false;
         }
     }
+    return false;
 }
 
 std::size_t AudioRangeReader::read(std::vector<float>& block, std::size_t maxFrames) {
