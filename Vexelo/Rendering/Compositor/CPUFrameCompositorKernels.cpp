@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -54,6 +55,26 @@ inline float laneMin(float a, float b) {
 }
 inline float laneClamp(float v, float lo, float hi) {
     return laneMin(laneMax(v, lo), hi);
+}
+
+// Four lanes of one texel or of one channel across four columns, where a loop must move between
+// the interleaved and the planar layouts, which the vectoriser does not find by itself.
+using Lanes4 = float __attribute__((vector_size(16)));
+using IntLanes4 = std::int32_t __attribute__((vector_size(16)));
+
+inline Lanes4 loadLanes(const float* p) {
+    Lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeLanes(float* p, Lanes4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline Lanes4 lanesMax(Lanes4 a, Lanes4 b) {
+    return a > b ? a : b;
+}
+inline Lanes4 lanesMin(Lanes4 a, Lanes4 b) {
+    return a < b ? a : b;
 }
 
 KernelColor premultiplied(const std::array<float, 4>& c) {
@@ -291,14 +312,18 @@ struct ZoomCompositeSetup {
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
 // Planar rows of the source around one output row's source position.
 struct KernelSourceRows {
-    std::array<std::vector<float>, 4> mid, sharp;
+    std::array<std::vector<float>, 4> mid;
+    // The source's vertical blend and its sharpened form, interleaved in the bytes' order
+    // (b, g, r, a per texel): the horizontal resampling then reads a texel's four channels, and
+    // its right neighbour's, from one place instead of gathering from four planes.
+    std::vector<float> blended, sharpened;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
         if (mid[0].size() >= n) return;
-        for (auto* set : {&mid, &sharp}) {
-            for (auto& v : *set) v.resize(n);
-        }
+        for (auto& v : mid) v.resize(n);
+        blended.resize(n * 4);
+        sharpened.resize(n * 4);
     }
 };
 
@@ -309,7 +334,7 @@ struct KernelSourceRowCache {
         std::uint64_t frame = 0;
         int y = -1;
         std::uint64_t lastUse = 0;
-        std::array<std::vector<float>, 4> planes;  // r, g, b, a
+        std::vector<float> texels;  // b, g, r, a per texel, 0…1
     };
     std::array<Entry, 5> entries;
     std::uint64_t uses = 0;
@@ -867,59 +892,85 @@ VEXELO_ROW_LOOPS void blendSourceRows(const std::uint8_t* __restrict row0,
     }
 }
 
-// One BGRA row to planar floats 0…1 over texels [first, end).
+// One BGRA row to interleaved floats 0…1 over texels [first, end).
 VEXELO_ROW_LOOPS void convertSourceRow(const std::uint8_t* __restrict texels, int first, int end,
-                                       float* __restrict r, float* __restrict g,
-                                       float* __restrict b, float* __restrict a) {
+                                       float* __restrict out) {
+    for (int i = first * 4; i < end * 4; ++i) out[i] = texels[i] * kInv255;
+}
+
+// w0·R0 + w1·R1 over the interleaved floats [first, end).
+VEXELO_ROW_LOOPS void blendTexelRows(const float* __restrict r0, const float* __restrict r1,
+                                     float w0, float w1, int first, int end,
+                                     float* __restrict out) {
+    for (int i = first; i < end; ++i) out[i] = r0[i] * w0 + r1[i] * w1;
+}
+
+// mid + k × (mid − mean of its four neighbours) over texels [first, end) of the interleaved
+// blend, colour channels only, where mid is w0·R0 + w1·R1 and the rows above and below blend
+// (Rm, R0) and (R1, R2) alike. Sharpening before the horizontal resampling is exact, as both
+// steps are linear.
+VEXELO_ROW_LOOPS void sharpenTexels(const float* __restrict mid, const float* __restrict rm,
+                                    const float* __restrict r0, const float* __restrict r1,
+                                    const float* __restrict r2, float w0, float w1, int first,
+                                    int end, float k, float* __restrict out) {
+    // Alpha is left as blended: a zero factor keeps the loop free of a channel test.
+    const float factor[4] = {k, k, k, 0.0f};
     for (int i = first; i < end; ++i) {
-        b[i] = texels[i * 4 + 0] * kInv255;
-        g[i] = texels[i * 4 + 1] * kInv255;
-        r[i] = texels[i * 4 + 2] * kInv255;
-        a[i] = texels[i * 4 + 3] * kInv255;
+        for (int c = 0; c < 4; ++c) {
+            const int j = i * 4 + c;
+            const float vertical = w0 * (rm[j] + r1[j]) + w1 * (r0[j] + r2[j]);
+            out[j] = mid[j] + factor[c] * (mid[j] - 0.25f * (mid[j - 4] + mid[j + 4] + vertical));
+        }
     }
 }
 
-VEXELO_ROW_LOOPS void lerpPlane(const float* __restrict p0, const float* __restrict p1, float w0,
-                                float w1, int first, int end, float* __restrict out) {
-    for (int i = first; i < end; ++i) out[i] = p0[i] * w0 + p1[i] * w1;
-}
-
-// mid + k × (mid − mean of its four neighbours) over texels [first, end) of one channel, where
-// mid is the blend w0·R0 + w1·R1 and the rows above and below blend (Rm, R0) and (R1, R2) alike.
-// Sharpening before the horizontal resampling is exact, as both steps are linear.
-VEXELO_ROW_LOOPS void sharpenPlane(const float* __restrict mid, const float* __restrict rm,
-                                   const float* __restrict r0, const float* __restrict r1,
-                                   const float* __restrict r2, float w0, float w1, int first,
-                                   int end, float k, float* __restrict out) {
-    for (int i = first; i < end; ++i) {
-        const float vertical = w0 * (rm[i] + r1[i]) + w1 * (r0[i] + r2[i]);
-        out[i] = mid[i] + k * (mid[i] - 0.25f * (mid[i - 1] + mid[i + 1] + vertical));
-    }
-}
-
-// Each output column from its two texels of the planar source row; colours stay within alpha.
+// Each output column from its two texels of the interleaved source row into the planar rows;
+// colours stay within alpha. Four columns at a time are turned from texels into planes.
 VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const int* __restrict column0,
                                       const int* __restrict column1, const float* __restrict weight,
-                                      const float* __restrict pr, const float* __restrict pg,
-                                      const float* __restrict pb, const float* __restrict pa,
-                                      float* __restrict sr, float* __restrict sg,
-                                      float* __restrict sb, float* __restrict sa) {
-    for (int x = first; x < end; ++x) {
-        const int i0 = column0[x];
-        const int i1 = column1[x];
+                                      const float* __restrict texels, float* __restrict sr,
+                                      float* __restrict sg, float* __restrict sb,
+                                      float* __restrict sa) {
+    int x = first;
+    const Lanes4 zero{};
+    for (; x + 4 <= end; x += 4) {
+        Lanes4 px[4];  // b, g, r, a of four columns
+        for (int k = 0; k < 4; ++k) {
+            const Lanes4 t0 = loadLanes(texels + column0[x + k] * 4);
+            const Lanes4 t1 = loadLanes(texels + column1[x + k] * 4);
+            px[k] = t0 + (t1 - t0) * weight[x + k];
+        }
+        const Lanes4 lo01 = __builtin_shuffle(px[0], px[1], IntLanes4{0, 4, 1, 5});
+        const Lanes4 hi01 = __builtin_shuffle(px[0], px[1], IntLanes4{2, 6, 3, 7});
+        const Lanes4 lo23 = __builtin_shuffle(px[2], px[3], IntLanes4{0, 4, 1, 5});
+        const Lanes4 hi23 = __builtin_shuffle(px[2], px[3], IntLanes4{2, 6, 3, 7});
+        const Lanes4 alpha = __builtin_shuffle(hi01, hi23, IntLanes4{2, 3, 6, 7});
+        storeLanes(sa + x, alpha);
+        storeLanes(
+            sb + x,
+            lanesMax(lanesMin(__builtin_shuffle(lo01, lo23, IntLanes4{0, 1, 4, 5}), alpha), zero));
+        storeLanes(
+            sg + x,
+            lanesMax(lanesMin(__builtin_shuffle(lo01, lo23, IntLanes4{2, 3, 6, 7}), alpha), zero));
+        storeLanes(
+            sr + x,
+            lanesMax(lanesMin(__builtin_shuffle(hi01, hi23, IntLanes4{0, 1, 4, 5}), alpha), zero));
+    }
+    for (; x < end; ++x) {
+        const float* t0 = texels + column0[x] * 4;
+        const float* t1 = texels + column1[x] * 4;
         const float wx = weight[x];
-        const float alpha = pa[i0] + (pa[i1] - pa[i0]) * wx;
+        const float alpha = t0[3] + (t1[3] - t0[3]) * wx;
         sa[x] = alpha;
-        sr[x] = laneClamp(pr[i0] + (pr[i1] - pr[i0]) * wx, 0.0f, alpha);
-        sg[x] = laneClamp(pg[i0] + (pg[i1] - pg[i0]) * wx, 0.0f, alpha);
-        sb[x] = laneClamp(pb[i0] + (pb[i1] - pb[i0]) * wx, 0.0f, alpha);
+        sb[x] = laneClamp(t0[0] + (t1[0] - t0[0]) * wx, 0.0f, alpha);
+        sg[x] = laneClamp(t0[1] + (t1[1] - t0[1]) * wx, 0.0f, alpha);
+        sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
     }
 }
 
-// The planar float row y of the source (clamped to the frame) over texels [first, end).
-const std::array<std::vector<float>, 4>& cachedSourceRow(const ZoomCompositeSetup& s, int y,
-                                                         int first, int end,
-                                                         KernelSourceRowCache& cache) {
+// The interleaved float row y of the source (clamped to the frame) over texels [first, end).
+const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int end,
+                             KernelSourceRowCache& cache) {
     const TextureView& t = s.source;
     y = std::clamp(y, 0, t.height - 1);
     ++cache.uses;
@@ -927,23 +978,19 @@ const std::array<std::vector<float>, 4>& cachedSourceRow(const ZoomCompositeSetu
     for (KernelSourceRowCache::Entry& e : cache.entries) {
         if (e.frame == s.frameID && e.y == y) {
             e.lastUse = cache.uses;
-            return e.planes;
+            return e.texels.data();
         }
         if (e.lastUse < oldest->lastUse) oldest = &e;
     }
     KernelSourceRowCache::Entry& e = *oldest;
-    for (auto& plane : e.planes) {
-        if (plane.size() < static_cast<std::size_t>(t.width)) {
-            plane.resize(static_cast<std::size_t>(t.width));
-        }
+    if (e.texels.size() < static_cast<std::size_t>(t.width) * 4) {
+        e.texels.resize(static_cast<std::size_t>(t.width) * 4);
     }
-    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end,
-                     e.planes[0].data(), e.planes[1].data(), e.planes[2].data(),
-                     e.planes[3].data());
+    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end, e.texels.data());
     e.frame = s.frameID;
     e.y = y;
     e.lastUse = cache.uses;
-    return e.planes;
+    return e.texels.data();
 }
 
 // Samples the source for output columns [first, end) of one row: the source rows around the
@@ -964,29 +1011,24 @@ void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, Kernel
     KernelSourceRows& src = row.source;
     src.ensure(t.width);
     KernelSourceRowCache& cache = row.sourceCache;
-    const auto& r0 = cachedSourceRow(s, base, lo, hi + 1, cache);
-    const auto& r1 = cachedSourceRow(s, base + 1, lo, hi + 1, cache);
-    for (int c = 0; c < 4; ++c) {
-        lerpPlane(r0[c].data(), r1[c].data(), w0, w1, lo, hi + 1, src.mid[c].data());
-    }
-    const float* planes[4] = {src.mid[0].data(), src.mid[1].data(), src.mid[2].data(),
-                              src.mid[3].data()};
+    const float* r0 = cachedSourceRow(s, base, lo, hi + 1, cache);
+    const float* r1 = cachedSourceRow(s, base + 1, lo, hi + 1, cache);
+    float* mid = src.blended.data();
+    blendTexelRows(r0, r1, w0, w1, lo * 4, (hi + 1) * 4, mid);
+    const float* texels = mid;
     if (s.sharpen > 0 && hi - lo >= 2) {
-        const auto& rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
-        const auto& r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
-        for (int c = 0; c < 3; ++c) {
-            float* out = src.sharp[c].data();
-            sharpenPlane(src.mid[c].data(), rm[c].data(), r0[c].data(), r1[c].data(), r2[c].data(),
-                         w0, w1, lo + 1, hi, s.sharpen, out);
-            // The end texels have no outer neighbour: they stay as blended.
-            out[lo] = src.mid[c][lo];
-            out[hi] = src.mid[c][hi];
-            planes[c] = out;
-        }
+        const float* rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
+        const float* r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
+        float* out = src.sharpened.data();
+        sharpenTexels(mid, rm, r0, r1, r2, w0, w1, lo + 1, hi, s.sharpen, out);
+        // The end texels have no outer neighbour: they stay as blended.
+        std::copy(mid + lo * 4, mid + lo * 4 + 4, out + lo * 4);
+        std::copy(mid + hi * 4, mid + hi * 4 + 4, out + hi * 4);
+        texels = out;
     }
     resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
-                    s.sourceColumnWeight.data(), planes[0], planes[1], planes[2], planes[3],
-                    row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data());
+                    s.sourceColumnWeight.data(), texels, row.sr.data(), row.sg.data(),
+                    row.sb.data(), row.sa.data());
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1562,7 +1604,20 @@ VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
     const float* __restrict g = row.g.data();
     const float* __restrict b = row.b.data();
     const float* __restrict a = row.a.data();
-    for (int x = 0; x < width; ++x) {
+    const Lanes4 zero{}, one{1, 1, 1, 1};
+    const Lanes4 scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
+    auto level = [&](Lanes4 v, Lanes4 hi) {
+        return __builtin_convertvector(lanesMin(lanesMax(v, zero), hi) * scale + half, IntLanes4);
+    };
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const Lanes4 av = lanesMin(lanesMax(loadLanes(a + x), zero), one);
+        // Premultiplied: no channel may exceed alpha. Each lane packs one pixel's four bytes.
+        const IntLanes4 packed = level(loadLanes(b + x), av) | level(loadLanes(g + x), av) << 8 |
+                                 level(loadLanes(r + x), av) << 16 | level(av, one) << 24;
+        std::memcpy(out + x * 4, &packed, sizeof packed);
+    }
+    for (; x < width; ++x) {
         const float av = laneClamp(a[x], 0.0f, 1.0f);
         // Premultiplied: no channel may exceed alpha.
         out[x * 4 + 0] = static_cast<std::uint8_t>(laneClamp(b[x], 0.0f, av) * 255.0f + 0.5f);
