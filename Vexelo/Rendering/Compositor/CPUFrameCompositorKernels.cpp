@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,8 @@ inline float laneClamp(float v, float lo, float hi) {
 // the interleaved and the planar layouts, which the vectoriser does not find by itself.
 using Lanes4 = float __attribute__((vector_size(16)));
 using IntLanes4 = std::int32_t __attribute__((vector_size(16)));
+// Pixels are read and written as 32-bit words whose low byte is blue.
+static_assert(std::endian::native == std::endian::little);
 
 inline Lanes4 loadLanes(const float* p) {
     Lanes4 v;
@@ -317,6 +320,9 @@ struct KernelSourceRows {
     // (b, g, r, a per texel): the horizontal resampling then reads a texel's four channels, and
     // its right neighbour's, from one place instead of gathering from four planes.
     std::vector<float> blended, sharpened;
+    // 1 for the colour channels, 0 for alpha, which the sharpening leaves as blended: a factor
+    // read beside the texels keeps the loop flat and free of a channel test.
+    std::vector<float> colourChannels;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
@@ -324,6 +330,8 @@ struct KernelSourceRows {
         for (auto& v : mid) v.resize(n);
         blended.resize(n * 4);
         sharpened.resize(n * 4);
+        colourChannels.resize(n * 4);
+        for (std::size_t i = 0; i < n * 4; ++i) colourChannels[i] = i % 4 == 3 ? 0.0f : 1.0f;
     }
 };
 
@@ -911,16 +919,13 @@ VEXELO_ROW_LOOPS void blendTexelRows(const float* __restrict r0, const float* __
 // steps are linear.
 VEXELO_ROW_LOOPS void sharpenTexels(const float* __restrict mid, const float* __restrict rm,
                                     const float* __restrict r0, const float* __restrict r1,
-                                    const float* __restrict r2, float w0, float w1, int first,
-                                    int end, float k, float* __restrict out) {
-    // Alpha is left as blended: a zero factor keeps the loop free of a channel test.
-    const float factor[4] = {k, k, k, 0.0f};
-    for (int i = first; i < end; ++i) {
-        for (int c = 0; c < 4; ++c) {
-            const int j = i * 4 + c;
-            const float vertical = w0 * (rm[j] + r1[j]) + w1 * (r0[j] + r2[j]);
-            out[j] = mid[j] + factor[c] * (mid[j] - 0.25f * (mid[j - 4] + mid[j + 4] + vertical));
-        }
+                                    const float* __restrict r2,
+                                    const float* __restrict colourChannels, float w0, float w1,
+                                    int first, int end, float k, float* __restrict out) {
+    for (int j = first * 4; j < end * 4; ++j) {
+        const float vertical = w0 * (rm[j] + r1[j]) + w1 * (r0[j] + r2[j]);
+        out[j] = mid[j] +
+                 k * colourChannels[j] * (mid[j] - 0.25f * (mid[j - 4] + mid[j + 4] + vertical));
     }
 }
 
@@ -1020,7 +1025,8 @@ void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, Kernel
         const float* rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
         const float* r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
         float* out = src.sharpened.data();
-        sharpenTexels(mid, rm, r0, r1, r2, w0, w1, lo + 1, hi, s.sharpen, out);
+        sharpenTexels(mid, rm, r0, r1, r2, src.colourChannels.data(), w0, w1, lo + 1, hi, s.sharpen,
+                      out);
         // The end texels have no outer neighbour: they stay as blended.
         std::copy(mid + lo * 4, mid + lo * 4 + 4, out + lo * 4);
         std::copy(mid + hi * 4, mid + hi * 4 + 4, out + hi * 4);
@@ -1233,6 +1239,14 @@ SeparableRowGeometry separableRowGeometry(const ZoomCompositeSetup& s, float py)
     return g;
 }
 
+// Whether any of values [first, end) is below the limit. An OR of comparisons vectorises, where a
+// running minimum waits on each lane in turn.
+VEXELO_ROW_LOOPS bool anyBelow(const float* __restrict values, int first, int end, float limit) {
+    int below = 0;
+    for (int x = first; x < end; ++x) below |= values[x] < limit ? 1 : 0;
+    return below != 0;
+}
+
 // The columns of a row that the sampled content covers completely and opaquely: nothing under
 // them shows, so neither the background nor the shadow is computed there.
 RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
@@ -1248,10 +1262,7 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     const int first = std::max(g.first, static_cast<int>(std::ceil(s.contentX + inset)));
     const int end = std::min(g.end, static_cast<int>(std::floor(s.contentX + s.contentW - inset)));
     if (first >= end) return {};
-    float alpha = 1;
-    const float* __restrict sa = row.sa.data();
-    for (int x = first; x < end; ++x) alpha = laneMin(alpha, sa[x]);
-    if (alpha < 254.5f / 255.0f) return {};
+    if (anyBelow(row.sa.data(), first, end, 254.5f / 255.0f)) return {};
     return {first, end};
 }
 
@@ -1334,9 +1345,14 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
 
 // Whether any pixel of [first, end) has a non-zero alpha.
 VEXELO_ROW_LOOPS bool anyAlpha(const std::uint8_t* __restrict p, int first, int end) {
-    unsigned any = 0;
-    for (int x = first; x < end; ++x) any |= p[x * 4 + 3];
-    return any != 0;
+    // Whole pixels are OR-ed together and alpha's byte tested once, which vectorises.
+    std::uint32_t any = 0;
+    for (int x = first; x < end; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p + x * 4, sizeof pixel);
+        any |= pixel;
+    }
+    return (any & 0xff000000u) != 0;
 }
 
 VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, int end,
