@@ -998,9 +998,10 @@ const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int 
     return e.texels.data();
 }
 
-// Samples the source for output columns [first, end) of one row: the source rows around the
-// row's source position (converted once per band) are blended vertically, optionally sharpened,
-// then each column takes its two neighbouring texels through the shared column table.
+// Samples the source for output columns [first, end) of one row into the row's own planes (where
+// the content is opaque it is the finished colour): the source rows around the row's source
+// position (converted once per band) are blended vertically, optionally sharpened, then each
+// column takes its two neighbouring texels through the shared column table.
 void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
@@ -1033,8 +1034,8 @@ void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, Kernel
         texels = out;
     }
     resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
-                    s.sourceColumnWeight.data(), texels, row.sr.data(), row.sg.data(),
-                    row.sb.data(), row.sa.data());
+                    s.sourceColumnWeight.data(), texels, row.r.data(), row.g.data(), row.b.data(),
+                    row.a.data());
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1262,7 +1263,7 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     const int first = std::max(g.first, static_cast<int>(std::ceil(s.contentX + inset)));
     const int end = std::min(g.end, static_cast<int>(std::floor(s.contentX + s.contentW - inset)));
     if (first >= end) return {};
-    if (anyBelow(row.sa.data(), first, end, 254.5f / 255.0f)) return {};
+    if (anyBelow(row.a.data(), first, end, 254.5f / 255.0f)) return {};
     return {first, end};
 }
 
@@ -1285,11 +1286,13 @@ void separableContentPart(const ZoomCompositeSetup& s, float py, const Separable
     compositeContentRow(first, end, g.fade, row);
 }
 
-void copySourceSpan(RowSpan span, KernelRowScratch& row) {
-    std::copy(row.sr.data() + span.first, row.sr.data() + span.end, row.r.data() + span.first);
-    std::copy(row.sg.data() + span.first, row.sg.data() + span.end, row.g.data() + span.first);
-    std::copy(row.sb.data() + span.first, row.sb.data() + span.end, row.b.data() + span.first);
-    std::copy(row.sa.data() + span.first, row.sa.data() + span.end, row.a.data() + span.first);
+// Moves the sampled source of columns [first, end) aside, so the background can be drawn under it.
+void setSourceAside(int first, int end, KernelRowScratch& row) {
+    if (first >= end) return;
+    std::copy(row.r.data() + first, row.r.data() + end, row.sr.data() + first);
+    std::copy(row.g.data() + first, row.g.data() + end, row.sg.data() + first);
+    std::copy(row.b.data() + first, row.b.data() + end, row.sb.data() + first);
+    std::copy(row.a.data() + first, row.a.data() + end, row.sa.data() + first);
 }
 
 // ---- Pointer, overlay, webcam -----------------------------------------------------------
@@ -1658,10 +1661,12 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
             }
             for (RowSpan part : {RowSpan{0, opaque.first}, RowSpan{opaque.end, s.width}}) {
                 if (part.first >= part.end) continue;
+                if (g.inContentRows) {
+                    setSourceAside(std::max(part.first, g.first), std::min(part.end, g.end), row);
+                }
                 backgroundRow(s, y, part.first, part.end, row);
                 separableContentPart(s, py, g, part, row);
             }
-            if (opaque.first < opaque.end) copySourceSpan(opaque, row);
         } else {
             backgroundRow(s, y, 0, s.width, row);
             if (content) generalContentRow(s, y, row);
