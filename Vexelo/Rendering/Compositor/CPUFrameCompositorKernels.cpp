@@ -9,6 +9,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
@@ -19,7 +23,7 @@
 // The row loops are also built for AVX2 (twice the lanes, and gathers for the resampling); the
 // loader picks the build the processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VEXELO_ROW_LOOPS __attribute__((target_clones("avx2", "default")))
+#define VEXELO_ROW_LOOPS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define VEXELO_ROW_LOOPS
 #endif
@@ -29,6 +33,9 @@ namespace vexelo {
 namespace {
 
 constexpr float kInv255 = 1.0f / 255.0f;
+
+// Columns per run when deciding where the layers above the content draw.
+constexpr int kLayerRun = 64;
 
 enum class KernelTransition {
     none,
@@ -298,6 +305,9 @@ struct ZoomCompositeSetup {
     float cropL = 0, cropT = 0, cropR = 0, cropB = 0;
 
     bool overlayOn = false;
+    // No colour wash: rows where the content is opaque and no layer lies above it may go from the
+    // sampled source straight to the output bytes.
+    bool directStore = false;
 
     // The source's x mapping, shared by every row of the separable path.
     // Left and right texel of each output column (clamped to the source) and the right one's
@@ -354,6 +364,9 @@ struct KernelRowScratch {
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
+    // Per run of kLayerRun columns of the row being drawn: whether the overlay covers a pixel
+    // there, and whether any layer above the content (pointer, overlay, webcam) may.
+    std::vector<std::uint8_t> overlayRuns, layerRuns;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
@@ -593,6 +606,9 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         }
     }
     s.overlayOn = u.overlayEnabled > 0.5f && s.overlay;
+    s.directStore = !((s.transition == KernelTransition::dipColor ||
+                       s.transition == KernelTransition::filmBurn) &&
+                      s.dip > 0);
 
     if (s.rowSeparable && s.source) {
         const std::size_t n = static_cast<std::size_t>(s.width);
@@ -1002,7 +1018,8 @@ const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int 
 // the content is opaque it is the finished colour): the source rows around the row's source
 // position (converted once per band) are blended vertically, optionally sharpened, then each
 // column takes its two neighbouring texels through the shared column table.
-void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
+const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int end,
+                          KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
@@ -1033,9 +1050,53 @@ void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, Kernel
         std::copy(mid + hi * 4, mid + hi * 4 + 4, out + hi * 4);
         texels = out;
     }
+    return texels;
+}
+
+void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
+                     KernelRowScratch& row) {
+    if (first >= end) return;
     resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
                     s.sourceColumnWeight.data(), texels, row.r.data(), row.g.data(), row.b.data(),
                     row.a.data());
+}
+
+// The resampling and the store in one step for columns [first, end), with the same clamps and
+// rounding as the two apart: the texels are interleaved as the bytes are, so no planes are
+// written or read.
+VEXELO_ROW_LOOPS void resampleStore(int first, int end, const int* __restrict column0,
+                                    const int* __restrict column1, const float* __restrict weight,
+                                    const float* __restrict texels, std::uint8_t* __restrict out) {
+    const Lanes4 zero{}, scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
+    auto level = [&](int x) {
+        const Lanes4 t0 = loadLanes(texels + column0[x] * 4);
+        const Lanes4 t1 = loadLanes(texels + column1[x] * 4);
+        const Lanes4 c = t0 + (t1 - t0) * weight[x];
+        const Lanes4 alpha = __builtin_shuffle(c, IntLanes4{3, 3, 3, 3});
+        // Colours within alpha as sampled, then within alpha as stored (clamped to 0…1).
+        const Lanes4 sampled = lanesMin(lanesMax(c, zero), alpha);
+        Lanes4 limit = lanesMin(lanesMax(alpha, zero), Lanes4{1, 1, 1, 1});
+        limit[3] = 1;
+        return __builtin_convertvector(lanesMin(lanesMax(sampled, zero), limit) * scale + half,
+                                       IntLanes4);
+    };
+    int x = first;
+#if defined(__SSE2__)
+    for (; x + 4 <= end; x += 4) {
+        const IntLanes4 l0 = level(x), l1 = level(x + 1), l2 = level(x + 2), l3 = level(x + 3);
+        __m128i p0, p1, p2, p3;
+        std::memcpy(&p0, &l0, sizeof p0);
+        std::memcpy(&p1, &l1, sizeof p1);
+        std::memcpy(&p2, &l2, sizeof p2);
+        std::memcpy(&p3, &l3, sizeof p3);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
+    }
+#endif
+    for (; x < end; ++x) {
+        const IntLanes4 l = level(x);
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(l[c]);
+    }
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1240,18 +1301,19 @@ SeparableRowGeometry separableRowGeometry(const ZoomCompositeSetup& s, float py)
     return g;
 }
 
-// Whether any of values [first, end) is below the limit. An OR of comparisons vectorises, where a
-// running minimum waits on each lane in turn.
-VEXELO_ROW_LOOPS bool anyBelow(const float* __restrict values, int first, int end, float limit) {
+// Whether any of values[4·first], values[4·(first + 1)], … before values[4·end] is below the
+// limit. An OR of comparisons vectorises, where a running minimum waits on each value in turn.
+VEXELO_ROW_LOOPS bool anyBelowEvery4th(const float* __restrict values, int first, int end,
+                                       float limit) {
     int below = 0;
-    for (int x = first; x < end; ++x) below |= values[x] < limit ? 1 : 0;
+    for (int i = first; i < end; ++i) below |= values[i * 4] < limit ? 1 : 0;
     return below != 0;
 }
 
 // The columns of a row that the sampled content covers completely and opaquely: nothing under
 // them shows, so neither the background nor the shadow is computed there.
 RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
-                          const KernelRowScratch& row) {
+                          const float* texels) {
     if (!g.inContentRows || g.fade < 1.0f) return {};
     const float top = s.contentY + 1;
     const float bottom = s.contentY + s.contentH - 1;
@@ -1263,7 +1325,11 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     const int first = std::max(g.first, static_cast<int>(std::ceil(s.contentX + inset)));
     const int end = std::min(g.end, static_cast<int>(std::floor(s.contentX + s.contentW - inset)));
     if (first >= end) return {};
-    if (anyBelow(row.a.data(), first, end, 254.5f / 255.0f)) return {};
+    // A column blends two texels, so it is at least as opaque as the less opaque of them: the
+    // texels the span reads are tested instead of its columns.
+    const int lo = s.sourceColumn0[first];
+    const int hi = s.sourceColumn1[end - 1];
+    if (anyBelowEvery4th(texels + 3, lo, hi + 1, 254.5f / 255.0f)) return {};
     return {first, end};
 }
 
@@ -1371,6 +1437,53 @@ VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, i
     }
 }
 
+// How far outside its frame the webcam's shadow and edge reach.
+float webcamReach(const ZoomCompositeSetup& s) {
+    return s.camShadow
+               ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
+               : 2.0f;
+}
+
+// Marks the runs of row y that the overlay, the pointer or the webcam may draw on.
+void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const std::size_t runs = static_cast<std::size_t>((s.width + kLayerRun - 1) / kLayerRun);
+    row.overlayRuns.assign(runs, 0);
+    row.layerRuns.assign(runs, 0);
+    auto mark = [&](float from, float to) {
+        const int x0 = std::max(static_cast<int>(std::floor(from)), 0);
+        const int x1 = std::min(static_cast<int>(std::ceil(to)), s.width);
+        for (int k = x0 / kLayerRun; k * kLayerRun < x1; ++k) {
+            row.layerRuns[static_cast<std::size_t>(k)] = 1;
+        }
+    };
+    const float py = static_cast<float>(y) + 0.5f;
+    if (s.cursorVisible && py >= s.cursorReachTop && py <= s.cursorReachBottom) {
+        const float reach = std::max(s.ringRadius + s.ringWidth, s.pulseRadius + s.pulseWidth) + 2;
+        mark(s.cursorHotX - reach, s.cursorHotX + reach);
+        mark(static_cast<float>(s.cursorLeft), static_cast<float>(s.cursorLeft + s.cursor.width));
+    }
+    if (s.webcamOn) {
+        const float pad = webcamReach(s);
+        if (py >= s.camY - pad && py <= s.camY + s.camH + pad) {
+            mark(s.camX - pad - 1, s.camX + s.camW + pad + 1);
+        }
+    }
+    if (s.overlayOn) {
+        const TextureView& t = s.overlay;
+        if (t.width == s.width && t.height == s.height) {
+            const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
+            for (std::size_t k = 0; k < runs; ++k) {
+                const int first = static_cast<int>(k) * kLayerRun;
+                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.width))) continue;
+                row.overlayRuns[k] = 1;
+                row.layerRuns[k] = 1;
+            }
+        } else {
+            std::fill(row.layerRuns.begin(), row.layerRuns.end(), std::uint8_t{1});
+        }
+    }
+}
+
 void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
@@ -1380,11 +1493,9 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (t.width == s.width && t.height == s.height) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
         // Overlays are mostly transparent: runs with no covered pixel are left alone.
-        constexpr int kRun = 64;
-        for (int first = 0; first < s.width; first += kRun) {
-            const int end = std::min(first + kRun, s.width);
-            if (!anyAlpha(p, first, end)) continue;
-            overlaySpan(p, first, end, r, g, b, a);
+        for (int k = 0, first = 0; first < s.width; ++k, first += kLayerRun) {
+            if (!row.overlayRuns[static_cast<std::size_t>(k)]) continue;
+            overlaySpan(p, first, std::min(first + kLayerRun, s.width), r, g, b, a);
         }
         return;
     }
@@ -1404,10 +1515,7 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
 // The webcam one pixel at a time; used when the shadow follows the picture's alpha.
 void webcamRowGeneral(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
-    const float pad =
-        s.camShadow
-            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
-            : 2.0f;
+    const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
     const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
@@ -1539,10 +1647,7 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         return;
     }
     const float py = static_cast<float>(y) + 0.5f;
-    const float pad =
-        s.camShadow
-            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
-            : 2.0f;
+    const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
     const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
@@ -1617,8 +1722,8 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
-                               const KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end,
+                                const KernelRowScratch& row) {
     const float* __restrict r = row.r.data();
     const float* __restrict g = row.g.data();
     const float* __restrict b = row.b.data();
@@ -1628,15 +1733,15 @@ VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
     auto level = [&](Lanes4 v, Lanes4 hi) {
         return __builtin_convertvector(lanesMin(lanesMax(v, zero), hi) * scale + half, IntLanes4);
     };
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
+    int x = first;
+    for (; x + 4 <= end; x += 4) {
         const Lanes4 av = lanesMin(lanesMax(loadLanes(a + x), zero), one);
         // Premultiplied: no channel may exceed alpha. Each lane packs one pixel's four bytes.
         const IntLanes4 packed = level(loadLanes(b + x), av) | level(loadLanes(g + x), av) << 8 |
                                  level(loadLanes(r + x), av) << 16 | level(av, one) << 24;
         std::memcpy(out + x * 4, &packed, sizeof packed);
     }
-    for (; x < width; ++x) {
+    for (; x < end; ++x) {
         const float av = laneClamp(a[x], 0.0f, 1.0f);
         // Premultiplied: no channel may exceed alpha.
         out[x * 4 + 0] = static_cast<std::uint8_t>(laneClamp(b[x], 0.0f, av) * 255.0f + 0.5f);
@@ -1646,18 +1751,47 @@ VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
     }
 }
 
+// The longest stretch of the opaque span that no layer above the content draws on: those
+// columns' colour is the source's alone.
+RowSpan directSpan(RowSpan opaque, const KernelRowScratch& row) {
+    RowSpan best, run;
+    for (int k = 0; k * kLayerRun < opaque.end; ++k) {
+        const int first = std::max(k * kLayerRun, opaque.first);
+        const int end = std::min((k + 1) * kLayerRun, opaque.end);
+        if (first >= end) continue;
+        if (row.layerRuns[static_cast<std::size_t>(k)]) {
+            run = {};
+            continue;
+        }
+        if (run.first >= run.end) run.first = first;
+        run.end = end;
+        if (run.end - run.first > best.end - best.first) best = run;
+    }
+    return best;
+}
+
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
     for (int y = firstRow; y < endRow; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
+        markLayerRuns(s, y, row);
+        RowSpan direct;
         if (content && s.rowSeparable) {
             const SeparableRowGeometry g = separableRowGeometry(s, py);
             RowSpan opaque;
             if (g.inContentRows) {
-                sourceRow(s, py, g.first, g.end, row);
-                opaque = opaqueContentSpan(s, py, g, row);
+                const float* texels = sourceTexels(s, py, g.first, g.end, row);
+                opaque = opaqueContentSpan(s, py, g, texels);
+                if (s.directStore) direct = directSpan(opaque, row);
+                resampleIntoRow(s, texels, g.first, direct.first, row);
+                resampleIntoRow(s, texels, std::max(direct.first, direct.end), g.end, row);
+                if (direct.first < direct.end) {
+                    resampleStore(direct.first, direct.end, s.sourceColumn0.data(),
+                                  s.sourceColumn1.data(), s.sourceColumnWeight.data(), texels,
+                                  s.output + static_cast<std::size_t>(y) * s.outputStride);
+                }
             }
             for (RowSpan part : {RowSpan{0, opaque.first}, RowSpan{opaque.end, s.width}}) {
                 if (part.first >= part.end) continue;
@@ -1675,7 +1809,10 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
         if (s.overlayOn) overlayRow(s, y, row);
         if (s.webcamOn) webcamRow(s, y, row);
         colourWashRow(s, y, row);
-        storeRow(s.output + static_cast<std::size_t>(y) * s.outputStride, s.width, row);
+        std::uint8_t* out = s.output + static_cast<std::size_t>(y) * s.outputStride;
+        // The columns written straight from the source are left as they are.
+        storeSpan(out, 0, direct.first, row);
+        storeSpan(out, std::max(direct.first, direct.end), s.width, row);
     }
 }
 
@@ -1784,7 +1921,7 @@ void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
             row.b[x] = c.b;
             row.a[x] = c.a;
         }
-        storeRow(s.output + static_cast<std::size_t>(y) * s.outputStride, s.width, row);
+        storeSpan(s.output + static_cast<std::size_t>(y) * s.outputStride, 0, s.width, row);
     }
 }
 
