@@ -326,11 +326,11 @@ struct ZoomCompositeSetup {
 // Planar rows of the source around one output row's source position.
 struct KernelSourceRows {
     std::array<std::vector<float>, 4> mid;
-    // The source's vertical blend and its sharpened form, interleaved in the bytes' order
-    // (b, g, r, a per texel): the horizontal resampling then reads a texel's four channels, and
-    // its right neighbour's, from one place instead of gathering from four planes.
-    std::vector<float> blended, sharpened;
-    // 1 for the colour channels, 0 for alpha, which the sharpening leaves as blended: a factor
+    // The source's vertical blend, interleaved in the bytes' order (b, g, r, a per texel): the
+    // horizontal resampling then reads a texel's four channels, and its right neighbour's, from
+    // one place instead of gathering from four planes.
+    std::vector<float> blended;
+    // 1 for the colour channels, 0 for alpha, which the sharpening leaves as it is: a factor
     // read beside the texels keeps the loop flat and free of a channel test.
     std::vector<float> colourChannels;
 
@@ -339,7 +339,6 @@ struct KernelSourceRows {
         if (mid[0].size() >= n) return;
         for (auto& v : mid) v.resize(n);
         blended.resize(n * 4);
-        sharpened.resize(n * 4);
         colourChannels.resize(n * 4);
         for (std::size_t i = 0; i < n * 4; ++i) colourChannels[i] = i % 4 == 3 ? 0.0f : 1.0f;
     }
@@ -356,11 +355,38 @@ struct KernelSourceRowCache {
     };
     std::array<Entry, 5> entries;
     std::uint64_t uses = 0;
+
+    const float* find(std::uint64_t frame, int y) {
+        ++uses;
+        for (Entry& e : entries) {
+            if (e.frame == frame && e.y == y) {
+                e.lastUse = uses;
+                return e.texels.data();
+            }
+        }
+        return nullptr;
+    }
+
+    // The least recently used entry, taken for row y and sized for `width` texels. Rows handed
+    // out by the last four calls stay in place.
+    float* claim(std::uint64_t frame, int y, int width) {
+        Entry* oldest = &entries[0];
+        for (Entry& e : entries) {
+            if (e.lastUse < oldest->lastUse) oldest = &e;
+        }
+        const std::size_t n = static_cast<std::size_t>(width) * 4;
+        if (oldest->texels.size() < n) oldest->texels.resize(n);
+        oldest->frame = frame;
+        oldest->y = y;
+        oldest->lastUse = ++uses;
+        return oldest->texels.data();
+    }
 };
 
 struct KernelRowScratch {
     KernelSourceRows source;
     KernelSourceRowCache sourceCache;
+    KernelSourceRowCache sharpenedCache;
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
@@ -929,19 +955,17 @@ VEXELO_ROW_LOOPS void blendTexelRows(const float* __restrict r0, const float* __
     for (int i = first; i < end; ++i) out[i] = r0[i] * w0 + r1[i] * w1;
 }
 
-// mid + k × (mid − mean of its four neighbours) over texels [first, end) of the interleaved
-// blend, colour channels only, where mid is w0·R0 + w1·R1 and the rows above and below blend
-// (Rm, R0) and (R1, R2) alike. Sharpening before the horizontal resampling is exact, as both
-// steps are linear.
-VEXELO_ROW_LOOPS void sharpenTexels(const float* __restrict mid, const float* __restrict rm,
-                                    const float* __restrict r0, const float* __restrict r1,
-                                    const float* __restrict r2,
-                                    const float* __restrict colourChannels, float w0, float w1,
-                                    int first, int end, float k, float* __restrict out) {
+// c + k × (c − mean of its four neighbours) over texels [first, end) of an interleaved row,
+// colour channels only. Sharpening before the horizontal resampling is exact, as both steps are
+// linear.
+VEXELO_ROW_LOOPS void sharpenTexels(const float* __restrict centre, const float* __restrict above,
+                                    const float* __restrict below,
+                                    const float* __restrict colourChannels, int first, int end,
+                                    float k, float* __restrict out) {
     for (int j = first * 4; j < end * 4; ++j) {
-        const float vertical = w0 * (rm[j] + r1[j]) + w1 * (r0[j] + r2[j]);
-        out[j] = mid[j] +
-                 k * colourChannels[j] * (mid[j] - 0.25f * (mid[j - 4] + mid[j + 4] + vertical));
+        out[j] = centre[j] +
+                 k * colourChannels[j] *
+                     (centre[j] - 0.25f * (centre[j - 4] + centre[j + 4] + above[j] + below[j]));
     }
 }
 
@@ -994,24 +1018,30 @@ const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int 
                              KernelSourceRowCache& cache) {
     const TextureView& t = s.source;
     y = std::clamp(y, 0, t.height - 1);
-    ++cache.uses;
-    KernelSourceRowCache::Entry* oldest = &cache.entries[0];
-    for (KernelSourceRowCache::Entry& e : cache.entries) {
-        if (e.frame == s.frameID && e.y == y) {
-            e.lastUse = cache.uses;
-            return e.texels.data();
-        }
-        if (e.lastUse < oldest->lastUse) oldest = &e;
-    }
-    KernelSourceRowCache::Entry& e = *oldest;
-    if (e.texels.size() < static_cast<std::size_t>(t.width) * 4) {
-        e.texels.resize(static_cast<std::size_t>(t.width) * 4);
-    }
-    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end, e.texels.data());
-    e.frame = s.frameID;
-    e.y = y;
-    e.lastUse = cache.uses;
-    return e.texels.data();
+    if (const float* found = cache.find(s.frameID, y)) return found;
+    float* texels = cache.claim(s.frameID, y, t.width);
+    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end, texels);
+    return texels;
+}
+
+// Source row y sharpened over texels [lo, hi] against its four neighbours (rows beyond the frame
+// repeat its edge rows; the end texels, lacking an outer neighbour, are left as they are). As
+// sharpening and the vertical blend are both linear, blending two sharpened rows equals
+// sharpening the blend, so each source row is sharpened once rather than once per output row.
+const float* sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo, int hi,
+                                KernelRowScratch& row) {
+    KernelSourceRowCache& sharpened = row.sharpenedCache;
+    if (const float* found = sharpened.find(s.frameID, y)) return found;
+    KernelSourceRowCache& cache = row.sourceCache;
+    const float* above = cachedSourceRow(s, y - 1, lo, hi + 1, cache);
+    const float* centre = cachedSourceRow(s, y, lo, hi + 1, cache);
+    const float* below = cachedSourceRow(s, y + 1, lo, hi + 1, cache);
+    float* out = sharpened.claim(s.frameID, y, s.source.width);
+    sharpenTexels(centre, above, below, row.source.colourChannels.data(), lo + 1, hi, s.sharpen,
+                  out);
+    std::copy(centre + lo * 4, centre + lo * 4 + 4, out + lo * 4);
+    std::copy(centre + hi * 4, centre + hi * 4 + 4, out + hi * 4);
+    return out;
 }
 
 // Samples the source for output columns [first, end) of one row into the row's own planes (where
@@ -1033,24 +1063,18 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
     const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
     KernelSourceRows& src = row.source;
     src.ensure(t.width);
-    KernelSourceRowCache& cache = row.sourceCache;
-    const float* r0 = cachedSourceRow(s, base, lo, hi + 1, cache);
-    const float* r1 = cachedSourceRow(s, base + 1, lo, hi + 1, cache);
+    const float* r0;
+    const float* r1;
+    if (s.sharpen > 0 && hi - lo >= 2) {
+        r0 = sharpenedSourceRow(s, base, lo, hi, row);
+        r1 = sharpenedSourceRow(s, base + 1, lo, hi, row);
+    } else {
+        r0 = cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
+        r1 = cachedSourceRow(s, base + 1, lo, hi + 1, row.sourceCache);
+    }
     float* mid = src.blended.data();
     blendTexelRows(r0, r1, w0, w1, lo * 4, (hi + 1) * 4, mid);
-    const float* texels = mid;
-    if (s.sharpen > 0 && hi - lo >= 2) {
-        const float* rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
-        const float* r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
-        float* out = src.sharpened.data();
-        sharpenTexels(mid, rm, r0, r1, r2, src.colourChannels.data(), w0, w1, lo + 1, hi, s.sharpen,
-                      out);
-        // The end texels have no outer neighbour: they stay as blended.
-        std::copy(mid + lo * 4, mid + lo * 4 + 4, out + lo * 4);
-        std::copy(mid + hi * 4, mid + hi * 4 + 4, out + hi * 4);
-        texels = out;
-    }
-    return texels;
+    return mid;
 }
 
 void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
