@@ -1091,18 +1091,16 @@ void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first
 VEXELO_ROW_LOOPS void resampleStore(int first, int end, const int* __restrict column0,
                                     const int* __restrict column1, const float* __restrict weight,
                                     const float* __restrict texels, std::uint8_t* __restrict out) {
-    const Lanes4 zero{}, scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
+    const Lanes4 scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
     auto level = [&](int x) {
         const Lanes4 t0 = loadLanes(texels + column0[x] * 4);
         const Lanes4 t1 = loadLanes(texels + column1[x] * 4);
         const Lanes4 c = t0 + (t1 - t0) * weight[x];
-        const Lanes4 alpha = __builtin_shuffle(c, IntLanes4{3, 3, 3, 3});
-        // Colours within alpha as sampled, then within alpha as stored (clamped to 0…1).
-        const Lanes4 sampled = lanesMin(lanesMax(c, zero), alpha);
-        Lanes4 limit = lanesMin(lanesMax(alpha, zero), Lanes4{1, 1, 1, 1});
-        limit[3] = 1;
-        return __builtin_convertvector(lanesMin(lanesMax(sampled, zero), limit) * scale + half,
-                                       IntLanes4);
+        // Alpha here blends byte alphas with weights of 0…1, so it lies within 0…1 and needs no
+        // clamp; only the sharpened colours can leave 0…alpha. They are held within alpha, and
+        // below 0 they end as 0 where the levels are narrowed to bytes with saturation.
+        const Lanes4 held = lanesMin(c, __builtin_shuffle(c, IntLanes4{3, 3, 3, 3}));
+        return __builtin_convertvector(held * scale + half, IntLanes4);
     };
     int x = first;
 #if defined(__SSE2__)
@@ -1119,7 +1117,7 @@ VEXELO_ROW_LOOPS void resampleStore(int first, int end, const int* __restrict co
 #endif
     for (; x < end; ++x) {
         const IntLanes4 l = level(x);
-        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(l[c]);
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(std::max(l[c], 0));
     }
 }
 
