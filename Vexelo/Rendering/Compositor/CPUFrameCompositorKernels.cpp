@@ -393,6 +393,8 @@ struct KernelRowScratch {
     // Per run of kLayerRun columns of the row being drawn: whether the overlay covers a pixel
     // there, and whether any layer above the content (pointer, overlay, webcam) may.
     std::vector<std::uint8_t> overlayRuns, layerRuns;
+    // Columns of the row written straight from the source, left to right.
+    std::vector<RowSpan> directSpans;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
@@ -1773,23 +1775,23 @@ VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end
     }
 }
 
-// The longest stretch of the opaque span that no layer above the content draws on: those
-// columns' colour is the source's alone.
-RowSpan directSpan(RowSpan opaque, const KernelRowScratch& row) {
-    RowSpan best, run;
-    for (int k = 0; k * kLayerRun < opaque.end; ++k) {
+// The stretches of the opaque span that no layer above the content draws on, left to right:
+// those columns' colour is the source's alone.
+void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
+    row.directSpans.clear();
+    RowSpan run;
+    for (int k = opaque.first / kLayerRun; k * kLayerRun < opaque.end; ++k) {
         const int first = std::max(k * kLayerRun, opaque.first);
         const int end = std::min((k + 1) * kLayerRun, opaque.end);
-        if (first >= end) continue;
         if (row.layerRuns[static_cast<std::size_t>(k)]) {
+            if (run.first < run.end) row.directSpans.push_back(run);
             run = {};
             continue;
         }
         if (run.first >= run.end) run.first = first;
         run.end = end;
-        if (run.end - run.first > best.end - best.first) best = run;
     }
-    return best;
+    if (run.first < run.end) row.directSpans.push_back(run);
 }
 
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
@@ -1799,21 +1801,23 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
     for (int y = firstRow; y < endRow; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         markLayerRuns(s, y, row);
-        RowSpan direct;
+        row.directSpans.clear();
         if (content && s.rowSeparable) {
             const SeparableRowGeometry g = separableRowGeometry(s, py);
             RowSpan opaque;
             if (g.inContentRows) {
                 const float* texels = sourceTexels(s, py, g.first, g.end, row);
                 opaque = opaqueContentSpan(s, py, g, texels);
-                if (s.directStore) direct = directSpan(opaque, row);
-                resampleIntoRow(s, texels, g.first, direct.first, row);
-                resampleIntoRow(s, texels, std::max(direct.first, direct.end), g.end, row);
-                if (direct.first < direct.end) {
+                if (s.directStore && opaque.first < opaque.end) findDirectSpans(opaque, row);
+                int from = g.first;
+                for (RowSpan direct : row.directSpans) {
+                    resampleIntoRow(s, texels, from, direct.first, row);
                     resampleStore(direct.first, direct.end, s.sourceColumn0.data(),
                                   s.sourceColumn1.data(), s.sourceColumnWeight.data(), texels,
                                   s.output + static_cast<std::size_t>(y) * s.outputStride);
+                    from = direct.end;
                 }
+                resampleIntoRow(s, texels, from, g.end, row);
             }
             for (RowSpan part : {RowSpan{0, opaque.first}, RowSpan{opaque.end, s.width}}) {
                 if (part.first >= part.end) continue;
@@ -1833,8 +1837,12 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
         colourWashRow(s, y, row);
         std::uint8_t* out = s.output + static_cast<std::size_t>(y) * s.outputStride;
         // The columns written straight from the source are left as they are.
-        storeSpan(out, 0, direct.first, row);
-        storeSpan(out, std::max(direct.first, direct.end), s.width, row);
+        int from = 0;
+        for (RowSpan direct : row.directSpans) {
+            storeSpan(out, from, direct.first, row);
+            from = direct.end;
+        }
+        storeSpan(out, from, s.width, row);
     }
 }
 
