@@ -960,14 +960,19 @@ VEXELO_ROW_LOOPS void blendTexelRows(const float* __restrict r0, const float* __
 // c + k × (c − mean of its four neighbours) over texels [first, end) of an interleaved row,
 // colour channels only. Sharpening before the horizontal resampling is exact, as both steps are
 // linear.
-VEXELO_ROW_LOOPS void sharpenTexels(const float* __restrict centre, const float* __restrict above,
-                                    const float* __restrict below,
+VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
+                                    const std::uint8_t* __restrict aboveBytes,
+                                    const std::uint8_t* __restrict belowBytes,
                                     const float* __restrict colourChannels, int first, int end,
                                     float k, float* __restrict out) {
+    // Straight from the bytes: the rows are read once each, not converted and stored first.
     for (int j = first * 4; j < end * 4; ++j) {
-        out[j] = centre[j] +
-                 k * colourChannels[j] *
-                     (centre[j] - 0.25f * (centre[j - 4] + centre[j + 4] + above[j] + below[j]));
+        const float left = centreBytes[j - 4] * kInv255;
+        const float centre = centreBytes[j] * kInv255;
+        const float right = centreBytes[j + 4] * kInv255;
+        const float above = aboveBytes[j] * kInv255;
+        const float below = belowBytes[j] * kInv255;
+        out[j] = centre + k * colourChannels[j] * (centre - 0.25f * (left + right + above + below));
     }
 }
 
@@ -1034,15 +1039,16 @@ const float* sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo, int 
                                 KernelRowScratch& row) {
     KernelSourceRowCache& sharpened = row.sharpenedCache;
     if (const float* found = sharpened.find(s.frameID, y)) return found;
-    KernelSourceRowCache& cache = row.sourceCache;
-    const float* above = cachedSourceRow(s, y - 1, lo, hi + 1, cache);
-    const float* centre = cachedSourceRow(s, y, lo, hi + 1, cache);
-    const float* below = cachedSourceRow(s, y + 1, lo, hi + 1, cache);
-    float* out = sharpened.claim(s.frameID, y, s.source.width);
-    sharpenTexels(centre, above, below, row.source.colourChannels.data(), lo + 1, hi, s.sharpen,
-                  out);
-    std::copy(centre + lo * 4, centre + lo * 4 + 4, out + lo * 4);
-    std::copy(centre + hi * 4, centre + hi * 4 + 4, out + hi * 4);
+    const TextureView& t = s.source;
+    auto bytes = [&](int yy) {
+        return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
+    };
+    float* out = sharpened.claim(s.frameID, y, t.width);
+    const std::uint8_t* centre = bytes(y);
+    sharpenTexels(centre, bytes(y - 1), bytes(y + 1), row.source.colourChannels.data(), lo + 1, hi,
+                  s.sharpen, out);
+    convertSourceRow(centre, lo, lo + 1, out);
+    convertSourceRow(centre, hi, hi + 1, out);
     return out;
 }
 
