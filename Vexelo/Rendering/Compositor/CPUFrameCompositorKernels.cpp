@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
@@ -17,7 +23,7 @@
 // The row loops are also built for AVX2 (twice the lanes, and gathers for the resampling); the
 // loader picks the build the processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VEXELO_ROW_LOOPS __attribute__((target_clones("avx2", "default")))
+#define VEXELO_ROW_LOOPS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define VEXELO_ROW_LOOPS
 #endif
@@ -27,6 +33,9 @@ namespace vexelo {
 namespace {
 
 constexpr float kInv255 = 1.0f / 255.0f;
+
+// Columns per run when deciding where the layers above the content draw.
+constexpr int kLayerRun = 64;
 
 enum class KernelTransition {
     none,
@@ -54,6 +63,28 @@ inline float laneMin(float a, float b) {
 }
 inline float laneClamp(float v, float lo, float hi) {
     return laneMin(laneMax(v, lo), hi);
+}
+
+// Four lanes of one texel or of one channel across four columns, where a loop must move between
+// the interleaved and the planar layouts, which the vectoriser does not find by itself.
+using Lanes4 = float __attribute__((vector_size(16)));
+using IntLanes4 = std::int32_t __attribute__((vector_size(16)));
+// Pixels are read and written as 32-bit words whose low byte is blue.
+static_assert(std::endian::native == std::endian::little);
+
+inline Lanes4 loadLanes(const float* p) {
+    Lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeLanes(float* p, Lanes4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline Lanes4 lanesMax(Lanes4 a, Lanes4 b) {
+    return a > b ? a : b;
+}
+inline Lanes4 lanesMin(Lanes4 a, Lanes4 b) {
+    return a < b ? a : b;
 }
 
 KernelColor premultiplied(const std::array<float, 4>& c) {
@@ -274,6 +305,9 @@ struct ZoomCompositeSetup {
     float cropL = 0, cropT = 0, cropR = 0, cropB = 0;
 
     bool overlayOn = false;
+    // No colour wash: rows where the content is opaque and no layer lies above it may go from the
+    // sampled source straight to the output bytes.
+    bool directStore = false;
 
     // The source's x mapping, shared by every row of the separable path.
     // Left and right texel of each output column (clamped to the source) and the right one's
@@ -291,14 +325,22 @@ struct ZoomCompositeSetup {
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
 // Planar rows of the source around one output row's source position.
 struct KernelSourceRows {
-    std::array<std::vector<float>, 4> mid, sharp;
+    std::array<std::vector<float>, 4> mid;
+    // The source's vertical blend, interleaved in the bytes' order (b, g, r, a per texel): the
+    // horizontal resampling then reads a texel's four channels, and its right neighbour's, from
+    // one place instead of gathering from four planes.
+    std::vector<float> blended;
+    // 1 for the colour channels, 0 for alpha, which the sharpening leaves as it is: a factor
+    // read beside the texels keeps the loop flat and free of a channel test.
+    std::vector<float> colourChannels;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
         if (mid[0].size() >= n) return;
-        for (auto* set : {&mid, &sharp}) {
-            for (auto& v : *set) v.resize(n);
-        }
+        for (auto& v : mid) v.resize(n);
+        blended.resize(n * 4);
+        colourChannels.resize(n * 4);
+        for (std::size_t i = 0; i < n * 4; ++i) colourChannels[i] = i % 4 == 3 ? 0.0f : 1.0f;
     }
 };
 
@@ -309,18 +351,50 @@ struct KernelSourceRowCache {
         std::uint64_t frame = 0;
         int y = -1;
         std::uint64_t lastUse = 0;
-        std::array<std::vector<float>, 4> planes;  // r, g, b, a
+        std::vector<float> texels;  // b, g, r, a per texel, 0…1
     };
     std::array<Entry, 5> entries;
     std::uint64_t uses = 0;
+
+    const float* find(std::uint64_t frame, int y) {
+        ++uses;
+        for (Entry& e : entries) {
+            if (e.frame == frame && e.y == y) {
+                e.lastUse = uses;
+                return e.texels.data();
+            }
+        }
+        return nullptr;
+    }
+
+    // The least recently used entry, taken for row y and sized for `width` texels. Rows handed
+    // out by the last four calls stay in place.
+    float* claim(std::uint64_t frame, int y, int width) {
+        Entry* oldest = &entries[0];
+        for (Entry& e : entries) {
+            if (e.lastUse < oldest->lastUse) oldest = &e;
+        }
+        const std::size_t n = static_cast<std::size_t>(width) * 4;
+        if (oldest->texels.size() < n) oldest->texels.resize(n);
+        oldest->frame = frame;
+        oldest->y = y;
+        oldest->lastUse = ++uses;
+        return oldest->texels.data();
+    }
 };
 
 struct KernelRowScratch {
     KernelSourceRows source;
     KernelSourceRowCache sourceCache;
+    KernelSourceRowCache sharpenedCache;
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
+    // Per run of kLayerRun columns of the row being drawn: whether the overlay covers a pixel
+    // there, and whether any layer above the content (pointer, overlay, webcam) may.
+    std::vector<std::uint8_t> overlayRuns, layerRuns;
+    // Columns of the row written straight from the source, left to right.
+    std::vector<RowSpan> directSpans;
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
@@ -560,6 +634,9 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         }
     }
     s.overlayOn = u.overlayEnabled > 0.5f && s.overlay;
+    s.directStore = !((s.transition == KernelTransition::dipColor ||
+                       s.transition == KernelTransition::filmBurn) &&
+                      s.dip > 0);
 
     if (s.rowSeparable && s.source) {
         const std::size_t n = static_cast<std::size_t>(s.width);
@@ -867,89 +944,120 @@ VEXELO_ROW_LOOPS void blendSourceRows(const std::uint8_t* __restrict row0,
     }
 }
 
-// One BGRA row to planar floats 0…1 over texels [first, end).
+// One BGRA row to interleaved floats 0…1 over texels [first, end).
 VEXELO_ROW_LOOPS void convertSourceRow(const std::uint8_t* __restrict texels, int first, int end,
-                                       float* __restrict r, float* __restrict g,
-                                       float* __restrict b, float* __restrict a) {
-    for (int i = first; i < end; ++i) {
-        b[i] = texels[i * 4 + 0] * kInv255;
-        g[i] = texels[i * 4 + 1] * kInv255;
-        r[i] = texels[i * 4 + 2] * kInv255;
-        a[i] = texels[i * 4 + 3] * kInv255;
+                                       float* __restrict out) {
+    for (int i = first * 4; i < end * 4; ++i) out[i] = texels[i] * kInv255;
+}
+
+// w0·R0 + w1·R1 over the interleaved floats [first, end).
+VEXELO_ROW_LOOPS void blendTexelRows(const float* __restrict r0, const float* __restrict r1,
+                                     float w0, float w1, int first, int end,
+                                     float* __restrict out) {
+    for (int i = first; i < end; ++i) out[i] = r0[i] * w0 + r1[i] * w1;
+}
+
+// c + k × (c − mean of its four neighbours) over texels [first, end) of an interleaved row,
+// colour channels only. Sharpening before the horizontal resampling is exact, as both steps are
+// linear.
+VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
+                                    const std::uint8_t* __restrict aboveBytes,
+                                    const std::uint8_t* __restrict belowBytes,
+                                    const float* __restrict colourChannels, int first, int end,
+                                    float k, float* __restrict out) {
+    // Straight from the bytes: the rows are read once each, not converted and stored first.
+    for (int j = first * 4; j < end * 4; ++j) {
+        const float left = centreBytes[j - 4] * kInv255;
+        const float centre = centreBytes[j] * kInv255;
+        const float right = centreBytes[j + 4] * kInv255;
+        const float above = aboveBytes[j] * kInv255;
+        const float below = belowBytes[j] * kInv255;
+        out[j] = centre + k * colourChannels[j] * (centre - 0.25f * (left + right + above + below));
     }
 }
 
-VEXELO_ROW_LOOPS void lerpPlane(const float* __restrict p0, const float* __restrict p1, float w0,
-                                float w1, int first, int end, float* __restrict out) {
-    for (int i = first; i < end; ++i) out[i] = p0[i] * w0 + p1[i] * w1;
-}
-
-// mid + k × (mid − mean of its four neighbours) over texels [first, end) of one channel, where
-// mid is the blend w0·R0 + w1·R1 and the rows above and below blend (Rm, R0) and (R1, R2) alike.
-// Sharpening before the horizontal resampling is exact, as both steps are linear.
-VEXELO_ROW_LOOPS void sharpenPlane(const float* __restrict mid, const float* __restrict rm,
-                                   const float* __restrict r0, const float* __restrict r1,
-                                   const float* __restrict r2, float w0, float w1, int first,
-                                   int end, float k, float* __restrict out) {
-    for (int i = first; i < end; ++i) {
-        const float vertical = w0 * (rm[i] + r1[i]) + w1 * (r0[i] + r2[i]);
-        out[i] = mid[i] + k * (mid[i] - 0.25f * (mid[i - 1] + mid[i + 1] + vertical));
-    }
-}
-
-// Each output column from its two texels of the planar source row; colours stay within alpha.
+// Each output column from its two texels of the interleaved source row into the planar rows;
+// colours stay within alpha. Four columns at a time are turned from texels into planes.
 VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const int* __restrict column0,
                                       const int* __restrict column1, const float* __restrict weight,
-                                      const float* __restrict pr, const float* __restrict pg,
-                                      const float* __restrict pb, const float* __restrict pa,
-                                      float* __restrict sr, float* __restrict sg,
-                                      float* __restrict sb, float* __restrict sa) {
-    for (int x = first; x < end; ++x) {
-        const int i0 = column0[x];
-        const int i1 = column1[x];
+                                      const float* __restrict texels, float* __restrict sr,
+                                      float* __restrict sg, float* __restrict sb,
+                                      float* __restrict sa) {
+    int x = first;
+    const Lanes4 zero{};
+    for (; x + 4 <= end; x += 4) {
+        Lanes4 px[4];  // b, g, r, a of four columns
+        for (int k = 0; k < 4; ++k) {
+            const Lanes4 t0 = loadLanes(texels + column0[x + k] * 4);
+            const Lanes4 t1 = loadLanes(texels + column1[x + k] * 4);
+            px[k] = t0 + (t1 - t0) * weight[x + k];
+        }
+        const Lanes4 lo01 = __builtin_shuffle(px[0], px[1], IntLanes4{0, 4, 1, 5});
+        const Lanes4 hi01 = __builtin_shuffle(px[0], px[1], IntLanes4{2, 6, 3, 7});
+        const Lanes4 lo23 = __builtin_shuffle(px[2], px[3], IntLanes4{0, 4, 1, 5});
+        const Lanes4 hi23 = __builtin_shuffle(px[2], px[3], IntLanes4{2, 6, 3, 7});
+        const Lanes4 alpha = __builtin_shuffle(hi01, hi23, IntLanes4{2, 3, 6, 7});
+        storeLanes(sa + x, alpha);
+        storeLanes(
+            sb + x,
+            lanesMax(lanesMin(__builtin_shuffle(lo01, lo23, IntLanes4{0, 1, 4, 5}), alpha), zero));
+        storeLanes(
+            sg + x,
+            lanesMax(lanesMin(__builtin_shuffle(lo01, lo23, IntLanes4{2, 3, 6, 7}), alpha), zero));
+        storeLanes(
+            sr + x,
+            lanesMax(lanesMin(__builtin_shuffle(hi01, hi23, IntLanes4{0, 1, 4, 5}), alpha), zero));
+    }
+    for (; x < end; ++x) {
+        const float* t0 = texels + column0[x] * 4;
+        const float* t1 = texels + column1[x] * 4;
         const float wx = weight[x];
-        const float alpha = pa[i0] + (pa[i1] - pa[i0]) * wx;
+        const float alpha = t0[3] + (t1[3] - t0[3]) * wx;
         sa[x] = alpha;
-        sr[x] = laneClamp(pr[i0] + (pr[i1] - pr[i0]) * wx, 0.0f, alpha);
-        sg[x] = laneClamp(pg[i0] + (pg[i1] - pg[i0]) * wx, 0.0f, alpha);
-        sb[x] = laneClamp(pb[i0] + (pb[i1] - pb[i0]) * wx, 0.0f, alpha);
+        sb[x] = laneClamp(t0[0] + (t1[0] - t0[0]) * wx, 0.0f, alpha);
+        sg[x] = laneClamp(t0[1] + (t1[1] - t0[1]) * wx, 0.0f, alpha);
+        sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
     }
 }
 
-// The planar float row y of the source (clamped to the frame) over texels [first, end).
-const std::array<std::vector<float>, 4>& cachedSourceRow(const ZoomCompositeSetup& s, int y,
-                                                         int first, int end,
-                                                         KernelSourceRowCache& cache) {
+// The interleaved float row y of the source (clamped to the frame) over texels [first, end).
+const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int end,
+                             KernelSourceRowCache& cache) {
     const TextureView& t = s.source;
     y = std::clamp(y, 0, t.height - 1);
-    ++cache.uses;
-    KernelSourceRowCache::Entry* oldest = &cache.entries[0];
-    for (KernelSourceRowCache::Entry& e : cache.entries) {
-        if (e.frame == s.frameID && e.y == y) {
-            e.lastUse = cache.uses;
-            return e.planes;
-        }
-        if (e.lastUse < oldest->lastUse) oldest = &e;
-    }
-    KernelSourceRowCache::Entry& e = *oldest;
-    for (auto& plane : e.planes) {
-        if (plane.size() < static_cast<std::size_t>(t.width)) {
-            plane.resize(static_cast<std::size_t>(t.width));
-        }
-    }
-    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end,
-                     e.planes[0].data(), e.planes[1].data(), e.planes[2].data(),
-                     e.planes[3].data());
-    e.frame = s.frameID;
-    e.y = y;
-    e.lastUse = cache.uses;
-    return e.planes;
+    if (const float* found = cache.find(s.frameID, y)) return found;
+    float* texels = cache.claim(s.frameID, y, t.width);
+    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end, texels);
+    return texels;
 }
 
-// Samples the source for output columns [first, end) of one row: the source rows around the
-// row's source position (converted once per band) are blended vertically, optionally sharpened,
-// then each column takes its two neighbouring texels through the shared column table.
-void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, KernelRowScratch& row) {
+// Source row y sharpened over texels [lo, hi] against its four neighbours (rows beyond the frame
+// repeat its edge rows; the end texels, lacking an outer neighbour, are left as they are). As
+// sharpening and the vertical blend are both linear, blending two sharpened rows equals
+// sharpening the blend, so each source row is sharpened once rather than once per output row.
+const float* sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo, int hi,
+                                KernelRowScratch& row) {
+    KernelSourceRowCache& sharpened = row.sharpenedCache;
+    if (const float* found = sharpened.find(s.frameID, y)) return found;
+    const TextureView& t = s.source;
+    auto bytes = [&](int yy) {
+        return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
+    };
+    float* out = sharpened.claim(s.frameID, y, t.width);
+    const std::uint8_t* centre = bytes(y);
+    sharpenTexels(centre, bytes(y - 1), bytes(y + 1), row.source.colourChannels.data(), lo + 1, hi,
+                  s.sharpen, out);
+    convertSourceRow(centre, lo, lo + 1, out);
+    convertSourceRow(centre, hi, hi + 1, out);
+    return out;
+}
+
+// Samples the source for output columns [first, end) of one row into the row's own planes (where
+// the content is opaque it is the finished colour): the source rows around the row's source
+// position (converted once per band) are blended vertically, optionally sharpened, then each
+// column takes its two neighbouring texels through the shared column table.
+const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int end,
+                          KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
@@ -963,30 +1071,62 @@ void sourceRow(const ZoomCompositeSetup& s, float py, int first, int end, Kernel
     const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
     KernelSourceRows& src = row.source;
     src.ensure(t.width);
-    KernelSourceRowCache& cache = row.sourceCache;
-    const auto& r0 = cachedSourceRow(s, base, lo, hi + 1, cache);
-    const auto& r1 = cachedSourceRow(s, base + 1, lo, hi + 1, cache);
-    for (int c = 0; c < 4; ++c) {
-        lerpPlane(r0[c].data(), r1[c].data(), w0, w1, lo, hi + 1, src.mid[c].data());
-    }
-    const float* planes[4] = {src.mid[0].data(), src.mid[1].data(), src.mid[2].data(),
-                              src.mid[3].data()};
+    const float* r0;
+    const float* r1;
     if (s.sharpen > 0 && hi - lo >= 2) {
-        const auto& rm = cachedSourceRow(s, base - 1, lo, hi + 1, cache);
-        const auto& r2 = cachedSourceRow(s, base + 2, lo, hi + 1, cache);
-        for (int c = 0; c < 3; ++c) {
-            float* out = src.sharp[c].data();
-            sharpenPlane(src.mid[c].data(), rm[c].data(), r0[c].data(), r1[c].data(), r2[c].data(),
-                         w0, w1, lo + 1, hi, s.sharpen, out);
-            // The end texels have no outer neighbour: they stay as blended.
-            out[lo] = src.mid[c][lo];
-            out[hi] = src.mid[c][hi];
-            planes[c] = out;
-        }
+        r0 = sharpenedSourceRow(s, base, lo, hi, row);
+        r1 = sharpenedSourceRow(s, base + 1, lo, hi, row);
+    } else {
+        r0 = cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
+        r1 = cachedSourceRow(s, base + 1, lo, hi + 1, row.sourceCache);
     }
+    float* mid = src.blended.data();
+    blendTexelRows(r0, r1, w0, w1, lo * 4, (hi + 1) * 4, mid);
+    return mid;
+}
+
+void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
+                     KernelRowScratch& row) {
+    if (first >= end) return;
     resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
-                    s.sourceColumnWeight.data(), planes[0], planes[1], planes[2], planes[3],
-                    row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data());
+                    s.sourceColumnWeight.data(), texels, row.r.data(), row.g.data(), row.b.data(),
+                    row.a.data());
+}
+
+// The resampling and the store in one step for columns [first, end), with the same clamps and
+// rounding as the two apart: the texels are interleaved as the bytes are, so no planes are
+// written or read.
+VEXELO_ROW_LOOPS void resampleStore(int first, int end, const int* __restrict column0,
+                                    const int* __restrict column1, const float* __restrict weight,
+                                    const float* __restrict texels, std::uint8_t* __restrict out) {
+    const Lanes4 scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
+    auto level = [&](int x) {
+        const Lanes4 t0 = loadLanes(texels + column0[x] * 4);
+        const Lanes4 t1 = loadLanes(texels + column1[x] * 4);
+        const Lanes4 c = t0 + (t1 - t0) * weight[x];
+        // Alpha here blends byte alphas with weights of 0…1, so it lies within 0…1 and needs no
+        // clamp; only the sharpened colours can leave 0…alpha. They are held within alpha, and
+        // below 0 they end as 0 where the levels are narrowed to bytes with saturation.
+        const Lanes4 held = lanesMin(c, __builtin_shuffle(c, IntLanes4{3, 3, 3, 3}));
+        return __builtin_convertvector(held * scale + half, IntLanes4);
+    };
+    int x = first;
+#if defined(__SSE2__)
+    for (; x + 4 <= end; x += 4) {
+        const IntLanes4 l0 = level(x), l1 = level(x + 1), l2 = level(x + 2), l3 = level(x + 3);
+        __m128i p0, p1, p2, p3;
+        std::memcpy(&p0, &l0, sizeof p0);
+        std::memcpy(&p1, &l1, sizeof p1);
+        std::memcpy(&p2, &l2, sizeof p2);
+        std::memcpy(&p3, &l3, sizeof p3);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
+    }
+#endif
+    for (; x < end; ++x) {
+        const IntLanes4 l = level(x);
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(std::max(l[c], 0));
+    }
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1191,10 +1331,19 @@ SeparableRowGeometry separableRowGeometry(const ZoomCompositeSetup& s, float py)
     return g;
 }
 
+// Whether any of values[4·first], values[4·(first + 1)], … before values[4·end] is below the
+// limit. An OR of comparisons vectorises, where a running minimum waits on each value in turn.
+VEXELO_ROW_LOOPS bool anyBelowEvery4th(const float* __restrict values, int first, int end,
+                                       float limit) {
+    int below = 0;
+    for (int i = first; i < end; ++i) below |= values[i * 4] < limit ? 1 : 0;
+    return below != 0;
+}
+
 // The columns of a row that the sampled content covers completely and opaquely: nothing under
 // them shows, so neither the background nor the shadow is computed there.
 RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
-                          const KernelRowScratch& row) {
+                          const float* texels) {
     if (!g.inContentRows || g.fade < 1.0f) return {};
     const float top = s.contentY + 1;
     const float bottom = s.contentY + s.contentH - 1;
@@ -1206,10 +1355,11 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     const int first = std::max(g.first, static_cast<int>(std::ceil(s.contentX + inset)));
     const int end = std::min(g.end, static_cast<int>(std::floor(s.contentX + s.contentW - inset)));
     if (first >= end) return {};
-    float alpha = 1;
-    const float* __restrict sa = row.sa.data();
-    for (int x = first; x < end; ++x) alpha = laneMin(alpha, sa[x]);
-    if (alpha < 254.5f / 255.0f) return {};
+    // A column blends two texels, so it is at least as opaque as the less opaque of them: the
+    // texels the span reads are tested instead of its columns.
+    const int lo = s.sourceColumn0[first];
+    const int hi = s.sourceColumn1[end - 1];
+    if (anyBelowEvery4th(texels + 3, lo, hi + 1, 254.5f / 255.0f)) return {};
     return {first, end};
 }
 
@@ -1232,11 +1382,13 @@ void separableContentPart(const ZoomCompositeSetup& s, float py, const Separable
     compositeContentRow(first, end, g.fade, row);
 }
 
-void copySourceSpan(RowSpan span, KernelRowScratch& row) {
-    std::copy(row.sr.data() + span.first, row.sr.data() + span.end, row.r.data() + span.first);
-    std::copy(row.sg.data() + span.first, row.sg.data() + span.end, row.g.data() + span.first);
-    std::copy(row.sb.data() + span.first, row.sb.data() + span.end, row.b.data() + span.first);
-    std::copy(row.sa.data() + span.first, row.sa.data() + span.end, row.a.data() + span.first);
+// Moves the sampled source of columns [first, end) aside, so the background can be drawn under it.
+void setSourceAside(int first, int end, KernelRowScratch& row) {
+    if (first >= end) return;
+    std::copy(row.r.data() + first, row.r.data() + end, row.sr.data() + first);
+    std::copy(row.g.data() + first, row.g.data() + end, row.sg.data() + first);
+    std::copy(row.b.data() + first, row.b.data() + end, row.sb.data() + first);
+    std::copy(row.a.data() + first, row.a.data() + end, row.sa.data() + first);
 }
 
 // ---- Pointer, overlay, webcam -----------------------------------------------------------
@@ -1292,9 +1444,14 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
 
 // Whether any pixel of [first, end) has a non-zero alpha.
 VEXELO_ROW_LOOPS bool anyAlpha(const std::uint8_t* __restrict p, int first, int end) {
-    unsigned any = 0;
-    for (int x = first; x < end; ++x) any |= p[x * 4 + 3];
-    return any != 0;
+    // Whole pixels are OR-ed together and alpha's byte tested once, which vectorises.
+    std::uint32_t any = 0;
+    for (int x = first; x < end; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p + x * 4, sizeof pixel);
+        any |= pixel;
+    }
+    return (any & 0xff000000u) != 0;
 }
 
 VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, int end,
@@ -1310,6 +1467,53 @@ VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, i
     }
 }
 
+// How far outside its frame the webcam's shadow and edge reach.
+float webcamReach(const ZoomCompositeSetup& s) {
+    return s.camShadow
+               ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
+               : 2.0f;
+}
+
+// Marks the runs of row y that the overlay, the pointer or the webcam may draw on.
+void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
+    const std::size_t runs = static_cast<std::size_t>((s.width + kLayerRun - 1) / kLayerRun);
+    row.overlayRuns.assign(runs, 0);
+    row.layerRuns.assign(runs, 0);
+    auto mark = [&](float from, float to) {
+        const int x0 = std::max(static_cast<int>(std::floor(from)), 0);
+        const int x1 = std::min(static_cast<int>(std::ceil(to)), s.width);
+        for (int k = x0 / kLayerRun; k * kLayerRun < x1; ++k) {
+            row.layerRuns[static_cast<std::size_t>(k)] = 1;
+        }
+    };
+    const float py = static_cast<float>(y) + 0.5f;
+    if (s.cursorVisible && py >= s.cursorReachTop && py <= s.cursorReachBottom) {
+        const float reach = std::max(s.ringRadius + s.ringWidth, s.pulseRadius + s.pulseWidth) + 2;
+        mark(s.cursorHotX - reach, s.cursorHotX + reach);
+        mark(static_cast<float>(s.cursorLeft), static_cast<float>(s.cursorLeft + s.cursor.width));
+    }
+    if (s.webcamOn) {
+        const float pad = webcamReach(s);
+        if (py >= s.camY - pad && py <= s.camY + s.camH + pad) {
+            mark(s.camX - pad - 1, s.camX + s.camW + pad + 1);
+        }
+    }
+    if (s.overlayOn) {
+        const TextureView& t = s.overlay;
+        if (t.width == s.width && t.height == s.height) {
+            const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
+            for (std::size_t k = 0; k < runs; ++k) {
+                const int first = static_cast<int>(k) * kLayerRun;
+                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.width))) continue;
+                row.overlayRuns[k] = 1;
+                row.layerRuns[k] = 1;
+            }
+        } else {
+            std::fill(row.layerRuns.begin(), row.layerRuns.end(), std::uint8_t{1});
+        }
+    }
+}
+
 void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     float* __restrict r = row.r.data();
     float* __restrict g = row.g.data();
@@ -1319,11 +1523,9 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (t.width == s.width && t.height == s.height) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
         // Overlays are mostly transparent: runs with no covered pixel are left alone.
-        constexpr int kRun = 64;
-        for (int first = 0; first < s.width; first += kRun) {
-            const int end = std::min(first + kRun, s.width);
-            if (!anyAlpha(p, first, end)) continue;
-            overlaySpan(p, first, end, r, g, b, a);
+        for (int k = 0, first = 0; first < s.width; ++k, first += kLayerRun) {
+            if (!row.overlayRuns[static_cast<std::size_t>(k)]) continue;
+            overlaySpan(p, first, std::min(first + kLayerRun, s.width), r, g, b, a);
         }
         return;
     }
@@ -1343,10 +1545,7 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
 // The webcam one pixel at a time; used when the shadow follows the picture's alpha.
 void webcamRowGeneral(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
-    const float pad =
-        s.camShadow
-            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
-            : 2.0f;
+    const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
     const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
@@ -1478,10 +1677,7 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         return;
     }
     const float py = static_cast<float>(y) + 0.5f;
-    const float pad =
-        s.camShadow
-            ? s.camShadowRadius + std::max(std::fabs(s.camShadowX), std::fabs(s.camShadowY)) + 2
-            : 2.0f;
+    const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
     const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
@@ -1556,13 +1752,26 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
-VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
-                               const KernelRowScratch& row) {
+VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end,
+                                const KernelRowScratch& row) {
     const float* __restrict r = row.r.data();
     const float* __restrict g = row.g.data();
     const float* __restrict b = row.b.data();
     const float* __restrict a = row.a.data();
-    for (int x = 0; x < width; ++x) {
+    const Lanes4 zero{}, one{1, 1, 1, 1};
+    const Lanes4 scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
+    auto level = [&](Lanes4 v, Lanes4 hi) {
+        return __builtin_convertvector(lanesMin(lanesMax(v, zero), hi) * scale + half, IntLanes4);
+    };
+    int x = first;
+    for (; x + 4 <= end; x += 4) {
+        const Lanes4 av = lanesMin(lanesMax(loadLanes(a + x), zero), one);
+        // Premultiplied: no channel may exceed alpha. Each lane packs one pixel's four bytes.
+        const IntLanes4 packed = level(loadLanes(b + x), av) | level(loadLanes(g + x), av) << 8 |
+                                 level(loadLanes(r + x), av) << 16 | level(av, one) << 24;
+        std::memcpy(out + x * 4, &packed, sizeof packed);
+    }
+    for (; x < end; ++x) {
         const float av = laneClamp(a[x], 0.0f, 1.0f);
         // Premultiplied: no channel may exceed alpha.
         out[x * 4 + 0] = static_cast<std::uint8_t>(laneClamp(b[x], 0.0f, av) * 255.0f + 0.5f);
@@ -1572,25 +1781,58 @@ VEXELO_ROW_LOOPS void storeRow(std::uint8_t* __restrict out, int width,
     }
 }
 
+// The stretches of the opaque span that no layer above the content draws on, left to right:
+// those columns' colour is the source's alone.
+void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
+    row.directSpans.clear();
+    RowSpan run;
+    for (int k = opaque.first / kLayerRun; k * kLayerRun < opaque.end; ++k) {
+        const int first = std::max(k * kLayerRun, opaque.first);
+        const int end = std::min((k + 1) * kLayerRun, opaque.end);
+        if (row.layerRuns[static_cast<std::size_t>(k)]) {
+            if (run.first < run.end) row.directSpans.push_back(run);
+            run = {};
+            continue;
+        }
+        if (run.first >= run.end) run.first = first;
+        run.end = end;
+    }
+    if (run.first < run.end) row.directSpans.push_back(run);
+}
+
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
     for (int y = firstRow; y < endRow; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
+        markLayerRuns(s, y, row);
+        row.directSpans.clear();
         if (content && s.rowSeparable) {
             const SeparableRowGeometry g = separableRowGeometry(s, py);
             RowSpan opaque;
             if (g.inContentRows) {
-                sourceRow(s, py, g.first, g.end, row);
-                opaque = opaqueContentSpan(s, py, g, row);
+                const float* texels = sourceTexels(s, py, g.first, g.end, row);
+                opaque = opaqueContentSpan(s, py, g, texels);
+                if (s.directStore && opaque.first < opaque.end) findDirectSpans(opaque, row);
+                int from = g.first;
+                for (RowSpan direct : row.directSpans) {
+                    resampleIntoRow(s, texels, from, direct.first, row);
+                    resampleStore(direct.first, direct.end, s.sourceColumn0.data(),
+                                  s.sourceColumn1.data(), s.sourceColumnWeight.data(), texels,
+                                  s.output + static_cast<std::size_t>(y) * s.outputStride);
+                    from = direct.end;
+                }
+                resampleIntoRow(s, texels, from, g.end, row);
             }
             for (RowSpan part : {RowSpan{0, opaque.first}, RowSpan{opaque.end, s.width}}) {
                 if (part.first >= part.end) continue;
+                if (g.inContentRows) {
+                    setSourceAside(std::max(part.first, g.first), std::min(part.end, g.end), row);
+                }
                 backgroundRow(s, y, part.first, part.end, row);
                 separableContentPart(s, py, g, part, row);
             }
-            if (opaque.first < opaque.end) copySourceSpan(opaque, row);
         } else {
             backgroundRow(s, y, 0, s.width, row);
             if (content) generalContentRow(s, y, row);
@@ -1599,7 +1841,14 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
         if (s.overlayOn) overlayRow(s, y, row);
         if (s.webcamOn) webcamRow(s, y, row);
         colourWashRow(s, y, row);
-        storeRow(s.output + static_cast<std::size_t>(y) * s.outputStride, s.width, row);
+        std::uint8_t* out = s.output + static_cast<std::size_t>(y) * s.outputStride;
+        // The columns written straight from the source are left as they are.
+        int from = 0;
+        for (RowSpan direct : row.directSpans) {
+            storeSpan(out, from, direct.first, row);
+            from = direct.end;
+        }
+        storeSpan(out, from, s.width, row);
     }
 }
 
@@ -1708,7 +1957,7 @@ void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
             row.b[x] = c.b;
             row.a[x] = c.a;
         }
-        storeRow(s.output + static_cast<std::size_t>(y) * s.outputStride, s.width, row);
+        storeSpan(s.output + static_cast<std::size_t>(y) * s.outputStride, 0, s.width, row);
     }
 }
 

@@ -9,7 +9,7 @@ CompositorThreadPool::CompositorThreadPool(int threadCount) {
     threadCount = std::max(threadCount, 1);
     m_workers.reserve(static_cast<std::size_t>(threadCount - 1));
     for (int i = 1; i < threadCount; ++i) {
-        m_workers.emplace_back([this, i] { workerLoop(static_cast<std::size_t>(i)); });
+        m_workers.emplace_back([this] { workerLoop(); });
     }
 }
 
@@ -22,22 +22,24 @@ CompositorThreadPool::~CompositorThreadPool() {
     for (std::thread& t : m_workers) t.join();
 }
 
-void CompositorThreadPool::runBand(std::size_t index) {
+void CompositorThreadPool::runBands() {
     const int bands = m_bandCount;
-    const int i = static_cast<int>(index);
-    if (i >= bands) return;
-    const int first = static_cast<int>(static_cast<long long>(m_rowCount) * i / bands);
-    const int end = static_cast<int>(static_cast<long long>(m_rowCount) * (i + 1) / bands);
-    if (first >= end) return;
-    try {
-        (*m_job)(first, end);
-    } catch (...) {
-        std::lock_guard lock(m_mutex);
-        if (!m_error) m_error = std::current_exception();
+    for (;;) {
+        const int i = m_nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (i >= bands) return;
+        const int first = static_cast<int>(static_cast<long long>(m_rowCount) * i / bands);
+        const int end = static_cast<int>(static_cast<long long>(m_rowCount) * (i + 1) / bands);
+        if (first >= end) continue;
+        try {
+            (*m_job)(first, end);
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            if (!m_error) m_error = std::current_exception();
+        }
     }
 }
 
-void CompositorThreadPool::workerLoop(std::size_t index) {
+void CompositorThreadPool::workerLoop() {
     std::size_t seen = 0;
     for (;;) {
         {
@@ -46,7 +48,7 @@ void CompositorThreadPool::workerLoop(std::size_t index) {
             if (m_stopping) return;
             seen = m_generation;
         }
-        runBand(index);
+        runBands();
         {
             std::lock_guard lock(m_mutex);
             if (--m_pending == 0) m_done.notify_one();
@@ -64,13 +66,18 @@ void CompositorThreadPool::forEachBand(int rowCount, const std::function<void(in
         std::lock_guard lock(m_mutex);
         m_job = &band;
         m_rowCount = rowCount;
-        m_bandCount = std::min(threadCount(), rowCount);
+        // Several bands a thread, taken in turn: a thread slowed by another program, or given
+        // rows with more layers on them, leaves its remaining bands to the others.
+        m_bandCount =
+            std::clamp(rowCount / kSmallestBand, threadCount(), threadCount() * kBandsPerThread);
+        m_bandCount = std::min(m_bandCount, rowCount);
+        m_nextBand.store(0, std::memory_order_relaxed);
         m_pending = static_cast<int>(m_workers.size());
         m_error = nullptr;
         ++m_generation;
     }
     m_wake.notify_all();
-    runBand(0);
+    runBands();
     std::exception_ptr error;
     {
         std::unique_lock lock(m_mutex);

@@ -1,8 +1,10 @@
 #pragma once
 
 // A fixed set of worker threads that run one job over row bands and wait for it: the compositor's
-// passes split each frame into bands of rows, one per worker and the calling thread.
+// passes split each frame into bands of rows, which the workers and the calling thread take in
+// turn.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -27,8 +29,13 @@ public:
     void forEachBand(int rowCount, const std::function<void(int, int)>& band);
 
 private:
-    void workerLoop(std::size_t index);
-    void runBand(std::size_t index);
+    void workerLoop();
+    void runBands();
+
+    // Bands are cut at least this many rows high, so that each band's set-up (the source rows
+    // around its first row) stays small against its work.
+    static constexpr int kSmallestBand = 16;
+    static constexpr int kBandsPerThread = 4;
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
@@ -37,6 +44,7 @@ private:
     const std::function<void(int, int)>* m_job = nullptr;
     int m_rowCount = 0;
     int m_bandCount = 0;
+    std::atomic<int> m_nextBand{0};
     std::size_t m_generation = 0;
     int m_pending = 0;
     bool m_stopping = false;
