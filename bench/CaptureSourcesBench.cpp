@@ -105,6 +105,7 @@ int run() {
     std::printf("display thumbnail %dx%d -> 260 wide: %.3f ms; bare grab %.3f ms; ratio %.2fx\n",
                 test::XvfbServer::width, test::XvfbServer::height, thumbnail * 1e3, bareGrab * 1e3,
                 thumbnail / bareGrab);
+    xcb_disconnect(scene);
     return 0;
 }
 

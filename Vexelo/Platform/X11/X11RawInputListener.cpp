@@ -13,8 +13,7 @@
 
 namespace vexelo {
 
-namespace {
-
+// Named, not anonymous: the listener's state holds these.
 struct XkbContextFree {
     void operator()(xkb_context* p) const { xkb_context_unref(p); }
 };
@@ -24,6 +23,8 @@ struct XkbKeymapFree {
 struct XkbStateFree {
     void operator()(xkb_state* p) const { xkb_state_unref(p); }
 };
+
+namespace {
 
 // The XKB notify events share their first bytes.
 struct XkbAnyEvent {

@@ -3,20 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
 
 namespace vexelo {
 
 namespace {
 
-bool isTrimmedSpace(unsigned char c) {
-    return std::isspace(c) != 0;
-}
-
 std::string trimmedLowercased(const std::string& text) {
-    auto first = std::find_if_not(text.begin(), text.end(), isTrimmedSpace);
-    auto last = std::find_if_not(text.rbegin(), text.rend(), isTrimmedSpace).base();
-    std::string result = first < last ? std::string(first, last) : std::string();
+    std::string result = trimmedWhitespaceAndNewlines(text);
     for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return result;
 }

@@ -24,16 +24,6 @@ std::vector<TimelineRGBAColor> paletteColors(const std::vector<TimelineRGBAColor
     return clamped;
 }
 
-bool isTrimmedSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string trimmed(const std::string& text) {
-    auto first = std::find_if_not(text.begin(), text.end(), isTrimmedSpace);
-    auto last = std::find_if_not(text.rbegin(), text.rend(), isTrimmedSpace).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
 }  // namespace
 
 // ---- Webcam layout track and corners -----------------------------------------------------
@@ -65,7 +55,7 @@ TimelineWatermarkSettings sanitizedWatermarkSettings(const TimelineWatermarkSett
     TimelineWatermarkSettings result = settings;
     result.imageAssetPath.reset();
     if (settings.imageAssetPath) {
-        std::string path = trimmed(*settings.imageAssetPath);
+        std::string path = trimmedWhitespaceAndNewlines(*settings.imageAssetPath);
         if (!path.empty()) result.imageAssetPath = std::move(path);
     }
     result.isEnabled = settings.isEnabled && result.imageAssetPath.has_value();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
@@ -20,13 +21,6 @@ std::string lowercased(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // The lane with start…end cut out and closed: items after it move earlier by its length, items
@@ -92,7 +86,7 @@ bool isMicrophoneTrack(const TimelineTrack& track) {
     if (track.kind != TimelineTrackKind::audio) return false;
     if (track.id == "microphone") return true;
     if (track.source) {
-        const std::string source = lowercased(trimmed(*track.source));
+        const std::string source = lowercased(trimmedWhitespaceAndNewlines(*track.source));
         return source == "microphone" || source == "mic" || source == "default mic";
     }
     return lowercased(track.id).find("microphone") != std::string::npos;
