@@ -305,6 +305,8 @@ struct ZoomCompositeSetup {
     float cropL = 0, cropT = 0, cropR = 0, cropB = 0;
 
     bool overlayOn = false;
+    // The overlay's part that may hold drawn pixels, clamped to it.
+    int overlayLeft = 0, overlayTop = 0, overlayRight = 0, overlayBottom = 0;
     // No colour wash: rows where the content is opaque and no layer lies above it may go from the
     // sampled source straight to the output bytes.
     bool directStore = false;
@@ -430,6 +432,10 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     s.webcam = textureView(t.webcam);
     s.background = textureView(t.background);
     s.overlay = textureView(t.overlay);
+    s.overlayLeft = std::clamp(t.overlayDrawnRect[0], 0, s.overlay.width);
+    s.overlayTop = std::clamp(t.overlayDrawnRect[1], 0, s.overlay.height);
+    s.overlayRight = std::clamp(t.overlayDrawnRect[2], s.overlayLeft, s.overlay.width);
+    s.overlayBottom = std::clamp(t.overlayDrawnRect[3], s.overlayTop, s.overlay.height);
     s.cursor = textureView(t.cursor);
 
     s.backgroundMode = static_cast<int>(std::lround(u.backgroundMode));
@@ -1501,10 +1507,14 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (s.overlayOn) {
         const TextureView& t = s.overlay;
         if (t.width == s.width && t.height == s.height) {
+            if (y < s.overlayTop || y >= s.overlayBottom) return;
             const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
-            for (std::size_t k = 0; k < runs; ++k) {
-                const int first = static_cast<int>(k) * kLayerRun;
-                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.width))) continue;
+            const std::size_t lastRun =
+                static_cast<std::size_t>((s.overlayRight + kLayerRun - 1) / kLayerRun);
+            for (std::size_t k = static_cast<std::size_t>(s.overlayLeft / kLayerRun); k < lastRun;
+                 ++k) {
+                const int first = std::max(static_cast<int>(k) * kLayerRun, s.overlayLeft);
+                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.overlayRight))) continue;
                 row.overlayRuns[k] = 1;
                 row.layerRuns[k] = 1;
             }
