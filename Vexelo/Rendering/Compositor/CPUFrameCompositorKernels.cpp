@@ -971,14 +971,16 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
                                     const std::uint8_t* __restrict belowBytes,
                                     const float* __restrict colourChannels, int first, int end,
                                     float k, float* __restrict out) {
-    // Straight from the bytes: the rows are read once each, not converted and stored first.
+    // Straight from the bytes: the rows are read once each, not converted and stored first. The
+    // neighbours are summed as integers, exactly, so that two values per channel are converted
+    // to floats instead of five.
     for (int j = first * 4; j < end * 4; ++j) {
-        const float left = centreBytes[j - 4] * kInv255;
-        const float centre = centreBytes[j] * kInv255;
-        const float right = centreBytes[j + 4] * kInv255;
-        const float above = aboveBytes[j] * kInv255;
-        const float below = belowBytes[j] * kInv255;
-        out[j] = centre + k * colourChannels[j] * (centre - 0.25f * (left + right + above + below));
+        const int neighbours =
+            centreBytes[j - 4] + centreBytes[j + 4] + aboveBytes[j] + belowBytes[j];
+        const float centre = static_cast<float>(centreBytes[j]);
+        const float sharpened =
+            centre + k * colourChannels[j] * (centre - 0.25f * static_cast<float>(neighbours));
+        out[j] = sharpened * kInv255;
     }
 }
 
