@@ -135,16 +135,19 @@ bool anyPixelDrawn(const std::uint8_t* row, int first, int end) {
     return any != 0;
 }
 
-// The bounds of the pixels that are not all zero; empty when there are none.
+// The bounds of the pixels that are not all zero; empty when there are none. Only the margins
+// outside the bounds found so far are read, not what lies within them.
 CanvasRect drawnBounds(const PixelBuffer& buffer) {
     const int w = buffer.width();
-    int left = w, right = 0, top = -1, bottom = 0;
-    for (int y = 0; y < buffer.height(); ++y) {
+    const int h = buffer.height();
+    int top = 0;
+    while (top < h && !anyPixelDrawn(buffer.row(top), 0, w)) ++top;
+    if (top == h) return {};
+    int bottom = h;
+    while (!anyPixelDrawn(buffer.row(bottom - 1), 0, w)) --bottom;
+    int left = w, right = 0;
+    for (int y = top; y < bottom; ++y) {
         const std::uint8_t* row = buffer.row(y);
-        if (!anyPixelDrawn(row, 0, w)) continue;
-        if (top < 0) top = y;
-        bottom = y + 1;
-        // Only the columns beyond the bounds found so far need a look.
         if (left > 0 && anyPixelDrawn(row, 0, left)) {
             int x = 0;
             while (!anyPixelDrawn(row, x, x + 1)) ++x;
@@ -156,7 +159,6 @@ CanvasRect drawnBounds(const PixelBuffer& buffer) {
             right = x;
         }
     }
-    if (top < 0) return {};
     return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
             static_cast<double>(bottom - top)};
 }
