@@ -1,7 +1,8 @@
 // Milliseconds per composed frame: background gradient, zoomed source with shadow, webcam
-// circle, pointer with ring and an overlay holding two annotation-sized opaque boxes, at 1080p
-// and 4K, on one thread and on all cores. The baseline is a plain copy of the frame's bytes
-// measured in the same run.
+// circle, pointer with ring and an overlay holding two annotation-sized opaque boxes with the
+// rectangle the overlay renderer reports around them, at 1080p and 4K, on one thread and on all
+// cores; on one thread also without the rectangle. The baseline is a plain copy of the frame's
+// bytes measured in the same run.
 
 #include <fmt/format.h>
 
@@ -53,6 +54,17 @@ PixelBuffer overlayFrame(int w, int h) {
     box(static_cast<int>(1100 * k), static_cast<int>(700 * k), static_cast<int>(380 * k),
         static_cast<int>(140 * k));
     return buffer;
+}
+
+// The rectangle the overlay renderer reports for overlayFrame: the bounds of both boxes.
+CanvasRect overlayDrawnRect(int w) {
+    const double k = w / 1920.0;
+    const int left = static_cast<int>(200 * k);
+    const int top = static_cast<int>(150 * k);
+    const int right = static_cast<int>(1100 * k) + static_cast<int>(380 * k);
+    const int bottom = static_cast<int>(700 * k) + static_cast<int>(140 * k);
+    return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+            static_cast<double>(bottom - top)};
 }
 
 FrameCompositorConfig benchConfig(int w, int h) {
@@ -128,7 +140,9 @@ void measure(const char* label, int w, int h, int runs) {
     const PixelBuffer overlay = overlayFrame(w, h);
     PixelBuffer output(w, h);
     PixelBuffer copy(w, h);
-    const FrameCompositorConfig config = benchConfig(w, h);
+    FrameCompositorConfig wholeOverlay = benchConfig(w, h);
+    FrameCompositorConfig config = wholeOverlay;
+    config.overlayDrawnRect = overlayDrawnRect(w);
 
     const BenchTiming copy1 = timed(runs, [&] {
         std::memcpy(copy.data(), source.data(), source.bytesPerRow() * source.height());
@@ -138,12 +152,17 @@ void measure(const char* label, int w, int h, int runs) {
     FrameCompositor all(cores);
     const BenchTiming one = timed(
         runs, [&] { single.render(output, source, nullptr, nullptr, &webcam, &overlay, config); });
+    const BenchTiming oneWhole = timed(runs, [&] {
+        single.render(output, source, nullptr, nullptr, &webcam, &overlay, wholeOverlay);
+    });
     const BenchTiming many = timed(
         runs, [&] { all.render(output, source, nullptr, nullptr, &webcam, &overlay, config); });
     const double copyMs = copy1.wallMs;
     fmt::print("{} ({}x{}): memcpy {:.3f} ms\n", label, w, h, copyMs);
     fmt::print("  1 thread:   {:7.2f} ms wall ({:6.1f}x memcpy), {:7.2f} ms CPU\n", one.wallMs,
                one.wallMs / copyMs, one.cpuMs);
+    fmt::print("  1 thread, overlay scanned whole: {:7.2f} ms wall, {:7.2f} ms CPU\n",
+               oneWhole.wallMs, oneWhole.cpuMs);
     fmt::print("  {} threads: {:7.2f} ms wall ({:6.1f}x memcpy), {:7.2f} ms CPU\n", cores,
                many.wallMs, many.wallMs / copyMs, many.cpuMs);
     fmt::print("  all cores vs 1 thread: {:.2f}x faster (wall)\n", one.wallMs / many.wallMs);

@@ -305,6 +305,8 @@ struct ZoomCompositeSetup {
     float cropL = 0, cropT = 0, cropR = 0, cropB = 0;
 
     bool overlayOn = false;
+    // The overlay's part that may hold drawn pixels, clamped to it.
+    int overlayLeft = 0, overlayTop = 0, overlayRight = 0, overlayBottom = 0;
     // No colour wash: rows where the content is opaque and no layer lies above it may go from the
     // sampled source straight to the output bytes.
     bool directStore = false;
@@ -430,6 +432,10 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     s.webcam = textureView(t.webcam);
     s.background = textureView(t.background);
     s.overlay = textureView(t.overlay);
+    s.overlayLeft = std::clamp(t.overlayDrawnRect[0], 0, s.overlay.width);
+    s.overlayTop = std::clamp(t.overlayDrawnRect[1], 0, s.overlay.height);
+    s.overlayRight = std::clamp(t.overlayDrawnRect[2], s.overlayLeft, s.overlay.width);
+    s.overlayBottom = std::clamp(t.overlayDrawnRect[3], s.overlayTop, s.overlay.height);
     s.cursor = textureView(t.cursor);
 
     s.backgroundMode = static_cast<int>(std::lround(u.backgroundMode));
@@ -965,14 +971,16 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
                                     const std::uint8_t* __restrict belowBytes,
                                     const float* __restrict colourChannels, int first, int end,
                                     float k, float* __restrict out) {
-    // Straight from the bytes: the rows are read once each, not converted and stored first.
+    // Straight from the bytes: the rows are read once each, not converted and stored first. The
+    // neighbours are summed as integers, exactly, so that two values per channel are converted
+    // to floats instead of five.
     for (int j = first * 4; j < end * 4; ++j) {
-        const float left = centreBytes[j - 4] * kInv255;
-        const float centre = centreBytes[j] * kInv255;
-        const float right = centreBytes[j + 4] * kInv255;
-        const float above = aboveBytes[j] * kInv255;
-        const float below = belowBytes[j] * kInv255;
-        out[j] = centre + k * colourChannels[j] * (centre - 0.25f * (left + right + above + below));
+        const int neighbours =
+            centreBytes[j - 4] + centreBytes[j + 4] + aboveBytes[j] + belowBytes[j];
+        const float centre = static_cast<float>(centreBytes[j]);
+        const float sharpened =
+            centre + k * colourChannels[j] * (centre - 0.25f * static_cast<float>(neighbours));
+        out[j] = sharpened * kInv255;
     }
 }
 
@@ -1501,10 +1509,14 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (s.overlayOn) {
         const TextureView& t = s.overlay;
         if (t.width == s.width && t.height == s.height) {
+            if (y < s.overlayTop || y >= s.overlayBottom) return;
             const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
-            for (std::size_t k = 0; k < runs; ++k) {
-                const int first = static_cast<int>(k) * kLayerRun;
-                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.width))) continue;
+            const std::size_t lastRun =
+                static_cast<std::size_t>((s.overlayRight + kLayerRun - 1) / kLayerRun);
+            for (std::size_t k = static_cast<std::size_t>(s.overlayLeft / kLayerRun); k < lastRun;
+                 ++k) {
+                const int first = std::max(static_cast<int>(k) * kLayerRun, s.overlayLeft);
+                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.overlayRight))) continue;
                 row.overlayRuns[k] = 1;
                 row.layerRuns[k] = 1;
             }

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -21,6 +23,25 @@ constexpr float kLargestCursorSide = 4096;
 
 const PixelBuffer* usableFrame(const PixelBuffer* buffer) {
     return buffer != nullptr && !buffer->isEmpty() ? buffer : nullptr;
+}
+
+// Whole pixels covering `rect`; the whole overlay when there is no usable rectangle.
+std::array<int, 4> overlayPixelRect(const std::optional<CanvasRect>& rect) {
+    std::array<int, 4> whole = ZoomCompositeTextures{}.overlayDrawnRect;
+    if (!rect) return whole;
+    const double left = std::floor(rect->x);
+    const double top = std::floor(rect->y);
+    const double right = std::ceil(rect->x + std::max(rect->width, 0.0));
+    const double bottom = std::ceil(rect->y + std::max(rect->height, 0.0));
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+        !std::isfinite(bottom)) {
+        return whole;
+    }
+    // Any overlay a frame can hold fits in int; clamping keeps the conversion defined.
+    auto toInt = [](double v) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(INT_MAX)));
+    };
+    return {toInt(left), toInt(top), toInt(right), toInt(bottom)};
 }
 
 const Logger& renderPerformanceLog() {
@@ -65,6 +86,7 @@ void FrameCompositor::render(PixelBuffer& output, const PixelBuffer& source,
     textures.webcam = usableFrame(webcamFrame);
     textures.background = usableFrame(backgroundImage);
     textures.overlay = usableFrame(overlayFrame);
+    textures.overlayDrawnRect = overlayPixelRect(config.overlayDrawnRect);
     textures.cursor =
         cursorTexture(config.cursorKind, config.cursorSizePx[0], config.cursorSizePx[1]);
     const PixelBuffer* sourceB = usableFrame(transitionSourceB);

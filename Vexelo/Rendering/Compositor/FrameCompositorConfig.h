@@ -76,6 +76,9 @@ struct FrameCompositorConfig {
     bool webcamAlphaShadowEnabled = false;
     float sharpenAmount = 0;
     bool annotationEnabled = false;
+    // px of the overlay, origin at its top-left corner (y down): where the overlay renderer drew.
+    // The overlay must be all zero outside it. Nothing: it may have drawn anywhere.
+    std::optional<CanvasRect> overlayDrawnRect;
     std::optional<Punch3DProjection> punch3D;
     float transitionKind = 0;
     float transitionProgress = 0;

@@ -3,6 +3,9 @@
 // The two compositor passes behind one interface, so that another back end can stand beside the
 // CPU one. Buffers are 32-bit BGRA with premultiplied alpha; a null pointer is an unbound slot.
 
+#include <array>
+#include <limits>
+
 namespace vexelo {
 
 class PixelBuffer;
@@ -17,6 +20,10 @@ struct ZoomCompositeTextures {
     const PixelBuffer* overlay = nullptr;     // 4
     const PixelBuffer* cursor = nullptr;      // 5
     const PixelBuffer* sourceB = nullptr;     // 6; the source again when no other side is given
+    // Left, top, right, bottom (the last two exclusive) in overlay pixels: the overlay is all zero
+    // outside, so the pass neither scans nor blends there. Clamped to the overlay.
+    std::array<int, 4> overlayDrawnRect{0, 0, std::numeric_limits<int>::max(),
+                                        std::numeric_limits<int>::max()};
 };
 
 // Slots of "fullFrameTransition".

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <variant>
 
@@ -123,6 +125,44 @@ void drawAnnotationElement(QPainter& painter, const TimelineAnnotation& annotati
     painter.restore();
 }
 
+bool anyPixelDrawn(const std::uint8_t* row, int first, int end) {
+    std::uint64_t any = 0;
+    for (int x = first; x < end; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, sizeof pixel);
+        any |= pixel;
+    }
+    return any != 0;
+}
+
+// The bounds of the pixels that are not all zero; empty when there are none. Only the margins
+// outside the bounds found so far are read, not what lies within them.
+CanvasRect drawnBounds(const PixelBuffer& buffer) {
+    const int w = buffer.width();
+    const int h = buffer.height();
+    int top = 0;
+    while (top < h && !anyPixelDrawn(buffer.row(top), 0, w)) ++top;
+    if (top == h) return {};
+    int bottom = h;
+    while (!anyPixelDrawn(buffer.row(bottom - 1), 0, w)) --bottom;
+    int left = w, right = 0;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* row = buffer.row(y);
+        if (left > 0 && anyPixelDrawn(row, 0, left)) {
+            int x = 0;
+            while (!anyPixelDrawn(row, x, x + 1)) ++x;
+            left = x;
+        }
+        if (right < w && anyPixelDrawn(row, right, w)) {
+            int x = w;
+            while (!anyPixelDrawn(row, x - 1, x)) --x;
+            right = x;
+        }
+    }
+    return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+            static_cast<double>(bottom - top)};
+}
+
 }  // namespace
 
 double overlayScale(double width) {
@@ -131,7 +171,8 @@ double overlayScale(double width) {
 
 std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& annotations,
                                          const std::vector<VisualAssetRenderable>& visualAssets,
-                                         double time, double width, double height) {
+                                         double time, double width, double height,
+                                         CanvasRect* drawnRect) {
     std::vector<OverlayElement> elements;
     for (const TimelineAnnotation& annotation : annotations)
         if (annotation.startTime <= time && time <= annotation.endTime)
@@ -181,6 +222,7 @@ std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& 
                                    width, height);
     }
     painter.end();
+    if (drawnRect != nullptr) *drawnRect = drawnBounds(buffer);
     return buffer;
 }
 

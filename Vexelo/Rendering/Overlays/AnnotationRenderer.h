@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineAnnotation.h"
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Model/TimelineVisualAsset.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 #include "Vexelo/Rendering/States/OverlayAnimationState.h"
@@ -36,9 +37,13 @@ double overlayScale(double width);
 // and height truncated to whole pixels; everything not drawn stays all zero. Nothing when no
 // annotation or asset is active (start ≤ time ≤ end), when a side is below one pixel or when no
 // buffer could be made. The buffer belongs to the caller, who may draw more into it.
+// With `drawnRect`, a buffer comes with the smallest rectangle of whole pixels (origin at the
+// top-left corner) outside which it is all zero, for the compositor to skip the rest; it is
+// empty when nothing visible was drawn.
 std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& annotations,
                                          const std::vector<VisualAssetRenderable>& visualAssets,
-                                         double time, double width, double height);
+                                         double time, double width, double height,
+                                         CanvasRect* drawnRect = nullptr);
 
 // Draws the asset's picture into `rect`, blurred by `blurRadius`, through a frame-sized
 // scratch picture; the painter's opacity and transform apply to the result.

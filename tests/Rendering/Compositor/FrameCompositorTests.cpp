@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "CompositorTestSupport.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
@@ -350,6 +352,55 @@ TEST_F(FrameCompositorRender, DirectAndLayeredColumnsAgree) {
             ASSERT_EQ(std::memcmp(direct.row(y), layered.row(y), w * 4), 0) << "row " << y;
         }
     }
+}
+
+// The overlay's drawn rectangle only saves work: any rectangle holding every drawn pixel gives the
+// bytes of the whole-frame pass.
+TEST_F(FrameCompositorRender, OverlayDrawnRectangleGivesTheSameBytes) {
+    constexpr int w = 300;
+    constexpr int h = 40;
+    PixelBuffer patterned(97, 20);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 97; ++x) {
+            setPixel(patterned, x, y, {(x * 37) % 256, (y * 53 + x) % 256, (x ^ y) * 7 % 256});
+        }
+    }
+    PixelBuffer overlay(w, h);
+    for (int y = 6; y < 12; ++y) {
+        for (int x = 70; x < 95; ++x) setPixel(overlay, x, y, kYellow);
+    }
+    setPixel(overlay, 201, 30, {0, 0, 255, 128});
+    FrameCompositorConfig c = greyBackground();
+    c.sourceContentRect = {-0.1, -0.1, 1.3, 1.2};
+    c.sharpenAmount = 0.5f;
+    c.annotationEnabled = true;
+    FrameCompositor compositor(3);
+    PixelBuffer whole(w, h);
+    compositor.render(whole, patterned, nullptr, nullptr, nullptr, &overlay, c);
+
+    const std::vector<CanvasRect> holding = {
+        {70, 6, 132, 25},        // exact
+        {69.5, 5.2, 133, 25.1},  // fractional edges round outwards
+        {-50, -50, 1000, 1000},  // beyond the frame
+        {std::nan(""), 0, 10, 10},
+    };
+    for (const CanvasRect& rect : holding) {
+        c.overlayDrawnRect = rect;
+        PixelBuffer clipped(w, h);
+        compositor.render(clipped, patterned, nullptr, nullptr, nullptr, &overlay, c);
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(std::memcmp(whole.row(y), clipped.row(y), w * 4), 0)
+                << "row " << y << " with rect " << rect.x << ", " << rect.y;
+        }
+    }
+
+    // The rectangle is honoured: a box left outside it is not blended.
+    c.overlayDrawnRect = CanvasRect{100, 0, 200, 40};
+    PixelBuffer clipped(w, h);
+    compositor.render(clipped, patterned, nullptr, nullptr, nullptr, &overlay, c);
+    EXPECT_EQ(pixelAt(whole, 80, 8), kYellow);
+    EXPECT_NE(pixelAt(clipped, 80, 8), kYellow);
+    EXPECT_EQ(pixelAt(clipped, 201, 30), pixelAt(whole, 201, 30));
 }
 
 TEST_F(FrameCompositorRender, NextFrameInTheSameBufferIsReadAfresh) {

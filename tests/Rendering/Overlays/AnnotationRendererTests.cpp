@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
 
 #include "OverlayTestSupport.h"
 #include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
@@ -75,6 +77,57 @@ TEST_F(AnnotationRendererTest, AnAnnotationFadedOutAtItsEndLeavesATransparentBuf
     auto buffer = renderOverlay({faded}, {}, 5, 640, 360);
     ASSERT_TRUE(buffer);
     EXPECT_TRUE(isAllTransparent(*buffer));
+}
+
+// The smallest rectangle outside which every byte is zero, found pixel by pixel.
+CanvasRect bruteDrawnBounds(const PixelBuffer& buffer) {
+    int left = buffer.width(), top = buffer.height(), right = 0, bottom = 0;
+    for (int y = 0; y < buffer.height(); ++y) {
+        for (int x = 0; x < buffer.width(); ++x) {
+            const std::uint8_t* p = buffer.row(y) + x * 4;
+            if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (right == 0) return {};
+    return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+            static_cast<double>(bottom - top)};
+}
+
+TEST_F(AnnotationRendererTest, DrawnRectangleIsTheBoundsOfTheDrawnPixels) {
+    TimelineAnnotation faded = box(rgba(1, 0, 0), 0.5, 0.5, 0, 0, 5);
+    faded.exitAnimation = linear(Kind::fade, 1);
+    struct Case {
+        const char* name;
+        std::vector<TimelineAnnotation> annotations;
+        std::vector<VisualAssetRenderable> assets;
+        double time;
+    };
+    const std::vector<Case> cases = {
+        {"one box", {box(rgba(1, 0, 0), 0.3, 0.2)}, {}, 1},
+        {"two boxes apart", {box(rgba(1, 0, 0), 0.1, 0.8), box(rgba(0, 0, 1), 0.9, 0.1)}, {}, 1},
+        {"asset at the frame's edges", {}, {solidAsset(Qt::blue, 50, 50, {0, 0, 1, 1})}, 1},
+        {"box and asset",
+         {box(rgba(0, 1, 0), 0.7, 0.6)},
+         {solidAsset(Qt::red, 20, 10, {0.05, 0.1, 0.2, 0.1})},
+         1},
+    };
+    for (const Case& row : cases) {
+        CanvasRect drawn{-1, -1, -1, -1};
+        auto buffer = renderOverlay(row.annotations, row.assets, row.time, 640, 360, &drawn);
+        ASSERT_TRUE(buffer) << row.name;
+        const CanvasRect expected = bruteDrawnBounds(*buffer);
+        EXPECT_GT(expected.width, 0) << row.name;
+        EXPECT_EQ(drawn, expected) << row.name << ": " << drawn.x << ", " << drawn.y << ", "
+                                   << drawn.width << ", " << drawn.height;
+    }
+
+    CanvasRect drawn{-1, -1, -1, -1};
+    ASSERT_TRUE(renderOverlay({faded}, {}, 5, 640, 360, &drawn));
+    EXPECT_EQ(drawn, CanvasRect{}) << "nothing visible was drawn";
 }
 
 TEST_F(AnnotationRendererTest, LayerOrderIsZOrderThenStartTimeThenAnnotationsFirst) {
