@@ -6,6 +6,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -65,6 +66,21 @@ void appendEscape(std::string& out, unsigned char c) {
             out.append(text, 6);
         }
     }
+}
+
+// Whether none of 8 bytes needs more than copying: no control byte, quote, backslash, byte of a
+// multi-byte sequence, nor (when escaped) slash. Each test may not say which byte, but never
+// misses one, so a word it passes can be copied whole.
+bool allBytesPass(std::uint64_t w, bool escapesSlash) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::uint64_t flagged = w & highs;
+    flagged |= (w - ones * 0x20) & ~w & highs;
+    flagged |= hasZeroByte(w ^ (ones * '"'));
+    flagged |= hasZeroByte(w ^ (ones * '\\'));
+    if (escapesSlash) flagged |= hasZeroByte(w ^ (ones * '/'));
+    return flagged == 0;
 }
 
 constexpr char kSpaces[] =
@@ -232,8 +248,17 @@ void JSONTextWriter::writeString(std::string_view s) {
     m_out.push_back('"');
     const char* text = s.data();
     const std::size_t size = s.size();
+    const bool escapesSlash = m_escapeTable == kSlashTable.data();
     std::size_t run = 0;
     for (std::size_t i = 0; i < size;) {
+        if (size - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            if (allBytesPass(word, escapesSlash)) {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         switch (m_escapeTable[c]) {
             case passes:
