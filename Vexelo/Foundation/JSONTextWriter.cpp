@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
@@ -245,37 +246,48 @@ void JSONTextWriter::value(std::string_view v) {
 }
 
 void JSONTextWriter::writeString(std::string_view s) {
-    m_out.push_back('"');
+    // Letters fill a short last word, so that short texts (most keys) are checked at once too.
+    constexpr std::uint64_t letters = 0x6161616161616161ull;
     const char* text = s.data();
     const std::size_t size = s.size();
     const bool escapesSlash = m_escapeTable == kSlashTable.data();
     std::size_t run = 0;
     for (std::size_t i = 0; i < size;) {
-        if (size - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text + i, 8);
-            if (allBytesPass(word, escapesSlash)) {
-                i += 8;
-                continue;
+        const std::size_t n = std::min<std::size_t>(8, size - i);
+        std::uint64_t word = letters;
+        std::memcpy(&word, text + i, n);
+        if (allBytesPass(word, escapesSlash)) {
+            i += n;
+            continue;
+        }
+        // Byte by byte to the end of the word; a multi-byte sequence may run past it.
+        for (const std::size_t stop = i + n; i < stop;) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            switch (m_escapeTable[c]) {
+                case passes:
+                    ++i;
+                    break;
+                case multiByte: {
+                    // Well-formed sequences pass through as they are; anything else fails.
+                    const auto scalar = decodeUTF8Scalar(s, i);
+                    if (!scalar) failNotUTF8();
+                    i += scalar->length;
+                    break;
+                }
+                default:
+                    if (run == 0) m_out.push_back('"');
+                    m_out.append(text + run, i - run);
+                    appendEscape(m_out, c);
+                    run = ++i;
             }
         }
-        const auto c = static_cast<unsigned char>(text[i]);
-        switch (m_escapeTable[c]) {
-            case passes:
-                ++i;
-                break;
-            case multiByte: {
-                // Well-formed sequences pass through as they are; anything else fails.
-                const auto scalar = decodeUTF8Scalar(s, i);
-                if (!scalar) failNotUTF8();
-                i += scalar->length;
-                break;
-            }
-            default:
-                m_out.append(text + run, i - run);
-                appendEscape(m_out, c);
-                run = ++i;
-        }
+    }
+    if (run == 0) {
+        // Nothing escaped: the whole text at once.
+        m_out.push_back('"');
+        m_out.append(text, size);
+        m_out.push_back('"');
+        return;
     }
     m_out.append(text + run, size - run);
     m_out.push_back('"');
