@@ -193,11 +193,27 @@ void JSONTextWriter::writeKey(std::string_view name) {
         m_out.push_back('\n');
     else
         m_out.append(",\n", 2);
-    writeIndent(m_depth);
     // A key that fails names the object that holds it.
     level.hasKey = false;
-    writeString(name);
-    m_out.append(": ", 2);
+    // A short key that needs no escape goes out with its indentation in one piece.
+    char piece[96];
+    const std::size_t indent = m_depth * 2;
+    std::uint64_t word = 0x6161616161616161ull;
+    if (name.size() <= 8 && indent + name.size() + 4 <= sizeof piece &&
+        (std::memcpy(&word, name.data(), name.size()),
+         allBytesPass(word, m_escapeTable == kSlashTable.data()))) {
+        std::memset(piece, ' ', indent);
+        char* p = piece + indent;
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        std::memcpy(p, "\": ", 3);
+        m_out.append(piece, std::size_t(p + 3 - piece));
+    } else {
+        writeIndent(m_depth);
+        writeString(name);
+        m_out.append(": ", 2);
+    }
     level.key.assign(name);
     level.hasKey = true;
     ++level.count;
