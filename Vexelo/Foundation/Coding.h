@@ -312,7 +312,11 @@ template <>
 struct JSONCoder<Uuid> {
     static Uuid decode(const JSONReader& r);
     static JSON encode(const Uuid& v) { return v.uuidString(); }
-    static void write(JSONTextWriter& w, const Uuid& v) { w.value(v.uuidString()); }
+    static void write(JSONTextWriter& w, const Uuid& v) {
+        char text[Uuid::textLength];
+        v.writeText(text);
+        w.value(std::string_view(text, Uuid::textLength));
+    }
 };
 
 template <>

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -65,6 +67,21 @@ void appendEscape(std::string& out, unsigned char c) {
             out.append(text, 6);
         }
     }
+}
+
+// Whether none of 8 bytes needs more than copying: no control byte, quote, backslash, byte of a
+// multi-byte sequence, nor (when escaped) slash. Each test may not say which byte, but never
+// misses one, so a word it passes can be copied whole.
+bool allBytesPass(std::uint64_t w, bool escapesSlash) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::uint64_t flagged = w & highs;
+    flagged |= (w - ones * 0x20) & ~w & highs;
+    flagged |= hasZeroByte(w ^ (ones * '"'));
+    flagged |= hasZeroByte(w ^ (ones * '\\'));
+    if (escapesSlash) flagged |= hasZeroByte(w ^ (ones * '/'));
+    return flagged == 0;
 }
 
 constexpr char kSpaces[] =
@@ -176,11 +193,27 @@ void JSONTextWriter::writeKey(std::string_view name) {
         m_out.push_back('\n');
     else
         m_out.append(",\n", 2);
-    writeIndent(m_depth);
     // A key that fails names the object that holds it.
     level.hasKey = false;
-    writeString(name);
-    m_out.append(": ", 2);
+    // A short key that needs no escape goes out with its indentation in one piece.
+    char piece[96];
+    const std::size_t indent = m_depth * 2;
+    std::uint64_t word = 0x6161616161616161ull;
+    if (name.size() <= 8 && indent + name.size() + 4 <= sizeof piece &&
+        (std::memcpy(&word, name.data(), name.size()),
+         allBytesPass(word, m_escapeTable == kSlashTable.data()))) {
+        std::memset(piece, ' ', indent);
+        char* p = piece + indent;
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        std::memcpy(p, "\": ", 3);
+        m_out.append(piece, std::size_t(p + 3 - piece));
+    } else {
+        writeIndent(m_depth);
+        writeString(name);
+        m_out.append(": ", 2);
+    }
     level.key.assign(name);
     level.hasKey = true;
     ++level.count;
@@ -229,28 +262,48 @@ void JSONTextWriter::value(std::string_view v) {
 }
 
 void JSONTextWriter::writeString(std::string_view s) {
-    m_out.push_back('"');
+    // Letters fill a short last word, so that short texts (most keys) are checked at once too.
+    constexpr std::uint64_t letters = 0x6161616161616161ull;
     const char* text = s.data();
     const std::size_t size = s.size();
+    const bool escapesSlash = m_escapeTable == kSlashTable.data();
     std::size_t run = 0;
     for (std::size_t i = 0; i < size;) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        switch (m_escapeTable[c]) {
-            case passes:
-                ++i;
-                break;
-            case multiByte: {
-                // Well-formed sequences pass through as they are; anything else fails.
-                const auto scalar = decodeUTF8Scalar(s, i);
-                if (!scalar) failNotUTF8();
-                i += scalar->length;
-                break;
-            }
-            default:
-                m_out.append(text + run, i - run);
-                appendEscape(m_out, c);
-                run = ++i;
+        const std::size_t n = std::min<std::size_t>(8, size - i);
+        std::uint64_t word = letters;
+        std::memcpy(&word, text + i, n);
+        if (allBytesPass(word, escapesSlash)) {
+            i += n;
+            continue;
         }
+        // Byte by byte to the end of the word; a multi-byte sequence may run past it.
+        for (const std::size_t stop = i + n; i < stop;) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            switch (m_escapeTable[c]) {
+                case passes:
+                    ++i;
+                    break;
+                case multiByte: {
+                    // Well-formed sequences pass through as they are; anything else fails.
+                    const auto scalar = decodeUTF8Scalar(s, i);
+                    if (!scalar) failNotUTF8();
+                    i += scalar->length;
+                    break;
+                }
+                default:
+                    if (run == 0) m_out.push_back('"');
+                    m_out.append(text + run, i - run);
+                    appendEscape(m_out, c);
+                    run = ++i;
+            }
+        }
+    }
+    if (run == 0) {
+        // Nothing escaped: the whole text at once.
+        m_out.push_back('"');
+        m_out.append(text, size);
+        m_out.push_back('"');
+        return;
     }
     m_out.append(text + run, size - run);
     m_out.push_back('"');

@@ -89,16 +89,20 @@ std::optional<Uuid> Uuid::fromString(std::string_view text) {
     return Uuid(b);
 }
 
-std::string Uuid::uuidString() const {
+void Uuid::writeText(char (&out)[textLength]) const {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string s;
-    s.reserve(36);
+    std::size_t n = 0;
     for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
-        s += digits[m_bytes[i] >> 4];
-        s += digits[m_bytes[i] & 0x0F];
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[n++] = '-';
+        out[n++] = digits[m_bytes[i] >> 4];
+        out[n++] = digits[m_bytes[i] & 0x0F];
     }
-    return s;
+}
+
+std::string Uuid::uuidString() const {
+    char text[textLength];
+    writeText(text);
+    return std::string(text, textLength);
 }
 
 void Uuid::hashInto(Hasher& h) const {

@@ -24,6 +24,9 @@ public:
     static std::optional<Uuid> fromString(std::string_view text);
 
     std::string uuidString() const;
+    // The same text into a buffer of the caller's, for writers that need no string of it.
+    static constexpr std::size_t textLength = 36;
+    void writeText(char (&out)[textLength]) const;
     const std::array<std::uint8_t, 16>& bytes() const { return m_bytes; }
     bool isNil() const { return *this == Uuid(); }
 

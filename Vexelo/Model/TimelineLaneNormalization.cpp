@@ -83,6 +83,23 @@ std::vector<Timed> normalizedTexts(const std::vector<Timed>& items, const Timeli
     return result;
 }
 
+template <class Lane>
+bool textsAreNormalized(const Lane& lane, const TimelineProject& project, double minimumLength) {
+    for (const auto& slice : lane.slices()) {
+        for (std::size_t i = slice.begin; i < slice.end; ++i) {
+            const auto& stored = (*slice.base)[i];
+            const double start = slice.map(stored.start);
+            const double end = slice.map(stored.end);
+            const TimelineTimeRange r =
+                normalizedEndOnlyRange(start, end, project.duration, minimumLength);
+            if (!(r.start == start && r.end == end) || stored.text.empty() ||
+                trimmedWhitespaceAndNewlinesView(stored.text).size() != stored.text.size())
+                return false;
+        }
+    }
+    return true;
+}
+
 template <class Timed>
 std::vector<Timed> withoutEmptyTexts(const std::vector<Timed>& items) {
     std::vector<Timed> result;
@@ -107,10 +124,17 @@ RecordedLane<TimelineActivityPoint> normalizedActivityPoints(
         if (!(p.weight >= 0) || std::isinf(p.weight)) p.weight = 0;
         return p;
     };
-    auto changed = std::find_if(points.begin(), points.end(), [&](const TimelineActivityPoint& p) {
-        return !(normalizedPoint(p) == p);
-    });
-    if (changed == points.end()) return points;
+    // Read in place, slice by slice: the hour's points are nearly always in range already.
+    bool changed = false;
+    for (const auto& slice : points.slices()) {
+        for (std::size_t i = slice.begin; i < slice.end && !changed; ++i) {
+            TimelineActivityPoint p = (*slice.base)[i];
+            p.t = slice.map(p.t);
+            changed = !(normalizedPoint(p) == p);
+        }
+        if (changed) break;
+    }
+    if (!changed) return points;
     std::vector<TimelineActivityPoint> result;
     result.reserve(points.size());
     for (const TimelineActivityPoint& p : points) result.push_back(normalizedPoint(p));
@@ -236,6 +260,16 @@ std::vector<TimelineTranscriptWord> normalizedTimedTexts(
     const std::vector<TimelineTranscriptWord>& words, const TimelineProject& project,
     double minimumLength) {
     return normalizedTexts(words, project, minimumLength);
+}
+
+bool timedTextsAreNormalized(const TimelineSubtitleLane& segments, const TimelineProject& project,
+                             double minimumLength) {
+    return textsAreNormalized(segments, project, minimumLength);
+}
+
+bool timedTextsAreNormalized(const TimelineTranscriptLane& words, const TimelineProject& project,
+                             double minimumLength) {
+    return textsAreNormalized(words, project, minimumLength);
 }
 
 std::vector<TimelineSubtitleSegment> removingEmptyTexts(

@@ -110,8 +110,11 @@ TimelineProject TimelineProject::normalized() const {
         stableSortBy(segments, [](const TimelineZoomSegment& s) { return s.start; });
         assignIfChanged(p.zoomSegments, resolvedZoomSegmentOverlaps(segments, minimumLength));
     }
-    p.activityPoints = sortedBy(normalizedActivityPoints(p.activityPoints, p),
-                                [](const TimelineActivityPoint& a) { return a.t; });
+    p.activityPoints = normalizedActivityPoints(p.activityPoints, p);
+    // A lane that knows it is in time order needs no reading.
+    if (!p.activityPoints.isSortedByTime())
+        p.activityPoints =
+            sortedBy(p.activityPoints, [](const TimelineActivityPoint& a) { return a.t; });
     p.punch3DSegments = normalizedPunch3DSegments(p.punch3DSegments, p);
     stableSortBy(p.punch3DSegments, [](const TimelinePunch3DSegment& s) { return s.start; });
 
@@ -137,13 +140,19 @@ TimelineProject TimelineProject::normalized() const {
     stableSortBy(p.visualAssets, [](const TimelineVisualAsset& a) { return a.startTime; });
 
     // 19., 20. Subtitles and transcript.
-    assignIfChanged(p.subtitleSegments, removingEmptyTexts(normalizedTimedTexts(
-                                            p.subtitleSegments.toVector(), p,
-                                            rangeLaneOf<TimelineSubtitleSegment>().minimumLength)));
+    // Lanes the steps would leave as they are are only read, not copied.
+    {
+        const double minimumLength = rangeLaneOf<TimelineSubtitleSegment>().minimumLength;
+        if (!timedTextsAreNormalized(p.subtitleSegments, p, minimumLength))
+            assignIfChanged(p.subtitleSegments,
+                            removingEmptyTexts(normalizedTimedTexts(p.subtitleSegments.toVector(),
+                                                                    p, minimumLength)));
+    }
     p.subtitleSegments.sortByTime();
-    assignIfChanged(p.transcriptWords,
-                    removingEmptyTexts(normalizedTimedTexts(p.transcriptWords.toVector(), p,
-                                                            timelineMinimumRangeLength)));
+    if (!timedTextsAreNormalized(p.transcriptWords, p, timelineMinimumRangeLength))
+        assignIfChanged(p.transcriptWords,
+                        removingEmptyTexts(normalizedTimedTexts(p.transcriptWords.toVector(), p,
+                                                                timelineMinimumRangeLength)));
     p.transcriptWords.sortByTime();
 
     // 21. to 23. Suggestions, redaction detections, text replacements.

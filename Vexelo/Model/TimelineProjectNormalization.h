@@ -45,6 +45,8 @@ std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> installedBackgroundMu
 // The text without its leading and trailing whitespace and newlines (the Unicode separators
 // included), as every label and path of a project is stored.
 std::string trimmedWhitespaceAndNewlines(std::string_view text);
+// The same, as a part of `text`: a check that finds nothing to trim allocates nothing.
+std::string_view trimmedWhitespaceAndNewlinesView(std::string_view text);
 
 // ---- Time ranges -------------------------------------------------------------------------
 
@@ -156,6 +158,12 @@ std::vector<TimelineSubtitleSegment> normalizedTimedTexts(
 std::vector<TimelineTranscriptWord> normalizedTimedTexts(
     const std::vector<TimelineTranscriptWord>& words, const TimelineProject& project,
     double minimumLength);
+// Whether normalizedTimedTexts and removingEmptyTexts would leave every item as it is; read in
+// place, without copying an item.
+bool timedTextsAreNormalized(const TimelineSubtitleLane& segments, const TimelineProject& project,
+                             double minimumLength);
+bool timedTextsAreNormalized(const TimelineTranscriptLane& words, const TimelineProject& project,
+                             double minimumLength);
 std::vector<TimelineSubtitleSegment> removingEmptyTexts(
     const std::vector<TimelineSubtitleSegment>& segments);
 std::vector<TimelineTranscriptWord> removingEmptyTexts(

@@ -38,7 +38,7 @@ std::size_t trailingWhitespaceLength(std::string_view s, std::size_t end) {
 
 }  // namespace
 
-std::string trimmedWhitespaceAndNewlines(std::string_view s) {
+std::string_view trimmedWhitespaceAndNewlinesView(std::string_view s) {
     std::size_t begin = 0, end = s.size();
     while (begin < end) {
         std::size_t n = whitespaceLength(s.substr(0, end), begin);
@@ -50,7 +50,11 @@ std::string trimmedWhitespaceAndNewlines(std::string_view s) {
         if (n == 0 || end - n < begin) break;
         end -= n;
     }
-    return std::string(s.substr(begin, end - begin));
+    return s.substr(begin, end - begin);
+}
+
+std::string trimmedWhitespaceAndNewlines(std::string_view s) {
+    return std::string(trimmedWhitespaceAndNewlinesView(s));
 }
 
 }  // namespace vexelo

@@ -300,6 +300,32 @@ TEST(JSONTextWriterTest, EveryASCIICharacterEscapesAsPrinted) {
     }
 }
 
+// Long text is scanned a word at a time; a character that needs care is found at any offset.
+TEST(JSONTextWriterTest, LongTextEscapesEachCharacterAtEveryOffset) {
+    std::vector<std::string> pieces;
+    for (int c = 0; c < 0x80; ++c) pieces.push_back(std::string(1, char(c)));
+    pieces.push_back("\xc3\xa9");
+    pieces.push_back("\xe2\x82\xac");
+    pieces.push_back("\xf0\x9f\x98\x80");
+    for (const std::string& piece : pieces) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string s(20, 'a');
+            s.insert(at, piece);
+            const std::string printed = JSON(s).dump(2);
+            ASSERT_EQ(treeText(s), printed) << int(piece[0]) << " at " << at;
+            ASSERT_EQ(treeText(s, JSONSlashStyle::escaped), slashEscaped(printed))
+                << int(piece[0]) << " at " << at;
+        }
+    }
+    for (std::size_t at = 0; at <= 20; ++at) {
+        std::string s(20, 'a');
+        s.insert(at, "\x80");
+        std::string out;
+        JSONTextWriter w(out);
+        EXPECT_THROW(w.value(s), EncodingError) << "lone continuation at " << at;
+    }
+}
+
 TEST(JSONTextWriterTest, TextThatIsNotUTF8FailsWhereThePrinterFails) {
     struct Row {
         const char* name;
