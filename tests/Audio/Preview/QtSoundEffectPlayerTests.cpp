@@ -104,13 +104,13 @@ TEST(SoundEffectWAVFile, RefusesWhatItCannotPlay) {
 class MonitorRecorder {
 public:
     explicit MonitorRecorder(double seconds) {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
+        pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 1};
         pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                             static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                             480 * sizeof(float)};
         int error = 0;
         m_stream = pa_simple_new(nullptr, "vexelo-test", PA_STREAM_RECORD, "vexelo_null.monitor",
-                                 "monitor", &spec, nullptr, &attr, &error);
+                                 "monitor", &format, nullptr, &attr, &error);
         if (!m_stream) return;
         const int blocks = static_cast<int>(seconds * 100);
         m_thread = std::thread([this, blocks] {

@@ -41,7 +41,7 @@ struct MovieSpec {
 
 // A lossless H.264 movie (so levels read back exactly) with B-frames, so presentation order
 // differs from decoding order as in real recordings.
-inline void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
+inline void writeMovie(const std::filesystem::path& path, const MovieSpec& movie) {
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "mov", path.c_str()) < 0)
         throw std::runtime_error("no muxer");
@@ -49,11 +49,11 @@ inline void writeMovie(const std::filesystem::path& path, const MovieSpec& spec)
     if (!codec) throw std::runtime_error("no encoder");
     AVStream* stream = avformat_new_stream(format, nullptr);
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
-    encoder->width = spec.width;
-    encoder->height = spec.height;
+    encoder->width = movie.width;
+    encoder->height = movie.height;
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder->time_base = AVRational{1, spec.fps};
-    encoder->framerate = AVRational{spec.fps, 1};
+    encoder->time_base = AVRational{1, movie.fps};
+    encoder->framerate = AVRational{movie.fps, 1};
     encoder->gop_size = 12;
     encoder->max_b_frames = 2;
     encoder->color_range = AVCOL_RANGE_MPEG;
@@ -65,10 +65,10 @@ inline void writeMovie(const std::filesystem::path& path, const MovieSpec& spec)
     if (avcodec_open2(encoder, codec, nullptr) < 0) throw std::runtime_error("encoder");
     avcodec_parameters_from_context(stream->codecpar, encoder);
     stream->time_base = encoder->time_base;
-    if (spec.displayRotation) {
+    if (movie.displayRotation) {
         auto* matrix = reinterpret_cast<std::int32_t*>(
             av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
-        av_display_rotation_set(matrix, *spec.displayRotation);
+        av_display_rotation_set(matrix, *movie.displayRotation);
     }
     if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
         avformat_write_header(format, nullptr) < 0)
@@ -76,8 +76,8 @@ inline void writeMovie(const std::filesystem::path& path, const MovieSpec& spec)
 
     AVFrame* frame = av_frame_alloc();
     frame->format = encoder->pix_fmt;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = movie.width;
+    frame->height = movie.height;
     av_frame_get_buffer(frame, 0);
     AVPacket* packet = av_packet_alloc();
     const auto drain = [&] {
@@ -87,15 +87,15 @@ inline void writeMovie(const std::filesystem::path& path, const MovieSpec& spec)
             av_interleaved_write_frame(format, packet);
         }
     };
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < movie.frames; ++i) {
         av_frame_make_writable(frame);
-        for (int y = 0; y < spec.height; ++y)
-            for (int x = 0; x < spec.width; ++x)
+        for (int y = 0; y < movie.height; ++y)
+            for (int x = 0; x < movie.width; ++x)
                 frame->data[0][y * frame->linesize[0] + x] =
-                    static_cast<std::uint8_t>(spec.painter(i, x, y, spec.width, spec.height));
+                    static_cast<std::uint8_t>(movie.painter(i, x, y, movie.width, movie.height));
         for (int p = 1; p < 3; ++p)
-            for (int y = 0; y < spec.height / 2; ++y)
-                for (int x = 0; x < spec.width / 2; ++x)
+            for (int y = 0; y < movie.height / 2; ++y)
+                for (int x = 0; x < movie.width / 2; ++x)
                     frame->data[p][y * frame->linesize[p] + x] = 128;
         frame->pts = i;
         avcodec_send_frame(encoder, frame);
