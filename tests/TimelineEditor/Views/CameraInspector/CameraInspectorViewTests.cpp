@@ -75,10 +75,12 @@ TEST_F(CameraInspectorViewTests, WithoutCameraContentOnlyTheMessageCardShows) {
     for (Kind kind : {Kind::pictureInPicture, Kind::webcamBackground, Kind::webcamColor,
                       Kind::style, Kind::layout, Kind::layoutSegment})
         EXPECT_FALSE(shown(view().card(kind)));
-    EXPECT_NE(view()
-                  .card(Kind::noCameraContent)
-                  ->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively),
-              nullptr);
+    QStringList texts;
+    for (const QLabel* label : view().card(Kind::noCameraContent)->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("There is no camera content in this project."))
+        << texts.join("|").toStdString();
+    EXPECT_TRUE(view().card(Kind::noCameraContent)->findChildren<QSlider*>().isEmpty());
 }
 
 TEST_F(CameraInspectorViewTests, EachSliderStepIsSentAtOnceAsOneEdit) {
