@@ -15,7 +15,7 @@ namespace {
 
 // Debian's OpenCV data package installs its detectors here.
 constexpr const char* kFaceModelPath =
-    "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface_improved.xml";
+    "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml";
 constexpr int kFaceSearchWidth = 320;
 
 // No segmentation model that OpenCV can run ships under a licence we can use, so the person is
