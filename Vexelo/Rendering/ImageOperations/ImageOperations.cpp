@@ -167,7 +167,108 @@ ImagePlane convolvedPlane(const ImagePlane& source, const std::vector<float>& we
     return result;
 }
 
+// From this standard deviation on, a picture is blurred at a quarter of its size and scaled
+// back: the result is as smooth, for a sixteenth of the work and of the scratch memory.
+constexpr double kReducedGaussianLimit = 8.0;
+constexpr int kReductionFactor = 4;
+
+// Each output pixel is the mean of a factor × factor block (fewer at the right and bottom).
+template <int factor>
+PixelBuffer areaReduced(const PixelBuffer& source) {
+    const int width = (source.width() + factor - 1) / factor;
+    const int height = (source.height() + factor - 1) / factor;
+    const int count = source.width() * 4;
+    PixelBuffer result(width, height);
+    // Rows are summed first, contiguously, so the adds vectorise; then blocks of columns.
+    std::vector<std::uint16_t> columnSums(count);
+    for (int y = 0; y < height; ++y) {
+        const int rows = std::min(factor, source.height() - y * factor);
+        const std::uint8_t* first = source.row(y * factor);
+        for (int i = 0; i < count; ++i) columnSums[i] = first[i];
+        for (int k = 1; k < rows; ++k) {
+            const std::uint8_t* s = source.row(y * factor + k);
+            for (int i = 0; i < count; ++i) columnSums[i] += s[i];
+        }
+        std::uint8_t* d = result.row(y);
+        for (int x = 0; x < width; ++x) {
+            const int columns = std::min(factor, source.width() - x * factor);
+            const float scale = 1.0f / static_cast<float>(rows * columns);
+            const std::uint16_t* block = columnSums.data() + x * factor * 4;
+            for (int c = 0; c < 4; ++c) {
+                unsigned sum = 0;
+                for (int j = 0; j < columns; ++j) sum += block[j * 4 + c];
+                d[x * 4 + c] = static_cast<std::uint8_t>(static_cast<float>(sum) * scale + 0.5f);
+            }
+        }
+    }
+    return result;
+}
+
+// Bilinear enlargement by an even `factor` to width × height with sample centres aligned:
+// output pixel factor·i + factor/2 + j lies (j + 0.5) / factor of the way from source pixel i
+// to i + 1, so every pair of source pixels fills `factor` outputs with the same weights. Rows
+// are widened first, at the small height; the tall pass then mixes whole rows, which vectorises.
+template <int factor>
+PixelBuffer bilinearEnlarged(const PixelBuffer& source, int width, int height) {
+    static_assert(factor % 2 == 0);
+    constexpr int half = factor / 2;
+    const int sourceWidth = source.width();
+    const std::size_t lineBytes = static_cast<std::size_t>(sourceWidth + 1) * factor * 4;
+    std::vector<std::uint8_t> wide(lineBytes * source.height());
+    for (int y = 0; y < source.height(); ++y) {
+        const std::uint8_t* p = source.row(y);
+        std::uint8_t* out = wide.data() + lineBytes * y;
+        for (int j = 0; j < half; ++j) std::memcpy(out + j * 4, p, 4);
+        for (int i = 0; i + 1 < sourceWidth; ++i) {
+            const std::uint8_t* a = p + i * 4;
+            std::uint8_t* o = out + (half + i * factor) * 4;
+            for (int j = 0; j < factor; ++j) {
+                const int w = (2 * j + 1) * 128 / factor;  // (j + 0.5) / factor in 1/256ths
+                for (int c = 0; c < 4; ++c)
+                    o[j * 4 + c] =
+                        static_cast<std::uint8_t>((a[c] * (256 - w) + a[4 + c] * w + 128) >> 8);
+            }
+        }
+        const std::uint8_t* last = p + (sourceWidth - 1) * 4;
+        for (int x = half + (sourceWidth - 1) * factor; x < (sourceWidth + 1) * factor; ++x)
+            std::memcpy(out + x * 4, last, 4);
+    }
+    PixelBuffer result(width, height);
+    const int count = width * 4;
+    for (int y = 0; y < height; ++y) {
+        const float position = std::clamp((y + 0.5f) / factor - 0.5f, 0.0f,
+                                          static_cast<float>(source.height() - 1));
+        const int lower = std::min(static_cast<int>(position), std::max(source.height() - 2, 0));
+        const int upper = std::min(lower + 1, source.height() - 1);
+        const std::uint16_t w = static_cast<std::uint16_t>(
+            std::lround((position - static_cast<float>(lower)) * 256.0f));
+        const std::uint8_t* a = wide.data() + lineBytes * lower;
+        const std::uint8_t* b = wide.data() + lineBytes * upper;
+        std::uint8_t* d = result.row(y);
+        const std::uint16_t v = static_cast<std::uint16_t>(256 - w);
+        for (int i = 0; i < count; ++i)
+            d[i] = static_cast<std::uint8_t>((a[i] * v + b[i] * w + 128) >> 8);
+    }
+    return result;
+}
+
+PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius);
+
+PixelBuffer reducedGaussianBlurred(const PixelBuffer& source, double radius) {
+    constexpr int k = kReductionFactor;
+    // The block mean and the bilinear tent add variance of their own; the small blur makes up
+    // the rest.
+    const double added = (k * k - 1) / 12.0 + k * k / 6.0;
+    const double reducedRadius = std::sqrt(std::max(0.0, radius * radius - added)) / k;
+    const PixelBuffer small = ownGaussianBlurred(areaReduced<k>(source), reducedRadius);
+    return bilinearEnlarged<k>(small, source.width(), source.height());
+}
+
 PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius) {
+    if (radius >= kReducedGaussianLimit && source.width() >= 2 * kReductionFactor &&
+        source.height() >= 2 * kReductionFactor)
+        return reducedGaussianBlurred(source, radius);
+    if (radius <= 0) return source.clone();
     if (radius < kDirectGaussianLimit) {
         // Small radii go channel by channel through the direct kernel.
         const auto weights = gaussianWeights(radius);
