@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
@@ -64,6 +65,31 @@ inline float trilinear(const float* cube, const CubeCorner& c, std::size_t dy, s
     return c0 + (c1 - c0) * c.fb;
 }
 
+// The four channels of an entry at once (GCC's vector extension: one SSE register).
+typedef float FourFloats __attribute__((vector_size(16)));
+
+inline FourFloats entryAt(const float* p) {
+    FourFloats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline FourFloats trilinearEntry(const float* cube, const CubeCorner& c, std::size_t dy,
+                                 std::size_t dz) {
+    const float* p = cube + c.base;
+    const FourFloats c000 = entryAt(p), c100 = entryAt(p + 4);
+    const FourFloats c010 = entryAt(p + dy), c110 = entryAt(p + dy + 4);
+    const FourFloats c001 = entryAt(p + dz), c101 = entryAt(p + dz + 4);
+    const FourFloats c011 = entryAt(p + dz + dy), c111 = entryAt(p + dz + dy + 4);
+    const FourFloats c00 = c000 + (c100 - c000) * c.fr;
+    const FourFloats c10 = c010 + (c110 - c010) * c.fr;
+    const FourFloats c01 = c001 + (c101 - c001) * c.fr;
+    const FourFloats c11 = c011 + (c111 - c011) * c.fr;
+    const FourFloats c0 = c00 + (c10 - c00) * c.fg;
+    const FourFloats c1 = c01 + (c11 - c01) * c.fg;
+    return c0 + (c1 - c0) * c.fb;
+}
+
 }  // namespace
 
 ColorCube::ColorCube(int dimension, std::vector<float> values)
@@ -102,15 +128,11 @@ PixelBuffer appliedColorCube(const PixelBuffer& source, const ColorCube& cube) {
         for (int x = 0; x < source.width(); ++x, s += 4, d += 4) {
             int r = 0, g = 0, b = 0;
             unpremultipliedComponents(s, r, g, b);
-            const CubeCorner corner = cubeCorner(axis, n, r, g, b);
-            const float alpha = std::clamp(trilinear(values, corner, dy, dz, 3), 0.0f, 1.0f) *
-                                static_cast<float>(s[3]);
-            d[2] = imageoperations::clampedByte(
-                std::clamp(trilinear(values, corner, dy, dz, 0), 0.0f, 1.0f) * alpha);
-            d[1] = imageoperations::clampedByte(
-                std::clamp(trilinear(values, corner, dy, dz, 1), 0.0f, 1.0f) * alpha);
-            d[0] = imageoperations::clampedByte(
-                std::clamp(trilinear(values, corner, dy, dz, 2), 0.0f, 1.0f) * alpha);
+            const FourFloats v = trilinearEntry(values, cubeCorner(axis, n, r, g, b), dy, dz);
+            const float alpha = std::clamp(v[3], 0.0f, 1.0f) * static_cast<float>(s[3]);
+            d[2] = imageoperations::clampedByte(std::clamp(v[0], 0.0f, 1.0f) * alpha);
+            d[1] = imageoperations::clampedByte(std::clamp(v[1], 0.0f, 1.0f) * alpha);
+            d[0] = imageoperations::clampedByte(std::clamp(v[2], 0.0f, 1.0f) * alpha);
             d[3] = imageoperations::clampedByte(alpha);
         }
     }

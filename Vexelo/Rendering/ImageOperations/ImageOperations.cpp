@@ -424,11 +424,47 @@ ImagePlane ownLanczosScaled(const ImagePlane& source, int width, int height) {
     return result;
 }
 
+// The matrix's colour rows for an opaque pixel as sums of per-component tables, in 1/65536ths
+// of a byte step: nine lookups and adds per pixel instead of a division and sixteen products.
+struct OpaqueColorMatrixTables {
+    std::array<std::array<std::int32_t, 256>, 9> terms{};
+    std::array<std::int32_t, 3> constant{};
+    bool keepsOpaque = false;
+
+    explicit OpaqueColorMatrixTables(const ColorMatrix& m) {
+        const std::array<float, 4>* rows[3] = {&m.rVector, &m.gVector, &m.bVector};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                for (int v = 0; v < 256; ++v)
+                    terms[row * 3 + column][v] =
+                        static_cast<std::int32_t>(std::lround((*rows[row])[column] * v * 65536.0));
+            constant[row] = static_cast<std::int32_t>(
+                std::lround(((*rows[row])[3] + m.biasVector[row]) * 255.0 * 65536.0));
+        }
+        const float alpha = m.aVector[3] + m.biasVector[3];
+        keepsOpaque = m.aVector[0] == 0 && m.aVector[1] == 0 && m.aVector[2] == 0 && alpha >= 1;
+    }
+
+    std::uint8_t apply(int row, int r, int g, int b) const {
+        const std::int32_t v = terms[row * 3][r] + terms[row * 3 + 1][g] + terms[row * 3 + 2][b] +
+                               constant[row] + 32768;
+        return static_cast<std::uint8_t>(std::clamp(v >> 16, 0, 255));
+    }
+};
+
 void ownApplyColorMatrix(PixelBuffer& picture, const ColorMatrix& m) {
+    const OpaqueColorMatrixTables tables(m);
     const int width = picture.width();
     for (int y = 0; y < picture.height(); ++y) {
         std::uint8_t* p = picture.row(y);
         for (int x = 0; x < width; ++x, p += 4) {
+            if (p[3] == 255 && tables.keepsOpaque) {
+                const int r = p[2], g = p[1], b = p[0];
+                p[2] = tables.apply(0, r, g, b);
+                p[1] = tables.apply(1, r, g, b);
+                p[0] = tables.apply(2, r, g, b);
+                continue;
+            }
             const float alpha = p[3];
             const float unpremultiply = alpha > 0 ? 1.0f / alpha : 0.0f;
             const float r = p[2] * unpremultiply;
@@ -451,19 +487,35 @@ void ownApplyColorMatrix(PixelBuffer& picture, const ColorMatrix& m) {
 PixelBuffer ownBlendedWithMask(const PixelBuffer& foreground, const PixelBuffer& background,
                                const ImagePlane& mask) {
     const int width = foreground.width();
+    const int count = width * 4;
     PixelBuffer result(width, foreground.height());
-    std::vector<std::uint32_t> weights(width);
+    // One 8-bit weight per byte, so the mixing loop reads everything contiguously and runs in
+    // 16-bit lanes.
+    std::vector<std::uint8_t> pixelWeights(width);
+    std::vector<std::uint8_t> weights(count);
     for (int y = 0; y < foreground.height(); ++y) {
         const float* m = mask.row(y);
         for (int x = 0; x < width; ++x)
-            weights[x] = static_cast<std::uint32_t>(std::clamp(m[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+            pixelWeights[x] =
+                static_cast<std::uint8_t>(std::clamp(m[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t w = pixelWeights[x] * 0x01010101u;
+            std::memcpy(weights.data() + x * 4, &w, 4);
+        }
         const std::uint8_t* f = foreground.row(y);
-        const std::uint8_t* b = background.isEmpty() ? nullptr : background.row(y);
         std::uint8_t* d = result.row(y);
-        for (int i = 0; i < width * 4; ++i) {
-            const std::uint32_t w = weights[i >> 2];
-            std::uint32_t v = f[i] * w + (b ? b[i] * (255u - w) : 0u) + 128u;
-            d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+        if (background.isEmpty()) {
+            for (int i = 0; i < count; ++i) {
+                const std::uint16_t v = static_cast<std::uint16_t>(f[i] * weights[i] + 128);
+                d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+            }
+        } else {
+            const std::uint8_t* b = background.row(y);
+            for (int i = 0; i < count; ++i) {
+                const std::uint16_t v = static_cast<std::uint16_t>(
+                    f[i] * weights[i] + b[i] * (255 - weights[i]) + 128);
+                d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+            }
         }
     }
     return result;
