@@ -115,13 +115,28 @@ void ColorCube::lookup(float r, float g, float b, float out[4]) const {
 }
 
 PixelBuffer appliedColorCube(const PixelBuffer& source, const ColorCube& cube) {
-    if (source.isEmpty()) return {};
+    PixelBuffer result;
+    applyColorCube(source, cube, result);
+    return result;
+}
+
+ImagePlane colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, int channel) {
+    ImagePlane result;
+    colorCubeChannel(source, cube, channel, result);
+    return result;
+}
+
+void applyColorCube(const PixelBuffer& source, const ColorCube& cube, PixelBuffer& result) {
+    if (source.isEmpty()) {
+        result = PixelBuffer();
+        return;
+    }
     const int n = cube.dimension();
     const CubeAxis axis(n);
     const std::size_t dy = static_cast<std::size_t>(n) * 4;
     const std::size_t dz = dy * n;
     const float* values = cube.values().data();
-    PixelBuffer result(source.width(), source.height());
+    ensurePixelBuffer(result, source.width(), source.height());
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* s = source.row(y);
         std::uint8_t* d = result.row(y);
@@ -136,18 +151,21 @@ PixelBuffer appliedColorCube(const PixelBuffer& source, const ColorCube& cube) {
             d[3] = imageoperations::clampedByte(alpha);
         }
     }
-    return result;
 }
 
-ImagePlane colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, int channel) {
-    if (source.isEmpty()) return {};
+void colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, int channel,
+                      ImagePlane& result) {
+    if (source.isEmpty()) {
+        result = ImagePlane();
+        return;
+    }
     channel = std::clamp(channel, 0, 3);
     const int n = cube.dimension();
     const CubeAxis axis(n);
     const std::size_t dy = static_cast<std::size_t>(n) * 4;
     const std::size_t dz = dy * n;
     const float* values = cube.values().data();
-    ImagePlane result(source.width(), source.height());
+    result.resize(source.width(), source.height());
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* s = source.row(y);
         float* d = result.row(y);
@@ -158,7 +176,6 @@ ImagePlane colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, in
                    (static_cast<float>(s[3]) * (1.0f / 255.0f));
         }
     }
-    return result;
 }
 
 }  // namespace vexelo

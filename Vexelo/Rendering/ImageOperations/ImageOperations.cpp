@@ -209,7 +209,9 @@ PixelBuffer areaReduced(const PixelBuffer& source) {
 // to i + 1, so every pair of source pixels fills `factor` outputs with the same weights. Rows
 // are widened first, at the small height; the tall pass then mixes whole rows, which vectorises.
 template <int factor>
-PixelBuffer bilinearEnlarged(const PixelBuffer& source, int width, int height) {
+void bilinearEnlarge(const PixelBuffer& source, PixelBuffer& result) {
+    const int width = result.width();
+    const int height = result.height();
     static_assert(factor % 2 == 0);
     constexpr int half = factor / 2;
     const int sourceWidth = source.width();
@@ -233,11 +235,10 @@ PixelBuffer bilinearEnlarged(const PixelBuffer& source, int width, int height) {
         for (int x = half + (sourceWidth - 1) * factor; x < (sourceWidth + 1) * factor; ++x)
             std::memcpy(out + x * 4, last, 4);
     }
-    PixelBuffer result(width, height);
     const int count = width * 4;
     for (int y = 0; y < height; ++y) {
-        const float position = std::clamp((y + 0.5f) / factor - 0.5f, 0.0f,
-                                          static_cast<float>(source.height() - 1));
+        const float position =
+            std::clamp((y + 0.5f) / factor - 0.5f, 0.0f, static_cast<float>(source.height() - 1));
         const int lower = std::min(static_cast<int>(position), std::max(source.height() - 2, 0));
         const int upper = std::min(lower + 1, source.height() - 1);
         const std::uint16_t w = static_cast<std::uint16_t>(
@@ -249,25 +250,21 @@ PixelBuffer bilinearEnlarged(const PixelBuffer& source, int width, int height) {
         for (int i = 0; i < count; ++i)
             d[i] = static_cast<std::uint8_t>((a[i] * v + b[i] * w + 128) >> 8);
     }
-    return result;
 }
 
 PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius);
 
-PixelBuffer reducedGaussianBlurred(const PixelBuffer& source, double radius) {
+void reducedGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius) {
     constexpr int k = kReductionFactor;
     // The block mean and the bilinear tent add variance of their own; the small blur makes up
     // the rest.
     const double added = (k * k - 1) / 12.0 + k * k / 6.0;
     const double reducedRadius = std::sqrt(std::max(0.0, radius * radius - added)) / k;
     const PixelBuffer small = ownGaussianBlurred(areaReduced<k>(source), reducedRadius);
-    return bilinearEnlarged<k>(small, source.width(), source.height());
+    bilinearEnlarge<k>(small, target);
 }
 
 PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius) {
-    if (radius >= kReducedGaussianLimit && source.width() >= 2 * kReductionFactor &&
-        source.height() >= 2 * kReductionFactor)
-        return reducedGaussianBlurred(source, radius);
     if (radius <= 0) return source.clone();
     if (radius < kDirectGaussianLimit) {
         // Small radii go channel by channel through the direct kernel.
@@ -512,8 +509,8 @@ PixelBuffer ownBlendedWithMask(const PixelBuffer& foreground, const PixelBuffer&
         } else {
             const std::uint8_t* b = background.row(y);
             for (int i = 0; i < count; ++i) {
-                const std::uint16_t v = static_cast<std::uint16_t>(
-                    f[i] * weights[i] + b[i] * (255 - weights[i]) + 128);
+                const std::uint16_t v =
+                    static_cast<std::uint16_t>(f[i] * weights[i] + b[i] * (255 - weights[i]) + 128);
                 d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
             }
         }
@@ -527,16 +524,49 @@ bool isUsableRadius(double radius) {
 
 }  // namespace
 
+void ensurePixelBuffer(PixelBuffer& target, int width, int height) {
+    if (target.isEmpty() || target.width() != width || target.height() != height)
+        target = PixelBuffer(width, height);
+}
+
+void gaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius,
+                  ImageOperationKernel kernel) {
+    if (source.isEmpty()) {
+        target = PixelBuffer();
+        return;
+    }
+    ensurePixelBuffer(target, source.width(), source.height());
+    if (!isUsableRadius(radius)) {
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(source.width()) * 4);
+    } else if (kernel == ImageOperationKernel::openCV) {
+        openCVGaussianBlur(source, target, radius);
+    } else if (radius >= kReducedGaussianLimit && source.width() >= 2 * kReductionFactor &&
+               source.height() >= 2 * kReductionFactor) {
+        reducedGaussianBlur(source, target, radius);
+    } else {
+        target = ownGaussianBlurred(source, radius);
+    }
+}
+
 PixelBuffer gaussianBlurred(const PixelBuffer& source, double radius, ImageOperationKernel kernel) {
-    if (source.isEmpty() || !isUsableRadius(radius)) return source.clone();
-    return kernel == ImageOperationKernel::openCV ? openCVGaussianBlurred(source, radius)
-                                                  : ownGaussianBlurred(source, radius);
+    PixelBuffer result;
+    gaussianBlur(source, result, radius, kernel);
+    return result;
+}
+
+void gaussianBlurInPlace(ImagePlane& plane, double radius, ImageOperationKernel kernel) {
+    if (plane.isEmpty() || !isUsableRadius(radius)) return;
+    if (kernel == ImageOperationKernel::openCV)
+        openCVGaussianBlur(plane, plane, radius);
+    else
+        plane = ownGaussianBlurred(plane, radius);
 }
 
 ImagePlane gaussianBlurred(const ImagePlane& source, double radius, ImageOperationKernel kernel) {
-    if (source.isEmpty() || !isUsableRadius(radius)) return source;
-    return kernel == ImageOperationKernel::openCV ? openCVGaussianBlurred(source, radius)
-                                                  : ownGaussianBlurred(source, radius);
+    ImagePlane result = source;
+    gaussianBlurInPlace(result, radius, kernel);
+    return result;
 }
 
 void gaussianBlurRegion(PixelBuffer& frame, PixelRect region, double radius,
@@ -555,31 +585,57 @@ void gaussianBlurRegion(PixelBuffer& frame, PixelRect region, double radius,
         std::memcpy(frame.row(y) + left * 4, blurred.row(y - top), blurred.width() * 4);
 }
 
-ImagePlane morphologyMaximum(const ImagePlane& source, double radius, ImageOperationKernel kernel) {
-    if (source.isEmpty() || !isUsableRadius(radius)) return source;
-    const auto dilated = [&](int r) {
-        if (r <= 0) return source;
-        return kernel == ImageOperationKernel::openCV ? openCVMorphologyMaximum(source, r)
-                                                      : ownMorphologyMaximum(source, r);
+void morphologyMaximumInPlace(ImagePlane& plane, double radius, ImageOperationKernel kernel) {
+    if (plane.isEmpty() || !isUsableRadius(radius)) return;
+    const auto dilate = [&](const ImagePlane& source, ImagePlane& target, int r) {
+        if (kernel == ImageOperationKernel::openCV)
+            openCVMorphologyMaximum(source, target, r);
+        else
+            target = ownMorphologyMaximum(source, r);
     };
     const int lower = static_cast<int>(std::floor(radius));
     const float fraction = static_cast<float>(radius - lower);
-    ImagePlane result = dilated(lower);
-    if (fraction <= 0) return result;
-    const ImagePlane upper = dilated(lower + 1);
-    for (std::size_t i = 0; i < result.values.size(); ++i)
-        result.values[i] += (upper.values[i] - result.values[i]) * fraction;
+    if (fraction <= 0) {
+        dilate(plane, plane, lower);
+        return;
+    }
+    ImagePlane upper(plane.width, plane.height);
+    dilate(plane, upper, lower + 1);
+    if (lower > 0) dilate(plane, plane, lower);
+    for (std::size_t i = 0; i < plane.values.size(); ++i)
+        plane.values[i] += (upper.values[i] - plane.values[i]) * fraction;
+}
+
+ImagePlane morphologyMaximum(const ImagePlane& source, double radius, ImageOperationKernel kernel) {
+    ImagePlane result = source;
+    morphologyMaximumInPlace(result, radius, kernel);
     return result;
+}
+
+void lanczosScale(const ImagePlane& source, ImagePlane& target, int width, int height,
+                  ImageOperationKernel kernel) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (source.isEmpty()) {
+        target = ImagePlane(width, height);
+        return;
+    }
+    if (source.width == width && source.height == height) {
+        if (&target != &source) target = source;
+        return;
+    }
+    target.resize(width, height);
+    if (kernel == ImageOperationKernel::openCV)
+        openCVLanczosScale(source, target);
+    else
+        target = ownLanczosScaled(source, width, height);
 }
 
 ImagePlane lanczosScaled(const ImagePlane& source, int width, int height,
                          ImageOperationKernel kernel) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (source.isEmpty()) return ImagePlane(width, height);
-    if (source.width == width && source.height == height) return source;
-    return kernel == ImageOperationKernel::openCV ? openCVLanczosScaled(source, width, height)
-                                                  : ownLanczosScaled(source, width, height);
+    ImagePlane result;
+    lanczosScale(source, result, width, height, kernel);
+    return result;
 }
 
 ColorMatrix ColorMatrix::colorControls(double brightness, double contrast, double saturation) {
