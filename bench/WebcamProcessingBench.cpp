@@ -67,23 +67,33 @@ void BM_BlurFrame720Radius18(benchmark::State& state) {
 }
 BENCHMARK(BM_BlurFrame720Radius18)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The matte steps run in place on a plane kept between frames, as the processor runs them.
 void BM_BlurMatte720Radius3(benchmark::State& state) {
-    const ImagePlane matte = matte720();
-    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlurred(matte, 3, kernelOf(state)));
+    ImagePlane matte = matte720();
+    for (auto _ : state) {
+        gaussianBlurInPlace(matte, 3, kernelOf(state));
+        benchmark::ClobberMemory();
+    }
     labelKernel(state);
 }
 BENCHMARK(BM_BlurMatte720Radius3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BlurMatte720Radius075(benchmark::State& state) {
-    const ImagePlane matte = matte720();
-    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlurred(matte, 0.75, kernelOf(state)));
+    ImagePlane matte = matte720();
+    for (auto _ : state) {
+        gaussianBlurInPlace(matte, 0.75, kernelOf(state));
+        benchmark::ClobberMemory();
+    }
     labelKernel(state);
 }
 BENCHMARK(BM_BlurMatte720Radius075)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DilateMatte720Radius1(benchmark::State& state) {
-    const ImagePlane matte = matte720();
-    for (auto _ : state) benchmark::DoNotOptimize(morphologyMaximum(matte, 1, kernelOf(state)));
+    ImagePlane matte = matte720();
+    for (auto _ : state) {
+        morphologyMaximumInPlace(matte, 1, kernelOf(state));
+        benchmark::ClobberMemory();
+    }
     labelKernel(state);
 }
 BENCHMARK(BM_DilateMatte720Radius1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -117,6 +127,16 @@ void BM_BlendFrame720(benchmark::State& state) {
     labelKernel(state);
 }
 BENCHMARK(BM_BlendFrame720)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BlurFrame720Radius18IntoKeptTarget(benchmark::State& state) {
+    PixelBuffer target;
+    for (auto _ : state) {
+        gaussianBlur(cameraFrame720(), target, 18, kernelOf(state));
+        benchmark::ClobberMemory();
+    }
+    labelKernel(state);
+}
+BENCHMARK(BM_BlurFrame720Radius18IntoKeptTarget)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // OpenCV has no three-dimensional lookup, so the cube has our kernel only.
 void BM_ColorCubeFrame1080(benchmark::State& state) {

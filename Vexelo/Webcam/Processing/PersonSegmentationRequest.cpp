@@ -24,7 +24,7 @@ constexpr int kFaceSearchWidth = 320;
 class FaceSeededPersonSegmentationRequest final : public PersonSegmentationRequest {
 public:
     explicit FaceSeededPersonSegmentationRequest(PersonSegmentationQualityLevel qualityLevel)
-        : m_workingWidth(qualityLevel == PersonSegmentationQualityLevel::accurate ? 224 : 144),
+        : m_workingWidth(qualityLevel == PersonSegmentationQualityLevel::accurate ? 224 : 128),
           m_iterations(qualityLevel == PersonSegmentationQualityLevel::accurate ? 2 : 1),
           m_detectionInterval(qualityLevel == PersonSegmentationQualityLevel::accurate ? 1 : 3) {
         m_hasFaceModel = m_faces.load(kFaceModelPath);
