@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
-#include "Vexelo/Rendering/ImageOperations/ImageOperationsInternal.h"
 
 namespace vexelo {
 
@@ -136,6 +135,8 @@ void applyColorCube(const PixelBuffer& source, const ColorCube& cube, PixelBuffe
     const std::size_t dy = static_cast<std::size_t>(n) * 4;
     const std::size_t dz = dy * n;
     const float* values = cube.values().data();
+    const FourFloats zero = {0, 0, 0, 0};
+    const FourFloats one = {1, 1, 1, 1};
     ensurePixelBuffer(result, source.width(), source.height());
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* s = source.row(y);
@@ -143,12 +144,16 @@ void applyColorCube(const PixelBuffer& source, const ColorCube& cube, PixelBuffe
         for (int x = 0; x < source.width(); ++x, s += 4, d += 4) {
             int r = 0, g = 0, b = 0;
             unpremultipliedComponents(s, r, g, b);
-            const FourFloats v = trilinearEntry(values, cubeCorner(axis, n, r, g, b), dy, dz);
-            const float alpha = std::clamp(v[3], 0.0f, 1.0f) * static_cast<float>(s[3]);
-            d[2] = imageoperations::clampedByte(std::clamp(v[0], 0.0f, 1.0f) * alpha);
-            d[1] = imageoperations::clampedByte(std::clamp(v[1], 0.0f, 1.0f) * alpha);
-            d[0] = imageoperations::clampedByte(std::clamp(v[2], 0.0f, 1.0f) * alpha);
-            d[3] = imageoperations::clampedByte(alpha);
+            // Clamped lane-wise without branches; the products then stay within 0 … 255.
+            FourFloats v = trilinearEntry(values, cubeCorner(axis, n, r, g, b), dy, dz);
+            v = v < zero ? zero : v;
+            v = v > one ? one : v;
+            const float alpha = v[3] * static_cast<float>(s[3]);
+            const FourFloats scaled = v * alpha + 0.5f;
+            d[2] = static_cast<std::uint8_t>(scaled[0]);
+            d[1] = static_cast<std::uint8_t>(scaled[1]);
+            d[0] = static_cast<std::uint8_t>(scaled[2]);
+            d[3] = static_cast<std::uint8_t>(alpha + 0.5f);
         }
     }
 }
