@@ -399,6 +399,51 @@ TEST_F(LiveWebcamBackgroundViewTest, EyedropperAndDetectionReportTheKeyColour) {
     EXPECT_EQ(sampled.size(), 2u);
 }
 
+TEST_F(LiveWebcamBackgroundViewTest, KeysOutTheGreenScreenOfTheLivePicture) {
+    const auto view = makeView();
+    auto d = description();
+    d.mode = TimelineWebcamBackgroundMode::removed;
+    d.matteMethod = TimelineWebcamMatteMethod::greenScreen;
+    d.greenScreenSettings.keyColor = {30 / 255.0, 200 / 255.0, 50 / 255.0, 1};
+    d.colorCorrectionSettings = {};
+    view->configure(d);
+    view->pollFrame();
+    processing.runAll();
+    ASSERT_TRUE(view->lastDisplayedCacheKey());
+    const PixelBuffer& picture = *view->latestImage();
+    const auto alphaAt = [&](double fx, double fy) {
+        return picture.row(static_cast<int>(
+            fy * picture.height()))[static_cast<int>(fx * picture.width()) * 4 + 3];
+    };
+    EXPECT_LT(alphaAt(0.1, 0.1), 20);   // green screen gone
+    EXPECT_GT(alphaAt(0.5, 0.6), 235);  // the person kept
+}
+
+// The real queues: processing on the thread pool, prewarming on a thread of its own, both
+// coming back through the event loop, and the timer polling by itself.
+TEST_F(LiveWebcamBackgroundViewTest, WorksOnItsOwnThreadsAndTimer) {
+    LiveWebcamBackgroundNSView view;
+    std::optional<WebcamPreviewPrewarmSummary> summary;
+    view.prewarmer().setCompletion([&](const WebcamPreviewPrewarmSummary& s) { summary = s; });
+    view.configure(description());
+    EXPECT_TRUE(view.pollTimer().isActive());
+    // Each turn waits for the next event; the poll timer brings one every frame.
+    for (int turn = 0; turn < 4000 && !(summary && view.lastDisplayedCacheKey()); ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE(summary->readerFailed);
+    // 1.0 s … 3.0 s of a 1.5 s recording: its last 15 frames, then its last frame again; the
+    // frame at 1.0 s may have come from the live view first.
+    EXPECT_GE(summary->generated, 14);
+    EXPECT_EQ(summary->generated + summary->alreadyCached, 60);
+    EXPECT_EQ(summary->failed, 0);
+    EXPECT_EQ(cache->entryCount(), 15u);
+    ASSERT_TRUE(view.lastDisplayedCacheKey());
+    EXPECT_TRUE(cache->containsEntry(view.makeCacheKey(1.0)));
+    for (const auto& range : cache->ranges())
+        EXPECT_EQ(range.status, TimelinePreviewCacheStatus::cached) << range.id;
+}
+
 TEST(WebcamCropPreviewModifierTest, MasksThePictureToItsCrop) {
     QWidget picture;
     picture.resize(200, 100);
