@@ -135,11 +135,15 @@ void WebcamPreviewPrewarmer::Task::run() {
             continue;
         }
         const double timelineTime = std::max(0.0, (actual - start) / sourceSpeed + timelineStart);
-        if (!onMain([cache = cache, key, timelineTime, frameDuration] {
+        // Cancelling happens on the main thread, so a cache call checks it there: a cancelled
+        // run leaves no rendering mark and stores nothing.
+        const std::optional<bool> marked =
+            onMain([cache = cache, key, timelineTime, frameDuration, token = stop.get_token()] {
+                if (token.stop_requested()) return false;
                 cache->markRendering(key, timelineTime, frameDuration);
                 return true;
-            }))
-            return;
+            });
+        if (!marked || !*marked) return;
 
         // The live view's framing, so a key always names the same picture.
         const std::optional<PixelBuffer> input = scaledPixelBuffer(*frame.buffer, pixelSize);
@@ -154,12 +158,17 @@ void WebcamPreviewPrewarmer::Task::run() {
             ++summary.failed;
             continue;
         }
-        if (!onMain([cache = cache, image = std::move(*output), key, timelineTime,
-                     frameDuration]() mutable {
+        const std::optional<bool> stored =
+            onMain([cache = cache, image = std::move(*output), key, timelineTime, frameDuration,
+                    token = stop.get_token()]() mutable {
+                if (token.stop_requested()) {
+                    cache->clearRendering(key);
+                    return false;
+                }
                 cache->store(std::move(image), key, timelineTime, frameDuration);
                 return true;
-            }))
-            return;
+            });
+        if (!stored || !*stored) return;
         ++summary.generated;
     }
     prewarmLog().debug(

@@ -181,6 +181,38 @@ TEST_F(WebcamPreviewPrewarmTest, FramesTheProcessorGaveBackUnprocessedAreNotCach
     EXPECT_TRUE(cache->ranges().empty());  // no rendering mark is left behind
 }
 
+// A segmentation during which the main thread cancels the run.
+class CancellingSegmentation : public PersonSegmentationRequest {
+public:
+    explicit CancellingSegmentation(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    ImagePlane perform(const PixelBuffer& frame) override {
+        m_cancel();
+        return ImagePlane(frame.width(), frame.height(), 1);
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+TEST_F(WebcamPreviewPrewarmTest, ARunCancelledWhileProcessingLeavesNoMarkAndStoresNothing) {
+    WebcamPreviewPrewarmer* self = nullptr;
+    WebcamPreviewPrewarmer prewarmer(runNow, runNow, [&self] {
+        return std::make_unique<WebcamSegmentationProcessor>(
+            WebcamSegmentationQuality::preview,
+            std::make_unique<CancellingSegmentation>([&self] { self->reset(); }));
+    });
+    self = &prewarmer;
+    bool completed = false;
+    prewarmer.setCompletion([&](const WebcamPreviewPrewarmSummary&) { completed = true; });
+    WebcamPreviewPrewarmInputs in = inputs(0.2);
+    in.keyInputs.mode = TimelineWebcamBackgroundMode::blurred;
+    ASSERT_TRUE(prewarmer.schedulePrewarmIfNeeded(in));
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(cache->entryCount(), 0u);
+    EXPECT_TRUE(cache->ranges().empty());
+    EXPECT_EQ(cache->missCount(), 1);  // one frame was marked, and its mark cleared
+}
+
 TEST_F(WebcamPreviewPrewarmTest, AnUnreadableCameraFileEndsTheRun) {
     const std::filesystem::path broken = *folder() / "broken.mov";
     testmedia::writeBytes(broken, "not a movie");
