@@ -38,8 +38,9 @@ public:
 
     std::string removedFrom(const std::string& text) const {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(
-            m_pattern->matcher(icu::UnicodeString::fromUTF8(text), status));
+        // The matcher refers to its input; it must outlive the matcher.
+        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+        std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
         if (U_FAILURE(status)) return text;
         std::string out;
         matcher->replaceAll(icu::UnicodeString(), status).toUTF8String(out);
