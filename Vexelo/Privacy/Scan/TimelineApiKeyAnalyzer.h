@@ -1,0 +1,183 @@
+#pragma once
+
+// The scan for secrets shown on screen: the frames the export shows of every screen clip between
+// the in and out points are read forward, the text on each is recognised, lines that look like
+// credentials are kept, stretches where such a line jumped between two samples (scrolling) are
+// read again at a finer step, and the findings of all frames are grouped into one redaction
+// detection per on-screen secret, timed on the project timeline.
+//
+// Recognition runs on every core, one recogniser per thread, while one reader per movie decodes
+// forward. The scan reads media and returns values; it never changes a project. Progress
+// reports arrive in order on the calling thread; a report that throws stops the scan at once
+// and the exception passes to the caller.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Model/TimelineRedaction.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+
+namespace vexelo {
+
+class PixelBuffer;
+class FrameTextRecognizer;
+struct TimelineProject;
+
+class TimelineApiKeyAnalyzer : public TimelineSecretScanning {
+public:
+    // ---- Values ------------------------------------------------------------------------------
+
+    struct CredentialClassification {
+        TimelineRedactionKind kind = TimelineRedactionKind::credential;
+        std::string summary;
+        // Applied to the recognition confidence: 0.9 or 0.8.
+        double confidenceBoost = 0;
+        bool operator==(const CredentialClassification&) const = default;
+    };
+
+    // The chosen reading of one recognised line.
+    struct CredentialCandidate {
+        // Trimmed of white space and new lines at both ends.
+        std::string text;
+        float confidence = 0;
+        CredentialClassification classification;
+        bool operator==(const CredentialCandidate&) const = default;
+    };
+
+    // One credential-like line on one frame.
+    struct DetectedMatch {
+        TimelineRedactionKind kind = TimelineRedactionKind::credential;
+        double start = 0;
+        double end = 0;
+        double sampleTime = 0;
+        // Origin at the top left, grown and kept on the frame.
+        TimelineNormalizedRect region;
+        std::string summary;
+        // Masked; the only form of the text that may be logged or shown.
+        std::string preview;
+        // The text with every run of white space removed.
+        std::string canonicalText;
+        double confidence = 0;
+        bool operator==(const DetectedMatch&) const = default;
+    };
+
+    struct CredentialObservation {
+        // Seconds on the project timeline.
+        double time = 0;
+        DetectedMatch match;
+        bool operator==(const CredentialObservation&) const = default;
+    };
+
+    // Observations of one on-screen text in the order they joined (time order).
+    struct Cluster {
+        std::vector<CredentialObservation> observations;
+    };
+
+    // One reading the recogniser offers for a line; a line's readings come best first.
+    struct RecognizedTextCandidate {
+        std::string string;
+        float confidence = 0;
+    };
+
+    // One line of text found on a frame.
+    struct RecognizedTextLine {
+        // Normalised to the frame, origin at the bottom left.
+        TimelineNormalizedRect boundingBox;
+        std::vector<RecognizedTextCandidate> candidates;
+    };
+
+    struct FrameRecognition {
+        std::vector<CredentialObservation> observations;
+        // One line for the scan's log; it names found texts only masked.
+        std::string logLine;
+    };
+
+    // Pixels at which frames are read and recognised.
+    struct FrameSize {
+        int width = 0;
+        int height = 0;
+        bool operator==(const FrameSize&) const = default;
+    };
+
+    // Two consecutive observations between which a text moved, (start, end) on the timeline.
+    struct ScrollWindow {
+        double start = 0;
+        double end = 0;
+        bool operator==(const ScrollWindow&) const = default;
+    };
+
+    class AnalysisError : public std::runtime_error {
+    public:
+        enum class Kind { noRecognizableFrames };
+        explicit AnalysisError(Kind kind);
+        Kind kind() const { return m_kind; }
+        bool operator==(const AnalysisError& other) const { return m_kind == other.m_kind; }
+
+    private:
+        Kind m_kind;
+    };
+
+    struct Options {
+        // Recognisers working at once; 0 takes one per core.
+        int recognitionThreads = 0;
+    };
+
+    // ---- The scan ----------------------------------------------------------------------------
+
+    TimelineApiKeyAnalyzer();
+    explicit TimelineApiKeyAnalyzer(Options options);
+    ~TimelineApiKeyAnalyzer() override;
+
+    // The detections in the time order of their first observation. Throws AnalysisError when
+    // no sample yields a frame, the frame reader's and the recogniser's errors unchanged, and
+    // whatever the progress report throws. Never returns a partial result.
+    std::vector<TimelineRedactionDetection> analyze(const TimelineProject& project,
+                                                    const Progress& progress) override;
+
+    // The upright pixel size of the project's recording; 1920 wide and the height of the
+    // source aspect ratio (at least 540) when it cannot be read.
+    static FrameSize analysisFrameSize(const TimelineProject& project);
+    static FrameSize analysisFrameSize(const std::filesystem::path& movie,
+                                       double sourceAspectRatio);
+    // Timeline times from the in point in steps of 1/12 s before the out point, and the out
+    // point itself unless the last step lies within 1 ms of it.
+    static std::vector<double> sampleTimes(const TimelineProject& project);
+    static std::vector<double> sampleTimes(double inPoint, double outPoint);
+    // The windows between consecutive observations (by time) of nearly the same text whose
+    // place jumped by more than half its size (at least 0.02 of the frame).
+    static std::vector<ScrollWindow> scrollWindows(
+        const std::vector<CredentialObservation>& observations);
+
+    // ---- One frame ---------------------------------------------------------------------------
+
+    // Recognises the frame and classifies its lines; throws the recogniser's error.
+    static FrameRecognition recognizeFrame(FrameTextRecognizer& recognizer,
+                                           const PixelBuffer& frame, double time);
+    // The observations and the log line of a frame's recognised lines (`rawObservations` lines
+    // in all).
+    static FrameRecognition observeLines(const std::vector<RecognizedTextLine>& lines, double time);
+    static std::optional<CredentialCandidate> bestCandidate(
+        const std::vector<RecognizedTextCandidate>& candidates);
+    // `text` trimmed and not empty; none when it does not look like a credential.
+    static std::optional<CredentialClassification> classifyCandidate(std::string_view text);
+
+    // ---- Grouping ----------------------------------------------------------------------------
+
+    // Groups of at least two observations of one text at one place, in the order they started.
+    static std::vector<Cluster> clusterObservations(
+        std::vector<CredentialObservation> observations);
+    // The canonical text of the cluster's longest (then most confident, then earliest) reading.
+    static std::string representativeText(const Cluster& cluster);
+    static std::optional<TimelineRedactionDetection> makeDetection(const Cluster& cluster);
+
+private:
+    Options m_options;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,93 @@
+#include "ScanTestSupport.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+namespace vexelo::scan_test_support {
+
+namespace {
+
+void ensureScanTestApplication() {
+    // Never destroyed: tearing Qt down during static destruction is not safe.
+    static QGuiApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "PrivacyScanTests";
+        static char* argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+}  // namespace
+
+PixelBuffer renderTextFrame(int width, int height, const std::vector<TextLine>& lines,
+                            std::vector<QRect>* boxes) {
+    ensureScanTestApplication();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(250, 250, 246));
+    {
+        QPainter painter(&image);
+        painter.setPen(QColor(20, 24, 32));
+        for (const TextLine& line : lines) {
+            QFont font("DejaVu Sans Mono");
+            font.setPixelSize(line.pixelSize);
+            painter.setFont(font);
+            const QString text = QString::fromStdString(line.text);
+            const QRect bounds = painter.fontMetrics().boundingRect(text).translated(
+                line.x, line.y + painter.fontMetrics().ascent());
+            painter.drawText(line.x, line.y + painter.fontMetrics().ascent(), text);
+            if (boxes) boxes->push_back(bounds);
+        }
+    }
+    PixelBuffer buffer(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(buffer.row(y), image.constScanLine(y), static_cast<std::size_t>(width) * 4);
+    return buffer;
+}
+
+void writeTextMovie(const std::filesystem::path& path, int width, int height, int fps,
+                    int frameCount, const std::function<std::vector<TextLine>(int)>& linesAt) {
+    MovieVideoTrackSettings video;
+    video.width = width;
+    video.height = height;
+    video.frameRate = fps;
+    video.averageBitRate = 8'000'000;
+    video.preset = "veryfast";
+    MovieFileWriter writer(path, video, {});
+    writer.startWriting();
+    writer.startSession(0);
+    for (int i = 0; i < frameCount; ++i) {
+        auto frame = std::make_shared<PixelBuffer>(renderTextFrame(width, height, linesAt(i)));
+        MovieVideoFrame sample;
+        sample.format = MoviePixelFormat::bgra;
+        sample.width = width;
+        sample.height = height;
+        sample.planes[0] = frame->data();
+        sample.bytesPerRow[0] = static_cast<int>(frame->bytesPerRow());
+        sample.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / fps;
+        sample.storage = frame;
+        // The writer refuses a frame while its queue is full; wait for room, never drop one.
+        while (!writer.isReadyForMoreVideo()) {
+            if (writer.status() == MovieFileWriter::Status::failed)
+                throw std::runtime_error("the test movie could not be written");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!writer.appendVideo(sample)) throw std::runtime_error("a test frame was refused");
+    }
+    std::promise<MovieFinishStatus> finished;
+    writer.finishWriting([&](MovieFinishStatus status) { finished.set_value(status); });
+    const MovieFinishStatus status = finished.get_future().get();
+    if (!status.completed) throw std::runtime_error("test movie: " + status.failureReason);
+}
+
+}  // namespace vexelo::scan_test_support
