@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include <cctype>
-#include <cmath>
+
+#include "Vexelo/TimelineEditor/Inspector/InspectorValueText.h"
 
 namespace vexelo {
 
@@ -60,10 +61,7 @@ double replacementStyleSliderValue(ReplacementSlider slider,
 
 std::string replacementStyleValueText(ReplacementSlider slider, double value) {
     const TimelineReplacementStyleSliderRow& row = replacementStyleSliderRow(slider);
-    const double scaled = std::round(value * row.multiplier);
-    // The sliders' ranges keep real values far inside long long.
-    const long long whole = std::isfinite(scaled) ? static_cast<long long>(scaled) : 0;
-    return fmt::format("{}{}", whole, row.unit);
+    return fmt::format("{}{}", inspectorRoundedInteger(value * row.multiplier), row.unit);
 }
 
 std::string replacementFontWeightTitle(std::string_view weight) {
