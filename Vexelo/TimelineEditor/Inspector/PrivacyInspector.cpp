@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
@@ -56,13 +57,17 @@ PrivacyInspector::PrivacyInspector(TimelineEditorStore& store, TimelineAnalysisP
     if (!m_executor) throw std::invalid_argument("The privacy inspector needs a task executor.");
 }
 
-// Region analyses still running belong to a tab that is going away.
+// Work still running belongs to a tab that is going away. Callbacks find the inspector gone
+// before any cancel runs, so none of them reaches back into it.
 PrivacyInspector::~PrivacyInspector() {
+    m_lifetime.reset();
     if (m_scan) m_scan->cancelRequested = true;
-    for (auto& [id, task] : m_state.manualRedactionSweepTasks)
-        if (task.cancel) task.cancel();
-    for (auto& [id, task] : m_state.manualTextReplacementSweepTasks)
-        if (task.cancel) task.cancel();
+    for (SweepTasks* tasks :
+         {&m_state.manualRedactionSweepTasks, &m_state.manualTextReplacementSweepTasks}) {
+        const SweepTasks running = std::exchange(*tasks, {});
+        for (const auto& [id, task] : running)
+            if (task.cancel) task.cancel();
+    }
 }
 
 void PrivacyInspector::changed() {

@@ -217,6 +217,19 @@ TEST_F(PrivacyInspectorTest, OneScanAtATime) {
     expectIdle();
 }
 
+TEST_F(PrivacyInspectorTest, ClosingTheTabStopsItsScanAndItsRegionAnalyses) {
+    inspector->retrackManualRedaction(fixture.manualRedaction);
+    inspector->startRedactionScan();
+    subscription.reset();
+    inspector.reset();
+    EXPECT_EQ(events, std::vector<std::string>{"cancel " + fixture.manualRedaction.uuidString()});
+    // The scanner stops at its first report; nothing reaches the closed tab or the project.
+    const TimelineProject before = store->project();
+    executor->runUntilIdle();
+    regionAnalysis->finishers.at(0)();
+    EXPECT_EQ(store->project(), before);
+}
+
 TEST_F(PrivacyInspectorTest, AResultIsInstalledOnlyWhileTheClipsStayWhereTheyWere) {
     scanner->answer = {scannedKey(3, {0.6, 0.1, 0.2, 0.05}, "sk-b...bbbb")};
 
