@@ -371,6 +371,7 @@ TEST_F(AnalysisPassesTest, SecretScanSelectsTheFirstFindingAndMovesThePlayheadTo
     TimelineRedactionDetection later = fixture.project.redactionDetections[1];
     later.id = Uuid::random();
     later.start = 14;
+    later.preview = "sk-n...0001";  // a new finding, not the earlier scan's
     TimelineRedactionDetection earlier = later;
     earlier.id = Uuid::random();
     earlier.start = 3;
@@ -385,7 +386,10 @@ TEST_F(AnalysisPassesTest, SecretScanSelectsTheFirstFindingAndMovesThePlayheadTo
     EXPECT_EQ(result.outcome->value(), scanner->answer);
     EXPECT_EQ(statuses, (std::vector<std::string>{"Preparing scan…", "Scan complete."}));
     const TimelineProject& p = store->project();
-    EXPECT_EQ(p.redactionDetections.size(), 2u);
+    // The earlier scan's detection is replaced; the drawn redaction stays.
+    EXPECT_EQ(p.redactionDetections.size(), 3u);
+    EXPECT_FALSE(fixtures::findByID(p.redactionDetections, fixture.ocrRedaction));
+    EXPECT_TRUE(fixtures::findByID(p.redactionDetections, fixture.manualRedaction));
     EXPECT_EQ(p.selectedRedactionDetectionID, later.id);
     EXPECT_EQ(p.playhead, 14);
     EXPECT_EQ(store->undoStack().size(), 1u);
@@ -397,7 +401,8 @@ TEST_F(AnalysisPassesTest, SecretScanSelectsTheFirstFindingAndMovesThePlayheadTo
     passes->detectRedactions(nullptr, none.completion());
     executor->runUntilIdle();
     EXPECT_TRUE(none.outcome->value().empty());
-    EXPECT_TRUE(store->project().redactionDetections.empty());
+    ASSERT_EQ(store->project().redactionDetections.size(), 1u);
+    EXPECT_EQ(store->project().redactionDetections[0].id, fixture.manualRedaction);
     EXPECT_FALSE(store->project().selectedRedactionDetectionID);
     EXPECT_EQ(store->project().playhead, 9);
 }

@@ -1,6 +1,9 @@
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <unordered_set>
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSubtitleMaintenance.h"
@@ -25,10 +28,68 @@ std::exception_ptr missingAnalyser(const char* name) {
                          std::string("No ") + name + " is available.");
 }
 
+// Found again: at least this share of the two regions' union is common to both.
+constexpr double sameRegionOverlap = 0.5;
+
+double regionOverlap(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
+    const double width = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double height = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    if (!(width > 0 && height > 0)) return 0;
+    const double common = width * height;
+    const double united = a.width * a.height + b.width * b.height - common;
+    return united > 0 ? common / united : 0;
+}
+
+std::string lowercasedASCII(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The found text when both still hold it (a saved project does not), else the masked preview.
+bool sameFoundText(const TimelineRedactionDetection& a, const TimelineRedactionDetection& b) {
+    if (a.canonicalValue && b.canonicalValue)
+        return lowercasedASCII(*a.canonicalValue) == lowercasedASCII(*b.canonicalValue);
+    return lowercasedASCII(a.preview) == lowercasedASCII(b.preview);
+}
+
 }  // namespace
 
 bool analysisStillFits(const TimelineProject& analysed, const TimelineProject& current) {
     return analysed.revision == current.revision || analysed.trackClips == current.trackClips;
+}
+
+std::vector<TimelineRedactionDetection> redactionsKeepingUserChoices(
+    const TimelineProject& current, std::vector<TimelineRedactionDetection>& scanned) {
+    std::vector<TimelineRedactionDetection> earlier;
+    std::vector<TimelineRedactionDetection> drawn;
+    for (const TimelineRedactionDetection& detection : current.redactionDetections)
+        (detection.origin == TimelineRedactionOrigin::manual ? drawn : earlier)
+            .push_back(detection);
+    std::vector<bool> taken(earlier.size(), false);
+    std::unordered_set<Uuid> usedIDs;
+    for (const TimelineRedactionDetection& detection : drawn) usedIDs.insert(detection.id);
+    for (TimelineRedactionDetection& found : scanned) {
+        std::optional<std::size_t> best;
+        double bestOverlap = sameRegionOverlap;
+        for (std::size_t i = 0; i < earlier.size(); ++i) {
+            if (taken[i] || earlier[i].kind != found.kind || !sameFoundText(earlier[i], found))
+                continue;
+            const double overlap = regionOverlap(earlier[i].region, found.region);
+            if (overlap >= bestOverlap) {
+                best = i;
+                bestOverlap = overlap;
+            }
+        }
+        if (best && !usedIDs.contains(earlier[*best].id)) {
+            taken[*best] = true;
+            found.id = earlier[*best].id;
+        }
+        // A fresh id that collides with one kept would merge two redactions.
+        if (!usedIDs.insert(found.id).second) found.id = Uuid::random();
+    }
+    std::vector<TimelineRedactionDetection> installed = scanned;
+    installed.insert(installed.end(), drawn.begin(), drawn.end());
+    return installed;
 }
 
 TimelineAnalysisPasses::TimelineAnalysisPasses(TimelineEditorStore& store,
@@ -145,10 +206,16 @@ void TimelineAnalysisPasses::detectRedactions(
             return scanner->analyze(copy, progress);
         };
     std::function<Detections(Detections)> install = [this](Detections detections) {
-        m_store.apply(Op::SetRedactionDetections{detections});
+        const TimelineProject& current = m_store.project();
+        const std::vector<Uuid> dismissed = current.redactionSettings.dismissedDetectionIDs;
+        m_store.apply(
+            Op::SetRedactionDetections{redactionsKeepingUserChoices(current, detections)});
+        const auto shown = std::find_if(detections.begin(), detections.end(), [&](const auto& d) {
+            return std::find(dismissed.begin(), dismissed.end(), d.id) == dismissed.end();
+        });
         m_store.apply(Op::SelectRedactionDetection{
-            detections.empty() ? std::nullopt : std::optional<Uuid>(detections.front().id)});
-        if (!detections.empty()) m_store.apply(Op::SetPlayhead{detections.front().start});
+            shown == detections.end() ? std::nullopt : std::optional<Uuid>(shown->id)});
+        if (shown != detections.end()) m_store.apply(Op::SetPlayhead{shown->start});
         return detections;
     };
     runInBackground(std::move(analyse), std::move(install), std::move(completion));

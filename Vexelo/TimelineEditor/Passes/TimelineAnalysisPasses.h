@@ -133,6 +133,12 @@ using TimelineAnalysisCompletion = std::function<void(TimelineAnalysisOutcome<T>
 // clips that have not changed since.
 bool analysisStillFits(const TimelineProject& analysed, const TimelineProject& current);
 
+// What a new secret scan installs: the scanned detections, each taking the id of an earlier scan's
+// detection it finds again (same kind and text, mostly the same region), so that a dismissal and
+// the selection carry over, followed by the redactions the user drew, kept whole.
+std::vector<TimelineRedactionDetection> redactionsKeepingUserChoices(
+    const TimelineProject& current, std::vector<TimelineRedactionDetection>& scanned);
+
 // ---- The passes ------------------------------------------------------------------------------
 
 struct TimelineAnalysisEngines {
@@ -161,8 +167,9 @@ public:
                              TimelineSubtitleTranscribing::Progress progress,
                              TimelineAnalysisCompletion<std::int64_t> completion);
 
-    // Installs the detections, selects the first and moves the playhead to its start. Completes
-    // with the detections installed.
+    // Installs the detections beside the drawn redactions (redactionsKeepingUserChoices), selects
+    // the first one not dismissed and moves the playhead to its start. Completes with the scanned
+    // detections as installed.
     void detectRedactions(
         TimelineSecretScanning::Progress progress,
         TimelineAnalysisCompletion<std::vector<TimelineRedactionDetection>> completion);
