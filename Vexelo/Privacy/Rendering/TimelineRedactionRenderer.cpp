@@ -1,0 +1,412 @@
+#include "Vexelo/Privacy/Rendering/TimelineRedactionRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <unordered_set>
+
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+namespace vexelo::TimelineRedactionRenderer {
+
+void ActiveRedaction::hashInto(Hasher& h) const {
+    h.combine(detectionID);
+    h.combine(region);
+}
+
+// ---- Threads ------------------------------------------------------------------------------------
+
+// Workers that sleep between frames, so that an export does not start threads for every frame.
+class RenderingContext::Workers {
+public:
+    explicit Workers(int threadCount) {
+        for (int i = 1; i < threadCount; ++i)
+            m_threads.emplace_back([this](std::stop_token stop) { serve(stop); });
+    }
+
+    ~Workers() {
+        for (auto& thread : m_threads) thread.request_stop();
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+    }
+
+    int threadCount() const { return static_cast<int>(m_threads.size()) + 1; }
+
+    void run(int count, const std::function<void(int)>& work) {
+        if (count <= 0) return;
+        if (m_threads.empty() || count == 1) {
+            for (int i = 0; i < count; ++i) work(i);
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_work = &work;
+            m_count = count;
+            m_next.store(0);
+            m_busy = static_cast<int>(m_threads.size());
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        drain();
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_busy == 0; });
+        m_work = nullptr;
+    }
+
+private:
+    void drain() {
+        for (int i = m_next.fetch_add(1); i < m_count; i = m_next.fetch_add(1)) (*m_work)(i);
+    }
+
+    void serve(const std::stop_token& stop) {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+                if (m_stopping || stop.stop_requested()) return;
+                seen = m_generation;
+            }
+            drain();
+            std::lock_guard lock(m_mutex);
+            if (--m_busy == 0) m_finished.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    const std::function<void(int)>* m_work = nullptr;
+    int m_count = 0;
+    std::atomic<int> m_next{0};
+    int m_busy = 0;
+    std::uint64_t m_generation = 0;
+    bool m_stopping = false;
+    std::vector<std::jthread> m_threads;
+};
+
+RenderingContext::RenderingContext(int threadCount) {
+    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    m_workers = std::make_unique<Workers>(threadCount > 0 ? threadCount : hardware);
+}
+
+RenderingContext::~RenderingContext() = default;
+
+int RenderingContext::threadCount() const {
+    return m_workers->threadCount();
+}
+
+void RenderingContext::forEachIndex(int count, const std::function<void(int)>& work) {
+    m_workers->run(count, work);
+}
+
+// ---- Active set -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kRedactionWindowSlack = 0.01;
+constexpr double kRedactionSampleLookAhead = 0.002;
+
+TimelineNormalizedRect unionOf(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
+    const double left = std::min(a.x, b.x);
+    const double top = std::min(a.y, b.y);
+    const double right = std::max(a.x + a.width, b.x + b.width);
+    const double bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+// The region a detection covers at t, from its samples in time order; none without samples.
+std::optional<TimelineNormalizedRect> coveredRegion(const TimelineRedactionDetection& detection,
+                                                    double t) {
+    std::vector<const TimelineRedactionSample*> sorted;
+    sorted.reserve(detection.samples.size());
+    for (const auto& sample : detection.samples)
+        if (std::isfinite(sample.t)) sorted.push_back(&sample);
+    if (sorted.empty()) return std::nullopt;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto* a, const auto* b) { return a->t < b->t; });
+
+    const auto after =
+        std::upper_bound(sorted.begin(), sorted.end(), t + kRedactionSampleLookAhead,
+                         [](double time, const TimelineRedactionSample* s) { return time < s->t; });
+    if (after == sorted.begin()) return sorted.front()->region;
+    const TimelineRedactionSample* chosen = *(after - 1);
+    // Past its sample and before the next, the text may be anywhere between the two places:
+    // cover both rather than let it slide out of a held box.
+    if (after != sorted.end() && chosen->t < t) return unionOf(chosen->region, (*after)->region);
+    return chosen->region;
+}
+
+}  // namespace
+
+std::vector<ActiveRedaction> activeRedactions(const TimelineProject& project, double t) {
+    std::vector<ActiveRedaction> active;
+    const auto& settings = project.redactionSettings;
+    if (!settings.isEnabled) return active;
+    const std::unordered_set<Uuid> dismissed(settings.dismissedDetectionIDs.begin(),
+                                             settings.dismissedDetectionIDs.end());
+    const auto& lane = project.redactionDetections;
+    for (std::size_t i = 0; i < lane.size(); ++i) {
+        // The start is read without copying the item, so items that start later cost nothing.
+        if (!(lane.timeAt(i) - kRedactionWindowSlack <= t)) continue;
+        const TimelineRedactionDetection detection = lane[i];
+        if (dismissed.contains(detection.id)) continue;
+        if (!(detection.start - kRedactionWindowSlack <= t &&
+              t <= detection.end + kRedactionWindowSlack))
+            continue;
+        const auto region = coveredRegion(detection, t);
+        if (!region) continue;
+        active.push_back({detection.id, paddedRegion(*region, settings.bleed)});
+    }
+    return active;
+}
+
+std::vector<TimelineNormalizedRect> activeRedactionRegions(const TimelineProject& project,
+                                                           double t) {
+    std::vector<TimelineNormalizedRect> regions;
+    for (const auto& redaction : activeRedactions(project, t)) regions.push_back(redaction.region);
+    return regions;
+}
+
+TimelineNormalizedRect paddedRegion(const TimelineNormalizedRect& region, double bleed) {
+    const double b = bleed >= 0 ? bleed : 0;
+    const double padX = b * std::max(0.08 * region.width, 0.012);
+    const double padY = b * std::max(0.18 * region.height, 0.014);
+    const double x = std::max(0.0, region.x - padX);
+    const double y = std::max(0.0, region.y - padY);
+    return {x, y, std::min(region.width + 2 * padX, 1 - x),
+            std::min(region.height + 2 * padY, 1 - y)};
+}
+
+PixelRect pixelRectOf(const TimelineNormalizedRect& region, int width, int height) {
+    const double left = region.x * width;
+    const double top = region.y * height;
+    const double right = (region.x + region.width) * width;
+    const double bottom = (region.y + region.height) * height;
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+        !std::isfinite(bottom))
+        return {};
+    const auto clampedEdge = [](double edge, int limit) {
+        return static_cast<int>(std::clamp(edge, 0.0, static_cast<double>(limit)));
+    };
+    const int x0 = clampedEdge(std::floor(left), width);
+    const int y0 = clampedEdge(std::floor(top), height);
+    const int x1 = clampedEdge(std::ceil(right), width);
+    const int y1 = clampedEdge(std::ceil(bottom), height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// ---- Filters --------------------------------------------------------------------------------
+
+namespace {
+
+double clampedIntensity(double intensity) {
+    if (std::isnan(intensity)) return 1;
+    return std::clamp(intensity, 0.0, 1.0);
+}
+
+// Three box passes whose widths approximate a Gaussian of deviation sigma.
+std::array<int, 3> boxRadiiForDeviation(double sigma) {
+    constexpr int passes = 3;
+    const double variance12 = 12 * sigma * sigma;
+    int lower = static_cast<int>(std::floor(std::sqrt(variance12 / passes + 1)));
+    if (lower % 2 == 0) --lower;
+    lower = std::max(lower, 1);
+    const int upper = lower + 2;
+    const double lowerCountIdeal =
+        (variance12 - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) /
+        (-4.0 * lower - 4.0);
+    const int lowerCount = static_cast<int>(std::lround(std::clamp(lowerCountIdeal, 0.0, 3.0)));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < passes; ++i) radii[i] = ((i < lowerCount ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// Fixed-point reciprocal of a box width, so the averages need no division per channel.
+struct BoxAverage {
+    explicit BoxAverage(int radius)
+        : width(2 * radius + 1), scale((std::uint64_t{1} << 24) / static_cast<unsigned>(width)) {}
+    std::uint8_t operator()(std::uint32_t sum) const {
+        return static_cast<std::uint8_t>(
+            std::min<std::uint64_t>(255, (sum * scale + (std::uint64_t{1} << 23)) >> 24));
+    }
+    int width;
+    std::uint64_t scale;
+};
+
+// One box pass along a row of n pixels; pixels past either end repeat the end pixel, so the
+// average never takes in anything from outside the tile.
+void boxPassAlongRow(const std::uint8_t* source, std::uint8_t* target, int n, int radius) {
+    const BoxAverage average(radius);
+    std::uint32_t sum[4] = {0, 0, 0, 0};
+    for (int k = -radius; k <= radius; ++k) {
+        const std::uint8_t* p = source + 4 * std::clamp(k, 0, n - 1);
+        for (int c = 0; c < 4; ++c) sum[c] += p[c];
+    }
+    for (int x = 0; x < n; ++x) {
+        for (int c = 0; c < 4; ++c) target[4 * x + c] = average(sum[c]);
+        const std::uint8_t* entering = source + 4 * std::min(x + radius + 1, n - 1);
+        const std::uint8_t* leaving = source + 4 * std::max(x - radius, 0);
+        for (int c = 0; c < 4; ++c) sum[c] += entering[c] - leaving[c];
+    }
+}
+
+// One box pass down `rows` rows of a band `bytes` wide (source rows packed, target rows
+// `targetStride` apart), with the end rows repeated.
+void boxPassDownBand(const std::uint8_t* source, std::uint8_t* target, std::size_t targetStride,
+                     int rows, std::size_t bytes, int radius, std::vector<std::uint32_t>& sums) {
+    const BoxAverage average(radius);
+    sums.assign(bytes, 0);
+    for (int k = -radius; k <= radius; ++k) {
+        const std::uint8_t* row = source + bytes * std::clamp(k, 0, rows - 1);
+        for (std::size_t j = 0; j < bytes; ++j) sums[j] += row[j];
+    }
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* out = target + targetStride * y;
+        for (std::size_t j = 0; j < bytes; ++j) out[j] = average(sums[j]);
+        const std::uint8_t* entering = source + bytes * std::min(y + radius + 1, rows - 1);
+        const std::uint8_t* leaving = source + bytes * std::max(y - radius, 0);
+        for (std::size_t j = 0; j < bytes; ++j) sums[j] += entering[j] - leaving[j];
+    }
+}
+
+void blurTile(std::uint8_t* tile, int width, int height, double sigma, RenderingContext& context) {
+    const std::array<int, 3> radii = boxRadiiForDeviation(sigma);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+
+    constexpr int rowsPerTask = 8;
+    context.forEachIndex((height + rowsPerTask - 1) / rowsPerTask, [&](int task) {
+        thread_local std::vector<std::uint8_t> a, b;
+        a.resize(stride);
+        b.resize(stride);
+        const int last = std::min(height, (task + 1) * rowsPerTask);
+        for (int y = task * rowsPerTask; y < last; ++y) {
+            std::uint8_t* row = tile + stride * y;
+            std::memcpy(a.data(), row, stride);
+            boxPassAlongRow(a.data(), b.data(), width, radii[0]);
+            boxPassAlongRow(b.data(), a.data(), width, radii[1]);
+            boxPassAlongRow(a.data(), row, width, radii[2]);
+        }
+    });
+
+    constexpr int columnsPerTask = 32;
+    context.forEachIndex((width + columnsPerTask - 1) / columnsPerTask, [&](int task) {
+        thread_local std::vector<std::uint8_t> band;
+        thread_local std::vector<std::uint32_t> sums;
+        const int firstColumn = task * columnsPerTask;
+        const std::size_t bytes =
+            static_cast<std::size_t>(std::min(columnsPerTask, width - firstColumn)) * 4;
+        std::uint8_t* origin = tile + static_cast<std::size_t>(firstColumn) * 4;
+        band.resize(bytes * static_cast<std::size_t>(height));
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(band.data() + bytes * y, origin + stride * y, bytes);
+            boxPassDownBand(band.data(), origin, stride, height, bytes, radii[pass], sums);
+        }
+    });
+}
+
+// The first pixel of each cell along a side of n pixels, cells of `cell` pixels laid out from
+// the side's centre; ends with n.
+std::vector<int> cellEdges(int n, double cell) {
+    std::vector<int> edges{0};
+    const double centre = n / 2.0;
+    auto cellOf = [&](int p) { return std::floor((p + 0.5 - centre) / cell); };
+    for (int p = 1; p < n; ++p)
+        if (cellOf(p) != cellOf(p - 1)) edges.push_back(p);
+    edges.push_back(n);
+    return edges;
+}
+
+void pixelateTile(std::uint8_t* tile, int width, int height, double cell,
+                  RenderingContext& context) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    const std::vector<int> columns = cellEdges(width, cell);
+    const std::vector<int> rows = cellEdges(height, cell);
+    context.forEachIndex(static_cast<int>(rows.size()) - 1, [&](int cellRow) {
+        const int top = rows[cellRow];
+        const int bottom = rows[cellRow + 1];
+        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+            const int left = columns[c];
+            const int right = columns[c + 1];
+            std::uint64_t sum[4] = {0, 0, 0, 0};
+            for (int y = top; y < bottom; ++y) {
+                const std::uint8_t* p = tile + stride * y + 4 * left;
+                for (int x = left; x < right; ++x, p += 4)
+                    for (int k = 0; k < 4; ++k) sum[k] += p[k];
+            }
+            const std::uint64_t count = static_cast<std::uint64_t>(bottom - top) * (right - left);
+            std::uint8_t mean[4];
+            for (int k = 0; k < 4; ++k)
+                mean[k] = static_cast<std::uint8_t>((sum[k] + count / 2) / count);
+            for (int y = top; y < bottom; ++y) {
+                std::uint8_t* p = tile + stride * y + 4 * left;
+                for (int x = left; x < right; ++x, p += 4) std::memcpy(p, mean, 4);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+double pixelateCellSize(double m, double intensity) {
+    return 6 + (std::max(0.6 * m, 10.0) - 6) * clampedIntensity(intensity);
+}
+
+double blurRadius(double m, double intensity) {
+    return 4 + (std::max(0.55 * m, 12.0) - 4) * clampedIntensity(intensity);
+}
+
+void filteredTile(const PixelBuffer& frame, bool pixelate, const PixelRect& rect, double intensity,
+                  std::vector<std::uint8_t>& tile, RenderingContext& context) {
+    const std::size_t stride = static_cast<std::size_t>(rect.width) * 4;
+    tile.resize(stride * static_cast<std::size_t>(rect.height));
+    for (int y = 0; y < rect.height; ++y)
+        std::memcpy(tile.data() + stride * y, frame.row(rect.y + y) + 4 * rect.x, stride);
+    const double m = std::min(rect.width, rect.height);
+    if (pixelate)
+        pixelateTile(tile.data(), rect.width, rect.height, pixelateCellSize(m, intensity), context);
+    else
+        blurTile(tile.data(), rect.width, rect.height, blurRadius(m, intensity), context);
+}
+
+void applyRedactions(PixelBuffer& buffer, const TimelineProject& project, RenderingContext& context,
+                     double t) {
+    const std::vector<TimelineNormalizedRect> regions = activeRedactionRegions(project, t);
+    if (regions.empty()) return;
+    const int width = buffer.width();
+    const int height = buffer.height();
+    if (buffer.isEmpty() || width <= 0 || height <= 0) return;
+    const bool pixelate = project.redactionSettings.style == TimelineRedactionStyle::pixelate;
+    const double intensity = project.redactionSettings.intensity;
+
+    // Every tile is filtered before any is drawn, so overlapping redactions are all filtered
+    // from the unfiltered frame.
+    auto& tiles = context.scratchTiles();
+    if (tiles.size() < regions.size()) tiles.resize(regions.size());
+    std::vector<PixelRect> rects;
+    for (const auto& region : regions) {
+        const PixelRect rect = pixelRectOf(region, width, height);
+        if (rect.width <= 1 || rect.height <= 1) continue;
+        filteredTile(buffer, pixelate, rect, intensity, tiles[rects.size()], context);
+        rects.push_back(rect);
+    }
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        const PixelRect& rect = rects[k];
+        const std::size_t stride = static_cast<std::size_t>(rect.width) * 4;
+        for (int y = 0; y < rect.height; ++y)
+            std::memcpy(buffer.row(rect.y + y) + 4 * rect.x, tiles[k].data() + stride * y, stride);
+    }
+}
+
+}  // namespace vexelo::TimelineRedactionRenderer
