@@ -1,0 +1,12 @@
+#include "Vexelo/Rendering/ImageOperations/ImagePlane.h"
+
+namespace vexelo {
+
+ImagePlane::ImagePlane(int width, int height, float value) {
+    if (width <= 0 || height <= 0) return;
+    this->width = width;
+    this->height = height;
+    values.assign(static_cast<std::size_t>(width) * height, value);
+}
+
+}  // namespace vexelo

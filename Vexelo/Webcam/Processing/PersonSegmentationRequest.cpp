@@ -1,0 +1,7 @@
+#include "Vexelo/Webcam/Processing/PersonSegmentationRequest.h"
+
+namespace vexelo {
+
+PersonSegmentationRequest::~PersonSegmentationRequest() = default;
+
+}  // namespace vexelo
