@@ -16,11 +16,11 @@
 #include "Vexelo/Foundation/Hashing.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
 
 namespace vexelo {
 
 struct TimelineProject;
-class PixelBuffer;
 
 namespace TimelineRedactionRenderer {
 
@@ -31,16 +31,6 @@ struct ActiveRedaction {
 
     bool operator==(const ActiveRedaction&) const = default;
     void hashInto(Hasher& h) const;
-};
-
-// A rectangle of whole pixels, origin at the frame's top left.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const PixelRect&) const = default;
 };
 
 // Owned by the caller and kept for many frames (an export keeps one): the threads the filters
