@@ -232,73 +232,32 @@ std::array<int, 3> boxRadiiForDeviation(double sigma) {
     return radii;
 }
 
-// Fixed-point reciprocal of a box width, so the averages need no division per channel.
-struct BoxAverage {
-    explicit BoxAverage(int radius)
-        : width(2 * radius + 1), scale((std::uint64_t{1} << 24) / static_cast<unsigned>(width)) {}
-    std::uint8_t operator()(std::uint32_t sum) const {
-        return static_cast<std::uint8_t>(
-            std::min<std::uint64_t>(255, (sum * scale + (std::uint64_t{1} << 23)) >> 24));
-    }
-    int width;
-    std::uint64_t scale;
-};
-
-// One box pass along a row of n pixels; pixels past either end repeat the end pixel, so the
-// average never takes in anything from outside the tile.
-void boxPassAlongRow(const std::uint8_t* source, std::uint8_t* target, int n, int radius) {
-    const BoxAverage average(radius);
-    std::uint32_t sum[4] = {0, 0, 0, 0};
-    for (int k = -radius; k <= radius; ++k) {
-        const std::uint8_t* p = source + 4 * std::clamp(k, 0, n - 1);
-        for (int c = 0; c < 4; ++c) sum[c] += p[c];
-    }
-    for (int x = 0; x < n; ++x) {
-        for (int c = 0; c < 4; ++c) target[4 * x + c] = average(sum[c]);
-        const std::uint8_t* entering = source + 4 * std::min(x + radius + 1, n - 1);
-        const std::uint8_t* leaving = source + 4 * std::max(x - radius, 0);
-        for (int c = 0; c < 4; ++c) sum[c] += entering[c] - leaving[c];
-    }
-}
-
 // One box pass down `rows` rows of a band `bytes` wide (source rows packed, target rows
-// `targetStride` apart), with the end rows repeated.
+// `targetStride` apart). Rows past either end repeat the end row, so the average never takes in
+// anything from outside the tile.
 void boxPassDownBand(const std::uint8_t* source, std::uint8_t* target, std::size_t targetStride,
                      int rows, std::size_t bytes, int radius, std::vector<std::uint32_t>& sums) {
-    const BoxAverage average(radius);
+    const float reciprocal = 1.0f / static_cast<float>(2 * radius + 1);
     sums.assign(bytes, 0);
+    std::uint32_t* sum = sums.data();
     for (int k = -radius; k <= radius; ++k) {
         const std::uint8_t* row = source + bytes * std::clamp(k, 0, rows - 1);
-        for (std::size_t j = 0; j < bytes; ++j) sums[j] += row[j];
+        for (std::size_t j = 0; j < bytes; ++j) sum[j] += row[j];
     }
     for (int y = 0; y < rows; ++y) {
         std::uint8_t* out = target + targetStride * y;
-        for (std::size_t j = 0; j < bytes; ++j) out[j] = average(sums[j]);
+        for (std::size_t j = 0; j < bytes; ++j)
+            out[j] = static_cast<std::uint8_t>(static_cast<float>(sum[j]) * reciprocal + 0.5f);
         const std::uint8_t* entering = source + bytes * std::min(y + radius + 1, rows - 1);
         const std::uint8_t* leaving = source + bytes * std::max(y - radius, 0);
-        for (std::size_t j = 0; j < bytes; ++j) sums[j] += entering[j] - leaving[j];
+        for (std::size_t j = 0; j < bytes; ++j) sum[j] += entering[j] - leaving[j];
     }
 }
 
-void blurTile(std::uint8_t* tile, int width, int height, double sigma, RenderingContext& context) {
-    const std::array<int, 3> radii = boxRadiiForDeviation(sigma);
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-
-    constexpr int rowsPerTask = 8;
-    context.forEachIndex((height + rowsPerTask - 1) / rowsPerTask, [&](int task) {
-        thread_local std::vector<std::uint8_t> a, b;
-        a.resize(stride);
-        b.resize(stride);
-        const int last = std::min(height, (task + 1) * rowsPerTask);
-        for (int y = task * rowsPerTask; y < last; ++y) {
-            std::uint8_t* row = tile + stride * y;
-            std::memcpy(a.data(), row, stride);
-            boxPassAlongRow(a.data(), b.data(), width, radii[0]);
-            boxPassAlongRow(b.data(), a.data(), width, radii[1]);
-            boxPassAlongRow(a.data(), row, width, radii[2]);
-        }
-    });
-
+// The three box passes down every column of a picture with rows `stride` bytes apart, in bands
+// of columns: each pass is one running sum per byte of a row, which vectorises.
+void boxPassesDown(std::uint8_t* pixels, int width, int height, std::size_t stride,
+                   const std::array<int, 3>& radii, RenderingContext& context) {
     constexpr int columnsPerTask = 32;
     context.forEachIndex((width + columnsPerTask - 1) / columnsPerTask, [&](int task) {
         thread_local std::vector<std::uint8_t> band;
@@ -306,14 +265,45 @@ void blurTile(std::uint8_t* tile, int width, int height, double sigma, Rendering
         const int firstColumn = task * columnsPerTask;
         const std::size_t bytes =
             static_cast<std::size_t>(std::min(columnsPerTask, width - firstColumn)) * 4;
-        std::uint8_t* origin = tile + static_cast<std::size_t>(firstColumn) * 4;
+        std::uint8_t* origin = pixels + static_cast<std::size_t>(firstColumn) * 4;
         band.resize(bytes * static_cast<std::size_t>(height));
-        for (int pass = 0; pass < 3; ++pass) {
+        for (const int radius : radii) {
             for (int y = 0; y < height; ++y)
                 std::memcpy(band.data() + bytes * y, origin + stride * y, bytes);
-            boxPassDownBand(band.data(), origin, stride, height, bytes, radii[pass], sums);
+            boxPassDownBand(band.data(), origin, stride, height, bytes, radius, sums);
         }
     });
+}
+
+// `target` (height × width pixels, packed) = `source` (width × height, packed) turned over its
+// diagonal, in blocks that stay in cache.
+void transposePixels(const std::uint8_t* source, int width, int height, std::uint8_t* target,
+                     RenderingContext& context) {
+    constexpr int block = 32;
+    context.forEachIndex((height + block - 1) / block, [&](int task) {
+        const int top = task * block;
+        const int bottom = std::min(height, top + block);
+        for (int left = 0; left < width; left += block) {
+            const int right = std::min(width, left + block);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    std::memcpy(target + 4 * (static_cast<std::size_t>(x) * height + y),
+                                source + 4 * (static_cast<std::size_t>(y) * width + x), 4);
+        }
+    });
+}
+
+// Box passes along the rows run down the columns of the turned-over tile: a running sum along
+// a row cannot vectorise, one down many columns does.
+void blurTile(std::uint8_t* tile, int width, int height, double sigma, RenderingContext& context) {
+    const std::array<int, 3> radii = boxRadiiForDeviation(sigma);
+    boxPassesDown(tile, width, height, static_cast<std::size_t>(width) * 4, radii, context);
+    thread_local std::vector<std::uint8_t> turned;
+    turned.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    transposePixels(tile, width, height, turned.data(), context);
+    boxPassesDown(turned.data(), height, width, static_cast<std::size_t>(height) * 4, radii,
+                  context);
+    transposePixels(turned.data(), height, width, tile, context);
 }
 
 // The first pixel of each cell along a side of n pixels, cells of `cell` pixels laid out from
