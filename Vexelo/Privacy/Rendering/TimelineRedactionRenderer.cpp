@@ -254,56 +254,97 @@ void boxPassDownBand(const std::uint8_t* source, std::uint8_t* target, std::size
     }
 }
 
-// The three box passes down every column of a picture with rows `stride` bytes apart, in bands
-// of columns: each pass is one running sum per byte of a row, which vectorises.
-void boxPassesDown(std::uint8_t* pixels, int width, int height, std::size_t stride,
-                   const std::array<int, 3>& radii, RenderingContext& context) {
-    constexpr int columnsPerTask = 32;
-    context.forEachIndex((width + columnsPerTask - 1) / columnsPerTask, [&](int task) {
-        thread_local std::vector<std::uint8_t> band;
-        thread_local std::vector<std::uint32_t> sums;
-        const int firstColumn = task * columnsPerTask;
-        const std::size_t bytes =
-            static_cast<std::size_t>(std::min(columnsPerTask, width - firstColumn)) * 4;
-        std::uint8_t* origin = pixels + static_cast<std::size_t>(firstColumn) * 4;
-        band.resize(bytes * static_cast<std::size_t>(height));
-        for (const int radius : radii) {
-            for (int y = 0; y < height; ++y)
-                std::memcpy(band.data() + bytes * y, origin + stride * y, bytes);
-            boxPassDownBand(band.data(), origin, stride, height, bytes, radius, sums);
-        }
+// The pixels of one redaction while it is filtered: packed rows of width × 4 bytes.
+struct FilterTile {
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Runs work(tile, task) for the tasks of every tile in one dispatch, so the threads wake once per
+// step of a frame rather than once per step of each redaction.
+void forEachTileTask(RenderingContext& context, const std::vector<int>& taskCounts,
+                     const std::function<void(std::size_t, int)>& work) {
+    std::vector<int> firsts(taskCounts.size() + 1, 0);
+    for (std::size_t k = 0; k < taskCounts.size(); ++k) firsts[k + 1] = firsts[k] + taskCounts[k];
+    context.forEachIndex(firsts.back(), [&](int i) {
+        const auto tile = static_cast<std::size_t>(
+            std::upper_bound(firsts.begin(), firsts.end(), i) - firsts.begin() - 1);
+        work(tile, i - firsts[tile]);
     });
 }
 
-// `target` (height × width pixels, packed) = `source` (width × height, packed) turned over its
-// diagonal, in blocks that stay in cache.
-void transposePixels(const std::uint8_t* source, int width, int height, std::uint8_t* target,
-                     RenderingContext& context) {
-    constexpr int block = 32;
-    context.forEachIndex((height + block - 1) / block, [&](int task) {
-        const int top = task * block;
-        const int bottom = std::min(height, top + block);
-        for (int left = 0; left < width; left += block) {
-            const int right = std::min(width, left + block);
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    std::memcpy(target + 4 * (static_cast<std::size_t>(x) * height + y),
-                                source + 4 * (static_cast<std::size_t>(y) * width + x), 4);
-        }
-    });
+constexpr int kColumnsPerTask = 32;
+constexpr int kTransposeBlock = 32;
+
+int tasksFor(int length, int perTask) {
+    return (length + perTask - 1) / perTask;
+}
+
+// The three box passes down one band of columns of a tile: each pass is one running sum per
+// byte of a row, which vectorises.
+void boxPassesDownColumns(const FilterTile& tile, const std::array<int, 3>& radii, int task) {
+    thread_local std::vector<std::uint8_t> band;
+    thread_local std::vector<std::uint32_t> sums;
+    const std::size_t stride = static_cast<std::size_t>(tile.width) * 4;
+    const int firstColumn = task * kColumnsPerTask;
+    const std::size_t bytes =
+        static_cast<std::size_t>(std::min(kColumnsPerTask, tile.width - firstColumn)) * 4;
+    std::uint8_t* origin = tile.pixels + static_cast<std::size_t>(firstColumn) * 4;
+    band.resize(bytes * static_cast<std::size_t>(tile.height));
+    for (const int radius : radii) {
+        for (int y = 0; y < tile.height; ++y)
+            std::memcpy(band.data() + bytes * y, origin + stride * y, bytes);
+        boxPassDownBand(band.data(), origin, stride, tile.height, bytes, radius, sums);
+    }
+}
+
+// One band of rows of `target` (height × width pixels) = `source` (width × height) turned over
+// its diagonal, in blocks that stay in cache.
+void transposeRows(const FilterTile& source, std::uint8_t* target, int task) {
+    const int top = task * kTransposeBlock;
+    const int bottom = std::min(source.height, top + kTransposeBlock);
+    for (int left = 0; left < source.width; left += kTransposeBlock) {
+        const int right = std::min(source.width, left + kTransposeBlock);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                std::memcpy(target + 4 * (static_cast<std::size_t>(x) * source.height + y),
+                            source.pixels + 4 * (static_cast<std::size_t>(y) * source.width + x),
+                            4);
+    }
 }
 
 // Box passes along the rows run down the columns of the turned-over tile: a running sum along
 // a row cannot vectorise, one down many columns does.
-void blurTile(std::uint8_t* tile, int width, int height, double sigma, RenderingContext& context) {
-    const std::array<int, 3> radii = boxRadiiForDeviation(sigma);
-    boxPassesDown(tile, width, height, static_cast<std::size_t>(width) * 4, radii, context);
-    thread_local std::vector<std::uint8_t> turned;
-    turned.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    transposePixels(tile, width, height, turned.data(), context);
-    boxPassesDown(turned.data(), height, width, static_cast<std::size_t>(height) * 4, radii,
-                  context);
-    transposePixels(turned.data(), height, width, tile, context);
+void blurTiles(const std::vector<FilterTile>& tiles, const std::vector<double>& deviations,
+               RenderingContext& context) {
+    std::vector<std::array<int, 3>> radii;
+    std::vector<FilterTile> turned;
+    thread_local std::vector<std::vector<std::uint8_t>> turnedPixels;
+    if (turnedPixels.size() < tiles.size()) turnedPixels.resize(tiles.size());
+    std::vector<int> columnTasks, rowTasks, turnedColumnTasks, turnedRowTasks;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        const FilterTile& tile = tiles[k];
+        radii.push_back(boxRadiiForDeviation(deviations[k]));
+        turnedPixels[k].resize(static_cast<std::size_t>(tile.width) * tile.height * 4);
+        turned.push_back({turnedPixels[k].data(), tile.height, tile.width});
+        columnTasks.push_back(tasksFor(tile.width, kColumnsPerTask));
+        rowTasks.push_back(tasksFor(tile.height, kTransposeBlock));
+        turnedColumnTasks.push_back(tasksFor(tile.height, kColumnsPerTask));
+        turnedRowTasks.push_back(tasksFor(tile.width, kTransposeBlock));
+    }
+    forEachTileTask(context, columnTasks, [&](std::size_t k, int task) {
+        boxPassesDownColumns(tiles[k], radii[k], task);
+    });
+    forEachTileTask(context, rowTasks, [&](std::size_t k, int task) {
+        transposeRows(tiles[k], turned[k].pixels, task);
+    });
+    forEachTileTask(context, turnedColumnTasks, [&](std::size_t k, int task) {
+        boxPassesDownColumns(turned[k], radii[k], task);
+    });
+    forEachTileTask(context, turnedRowTasks, [&](std::size_t k, int task) {
+        transposeRows(turned[k], tiles[k].pixels, task);
+    });
 }
 
 // The first pixel of each cell along a side of n pixels, cells of `cell` pixels laid out from
@@ -318,33 +359,63 @@ std::vector<int> cellEdges(int n, double cell) {
     return edges;
 }
 
-void pixelateTile(std::uint8_t* tile, int width, int height, double cell,
-                  RenderingContext& context) {
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    const std::vector<int> columns = cellEdges(width, cell);
-    const std::vector<int> rows = cellEdges(height, cell);
-    context.forEachIndex(static_cast<int>(rows.size()) - 1, [&](int cellRow) {
-        const int top = rows[cellRow];
-        const int bottom = rows[cellRow + 1];
-        for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-            const int left = columns[c];
-            const int right = columns[c + 1];
-            std::uint64_t sum[4] = {0, 0, 0, 0};
-            for (int y = top; y < bottom; ++y) {
-                const std::uint8_t* p = tile + stride * y + 4 * left;
-                for (int x = left; x < right; ++x, p += 4)
-                    for (int k = 0; k < 4; ++k) sum[k] += p[k];
-            }
-            const std::uint64_t count = static_cast<std::uint64_t>(bottom - top) * (right - left);
-            std::uint8_t mean[4];
-            for (int k = 0; k < 4; ++k)
-                mean[k] = static_cast<std::uint8_t>((sum[k] + count / 2) / count);
-            for (int y = top; y < bottom; ++y) {
-                std::uint8_t* p = tile + stride * y + 4 * left;
-                for (int x = left; x < right; ++x, p += 4) std::memcpy(p, mean, 4);
-            }
+// Every cell takes the mean of its pixels inside the tile.
+void pixelateCellRow(const FilterTile& tile, const std::vector<int>& columns, int top, int bottom) {
+    const std::size_t stride = static_cast<std::size_t>(tile.width) * 4;
+    for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+        const int left = columns[c];
+        const int right = columns[c + 1];
+        std::uint64_t sum[4] = {0, 0, 0, 0};
+        for (int y = top; y < bottom; ++y) {
+            const std::uint8_t* p = tile.pixels + stride * y + 4 * left;
+            for (int x = left; x < right; ++x, p += 4)
+                for (int k = 0; k < 4; ++k) sum[k] += p[k];
         }
+        const std::uint64_t count = static_cast<std::uint64_t>(bottom - top) * (right - left);
+        std::uint8_t mean[4];
+        for (int k = 0; k < 4; ++k)
+            mean[k] = static_cast<std::uint8_t>((sum[k] + count / 2) / count);
+        for (int y = top; y < bottom; ++y) {
+            std::uint8_t* p = tile.pixels + stride * y + 4 * left;
+            for (int x = left; x < right; ++x, p += 4) std::memcpy(p, mean, 4);
+        }
+    }
+}
+
+void pixelateTiles(const std::vector<FilterTile>& tiles, const std::vector<double>& cells,
+                   RenderingContext& context) {
+    std::vector<std::vector<int>> columns, rows;
+    std::vector<int> rowTasks;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        columns.push_back(cellEdges(tiles[k].width, cells[k]));
+        rows.push_back(cellEdges(tiles[k].height, cells[k]));
+        rowTasks.push_back(static_cast<int>(rows[k].size()) - 1);
+    }
+    forEachTileTask(context, rowTasks, [&](std::size_t k, int cellRow) {
+        pixelateCellRow(tiles[k], columns[k], rows[k][cellRow], rows[k][cellRow + 1]);
     });
+}
+
+// Copies each rectangle of the frame into its tile and filters all tiles together.
+void filterTiles(const PixelBuffer& frame, bool pixelate, const std::vector<PixelRect>& rects,
+                 double intensity, std::vector<std::vector<std::uint8_t>>& pixels,
+                 RenderingContext& context) {
+    std::vector<FilterTile> tiles;
+    std::vector<double> strengths;
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        const PixelRect& rect = rects[k];
+        const std::size_t stride = static_cast<std::size_t>(rect.width) * 4;
+        pixels[k].resize(stride * static_cast<std::size_t>(rect.height));
+        for (int y = 0; y < rect.height; ++y)
+            std::memcpy(pixels[k].data() + stride * y, frame.row(rect.y + y) + 4 * rect.x, stride);
+        tiles.push_back({pixels[k].data(), rect.width, rect.height});
+        const double m = std::min(rect.width, rect.height);
+        strengths.push_back(pixelate ? pixelateCellSize(m, intensity) : blurRadius(m, intensity));
+    }
+    if (pixelate)
+        pixelateTiles(tiles, strengths, context);
+    else
+        blurTiles(tiles, strengths, context);
 }
 
 }  // namespace
@@ -359,15 +430,10 @@ double blurRadius(double m, double intensity) {
 
 void filteredTile(const PixelBuffer& frame, bool pixelate, const PixelRect& rect, double intensity,
                   std::vector<std::uint8_t>& tile, RenderingContext& context) {
-    const std::size_t stride = static_cast<std::size_t>(rect.width) * 4;
-    tile.resize(stride * static_cast<std::size_t>(rect.height));
-    for (int y = 0; y < rect.height; ++y)
-        std::memcpy(tile.data() + stride * y, frame.row(rect.y + y) + 4 * rect.x, stride);
-    const double m = std::min(rect.width, rect.height);
-    if (pixelate)
-        pixelateTile(tile.data(), rect.width, rect.height, pixelateCellSize(m, intensity), context);
-    else
-        blurTile(tile.data(), rect.width, rect.height, blurRadius(m, intensity), context);
+    std::vector<std::vector<std::uint8_t>> pixels(1);
+    pixels[0].swap(tile);
+    filterTiles(frame, pixelate, {rect}, intensity, pixels, context);
+    tile.swap(pixels[0]);
 }
 
 void applyRedactions(PixelBuffer& buffer, const TimelineProject& project, RenderingContext& context,
@@ -377,20 +443,19 @@ void applyRedactions(PixelBuffer& buffer, const TimelineProject& project, Render
     const int width = buffer.width();
     const int height = buffer.height();
     if (buffer.isEmpty() || width <= 0 || height <= 0) return;
-    const bool pixelate = project.redactionSettings.style == TimelineRedactionStyle::pixelate;
-    const double intensity = project.redactionSettings.intensity;
 
-    // Every tile is filtered before any is drawn, so overlapping redactions are all filtered
-    // from the unfiltered frame.
-    auto& tiles = context.scratchTiles();
-    if (tiles.size() < regions.size()) tiles.resize(regions.size());
     std::vector<PixelRect> rects;
     for (const auto& region : regions) {
         const PixelRect rect = pixelRectOf(region, width, height);
-        if (rect.width <= 1 || rect.height <= 1) continue;
-        filteredTile(buffer, pixelate, rect, intensity, tiles[rects.size()], context);
-        rects.push_back(rect);
+        if (rect.width > 1 && rect.height > 1) rects.push_back(rect);
     }
+    if (rects.empty()) return;
+    // Every tile is filtered before any is drawn, so overlapping redactions are all filtered
+    // from the unfiltered frame.
+    auto& tiles = context.scratchTiles();
+    if (tiles.size() < rects.size()) tiles.resize(rects.size());
+    filterTiles(buffer, project.redactionSettings.style == TimelineRedactionStyle::pixelate, rects,
+                project.redactionSettings.intensity, tiles, context);
     for (std::size_t k = 0; k < rects.size(); ++k) {
         const PixelRect& rect = rects[k];
         const std::size_t stride = static_cast<std::size_t>(rect.width) * 4;
