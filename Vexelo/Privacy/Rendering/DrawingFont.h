@@ -1,0 +1,23 @@
+#pragma once
+
+// Fonts for text drawn into frames. The frames are painted at 72 dots per inch, so a font's point
+// size is its size in frame pixels.
+
+#include <QFont>
+#include <string_view>
+
+#include "Vexelo/Model/TimelineTextReplacement.h"
+
+namespace vexelo {
+
+// The weight a weight name asks for: "regular", "medium", "bold" and "heavy" (any letter case)
+// name theirs, anything else is semibold.
+QFont::Weight drawingFontWeight(std::string_view weightName);
+
+// A named family that is installed: that family at `size`, with no weight applied. Otherwise
+// (one of the system designs, or a family this machine lacks) the system font at the weight the
+// name asks for, in the monospaced or serif design for those families.
+QFont resolveDrawingFont(TimelineTextReplacementFontFamily family, std::string_view weightName,
+                         double size);
+
+}  // namespace vexelo
