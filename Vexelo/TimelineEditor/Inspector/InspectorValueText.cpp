@@ -1,0 +1,63 @@
+#include "Vexelo/TimelineEditor/Inspector/InspectorValueText.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace vexelo {
+
+long long inspectorRoundedInteger(double value) {
+    const double rounded = std::round(value);  // halves away from zero
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    if (!std::isfinite(rounded) || std::fabs(rounded) >= 9223372036854775808.0) return 0;
+    return static_cast<long long>(rounded);
+}
+
+std::string inspectorPercentText(double fraction) {
+    return fmt::format("{}%", inspectorRoundedInteger(fraction * 100));
+}
+
+std::string inspectorPixelText(double value, double referenceSize) {
+    return fmt::format("{} px", inspectorRoundedInteger(value * referenceSize));
+}
+
+std::string inspectorSecondsText(double seconds) {
+    return fmt::format("{:.1f}s", seconds);
+}
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> sliderHelpTexts{{
+    {"PiP Size", "Resize the camera picture-in-picture overlay."},
+    {"Opacity", "Control how transparent the selected element appears."},
+    {"Strength", "Control how strongly the selected processing effect is applied."},
+    {"Brightness", "Lighten or darken the camera image."},
+    {"Contrast", "Increase or reduce separation between light and dark camera tones."},
+    {"Saturation", "Increase or reduce color intensity in the camera image."},
+    {"Padding", "Inset the screencast inside the background frame."},
+    {"Corner Radius", "Round the camera overlay corners."},
+    {"Blur", "Soften the selected element with blur."},
+    {"Shadow", "Set how far the shadow spreads around the selected element."},
+    {"Scale", "Resize the selected element."},
+    {"Volume", "Set how loud the selected clip plays."},
+    {"Master Volume", "Set the overall loudness of the timeline."},
+    {"Zoom Length", "Set how long the zoom holds on the selected area."},
+    {"Animation Speed", "Set how fast the selected animation plays."},
+    {"Intensity", "Control how strong the selected effect appears."},
+    {"Temperature", "Shift the colors toward cooler or warmer tones."},
+}};
+
+}  // namespace
+
+std::string inspectorSliderHelpText(std::string_view label) {
+    for (const auto& [entry, text] : sliderHelpTexts)
+        if (entry == label) return std::string(text);
+    std::string lowered(label);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return "Adjust " + lowered + " for the selected element.";
+}
+
+}  // namespace vexelo

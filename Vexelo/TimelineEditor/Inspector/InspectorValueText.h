@@ -1,0 +1,26 @@
+#pragma once
+
+// The value texts and hover help texts of inspector slider rows, shared by every card.
+
+#include <string>
+#include <string_view>
+
+namespace vexelo {
+
+// Rounds half away from zero (12.5 → 13, −0.5 → −1). A value that is not finite, or one beyond
+// the range of a 64-bit integer, gives 0 so that building a text never fails.
+long long inspectorRoundedInteger(double value);
+
+// value × 100, rounded half away from zero, then "%" ("-50%", "13%").
+std::string inspectorPercentText(double fraction);
+// value × referenceSize, rounded half away from zero, then " px" (referenceSize 1 for a value
+// already in pixels).
+std::string inspectorPixelText(double value, double referenceSize = 1);
+// A duration with one decimal, then "s" ("0.3s", "2.0s").
+std::string inspectorSecondsText(double seconds);
+
+// The tooltip of an inspector slider by its exact label; labels without an entry of their own
+// get "Adjust <label in lower case> for the selected element.".
+std::string inspectorSliderHelpText(std::string_view label);
+
+}  // namespace vexelo
