@@ -98,7 +98,7 @@ std::optional<SubtitleTranscription> TranscriptionCache::loadCachedTranscription
     const TimelineProject& project, const std::string& signature) {
     const fs::path path = cacheURL(project);
     std::error_code error;
-    if (fs::symlink_status(path, error).type() == fs::file_type::not_found) return std::nullopt;
+    if (fs::status(path, error).type() == fs::file_type::not_found) return std::nullopt;
     // A file that is there but cannot be read is the caller's failure, not a cache miss.
     const std::string bytes = readFileText(path);
 
