@@ -161,5 +161,17 @@ TEST(SubtitleTextFormatTests, EmptyLinesInsideACueAreDroppedSoTheCueReadsBackWho
               "1\n00:00:01,000 --> 00:00:02,000\na\n  b\n");
 }
 
+TEST(SubtitleTextFormatTests, WebVTTReadWrittenAsSRTReadsBackTheSame) {
+    const std::string vtt =
+        "WEBVTT\n\nNOTE exported\n\nfirst\n00:00:01.250 --> 00:00:02.000 align:start\n"
+        "<i>Hello</i>\nthere\n\n00:05.000 --> 00:06.000\n\u00E9t\u00E9 \U0001F600\n\n"
+        "01:00:00.000 --> 01:00:03.5\nAn hour in\n";
+    const auto cues = SubtitleTextFormat::parse(vtt);
+    ASSERT_EQ(cues.size(), 3u);
+    std::vector<TimelineSubtitleSegment> segments;
+    for (const Cue& cue : cues) segments.push_back({Uuid::random(), cue.start, cue.end, cue.text});
+    EXPECT_EQ(SubtitleTextFormat::parse(SubtitleTextFormat::makeSRT(segments)), cues);
+}
+
 }  // namespace
 }  // namespace vexelo
