@@ -29,8 +29,6 @@ constexpr std::size_t kEnergyFrame = SpeechToTextEngine::sampleRate / 100;
 constexpr double kChunkTargetSeconds = 15;
 constexpr double kChunkLimitSeconds = 30;
 constexpr double kChunkPauseSeconds = 0.25;
-// Samples handed to the decoder at a time; stop requests are seen between blocks.
-constexpr std::size_t kFeedBlock = SpeechToTextEngine::sampleRate / 2;
 
 void silenceSphinxLogging() {
     static std::once_flag once;
@@ -100,9 +98,10 @@ std::unique_ptr<SpeechToTextEngine::Decoder> SpeechToTextEngine::acquireDecoder(
     const std::string hmm = m_model.acousticModel.string();
     const std::string lm = m_model.languageModel.string();
     const std::string dict = m_model.dictionary.string();
-    decoder->config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                    dict.c_str(), "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(),
+                                  "-dict", dict.c_str(), "-samprate", "16000",
+                                  // Frames dropped as silence would shift every later word's time.
+                                  "-remove_silence", "no", "-logfn", "/dev/null", nullptr);
     if (!decoder->config) throw SpeechToTextEngineError("The speech model settings were refused.");
     decoder->decoder = ps_init(decoder->config);
     if (!decoder->decoder)
@@ -226,17 +225,13 @@ SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
                                                         std::size_t count, double startTime,
                                                         const std::stop_token& stop) {
     ps_decoder_t* ps = decoder.decoder;
+    if (stop.stop_requested()) throw SpeechToTextCancelled();
     if (ps_start_utt(ps) < 0) throw SpeechToTextEngineError("The recogniser could not start.");
-    for (std::size_t offset = 0; offset < count; offset += kFeedBlock) {
-        if (stop.stop_requested()) {
-            ps_end_utt(ps);
-            throw SpeechToTextCancelled();
-        }
-        const std::size_t n = std::min(kFeedBlock, count - offset);
-        if (ps_process_raw(ps, samples + offset, n, FALSE, FALSE) < 0) {
-            ps_end_utt(ps);
-            throw SpeechToTextEngineError("The recogniser failed on the audio.");
-        }
+    // One call for the whole chunk: its own feature normalisation, so what a decoder heard
+    // before does not colour what it hears now.
+    if (ps_process_raw(ps, samples, count, FALSE, TRUE) < 0) {
+        ps_end_utt(ps);
+        throw SpeechToTextEngineError("The recogniser failed on the audio.");
     }
     ps_end_utt(ps);
 
