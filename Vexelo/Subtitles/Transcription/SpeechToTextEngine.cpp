@@ -29,6 +29,7 @@ constexpr std::size_t kEnergyFrame = SpeechToTextEngine::sampleRate / 100;
 constexpr double kChunkTargetSeconds = 15;
 constexpr double kChunkLimitSeconds = 30;
 constexpr double kChunkPauseSeconds = 0.25;
+constexpr std::size_t kUtteranceMargin = SpeechToTextEngine::sampleRate / 2;
 
 void silenceSphinxLogging() {
     static std::once_flag once;
@@ -100,8 +101,11 @@ std::unique_ptr<SpeechToTextEngine::Decoder> SpeechToTextEngine::acquireDecoder(
     const std::string dict = m_model.dictionary.string();
     decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(),
                                   "-dict", dict.c_str(), "-samprate", "16000",
-                                  // Frames dropped as silence would shift every later word's time.
-                                  "-remove_silence", "no", "-logfn", "/dev/null", nullptr);
+                                  // Frames dropped as silence would shift every later word's
+                                  // time; digital silence is dithered, with a fixed seed so a
+                                  // recording always reads the same, or words are heard in it.
+                                  "-remove_silence", "no", "-dither", "yes", "-seed", "1", "-logfn",
+                                  "/dev/null", nullptr);
     if (!decoder->config) throw SpeechToTextEngineError("The speech model settings were refused.");
     decoder->decoder = ps_init(decoder->config);
     if (!decoder->decoder)
@@ -227,9 +231,13 @@ SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
     ps_decoder_t* ps = decoder.decoder;
     if (stop.stop_requested()) throw SpeechToTextCancelled();
     if (ps_start_utt(ps) < 0) throw SpeechToTextEngineError("The recogniser could not start.");
-    // One call for the whole chunk: its own feature normalisation, so what a decoder heard
-    // before does not colour what it hears now.
-    if (ps_process_raw(ps, samples, count, FALSE, TRUE) < 0) {
+    // The chunk between margins of silence, which the recogniser needs to settle before the
+    // first word and after the last; handed over in one call so the chunk gets its own feature
+    // normalisation and what a decoder heard before does not colour what it hears now.
+    std::vector<std::int16_t> utterance(count + 2 * kUtteranceMargin, 0);
+    std::copy(samples, samples + count, utterance.begin() + kUtteranceMargin);
+    const double marginSeconds = double(kUtteranceMargin) / sampleRate;
+    if (ps_process_raw(ps, utterance.data(), utterance.size(), FALSE, TRUE) < 0) {
         ps_end_utt(ps);
         throw SpeechToTextEngineError("The recogniser failed on the audio.");
     }
@@ -244,8 +252,13 @@ SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
         int firstFrame = 0;
         int lastFrame = 0;
         ps_seg_frames(seg, &firstFrame, &lastFrame);
-        const auto start = static_cast<float>(startTime + firstFrame * kSpeechFrameSeconds);
-        const auto end = static_cast<float>(startTime + (lastFrame + 1) * kSpeechFrameSeconds);
+        const double chunkLength = double(count) / sampleRate;
+        const double first =
+            std::clamp(firstFrame * kSpeechFrameSeconds - marginSeconds, 0.0, chunkLength);
+        const double last =
+            std::clamp((lastFrame + 1) * kSpeechFrameSeconds - marginSeconds, first, chunkLength);
+        const auto start = static_cast<float>(startTime + first);
+        const auto end = static_cast<float>(startTime + last);
         words.push_back({" " + word, start, end});
         text += " " + word;
     }
