@@ -26,9 +26,9 @@ namespace {
 // Pocketsphinx measures in frames of 10 ms.
 constexpr double kSpeechFrameSeconds = 0.01;
 constexpr std::size_t kEnergyFrame = SpeechToTextEngine::sampleRate / 100;
-constexpr double kChunkTargetSeconds = 15;
+constexpr double kChunkTargetSeconds = 10;
 constexpr double kChunkLimitSeconds = 30;
-constexpr double kChunkPauseSeconds = 0.25;
+constexpr double kChunkPauseSeconds = 0.15;
 constexpr std::size_t kUtteranceMargin = SpeechToTextEngine::sampleRate / 2;
 
 void silenceSphinxLogging() {
@@ -202,22 +202,25 @@ std::vector<SpeechToTextEngine::Chunk> SpeechToTextEngine::speechChunks(
 
     std::size_t chunkStart = 0;
     std::size_t quietRun = 0;
+    // Since the chunk reached its target length: the quietest frame, the fallback cut.
     std::size_t quietestFrame = 0;
     for (std::size_t f = 0; f < frames; ++f) {
         quietRun = energy[f] < quiet ? quietRun + 1 : 0;
         const std::size_t length = f + 1 - chunkStart;
-        if (length > 1 && energy[f] <= energy[quietestFrame]) quietestFrame = f;
-        if (length <= 1) quietestFrame = f;
+        if (length < target) continue;
+        if (length == target || energy[f] < energy[quietestFrame]) quietestFrame = f;
         std::size_t cut = 0;
-        if (length >= target && quietRun >= pause)
+        // In the middle of a pause, once that middle lies past the target length.
+        if (quietRun >= pause && f + 1 - quietRun / 2 >= chunkStart + target)
             cut = f + 1 - quietRun / 2;
         else if (length >= limit)
-            cut = std::max(quietestFrame, chunkStart + 1);
+            cut = quietestFrame + 1;
         if (cut == 0) continue;
         chunks.push_back({chunkStart * kEnergyFrame, cut * kEnergyFrame});
         chunkStart = cut;
         quietRun = 0;
-        quietestFrame = cut;
+        // The next chunk is scanned from its own start.
+        f = cut - 1;
     }
     if (chunkStart < frames) chunks.push_back({chunkStart * kEnergyFrame, samples.size()});
     chunks.back().end = samples.size();

@@ -78,7 +78,7 @@ public:
                                                        const std::stop_token& stop = {});
 
     // Sample ranges [begin, end) to recognise one by one, cut in pauses: chunks of at least
-    // about 15 s where a pause allows, never longer than 30 s.
+    // 10 s where a pause allows, never longer than 30 s.
     struct Chunk {
         std::size_t begin = 0;
         std::size_t end = 0;

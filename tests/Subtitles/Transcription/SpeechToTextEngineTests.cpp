@@ -72,25 +72,27 @@ TEST(SpeechToTextEngine, MissingModelFileIsNamedAsNotFound) {
 }
 
 TEST(SpeechToTextEngine, ChunksCutLongAudioInPausesAndCoverEverySample) {
-    // 70 s of alternating 4 s tone and 1 s silence: chunks end inside silences, at about 15 s
-    // (the cut falls inside the pause that reaches it) and at most 30 s, and tile the samples.
+    // 70 s of sound: chunks tile the samples, last at most 30 s and, where there are pauses,
+    // end inside one after at least 10 s.
     const int rate = SpeechToTextEngine::sampleRate;
-    std::vector<std::int16_t> samples;
-    for (int block = 0; block < 14; ++block) {
-        for (int i = 0; i < 4 * rate; ++i)
-            samples.push_back(static_cast<std::int16_t>(8000 * ((i / 20) % 2 ? 1 : -1)));
-        samples.insert(samples.end(), rate, 0);
-    }
-    const auto chunks = SpeechToTextEngine::speechChunks(samples);
-    ASSERT_GE(chunks.size(), 3u);
-    EXPECT_EQ(chunks.front().begin, 0u);
-    EXPECT_EQ(chunks.back().end, samples.size());
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (i > 0) EXPECT_EQ(chunks[i].begin, chunks[i - 1].end);
-        const double length = double(chunks[i].end - chunks[i].begin) / rate;
-        EXPECT_LE(length, 30.0);
-        if (i + 1 < chunks.size()) {
-            EXPECT_GE(length, 14.0);
+    for (const bool pauses : {true, false}) {
+        SCOPED_TRACE(pauses ? "4 s tone, 1 s silence" : "tone without a pause");
+        std::vector<std::int16_t> samples;
+        for (int block = 0; block < 14; ++block) {
+            for (int i = 0; i < (pauses ? 4 : 5) * rate; ++i)
+                samples.push_back(static_cast<std::int16_t>(8000 * ((i / 20) % 2 ? 1 : -1)));
+            if (pauses) samples.insert(samples.end(), rate, 0);
+        }
+        const auto chunks = SpeechToTextEngine::speechChunks(samples);
+        ASSERT_GE(chunks.size(), 3u);
+        EXPECT_EQ(chunks.front().begin, 0u);
+        EXPECT_EQ(chunks.back().end, samples.size());
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (i > 0) EXPECT_EQ(chunks[i].begin, chunks[i - 1].end);
+            const double length = double(chunks[i].end - chunks[i].begin) / rate;
+            EXPECT_LE(length, 30.0);
+            if (!pauses || i + 1 == chunks.size()) continue;
+            EXPECT_GE(length, 10.0);
             EXPECT_EQ(samples[chunks[i].end], 0) << "cut outside a pause";
         }
     }
