@@ -65,9 +65,8 @@ int main(int argc, char** argv) {
     const double decode =
         bench::bestSeconds(3, [&] { samples = SpeechToTextEngine::readSpeechSamples(movie, 1); });
 
-    for (auto c : SpeechToTextEngine::speechChunks(samples))
-        1, [] {
-            SpeechToTextEngine probe(SpeechToTextModel::installedUSEnglish()); });
+    const double load = bench::bestSeconds(
+        1, [] { SpeechToTextEngine probe(SpeechToTextModel::installedUSEnglish()); });
     SpeechToTextEngine engine(SpeechToTextModel::installedUSEnglish());
     std::size_t words = 0;
     const auto countWords = [&](const std::vector<SubtitleRecognitionResult>& results) {
@@ -123,6 +122,7 @@ int main(int argc, char** argv) {
         "transcriber, all cores:           %8.2f s  %7.2fx real time  (%.1fx the decode "
         "time, %zu cues)\n",
         whole, audioSeconds / whole, whole / decode, cues);
+    std::printf("loading one decoder:              %8.2f s\n", load);
     std::printf("recogniser, one thread:           %8.2f s  %7.2fx real time  (first %.0f s)\n",
                 oneThread, audioSeconds / 10 / oneThread, audioSeconds / 10);
     return 0;
