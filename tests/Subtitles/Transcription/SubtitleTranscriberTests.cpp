@@ -329,5 +329,37 @@ TEST_F(SubtitleTranscriberTest, FailedCacheWriteIsLoggedAndTheResultKept) {
     EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
+TEST_F(SubtitleTranscriberTest, StoreInstallsOnlyAFinishedTranscription) {
+    auto transcriber = std::make_shared<SubtitleTranscriber>(configuration());
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    TimelineEditorStore store(project());
+    TimelineAnalysisPasses passes(store, {.transcriber = transcriber}, executor);
+    std::vector<TimelineAnalysisOutcome<std::int64_t>> outcomes;
+    const auto collect = [&](TimelineAnalysisOutcome<std::int64_t> outcome) {
+        outcomes.push_back(std::move(outcome));
+    };
+
+    passes.transcribeSubtitles(
+        false,
+        [&](double f) {
+            if (f == 0.8) transcriber->cancelRunningTranscriptions();
+        },
+        collect);
+    executor->runUntilIdle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_THROW(outcomes[0].value(), SubtitleTranscriptionCancelled);
+    EXPECT_TRUE(store.project().subtitleSegments.empty());
+    EXPECT_TRUE(store.project().transcriptWords.empty());
+
+    passes.transcribeSubtitles(false, nullptr, collect);
+    executor->runUntilIdle();
+    ASSERT_EQ(outcomes.size(), 2u);
+    const auto& p = store.project();
+    EXPECT_EQ(outcomes[1].value(), static_cast<std::int64_t>(p.subtitleSegments.size()));
+    EXPECT_GT(p.subtitleSegments.size(), 0u);
+    EXPECT_GE(recall(p.transcriptWords.toVector()), 0.6);
+    EXPECT_EQ(p.selectedSubtitleSegmentID, p.subtitleSegments.front().id);
+}
+
 }  // namespace subtitle_transcriber_tests
 }  // namespace vexelo
