@@ -1,0 +1,322 @@
+#include "Vexelo/Subtitles/Transcription/SpeechToTextEngine.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "Vexelo/Platform/MediaAudioDecoder.h"
+#include "Vexelo/Platform/MediaFileError.h"
+
+namespace vexelo {
+
+namespace {
+
+// Pocketsphinx measures in frames of 10 ms.
+constexpr double kSpeechFrameSeconds = 0.01;
+constexpr std::size_t kEnergyFrame = SpeechToTextEngine::sampleRate / 100;
+constexpr double kChunkTargetSeconds = 10;
+constexpr double kChunkLimitSeconds = 30;
+constexpr double kChunkPauseSeconds = 0.15;
+constexpr std::size_t kUtteranceMargin = SpeechToTextEngine::sampleRate / 2;
+
+void silenceSphinxLogging() {
+    static std::once_flag once;
+    std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+// The word as written: fillers ("<sil>", "[NOISE]") are none, alternates ("read(2)") lose their
+// number.
+std::string spokenWord(const char* raw) {
+    if (!raw || raw[0] == '\0' || raw[0] == '<' || raw[0] == '[') return {};
+    std::string word = raw;
+    const auto alternate = word.find('(');
+    if (alternate != std::string::npos) word.erase(alternate);
+    return word;
+}
+
+struct SwrContextFree {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+
+}  // namespace
+
+SpeechToTextModel SpeechToTextModel::installedUSEnglish() {
+    return inFolder("/usr/share/pocketsphinx/model/en-us");
+}
+
+SpeechToTextModel SpeechToTextModel::inFolder(const std::filesystem::path& folder) {
+    return {folder / "en-us", folder / "en-us.lm.bin", folder / "cmudict-en-us.dict"};
+}
+
+struct SpeechToTextEngine::Decoder {
+    cmd_ln_t* config = nullptr;
+    ps_decoder_t* decoder = nullptr;
+
+    ~Decoder() {
+        if (decoder) ps_free(decoder);
+        if (config) cmd_ln_free_r(config);
+    }
+};
+
+SpeechToTextEngine::SpeechToTextEngine(SpeechToTextModel model) : m_model(std::move(model)) {
+    for (const auto* file : {&m_model.acousticModel, &m_model.languageModel, &m_model.dictionary}) {
+        std::error_code error;
+        if (!std::filesystem::exists(*file, error))
+            throw SpeechToTextEngineError("The speech model file " + file->string() +
+                                          " could not be found.");
+    }
+    releaseDecoder(acquireDecoder());
+}
+
+SpeechToTextEngine::~SpeechToTextEngine() = default;
+
+std::size_t SpeechToTextEngine::decodersLoaded() const {
+    std::lock_guard lock(m_mutex);
+    return m_loaded;
+}
+
+std::unique_ptr<SpeechToTextEngine::Decoder> SpeechToTextEngine::acquireDecoder() {
+    std::lock_guard lock(m_mutex);
+    if (!m_idle.empty()) {
+        auto decoder = std::move(m_idle.back());
+        m_idle.pop_back();
+        return decoder;
+    }
+    silenceSphinxLogging();
+    auto decoder = std::make_unique<Decoder>();
+    const std::string hmm = m_model.acousticModel.string();
+    const std::string lm = m_model.languageModel.string();
+    const std::string dict = m_model.dictionary.string();
+    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(),
+                                  "-dict", dict.c_str(), "-samprate", "16000",
+                                  // Frames dropped as silence would shift every later word's
+                                  // time; digital silence is dithered, with a fixed seed so a
+                                  // recording always reads the same, or words are heard in it.
+                                  "-remove_silence", "no", "-dither", "yes", "-seed", "1", "-logfn",
+                                  "/dev/null", nullptr);
+    if (!decoder->config) throw SpeechToTextEngineError("The speech model settings were refused.");
+    decoder->decoder = ps_init(decoder->config);
+    if (!decoder->decoder)
+        throw SpeechToTextEngineError("The speech model in " +
+                                      m_model.acousticModel.parent_path().string() +
+                                      " could not be loaded.");
+    ++m_loaded;
+    return decoder;
+}
+
+void SpeechToTextEngine::releaseDecoder(std::unique_ptr<Decoder> decoder) {
+    std::lock_guard lock(m_mutex);
+    m_idle.push_back(std::move(decoder));
+}
+
+std::vector<std::int16_t> SpeechToTextEngine::readSpeechSamples(const std::filesystem::path& file,
+                                                                std::size_t audioStreamIndex,
+                                                                const std::stop_token& stop) {
+    MediaAudioDecoder decoder(file, audioStreamIndex);
+    if (!decoder.start())
+        throw MediaFileError("The audio of " + file.filename().string() + " cannot be decoded.");
+
+    std::unique_ptr<SwrContext, SwrContextFree> converter;
+    int inputRate = 0;
+    int inputChannels = 0;
+    std::vector<std::int16_t> samples;
+    std::vector<std::int16_t> converted;
+    const auto convert = [&](const std::uint8_t** input, int frames) {
+        const int room = swr_get_out_samples(converter.get(), frames);
+        if (room <= 0) return;
+        converted.resize(static_cast<std::size_t>(room));
+        auto* output = reinterpret_cast<std::uint8_t*>(converted.data());
+        const int produced = swr_convert(converter.get(), &output, room, input, frames);
+        if (produced < 0) throw MediaFileError("Resampling the audio failed.");
+        samples.insert(samples.end(), converted.begin(), converted.begin() + produced);
+    };
+
+    MediaAudioBlock block;
+    while (decoder.read(block)) {
+        if (stop.stop_requested()) throw SpeechToTextCancelled();
+        if (block.channels < 1 || block.sampleRate < 1) continue;
+        if (!converter || block.sampleRate != inputRate || block.channels != inputChannels) {
+            if (converter) convert(nullptr, 0);
+            AVChannelLayout inLayout;
+            AVChannelLayout outLayout;
+            av_channel_layout_default(&inLayout, block.channels);
+            av_channel_layout_default(&outLayout, 1);
+            SwrContext* raw = nullptr;
+            if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, sampleRate, &inLayout,
+                                    AV_SAMPLE_FMT_S16, block.sampleRate, 0, nullptr) < 0 ||
+                swr_init(raw) < 0) {
+                swr_free(&raw);
+                throw MediaFileError("The audio of " + file.filename().string() +
+                                     " cannot be resampled.");
+            }
+            converter.reset(raw);
+            inputRate = block.sampleRate;
+            inputChannels = block.channels;
+        }
+        const auto* input = reinterpret_cast<const std::uint8_t*>(block.samples.data());
+        convert(&input,
+                static_cast<int>(block.samples.size() / static_cast<std::size_t>(block.channels)));
+    }
+    if (converter) convert(nullptr, 0);
+    return samples;
+}
+
+std::vector<SpeechToTextEngine::Chunk> SpeechToTextEngine::speechChunks(
+    const std::vector<std::int16_t>& samples) {
+    std::vector<Chunk> chunks;
+    if (samples.empty()) return chunks;
+
+    const std::size_t frames = (samples.size() + kEnergyFrame - 1) / kEnergyFrame;
+    std::vector<double> energy(frames, 0);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::size_t begin = f * kEnergyFrame;
+        const std::size_t end = std::min(samples.size(), begin + kEnergyFrame);
+        double sum = 0;
+        for (std::size_t i = begin; i < end; ++i) sum += double(samples[i]) * double(samples[i]);
+        energy[f] = std::sqrt(sum / double(end - begin));
+    }
+    // A pause is quiet against the loud part of this recording, not against a fixed level.
+    std::vector<double> sorted = energy;
+    const auto loudIndex = static_cast<std::ptrdiff_t>(double(frames - 1) * 0.9);
+    std::nth_element(sorted.begin(), sorted.begin() + loudIndex, sorted.end());
+    const double quiet = std::max(30.0, sorted[static_cast<std::size_t>(loudIndex)] * 0.08);
+
+    const auto framesFor = [](double seconds) {
+        return static_cast<std::size_t>(seconds / kSpeechFrameSeconds);
+    };
+    const std::size_t target = framesFor(kChunkTargetSeconds);
+    const std::size_t limit = framesFor(kChunkLimitSeconds);
+    const std::size_t pause = framesFor(kChunkPauseSeconds);
+
+    std::size_t chunkStart = 0;
+    std::size_t quietRun = 0;
+    // Since the chunk reached its target length: the quietest frame, the fallback cut.
+    std::size_t quietestFrame = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        quietRun = energy[f] < quiet ? quietRun + 1 : 0;
+        const std::size_t length = f + 1 - chunkStart;
+        if (length < target) continue;
+        if (length == target || energy[f] < energy[quietestFrame]) quietestFrame = f;
+        std::size_t cut = 0;
+        // In the middle of a pause, once that middle lies past the target length.
+        if (quietRun >= pause && f + 1 - quietRun / 2 >= chunkStart + target)
+            cut = f + 1 - quietRun / 2;
+        else if (length >= limit)
+            cut = quietestFrame + 1;
+        if (cut == 0) continue;
+        chunks.push_back({chunkStart * kEnergyFrame, cut * kEnergyFrame});
+        chunkStart = cut;
+        quietRun = 0;
+        // The next chunk is scanned from its own start.
+        f = cut - 1;
+    }
+    if (chunkStart < frames) chunks.push_back({chunkStart * kEnergyFrame, samples.size()});
+    chunks.back().end = samples.size();
+    return chunks;
+}
+
+SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
+                                                        const std::int16_t* samples,
+                                                        std::size_t count, double startTime,
+                                                        const std::stop_token& stop) {
+    ps_decoder_t* ps = decoder.decoder;
+    if (stop.stop_requested()) throw SpeechToTextCancelled();
+    if (ps_start_utt(ps) < 0) throw SpeechToTextEngineError("The recogniser could not start.");
+    // The chunk between margins of silence, which the recogniser needs to settle before the
+    // first word and after the last; handed over in one call so the chunk gets its own feature
+    // normalisation and what a decoder heard before does not colour what it hears now.
+    std::vector<std::int16_t> utterance(count + 2 * kUtteranceMargin, 0);
+    std::copy(samples, samples + count, utterance.begin() + kUtteranceMargin);
+    const double marginSeconds = double(kUtteranceMargin) / sampleRate;
+    if (ps_process_raw(ps, utterance.data(), utterance.size(), FALSE, TRUE) < 0) {
+        ps_end_utt(ps);
+        throw SpeechToTextEngineError("The recogniser failed on the audio.");
+    }
+    ps_end_utt(ps);
+
+    SubtitleRecognitionResult result;
+    std::vector<SubtitleWordTiming> words;
+    std::string text;
+    for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
+        const std::string word = spokenWord(ps_seg_word(seg));
+        if (word.empty()) continue;
+        int firstFrame = 0;
+        int lastFrame = 0;
+        ps_seg_frames(seg, &firstFrame, &lastFrame);
+        const double chunkLength = double(count) / sampleRate;
+        const double first =
+            std::clamp(firstFrame * kSpeechFrameSeconds - marginSeconds, 0.0, chunkLength);
+        const double last =
+            std::clamp((lastFrame + 1) * kSpeechFrameSeconds - marginSeconds, first, chunkLength);
+        const auto start = static_cast<float>(startTime + first);
+        const auto end = static_cast<float>(startTime + last);
+        words.push_back({" " + word, start, end});
+        text += " " + word;
+    }
+    if (!words.empty()) {
+        const float start = words.front().start;
+        const float end = words.back().end;
+        result.segments.push_back({start, end, std::move(text), std::move(words)});
+    }
+    return result;
+}
+
+std::vector<SubtitleRecognitionResult> SpeechToTextEngine::transcribe(
+    const std::filesystem::path& audioFile, const SpeechDecodingOptions& options) {
+    return transcribeSamples(readSpeechSamples(audioFile, 0, options.stop), options);
+}
+
+std::vector<SubtitleRecognitionResult> SpeechToTextEngine::transcribeSamples(
+    const std::vector<std::int16_t>& samples, const SpeechDecodingOptions& options) {
+    const std::vector<Chunk> chunks = speechChunks(samples);
+    std::vector<SubtitleRecognitionResult> results(chunks.size());
+    if (chunks.empty()) return results;
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>(options.threads ? options.threads : cores, chunks.size()));
+
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    std::stop_source abandon;
+    const auto work = [&] {
+        try {
+            std::unique_ptr<Decoder> decoder = acquireDecoder();
+            for (std::size_t i = next++; i < chunks.size(); i = next++) {
+                if (abandon.stop_requested()) break;
+                const Chunk chunk = chunks[i];
+                results[i] =
+                    recognize(*decoder, samples.data() + chunk.begin, chunk.end - chunk.begin,
+                              double(chunk.begin) / sampleRate, options.stop);
+            }
+            releaseDecoder(std::move(decoder));
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            abandon.request_stop();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (options.stop.stop_requested()) throw SpeechToTextCancelled();
+    return results;
+}
+
+}  // namespace vexelo
