@@ -105,14 +105,14 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
 
     const auto rows = replacementStyleSliderRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TimelineReplacementStyleSliderRow& spec = rows[i];
+        const TimelineReplacementStyleSliderRow& sliderRow = rows[i];
         auto* row = new InspectorSliderRow(
-            styleEditorText(spec.label), spec.minimum, spec.maximum,
-            QString::fromStdString(inspectorSliderHelpText(spec.label)), this);
+            styleEditorText(sliderRow.label), sliderRow.minimum, sliderRow.maximum,
+            QString::fromStdString(inspectorSliderHelpText(sliderRow.label)), this);
         m_sliders[i] = row;
         column->addWidget(row);
         connect(row, &InspectorSliderRow::valueChanged, this,
-                [this, slider = spec.slider](double v) {
+                [this, slider = sliderRow.slider](double v) {
                     apply(replacementStyleSliderEdit(m_overlay, slider, v));
                 });
     }
