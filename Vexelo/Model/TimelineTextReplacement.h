@@ -89,7 +89,7 @@ std::string_view displayName(TimelineTextReplacementFontFamily family);
 // nothing for the four designs of the system font.
 std::optional<std::string_view> fontFamilyName(TimelineTextReplacementFontFamily family);
 
-// A complete drawing style. Sizes are fractions of the output frame's width.
+// A complete drawing style. Sizes are fractions of the output frame's height.
 struct TimelineTextReplacementStyle {
     TimelineTextReplacementFontFamily fontFamily = TimelineTextReplacementFontFamily::system;
     double fontSize = 0;
