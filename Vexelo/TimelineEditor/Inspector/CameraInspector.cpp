@@ -18,7 +18,7 @@ using Op = TimelineEditOperation;
 
 namespace {
 
-bool packageFileExists(const TimelineProject& project, std::string_view relativePath) {
+bool cameraPackageFileExists(const TimelineProject& project, std::string_view relativePath) {
     if (project.packageURL.empty() || relativePath.empty()) return false;
     try {
         std::error_code error;
@@ -29,7 +29,7 @@ bool packageFileExists(const TimelineProject& project, std::string_view relative
     }
 }
 
-std::string lowercasedASCII(std::string_view text) {
+std::string cameraLowercasedLabel(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -37,7 +37,7 @@ std::string lowercasedASCII(std::string_view text) {
 }
 
 // A coordinate into 0…1; one that is not greater than 0, NaN included, is 0.
-double clampedPresetCoordinate(double value) {
+double clampedCameraPresetCoordinate(double value) {
     if (!(value > 0)) return 0;
     return std::min(value, 1.0);
 }
@@ -56,10 +56,10 @@ bool timelineHasCameraContent(const TimelineProject& project, bool reviewedTakeH
         hasWebcamTrack = true;
         for (const TimelineTrackClip& clip : project.trackClips)
             if (clip.trackID == track.id && clip.mediaRelativePath &&
-                packageFileExists(project, *clip.mediaRelativePath))
+                cameraPackageFileExists(project, *clip.mediaRelativePath))
                 return true;
     }
-    return hasWebcamTrack && packageFileExists(project, "webcam.mov");
+    return hasWebcamTrack && cameraPackageFileExists(project, "webcam.mov");
 }
 
 bool anyWebcamTrackVisible(const TimelineProject& project) {
@@ -89,7 +89,8 @@ std::string webcamPipShapeTitle(std::string_view shape) {
 }
 
 std::string webcamPipShapeHelpText(std::string_view shape) {
-    return "Display the camera as a " + lowercasedASCII(webcamPipShapeTitle(shape)) + " overlay.";
+    return "Display the camera as a " + cameraLowercasedLabel(webcamPipShapeTitle(shape)) +
+           " overlay.";
 }
 
 std::string webcamTemperatureLabel(double temperature) {
@@ -155,8 +156,8 @@ std::array<CameraLayoutPositionPreset, 5> webcamLayoutPositionPresets(double out
     const double left = 0.03 + boxWidth / 2;
     const double right = 0.97 - boxWidth / 2;
     const auto preset = [](std::string_view label, double x, double y) {
-        return CameraLayoutPositionPreset{label, clampedPresetCoordinate(x),
-                                          clampedPresetCoordinate(y)};
+        return CameraLayoutPositionPreset{label, clampedCameraPresetCoordinate(x),
+                                          clampedCameraPresetCoordinate(y)};
     };
     return {preset("Top Left", left, top), preset("Top Right", right, top),
             CameraLayoutPositionPreset{"Center", 0.5, 0.5}, preset("Bottom Left", left, bottom),
@@ -677,7 +678,7 @@ std::vector<CameraInspectorPickerOption> CameraInspector::pickerOptions(
             for (const auto& c : EnumTraits<TimelineWebcamLayoutTransition>::cases) {
                 const std::string_view name = webcamLayoutTransitionDisplayName(c.value);
                 options.push_back({std::string(name),
-                                   "Use " + lowercasedASCII(name) +
+                                   "Use " + cameraLowercasedLabel(name) +
                                        " when this camera layout segment " + std::string(when),
                                    {}});
             }
@@ -691,7 +692,7 @@ std::vector<CameraInspectorPickerOption> CameraInspector::pickerOptions(
             for (const auto& c : EnumTraits<TimelineWebcamLayoutSlideDirection>::cases) {
                 const std::string_view name = webcamLayoutSlideDirectionDisplayName(c.value);
                 options.push_back(
-                    {std::string(name), std::string(lead) + lowercasedASCII(name) + ".", {}});
+                    {std::string(name), std::string(lead) + cameraLowercasedLabel(name) + ".", {}});
             }
             return options;
         }

@@ -29,7 +29,7 @@ std::string inspectorSecondsText(double seconds) {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 17> sliderHelpTexts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> inspectorSliderHelpTable{{
     {"PiP Size", "Resize the camera picture-in-picture overlay."},
     {"Opacity", "Control how transparent the selected element appears."},
     {"Strength", "Control how strongly the selected processing effect is applied."},
@@ -52,7 +52,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> sliderHe
 }  // namespace
 
 std::string inspectorSliderHelpText(std::string_view label) {
-    for (const auto& [entry, text] : sliderHelpTexts)
+    for (const auto& [entry, text] : inspectorSliderHelpTable)
         if (entry == label) return std::string(text);
     std::string lowered(label);
     for (char& c : lowered)

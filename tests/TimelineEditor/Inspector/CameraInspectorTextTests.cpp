@@ -86,6 +86,7 @@ TEST(CameraInspectorTextTests, StoredStrokeWidthsAndShadowRadiiAreShownNormalize
     };
     const Case widths[] = {{"pixels of older documents", 4.0, 4.0 / 220},
                            {"fraction above the maximum", 0.15, 0.12},
+                           {"just above the pixel threshold", 0.21, 0.21 / 220},
                            {"zero", 0, 0},
                            {"negative", -1, 0},
                            {"not a number", nan, 0}};
@@ -94,6 +95,7 @@ TEST(CameraInspectorTextTests, StoredStrokeWidthsAndShadowRadiiAreShownNormalize
     const Case radii[] = {{"pixels", 8, 8.0 / 220},
                           {"fraction above the maximum", 0.3, 10.0 / 220},
                           {"fraction", 0.02, 0.02},
+                          {"just above the pixel threshold", 0.55, 0.55 / 220},
                           {"zero", 0, 0}};
     for (const Case& c : radii)
         EXPECT_DOUBLE_EQ(normalizedWebcamPipShadowRadius(c.stored), c.expected) << c.name;

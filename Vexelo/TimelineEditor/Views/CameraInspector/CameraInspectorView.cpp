@@ -22,19 +22,19 @@ namespace vexelo {
 
 namespace {
 
-QString qString(std::string_view text) {
+QString cameraViewText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-InspectorCardChrome* plainCard(const QString& title, const std::optional<QString>& subtitle,
-                               QWidget* parent) {
+InspectorCardChrome* plainCameraCard(const QString& title, const std::optional<QString>& subtitle,
+                                     QWidget* parent) {
     auto* card = new InspectorCardChrome(9, parent);
     card->setObjectName(title);
     card->contentLayout()->addWidget(inspectorCardHeader(title, subtitle, card));
     return card;
 }
 
-void showGate(QWidget* card, bool enabled, double opacity) {
+void showCameraCardGate(QWidget* card, bool enabled, double opacity) {
     card->setEnabled(enabled);
     setKelvarOpacity(card, opacity);
 }
@@ -59,22 +59,24 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     column->setSpacing(14);
     column->setAlignment(Qt::AlignTop);
 
-    m_noContent = plainCard(QStringLiteral("Camera"), std::nullopt, this);
+    m_noContent = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
     m_noContent->setObjectName("noCameraContent");
-    m_noContent->contentLayout()->addWidget(makeKelvarCaption(
-        qString(CameraInspector::noCameraContentMessage), palette.textSecondary, m_noContent));
+    m_noContent->contentLayout()->addWidget(
+        makeKelvarCaption(cameraViewText(CameraInspector::noCameraContentMessage),
+                          palette.textSecondary, m_noContent));
     column->addWidget(m_noContent);
 
     m_pip = makePipCard();
     column->addWidget(m_pip);
 
-    m_background = plainCard(QStringLiteral("Webcam Background"),
-                             QStringLiteral("Cut out or soften the camera feed."), this);
+    m_background = plainCameraCard(QStringLiteral("Webcam Background"),
+                                   QStringLiteral("Cut out or soften the camera feed."), this);
     m_backgroundControls = new CameraBackgroundControls(m_inspector, edited, m_background);
     m_background->contentLayout()->addWidget(m_backgroundControls);
     column->addWidget(m_background);
 
-    m_color = plainCard(QStringLiteral("Webcam Color"),
+    m_color =
+        plainCameraCard(QStringLiteral("Webcam Color"),
                         QStringLiteral("Fine-tune camera color for preview and export."), this);
     m_colorControls = new CameraColorControls(m_inspector, edited, m_color);
     m_color->contentLayout()->addWidget(m_colorControls);
@@ -102,7 +104,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     m_layout = makeLayoutCard();
     column->addWidget(m_layout);
 
-    m_segment = plainCard(QStringLiteral("Layout Segment"), std::nullopt, this);
+    m_segment = plainCameraCard(QStringLiteral("Layout Segment"), std::nullopt, this);
     m_segmentControls = new CameraLayoutSegmentCard(m_inspector, edited, m_segment);
     m_segment->contentLayout()->addWidget(m_segmentControls);
     column->addWidget(m_segment);
@@ -118,7 +120,7 @@ CameraInspectorView::~CameraInspectorView() = default;
 InspectorCardChrome* CameraInspectorView::makePipCard() {
     const KelvarPalette palette = KelvarPalette::current();
     const auto edited = [this] { refresh(); };
-    InspectorCardChrome* card = plainCard(QStringLiteral("Camera"), std::nullopt, this);
+    InspectorCardChrome* card = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
     card->setObjectName("pictureInPicture");
     QVBoxLayout* body = card->contentLayout();
     m_layoutNote = makeKelvarCaption({}, palette.textSecondary, card);
@@ -150,7 +152,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
 }
 
 InspectorCardChrome* CameraInspectorView::makeLayoutCard() {
-    InspectorCardChrome* card = plainCard(QStringLiteral("Layout"), std::nullopt, this);
+    InspectorCardChrome* card = plainCameraCard(QStringLiteral("Layout"), std::nullopt, this);
     m_useLayoutTimeline =
         makeCameraToggle(m_inspector, CameraInspectorToggle::useLayoutTimeline,
                          QStringLiteral("Use Layout Timeline"), QStringLiteral("camera.viewfinder"),
@@ -195,7 +197,7 @@ void CameraInspectorView::refresh() {
         frame->setVisible(false);
     for (const CameraInspectorCard& model : cards) {
         QWidget* frame = card(model.kind);
-        showGate(frame, m_inspector.isCardEnabled(model), m_inspector.cardOpacity(model));
+        showCameraCardGate(frame, m_inspector.isCardEnabled(model), m_inspector.cardOpacity(model));
         frame->setVisible(true);
         if (model.segmentID)
             frame->setProperty("webcamLayoutSegment",
