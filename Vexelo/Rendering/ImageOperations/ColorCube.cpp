@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
-#include "Vexelo/Rendering/ImageOperations/ImageOperationsInternal.h"
 
 namespace vexelo {
 
@@ -64,6 +64,31 @@ inline float trilinear(const float* cube, const CubeCorner& c, std::size_t dy, s
     return c0 + (c1 - c0) * c.fb;
 }
 
+// The four channels of an entry at once (GCC's vector extension: one SSE register).
+typedef float FourFloats __attribute__((vector_size(16)));
+
+inline FourFloats entryAt(const float* p) {
+    FourFloats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline FourFloats trilinearEntry(const float* cube, const CubeCorner& c, std::size_t dy,
+                                 std::size_t dz) {
+    const float* p = cube + c.base;
+    const FourFloats c000 = entryAt(p), c100 = entryAt(p + 4);
+    const FourFloats c010 = entryAt(p + dy), c110 = entryAt(p + dy + 4);
+    const FourFloats c001 = entryAt(p + dz), c101 = entryAt(p + dz + 4);
+    const FourFloats c011 = entryAt(p + dz + dy), c111 = entryAt(p + dz + dy + 4);
+    const FourFloats c00 = c000 + (c100 - c000) * c.fr;
+    const FourFloats c10 = c010 + (c110 - c010) * c.fr;
+    const FourFloats c01 = c001 + (c101 - c001) * c.fr;
+    const FourFloats c11 = c011 + (c111 - c011) * c.fr;
+    const FourFloats c0 = c00 + (c10 - c00) * c.fg;
+    const FourFloats c1 = c01 + (c11 - c01) * c.fg;
+    return c0 + (c1 - c0) * c.fb;
+}
+
 }  // namespace
 
 ColorCube::ColorCube(int dimension, std::vector<float> values)
@@ -89,43 +114,63 @@ void ColorCube::lookup(float r, float g, float b, float out[4]) const {
 }
 
 PixelBuffer appliedColorCube(const PixelBuffer& source, const ColorCube& cube) {
-    if (source.isEmpty()) return {};
+    PixelBuffer result;
+    applyColorCube(source, cube, result);
+    return result;
+}
+
+ImagePlane colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, int channel) {
+    ImagePlane result;
+    colorCubeChannel(source, cube, channel, result);
+    return result;
+}
+
+void applyColorCube(const PixelBuffer& source, const ColorCube& cube, PixelBuffer& result) {
+    if (source.isEmpty()) {
+        result = PixelBuffer();
+        return;
+    }
     const int n = cube.dimension();
     const CubeAxis axis(n);
     const std::size_t dy = static_cast<std::size_t>(n) * 4;
     const std::size_t dz = dy * n;
     const float* values = cube.values().data();
-    PixelBuffer result(source.width(), source.height());
+    const FourFloats zero = {0, 0, 0, 0};
+    const FourFloats one = {1, 1, 1, 1};
+    ensurePixelBuffer(result, source.width(), source.height());
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* s = source.row(y);
         std::uint8_t* d = result.row(y);
         for (int x = 0; x < source.width(); ++x, s += 4, d += 4) {
             int r = 0, g = 0, b = 0;
             unpremultipliedComponents(s, r, g, b);
-            const CubeCorner corner = cubeCorner(axis, n, r, g, b);
-            const float alpha = std::clamp(trilinear(values, corner, dy, dz, 3), 0.0f, 1.0f) *
-                                static_cast<float>(s[3]);
-            d[2] = imageoperations::clampedByte(
-                std::clamp(trilinear(values, corner, dy, dz, 0), 0.0f, 1.0f) * alpha);
-            d[1] = imageoperations::clampedByte(
-                std::clamp(trilinear(values, corner, dy, dz, 1), 0.0f, 1.0f) * alpha);
-            d[0] = imageoperations::clampedByte(
-                std::clamp(trilinear(values, corner, dy, dz, 2), 0.0f, 1.0f) * alpha);
-            d[3] = imageoperations::clampedByte(alpha);
+            // Clamped lane-wise without branches; the products then stay within 0 … 255.
+            FourFloats v = trilinearEntry(values, cubeCorner(axis, n, r, g, b), dy, dz);
+            v = v < zero ? zero : v;
+            v = v > one ? one : v;
+            const float alpha = v[3] * static_cast<float>(s[3]);
+            const FourFloats scaled = v * alpha + 0.5f;
+            d[2] = static_cast<std::uint8_t>(scaled[0]);
+            d[1] = static_cast<std::uint8_t>(scaled[1]);
+            d[0] = static_cast<std::uint8_t>(scaled[2]);
+            d[3] = static_cast<std::uint8_t>(alpha + 0.5f);
         }
     }
-    return result;
 }
 
-ImagePlane colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, int channel) {
-    if (source.isEmpty()) return {};
+void colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, int channel,
+                      ImagePlane& result) {
+    if (source.isEmpty()) {
+        result = ImagePlane();
+        return;
+    }
     channel = std::clamp(channel, 0, 3);
     const int n = cube.dimension();
     const CubeAxis axis(n);
     const std::size_t dy = static_cast<std::size_t>(n) * 4;
     const std::size_t dz = dy * n;
     const float* values = cube.values().data();
-    ImagePlane result(source.width(), source.height());
+    result.resize(source.width(), source.height());
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* s = source.row(y);
         float* d = result.row(y);
@@ -136,7 +181,6 @@ ImagePlane colorCubeChannel(const PixelBuffer& source, const ColorCube& cube, in
                    (static_cast<float>(s[3]) * (1.0f / 255.0f));
         }
     }
-    return result;
 }
 
 }  // namespace vexelo

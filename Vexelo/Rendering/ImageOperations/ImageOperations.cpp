@@ -167,7 +167,105 @@ ImagePlane convolvedPlane(const ImagePlane& source, const std::vector<float>& we
     return result;
 }
 
+// From this standard deviation on, a picture is blurred at a quarter of its size and scaled
+// back: the result is as smooth, for a sixteenth of the work and of the scratch memory.
+constexpr double kReducedGaussianLimit = 8.0;
+constexpr int kReductionFactor = 4;
+
+// Each output pixel is the mean of a factor × factor block (fewer at the right and bottom).
+template <int factor>
+PixelBuffer areaReduced(const PixelBuffer& source) {
+    const int width = (source.width() + factor - 1) / factor;
+    const int height = (source.height() + factor - 1) / factor;
+    const int count = source.width() * 4;
+    PixelBuffer result(width, height);
+    // Rows are summed first, contiguously, so the adds vectorise; then blocks of columns.
+    std::vector<std::uint16_t> columnSums(count);
+    for (int y = 0; y < height; ++y) {
+        const int rows = std::min(factor, source.height() - y * factor);
+        const std::uint8_t* first = source.row(y * factor);
+        for (int i = 0; i < count; ++i) columnSums[i] = first[i];
+        for (int k = 1; k < rows; ++k) {
+            const std::uint8_t* s = source.row(y * factor + k);
+            for (int i = 0; i < count; ++i) columnSums[i] += s[i];
+        }
+        std::uint8_t* d = result.row(y);
+        for (int x = 0; x < width; ++x) {
+            const int columns = std::min(factor, source.width() - x * factor);
+            const float scale = 1.0f / static_cast<float>(rows * columns);
+            const std::uint16_t* block = columnSums.data() + x * factor * 4;
+            for (int c = 0; c < 4; ++c) {
+                unsigned sum = 0;
+                for (int j = 0; j < columns; ++j) sum += block[j * 4 + c];
+                d[x * 4 + c] = static_cast<std::uint8_t>(static_cast<float>(sum) * scale + 0.5f);
+            }
+        }
+    }
+    return result;
+}
+
+// Bilinear enlargement by an even `factor` to width × height with sample centres aligned:
+// output pixel factor·i + factor/2 + j lies (j + 0.5) / factor of the way from source pixel i
+// to i + 1, so every pair of source pixels fills `factor` outputs with the same weights. Rows
+// are widened first, at the small height; the tall pass then mixes whole rows, which vectorises.
+template <int factor>
+void bilinearEnlarge(const PixelBuffer& source, PixelBuffer& result) {
+    const int width = result.width();
+    const int height = result.height();
+    static_assert(factor % 2 == 0);
+    constexpr int half = factor / 2;
+    const int sourceWidth = source.width();
+    const std::size_t lineBytes = static_cast<std::size_t>(sourceWidth + 1) * factor * 4;
+    std::vector<std::uint8_t> wide(lineBytes * source.height());
+    for (int y = 0; y < source.height(); ++y) {
+        const std::uint8_t* p = source.row(y);
+        std::uint8_t* out = wide.data() + lineBytes * y;
+        for (int j = 0; j < half; ++j) std::memcpy(out + j * 4, p, 4);
+        for (int i = 0; i + 1 < sourceWidth; ++i) {
+            const std::uint8_t* a = p + i * 4;
+            std::uint8_t* o = out + (half + i * factor) * 4;
+            for (int j = 0; j < factor; ++j) {
+                const int w = (2 * j + 1) * 128 / factor;  // (j + 0.5) / factor in 1/256ths
+                for (int c = 0; c < 4; ++c)
+                    o[j * 4 + c] =
+                        static_cast<std::uint8_t>((a[c] * (256 - w) + a[4 + c] * w + 128) >> 8);
+            }
+        }
+        const std::uint8_t* last = p + (sourceWidth - 1) * 4;
+        for (int x = half + (sourceWidth - 1) * factor; x < (sourceWidth + 1) * factor; ++x)
+            std::memcpy(out + x * 4, last, 4);
+    }
+    const int count = width * 4;
+    for (int y = 0; y < height; ++y) {
+        const float position =
+            std::clamp((y + 0.5f) / factor - 0.5f, 0.0f, static_cast<float>(source.height() - 1));
+        const int lower = std::min(static_cast<int>(position), std::max(source.height() - 2, 0));
+        const int upper = std::min(lower + 1, source.height() - 1);
+        const std::uint16_t w = static_cast<std::uint16_t>(
+            std::lround((position - static_cast<float>(lower)) * 256.0f));
+        const std::uint8_t* a = wide.data() + lineBytes * lower;
+        const std::uint8_t* b = wide.data() + lineBytes * upper;
+        std::uint8_t* d = result.row(y);
+        const std::uint16_t v = static_cast<std::uint16_t>(256 - w);
+        for (int i = 0; i < count; ++i)
+            d[i] = static_cast<std::uint8_t>((a[i] * v + b[i] * w + 128) >> 8);
+    }
+}
+
+PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius);
+
+void reducedGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius) {
+    constexpr int k = kReductionFactor;
+    // The block mean and the bilinear tent add variance of their own; the small blur makes up
+    // the rest.
+    const double added = (k * k - 1) / 12.0 + k * k / 6.0;
+    const double reducedRadius = std::sqrt(std::max(0.0, radius * radius - added)) / k;
+    const PixelBuffer small = ownGaussianBlurred(areaReduced<k>(source), reducedRadius);
+    bilinearEnlarge<k>(small, target);
+}
+
 PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius) {
+    if (radius <= 0) return source.clone();
     if (radius < kDirectGaussianLimit) {
         // Small radii go channel by channel through the direct kernel.
         const auto weights = gaussianWeights(radius);
@@ -323,11 +421,47 @@ ImagePlane ownLanczosScaled(const ImagePlane& source, int width, int height) {
     return result;
 }
 
+// The matrix's colour rows for an opaque pixel as sums of per-component tables, in 1/65536ths
+// of a byte step: nine lookups and adds per pixel instead of a division and sixteen products.
+struct OpaqueColorMatrixTables {
+    std::array<std::array<std::int32_t, 256>, 9> terms{};
+    std::array<std::int32_t, 3> constant{};
+    bool keepsOpaque = false;
+
+    explicit OpaqueColorMatrixTables(const ColorMatrix& m) {
+        const std::array<float, 4>* rows[3] = {&m.rVector, &m.gVector, &m.bVector};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                for (int v = 0; v < 256; ++v)
+                    terms[row * 3 + column][v] =
+                        static_cast<std::int32_t>(std::lround((*rows[row])[column] * v * 65536.0));
+            constant[row] = static_cast<std::int32_t>(
+                std::lround(((*rows[row])[3] + m.biasVector[row]) * 255.0 * 65536.0));
+        }
+        const float alpha = m.aVector[3] + m.biasVector[3];
+        keepsOpaque = m.aVector[0] == 0 && m.aVector[1] == 0 && m.aVector[2] == 0 && alpha >= 1;
+    }
+
+    std::uint8_t apply(int row, int r, int g, int b) const {
+        const std::int32_t v = terms[row * 3][r] + terms[row * 3 + 1][g] + terms[row * 3 + 2][b] +
+                               constant[row] + 32768;
+        return static_cast<std::uint8_t>(std::clamp(v >> 16, 0, 255));
+    }
+};
+
 void ownApplyColorMatrix(PixelBuffer& picture, const ColorMatrix& m) {
+    const OpaqueColorMatrixTables tables(m);
     const int width = picture.width();
     for (int y = 0; y < picture.height(); ++y) {
         std::uint8_t* p = picture.row(y);
         for (int x = 0; x < width; ++x, p += 4) {
+            if (p[3] == 255 && tables.keepsOpaque) {
+                const int r = p[2], g = p[1], b = p[0];
+                p[2] = tables.apply(0, r, g, b);
+                p[1] = tables.apply(1, r, g, b);
+                p[0] = tables.apply(2, r, g, b);
+                continue;
+            }
             const float alpha = p[3];
             const float unpremultiply = alpha > 0 ? 1.0f / alpha : 0.0f;
             const float r = p[2] * unpremultiply;
@@ -350,19 +484,35 @@ void ownApplyColorMatrix(PixelBuffer& picture, const ColorMatrix& m) {
 PixelBuffer ownBlendedWithMask(const PixelBuffer& foreground, const PixelBuffer& background,
                                const ImagePlane& mask) {
     const int width = foreground.width();
+    const int count = width * 4;
     PixelBuffer result(width, foreground.height());
-    std::vector<std::uint32_t> weights(width);
+    // One 8-bit weight per byte, so the mixing loop reads everything contiguously and runs in
+    // 16-bit lanes.
+    std::vector<std::uint8_t> pixelWeights(width);
+    std::vector<std::uint8_t> weights(count);
     for (int y = 0; y < foreground.height(); ++y) {
         const float* m = mask.row(y);
         for (int x = 0; x < width; ++x)
-            weights[x] = static_cast<std::uint32_t>(std::clamp(m[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+            pixelWeights[x] =
+                static_cast<std::uint8_t>(std::clamp(m[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t w = pixelWeights[x] * 0x01010101u;
+            std::memcpy(weights.data() + x * 4, &w, 4);
+        }
         const std::uint8_t* f = foreground.row(y);
-        const std::uint8_t* b = background.isEmpty() ? nullptr : background.row(y);
         std::uint8_t* d = result.row(y);
-        for (int i = 0; i < width * 4; ++i) {
-            const std::uint32_t w = weights[i >> 2];
-            std::uint32_t v = f[i] * w + (b ? b[i] * (255u - w) : 0u) + 128u;
-            d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+        if (background.isEmpty()) {
+            for (int i = 0; i < count; ++i) {
+                const std::uint16_t v = static_cast<std::uint16_t>(f[i] * weights[i] + 128);
+                d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+            }
+        } else {
+            const std::uint8_t* b = background.row(y);
+            for (int i = 0; i < count; ++i) {
+                const std::uint16_t v =
+                    static_cast<std::uint16_t>(f[i] * weights[i] + b[i] * (255 - weights[i]) + 128);
+                d[i] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+            }
         }
     }
     return result;
@@ -374,16 +524,49 @@ bool isUsableRadius(double radius) {
 
 }  // namespace
 
+void ensurePixelBuffer(PixelBuffer& target, int width, int height) {
+    if (target.isEmpty() || target.width() != width || target.height() != height)
+        target = PixelBuffer(width, height);
+}
+
+void gaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius,
+                  ImageOperationKernel kernel) {
+    if (source.isEmpty()) {
+        target = PixelBuffer();
+        return;
+    }
+    ensurePixelBuffer(target, source.width(), source.height());
+    if (!isUsableRadius(radius)) {
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(source.width()) * 4);
+    } else if (kernel == ImageOperationKernel::openCV) {
+        openCVGaussianBlur(source, target, radius);
+    } else if (radius >= kReducedGaussianLimit && source.width() >= 2 * kReductionFactor &&
+               source.height() >= 2 * kReductionFactor) {
+        reducedGaussianBlur(source, target, radius);
+    } else {
+        target = ownGaussianBlurred(source, radius);
+    }
+}
+
 PixelBuffer gaussianBlurred(const PixelBuffer& source, double radius, ImageOperationKernel kernel) {
-    if (source.isEmpty() || !isUsableRadius(radius)) return source.clone();
-    return kernel == ImageOperationKernel::openCV ? openCVGaussianBlurred(source, radius)
-                                                  : ownGaussianBlurred(source, radius);
+    PixelBuffer result;
+    gaussianBlur(source, result, radius, kernel);
+    return result;
+}
+
+void gaussianBlurInPlace(ImagePlane& plane, double radius, ImageOperationKernel kernel) {
+    if (plane.isEmpty() || !isUsableRadius(radius)) return;
+    if (kernel == ImageOperationKernel::openCV)
+        openCVGaussianBlur(plane, plane, radius);
+    else
+        plane = ownGaussianBlurred(plane, radius);
 }
 
 ImagePlane gaussianBlurred(const ImagePlane& source, double radius, ImageOperationKernel kernel) {
-    if (source.isEmpty() || !isUsableRadius(radius)) return source;
-    return kernel == ImageOperationKernel::openCV ? openCVGaussianBlurred(source, radius)
-                                                  : ownGaussianBlurred(source, radius);
+    ImagePlane result = source;
+    gaussianBlurInPlace(result, radius, kernel);
+    return result;
 }
 
 void gaussianBlurRegion(PixelBuffer& frame, PixelRect region, double radius,
@@ -402,31 +585,57 @@ void gaussianBlurRegion(PixelBuffer& frame, PixelRect region, double radius,
         std::memcpy(frame.row(y) + left * 4, blurred.row(y - top), blurred.width() * 4);
 }
 
-ImagePlane morphologyMaximum(const ImagePlane& source, double radius, ImageOperationKernel kernel) {
-    if (source.isEmpty() || !isUsableRadius(radius)) return source;
-    const auto dilated = [&](int r) {
-        if (r <= 0) return source;
-        return kernel == ImageOperationKernel::openCV ? openCVMorphologyMaximum(source, r)
-                                                      : ownMorphologyMaximum(source, r);
+void morphologyMaximumInPlace(ImagePlane& plane, double radius, ImageOperationKernel kernel) {
+    if (plane.isEmpty() || !isUsableRadius(radius)) return;
+    const auto dilate = [&](const ImagePlane& source, ImagePlane& target, int r) {
+        if (kernel == ImageOperationKernel::openCV)
+            openCVMorphologyMaximum(source, target, r);
+        else
+            target = ownMorphologyMaximum(source, r);
     };
     const int lower = static_cast<int>(std::floor(radius));
     const float fraction = static_cast<float>(radius - lower);
-    ImagePlane result = dilated(lower);
-    if (fraction <= 0) return result;
-    const ImagePlane upper = dilated(lower + 1);
-    for (std::size_t i = 0; i < result.values.size(); ++i)
-        result.values[i] += (upper.values[i] - result.values[i]) * fraction;
+    if (fraction <= 0) {
+        dilate(plane, plane, lower);
+        return;
+    }
+    ImagePlane upper(plane.width, plane.height);
+    dilate(plane, upper, lower + 1);
+    if (lower > 0) dilate(plane, plane, lower);
+    for (std::size_t i = 0; i < plane.values.size(); ++i)
+        plane.values[i] += (upper.values[i] - plane.values[i]) * fraction;
+}
+
+ImagePlane morphologyMaximum(const ImagePlane& source, double radius, ImageOperationKernel kernel) {
+    ImagePlane result = source;
+    morphologyMaximumInPlace(result, radius, kernel);
     return result;
+}
+
+void lanczosScale(const ImagePlane& source, ImagePlane& target, int width, int height,
+                  ImageOperationKernel kernel) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (source.isEmpty()) {
+        target = ImagePlane(width, height);
+        return;
+    }
+    if (source.width == width && source.height == height) {
+        if (&target != &source) target = source;
+        return;
+    }
+    target.resize(width, height);
+    if (kernel == ImageOperationKernel::openCV)
+        openCVLanczosScale(source, target);
+    else
+        target = ownLanczosScaled(source, width, height);
 }
 
 ImagePlane lanczosScaled(const ImagePlane& source, int width, int height,
                          ImageOperationKernel kernel) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (source.isEmpty()) return ImagePlane(width, height);
-    if (source.width == width && source.height == height) return source;
-    return kernel == ImageOperationKernel::openCV ? openCVLanczosScaled(source, width, height)
-                                                  : ownLanczosScaled(source, width, height);
+    ImagePlane result;
+    lanczosScale(source, result, width, height, kernel);
+    return result;
 }
 
 ColorMatrix ColorMatrix::colorControls(double brightness, double contrast, double saturation) {

@@ -10,10 +10,11 @@
 
 namespace vexelo::imageoperations {
 
-PixelBuffer openCVGaussianBlurred(const PixelBuffer& source, double radius);
-ImagePlane openCVGaussianBlurred(const ImagePlane& source, double radius);
-ImagePlane openCVMorphologyMaximum(const ImagePlane& source, int radius);
-ImagePlane openCVLanczosScaled(const ImagePlane& source, int width, int height);
+// Targets are sized by the caller; `target` may be `source` where both are planes.
+void openCVGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius);
+void openCVGaussianBlur(const ImagePlane& source, ImagePlane& target, double radius);
+void openCVMorphologyMaximum(const ImagePlane& source, ImagePlane& target, int radius);
+void openCVLanczosScale(const ImagePlane& source, ImagePlane& target);
 // False when the picture is not opaque (the caller then uses its own loops).
 bool openCVApplyColorMatrixToOpaque(PixelBuffer& picture, const ColorMatrix& matrix);
 PixelBuffer openCVBlendedWithMask(const PixelBuffer& foreground, const PixelBuffer& background,

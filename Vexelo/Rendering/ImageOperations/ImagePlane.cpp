@@ -9,4 +9,14 @@ ImagePlane::ImagePlane(int width, int height, float value) {
     values.assign(static_cast<std::size_t>(width) * height, value);
 }
 
+void ImagePlane::resize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        *this = ImagePlane();
+        return;
+    }
+    this->width = width;
+    this->height = height;
+    values.resize(static_cast<std::size_t>(width) * height);
+}
+
 }  // namespace vexelo

@@ -18,6 +18,9 @@ struct ImagePlane {
     ImagePlane(int width, int height, float value = 0);
 
     bool isEmpty() const { return width <= 0 || height <= 0; }
+    // Takes the given size, keeping the storage when it is large enough; values are left as
+    // they were (callers overwrite them).
+    void resize(int width, int height);
     float* row(int y) { return values.data() + static_cast<std::size_t>(y) * width; }
     const float* row(int y) const { return values.data() + static_cast<std::size_t>(y) * width; }
     float at(int x, int y) const { return values[static_cast<std::size_t>(y) * width + x]; }

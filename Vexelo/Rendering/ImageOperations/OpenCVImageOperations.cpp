@@ -18,39 +18,31 @@ cv::Mat wrappedPlane(const ImagePlane& plane) {
 
 }  // namespace
 
-PixelBuffer openCVGaussianBlurred(const PixelBuffer& source, double radius) {
-    PixelBuffer result(source.width(), source.height());
-    cv::Mat output = wrappedPixels(result);
+void openCVGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius) {
+    cv::Mat output = wrappedPixels(target);
     cv::GaussianBlur(wrappedPixels(source), output, cv::Size(0, 0), radius, radius,
                      cv::BORDER_REPLICATE);
-    return result;
 }
 
-ImagePlane openCVGaussianBlurred(const ImagePlane& source, double radius) {
-    ImagePlane result(source.width, source.height);
-    cv::Mat output = wrappedPlane(result);
+void openCVGaussianBlur(const ImagePlane& source, ImagePlane& target, double radius) {
+    cv::Mat output = wrappedPlane(target);
     cv::GaussianBlur(wrappedPlane(source), output, cv::Size(0, 0), radius, radius,
                      cv::BORDER_REPLICATE);
-    return result;
 }
 
-ImagePlane openCVMorphologyMaximum(const ImagePlane& source, int radius) {
+void openCVMorphologyMaximum(const ImagePlane& source, ImagePlane& target, int radius) {
     cv::Mat element(2 * radius + 1, 2 * radius + 1, CV_8UC1);
     for (int y = -radius; y <= radius; ++y)
         for (int x = -radius; x <= radius; ++x)
             element.at<std::uint8_t>(y + radius, x + radius) =
                 isInsideDilationDisc(x, y, radius) ? 1 : 0;
-    ImagePlane result(source.width, source.height);
-    cv::Mat output = wrappedPlane(result);
+    cv::Mat output = wrappedPlane(target);
     cv::dilate(wrappedPlane(source), output, element, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    return result;
 }
 
-ImagePlane openCVLanczosScaled(const ImagePlane& source, int width, int height) {
-    ImagePlane result(width, height);
-    cv::Mat output = wrappedPlane(result);
-    cv::resize(wrappedPlane(source), output, cv::Size(width, height), 0, 0, cv::INTER_LANCZOS4);
-    return result;
+void openCVLanczosScale(const ImagePlane& source, ImagePlane& target) {
+    cv::Mat output = wrappedPlane(target);
+    cv::resize(wrappedPlane(source), output, output.size(), 0, 0, cv::INTER_LANCZOS4);
 }
 
 bool openCVApplyColorMatrixToOpaque(PixelBuffer& picture, const ColorMatrix& matrix) {

@@ -14,8 +14,7 @@ PersonSegmentationRequest::~PersonSegmentationRequest() = default;
 namespace {
 
 // Debian's OpenCV data package installs its detectors here.
-constexpr const char* kFaceModelPath =
-    "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml";
+constexpr const char* kFaceModelPath = "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml";
 constexpr int kFaceSearchWidth = 320;
 
 // No segmentation model that OpenCV can run ships under a licence we can use, so the person is
@@ -25,8 +24,9 @@ constexpr int kFaceSearchWidth = 320;
 class FaceSeededPersonSegmentationRequest final : public PersonSegmentationRequest {
 public:
     explicit FaceSeededPersonSegmentationRequest(PersonSegmentationQualityLevel qualityLevel)
-        : m_workingWidth(qualityLevel == PersonSegmentationQualityLevel::accurate ? 224 : 144),
-          m_iterations(qualityLevel == PersonSegmentationQualityLevel::accurate ? 2 : 1) {
+        : m_workingWidth(qualityLevel == PersonSegmentationQualityLevel::accurate ? 224 : 128),
+          m_iterations(qualityLevel == PersonSegmentationQualityLevel::accurate ? 2 : 1),
+          m_detectionInterval(qualityLevel == PersonSegmentationQualityLevel::accurate ? 1 : 3) {
         m_hasFaceModel = m_faces.load(kFaceModelPath);
     }
 
@@ -36,10 +36,21 @@ private:
     cv::Mat seedMask(const cv::Size& size, const std::vector<cv::Rect>& faces) const;
 
     int m_workingWidth;
+    std::vector<cv::Rect> detectedFaces(const cv::Mat& searchColor, double toWorking);
+
     int m_iterations;
+    // A face moves little between frames, so the balanced level looks for it every few frames
+    // and keeps the last box in between.
+    int m_detectionInterval;
     bool m_hasFaceModel = false;
     cv::CascadeClassifier m_faces;
-    cv::Mat m_previousForeground;  // CV_8U, 255 on the person, at the working size
+    // What the last frame learnt, at the working size: the person (CV_8U, 255 on the person),
+    // the face box, and the colour models GrabCut goes on from instead of starting afresh.
+    cv::Mat m_previousForeground;
+    std::vector<cv::Rect> m_lastFaces;
+    int m_framesSinceDetection = 0;
+    cv::Mat m_backgroundModel;
+    cv::Mat m_foregroundModel;
 };
 
 void fillBody(cv::Mat& mask, const cv::Rect& face, double scale, std::uint8_t label) {
@@ -95,6 +106,25 @@ cv::Mat FaceSeededPersonSegmentationRequest::seedMask(const cv::Size& size,
     return mask;
 }
 
+// The faces in the picture, largest first, in working-size coordinates.
+std::vector<cv::Rect> FaceSeededPersonSegmentationRequest::detectedFaces(const cv::Mat& searchColor,
+                                                                         double toWorking) {
+    cv::Mat grey;
+    cv::cvtColor(searchColor, grey, cv::COLOR_BGRA2GRAY);
+    cv::equalizeHist(grey, grey);
+    std::vector<cv::Rect> found;
+    const int smallest = std::max(12, searchColor.cols / 14);
+    m_faces.detectMultiScale(grey, found, 1.15, 3, 0, cv::Size(smallest, smallest));
+    std::sort(found.begin(), found.end(),
+              [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+    std::vector<cv::Rect> faces;
+    for (const cv::Rect& f : found)
+        faces.emplace_back(cvRound(f.x * toWorking), cvRound(f.y * toWorking),
+                           std::max(1, cvRound(f.width * toWorking)),
+                           std::max(1, cvRound(f.height * toWorking)));
+    return faces;
+}
+
 ImagePlane FaceSeededPersonSegmentationRequest::perform(const PixelBuffer& frame) {
     if (frame.isEmpty()) throw PersonSegmentationError("The camera frame is empty");
     if (!m_hasFaceModel)
@@ -107,38 +137,39 @@ ImagePlane FaceSeededPersonSegmentationRequest::perform(const PixelBuffer& frame
         1, static_cast<int>(std::lround(double(frame.height()) * searchWidth / frame.width())));
     cv::Mat searchColor;
     cv::resize(pixels, searchColor, cv::Size(searchWidth, searchHeight), 0, 0, cv::INTER_AREA);
-    cv::Mat grey;
-    cv::cvtColor(searchColor, grey, cv::COLOR_BGRA2GRAY);
-    cv::equalizeHist(grey, grey);
-    std::vector<cv::Rect> found;
-    const int smallest = std::max(12, searchWidth / 14);
-    m_faces.detectMultiScale(grey, found, 1.15, 3, 0, cv::Size(smallest, smallest));
-    std::sort(found.begin(), found.end(),
-              [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
 
     const int workingWidth = std::min(m_workingWidth, frame.width());
     const int workingHeight = std::max(
         1, static_cast<int>(std::lround(double(frame.height()) * workingWidth / frame.width())));
-    const double toWorking = double(workingWidth) / searchWidth;
-    std::vector<cv::Rect> faces;
-    for (const cv::Rect& f : found)
-        faces.emplace_back(cvRound(f.x * toWorking), cvRound(f.y * toWorking),
-                           std::max(1, cvRound(f.width * toWorking)),
-                           std::max(1, cvRound(f.height * toWorking)));
-
     cv::Mat working;
     cv::resize(searchColor, working, cv::Size(workingWidth, workingHeight), 0, 0, cv::INTER_AREA);
     cv::cvtColor(working, working, cv::COLOR_BGRA2BGR);
+
+    // A new picture size starts the stream afresh.
+    if (m_previousForeground.size() != working.size()) {
+        m_previousForeground.release();
+        m_lastFaces.clear();
+        m_backgroundModel.release();
+        m_foregroundModel.release();
+    }
+    if (m_lastFaces.empty() || ++m_framesSinceDetection >= m_detectionInterval) {
+        m_lastFaces = detectedFaces(searchColor, double(workingWidth) / searchWidth);
+        m_framesSinceDetection = 0;
+    }
+    const std::vector<cv::Rect>& faces = m_lastFaces;
 
     cv::Mat mask = seedMask(working.size(), faces);
     const bool hasForeground = cv::countNonZero((mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD)) > 0;
     const bool hasBackground = cv::countNonZero((mask == cv::GC_BGD) | (mask == cv::GC_PR_BGD)) > 0;
     if (hasForeground && hasBackground) {
-        cv::Mat backgroundModel, foregroundModel;
+        // Going on from the last frame's colour models spares GrabCut its k-means start.
+        const int mode = m_backgroundModel.empty() ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL;
         try {
-            cv::grabCut(working, mask, cv::Rect(), backgroundModel, foregroundModel, m_iterations,
-                        cv::GC_INIT_WITH_MASK);
+            cv::grabCut(working, mask, cv::Rect(), m_backgroundModel, m_foregroundModel,
+                        m_iterations, mode);
         } catch (const cv::Exception& error) {
+            m_backgroundModel.release();
+            m_foregroundModel.release();
             throw PersonSegmentationError(error.what());
         }
     }

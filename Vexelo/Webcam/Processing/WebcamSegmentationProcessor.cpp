@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "Vexelo/Foundation/Log.h"
@@ -11,6 +12,15 @@
 #include "Vexelo/Webcam/Processing/PersonSegmentationRequest.h"
 
 namespace vexelo {
+
+// The full-size pictures one call works in. Kept between calls: allocating them fresh for every
+// frame costs more than the work itself, as every new page is faulted in and zeroed.
+struct WebcamFrameScratch {
+    ImagePlane matte;
+    PixelBuffer foreground;
+    PixelBuffer despilled;
+    PixelBuffer background;
+};
 
 namespace {
 
@@ -45,11 +55,7 @@ MatteRefinement matteRefinement(WebcamSegmentationQuality quality,
     return {0.8, 1.5, 1.25f, -0.1f};
 }
 
-// The frame through colour controls and, for a warmth that is not negligible, a shift of red
-// against blue; a neutral correction returns the frame itself.
-PixelBuffer colorCorrected(const PixelBuffer& frame,
-                           const TimelineWebcamColorCorrectionSettings& settings) {
-    if (isNeutralColorCorrection(settings)) return frame;
+ColorMatrix colorCorrectionMatrix(const TimelineWebcamColorCorrectionSettings& settings) {
     ColorMatrix matrix =
         ColorMatrix::colorControls(settings.brightness, settings.contrast, settings.saturation);
     if (std::abs(settings.temperature) > 0.0001) {
@@ -58,19 +64,29 @@ PixelBuffer colorCorrected(const PixelBuffer& frame,
         warmth.biasVector = {k, 0, -k, 0};
         matrix = warmth.after(matrix);
     }
-    PixelBuffer result = frame.clone();
-    applyColorMatrix(result, matrix);
-    return result;
+    return matrix;
 }
 
-PixelBuffer background(const PixelBuffer& source, TimelineWebcamBackgroundMode backgroundMode) {
-    if (backgroundMode == TimelineWebcamBackgroundMode::removed) return {};
-    return gaussianBlurred(source, kBackgroundBlurRadius);
+// The picture through colour controls and, for a warmth that is not negligible, a shift of red
+// against blue, written into `target`; a neutral correction gives the picture itself.
+const PixelBuffer& colorCorrected(const PixelBuffer& picture,
+                                  const TimelineWebcamColorCorrectionSettings& settings,
+                                  PixelBuffer& target) {
+    if (isNeutralColorCorrection(settings)) return picture;
+    ensurePixelBuffer(target, picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(target.row(y), picture.row(y), static_cast<std::size_t>(picture.width()) * 4);
+    applyColorMatrix(target, colorCorrectionMatrix(settings));
+    return target;
 }
 
-// A new buffer that is never the caller's own (the frame may come back unchanged from a step).
-PixelBuffer ownedBuffer(PixelBuffer picture, const PixelBuffer& input) {
-    return picture.sharesPixelsWith(input) ? picture.clone() : picture;
+// The blurred background, or an empty picture (transparent) when the background is removed.
+const PixelBuffer& background(const PixelBuffer& source,
+                              TimelineWebcamBackgroundMode backgroundMode, PixelBuffer& target) {
+    static const PixelBuffer none;
+    if (backgroundMode == TimelineWebcamBackgroundMode::removed) return none;
+    gaussianBlur(source, target, kBackgroundBlurRadius);
+    return target;
 }
 
 }  // namespace
@@ -105,13 +121,20 @@ std::optional<PixelBuffer> WebcamSegmentationProcessor::process(
         if (backgroundMode == TimelineWebcamBackgroundMode::normal) {
             if (isNeutralColorCorrection(colorCorrection)) return frame;
             if (frame.isEmpty()) return std::nullopt;
-            return ownedBuffer(colorCorrected(frame, colorCorrection), frame);
+            PixelBuffer result;
+            colorCorrected(frame, colorCorrection, result);
+            return result;
         }
         if (frame.isEmpty()) return std::nullopt;
-        if (matteMethod == TimelineWebcamMatteMethod::personSegmentation)
-            return processPersonSegmentation(frame, backgroundMode, colorCorrection,
-                                             std::move(stopToken));
-        return processGreenScreen(frame, backgroundMode, greenScreenSettings, colorCorrection);
+        auto scratch = takeScratch();
+        std::optional<PixelBuffer> result =
+            matteMethod == TimelineWebcamMatteMethod::personSegmentation
+                ? processPersonSegmentation(frame, backgroundMode, colorCorrection,
+                                            std::move(stopToken), *scratch)
+                : processGreenScreen(frame, backgroundMode, greenScreenSettings, colorCorrection,
+                                     *scratch);
+        returnScratch(std::move(scratch));
+        return result;
     } catch (const std::exception&) {
         // Only allocation can fail here: the output buffer could not be made.
         return std::nullopt;
@@ -120,7 +143,8 @@ std::optional<PixelBuffer> WebcamSegmentationProcessor::process(
 
 std::optional<PixelBuffer> WebcamSegmentationProcessor::processPersonSegmentation(
     const PixelBuffer& frame, TimelineWebcamBackgroundMode backgroundMode,
-    const TimelineWebcamColorCorrectionSettings& colorCorrection, std::stop_token stopToken) {
+    const TimelineWebcamColorCorrectionSettings& colorCorrection, std::stop_token stopToken,
+    WebcamFrameScratch& scratch) {
     ImagePlane mask;
     try {
         if (!m_request) throw PersonSegmentationError("No person segmentation is available");
@@ -131,42 +155,62 @@ std::optional<PixelBuffer> WebcamSegmentationProcessor::processPersonSegmentatio
         renderPerformanceLog().debug("Webcam segmentation failed: {}", error.what());
         return frame;
     }
-    const PixelBuffer foreground = colorCorrected(frame, colorCorrection);
-    const ImagePlane matte = refineMatte(mask, backgroundMode, frame.width(), frame.height());
-    return blendedWithMask(foreground, background(foreground, backgroundMode), matte);
+    const PixelBuffer& foreground = colorCorrected(frame, colorCorrection, scratch.foreground);
+    refineMatte(mask, backgroundMode, frame.width(), frame.height(), scratch.matte);
+    return blendedWithMask(foreground, background(foreground, backgroundMode, scratch.background),
+                           scratch.matte);
 }
 
 PixelBuffer WebcamSegmentationProcessor::processGreenScreen(
     const PixelBuffer& frame, TimelineWebcamBackgroundMode backgroundMode,
     const TimelineGreenScreenSettings& settings,
-    const TimelineWebcamColorCorrectionSettings& colorCorrection) {
+    const TimelineWebcamColorCorrectionSettings& colorCorrection, WebcamFrameScratch& scratch) {
     const auto maskCube = chromaCube(settings, ChromaCubeCacheKey::Kind::mask);
     const auto despillCube = chromaCube(settings, ChromaCubeCacheKey::Kind::despill);
 
-    ImagePlane matte = colorCubeChannel(frame, *maskCube, 0);
+    ImagePlane& matte = scratch.matte;
+    colorCubeChannel(frame, *maskCube, 0, matte);
     const double strength = std::isfinite(settings.strength) ? settings.strength : 0;
     const double edgeSoftness = std::isfinite(settings.edgeSoftness) ? settings.edgeSoftness : 0;
-    matte = gaussianBlurred(matte, std::max(0.25, 10 * edgeSoftness));
+    gaussianBlurInPlace(matte, std::max(0.25, 10 * edgeSoftness));
     applyGainBias(matte, static_cast<float>(0.18 * strength + 1.12),
                   static_cast<float>(-0.08 * strength - 0.06));
 
-    const PixelBuffer foreground =
-        colorCorrected(appliedColorCube(frame, *despillCube), colorCorrection);
+    applyColorCube(frame, *despillCube, scratch.despilled);
+    const PixelBuffer& foreground =
+        colorCorrected(scratch.despilled, colorCorrection, scratch.foreground);
     // The background is blurred from the source as recorded, neither despilled nor corrected.
-    return blendedWithMask(foreground, background(frame, backgroundMode), matte);
+    return blendedWithMask(foreground, background(frame, backgroundMode, scratch.background),
+                           matte);
 }
 
-ImagePlane WebcamSegmentationProcessor::refineMatte(const ImagePlane& mask,
-                                                    TimelineWebcamBackgroundMode backgroundMode,
-                                                    int width, int height) const {
+void WebcamSegmentationProcessor::refineMatte(const ImagePlane& mask,
+                                              TimelineWebcamBackgroundMode backgroundMode,
+                                              int width, int height, ImagePlane& matte) const {
     // An empty mask makes everything background.
-    if (mask.isEmpty()) return ImagePlane(width, height, 0);
+    if (mask.isEmpty()) {
+        matte.resize(width, height);
+        std::fill(matte.values.begin(), matte.values.end(), 0.0f);
+        return;
+    }
     const MatteRefinement refinement = matteRefinement(m_quality, backgroundMode);
-    ImagePlane matte = lanczosScaled(mask, width, height);
-    matte = morphologyMaximum(matte, refinement.dilationRadius);
-    matte = gaussianBlurred(matte, refinement.blurRadius);
+    lanczosScale(mask, matte, width, height);
+    morphologyMaximumInPlace(matte, refinement.dilationRadius);
+    gaussianBlurInPlace(matte, refinement.blurRadius);
     applyGainBias(matte, refinement.gain, refinement.bias);
-    return matte;
+}
+
+std::unique_ptr<WebcamFrameScratch> WebcamSegmentationProcessor::takeScratch() {
+    std::lock_guard guard(m_scratchLock);
+    if (m_spareScratch.empty()) return std::make_unique<WebcamFrameScratch>();
+    auto scratch = std::move(m_spareScratch.back());
+    m_spareScratch.pop_back();
+    return scratch;
+}
+
+void WebcamSegmentationProcessor::returnScratch(std::unique_ptr<WebcamFrameScratch> scratch) {
+    std::lock_guard guard(m_scratchLock);
+    m_spareScratch.push_back(std::move(scratch));
 }
 
 std::shared_ptr<const ColorCube> WebcamSegmentationProcessor::chromaCube(
@@ -189,8 +233,11 @@ std::shared_ptr<const ColorCube> WebcamSegmentationProcessor::chromaCube(
 }
 
 void WebcamSegmentationProcessor::clearCaches() {
-    // The image operations keep no pictures between frames, so nothing is held here to drop;
-    // the colour cubes and the segmentation's memory of the previous frame stay by design.
+    // One set of pictures stays for the next frame (the exporter clears after every frame, and
+    // fresh pictures cost more than the work); sets left by concurrent calls go. The colour
+    // cubes and the segmentation's memory of the previous frame stay too.
+    std::lock_guard guard(m_scratchLock);
+    if (m_spareScratch.size() > 1) m_spareScratch.resize(1);
 }
 
 std::size_t WebcamSegmentationProcessor::chromaCubeCacheCount() const {

@@ -21,6 +21,7 @@ namespace vexelo {
 
 class ColorCube;
 class PersonSegmentationRequest;
+struct WebcamFrameScratch;
 
 // `export_` is the export quality (`export` is a C++ keyword).
 enum class WebcamSegmentationQuality { preview, export_ };
@@ -64,7 +65,8 @@ public:
                                        const TimelineWebcamColorCorrectionSettings& colorCorrection,
                                        std::stop_token stopToken = {});
 
-    // Drops the intermediate pictures kept between frames; the colour cubes stay.
+    // Drops the intermediate pictures kept for reuse between frames beyond the one set the next
+    // frame needs; the colour cubes stay.
     void clearCaches();
 
     // The number of cubes held and the number built so far (for tests and diagnostics).
@@ -82,13 +84,17 @@ private:
                                                 ChromaCubeCacheKey::Kind kind);
     std::optional<PixelBuffer> processPersonSegmentation(
         const PixelBuffer& frame, TimelineWebcamBackgroundMode backgroundMode,
-        const TimelineWebcamColorCorrectionSettings& colorCorrection, std::stop_token stopToken);
+        const TimelineWebcamColorCorrectionSettings& colorCorrection, std::stop_token stopToken,
+        WebcamFrameScratch& scratch);
     PixelBuffer processGreenScreen(const PixelBuffer& frame,
                                    TimelineWebcamBackgroundMode backgroundMode,
                                    const TimelineGreenScreenSettings& settings,
-                                   const TimelineWebcamColorCorrectionSettings& colorCorrection);
-    ImagePlane refineMatte(const ImagePlane& mask, TimelineWebcamBackgroundMode backgroundMode,
-                           int width, int height) const;
+                                   const TimelineWebcamColorCorrectionSettings& colorCorrection,
+                                   WebcamFrameScratch& scratch);
+    void refineMatte(const ImagePlane& mask, TimelineWebcamBackgroundMode backgroundMode, int width,
+                     int height, ImagePlane& matte) const;
+    std::unique_ptr<WebcamFrameScratch> takeScratch();
+    void returnScratch(std::unique_ptr<WebcamFrameScratch> scratch);
 
     WebcamSegmentationQuality m_quality;
     std::unique_ptr<PersonSegmentationRequest> m_request;
@@ -99,6 +105,11 @@ private:
     std::list<std::pair<ChromaCubeCacheKey, std::shared_ptr<const ColorCube>>>
         m_chromaCubeDataCache;
     std::size_t m_chromaCubeBuildCount = 0;
+
+    // Intermediate pictures of finished calls, for the next call to reuse (one per concurrent
+    // caller at most).
+    std::mutex m_scratchLock;
+    std::vector<std::unique_ptr<WebcamFrameScratch>> m_spareScratch;
 };
 
 // Whether the correction is exactly brightness 0, contrast 1, saturation 1, temperature 0.

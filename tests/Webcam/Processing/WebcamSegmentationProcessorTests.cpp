@@ -288,5 +288,27 @@ TEST(WebcamSegmentationProcessorTests, FaceSeededSegmentationFollowsThePerson) {
     }
 }
 
+// One processor over frames whose size changes (a camera switched mid-stream): each result has
+// its frame's size and comes from processing, not from a failure.
+TEST(WebcamSegmentationProcessorTests, FrameSizeMayChangeBetweenCalls) {
+    WebcamSegmentationProcessor processor(WebcamSegmentationQuality::preview);
+    for (const auto [width, height] : {std::pair{640, 360}, {320, 180}, {640, 360}}) {
+        const PixelBuffer person = testing::drawnPersonFrame(width, height, width / 2);
+        const auto segmented =
+            processor.process(person, Mode::removed, Method::personSegmentation, {}, kNeutral);
+        ASSERT_TRUE(segmented);
+        EXPECT_FALSE(segmented->sharesPixelsWith(person)) << width;
+        EXPECT_EQ(segmented->width(), width);
+        EXPECT_GT(pixelAt(*segmented, width / 2, height * 42 / 100).a, 200) << width;
+
+        const PixelBuffer screen = greenScreenFrame(width / 4, height / 4);
+        const auto keyed =
+            processor.process(screen, Mode::blurred, Method::greenScreen, {}, kNeutral);
+        ASSERT_TRUE(keyed);
+        EXPECT_EQ(keyed->width(), width / 4);
+        EXPECT_EQ(keyed->height(), height / 4);
+    }
+}
+
 }  // namespace webcam_segmentation_processor_tests
 }  // namespace vexelo
