@@ -152,6 +152,9 @@ TEST_F(WebcamPreviewPrewarmTest, FillsTheCacheWithTheLiveFramingAtTimesFollowing
     const std::optional<PixelBuffer> image =
         cache->cachedImage(makeWebcamPreviewFrameCacheKey(in.keyInputs, 1.5));
     ASSERT_TRUE(image);
+    // Every stored frame keeps pixels of its own.
+    EXPECT_FALSE(image->sharesPixelsWith(
+        *cache->cachedImage(makeWebcamPreviewFrameCacheKey(in.keyInputs, 1.0))));
     EXPECT_EQ(image->width(), 96);
     EXPECT_EQ(image->height(), 54);
     AssetFrameProvider reader(camera(), 30, MovieTime::fromSeconds(1.5, 600), false, {64, 48});
