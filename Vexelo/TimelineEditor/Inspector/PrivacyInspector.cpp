@@ -209,8 +209,15 @@ void PrivacyInspector::setRedactionUserLabel(const Uuid& id, const std::string& 
 }
 
 void PrivacyInspector::deleteManualRedaction(const Uuid& id) {
-    cancelManualRedactionAnalysis(id);
-    m_store.apply(PrivacyOp::DeleteRedactionDetection{id});
+    cancelAnalysisThenApply(id, &PrivacyInspector::cancelManualRedactionAnalysis,
+                            PrivacyOp::DeleteRedactionDetection{id});
+}
+
+void PrivacyInspector::cancelAnalysisThenApply(const Uuid& id,
+                                               void (PrivacyInspector::*cancel)(const Uuid&),
+                                               const TimelineEditOperation& operation) {
+    (this->*cancel)(id);
+    m_store.apply(operation);
 }
 
 void PrivacyInspector::dismissRedactionDetection(const Uuid& id) {
@@ -289,8 +296,8 @@ void PrivacyInspector::jumpToTextReplacementOverlay(const TimelineTextReplacemen
 }
 
 void PrivacyInspector::deleteTextReplacementOverlay(const Uuid& id) {
-    cancelTextReplacementAnalysis(id);
-    m_store.apply(PrivacyOp::DeleteTextReplacementOverlay{id});
+    cancelAnalysisThenApply(id, &PrivacyInspector::cancelTextReplacementAnalysis,
+                            PrivacyOp::DeleteTextReplacementOverlay{id});
 }
 
 void PrivacyInspector::retrackTextReplacement(const Uuid& id) {

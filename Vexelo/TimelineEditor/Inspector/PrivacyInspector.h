@@ -23,6 +23,7 @@
 namespace vexelo {
 
 class TimelineAnalysisPasses;
+class TimelineEditOperation;
 class TimelineEditorStore;
 class TimelineTaskExecutor;
 
@@ -121,6 +122,10 @@ public:
     bool canRetrack() const { return m_regionAnalysis != nullptr; }
     void retrackManualRedaction(const Uuid& id);
     void cancelManualRedactionAnalysis(const Uuid& id);
+
+    // Stops the item's region analysis with `cancel` first, then applies the id edit.
+    void cancelAnalysisThenApply(const Uuid& id, void (PrivacyInspector::*cancel)(const Uuid&),
+                                 const TimelineEditOperation& operation);
 
     // ---- Replacement rows
     void jumpToTextReplacementOverlay(const TimelineTextReplacementOverlay& overlay);
