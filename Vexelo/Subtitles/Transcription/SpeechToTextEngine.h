@@ -59,9 +59,10 @@ public:
     SpeechToTextEngine(const SpeechToTextEngine&) = delete;
     SpeechToTextEngine& operator=(const SpeechToTextEngine&) = delete;
 
-    // The speech of the first audio stream of `audioFile`: one result per chunk, each holding one
-    // segment with its timed words (times in seconds from the start of the file). Throws
-    // MediaFileError when the file cannot be read and SpeechToTextCancelled when stopped.
+    // The speech of the first audio stream of `audioFile`: one result per chunk, holding one
+    // segment with its timed words when words were heard (times in seconds from the start of
+    // the file). Throws MediaFileError when the file cannot be read and SpeechToTextCancelled
+    // when stopped.
     std::vector<SubtitleRecognitionResult> transcribe(const std::filesystem::path& audioFile,
                                                       const SpeechDecodingOptions& options);
     // The same for samples already at 16 kHz mono.

@@ -192,9 +192,12 @@ TEST_F(SubtitleTranscriberTest, CachedResultAnswersUntilTheCacheIsRefused) {
     const fs::path cache = TranscriptionCache::cacheURL(p);
     ASSERT_TRUE(fs::exists(cache));
 
+    // A transcriber of a later run answers from the file without loading the recogniser.
+    SubtitleTranscriber later(configuration());
     std::vector<double> progress;
-    const auto cached = transcriber.transcribe(p, true, [&](double f) { progress.push_back(f); });
+    const auto cached = later.transcribe(p, true, [&](double f) { progress.push_back(f); });
     EXPECT_EQ(progress, (std::vector{0.05, 1.0}));
+    EXPECT_EQ(later.engineLoads(), 0u);
     EXPECT_EQ(cached.segments, first.segments);
     EXPECT_EQ(cached.words, first.words);
 
