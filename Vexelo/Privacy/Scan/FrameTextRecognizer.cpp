@@ -1,5 +1,6 @@
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 
+#include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -74,6 +75,12 @@ struct FrameTextRecognizer::Engine {
 };
 
 FrameTextRecognizer::FrameTextRecognizer() : m_engine(std::make_unique<Engine>()) {
+    // The image library's own warnings about empty regions of a frame would go to standard error.
+    static const bool imageMessagesSilenced = [] {
+        setMsgSeverity(L_SEVERITY_NONE);
+        return true;
+    }();
+    (void)imageMessagesSilenced;
     // No dictionary: tokens are read as shown, not pulled towards words.
     const std::vector<std::string> names = {"load_system_dawg",  "load_freq_dawg",
                                             "load_punc_dawg",    "load_number_dawg",
