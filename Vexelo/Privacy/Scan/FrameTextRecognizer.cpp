@@ -1,5 +1,7 @@
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 
+#include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
@@ -17,6 +20,48 @@ namespace {
 
 // Lines lower than this fraction of the frame height are noise at screen sizes.
 constexpr double minimumTextHeight = 0.008;
+
+struct RecognizedBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct RecognizedWord {
+    RecognizedBox box;
+    std::string text;
+};
+
+struct RecognizedLineWords {
+    RecognizedBox box;
+    std::string text;
+    float confidence = 0;
+    std::vector<RecognizedWord> words;
+};
+
+bool isTokenSymbol(char c) {
+    return std::string_view("-_./+=:").find(c) != std::string_view::npos;
+}
+
+// The recogniser splits monospaced tokens at the blank around narrow symbols ("sk- proj -9fQ");
+// a second reading puts words back together where they meet at such a symbol with less than a
+// third of the line height between them (a real space is wider).
+std::string joinedAtTokenSymbols(const std::vector<RecognizedWord>& words, int lineHeight) {
+    std::string joined;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) {
+            const RecognizedWord& before = words[k - 1];
+            const RecognizedWord& after = words[k];
+            const int gap = after.box.left - before.box.right;
+            const bool atSymbol =
+                isTokenSymbol(before.text.back()) || isTokenSymbol(after.text.front());
+            if (!(atSymbol && gap < 0.5 * lineHeight)) joined += ' ';
+        }
+        joined += words[k].text;
+    }
+    return joined;
+}
 
 bool recognitionCancelled(void* flag, int) {
     return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed);
@@ -30,6 +75,12 @@ struct FrameTextRecognizer::Engine {
 };
 
 FrameTextRecognizer::FrameTextRecognizer() : m_engine(std::make_unique<Engine>()) {
+    // The image library's own warnings about empty regions of a frame would go to standard error.
+    static const bool imageMessagesSilenced = [] {
+        setMsgSeverity(L_SEVERITY_NONE);
+        return true;
+    }();
+    (void)imageMessagesSilenced;
     // No dictionary: tokens are read as shown, not pulled towards words.
     const std::vector<std::string> names = {"load_system_dawg",  "load_freq_dawg",
                                             "load_punc_dawg",    "load_number_dawg",
@@ -67,6 +118,9 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
         }
     }
 
+    // The recogniser would start a team of threads for every line; frames are already
+    // recognised in parallel, and nested teams on busy cores spin each other to a crawl.
+    omp_set_max_active_levels(0);
     tesseract::TessBaseAPI& api = m_engine->api;
     api.SetImage(grey.data(), width, height, 1, width);
     api.SetSourceResolution(96);
@@ -82,24 +136,43 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
     }
 
     std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
-    if (iterator) {
-        const double frameWidth = width;
-        const double frameHeight = height;
+    if (iterator && !iterator->Empty(tesseract::RIL_WORD)) {
+        std::vector<RecognizedLineWords> found;
         do {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!iterator->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                continue;
-            if ((bottom - top) < minimumTextHeight * frameHeight) continue;
-            std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!text) continue;
-            TimelineApiKeyAnalyzer::RecognizedTextLine line;
-            line.boundingBox = {left / frameWidth, 1 - bottom / frameHeight,
-                                (right - left) / frameWidth, (bottom - top) / frameHeight};
-            const float confidence = iterator->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
-            line.candidates.push_back(
-                {std::string(text.get()), std::clamp(confidence, 0.0f, 1.0f)});
-            lines.push_back(std::move(line));
-        } while (iterator->Next(tesseract::RIL_TEXTLINE));
+            if (iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                RecognizedLineWords line;
+                iterator->BoundingBox(tesseract::RIL_TEXTLINE, &line.box.left, &line.box.top,
+                                      &line.box.right, &line.box.bottom);
+                std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                line.text = text ? text.get() : "";
+                line.confidence = iterator->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+                found.push_back(std::move(line));
+            }
+            if (found.empty()) continue;
+            RecognizedWord word;
+            iterator->BoundingBox(tesseract::RIL_WORD, &word.box.left, &word.box.top,
+                                  &word.box.right, &word.box.bottom);
+            std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_WORD));
+            word.text = text ? text.get() : "";
+            if (!word.text.empty()) found.back().words.push_back(std::move(word));
+        } while (iterator->Next(tesseract::RIL_WORD));
+
+        for (const RecognizedLineWords& line : found) {
+            const int lineHeight = line.box.bottom - line.box.top;
+            if (lineHeight < minimumTextHeight * height) continue;
+            TimelineApiKeyAnalyzer::RecognizedTextLine result;
+            result.boundingBox = {line.box.left / static_cast<double>(width),
+                                  1 - line.box.bottom / static_cast<double>(height),
+                                  (line.box.right - line.box.left) / static_cast<double>(width),
+                                  lineHeight / static_cast<double>(height)};
+            const float confidence = std::clamp(line.confidence, 0.0f, 1.0f);
+            result.candidates.push_back({line.text, confidence});
+            const std::string joined = joinedAtTokenSymbols(line.words, lineHeight);
+            if (!joined.empty() && joined != result.candidates.front().string &&
+                joined + "\n" != result.candidates.front().string)
+                result.candidates.push_back({joined, confidence});
+            lines.push_back(std::move(result));
+        }
     }
     api.Clear();
     return lines;

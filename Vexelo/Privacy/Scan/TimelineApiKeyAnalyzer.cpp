@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -30,16 +31,44 @@ const Logger& scanLog() {
     return logger;
 }
 
+using RecognizedLines = std::vector<Analyzer::RecognizedTextLine>;
+
+// A frame to read; one whose pixels equal the movie's previous frame is not read again.
 struct ScanFrame {
     PixelBuffer buffer;
+    bool repeatsPrevious = false;
+};
+
+struct ScanFrameInfo {
     // Timeline seconds.
     double time = 0;
+    std::size_t movie = 0;
+    bool repeatsPrevious = false;
+};
+
+struct ScanJob {
+    // The main-pass sample or the re-sampled window.
+    std::size_t index = 0;
+    std::vector<ScanFrameInfo> frames;
+    // A re-sampling step (it may hold no frame).
+    bool isStep = false;
 };
 
 struct ScanJobResult {
-    std::vector<Analyzer::FrameRecognition> recognitions;
+    // Per frame; none for a frame that repeats the previous one.
+    std::vector<std::optional<RecognizedLines>> lines;
     std::exception_ptr error;
 };
+
+bool samePixels(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.isEmpty() || b.isEmpty() || a.width() != b.width() || a.height() != b.height())
+        return false;
+    if (a.sharesPixelsWith(b)) return true;
+    const std::size_t rowBytes = static_cast<std::size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), rowBytes) != 0) return false;
+    return true;
+}
 
 // Recognises the frames of queued jobs on worker threads, one recogniser each, and hands the
 // results back in the order the jobs were queued. Destroying it cancels what is still running.
@@ -102,9 +131,12 @@ private:
             try {
                 for (const ScanFrame& frame : job.second) {
                     if (m_cancelled) break;
+                    if (frame.repeatsPrevious) {
+                        result.lines.emplace_back();
+                        continue;
+                    }
                     if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
-                    result.recognitions.push_back(Analyzer::observeLines(
-                        recognizer->recognize(frame.buffer, &m_cancelled), frame.time));
+                    result.lines.emplace_back(recognizer->recognize(frame.buffer, &m_cancelled));
                 }
             } catch (...) {
                 result.error = std::current_exception();
@@ -129,17 +161,30 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Queues jobs while it holds fewer than its limit, handing finished ones to `finish` in order on
-// the calling thread, so reports stay in order and decoding runs ahead of recognition.
-template <class Meta>
+// Queues jobs while it holds fewer than its limit and hands finished ones, classified, to
+// `finish` in order on the calling thread, so reports stay in order and decoding runs ahead of
+// recognition. A frame whose pixels equal its movie's previous frame (a still screen) takes that
+// frame's lines instead of being read again.
 class OrderedRecognition {
 public:
-    OrderedRecognition(RecognitionPool& pool, std::size_t limit,
-                       std::function<void(const Meta&, ScanJobResult)> finish)
+    using Finish = std::function<void(const ScanJob&, std::vector<Analyzer::FrameRecognition>)>;
+
+    OrderedRecognition(RecognitionPool& pool, std::size_t limit, Finish finish)
         : m_pool(pool), m_limit(limit), m_finish(std::move(finish)) {}
 
-    void add(Meta meta, std::vector<ScanFrame> frames) {
-        m_pending.push_back(std::move(meta));
+    // `buffers` holds one picture per frame of the job.
+    void add(ScanJob job, std::vector<PixelBuffer> buffers) {
+        std::vector<ScanFrame> frames;
+        for (std::size_t k = 0; k < job.frames.size(); ++k) {
+            ScanFrameInfo& info = job.frames[k];
+            const auto last = m_lastFrame.find(info.movie);
+            info.repeatsPrevious =
+                last != m_lastFrame.end() && samePixels(last->second, buffers[k]);
+            m_lastFrame[info.movie] = buffers[k];
+            frames.push_back({info.repeatsPrevious ? PixelBuffer() : std::move(buffers[k]),
+                              info.repeatsPrevious});
+        }
+        m_pending.push_back(std::move(job));
         m_pool.submit(std::move(frames));
         while (m_pool.inFlight() >= m_limit || (m_pool.inFlight() > 0 && m_pool.nextIsReady()))
             finishNext();
@@ -151,16 +196,25 @@ public:
 private:
     void finishNext() {
         ScanJobResult result = m_pool.takeNext();
-        const Meta meta = std::move(m_pending.front());
+        const ScanJob job = std::move(m_pending.front());
         m_pending.pop_front();
         if (result.error) std::rethrow_exception(result.error);
-        m_finish(meta, std::move(result));
+        std::vector<Analyzer::FrameRecognition> recognitions;
+        for (std::size_t k = 0; k < job.frames.size() && k < result.lines.size(); ++k) {
+            const ScanFrameInfo& info = job.frames[k];
+            RecognizedLines& lines = m_lastLines[info.movie];
+            if (result.lines[k]) lines = std::move(*result.lines[k]);
+            recognitions.push_back(Analyzer::observeLines(lines, info.time));
+        }
+        m_finish(job, std::move(recognitions));
     }
 
     RecognitionPool& m_pool;
     std::size_t m_limit;
-    std::function<void(const Meta&, ScanJobResult)> m_finish;
-    std::deque<Meta> m_pending;
+    Finish m_finish;
+    std::deque<ScanJob> m_pending;
+    std::map<std::size_t, PixelBuffer> m_lastFrame;
+    std::map<std::size_t, RecognizedLines> m_lastLines;
 };
 
 std::unique_ptr<AssetFrameProvider> openScanReader(const TimelineProject& project,
@@ -283,32 +337,34 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
     std::size_t framesRead = 0;
     const std::size_t sampleCount = samples.size();
     {
-        OrderedRecognition<std::size_t> main(
-            pool, queueLimit, [&](const std::size_t& index, ScanJobResult result) {
-                if (result.recognitions.empty()) return;
-                for (FrameRecognition& recognition : result.recognitions) {
+        OrderedRecognition main(
+            pool, queueLimit, [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
+                if (recognitions.empty()) return;
+                for (FrameRecognition& recognition : recognitions) {
                     ++framesRead;
                     scanLog().info("{}", recognition.logLine);
                     for (CredentialObservation& o : recognition.observations)
                         observations.push_back(std::move(o));
                 }
                 report(progress,
-                       fmt::format("Scanning frame {} of {}\u2026", index + 1, sampleCount),
-                       0.01 + 0.79 * static_cast<double>(index + 1) /
+                       fmt::format("Scanning frame {} of {}\u2026", job.index + 1, sampleCount),
+                       0.01 + 0.79 * static_cast<double>(job.index + 1) /
                                   static_cast<double>(sampleCount));
             });
         for (std::size_t i = 0; i < sampleCount; ++i) {
             const double t = samples[i];
-            std::vector<ScanFrame> frames;
+            ScanJob job{i, {}, false};
+            std::vector<PixelBuffer> buffers;
             for (const SecretScanFrameRequest& request : plan.framesAt(t)) {
                 AssetFrame frame =
                     readers[request.movie]->frame(MovieTime::fromSeconds(request.sourceTime, 600));
                 if (!frame.buffer) continue;
-                frames.push_back({std::move(*frame.buffer),
-                                  plan.timelineTime(request, frame.time.seconds(), t)});
+                job.frames.push_back(
+                    {plan.timelineTime(request, frame.time.seconds(), t), request.movie, false});
+                buffers.push_back(std::move(*frame.buffer));
             }
-            if (frames.empty()) scanLog().info("frame skip t={:.3f} reason=no-buffer", t);
-            main.add(i, std::move(frames));
+            if (job.frames.empty()) scanLog().info("frame skip t={:.3f} reason=no-buffer", t);
+            main.add(std::move(job), std::move(buffers));
         }
         main.finishAll();
     }
@@ -330,36 +386,37 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
         std::size_t steps = 0;
         std::vector<CredentialObservation> added;
         const std::size_t windowCount = windows.size();
-        OrderedRecognition<std::size_t> fine(
-            pool, queueLimit, [&](const std::size_t& w, ScanJobResult result) {
-                for (FrameRecognition& recognition : result.recognitions) {
-                    scanLog().info("densify[{}] {}", w, recognition.logLine);
+        OrderedRecognition fine(
+            pool, queueLimit, [&](const ScanJob& job, std::vector<FrameRecognition> recognitions) {
+                for (FrameRecognition& recognition : recognitions) {
+                    scanLog().info("densify[{}] {}", job.index, recognition.logLine);
                     for (CredentialObservation& o : recognition.observations)
                         added.push_back(std::move(o));
                 }
                 ++steps;
                 if (estimate > 0)
                     report(progress,
-                           fmt::format("Re-sampling scroll {} of {}\u2026", w + 1, windowCount),
+                           fmt::format("Re-sampling scroll {} of {}\u2026", job.index + 1,
+                                       windowCount),
                            0.81 + 0.14 * static_cast<double>(steps) / estimate);
             });
         for (std::size_t w = 0; w < windowCount; ++w) {
             std::map<std::size_t, double> lastRecognised;
             for (double t = windows[w].start + 1.0 / 60.0; t < windows[w].end - 0.0001;
                  t += 1.0 / 60.0) {
-                std::vector<ScanFrame> frames;
-                bool step = false;
+                ScanJob job{w, {}, false};
+                std::vector<PixelBuffer> buffers;
                 const std::vector<SecretScanFrameRequest> requests = plan.framesAt(t);
                 if (requests.empty()) {
                     scanLog().info("densify[{}] frame skip t={:.3f} reason=no-buffer", w, t);
-                    step = true;
+                    job.isStep = true;
                 }
                 for (const SecretScanFrameRequest& request : requests) {
                     AssetFrame frame = fineReaders[request.movie]->frame(
                         MovieTime::fromSeconds(request.sourceTime, 600));
                     if (!frame.buffer) {
                         scanLog().info("densify[{}] frame skip t={:.3f} reason=no-buffer", w, t);
-                        step = true;
+                        job.isStep = true;
                         continue;
                     }
                     const double presented = frame.time.seconds();
@@ -368,11 +425,12 @@ std::vector<TimelineRedactionDetection> TimelineApiKeyAnalyzer::analyze(
                     if (last != lastRecognised.end() && std::abs(presented - last->second) <= 0.001)
                         continue;
                     lastRecognised[request.movie] = presented;
-                    frames.push_back(
-                        {std::move(*frame.buffer), plan.timelineTime(request, presented, t)});
-                    step = true;
+                    job.frames.push_back(
+                        {plan.timelineTime(request, presented, t), request.movie, false});
+                    buffers.push_back(std::move(*frame.buffer));
+                    job.isStep = true;
                 }
-                if (step) fine.add(w, std::move(frames));
+                if (job.isStep) fine.add(std::move(job), std::move(buffers));
             }
         }
         fine.finishAll();

@@ -1,0 +1,141 @@
+// The on-screen secret scan of a 1080p screen recording on all cores, as a multiple of real
+// time, against the same scan with one recogniser (the per-core baseline) over the movie's first
+// seconds. A 10-minute recording takes too long to generate here, so a shorter one of the same
+// kind (a code editor of 40 lines scrolling a line a second, one fake key among them) stands in
+// and the figure is per second of recording, which is how the scan's cost grows.
+//
+//     SecretScanBench [seconds of movie, default 20] [seconds for the baseline, default 3]
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+
+using namespace vexelo;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFPS = 30;
+constexpr int kLineHeight = 26;
+
+// A tall page of editor text; frames show a 1080-pixel window of it.
+QImage editorPage(int lines) {
+    QImage page(kWidth, lines * kLineHeight + kHeight, QImage::Format_ARGB32_Premultiplied);
+    page.fill(QColor(30, 32, 38));
+    QPainter painter(&page);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(QColor(220, 222, 228));
+    for (int k = 0; k < lines; ++k) {
+        const QString text =
+            k % 37 == 12
+                ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB%1\";").arg(k)
+                : QString("%1    let value_%2 = compute(items[%2], options.depth + %3); // step %2")
+                      .arg(k + 1, 4)
+                      .arg(k)
+                      .arg(k % 7);
+        painter.drawText(40, kHeight / 2 + k * kLineHeight, text);
+    }
+    return page;
+}
+
+void writeMovie(const std::filesystem::path& path, int seconds) {
+    const QImage page = editorPage(seconds + 80);
+    MovieVideoTrackSettings video;
+    video.width = kWidth;
+    video.height = kHeight;
+    video.frameRate = kFPS;
+    video.averageBitRate = 6'000'000;
+    video.preset = "veryfast";
+    MovieFileWriter writer(path, video, {});
+    writer.startWriting();
+    writer.startSession(0);
+    for (int i = 0; i < seconds * kFPS; ++i) {
+        // One line a second, in steps of a few pixels, as a slow scroll moves a screen.
+        const int top = i * kLineHeight / kFPS;
+        auto storage = std::make_shared<QImage>(page.copy(0, top, kWidth, kHeight));
+        MovieVideoFrame frame;
+        frame.format = MoviePixelFormat::bgra;
+        frame.width = kWidth;
+        frame.height = kHeight;
+        frame.planes[0] = storage->constBits();
+        frame.bytesPerRow[0] = static_cast<int>(storage->bytesPerLine());
+        frame.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / kFPS;
+        frame.storage = storage;
+        while (!writer.isReadyForMoreVideo())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writer.appendVideo(frame);
+    }
+    std::promise<MovieFinishStatus> done;
+    writer.finishWriting([&](MovieFinishStatus status) { done.set_value(status); });
+    if (!done.get_future().get().completed) throw std::runtime_error("movie not written");
+}
+
+struct ScanFigures {
+    double seconds = 0;
+    std::size_t detections = 0;
+};
+
+ScanFigures scan(const std::filesystem::path& movie, double outPoint, int threads) {
+    TimelineProject project;
+    project.mediaURL = movie;
+    project.outPoint = outPoint;
+    TimelineApiKeyAnalyzer analyzer(TimelineApiKeyAnalyzer::Options{threads});
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t found = analyzer.analyze(project, nullptr).size();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), found};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const double baselineSeconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    Logger::setMinimumLevel(LogLevel::notice);
+
+    char pattern[] = "/tmp/vexelo-scan-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path movie = folder / "recording.mov";
+    writeMovie(movie, seconds);
+
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const ScanFigures baseline = scan(movie, baselineSeconds, 1);
+    const ScanFigures all = scan(movie, seconds, cores);
+    std::filesystem::remove_all(folder);
+
+    const double baselinePerSecond = baseline.seconds / baselineSeconds;
+    const double allPerSecond = all.seconds / seconds;
+    std::printf("secret scan of a %dx%d recording (%d s, scrolling code, 12 samples/s)\n", kWidth,
+                kHeight, seconds);
+    std::printf(
+        "  one recogniser : %.2f s per recorded second (%.1f x real time), %.1f s for %.0f s\n",
+        baselinePerSecond, baselinePerSecond, baseline.seconds, baselineSeconds);
+    std::printf(
+        "  %d recognisers : %.2f s per recorded second (%.1f x real time), %.1f s, %zu "
+        "detections\n",
+        cores, allPerSecond, allPerSecond, all.seconds, all.detections);
+    std::printf("  speed-up over one recogniser: %.2fx\n", baselinePerSecond / allPerSecond);
+    std::printf("  a 10-minute recording, extrapolated: %.1f minutes on %d cores\n",
+                allPerSecond * 600 / 60, cores);
+    return 0;
+}

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../../Rendering/Frames/TestMovieWriter.h"
+#include "../../Support/TestMedia.h"
+#include "ScanTestSupport.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+
+namespace vexelo::timeline_api_key_analyzer_tests {
+
+using Analyzer = TimelineApiKeyAnalyzer;
+using scan_test_support::TextLine;
+
+const std::string kKey = "sk-proj-9fQ2xT7mZp4LkW8vR3nB";
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// Three seconds at 30 frames a second: a plain log line throughout; from 1 s the key at y 300,
+// scrolling up 16 px a frame from 2 s to 2.5 s, then still at y 60.
+std::vector<TextLine> scrollingKeyFrame(int i) {
+    std::vector<TextLine> lines = {{"Deploy log for staging", 80, 560}};
+    if (i >= 30) lines.push_back({kKey, 120, i < 60 ? 300 : std::max(60, 300 - 16 * (i - 60))});
+    return lines;
+}
+
+class TimelineApiKeyAnalyzerTests : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = std::make_unique<testmedia::TemporaryFolder>();
+        scan_test_support::writeTextMovie(*s_folder / "recording.mov", kWidth, kHeight, 30, 90,
+                                          scrollingKeyFrame);
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    static std::filesystem::path moviePath() { return *s_folder / "recording.mov"; }
+
+    static inline std::unique_ptr<testmedia::TemporaryFolder> s_folder;
+};
+
+struct ProgressReport {
+    std::string message;
+    double fraction;
+};
+
+// Collects every log message while it lives.
+class CapturedLog {
+public:
+    CapturedLog() {
+        Logger::setMinimumLevel(LogLevel::info);
+        Logger::setSink([this](LogLevel, std::string_view, std::string_view message) {
+            std::lock_guard lock(m_mutex);
+            m_messages.emplace_back(message);
+        });
+    }
+    ~CapturedLog() { Logger::setSink({}); }
+    std::vector<std::string> messages() const {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+};
+
+double regionTopPixels(const TimelineRedactionSample& s) {
+    return s.region.y * kHeight;
+}
+
+const TimelineRedactionSample& sampleNear(const TimelineRedactionDetection& d, double t) {
+    return *std::min_element(d.samples.begin(), d.samples.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a.t - t) < std::abs(b.t - t);
+    });
+}
+
+TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
+    TimelineProject project;
+    project.mediaURL = moviePath();
+    project.inPoint = 0;
+    project.outPoint = 3.0;
+    std::vector<ProgressReport> reports;
+    CapturedLog log;
+
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer().analyze(project, [&](const std::string& message, double fraction) {
+            reports.push_back({message, fraction});
+        });
+
+    ASSERT_EQ(detections.size(), 1u);
+    const TimelineRedactionDetection& d = detections[0];
+    EXPECT_EQ(d.kind, TimelineRedactionKind::credential);
+    EXPECT_EQ(d.origin, TimelineRedactionOrigin::ocr);
+    EXPECT_GE(d.start, 0.99);
+    EXPECT_LE(d.start, 1.09);
+    EXPECT_GE(d.end, 2.9);
+    EXPECT_FALSE(d.canonicalValue);
+    // The key stays still at y 300, then at y 60; the box holds it with its margins.
+    EXPECT_NEAR(regionTopPixels(sampleNear(d, 1.5)), 300, 15);
+    EXPECT_NEAR(regionTopPixels(sampleNear(d, 2.8)), 60, 15);
+    EXPECT_LT(sampleNear(d, 1.5).region.x * kWidth, 120);
+    EXPECT_GT((sampleNear(d, 1.5).region.x + sampleNear(d, 1.5).region.width) * kWidth, 600);
+    // The scroll was read again between the main samples, every frame of it.
+    const auto scrolled = std::count_if(d.samples.begin(), d.samples.end(),
+                                        [](const auto& s) { return s.t > 2.0 && s.t < 2.5; });
+    EXPECT_GE(scrolled, 12);
+    for (std::size_t k = 1; k < d.samples.size(); ++k)
+        EXPECT_LE(d.samples[k - 1].t, d.samples[k].t);
+
+    ASSERT_GE(reports.size(), 5u);
+    EXPECT_EQ(reports.front().message, "Preparing scan\u2026");
+    EXPECT_EQ(reports.front().fraction, 0.01);
+    EXPECT_EQ(reports[1].message, "Scanning frame 1 of 37\u2026");
+    EXPECT_NEAR(reports[1].fraction, 0.01 + 0.79 / 37, 1e-12);
+    EXPECT_EQ(reports[37].message, "Scanning frame 37 of 37\u2026");
+    EXPECT_EQ(reports[38].message, "Checking movement between frames\u2026");
+    EXPECT_EQ(reports[39].message.rfind("Re-sampling scroll 1 of ", 0), 0u);
+    EXPECT_EQ(reports[reports.size() - 2].message, "Reviewing results\u2026");
+    EXPECT_EQ(reports.back().message, "Scan complete.");
+    EXPECT_EQ(reports.back().fraction, 1.0);
+
+    // No log line carries a readable piece of the key.
+    for (const std::string& message : log.messages())
+        for (std::size_t at = 0; at + 8 <= kKey.size(); ++at)
+            ASSERT_EQ(message.find(kKey.substr(at, 8)), std::string::npos) << message;
+}
+
+TEST_F(TimelineApiKeyAnalyzerTests, ScansEachScreenClipsOwnMovieOnTheTimeline) {
+    testmedia::TemporaryFolder package;
+    std::filesystem::copy_file(moviePath(), package / "screen-2.mov");
+    TimelineProject project;
+    project.packageURL = package.path();
+    project.mediaURL = package / "missing.mov";
+    project.tracks.push_back(TimelineTrack{"screen", TimelineTrackKind::screencast, std::nullopt,
+                                           true, true, true, std::nullopt});
+    TimelineTrackClip before;
+    before.id = Uuid::random();
+    before.trackID = "screen";
+    before.start = 0;
+    before.end = 0.9;
+    before.sourceStart = 0;
+    before.sourceEnd = 0.9;
+    before.mediaRelativePath = "screen-2.mov";
+    // The key's stretch, played at double speed right after the cut.
+    TimelineTrackClip fast = before;
+    fast.id = Uuid::random();
+    fast.start = 0.9;
+    fast.end = 1.6;
+    fast.sourceStart = 1.5;
+    fast.sourceEnd = 2.9;
+    fast.speed = 2;
+    project.trackClips.assign({before, fast});
+    project.inPoint = 0;
+    project.outPoint = 1.6;
+
+    const std::vector<TimelineRedactionDetection> detections =
+        Analyzer(Analyzer::Options{4}).analyze(project, nullptr);
+
+    ASSERT_EQ(detections.size(), 1u);
+    const TimelineRedactionDetection& d = detections[0];
+    EXPECT_GE(d.start, 0.9);
+    EXPECT_LE(d.start, 1.0);
+    EXPECT_GE(d.end, 1.5);
+    EXPECT_LE(d.end, 1.6);
+    // Source 2.8 s (key at y 60) shows at timeline 0.9 + 1.3 / 2.
+    EXPECT_NEAR(regionTopPixels(sampleNear(d, 1.55)), 60, 15);
+    EXPECT_NEAR(regionTopPixels(sampleNear(d, 0.95)), 300, 15);
+}
+
+struct ScanStopped {};
+
+TEST_F(TimelineApiKeyAnalyzerTests, AReportThatThrowsStopsTheScanAtOnce) {
+    TimelineProject project;
+    project.mediaURL = moviePath();
+    project.outPoint = 3.0;
+    int reportsAfterStop = 0;
+    bool stopped = false;
+    EXPECT_THROW(Analyzer(Analyzer::Options{4})
+                     .analyze(project,
+                              [&](const std::string& message, double) {
+                                  if (stopped) ++reportsAfterStop;
+                                  if (message == "Scanning frame 3 of 37\u2026") {
+                                      stopped = true;
+                                      throw ScanStopped{};
+                                  }
+                              }),
+                 ScanStopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(reportsAfterStop, 0);
+}
+
+TEST_F(TimelineApiKeyAnalyzerTests, FailuresComeBeforeAnyReport) {
+    testmedia::TemporaryFolder package;
+    struct Case {
+        const char* name;
+        std::function<void(TimelineProject&)> setUp;
+        std::function<void(const std::exception_ptr&)> check;
+    };
+    const auto isNoFrames = [](const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Analyzer::AnalysisError& error) {
+            EXPECT_EQ(error.kind(), Analyzer::AnalysisError::Kind::noRecognizableFrames);
+            EXPECT_STREQ(error.what(), "No readable text was found in this range.");
+        } catch (...) {
+            ADD_FAILURE() << "another error";
+        }
+    };
+    const Case cases[] = {
+        {"out point at the in point", [](TimelineProject& p) { p.inPoint = p.outPoint = 1.0; },
+         isNoFrames},
+        {"missing movie", [&](TimelineProject& p) { p.mediaURL = package / "none.mov"; },
+         [](const std::exception_ptr& e) { EXPECT_TRUE(e); }},
+        {"clip media outside the package",
+         [&](TimelineProject& p) {
+             p.packageURL = package.path();
+             p.tracks.push_back(TimelineTrack{"screen", TimelineTrackKind::screencast, std::nullopt,
+                                              true, true, true, std::nullopt});
+             TimelineTrackClip clip;
+             clip.trackID = "screen";
+             clip.end = clip.sourceEnd = 3.0;
+             clip.mediaRelativePath = "../elsewhere.mov";
+             p.trackClips.assign({clip});
+         },
+         [](const std::exception_ptr& e) {
+             EXPECT_THROW(std::rethrow_exception(e), PackagePathError);
+         }},
+    };
+    for (const Case& c : cases) {
+        TimelineProject project;
+        project.mediaURL = moviePath();
+        project.outPoint = 3.0;
+        c.setUp(project);
+        int reports = 0;
+        std::exception_ptr error;
+        try {
+            Analyzer().analyze(project, [&](const std::string&, double) { ++reports; });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error) << c.name;
+        c.check(error);
+        EXPECT_EQ(reports, 0) << c.name;
+    }
+}
+
+TEST_F(TimelineApiKeyAnalyzerTests, FrameSizeIsTheUprightMovieSizeOrTheFallback) {
+    testmedia::TemporaryFolder folder;
+    test_movies::MovieSpec turned;
+    turned.frames = 3;
+    turned.displayRotation = 90;
+    test_movies::writeMovie(folder / "turned.mov", turned);
+    struct Case {
+        const char* name;
+        std::filesystem::path movie;
+        double aspect;
+        Analyzer::FrameSize size;
+    };
+    const Case cases[] = {
+        {"recorded size", moviePath(), 1.0, {kWidth, kHeight}},
+        {"quarter turn", folder / "turned.mov", 1.0, {48, 64}},
+        {"no movie, wide", folder / "none.mov", 16.0 / 9.0, {1920, 1080}},
+        {"no movie, very wide", folder / "none.mov", 4.0, {1920, 540}},
+        {"no movie, tall", folder / "none.mov", 0.25, {1920, 3840}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Analyzer::analysisFrameSize(c.movie, c.aspect), c.size) << c.name;
+}
+
+TEST(TimelineApiKeyAnalyzerSamplingTests, SampleTimesTwelveASecondAndTheOutPoint) {
+    struct Case {
+        double in;
+        double out;
+        std::vector<double> times;
+    };
+    const Case cases[] = {
+        {0, 0.2, {0, 1.0 / 12, 2.0 / 12, 0.2}},
+        {0, 1.0 / 12, {0, 1.0 / 12}},
+        {0, 0.1672, {0, 1.0 / 12, 2.0 / 12}},
+        {1, 1, {}},
+        {2, 1, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> times = Analyzer::sampleTimes(c.in, c.out);
+        ASSERT_EQ(times.size(), c.times.size()) << c.in << ".." << c.out;
+        for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], c.times[k], 1e-12);
+    }
+}
+
+TEST(TimelineApiKeyAnalyzerSamplingTests, ScrollWindowsWhereTheSameTextJumped) {
+    const auto at = [](double time, double y, const std::string& text) {
+        Analyzer::CredentialObservation o;
+        o.time = time;
+        o.match.canonicalText = text;
+        o.match.region = {0.2, y, 0.4, 0.03};
+        return o;
+    };
+    const std::string text = "q8Zr2LmX5tP0wK7nV3bY";
+    using Windows = std::vector<Analyzer::ScrollWindow>;
+    EXPECT_EQ(Analyzer::scrollWindows({at(1.25, 0.4, text), at(1.0, 0.5, text)}),
+              (Windows{{1.0, 1.25}}));
+    EXPECT_EQ(Analyzer::scrollWindows({at(1.0, 0.5, text), at(1.0 + 1.0 / 150, 0.4, text)}),
+              Windows{});
+    EXPECT_EQ(Analyzer::scrollWindows({at(1.0, 0.5, text), at(1.25, 0.49, text)}), Windows{});
+    EXPECT_EQ(Analyzer::scrollWindows({at(1.0, 0.5, text), at(1.25, 0.4, "zzzzzzzzzzzzzzzzzzzz")}),
+              Windows{});
+    EXPECT_EQ(Analyzer::scrollWindows({at(1.0, 0.5, text)}), Windows{});
+}
+
+}  // namespace vexelo::timeline_api_key_analyzer_tests
