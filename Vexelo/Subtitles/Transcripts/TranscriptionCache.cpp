@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <system_error>
 
-#include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
@@ -41,16 +40,6 @@ namespace {
 
 std::string fourDecimals(double value) {
     return fmt::format("{:.4f}", value);
-}
-
-// A digest that stays the same from run to run, to name a project's cache folder.
-std::string stableDigest(std::string_view text) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001B3ull;
-    }
-    return fmt::format("{:016x}", hash);
 }
 
 }  // namespace
@@ -89,14 +78,14 @@ std::string TranscriptionCache::timelineSignature(
 }
 
 fs::path TranscriptionCache::cacheURL(const TimelineProject& project) {
-    return applicationCachesDirectory() / "Transcriptions" /
-           stableDigest(project.packageURL.lexically_normal().string()) /
-           std::string(transcriptionCacheFileName);
+    if (project.packageURL.empty()) return {};
+    return project.packageURL / std::string(transcriptionCacheFileName);
 }
 
 std::optional<SubtitleTranscription> TranscriptionCache::loadCachedTranscription(
     const TimelineProject& project, const std::string& signature) {
     const fs::path path = cacheURL(project);
+    if (path.empty()) return std::nullopt;
     std::error_code error;
     if (fs::status(path, error).type() == fs::file_type::not_found) return std::nullopt;
     // A file that is there but cannot be read is the caller's failure, not a cache miss.
@@ -140,11 +129,8 @@ void TranscriptionCache::saveCachedTranscription(
     }
 
     const fs::path path = cacheURL(project);
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error)
-        throw FileError(fmt::format("Could not create the transcription cache folder {}: {}",
-                                    path.parent_path().string(), error.message()));
+    if (path.empty())
+        throw FileError("Could not write the transcription cache: the project has no package.");
     writeFileAtomically(path, text);
 }
 

@@ -55,8 +55,8 @@ struct TranscriptionCache {
     // "<path>:<size>:<modification time in ns>", or "<path>:missing" when it cannot be read.
     static std::string mediaIdentity(const std::filesystem::path& media);
 
-    // Where the project's cache file is: applicationCachesDirectory() / "Transcriptions" / a
-    // digest of the package path / "transcription.cache.json".
+    // Where the project's cache file is: "transcription.cache.json" directly inside its package
+    // folder, so the transcript travels with the package. Empty for a project without a package.
     static std::filesystem::path cacheURL(const TimelineProject& project);
 
     // The stored cues (in stored order) and words (sorted by start) when the file holds the

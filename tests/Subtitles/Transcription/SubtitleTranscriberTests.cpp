@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "SpokenMedia.h"
-#include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/Subtitles/Transcripts/TranscriptionCache.h"
@@ -73,12 +72,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(movies->ok) << "espeak-ng or ffmpeg could not make the test movies";
-        previousCaches = applicationCachesDirectory();
-        setApplicationCachesDirectory(folder / "Caches");
         fs::create_directories(temporary());
         fs::create_directories(folder / "Demo.vexel");
     }
-    void TearDown() override { setApplicationCachesDirectory(previousCaches); }
 
     fs::path temporary() const { return folder / "tmp"; }
     bool temporaryFolderIsEmpty() const { return fs::is_empty(temporary()); }
@@ -125,7 +121,6 @@ protected:
 
     static SpokenMovies* movies;
     testmedia::TemporaryFolder folder;
-    fs::path previousCaches;
 };
 
 SpokenMovies* SubtitleTranscriberTest::movies = nullptr;
@@ -314,9 +309,8 @@ TEST_F(SubtitleTranscriberTest, ConcurrentTranscriptionsShareOneEngineLoad) {
 }
 
 TEST_F(SubtitleTranscriberTest, FailedCacheWriteIsLoggedAndTheResultKept) {
-    // A file where the cache folder should be makes every cache write fail.
-    testmedia::writeBytes(folder / "not-a-folder", "x");
-    setApplicationCachesDirectory(folder / "not-a-folder");
+    // A folder where the cache file should be makes every cache write fail.
+    fs::create_directories(TranscriptionCache::cacheURL(project()));
     std::vector<std::string> errors;
     Logger::setSink([&](LogLevel level, std::string_view, std::string_view message) {
         if (level == LogLevel::error) errors.emplace_back(message);

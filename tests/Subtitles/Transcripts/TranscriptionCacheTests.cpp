@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Subtitles/Transcripts/TranscriptionCache.h"
 
@@ -20,8 +19,6 @@ protected:
         m_folder = fs::temp_directory_path() /
                    ("vexelo-transcription-cache-" + Uuid::random().uuidString());
         fs::create_directories(m_folder / "Project.vexelo");
-        m_previousCaches = applicationCachesDirectory();
-        setApplicationCachesDirectory(m_folder / "Caches");
         project.packageURL = m_folder / "Project.vexelo";
         project.mediaURL = project.packageURL / "recording.mp4";
         writeMedia("first take");
@@ -29,7 +26,6 @@ protected:
         project.sourceDuration = 10.5;
     }
     void TearDown() override {
-        setApplicationCachesDirectory(m_previousCaches);
         std::error_code ignored;
         fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(m_folder, ignored);
@@ -58,10 +54,7 @@ protected:
     const std::vector<TimelineTranscriptWord> words = {{Uuid::random(), 0.5, 0.9, "Hello"},
                                                        {Uuid::random(), 1.0, 1.5, "there"},
                                                        {Uuid::random(), 2.0, 3.0, "again"}};
-
-private:
     fs::path m_folder;
-    fs::path m_previousCaches;
 };
 
 TEST_F(TranscriptionCacheTests, SignatureText) {
@@ -127,8 +120,7 @@ TEST_F(TranscriptionCacheTests, SavedTranscriptionIsReusedForTheSameSignature) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->segments, cues);
     EXPECT_EQ(loaded->words, words) << "words come back sorted by start";
-    EXPECT_TRUE(C::cacheURL(project).string().starts_with(applicationCachesDirectory().string()));
-    EXPECT_FALSE(fs::exists(project.packageURL / "transcription.cache.json"));
+    EXPECT_EQ(C::cacheURL(project), project.packageURL / "transcription.cache.json");
 
     // Compact JSON with the documented keys.
     const std::string text = readFileText(C::cacheURL(project));
@@ -202,11 +194,13 @@ TEST_F(TranscriptionCacheTests, FailedWriteReportsAndKeepsTheOldFile) {
     C::saveCachedTranscription(cues, words, project, signature());
     const std::string before = readFileText(C::cacheURL(project));
 
-    // A cache folder that cannot be created.
-    const fs::path blocked = applicationCachesDirectory();
-    setApplicationCachesDirectory(project.mediaURL / "Caches");
-    EXPECT_THROW(C::saveCachedTranscription(cues, {}, project, signature()), FileError);
-    setApplicationCachesDirectory(blocked);
+    // A package folder that is gone, and a project without a package.
+    TimelineProject moved = project;
+    moved.packageURL = m_folder / "Missing.vexelo";
+    EXPECT_THROW(C::saveCachedTranscription(cues, {}, moved, signature()), FileError);
+    moved.packageURL.clear();
+    EXPECT_THROW(C::saveCachedTranscription(cues, {}, moved, signature()), FileError);
+    EXPECT_FALSE(C::loadCachedTranscription(moved, signature()));
 
     if (geteuid() != 0) {
         const fs::path folder = C::cacheURL(project).parent_path();
