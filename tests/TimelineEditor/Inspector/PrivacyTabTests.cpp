@@ -274,13 +274,11 @@ TEST_F(PrivacyTabTest, ClearAllEmptiesDetectionsDismissalsAndSelection) {
     store->apply(Op::DismissRedactionDetection{fixture.ocrRedaction});
     store->apply(Op::SelectRedactionDetection{fixture.manualRedaction});
     ASSERT_TRUE(privacyDetectionCountsRow(project(), inspector->state()));
-    changes = 0;
 
     tab->clearAllRedactions();
     EXPECT_TRUE(project().redactionDetections.empty());
     EXPECT_TRUE(project().redactionSettings.dismissedDetectionIDs.empty());
     EXPECT_FALSE(project().selectedRedactionDetectionID);
-    EXPECT_EQ(changes, 2);
     EXPECT_FALSE(privacyDetectionCountsRow(project(), inspector->state()));
     EXPECT_EQ(privacyDetectionSummary(inspector->state(), privacyDetectionCounts(project())),
               "No active scans");

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <memory>
 #include <stdexcept>
 
@@ -157,8 +158,9 @@ TEST_F(PrivacyTabViewTest, ControlsSendTheirEdits) {
     view->stylePicker()->segment(0)->click();
     EXPECT_EQ(project().redactionSettings.style, TimelineRedactionStyle::blur);
     EXPECT_EQ(view->stylePicker()->selectedIndex(), 0);
-    EXPECT_EQ(view->stylePicker()->segment(1)->toolTip(),
-              "Use pixelate to obscure detected sensitive content.");
+    // The picker wraps its help text to a width.
+    EXPECT_TRUE(view->stylePicker()->segment(1)->toolTip().contains(
+        "Use pixelate to obscure detected sensitive content."));
 
     view->intensityRow()->slider()->slider()->setValue(KelvarSlider::resolution / 4);
     EXPECT_DOUBLE_EQ(project().redactionSettings.intensity, 0.25);
