@@ -70,13 +70,12 @@ std::optional<PrivacyDetectionCountsRow> privacyDetectionCountsRow(
     if (counts.active <= 0 && counts.removed <= 0) return std::nullopt;
     PrivacyDetectionCountsRow row;
     row.activeText = fmt::format("{} active", counts.active);
-    if (counts.manual == 0 && counts.automatic == 0)
-        row.breakdownText.clear();
-    else if (counts.manual == 0)
+    // Nothing to break down when both are zero.
+    if (counts.manual == 0 && counts.automatic > 0)
         row.breakdownText = "(auto)";
-    else if (counts.automatic == 0)
+    else if (counts.automatic == 0 && counts.manual > 0)
         row.breakdownText = "(manual)";
-    else
+    else if (counts.manual > 0)
         row.breakdownText =
             fmt::format("({} manual \u00B7 {} auto)", counts.manual, counts.automatic);
     if (counts.removed >= 1) row.removedText = fmt::format("\u00B7 {} removed", counts.removed);

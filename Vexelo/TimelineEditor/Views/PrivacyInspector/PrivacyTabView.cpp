@@ -443,9 +443,7 @@ void PrivacyTabView::refreshRedactions() {
     const PrivacyRedactionsCardContent content = privacyRedactionsCardContent(inspector);
     const auto rowID = [](RedactionDetectionRow* row) { return row->detection().id; };
     const auto make = [this, &inspector](const TimelineRedactionDetection& d) {
-        auto* row = new RedactionDetectionRow(inspector, d, m_theme, this);
-        row->setProperty("timelineSelectionItem", QStringLiteral("redactionDetection"));
-        return row;
+        return new RedactionDetectionRow(inspector, d, m_theme, this);
     };
     const auto show = [](RedactionDetectionRow* row, const TimelineRedactionDetection& d) {
         row->showDetection(d);
@@ -453,7 +451,7 @@ void PrivacyTabView::refreshRedactions() {
     syncPrivacyTabRows(m_manualColumn, m_manualRows, content.manual, rowID, make, show);
     syncPrivacyTabRows(m_detectedColumn, m_detectedRows, content.detected, rowID, make, show);
     m_manualSection->setVisible(!content.manual.empty());
-    m_detectedSection->setVisible(!content.detected.empty() && (!content.showsEmptyNote));
+    m_detectedSection->setVisible(!content.detected.empty());
     m_detectedHeading->setVisible(content.showsDetectedHeading);
     m_noRedactions->setVisible(content.showsEmptyNote);
 }
