@@ -45,7 +45,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> inspecto
     {"Master Volume", "Set the overall loudness of the timeline."},
     {"Zoom Length", "Set how long the zoom holds on the selected area."},
     {"Animation Speed", "Set how fast the selected animation plays."},
-    {"Intensity", "Control how strong the selected effect appears."},
+    {"Intensity", "Control how strongly the selected visual effect appears."},
     {"Temperature", "Shift the colors toward cooler or warmer tones."},
 }};
 

@@ -55,6 +55,18 @@ void drawRowSymbol(QPainter& p, std::string_view symbol) {
         p.drawLine(QLineF(6, 1.5, 6, 10.5));
         p.drawLine(QLineF(3.5, 1.5, 8.5, 1.5));
         p.drawLine(QLineF(3.5, 10.5, 8.5, 10.5));
+    } else if (symbol == "rectangle.dashed") {
+        QPen dashed = p.pen();
+        dashed.setDashPattern({1.5, 1.5});
+        p.setPen(dashed);
+        p.drawRect(QRectF(1, 2.5, 10, 7));
+    } else if (symbol == "text.viewfinder") {
+        p.drawPolyline(QPolygonF({QPointF(1, 4), QPointF(1, 1), QPointF(4, 1)}));
+        p.drawPolyline(QPolygonF({QPointF(8, 1), QPointF(11, 1), QPointF(11, 4)}));
+        p.drawPolyline(QPolygonF({QPointF(11, 8), QPointF(11, 11), QPointF(8, 11)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 11), QPointF(1, 11), QPointF(1, 8)}));
+        p.drawLine(QLineF(3.5, 4.5, 8.5, 4.5));
+        p.drawLine(QLineF(3.5, 7.5, 7, 7.5));
     }
 }
 

@@ -17,8 +17,8 @@ class QTimer;
 namespace vexelo {
 
 // The symbol drawn at 12 points, semibold, in `color`. Knows "scope", "trash", "pencil",
-// "pencil.circle.fill", "checkmark", "arrow.right", "arrow.counterclockwise.circle" and
-// "text.cursor".
+// "pencil.circle.fill", "checkmark", "arrow.right", "arrow.counterclockwise.circle",
+// "text.cursor", "rectangle.dashed" and "text.viewfinder".
 QIcon rowActionIcon(std::string_view systemImage, const QColor& color, int points = 12);
 
 // A small physical-look button with an icon or a text face and a tooltip above it. The symbol's

@@ -121,9 +121,10 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
     resetLine->setSpacing(8);
     m_reset = new QPushButton(QStringLiteral("Reset Style"), this);
     m_reset->setIcon(rowActionIcon("arrow.counterclockwise.circle", t.textPrimary));
-    applyKelvarSecondaryButtonLook(m_reset);
-    resetLine->addWidget(m_reset);
+    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalToggle::Size::small, false);
+    // The button sits at the trailing edge.
     resetLine->addStretch(1);
+    resetLine->addWidget(m_reset);
     column->addLayout(resetLine);
 
     connect(m_textField, &QLineEdit::textEdited, this, [this](const QString& text) {
