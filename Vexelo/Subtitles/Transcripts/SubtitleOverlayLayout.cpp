@@ -87,12 +87,4 @@ SubtitleCaptionPlacement placeSubtitleCaption(const SubtitleOverlayMetrics& metr
     return placement;
 }
 
-std::optional<TimelineSubtitleSegment> subtitleSegmentAt(
-    const std::vector<TimelineSubtitleSegment>& segments, double time) {
-    for (const TimelineSubtitleSegment& segment : segments) {
-        if (segment.start <= time && time < segment.end) return segment;
-    }
-    return std::nullopt;
-}
-
 }  // namespace vexelo

@@ -62,8 +62,14 @@ SubtitleCaptionPlacement placeSubtitleCaption(const SubtitleOverlayMetrics& metr
                                               SubtitlePosition position, CanvasSize textSize,
                                               CanvasSize outputSize);
 
-// The first cue in array order with start <= time < end.
-std::optional<TimelineSubtitleSegment> subtitleSegmentAt(
-    const std::vector<TimelineSubtitleSegment>& segments, double time);
+// The first cue in array order with start <= time < end; `segments` is any range of cues (the
+// project's lane or a vector).
+template <class Segments>
+std::optional<TimelineSubtitleSegment> subtitleSegmentAt(const Segments& segments, double time) {
+    for (const TimelineSubtitleSegment& segment : segments) {
+        if (segment.start <= time && time < segment.end) return segment;
+    }
+    return std::nullopt;
+}
 
 }  // namespace vexelo

@@ -145,7 +145,7 @@ TEST(SubtitleSegmentAt, StartIsInsideEndIsOutsideFirstWins) {
         const auto found = subtitleSegmentAt(segments, row.time);
         EXPECT_EQ(found ? found->text : std::string(), row.text) << row.time;
     }
-    EXPECT_FALSE(subtitleSegmentAt({}, 1));
+    EXPECT_FALSE(subtitleSegmentAt(std::vector<TimelineSubtitleSegment>{}, 1));
 }
 
 }  // namespace subtitle_overlay_layout_tests
