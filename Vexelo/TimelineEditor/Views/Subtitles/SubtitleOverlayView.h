@@ -35,6 +35,7 @@ public:
     const std::optional<TimelineSubtitleSegment>& fadingSegment() const { return m_fading; }
     // 0…1 through the current cross-fade; 1 when none runs.
     double fadeProgress() const { return m_fadeProgress; }
+    QVariantAnimation* fadeAnimation() const { return m_fade; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
