@@ -74,16 +74,16 @@ TEST(SubtitleOverlayPlacement, PositionsMarginsAndOffsets) {
         double outputHeight;
         double boxY;
     };
-    // A 200 × 40 text block; padding 10 at scale 1 gives a 236 × 60 box.
+    // A 200 × 40 text block; padding 10 at scale 1 gives a 236 × 60 box (54 high at 0.7).
     const std::vector<Row> rows = {
         {"bottom sits above the 4.5% margin", SubtitlePosition::bottom, 0, 1080, 1080 - 48.6 - 60},
         {"bottom on a small frame keeps 12 points", SubtitlePosition::bottom, 0, 200,
-         200 - 12 - 60},
+         200 - 12 - (40 + 2 * 7)},
         {"top below the 3.5% margin", SubtitlePosition::top, 0, 1080, 37.8},
         {"top on a small frame keeps 10 points", SubtitlePosition::top, 0, 200, 10},
-        {"center has no margin", SubtitlePosition::center, 0, 1000, 470},
-        {"center moved up by 10% of 1000", SubtitlePosition::center, 0.1, 1000, 370},
-        {"center moved down by 10% of 1000", SubtitlePosition::center, -0.1, 1000, 570},
+        {"center has no margin", SubtitlePosition::center, 0, 1080, 510},
+        {"center moved up by 10% of 1080", SubtitlePosition::center, 0.1, 1080, 510 - 108},
+        {"center moved down by 10% of 1080", SubtitlePosition::center, -0.1, 1080, 510 + 108},
     };
     for (const Row& row : rows) {
         SubtitleStyleSettings style = plainStyle();
@@ -95,7 +95,7 @@ TEST(SubtitleOverlayPlacement, PositionsMarginsAndOffsets) {
         const double scale = m.scale;
         EXPECT_NEAR(place.box.width, 200 + 2 * 18 * scale, 1e-9) << row.name;
         EXPECT_NEAR(place.box.x, (1000 - place.box.width) / 2, 1e-9) << row.name;
-        if (scale == 1) EXPECT_NEAR(place.box.y, row.boxY, 1e-9) << row.name;
+        EXPECT_NEAR(place.box.y, row.boxY, 1e-9) << row.name;
         EXPECT_NEAR(place.text.x - place.box.x, 18 * scale, 1e-9) << row.name;
         EXPECT_NEAR(place.text.y - place.box.y, 10 * scale, 1e-9) << row.name;
     }

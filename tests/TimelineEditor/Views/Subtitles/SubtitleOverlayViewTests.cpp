@@ -91,11 +91,15 @@ TEST_F(SubtitleOverlayViewTests, TheBoxHugsTheTextAtItsPlace) {
         EXPECT_LE(white.right(), text.x + text.width + 1) << row.name;
 
         const double middle = box.y + box.height / 2;
-        if (row.position == SubtitlePosition::bottom)
+        if (row.position == SubtitlePosition::bottom) {
             EXPECT_NEAR(box.y + box.height, 1000 - 45, 1e-9) << row.name;
-        if (row.position == SubtitlePosition::top) EXPECT_NEAR(box.y, 35, 1e-9) << row.name;
-        if (row.position == SubtitlePosition::center)
+        }
+        if (row.position == SubtitlePosition::top) {
+            EXPECT_NEAR(box.y, 35, 1e-9) << row.name;
+        }
+        if (row.position == SubtitlePosition::center) {
             EXPECT_NEAR(middle, 500 - row.verticalOffset * 1000, 1e-9) << row.name;
+        }
     }
 }
 
