@@ -90,16 +90,21 @@ void blurCaptionLayer(QImage& image, double radius) {
                 line[static_cast<size_t>(j) * 4 + 2] = qGreen(p);
                 line[static_cast<size_t>(j) * 4 + 3] = qBlue(p);
             }
+            // A running sum keeps each pass linear in the line's length, whatever the radius.
             const int window = 2 * half + 1;
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k <= std::min(half, length - 1); ++k)
+                for (int c = 0; c < 4; ++c) sum[c] += line[static_cast<size_t>(k) * 4 + c];
             for (int j = 0; j < length; ++j) {
-                unsigned sum[4] = {0, 0, 0, 0};
-                for (int k = j - half; k <= j + half; ++k) {
-                    if (k < 0 || k >= length) continue;
-                    for (int c = 0; c < 4; ++c) sum[c] += line[static_cast<size_t>(k) * 4 + c];
-                }
                 pixel(j) =
                     qRgba(static_cast<int>(sum[1] / window), static_cast<int>(sum[2] / window),
                           static_cast<int>(sum[3] / window), static_cast<int>(sum[0] / window));
+                const int entering = j + half + 1;
+                const int leaving = j - half;
+                for (int c = 0; c < 4; ++c) {
+                    if (entering < length) sum[c] += line[static_cast<size_t>(entering) * 4 + c];
+                    if (leaving >= 0) sum[c] -= line[static_cast<size_t>(leaving) * 4 + c];
+                }
             }
         }
     };
