@@ -75,13 +75,15 @@ void blurCaptionLayer(QImage& image, double radius) {
     const int width = image.width();
     const int height = image.height();
     std::vector<unsigned> line(static_cast<size_t>(std::max(width, height)) * 4);
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = static_cast<size_t>(image.bytesPerLine()) / sizeof(QRgb);
     const auto pass = [&](bool horizontal) {
         const int count = horizontal ? height : width;
         const int length = horizontal ? width : height;
         for (int i = 0; i < count; ++i) {
             const auto pixel = [&](int j) -> QRgb& {
-                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(i))[j]
-                                  : reinterpret_cast<QRgb*>(image.scanLine(j))[i];
+                return horizontal ? bits[static_cast<size_t>(i) * stride + static_cast<size_t>(j)]
+                                  : bits[static_cast<size_t>(j) * stride + static_cast<size_t>(i)];
             };
             for (int j = 0; j < length; ++j) {
                 const QRgb p = pixel(j);
