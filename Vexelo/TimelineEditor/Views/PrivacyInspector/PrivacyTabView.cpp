@@ -278,8 +278,14 @@ void PrivacyTabView::buildDetailsCards() {
     digits.setFamily(QStringLiteral("monospace"));
     m_percentText->setFont(digits);
     m_percentText->setWordWrap(false);
+    // A scan of a long recording takes minutes; it can be stopped from here.
+    m_cancelScan = new QPushButton(QStringLiteral("Cancel Scan"), m_progressBlock);
+    applyKelvarSecondaryButtonLook(m_cancelScan);
+    connect(m_cancelScan, &QPushButton::clicked, this,
+            [this] { m_tab.inspector().cancelRedactionScan(); });
     statusLine->addWidget(m_statusText, 1);
     statusLine->addWidget(m_percentText, 0);
+    statusLine->addWidget(m_cancelScan, 0);
     progressColumn->addLayout(statusLine);
     bodyColumn->addWidget(m_progressBlock);
 
@@ -425,6 +431,10 @@ void PrivacyTabView::refreshDetails() {
         m_progressBar->setValue(static_cast<int>(std::lround(fraction * privacyTabProgressSteps)));
         m_statusText->setText(QString::fromStdString(status.text));
         m_percentText->setText(QString::fromStdString(status.percentText));
+        const bool cancelling = state.redactionScanCancelRequested;
+        m_cancelScan->setText(cancelling ? QStringLiteral("Cancelling…")
+                                         : QStringLiteral("Cancel Scan"));
+        m_cancelScan->setEnabled(!cancelling);
     }
     m_scanError->setVisible(status.kind == PrivacyScanStatusKind::failed);
     m_scanError->setText(status.kind == PrivacyScanStatusKind::failed

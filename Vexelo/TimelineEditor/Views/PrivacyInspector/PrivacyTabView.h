@@ -70,6 +70,7 @@ public:
     QProgressBar* scanProgressBar() const { return m_progressBar; }
     QLabel* scanStatusLabel() const { return m_statusText; }
     QLabel* scanPercentLabel() const { return m_percentText; }
+    QPushButton* cancelScanButton() const { return m_cancelScan; }
     QLabel* scanErrorLabel() const { return m_scanError; }
     QLabel* scanFinishedLabel() const { return m_scanFinished; }
 
@@ -120,6 +121,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_percentText = nullptr;
+    QPushButton* m_cancelScan = nullptr;
     QLabel* m_scanError = nullptr;
     QLabel* m_scanFinished = nullptr;
 

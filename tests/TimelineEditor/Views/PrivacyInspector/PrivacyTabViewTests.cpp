@@ -233,6 +233,22 @@ TEST_F(PrivacyTabViewTest, RunningScanShowsProgressAndPercent) {
     finishScan();
 }
 
+TEST_F(PrivacyTabViewTest, ARunningScanCanBeCancelledAndInstallsNothing) {
+    store->apply(Op::SetRedactionEnabled{true});
+    expandDetails();
+    const auto before = project().redactionDetections;
+    view->autoDetectButton()->click();
+    ASSERT_TRUE(view->cancelScanButton()->isVisible());
+    view->cancelScanButton()->click();
+    EXPECT_EQ(view->cancelScanButton()->text(), "Cancelling…");
+    EXPECT_FALSE(view->cancelScanButton()->isEnabled());
+    finishScan();
+    EXPECT_FALSE(view->scanProgressBar()->isVisible());
+    EXPECT_FALSE(view->scanErrorLabel()->isVisible()) << "a cancel is not an error";
+    EXPECT_EQ(project().redactionDetections, before);
+    EXPECT_TRUE(view->autoDetectButton()->isEnabled());
+}
+
 TEST_F(PrivacyTabViewTest, SelectedReplacementGetsItsEditorAboveTheList) {
     TimelineTextReplacementOverlay early = fixture.project.textReplacementOverlays[0];
     early.id = Uuid::random();
