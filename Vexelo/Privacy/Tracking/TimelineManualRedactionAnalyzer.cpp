@@ -70,7 +70,8 @@ public:
         const std::vector<SecretScanFrameRequest> requests = m_plan.framesAt(time);
         if (requests.empty()) return std::nullopt;
         const SecretScanFrameRequest& request = requests.front();
-        AssetFrame frame = reader(request.movie).frame(MovieTime::fromSeconds(request.sourceTime, 600));
+        AssetFrame frame =
+            reader(request.movie).frame(MovieTime::fromSeconds(request.sourceTime, 600));
         if (!frame.buffer) return std::nullopt;
         return Frame{std::move(*frame.buffer),
                      m_plan.timelineTime(request, frame.time.seconds(), time)};
@@ -83,13 +84,11 @@ private:
             const SecretScanMovie& m = m_plan.movies()[movie];
             const FrameRenderSize renderSize{static_cast<int>(m_size.width),
                                              static_cast<int>(m_size.height)};
-            slot = m.mediaRelativePath
-                       ? AssetFrameProvider::openPackageMedia(m_project.packageURL,
-                                                              *m.mediaRelativePath, m_fps,
-                                                              MovieTime::invalid(), false,
-                                                              renderSize)
-                       : std::make_unique<AssetFrameProvider>(m.url, m_fps, MovieTime::invalid(),
-                                                              false, renderSize);
+            slot = m.mediaRelativePath ? AssetFrameProvider::openPackageMedia(
+                                             m_project.packageURL, *m.mediaRelativePath, m_fps,
+                                             MovieTime::invalid(), false, renderSize)
+                                       : std::make_unique<AssetFrameProvider>(
+                                             m.url, m_fps, MovieTime::invalid(), false, renderSize);
         }
         return *slot;
     }
@@ -117,21 +116,22 @@ std::vector<Analyzer::RecognizedTextLine> recognizeDrawnRegionFrame(
     return lines;
 }
 
-std::optional<Analyzer::Observation> matchedObservation(
-    FrameTextRecognizer& recognizer, const DrawnRegionFrameReader::Frame& frame,
-    const Analyzer::SeedCandidate& seed, double anchorFrameTime,
-    const std::atomic<bool>* cancelled) {
-    const std::optional<Analyzer::SeedCandidate> match = Analyzer::matchSeedText(
-        recognizeDrawnRegionFrame(recognizer, frame.buffer, cancelled), seed.canonicalText,
-        seed.region, frame.time, anchorFrameTime);
+std::optional<Analyzer::Observation> matchedObservation(FrameTextRecognizer& recognizer,
+                                                        const DrawnRegionFrameReader::Frame& frame,
+                                                        const Analyzer::SeedCandidate& seed,
+                                                        double anchorFrameTime,
+                                                        const std::atomic<bool>* cancelled) {
+    const std::optional<Analyzer::SeedCandidate> match =
+        Analyzer::matchSeedText(recognizeDrawnRegionFrame(recognizer, frame.buffer, cancelled),
+                                seed.canonicalText, seed.region, frame.time, anchorFrameTime);
     if (!match) return std::nullopt;
     return Analyzer::Observation{frame.time, match->canonicalText, match->region,
                                  match->confidence};
 }
 
 bool equalsItsUppercase(std::string_view text) {
-    const icu::UnicodeString original =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString original = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::UnicodeString upper = original;
     upper.toUpper(icu::Locale::getRoot());
     return upper == original;
@@ -149,8 +149,8 @@ double percentileOf(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const double position =
         std::round(static_cast<double>(values.size() - 1) * std::clamp(p, 0.0, 1.0));
-    const auto index = static_cast<std::size_t>(
-        std::clamp(position, 0.0, static_cast<double>(values.size() - 1)));
+    const auto index =
+        static_cast<std::size_t>(std::clamp(position, 0.0, static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
@@ -219,8 +219,8 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
     std::vector<Observation> observations;
     {
         DrawnRegionFrameReader tracking(project, 30, size);
-        if (!range || (anchorFrameTime >= range->start - 0.001 &&
-                       anchorFrameTime <= range->end + 0.001))
+        if (!range ||
+            (anchorFrameTime >= range->start - 0.001 && anchorFrameTime <= range->end + 0.001))
             observations.push_back(
                 {anchorFrameTime, seed->canonicalText, seed->region, seed->confidence});
         const std::vector<double> times = trackingSampleTimes(project, range);
@@ -234,9 +234,9 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
                     matchedObservation(recognizer, *frame, *seed, anchorFrameTime, cancelled))
                 observations.push_back(std::move(*o));
             if (i % 6 == 0)
-                reportDrawnRegion(progress, fmt::format("Scanning frame {} of {}\u2026", i + 1, count),
-                                  0.05 + 0.7 * static_cast<double>(i + 1) /
-                                             static_cast<double>(count));
+                reportDrawnRegion(
+                    progress, fmt::format("Scanning frame {} of {}\u2026", i + 1, count),
+                    0.05 + 0.7 * static_cast<double>(i + 1) / static_cast<double>(count));
         }
     }
     throwWhenCancelled(cancelled);
@@ -273,7 +273,8 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
 
 TimelineManualRedactionAnalyzer::PixelSize TimelineManualRedactionAnalyzer::loadSourceVideoSize(
     const TimelineProject& project) {
-    const TimelineApiKeyAnalyzer::FrameSize size = TimelineApiKeyAnalyzer::analysisFrameSize(project);
+    const TimelineApiKeyAnalyzer::FrameSize size =
+        TimelineApiKeyAnalyzer::analysisFrameSize(project);
     return {static_cast<double>(size.width), static_cast<double>(size.height)};
 }
 
@@ -342,12 +343,11 @@ TimelineManualRedactionAnalyzer::seedCandidate(const std::vector<RecognizedTextL
 
     const ScoredSeedCandidate* best = &pool.front();
     for (const ScoredSeedCandidate& entry : pool) {
-        const bool better =
-            entry.overlapFraction > best->overlapFraction ||
-            (entry.overlapFraction == best->overlapFraction &&
-             (entry.overlapScore > best->overlapScore ||
-              (entry.overlapScore == best->overlapScore &&
-               entry.centerDistance < best->centerDistance)));
+        const bool better = entry.overlapFraction > best->overlapFraction ||
+                            (entry.overlapFraction == best->overlapFraction &&
+                             (entry.overlapScore > best->overlapScore ||
+                              (entry.overlapScore == best->overlapScore &&
+                               entry.centerDistance < best->centerDistance)));
         if (better) best = &entry;
     }
     return best->candidate;
@@ -481,7 +481,7 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::makeDetection(
 
 TimelineRedactionDetection TimelineManualRedactionAnalyzer::trimToAnchorRun(
     const TimelineRedactionDetection& detection) {
-    std::vector<TimelineRedactionSample> samples = detection.samples.toVector();
+    std::vector<TimelineRedactionSample> samples = detection.samples.elements();
     std::stable_sort(samples.begin(), samples.end(),
                      [](const auto& a, const auto& b) { return a.t < b.t; });
     if (samples.size() < 2) return detection;
@@ -495,8 +495,8 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::trimToAnchorRun(
             if (std::abs(samples[i].t - anchor) < std::abs(samples[k].t - anchor)) k = i;
     }
     const auto joins = [](const TimelineRedactionSample& a, const TimelineRedactionSample& b) {
-        const double side = std::max({a.region.width, a.region.height, b.region.width,
-                                      b.region.height});
+        const double side =
+            std::max({a.region.width, a.region.height, b.region.width, b.region.height});
         return std::abs(b.t - a.t) <= 0.5 &&
                centreDistance(a.region, b.region) <= std::max(0.08, 0.85 * side);
     };
@@ -504,8 +504,9 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::trimToAnchorRun(
     while (first > 0 && joins(samples[first], samples[first - 1])) --first;
     while (last + 1 < samples.size() && joins(samples[last], samples[last + 1])) ++last;
 
-    std::vector<TimelineRedactionSample> run(samples.begin() + static_cast<std::ptrdiff_t>(first),
-                                             samples.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    std::vector<TimelineRedactionSample> run(
+        samples.begin() + static_cast<std::ptrdiff_t>(first),
+        samples.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     TimelineRedactionDetection trimmed = detection;
     double highest = 0, sum = 0;
     for (const TimelineRedactionSample& s : run) {
@@ -598,7 +599,8 @@ TimelineManualRedactionAnalyzer::ColorEstimate TimelineManualRedactionAnalyzer::
                          [&](std::size_t a, std::size_t b) { return d[a] > d[b]; });
         const std::size_t n = text.size();
         const std::size_t k = n < 5 ? 1 : n < 245 ? n / 5 : 48;
-        candidates.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(k, n)));
+        candidates.assign(order.begin(),
+                          order.begin() + static_cast<std::ptrdiff_t>(std::min(k, n)));
     }
     std::vector<ColorSample> all, brighter, darker;
     double absoluteSum = 0;
@@ -607,7 +609,8 @@ TimelineManualRedactionAnalyzer::ColorEstimate TimelineManualRedactionAnalyzer::
         (dl[i] >= 0 ? brighter : darker).push_back(text[i]);
         absoluteSum += std::abs(dl[i]);
     }
-    const double meanAbsolute = absoluteSum / static_cast<double>(std::max<std::size_t>(1, all.size()));
+    const double meanAbsolute =
+        absoluteSum / static_cast<double>(std::max<std::size_t>(1, all.size()));
     if (brighter.size() == darker.size() && meanAbsolute < 0.1)
         estimate.textColor = meanColorOf(all);
     else

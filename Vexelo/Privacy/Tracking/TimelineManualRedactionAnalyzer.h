@@ -160,7 +160,8 @@ public:
     // The look of the text under `region` on a BGRA frame; the default style when it cannot be
     // read.
     static TimelineTextReplacementStyle sampleReplacementStyle(
-        const PixelBuffer& frame, std::string_view sourceText, const TimelineNormalizedRect& region);
+        const PixelBuffer& frame, std::string_view sourceText,
+        const TimelineNormalizedRect& region);
     static TimelineTextReplacementStyle defaultReplacementStyle(double regionHeight,
                                                                 std::string_view sourceText);
     static TimelineTextReplacementFontFamily guessFontFamily(std::string_view text);

@@ -88,7 +88,8 @@ TimelineRegionAnalysisAnchor regionAnalysisAnchor(const TimelineTextReplacementO
 class PrivacyRegionAnalysis final : public TimelineRegionAnalysisStarting {
 public:
     // `executor` is the store's; the store must outlive this object.
-    PrivacyRegionAnalysis(TimelineEditorStore& store, std::shared_ptr<TimelineRegionAnalyzing> engine,
+    PrivacyRegionAnalysis(TimelineEditorStore& store,
+                          std::shared_ptr<TimelineRegionAnalyzing> engine,
                           std::shared_ptr<TimelineTaskExecutor> executor);
     ~PrivacyRegionAnalysis() override;
 
@@ -125,7 +126,8 @@ private:
     struct Run;
     enum class ItemKind { redaction, textReplacement };
 
-    std::shared_ptr<Run> startRun(ItemKind kind, const Uuid& id, TimelineRegionAnalysisAnchor anchor,
+    std::shared_ptr<Run> startRun(ItemKind kind, const Uuid& id,
+                                  TimelineRegionAnalysisAnchor anchor,
                                   std::optional<std::string> replacementText, bool deleteOnFailure,
                                   std::function<void()> finished);
     void cancelRun(ItemKind kind, const Uuid& id);
