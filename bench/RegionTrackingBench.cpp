@@ -4,7 +4,7 @@
 // of the same kind (a code editor scrolling a line a second, the drawn region over one line)
 // stands in and the figures are per recorded second, extrapolated to one minute.
 //
-//     RegionTrackingBench [seconds of movie, default 20]
+//     RegionTrackingBench [seconds of movie, default 6]
 
 #include <QFont>
 #include <QGuiApplication>
@@ -98,7 +98,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
+    const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 6;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     Logger::setMinimumLevel(LogLevel::notice);
