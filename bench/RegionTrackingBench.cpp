@@ -1,0 +1,154 @@
+// Tracking one drawn region through a 1080p screen recording, as a multiple of real time,
+// against the baseline of reading the same frames without recognising them (the decoding the
+// tracking cannot avoid). A minute of 1080p takes long to generate here, so a shorter recording
+// of the same kind (a code editor scrolling a line a second, the drawn region over one line)
+// stands in and the figures are per recorded second, extrapolated to one minute.
+//
+//     RegionTrackingBench [seconds of movie, default 6]
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+
+using namespace vexelo;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFPS = 30;
+constexpr int kLineHeight = 26;
+constexpr int kTrackedLine = 12;
+
+QImage trackingPage(int lines) {
+    QImage page(kWidth, lines * kLineHeight + kHeight, QImage::Format_ARGB32_Premultiplied);
+    page.fill(QColor(30, 32, 38));
+    QPainter painter(&page);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(QColor(220, 222, 228));
+    for (int k = 0; k < lines; ++k) {
+        const QString text =
+            k == kTrackedLine
+                ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";")
+                : QString("%1    let value_%2 = compute(items[%2], options.depth + %3); // step %2")
+                      .arg(k + 1, 4)
+                      .arg(k)
+                      .arg(k % 7);
+        painter.drawText(40, kHeight / 2 + k * kLineHeight, text);
+    }
+    return page;
+}
+
+// The page scrolls one line a second, in steps of a few pixels.
+int pageTop(int frame) {
+    return frame * kLineHeight / kFPS;
+}
+
+void writeTrackingMovie(const std::filesystem::path& path, int seconds) {
+    const QImage page = trackingPage(seconds + 80);
+    MovieVideoTrackSettings video;
+    video.width = kWidth;
+    video.height = kHeight;
+    video.frameRate = kFPS;
+    video.averageBitRate = 6'000'000;
+    video.preset = "veryfast";
+    MovieFileWriter writer(path, video, {});
+    writer.startWriting();
+    writer.startSession(0);
+    for (int i = 0; i < seconds * kFPS; ++i) {
+        auto storage = std::make_shared<QImage>(page.copy(0, pageTop(i), kWidth, kHeight));
+        MovieVideoFrame frame;
+        frame.format = MoviePixelFormat::bgra;
+        frame.width = kWidth;
+        frame.height = kHeight;
+        frame.planes[0] = storage->constBits();
+        frame.bytesPerRow[0] = static_cast<int>(storage->bytesPerLine());
+        frame.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / kFPS;
+        frame.storage = storage;
+        while (!writer.isReadyForMoreVideo())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writer.appendVideo(frame);
+    }
+    std::promise<MovieFinishStatus> done;
+    writer.finishWriting([&](MovieFinishStatus status) { done.set_value(status); });
+    if (!done.get_future().get().completed) throw std::runtime_error("movie not written");
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 6;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    Logger::setMinimumLevel(LogLevel::notice);
+
+    char pattern[] = "/tmp/vexelo-tracking-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path movie = folder / "recording.mov";
+    writeTrackingMovie(movie, seconds);
+
+    TimelineProject project;
+    project.packageURL = folder;
+    project.mediaURL = movie;
+    project.outPoint = seconds;
+    project.duration = seconds;
+    project.sourceDuration = seconds;
+    project.sourceAspectRatio = 16.0 / 9.0;
+
+    // Baseline: the frames the tracking pass reads, decoded and scaled, not recognised.
+    auto start = std::chrono::steady_clock::now();
+    {
+        AssetFrameProvider reader(movie, 30, MovieTime::invalid(), false, {kWidth, kHeight});
+        for (const double t : TimelineManualRedactionAnalyzer::trackingSampleTimes(project, {}))
+            reader.frame(MovieTime::fromSeconds(t, 600));
+    }
+    const double decoding = secondsSince(start);
+
+    // The drawn region: the key's line as it stands at 1 s.
+    const double anchorTime = 1.0;
+    const double baseline = kHeight / 2.0 + kTrackedLine * kLineHeight - pageTop(kFPS);
+    const TimelineNormalizedRect region{30.0 / kWidth, (baseline - 24) / kHeight, 760.0 / kWidth,
+                                        34.0 / kHeight};
+    start = std::chrono::steady_clock::now();
+    const TimelineRedactionDetection detection =
+        TimelineManualRedactionAnalyzer::analyze(project, Uuid::random(), region, anchorTime);
+    const double tracking = secondsSince(start);
+    std::filesystem::remove_all(folder);
+
+    const double perSecond = tracking / seconds;
+    const double decodingPerSecond = decoding / seconds;
+    std::printf("tracking one drawn region through a %dx%d recording (%d s, scrolling code)\n",
+                kWidth, kHeight, seconds);
+    std::printf("  frame reading alone (baseline): %.3f s per recorded second (%.2f x real time)\n",
+                decodingPerSecond, decodingPerSecond);
+    std::printf(
+        "  tracking                      : %.3f s per recorded second (%.2f x real time), "
+        "%zu samples over %.1f…%.1f s\n",
+        perSecond, perSecond, detection.samples.size(), detection.start, detection.end);
+    std::printf("  tracking / frame reading      : %.1fx\n", perSecond / decodingPerSecond);
+    std::printf("  one minute of 1080p, extrapolated: %.1f s (%.2f x real time)\n", perSecond * 60,
+                perSecond);
+    return 0;
+}
