@@ -93,6 +93,8 @@ public:
     PrivacyLane& operator=(const PrivacyLane&) = delete;
 
     const PrivacyLaneViewState& state() const { return m_state; }
+    TimelineEditorStore& store() const { return m_store; }
+    PrivacyInspector& inspector() const { return m_inspector; }
     // Listeners hear of every change of the drag state or tool.
     [[nodiscard]] Subscription subscribe(
         std::function<void(const PrivacyLaneViewState&)> listener) {

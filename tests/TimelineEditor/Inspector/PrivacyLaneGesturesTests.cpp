@@ -19,14 +19,15 @@ using Op = TimelineEditOperation;
 // 20 s over 406 points: 20 points a second.
 constexpr double laneWidth = 406;
 
-const TimelineRedactionDetection& redactionOf(const TimelineProject& p, std::uint8_t n) {
-    for (const auto& d : p.redactionDetections)
+// The lane hands out copies, so the lookups do too.
+TimelineRedactionDetection redactionOf(const TimelineProject& p, std::uint8_t n) {
+    for (TimelineRedactionDetection d : p.redactionDetections)
         if (d.id == fixtureID(n)) return d;
     throw std::runtime_error("no redaction");
 }
 
-const TimelineTextReplacementOverlay& overlayOf(const TimelineProject& p, std::uint8_t n) {
-    for (const auto& o : p.textReplacementOverlays)
+TimelineTextReplacementOverlay overlayOf(const TimelineProject& p, std::uint8_t n) {
+    for (TimelineTextReplacementOverlay o : p.textReplacementOverlays)
         if (o.id == fixtureID(n)) return o;
     throw std::runtime_error("no overlay");
 }
@@ -216,7 +217,7 @@ TEST(PrivacyLaneDragTest, AShortItemComesOutOfAMoveATenthLongAndKeepsItsSamples)
                                  TimelineSelectionItem::textReplacementOverlay(fixtureID(6))}});
     h.lane->dragChanged(h.item(2), Mode::move, 20, laneWidth);
     h.lane->dragEnded(h.item(2), Mode::move);
-    const TimelineTextReplacementOverlay& moved = overlayOf(h.project(), 2);
+    const TimelineTextReplacementOverlay moved = overlayOf(h.project(), 2);
     EXPECT_DOUBLE_EQ(moved.start, 6);
     EXPECT_DOUBLE_EQ(moved.end, 6.1);
     EXPECT_EQ(moved.samples, overlay.samples);
