@@ -257,7 +257,18 @@ bool PrivacyLane::dragChanged(const PrivacyLaneItem& item, TimelineClipEditMode 
 
 bool PrivacyLane::dragEnded(const PrivacyLaneItem& item, TimelineClipEditMode mode) {
     m_state.isTimelineItemDragging = false;
-    if (m_state.interactionMode != TimelineInteractionMode::select) return false;
+    if (m_state.interactionMode != TimelineInteractionMode::select) {
+        // The tool changed during the drag: it ends without an edit, and leaves no preview
+        // behind for a later release to apply.
+        KindAccess kind = KindAccess::of(m_state, item.isRedaction());
+        if (kind.activeID == item.id) {
+            kind.seeds.clear();
+            kind.activeID.reset();
+            kind.previews.clear();
+            changed();
+        }
+        return false;
+    }
     endDrag(item, mode);
     if (m_onPersist) m_onPersist();
     return true;
@@ -268,6 +279,9 @@ void PrivacyLane::beginDrag(const PrivacyLaneItem& item) {
     KindAccess kind = KindAccess::of(m_state, item.isRedaction());
     const TimelineProject& project = m_store.project();
     if (kind.activeID != item.id) {
+        // A drag that never saw its release must not take part in this one.
+        kind.seeds.clear();
+        kind.previews.clear();
         kind.activeID = item.id;
         std::unordered_set<Uuid> targets;
         for (const TimelineSelectionItem& target : actionTargetItems(item.selectionItem())) {

@@ -265,6 +265,21 @@ TEST(PrivacyLaneDragTest, OtherToolsLeaveEverythingAlone) {
     }
 }
 
+TEST(PrivacyLaneDragTest, ADragAbandonedByAToolChangeMovesNothingLater) {
+    PrivacyLaneHarness h({drawnRedaction(1, 2, 4), drawnRedaction(3, 8, 10)}, {});
+    h.lane->dragChanged(h.item(1), Mode::move, 40, laneWidth);
+    h.lane->setInteractionMode(TimelineInteractionMode::drawRedaction);
+    EXPECT_FALSE(h.lane->dragEnded(h.item(1), Mode::move));
+    EXPECT_TRUE(h.lane->state().redactionPreviewRanges.empty());
+    EXPECT_EQ(h.lane->displayRange(h.item(1)), (TimelineSampleTimeRange{2, 4}));
+
+    h.lane->setInteractionMode(TimelineInteractionMode::select);
+    h.lane->dragChanged(h.item(3), Mode::move, 20, laneWidth);
+    h.lane->dragEnded(h.item(3), Mode::move);
+    EXPECT_EQ(rangeOf(redactionOf(h.project(), 1)), std::make_pair(2.0, 4.0));
+    EXPECT_EQ(rangeOf(redactionOf(h.project(), 3)), std::make_pair(9.0, 11.0));
+}
+
 TEST(PrivacyLaneDragTest, CollapsingIsAnUndoableEdit) {
     PrivacyLaneHarness h({}, {});
     EXPECT_FALSE(h.lane->isCollapsed());

@@ -100,7 +100,11 @@ void PrivacyLaneItemView::refresh() {
                       static_cast<int>(std::lround(f.width)),
                       static_cast<int>(std::lround(f.height))));
     setToolTip(QString::fromStdString(m_block.tooltip));
-    if (m_block.analysing) ++m_spinnerPhase;
+    update();
+}
+
+void PrivacyLaneItemView::advanceSpinner() {
+    ++m_spinnerPhase;
     update();
 }
 

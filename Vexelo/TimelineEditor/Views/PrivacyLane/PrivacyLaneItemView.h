@@ -29,6 +29,8 @@ public:
     // Takes a newly built item (or width) and places and draws the block again.
     void setItem(PrivacyLaneItem item, double laneWidth);
     void refresh();
+    // Turns the spinner shown while the item's analysis runs one step on.
+    void advanceSpinner();
     bool isDragging() const { return m_dragMode.has_value() && m_dragStarted; }
 
     // The context menu for the range the block showed when it was last built; the caller owns it.

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/TimelineEditor/Inspector/PrivacyInspector.h"
@@ -31,7 +33,13 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
       m_lane(lane),
       m_laneWidth(laneWidth),
       m_theme(theme),
-      m_collapsedStrip(new QPushButton(this)) {
+      m_collapsedStrip(new QPushButton(this)),
+      m_spinnerTimer(new QTimer(this)) {
+    m_spinnerTimer->setInterval(120);
+    connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
+        for (const auto& [id, view] : m_itemViews)
+            if (view->blockState().analysing) view->advanceSpinner();
+    });
     m_collapsedStrip->setFlat(true);
     m_collapsedStrip->setCursor(Qt::PointingHandCursor);
     m_collapsedStrip->setToolTip(QString::fromUtf8(privacyLaneCollapsedTooltip));
@@ -87,11 +95,24 @@ void PrivacyLaneView::rebuild() {
     }
     m_collapsedStrip->setVisible(collapsed);
     for (const auto& [id, view] : m_itemViews) view->setVisible(!collapsed);
+    updateSpinnerTimer();
     update();
 }
 
 void PrivacyLaneView::refreshBlocks() {
     for (const auto& [id, view] : m_itemViews) view->refresh();
+    updateSpinnerTimer();
+}
+
+void PrivacyLaneView::updateSpinnerTimer() {
+    const bool spinning =
+        !m_lane.isCollapsed() &&
+        std::any_of(m_itemViews.begin(), m_itemViews.end(),
+                    [](const auto& entry) { return entry.second->blockState().analysing; });
+    if (spinning && !m_spinnerTimer->isActive())
+        m_spinnerTimer->start();
+    else if (!spinning)
+        m_spinnerTimer->stop();
 }
 
 void PrivacyLaneView::paintEvent(QPaintEvent*) {

@@ -13,6 +13,7 @@
 #include "Vexelo/TimelineEditor/Views/PrivacyLane/PrivacyLanePalette.h"
 
 class QPushButton;
+class QTimer;
 
 namespace vexelo {
 
@@ -43,12 +44,15 @@ protected:
 
 private:
     void refreshBlocks();
+    // Runs the spinner timer while any block's analysis runs.
+    void updateSpinnerTimer();
 
     PrivacyLane& m_lane;
     double m_laneWidth;
     PrivacyLanePalette m_theme;
     bool m_hasItems = false;
     QPushButton* m_collapsedStrip;
+    QTimer* m_spinnerTimer;
     std::unordered_map<Uuid, PrivacyLaneItemView*> m_itemViews;
     Subscription m_storeSubscription;
     Subscription m_analysisSubscription;
