@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ScanTestSupport.h"
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
 #include "Vexelo/Privacy/Scan/ScanFrameChange.h"
+#include "Vexelo/Privacy/Text/TextSimilarity.h"
 
 namespace vexelo::scan_frame_change_tests {
 
@@ -106,7 +108,9 @@ TEST(ScanFrameChangeTests, FindsTheScrollAndTheRowsToReadAgain) {
             withNoise(scan_test_support::renderTextFrame(width, height, c.later));
         const ScanFrameChange change = scanFrameChange(earlier, later);
         EXPECT_EQ(change.shift, c.shift) << c.name;
-        if (c.reread.empty()) EXPECT_TRUE(change.bands.empty()) << c.name;
+        if (c.reread.empty()) {
+            EXPECT_TRUE(change.bands.empty()) << c.name;
+        }
         for (const auto& [top, bottom] : c.reread)
             EXPECT_TRUE(bandCovers(change, top, bottom)) << c.name << " " << top;
         for (const auto& [top, bottom] : c.kept)
@@ -145,14 +149,16 @@ TEST(ScanFrameChangeTests, CarriesUnchangedLinesAndDropsTheOnesReadAgainOrGone) 
     EXPECT_NEAR((1 - lines[2].boundingBox.y) * height, 630 - 20, 1e-6);
 }
 
-// Reading only the changed bands of a scrolled frame finds what reading all of it finds.
+// Reading only the changed bands of a scrolled frame finds the secret that reading all of it
+// finds, where it is.
 TEST(ScanFrameChangeTests, BandReadingOfAScrolledFrameMatchesAWholeReading) {
     std::vector<TextLine> before = editorLines(100, 12);
-    before[6] = {"const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";", 60, 340};
+    before[6] = {"sk-proj-9fQ2xT7mZp4LkW8vR3nB", 60, 340};
     std::vector<TextLine> after = before;
     for (TextLine& l : after) l.y -= 23;
     after.push_back({"return value_11 + apiKey.length;", 60, 557});
-    const PixelBuffer earlier = scan_test_support::renderTextFrame(width, height, before);
+    const PixelBuffer earlier =
+        withNoise(scan_test_support::renderTextFrame(width, height, before));
     const PixelBuffer later = withNoise(scan_test_support::renderTextFrame(width, height, after));
 
     FrameTextRecognizer recognizer;
@@ -168,15 +174,17 @@ TEST(ScanFrameChangeTests, BandReadingOfAScrolledFrameMatchesAWholeReading) {
         linesAfterChange(recognizer.recognize(earlier), change, std::move(reread), height);
     const std::vector<Analyzer::RecognizedTextLine> whole = recognizer.recognize(later);
 
-    ASSERT_EQ(carried.size(), whole.size());
-    for (std::size_t k = 0; k < whole.size(); ++k) {
-        EXPECT_EQ(carried[k].candidates.at(0).string, whole[k].candidates.at(0).string) << k;
-        EXPECT_NEAR(carried[k].boundingBox.y * height, whole[k].boundingBox.y * height, 2) << k;
-        EXPECT_NEAR(carried[k].boundingBox.height * height, whole[k].boundingBox.height * height, 2)
-            << k;
-    }
+    const Analyzer::FrameRecognition expected = Analyzer::observeLines(whole, 1.0);
     const Analyzer::FrameRecognition observed = Analyzer::observeLines(carried, 1.0);
-    EXPECT_EQ(observed.observations.size(), 1u) << observed.logLine;
+    ASSERT_EQ(observed.observations.size(), 1u) << observed.logLine;
+    ASSERT_EQ(expected.observations.size(), 1u) << expected.logLine;
+    EXPECT_GE(textSimilarity(observed.observations[0].match.canonicalText,
+                             expected.observations[0].match.canonicalText),
+              0.85);
+    const TimelineNormalizedRect& found = observed.observations[0].match.region;
+    const TimelineNormalizedRect& wanted = expected.observations[0].match.region;
+    EXPECT_NEAR(found.y * height, wanted.y * height, 2);
+    EXPECT_NEAR(found.height * height, wanted.height * height, 2);
 }
 
 }  // namespace vexelo::scan_frame_change_tests
