@@ -21,6 +21,10 @@ constexpr int sameSegmentDifference = 10;
 constexpr int blankRowContrast = 24;
 // Bands closer than this are read as one.
 constexpr int bandJoinGap = 8;
+// Two readings of a line lie in the same place when their edges differ by at most this much:
+// pixels up and down, a fraction of the width across.
+constexpr double samePlaceDown = 3;
+constexpr double samePlaceAcross = 0.003;
 // Above this share of the frame a band reading costs about as much as reading the frame.
 constexpr double wholeFrameShare = 0.6;
 
@@ -173,6 +177,19 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
     std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> lines;
     if (frameHeight <= 0) return lines;
     const double height = frameHeight;
+    // A line read again in the same place replaces the earlier reading; one cut differently
+    // (a token split off a longer line) stays beside it.
+    auto readAgain = [&](const TimelineNormalizedRect& box) {
+        const double across = samePlaceAcross;
+        const double down = samePlaceDown / height;
+        return std::any_of(rereadLines.begin(), rereadLines.end(), [&](const auto& other) {
+            const TimelineNormalizedRect& o = other.boundingBox;
+            return std::abs(o.x - box.x) <= across &&
+                   std::abs(o.x + o.width - box.x - box.width) <= across &&
+                   std::abs(o.y - box.y) <= down &&
+                   std::abs(o.y + o.height - box.y - box.height) <= down;
+        });
+    };
     for (const TimelineApiKeyAnalyzer::RecognizedTextLine& line : earlierLines) {
         // Boxes are bottom-left normalised; bands are top-down pixel rows.
         const double top =
@@ -185,7 +202,7 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
         if (reread) continue;
         TimelineApiKeyAnalyzer::RecognizedTextLine moved = line;
         moved.boundingBox.y += change.shift / height;
-        lines.push_back(std::move(moved));
+        if (!readAgain(moved.boundingBox)) lines.push_back(std::move(moved));
     }
     for (TimelineApiKeyAnalyzer::RecognizedTextLine& line : rereadLines)
         lines.push_back(std::move(line));

@@ -33,8 +33,9 @@ struct ScanFrameChange {
 // or when so much changed that reading bands would cost as much as reading the frame.
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later);
 
-// The later frame's lines: the earlier frame's lines outside every band, moved by the scroll and
-// still wholly on the frame, and the lines read again inside the bands, top to bottom.
+// The later frame's lines, top to bottom: the lines read again (inside the bands, or all over a
+// frame read whole), and the earlier frame's lines outside every band, moved by the scroll and
+// still wholly on the frame, unless a line read again lies in the same place.
 std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
     const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
     const ScanFrameChange& change,

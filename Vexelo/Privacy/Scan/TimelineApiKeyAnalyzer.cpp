@@ -41,12 +41,15 @@ struct ScanFrame {
     bool repeatsPrevious = false;
     // The movie's frame before, when there is one.
     PixelBuffer previous;
+    // Read all of the frame even though it follows another.
+    bool readWhole = false;
 };
 
 // What a worker read of one frame.
 struct ScanFrameReading {
     RecognizedLines lines;
-    // When only bands of the frame were read: the lines come from the bands alone.
+    // When the frame follows another of its movie: what changed since, for the lines read before
+    // to be carried where their pixels stayed.
     std::optional<ScanFrameChange> change;
     int frameHeight = 0;
 };
@@ -136,6 +139,11 @@ private:
             return reading;
         }
         ScanFrameChange change = scanFrameChange(frame.previous, frame.buffer);
+        if (frame.readWhole) {
+            reading.lines = recognizer.recognize(frame.buffer, &m_cancelled);
+            reading.change = std::move(change);
+            return reading;
+        }
         for (const ScanRowBand& band : change.bands) {
             RecognizedLines lines =
                 recognizer.recognizeRows(frame.buffer, band.top, band.bottom, &m_cancelled);
@@ -197,6 +205,9 @@ private:
 // frame's lines instead of being read again.
 class OrderedRecognition {
 public:
+    // One changed frame in this many is read whole.
+    static constexpr std::size_t wholeReadingEvery = 3;
+
     using Finish = std::function<void(const ScanJob&, std::vector<Analyzer::FrameRecognition>)>;
 
     OrderedRecognition(RecognitionPool& pool, std::size_t limit, Finish finish)
@@ -210,12 +221,18 @@ public:
             const auto last = m_lastFrame.find(info.movie);
             info.repeatsPrevious =
                 last != m_lastFrame.end() && samePixels(last->second, buffers[k]);
+            // Now and then a frame is read whole: the recogniser cuts a page into lines and columns
+            // differently from one layout to the next, and a token it splits off a code line on
+            // one frame is found there and then carried beside the lines of later readings.
+            std::size_t& sinceWhole = m_changedSinceWholeReading[info.movie];
+            const bool readWhole = sinceWhole + 1 >= wholeReadingEvery;
             PixelBuffer previous = last != m_lastFrame.end() ? last->second : PixelBuffer();
+            if (!info.repeatsPrevious) sinceWhole = readWhole ? 0 : sinceWhole + 1;
             m_lastFrame[info.movie] = buffers[k];
             if (info.repeatsPrevious)
-                frames.push_back({PixelBuffer(), true, PixelBuffer()});
+                frames.push_back({PixelBuffer(), true, PixelBuffer(), false});
             else
-                frames.push_back({std::move(buffers[k]), false, std::move(previous)});
+                frames.push_back({std::move(buffers[k]), false, std::move(previous), readWhole});
         }
         m_pending.push_back(std::move(job));
         m_pool.submit(std::move(frames));
@@ -254,6 +271,7 @@ private:
     std::deque<ScanJob> m_pending;
     std::map<std::size_t, PixelBuffer> m_lastFrame;
     std::map<std::size_t, RecognizedLines> m_lastLines;
+    std::map<std::size_t, std::size_t> m_changedSinceWholeReading;
 };
 
 std::unique_ptr<AssetFrameProvider> openScanReader(const TimelineProject& project,

@@ -131,22 +131,24 @@ TEST(ScanFrameChangeTests, ReadsTheWholeFrameWhenMostOfItChanged) {
 
 TEST(ScanFrameChangeTests, CarriesUnchangedLinesAndDropsTheOnesReadAgainOrGone) {
     // Bottom-left normalised boxes of lines at pixel rows [top, top + 30).
-    auto line = [](const char* text, int top) {
+    auto line = [](const char* text, int top, double x = 0.1, double w = 0.5) {
         return Analyzer::RecognizedTextLine{
-            {0.1, 1 - (top + 30) / double(height), 0.5, 30 / double(height)}, {{text, 0.9f}}};
+            {x, 1 - (top + 30) / double(height), w, 30 / double(height)}, {{text, 0.9f}}};
     };
     const std::vector<Analyzer::RecognizedTextLine> earlier = {
         line("leaves at the top", 10), line("stays", 200), line("edited", 400),
-        line("stays too", 600)};
+        line("read again in place", 600)};
     const ScanFrameChange change{20, {{375, 415}}};
-    const std::vector<Analyzer::RecognizedTextLine> lines =
-        linesAfterChange(earlier, change, {line("edited again", 380)}, height);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].candidates[0].string, "stays");
+    const std::vector<Analyzer::RecognizedTextLine> lines = linesAfterChange(
+        earlier, change,
+        {line("edited again", 380), line("read again", 581), line("cut apart", 180, 0.3, 0.2)},
+        height);
+    std::vector<std::string> texts;
+    for (const Analyzer::RecognizedTextLine& l : lines) texts.push_back(l.candidates.at(0).string);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"stays", "cut apart", "edited again", "read again"}));
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_NEAR((1 - lines[0].boundingBox.y) * height, 230 - 20, 1e-6);
-    EXPECT_EQ(lines[1].candidates[0].string, "edited again");
-    EXPECT_EQ(lines[2].candidates[0].string, "stays too");
-    EXPECT_NEAR((1 - lines[2].boundingBox.y) * height, 630 - 20, 1e-6);
 }
 
 // Reading only the changed bands of a scrolled frame finds the secret that reading all of it
