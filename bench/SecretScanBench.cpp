@@ -6,6 +6,8 @@
 //
 //     SecretScanBench [seconds of movie, default 20] [seconds for the baseline, default 3]
 
+#include <sys/resource.h>
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -90,8 +93,18 @@ void writeMovie(const std::filesystem::path& path, int seconds) {
 
 struct ScanFigures {
     double seconds = 0;
-    std::size_t detections = 0;
+    // Processor time of the whole process (every thread), which a busy machine inflates less than
+    // the wall time.
+    double cpuSeconds = 0;
+    std::vector<TimelineRedactionDetection> detections;
 };
+
+double processCPUSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 ScanFigures scan(const std::filesystem::path& movie, double outPoint, int threads) {
     TimelineProject project;
@@ -99,8 +112,10 @@ ScanFigures scan(const std::filesystem::path& movie, double outPoint, int thread
     project.outPoint = outPoint;
     TimelineApiKeyAnalyzer analyzer(TimelineApiKeyAnalyzer::Options{threads});
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t found = analyzer.analyze(project, nullptr).size();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), found};
+    const double cpuStart = processCPUSeconds();
+    std::vector<TimelineRedactionDetection> found = analyzer.analyze(project, nullptr);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processCPUSeconds() - cpuStart, std::move(found)};
 }
 
 }  // namespace
@@ -133,7 +148,13 @@ int main(int argc, char** argv) {
     std::printf(
         "  %d recognisers : %.2f s per recorded second (%.1f x real time), %.1f s, %zu "
         "detections\n",
-        cores, allPerSecond, allPerSecond, all.seconds, all.detections);
+        cores, allPerSecond, allPerSecond, all.seconds, all.detections.size());
+    std::printf("  processor time : %.2f CPU-s per recorded second with one, %.2f with %d\n",
+                baseline.cpuSeconds / baselineSeconds, all.cpuSeconds / seconds, cores);
+    // What was found, to compare recall between builds.
+    for (const TimelineRedactionDetection& d : all.detections)
+        std::printf("  detection %.3f..%.3f s, %zu samples, %s\n", d.start, d.end, d.samples.size(),
+                    d.preview.c_str());
     std::printf("  speed-up over one recogniser: %.2fx\n", baselinePerSecond / allPerSecond);
     std::printf("  a 10-minute recording, extrapolated: %.1f minutes on %d cores\n",
                 allPerSecond * 600 / 60, cores);

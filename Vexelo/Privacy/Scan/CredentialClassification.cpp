@@ -1,7 +1,6 @@
 // Which recognised lines look like credentials, and the matches and log line of one frame.
 
 #include <fmt/format.h>
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -13,43 +12,12 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
+#include "Vexelo/Privacy/Text/SensitiveTextPattern.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 
 namespace vexelo {
 
 namespace {
-
-class CredentialPattern {
-public:
-    CredentialPattern(const char* pattern, std::uint32_t flags) {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        m_pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), flags,
-                                                   parseError, status));
-        if (U_FAILURE(status) || !m_pattern)
-            throw std::logic_error(std::string("Invalid pattern: ") + pattern);
-    }
-
-    bool foundIn(const icu::UnicodeString& text) const {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(text, status));
-        return U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status);
-    }
-
-    std::string removedFrom(const std::string& text) const {
-        UErrorCode status = U_ZERO_ERROR;
-        // The matcher refers to its input; it must outlive the matcher.
-        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
-        std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
-        if (U_FAILURE(status)) return text;
-        std::string out;
-        matcher->replaceAll(icu::UnicodeString(), status).toUTF8String(out);
-        return out;
-    }
-
-private:
-    std::unique_ptr<icu::RegexPattern> m_pattern;
-};
 
 bool hasWhiteSpace(const icu::UnicodeString& text) {
     for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
@@ -57,21 +25,22 @@ bool hasWhiteSpace(const icu::UnicodeString& text) {
     return false;
 }
 
-bool looksLikeDateOrTime(const icu::UnicodeString& text) {
-    static const std::array<CredentialPattern, 4> patterns = {
-        CredentialPattern(
+bool looksLikeDateOrTime(std::string_view text) {
+    static const std::array<SensitiveTextPattern, 4> patterns = {
+        SensitiveTextPattern(
             "\\b\\d{4}-\\d{2}-\\d{2}(?:[T ]\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?(?:Z|["
             "+\\-]\\d{2}:?\\d{2})?)?\\b",
-            UREGEX_CASE_INSENSITIVE),
-        CredentialPattern("\\b\\d{2}/\\d{2}/\\d{2,4}\\b", UREGEX_CASE_INSENSITIVE),
-        CredentialPattern("\\b\\d{2}:\\d{2}(?::\\d{2})?(?:\\.\\d+)?(?:\\s?(?:AM|PM))?\\b",
-                          UREGEX_CASE_INSENSITIVE),
-        CredentialPattern(
+            SensitiveTextPattern::LetterCase::insensitive),
+        SensitiveTextPattern("\\b\\d{2}/\\d{2}/\\d{2,4}\\b",
+                             SensitiveTextPattern::LetterCase::insensitive),
+        SensitiveTextPattern("\\b\\d{2}:\\d{2}(?::\\d{2})?(?:\\.\\d+)?(?:\\s?(?:AM|PM))?\\b",
+                             SensitiveTextPattern::LetterCase::insensitive),
+        SensitiveTextPattern(
             "\\b\\d{1,2}\\s(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\w*\\s\\d{2,4}\\b",
-            UREGEX_CASE_INSENSITIVE),
+            SensitiveTextPattern::LetterCase::insensitive),
     };
     return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const CredentialPattern& p) { return p.foundIn(text); });
+                       [&](const SensitiveTextPattern& p) { return p.foundIn(text); });
 }
 
 bool containsPlaceholderMarker(const std::string& lower) {
@@ -111,7 +80,7 @@ int characterClassCount(const std::vector<std::string>& characters) {
 
 std::optional<TimelineApiKeyAnalyzer::CredentialClassification>
 TimelineApiKeyAnalyzer::classifyCandidate(std::string_view text) {
-    static const CredentialPattern upperCaseName("^[A-Z][A-Z0-9]*(?:_[A-Z0-9]+){1,}$", 0);
+    static const SensitiveTextPattern upperCaseName("^[A-Z][A-Z0-9]*(?:_[A-Z0-9]+){1,}$");
     if (looksLikeAuthenticationURL(text))
         return CredentialClassification{TimelineRedactionKind::token,
                                         "Sensitive authentication URL detected", 0.9};
@@ -120,9 +89,9 @@ TimelineApiKeyAnalyzer::classifyCandidate(std::string_view text) {
     const icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int>(text.size())));
     if (hasWhiteSpace(unicode)) return std::nullopt;
-    if (looksLikeDateOrTime(unicode)) return std::nullopt;
+    if (looksLikeDateOrTime(text)) return std::nullopt;
     if (looksLikeURL(text) || looksLikeFilePath(text)) return std::nullopt;
-    if (upperCaseName.foundIn(unicode)) return std::nullopt;
+    if (upperCaseName.foundIn(text)) return std::nullopt;
     if (containsPlaceholderMarker(lowercasedText(text))) return std::nullopt;
     if (characterClassCount(characters) < 2) return std::nullopt;
     if (shannonEntropy(text) < 3.0) return std::nullopt;
@@ -152,7 +121,7 @@ std::optional<TimelineApiKeyAnalyzer::CredentialCandidate> TimelineApiKeyAnalyze
 
 TimelineApiKeyAnalyzer::FrameRecognition TimelineApiKeyAnalyzer::observeLines(
     const std::vector<RecognizedTextLine>& lines, double time) {
-    static const CredentialPattern whiteSpaceRun("\\s+", 0);
+    static const SensitiveTextPattern whiteSpaceRun("\\s+");
     FrameRecognition recognition;
     for (const RecognizedTextLine& line : lines) {
         const std::optional<CredentialCandidate> candidate = bestCandidate(line.candidates);

@@ -101,16 +101,24 @@ FrameTextRecognizer::~FrameTextRecognizer() = default;
 
 std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::recognize(
     const PixelBuffer& frame, const std::atomic<bool>* cancelled) {
+    return recognizeRows(frame, 0, frame.height(), cancelled);
+}
+
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::recognizeRows(
+    const PixelBuffer& frame, int top, int bottom, const std::atomic<bool>* cancelled) {
     std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> lines;
     const int width = frame.width();
     const int height = frame.height();
-    if (frame.isEmpty() || width <= 0 || height <= 0) return lines;
+    top = std::clamp(top, 0, std::max(0, height));
+    bottom = std::clamp(bottom, top, std::max(0, height));
+    const int bandHeight = bottom - top;
+    if (frame.isEmpty() || width <= 0 || height <= 0 || bandHeight <= 0) return lines;
 
     // Grey from premultiplied BGRA; screens are opaque, so the premultiplication changes nothing.
     std::vector<std::uint8_t>& grey = m_engine->grey;
-    grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* source = frame.row(y);
+    grey.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight));
+    for (int y = 0; y < bandHeight; ++y) {
+        const std::uint8_t* source = frame.row(top + y);
         std::uint8_t* target = grey.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = source + 4 * x;
@@ -122,7 +130,7 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
     // recognised in parallel, and nested teams on busy cores spin each other to a crawl.
     omp_set_max_active_levels(0);
     tesseract::TessBaseAPI& api = m_engine->api;
-    api.SetImage(grey.data(), width, height, 1, width);
+    api.SetImage(grey.data(), width, bandHeight, 1, width);
     api.SetSourceResolution(96);
     tesseract::ETEXT_DESC monitor;
     if (cancelled) {
@@ -162,7 +170,7 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> FrameTextRecognizer::rec
             if (lineHeight < minimumTextHeight * height) continue;
             TimelineApiKeyAnalyzer::RecognizedTextLine result;
             result.boundingBox = {line.box.left / static_cast<double>(width),
-                                  1 - line.box.bottom / static_cast<double>(height),
+                                  1 - (top + line.box.bottom) / static_cast<double>(height),
                                   (line.box.right - line.box.left) / static_cast<double>(width),
                                   lineHeight / static_cast<double>(height)};
             const float confidence = std::clamp(line.confidence, 0.0f, 1.0f);

@@ -33,6 +33,11 @@ public:
     // has, once `cancelled` (when given) becomes true.
     std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> recognize(
         const PixelBuffer& frame, const std::atomic<bool>* cancelled = nullptr);
+    // As `recognize`, over pixel rows [top, bottom) of the frame alone; boxes stay normalised to
+    // the whole frame.
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> recognizeRows(
+        const PixelBuffer& frame, int top, int bottom,
+        const std::atomic<bool>* cancelled = nullptr);
 
 private:
     struct Engine;

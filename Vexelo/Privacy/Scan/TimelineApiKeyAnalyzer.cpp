@@ -15,6 +15,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
+#include "Vexelo/Privacy/Scan/ScanFrameChange.h"
 #include "Vexelo/Privacy/Scan/SecretScanPlan.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
@@ -33,10 +34,24 @@ const Logger& scanLog() {
 
 using RecognizedLines = std::vector<Analyzer::RecognizedTextLine>;
 
-// A frame to read; one whose pixels equal the movie's previous frame is not read again.
+// A frame to read; one whose pixels equal the movie's previous frame is not read again, and of
+// one that follows another frame of its movie only the rows that changed are read.
 struct ScanFrame {
     PixelBuffer buffer;
     bool repeatsPrevious = false;
+    // The movie's frame before, when there is one.
+    PixelBuffer previous;
+    // Read all of the frame even though it follows another.
+    bool readWhole = false;
+};
+
+// What a worker read of one frame.
+struct ScanFrameReading {
+    RecognizedLines lines;
+    // When the frame follows another of its movie: what changed since, for the lines read before
+    // to be carried where their pixels stayed.
+    std::optional<ScanFrameChange> change;
+    int frameHeight = 0;
 };
 
 struct ScanFrameInfo {
@@ -56,7 +71,7 @@ struct ScanJob {
 
 struct ScanJobResult {
     // Per frame; none for a frame that repeats the previous one.
-    std::vector<std::optional<RecognizedLines>> lines;
+    std::vector<std::optional<ScanFrameReading>> lines;
     std::exception_ptr error;
 };
 
@@ -116,6 +131,29 @@ public:
     }
 
 private:
+    ScanFrameReading read(FrameTextRecognizer& recognizer, const ScanFrame& frame) {
+        ScanFrameReading reading;
+        reading.frameHeight = frame.buffer.height();
+        if (frame.previous.isEmpty()) {
+            reading.lines = recognizer.recognize(frame.buffer, &m_cancelled);
+            return reading;
+        }
+        ScanFrameChange change = scanFrameChange(frame.previous, frame.buffer);
+        if (frame.readWhole) {
+            reading.lines = recognizer.recognize(frame.buffer, &m_cancelled);
+            reading.change = std::move(change);
+            return reading;
+        }
+        for (const ScanRowBand& band : change.bands) {
+            RecognizedLines lines =
+                recognizer.recognizeRows(frame.buffer, band.top, band.bottom, &m_cancelled);
+            for (Analyzer::RecognizedTextLine& line : lines)
+                reading.lines.push_back(std::move(line));
+        }
+        reading.change = std::move(change);
+        return reading;
+    }
+
     void work() {
         std::unique_ptr<FrameTextRecognizer> recognizer;
         for (;;) {
@@ -136,7 +174,7 @@ private:
                         continue;
                     }
                     if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
-                    result.lines.emplace_back(recognizer->recognize(frame.buffer, &m_cancelled));
+                    result.lines.emplace_back(read(*recognizer, frame));
                 }
             } catch (...) {
                 result.error = std::current_exception();
@@ -167,6 +205,9 @@ private:
 // frame's lines instead of being read again.
 class OrderedRecognition {
 public:
+    // One changed frame in this many is read whole.
+    static constexpr std::size_t wholeReadingEvery = 3;
+
     using Finish = std::function<void(const ScanJob&, std::vector<Analyzer::FrameRecognition>)>;
 
     OrderedRecognition(RecognitionPool& pool, std::size_t limit, Finish finish)
@@ -180,9 +221,18 @@ public:
             const auto last = m_lastFrame.find(info.movie);
             info.repeatsPrevious =
                 last != m_lastFrame.end() && samePixels(last->second, buffers[k]);
+            // Now and then a frame is read whole: the recogniser cuts a page into lines and columns
+            // differently from one layout to the next, and a token it splits off a code line on
+            // one frame is found there and then carried beside the lines of later readings.
+            std::size_t& sinceWhole = m_changedSinceWholeReading[info.movie];
+            const bool readWhole = sinceWhole + 1 >= wholeReadingEvery;
+            PixelBuffer previous = last != m_lastFrame.end() ? last->second : PixelBuffer();
+            if (!info.repeatsPrevious) sinceWhole = readWhole ? 0 : sinceWhole + 1;
             m_lastFrame[info.movie] = buffers[k];
-            frames.push_back({info.repeatsPrevious ? PixelBuffer() : std::move(buffers[k]),
-                              info.repeatsPrevious});
+            if (info.repeatsPrevious)
+                frames.push_back({PixelBuffer(), true, PixelBuffer(), false});
+            else
+                frames.push_back({std::move(buffers[k]), false, std::move(previous), readWhole});
         }
         m_pending.push_back(std::move(job));
         m_pool.submit(std::move(frames));
@@ -203,7 +253,13 @@ private:
         for (std::size_t k = 0; k < job.frames.size() && k < result.lines.size(); ++k) {
             const ScanFrameInfo& info = job.frames[k];
             RecognizedLines& lines = m_lastLines[info.movie];
-            if (result.lines[k]) lines = std::move(*result.lines[k]);
+            if (std::optional<ScanFrameReading>& reading = result.lines[k]) {
+                if (reading->change)
+                    lines = linesAfterChange(lines, *reading->change, std::move(reading->lines),
+                                             reading->frameHeight);
+                else
+                    lines = std::move(reading->lines);
+            }
             recognitions.push_back(Analyzer::observeLines(lines, info.time));
         }
         m_finish(job, std::move(recognitions));
@@ -215,6 +271,7 @@ private:
     std::deque<ScanJob> m_pending;
     std::map<std::size_t, PixelBuffer> m_lastFrame;
     std::map<std::size_t, RecognizedLines> m_lastLines;
+    std::map<std::size_t, std::size_t> m_changedSinceWholeReading;
 };
 
 std::unique_ptr<AssetFrameProvider> openScanReader(const TimelineProject& project,

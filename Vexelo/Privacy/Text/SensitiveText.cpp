@@ -1,7 +1,6 @@
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 
 #include <unicode/normalizer2.h>
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -13,45 +12,12 @@
 #include <vector>
 
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Privacy/Text/SensitiveTextPattern.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 
 namespace vexelo {
 
 namespace {
-
-// A pattern compiled once; matchers are made per search, so one pattern serves every thread.
-class SensitiveTextPattern {
-public:
-    explicit SensitiveTextPattern(const char* pattern) {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        m_pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0,
-                                                   parseError, status));
-        if (U_FAILURE(status) || !m_pattern)
-            throw std::logic_error(std::string("Invalid pattern: ") + pattern);
-    }
-
-    bool foundIn(const icu::UnicodeString& text) const {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(text, status));
-        return U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status);
-    }
-
-    std::string removedFrom(std::string_view text) const {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(
-            icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-        std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
-        if (U_FAILURE(status)) return std::string(text);
-        const icu::UnicodeString replaced = matcher->replaceAll(icu::UnicodeString(), status);
-        std::string out;
-        replaced.toUTF8String(out);
-        return out;
-    }
-
-private:
-    std::unique_ptr<icu::RegexPattern> m_pattern;
-};
 
 icu::UnicodeString unicodeOf(std::string_view text) {
     return icu::UnicodeString::fromUTF8(
@@ -158,9 +124,8 @@ bool looksLikeURL(std::string_view text) {
     static const SensitiveTextPattern scheme("^[a-z][a-z0-9+\\-.]*://");
     static const SensitiveTextPattern domainWord("\\b[a-z0-9\\-]+\\.[a-z]{2,}\\b");
     const std::string lower = lowercasedText(text);
-    const icu::UnicodeString unicode = unicodeOf(lower);
-    if (scheme.foundIn(unicode)) return true;
-    if (!domainWord.foundIn(unicode)) return false;
+    if (scheme.foundIn(lower)) return true;
+    if (!domainWord.foundIn(lower)) return false;
     if (!lower.empty() && lower.back() == '.') return false;
     if (contains(lower, "/") || contains(lower, "://")) return true;
     return contains(lower, "www.");
@@ -175,7 +140,7 @@ bool looksLikeAuthenticationURL(std::string_view text) {
     for (std::string_view step :
          {"/oauth", "/authorize", "/login", "/signin", "/sign-in", "/sso", "/callback", "/device"})
         if (contains(lower, step)) return true;
-    return credentialQuery.foundIn(unicodeOf(lower));
+    return credentialQuery.foundIn(lower);
 }
 
 bool looksLikeFilePath(std::string_view text) {
@@ -184,9 +149,9 @@ bool looksLikeFilePath(std::string_view text) {
         "^[A-Za-z0-9_.\\-]+(?:/[A-Za-z0-9_.\\-]+){2,}$");
     for (std::string_view prefix : {"/", "./", "../", "~/"})
         if (startsWith(text, prefix)) return true;
-    if (contains(text, "\\") && backslashName.foundIn(unicodeOf(text))) return true;
+    if (contains(text, "\\") && backslashName.foundIn(text)) return true;
     if (contains(text, " ")) return false;
-    if (contains(text, "/")) return slashedSegments.foundIn(unicodeOf(text));
+    if (contains(text, "/")) return slashedSegments.foundIn(text);
     return false;
 }
 

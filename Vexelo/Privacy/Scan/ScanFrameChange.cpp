@@ -1,0 +1,218 @@
+#include "Vexelo/Privacy/Scan/ScanFrameChange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+namespace vexelo {
+
+namespace {
+
+// Rows are compared in segments this wide, so one changed character in a long line stands out
+// of the codec's noise spread over the row.
+constexpr int segmentWidth = 32;
+// Mean absolute grey difference per pixel of a segment that is still the same picture; codec
+// noise around moving text stays well under it, a changed character goes well over it.
+constexpr int sameSegmentDifference = 10;
+// A row whose grey values span at most this much holds no text.
+constexpr int blankRowContrast = 24;
+// Bands closer than this are read as one.
+constexpr int bandJoinGap = 8;
+// Two readings of a line lie in the same place when their edges differ by at most this much:
+// pixels up and down, a fraction of the width across.
+constexpr double samePlaceDown = 3;
+constexpr double samePlaceAcross = 0.003;
+// Above this share of the frame a band reading costs about as much as reading the frame.
+constexpr double wholeFrameShare = 0.6;
+
+struct GreyFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    const std::uint8_t* row(int y) const {
+        return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    }
+};
+
+GreyFrame greyFrame(const PixelBuffer& frame) {
+    GreyFrame grey{frame.width(), frame.height(), {}};
+    grey.pixels.resize(static_cast<std::size_t>(grey.width) *
+                       static_cast<std::size_t>(grey.height));
+    for (int y = 0; y < grey.height; ++y) {
+        const std::uint8_t* source = frame.row(y);
+        std::uint8_t* target = grey.pixels.data() + static_cast<std::size_t>(y) * grey.width;
+        for (int x = 0; x < grey.width; ++x) {
+            const std::uint8_t* p = source + 4 * x;
+            target[x] = static_cast<std::uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+        }
+    }
+    return grey;
+}
+
+int segmentCount(int width) {
+    return (width + segmentWidth - 1) / segmentWidth;
+}
+
+// Per row, the sum of each segment: a cheap signature to find the scroll with.
+std::vector<int> segmentSums(const GreyFrame& grey) {
+    const int segments = segmentCount(grey.width);
+    std::vector<int> sums(static_cast<std::size_t>(segments) * grey.height, 0);
+    for (int y = 0; y < grey.height; ++y) {
+        const std::uint8_t* row = grey.row(y);
+        int* target = sums.data() + static_cast<std::size_t>(y) * segments;
+        for (int x = 0; x < grey.width; ++x) target[x / segmentWidth] += row[x];
+    }
+    return sums;
+}
+
+bool isBlankRow(const GreyFrame& grey, int y) {
+    const std::uint8_t* row = grey.row(y);
+    const auto [low, high] = std::minmax_element(row, row + grey.width);
+    return *high - *low <= blankRowContrast;
+}
+
+bool sameRow(const GreyFrame& earlier, int earlierY, const GreyFrame& later, int laterY) {
+    const std::uint8_t* a = earlier.row(earlierY);
+    const std::uint8_t* b = later.row(laterY);
+    for (int start = 0; start < later.width; start += segmentWidth) {
+        const int end = std::min(later.width, start + segmentWidth);
+        int difference = 0;
+        for (int x = start; x < end; ++x) difference += std::abs(a[x] - b[x]);
+        if (difference > sameSegmentDifference * (end - start)) return false;
+    }
+    return true;
+}
+
+// The scroll under which the most rows with text match by their signatures; no scroll on a tie.
+int bestShift(const GreyFrame& earlier, const GreyFrame& later, const std::vector<bool>& blank) {
+    const std::vector<int> a = segmentSums(earlier);
+    const std::vector<int> b = segmentSums(later);
+    const int segments = segmentCount(later.width);
+    const int height = later.height;
+    const int limit = height / 3;
+    int best = 0;
+    int bestScore = -1;
+    for (int magnitude = 0; magnitude <= limit; ++magnitude) {
+        for (int shift : {magnitude, -magnitude}) {
+            if (magnitude == 0 && shift < 0) continue;
+            int score = 0;
+            for (int y = std::max(0, -shift); y < std::min(height, height - shift); ++y) {
+                if (blank[y]) continue;
+                const int* rowA = a.data() + static_cast<std::size_t>(y + shift) * segments;
+                const int* rowB = b.data() + static_cast<std::size_t>(y) * segments;
+                bool same = true;
+                for (int s = 0; s < segments && same; ++s)
+                    same = std::abs(rowA[s] - rowB[s]) <= sameSegmentDifference * segmentWidth;
+                if (same) ++score;
+            }
+            if (score > bestScore) {
+                bestScore = score;
+                best = shift;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later) {
+    const int width = later.width();
+    const int height = later.height();
+    ScanFrameChange change;
+    if (later.isEmpty() || height <= 0) return change;
+    if (earlier.isEmpty() || earlier.width() != width || earlier.height() != height) {
+        change.bands.push_back({0, height});
+        return change;
+    }
+    const GreyFrame a = greyFrame(earlier);
+    const GreyFrame b = greyFrame(later);
+    std::vector<bool> blank(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) blank[y] = isBlankRow(b, y);
+    change.shift = bestShift(a, b, blank);
+
+    std::vector<bool> changed(static_cast<std::size_t>(height), false);
+    for (int y = 0; y < height; ++y) {
+        const int source = y + change.shift;
+        changed[y] = source < 0 || source >= height || !sameRow(a, source, b, y);
+    }
+
+    // Each run of changed rows, grown to the blank rows around it so no line is cut.
+    const int reach = std::max(1, height / 8);
+    std::vector<ScanRowBand> bands;
+    for (int y = 0; y < height;) {
+        if (!changed[y]) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < height && changed[end]) ++end;
+        int top = y;
+        for (int k = 0; k < reach && top > 0 && !blank[top]; ++k) --top;
+        int bottom = end;
+        for (int k = 0; k < reach && bottom < height && !blank[bottom - 1]; ++k) ++bottom;
+        if (!bands.empty() && top - bands.back().bottom < bandJoinGap)
+            bands.back().bottom = std::max(bands.back().bottom, bottom);
+        else
+            bands.push_back({top, bottom});
+        y = end;
+    }
+    int covered = 0;
+    for (const ScanRowBand& band : bands) covered += band.bottom - band.top;
+    if (covered > wholeFrameShare * height) {
+        change.shift = 0;
+        bands = {{0, height}};
+    }
+    change.bands = std::move(bands);
+    return change;
+}
+
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
+    const ScanFrameChange& change,
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> rereadLines, int frameHeight) {
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> lines;
+    if (frameHeight <= 0) return lines;
+    const double height = frameHeight;
+    // A line read again in the same place replaces the earlier reading; one cut differently
+    // (a token split off a longer line) stays beside it.
+    auto readAgain = [&](const TimelineNormalizedRect& box) {
+        const double across = samePlaceAcross;
+        const double down = samePlaceDown / height;
+        return std::any_of(rereadLines.begin(), rereadLines.end(), [&](const auto& other) {
+            const TimelineNormalizedRect& o = other.boundingBox;
+            return std::abs(o.x - box.x) <= across &&
+                   std::abs(o.x + o.width - box.x - box.width) <= across &&
+                   std::abs(o.y - box.y) <= down &&
+                   std::abs(o.y + o.height - box.y - box.height) <= down;
+        });
+    };
+    for (const TimelineApiKeyAnalyzer::RecognizedTextLine& line : earlierLines) {
+        // Boxes are bottom-left normalised; bands are top-down pixel rows.
+        const double top =
+            (1 - line.boundingBox.y - line.boundingBox.height) * height - change.shift;
+        const double bottom = (1 - line.boundingBox.y) * height - change.shift;
+        if (top < -0.5 || bottom > height + 0.5) continue;
+        const bool reread = std::any_of(
+            change.bands.begin(), change.bands.end(),
+            [&](const ScanRowBand& band) { return top < band.bottom && bottom > band.top; });
+        if (reread) continue;
+        TimelineApiKeyAnalyzer::RecognizedTextLine moved = line;
+        moved.boundingBox.y += change.shift / height;
+        if (!readAgain(moved.boundingBox)) lines.push_back(std::move(moved));
+    }
+    for (TimelineApiKeyAnalyzer::RecognizedTextLine& line : rereadLines)
+        lines.push_back(std::move(line));
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        const double topA = a.boundingBox.y + a.boundingBox.height;
+        const double topB = b.boundingBox.y + b.boundingBox.height;
+        if (std::abs(topA - topB) > 1e-9) return topA > topB;
+        return a.boundingBox.x < b.boundingBox.x;
+    });
+    return lines;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,44 @@
+#pragma once
+
+// What changed on screen between two consecutive samples of one movie. Screen recordings are
+// mostly text that stays or scrolls: the later frame is compared row by row with the earlier one
+// moved by the scroll that best explains it, tolerant of codec noise, and only the bands of rows
+// that no longer match are read again; the other lines keep their reading, moved by the scroll.
+
+#include <vector>
+
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+
+namespace vexelo {
+
+class PixelBuffer;
+
+struct ScanRowBand {
+    // Pixel rows [top, bottom) of the later frame.
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const ScanRowBand&) const = default;
+};
+
+struct ScanFrameChange {
+    // Row y of the later frame shows what row y + shift of the earlier frame showed (content
+    // moved up by `shift` pixels).
+    int shift = 0;
+    // Bands to read again, top to bottom, each starting and ending at a blank row or an edge.
+    std::vector<ScanRowBand> bands;
+    bool operator==(const ScanFrameChange&) const = default;
+};
+
+// The change from `earlier` to `later`; the whole frame is one band when they differ in size,
+// or when so much changed that reading bands would cost as much as reading the frame.
+ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later);
+
+// The later frame's lines, top to bottom: the lines read again (inside the bands, or all over a
+// frame read whole), and the earlier frame's lines outside every band, moved by the scroll and
+// still wholly on the frame, unless a line read again lies in the same place.
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
+    const ScanFrameChange& change,
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> rereadLines, int frameHeight);
+
+}  // namespace vexelo

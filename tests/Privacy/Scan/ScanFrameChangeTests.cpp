@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ScanTestSupport.h"
+#include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
+#include "Vexelo/Privacy/Scan/ScanFrameChange.h"
+#include "Vexelo/Privacy/Text/TextSimilarity.h"
+
+namespace vexelo::scan_frame_change_tests {
+
+using Analyzer = TimelineApiKeyAnalyzer;
+using scan_test_support::TextLine;
+
+constexpr int width = 1280;
+constexpr int height = 720;
+
+// Editor-like lines from `top`, 40 pixels apart; `replaced` (an index) reads differently.
+std::vector<TextLine> editorLines(int top, int count, int replaced = -1) {
+    std::vector<TextLine> lines;
+    for (int k = 0; k < count; ++k)
+        lines.push_back({k == replaced ? "let changed = other(value) + 42;"
+                                       : "let value_" + std::to_string(k) + " = compute(items);",
+                         60, top + 40 * k});
+    return lines;
+}
+
+// The frame with a codec-like error of up to 3 grey levels on every pixel.
+PixelBuffer withNoise(PixelBuffer frame) {
+    std::uint32_t state = 12345;
+    for (int y = 0; y < frame.height(); ++y) {
+        std::uint8_t* row = frame.row(y);
+        for (int x = 0; x < 4 * frame.width(); ++x) {
+            if (x % 4 == 3) continue;
+            state = state * 1664525u + 1013904223u;
+            const int delta = static_cast<int>(state >> 29) - 3;
+            row[x] = static_cast<std::uint8_t>(std::clamp(row[x] + delta, 0, 255));
+        }
+    }
+    return frame;
+}
+
+bool bandCovers(const ScanFrameChange& change, int top, int bottom) {
+    return std::any_of(change.bands.begin(), change.bands.end(), [&](const ScanRowBand& band) {
+        return band.top <= top && band.bottom >= bottom;
+    });
+}
+
+bool bandTouches(const ScanFrameChange& change, int top, int bottom) {
+    return std::any_of(change.bands.begin(), change.bands.end(), [&](const ScanRowBand& band) {
+        return band.top < bottom && band.bottom > top;
+    });
+}
+
+// The middle rows of each line, which no band may touch when the line did not change.
+std::vector<std::pair<int, int>> middleRows(const std::vector<TextLine>& lines) {
+    std::vector<std::pair<int, int>> rows;
+    for (const TextLine& line : lines) rows.push_back({line.y + 10, line.y + 20});
+    return rows;
+}
+
+TEST(ScanFrameChangeTests, FindsTheScrollAndTheRowsToReadAgain) {
+    struct Case {
+        const char* name;
+        std::vector<TextLine> earlier;
+        std::vector<TextLine> later;
+        int shift;
+        // Rows of changed text, each of which a band must cover.
+        std::vector<std::pair<int, int>> reread;
+        // Rows of unchanged text, which no band may touch.
+        std::vector<std::pair<int, int>> kept;
+    };
+    std::vector<TextLine> scrolledDown = editorLines(140, 13);
+    scrolledDown.push_back({"// a new first line of text", 60, 100});
+    const std::vector<Case> cases = {
+        {"same text under codec noise",
+         editorLines(100, 14),
+         editorLines(100, 14),
+         0,
+         {},
+         middleRows(editorLines(100, 14))},
+        {"scroll up by 13 pixels brings a line in at the bottom",
+         editorLines(100, 14),
+         editorLines(87, 15),
+         13,
+         {{652, 672}},
+         middleRows(editorLines(87, 14))},
+        {"scroll down by 40 pixels brings a line in at the top",
+         editorLines(100, 14),
+         scrolledDown,
+         -40,
+         {{105, 125}},
+         middleRows(editorLines(140, 13))},
+        {"one line edited in place",
+         editorLines(100, 14),
+         editorLines(100, 14, 5),
+         0,
+         {{305, 325}},
+         middleRows({editorLines(100, 5)})},
+    };
+    for (const Case& c : cases) {
+        const PixelBuffer earlier = scan_test_support::renderTextFrame(width, height, c.earlier);
+        const PixelBuffer later =
+            withNoise(scan_test_support::renderTextFrame(width, height, c.later));
+        const ScanFrameChange change = scanFrameChange(earlier, later);
+        EXPECT_EQ(change.shift, c.shift) << c.name;
+        if (c.reread.empty()) {
+            EXPECT_TRUE(change.bands.empty()) << c.name;
+        }
+        for (const auto& [top, bottom] : c.reread)
+            EXPECT_TRUE(bandCovers(change, top, bottom)) << c.name << " " << top;
+        for (const auto& [top, bottom] : c.kept)
+            EXPECT_FALSE(bandTouches(change, top, bottom)) << c.name << " " << top;
+    }
+}
+
+TEST(ScanFrameChangeTests, ReadsTheWholeFrameWhenMostOfItChanged) {
+    const PixelBuffer earlier =
+        scan_test_support::renderTextFrame(width, height, editorLines(100, 14));
+    const PixelBuffer other =
+        scan_test_support::renderTextFrame(width, height, {{"A different window", 200, 30, 40}});
+    const PixelBuffer smaller = scan_test_support::renderTextFrame(640, 360, editorLines(10, 5));
+    EXPECT_EQ(scanFrameChange(earlier, other), (ScanFrameChange{0, {{0, height}}}));
+    EXPECT_EQ(scanFrameChange(smaller, earlier), (ScanFrameChange{0, {{0, height}}}));
+    EXPECT_EQ(scanFrameChange(PixelBuffer(), earlier), (ScanFrameChange{0, {{0, height}}}));
+}
+
+TEST(ScanFrameChangeTests, CarriesUnchangedLinesAndDropsTheOnesReadAgainOrGone) {
+    // Bottom-left normalised boxes of lines at pixel rows [top, top + 30).
+    auto line = [](const char* text, int top, double x = 0.1, double w = 0.5) {
+        return Analyzer::RecognizedTextLine{
+            {x, 1 - (top + 30) / double(height), w, 30 / double(height)}, {{text, 0.9f}}};
+    };
+    const std::vector<Analyzer::RecognizedTextLine> earlier = {
+        line("leaves at the top", 10), line("stays", 200), line("edited", 400),
+        line("read again in place", 600)};
+    const ScanFrameChange change{20, {{375, 415}}};
+    const std::vector<Analyzer::RecognizedTextLine> lines = linesAfterChange(
+        earlier, change,
+        {line("edited again", 380), line("read again", 581), line("cut apart", 180, 0.3, 0.2)},
+        height);
+    std::vector<std::string> texts;
+    for (const Analyzer::RecognizedTextLine& l : lines) texts.push_back(l.candidates.at(0).string);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"stays", "cut apart", "edited again", "read again"}));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NEAR((1 - lines[0].boundingBox.y) * height, 230 - 20, 1e-6);
+}
+
+// Reading only the changed bands of a scrolled frame finds the secret that reading all of it
+// finds, where it is.
+TEST(ScanFrameChangeTests, BandReadingOfAScrolledFrameMatchesAWholeReading) {
+    std::vector<TextLine> before = editorLines(100, 12);
+    before[6] = {"sk-proj-9fQ2xT7mZp4LkW8vR3nB", 60, 340};
+    std::vector<TextLine> after = before;
+    for (TextLine& l : after) l.y -= 23;
+    after.push_back({"return value_11 + apiKey.length;", 60, 557});
+    const PixelBuffer earlier =
+        withNoise(scan_test_support::renderTextFrame(width, height, before));
+    const PixelBuffer later = withNoise(scan_test_support::renderTextFrame(width, height, after));
+
+    FrameTextRecognizer recognizer;
+    const ScanFrameChange change = scanFrameChange(earlier, later);
+    ASSERT_EQ(change.shift, 23);
+    ASSERT_FALSE(change.bands.empty());
+    std::vector<Analyzer::RecognizedTextLine> reread;
+    for (const ScanRowBand& band : change.bands)
+        for (Analyzer::RecognizedTextLine& l :
+             recognizer.recognizeRows(later, band.top, band.bottom))
+            reread.push_back(std::move(l));
+    const std::vector<Analyzer::RecognizedTextLine> carried =
+        linesAfterChange(recognizer.recognize(earlier), change, std::move(reread), height);
+    const std::vector<Analyzer::RecognizedTextLine> whole = recognizer.recognize(later);
+
+    const Analyzer::FrameRecognition expected = Analyzer::observeLines(whole, 1.0);
+    const Analyzer::FrameRecognition observed = Analyzer::observeLines(carried, 1.0);
+    ASSERT_EQ(observed.observations.size(), 1u) << observed.logLine;
+    ASSERT_EQ(expected.observations.size(), 1u) << expected.logLine;
+    EXPECT_GE(textSimilarity(observed.observations[0].match.canonicalText,
+                             expected.observations[0].match.canonicalText),
+              0.85);
+    const TimelineNormalizedRect& found = observed.observations[0].match.region;
+    const TimelineNormalizedRect& wanted = expected.observations[0].match.region;
+    EXPECT_NEAR(found.y * height, wanted.y * height, 2);
+    EXPECT_NEAR(found.height * height, wanted.height * height, 2);
+}
+
+}  // namespace vexelo::scan_frame_change_tests
