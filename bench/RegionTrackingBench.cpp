@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "ScrollingCodeMovie.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
@@ -26,70 +27,11 @@
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
 using namespace vexelo;
+using namespace vexelo::bench;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kFPS = 30;
-constexpr int kLineHeight = 26;
 constexpr int kTrackedLine = 12;
-
-QImage trackingPage(int lines) {
-    QImage page(kWidth, lines * kLineHeight + kHeight, QImage::Format_ARGB32_Premultiplied);
-    page.fill(QColor(30, 32, 38));
-    QPainter painter(&page);
-    QFont font("DejaVu Sans Mono");
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.setPen(QColor(220, 222, 228));
-    for (int k = 0; k < lines; ++k) {
-        const QString text =
-            k == kTrackedLine
-                ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";")
-                : QString("%1    let value_%2 = compute(items[%2], options.depth + %3); // step %2")
-                      .arg(k + 1, 4)
-                      .arg(k)
-                      .arg(k % 7);
-        painter.drawText(40, kHeight / 2 + k * kLineHeight, text);
-    }
-    return page;
-}
-
-// The page scrolls one line a second, in steps of a few pixels.
-int pageTop(int frame) {
-    return frame * kLineHeight / kFPS;
-}
-
-void writeTrackingMovie(const std::filesystem::path& path, int seconds) {
-    const QImage page = trackingPage(seconds + 80);
-    MovieVideoTrackSettings video;
-    video.width = kWidth;
-    video.height = kHeight;
-    video.frameRate = kFPS;
-    video.averageBitRate = 6'000'000;
-    video.preset = "veryfast";
-    MovieFileWriter writer(path, video, {});
-    writer.startWriting();
-    writer.startSession(0);
-    for (int i = 0; i < seconds * kFPS; ++i) {
-        auto storage = std::make_shared<QImage>(page.copy(0, pageTop(i), kWidth, kHeight));
-        MovieVideoFrame frame;
-        frame.format = MoviePixelFormat::bgra;
-        frame.width = kWidth;
-        frame.height = kHeight;
-        frame.planes[0] = storage->constBits();
-        frame.bytesPerRow[0] = static_cast<int>(storage->bytesPerLine());
-        frame.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / kFPS;
-        frame.storage = storage;
-        while (!writer.isReadyForMoreVideo())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        writer.appendVideo(frame);
-    }
-    std::promise<MovieFinishStatus> done;
-    writer.finishWriting([&](MovieFinishStatus status) { done.set_value(status); });
-    if (!done.get_future().get().completed) throw std::runtime_error("movie not written");
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -107,7 +49,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::filesystem::path folder = pattern;
     const std::filesystem::path movie = folder / "recording.mov";
-    writeTrackingMovie(movie, seconds);
+    writeScrollingCodeMovie(movie, seconds, [](int k) {
+        return k == kTrackedLine ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";")
+                                 : QString();
+    });
 
     TimelineProject project;
     project.packageURL = folder;

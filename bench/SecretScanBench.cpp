@@ -23,73 +23,16 @@
 #include <thread>
 #include <vector>
 
+#include "ScrollingCodeMovie.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 
 using namespace vexelo;
+using namespace vexelo::bench;
 
 namespace {
-
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kFPS = 30;
-constexpr int kLineHeight = 26;
-
-// A tall page of editor text; frames show a 1080-pixel window of it.
-QImage editorPage(int lines) {
-    QImage page(kWidth, lines * kLineHeight + kHeight, QImage::Format_ARGB32_Premultiplied);
-    page.fill(QColor(30, 32, 38));
-    QPainter painter(&page);
-    QFont font("DejaVu Sans Mono");
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.setPen(QColor(220, 222, 228));
-    for (int k = 0; k < lines; ++k) {
-        const QString text =
-            k % 37 == 12
-                ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB%1\";").arg(k)
-                : QString("%1    let value_%2 = compute(items[%2], options.depth + %3); // step %2")
-                      .arg(k + 1, 4)
-                      .arg(k)
-                      .arg(k % 7);
-        painter.drawText(40, kHeight / 2 + k * kLineHeight, text);
-    }
-    return page;
-}
-
-void writeMovie(const std::filesystem::path& path, int seconds) {
-    const QImage page = editorPage(seconds + 80);
-    MovieVideoTrackSettings video;
-    video.width = kWidth;
-    video.height = kHeight;
-    video.frameRate = kFPS;
-    video.averageBitRate = 6'000'000;
-    video.preset = "veryfast";
-    MovieFileWriter writer(path, video, {});
-    writer.startWriting();
-    writer.startSession(0);
-    for (int i = 0; i < seconds * kFPS; ++i) {
-        // One line a second, in steps of a few pixels, as a slow scroll moves a screen.
-        const int top = i * kLineHeight / kFPS;
-        auto storage = std::make_shared<QImage>(page.copy(0, top, kWidth, kHeight));
-        MovieVideoFrame frame;
-        frame.format = MoviePixelFormat::bgra;
-        frame.width = kWidth;
-        frame.height = kHeight;
-        frame.planes[0] = storage->constBits();
-        frame.bytesPerRow[0] = static_cast<int>(storage->bytesPerLine());
-        frame.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / kFPS;
-        frame.storage = storage;
-        while (!writer.isReadyForMoreVideo())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        writer.appendVideo(frame);
-    }
-    std::promise<MovieFinishStatus> done;
-    writer.finishWriting([&](MovieFinishStatus status) { done.set_value(status); });
-    if (!done.get_future().get().completed) throw std::runtime_error("movie not written");
-}
 
 struct ScanFigures {
     double seconds = 0;
@@ -131,7 +74,11 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::filesystem::path folder = pattern;
     const std::filesystem::path movie = folder / "recording.mov";
-    writeMovie(movie, seconds);
+    writeScrollingCodeMovie(movie, seconds, [](int k) {
+        return k % 37 == 12
+                   ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB%1\";").arg(k)
+                   : QString();
+    });
 
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const ScanFigures baseline = scan(movie, baselineSeconds, 1);
