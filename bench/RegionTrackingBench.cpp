@@ -86,14 +86,14 @@ int main(int argc, char** argv) {
     const double decodingPerSecond = decoding / seconds;
     std::printf("tracking one drawn region through a %dx%d recording (%d s, scrolling code)\n",
                 kWidth, kHeight, seconds);
-    std::printf("  frame reading alone (baseline): %.3f s per recorded second (%.2f x real time)\n",
-                decodingPerSecond, decodingPerSecond);
+    std::printf("  frame reading alone (baseline): %.3f s per recorded second (%.3fx real time)\n",
+                decodingPerSecond, 1 / decodingPerSecond);
     std::printf(
-        "  tracking                      : %.3f s per recorded second (%.2f x real time), "
+        "  tracking                      : %.3f s per recorded second (%.3fx real time), "
         "%zu samples over %.1f…%.1f s\n",
-        perSecond, perSecond, detection.samples.size(), detection.start, detection.end);
+        perSecond, 1 / perSecond, detection.samples.size(), detection.start, detection.end);
     std::printf("  tracking / frame reading      : %.1fx\n", perSecond / decodingPerSecond);
-    std::printf("  one minute of 1080p, extrapolated: %.1f s (%.2f x real time)\n", perSecond * 60,
-                perSecond);
+    std::printf("  one minute of 1080p, extrapolated: %.1f s (%.3fx real time)\n", perSecond * 60,
+                1 / perSecond);
     return 0;
 }

@@ -90,12 +90,12 @@ int main(int argc, char** argv) {
     std::printf("secret scan of a %dx%d recording (%d s, scrolling code, 12 samples/s)\n", kWidth,
                 kHeight, seconds);
     std::printf(
-        "  one recogniser : %.2f s per recorded second (%.1f x real time), %.1f s for %.0f s\n",
-        baselinePerSecond, baselinePerSecond, baseline.seconds, baselineSeconds);
+        "  one recogniser : %.2f s per recorded second (%.2fx real time), %.1f s for %.0f s\n",
+        baselinePerSecond, 1 / baselinePerSecond, baseline.seconds, baselineSeconds);
     std::printf(
-        "  %d recognisers : %.2f s per recorded second (%.1f x real time), %.1f s, %zu "
+        "  %d recognisers : %.2f s per recorded second (%.2fx real time), %.1f s, %zu "
         "detections\n",
-        cores, allPerSecond, allPerSecond, all.seconds, all.detections.size());
+        cores, allPerSecond, 1 / allPerSecond, all.seconds, all.detections.size());
     std::printf("  processor time : %.2f CPU-s per recorded second with one, %.2f with %d\n",
                 baseline.cpuSeconds / baselineSeconds, all.cpuSeconds / seconds, cores);
     // What was found, to compare recall between builds.
