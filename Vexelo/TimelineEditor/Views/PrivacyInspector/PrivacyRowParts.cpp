@@ -103,6 +103,13 @@ QPushButton* makeRowActionButton(std::string_view systemImage, const QString& te
     return button;
 }
 
+QFont privacyRowFont(double points, QFont::Weight weight) {
+    QFont font = kelvarCaptionFont();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
 QString privacyTimeText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     const auto hundredths = static_cast<long long>(std::llround(seconds * 100));

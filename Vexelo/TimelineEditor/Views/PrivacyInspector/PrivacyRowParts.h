@@ -3,6 +3,7 @@
 // Pieces the privacy tab's row cards share: the card frame, the action buttons and their icons,
 // the busy indicator, the middle-elided text line and the start → end time range.
 
+#include <QFont>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -26,6 +27,9 @@ QIcon rowActionIcon(std::string_view systemImage, const QColor& color, int point
 QPushButton* makeRowActionButton(std::string_view systemImage, const QString& text,
                                  const QString& toolTip, const KelvarPalette& theme,
                                  QWidget* parent);
+
+// The caption font of the rows at `points`, with `weight`.
+QFont privacyRowFont(double points, QFont::Weight weight);
 
 // "01:02.50": minutes and seconds to the hundredth, read-only.
 QString privacyTimeText(double seconds);

@@ -17,13 +17,6 @@ QString redactionRowText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QFont redactionRowFont(double points, QFont::Weight weight) {
-    QFont font = kelvarCaptionFont();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
 }  // namespace
 
 RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
@@ -74,7 +67,7 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
     column->addLayout(header);
 
     m_summary = new QLabel(this);
-    m_summary->setFont(redactionRowFont(11, QFont::Normal));
+    m_summary->setFont(privacyRowFont(11, QFont::Normal));
     m_summary->setWordWrap(true);
     setKelvarLabelColor(m_summary, t.textSecondary);
     column->addWidget(m_summary);
@@ -82,10 +75,10 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
     auto* shownLine = new QHBoxLayout;
     shownLine->setSpacing(6);
     auto* shown = new QLabel(QStringLiteral("Shown"), this);
-    shown->setFont(redactionRowFont(9, QFont::DemiBold));
+    shown->setFont(privacyRowFont(9, QFont::DemiBold));
     setKelvarLabelColor(shown, t.textMuted);
     m_preview = new MiddleElidedLabel(this);
-    m_preview->setFont(redactionRowFont(11, QFont::DemiBold));
+    m_preview->setFont(privacyRowFont(11, QFont::DemiBold));
     setKelvarLabelColor(m_preview, t.textPrimary);
     shownLine->addWidget(shown, 0, Qt::AlignBaseline);
     shownLine->addWidget(m_preview, 1, Qt::AlignBaseline);

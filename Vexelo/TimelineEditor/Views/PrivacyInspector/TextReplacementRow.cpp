@@ -12,13 +12,6 @@ namespace vexelo {
 
 namespace {
 
-QFont replacementRowFont(double points, QFont::Weight weight) {
-    QFont font = kelvarCaptionFont();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
 // A small caption over its text, 4 apart.
 QWidget* replacementRowBlock(const QString& caption, QLabel* text, const KelvarPalette& theme,
                              QWidget* parent) {
@@ -27,7 +20,7 @@ QWidget* replacementRowBlock(const QString& caption, QLabel* text, const KelvarP
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* title = new QLabel(caption, block);
-    title->setFont(replacementRowFont(9, QFont::DemiBold));
+    title->setFont(privacyRowFont(9, QFont::DemiBold));
     setKelvarLabelColor(title, theme.textMuted);
     text->setParent(block);
     column->addWidget(title);
@@ -61,14 +54,14 @@ TextReplacementRow::TextReplacementRow(PrivacyInspector& inspector,
     column->addLayout(header);
 
     m_source = new QLabel;
-    m_source->setFont(replacementRowFont(11, QFont::Normal));
+    m_source->setFont(privacyRowFont(11, QFont::Normal));
     m_source->setWordWrap(true);
     setKelvarLabelColor(m_source, t.textSecondary);
     m_sourceBlock = replacementRowBlock(QStringLiteral("Source"), m_source, t, this);
     column->addWidget(m_sourceBlock);
 
     m_replacement = new QLabel;
-    m_replacement->setFont(replacementRowFont(11, QFont::DemiBold));
+    m_replacement->setFont(privacyRowFont(11, QFont::DemiBold));
     setKelvarLabelColor(m_replacement, t.textPrimary);
     column->addWidget(replacementRowBlock(QStringLiteral("Replacement"), m_replacement, t, this));
 
