@@ -175,12 +175,24 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& path) : m_path(p
         m_file =
             FileDescriptor(::openat(m_folder.get(), m_temporary.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!m_file.valid() && errno != EEXIST) break;
+        if (!m_file.valid()) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        // Held until the file is in place, so no other save or open takes it for abandoned.
+        if (::flock(m_file.get(), LOCK_EX) != 0)
+            fail("Could not lock a temporary file beside", errno);
+        // Another writer of the same name may have taken the file for abandoned between its
+        // creation and the lock; then start again under a fresh name.
+        struct stat opened {
+        }, named{};
+        if (::fstat(m_file.get(), &opened) != 0 ||
+            ::fstatat(m_folder.get(), m_temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)
+            m_file.reset();
     }
     if (!m_file.valid())
         throw FileError(systemError("Could not create a temporary file beside", path));
-    // Held until the file is in place, so no other save or open takes it for abandoned.
-    if (::flock(m_file.get(), LOCK_EX) != 0) fail("Could not lock a temporary file beside", errno);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -179,6 +180,23 @@ TEST_F(PackageFileTest, StaleTemporariesGoOnTheNextSaveOrOpenOfTheirFile) {
     ::close(busy);  // the other save died
     EXPECT_EQ(readFileText(path), "{}");
     EXPECT_EQ(names(), (std::vector<std::string>{otherFiles, "doc.json"}));
+}
+
+// Each writer's clean-up of abandoned temporaries must never take another writer's fresh one.
+TEST_F(PackageFileTest, ConcurrentWritersOfOneFileAllSucceed) {
+    const fs::path path = m_folder / "shared.wav";
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> failures(8);
+        std::vector<std::thread> writers;
+        for (std::size_t i = 0; i < failures.size(); ++i)
+            writers.emplace_back([&, i] {
+                failures[i] = messageOf([&] { writeFileAtomically(path, "same bytes"); });
+            });
+        for (auto& writer : writers) writer.join();
+        for (const auto& failure : failures) ASSERT_EQ(failure, "(nothing thrown)");
+        EXPECT_EQ(readFileText(path), "same bytes");
+        EXPECT_EQ(names(), std::vector<std::string>{"shared.wav"});
+    }
 }
 
 TEST_F(PackageFileTest, SavingKeepsTheFileModeAndNewFilesFollowTheUmask) {
