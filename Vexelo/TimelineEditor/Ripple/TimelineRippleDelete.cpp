@@ -82,6 +82,9 @@ bool splitClipTracks(TimelineProject& project, double time) {
     for (const TimelineTrackClip& clip : project.trackClips)
         if (ids.contains(clip.trackID) && clip.start < time && time < clip.end)
             spanning.push_back(clip.id);
+    // Room for the new parts up front: an insert into the list just copied off the undo
+    // snapshot would double its capacity, and every snapshot would keep that slack.
+    if (!spanning.empty()) project.trackClips.reserve(project.trackClips.size() + spanning.size());
     bool changed = false;
     for (const Uuid& id : spanning)
         changed = splitClip(project, id, time, TimelineSplitMode::allAtPlayhead) || changed;
