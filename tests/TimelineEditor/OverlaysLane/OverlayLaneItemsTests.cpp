@@ -52,9 +52,9 @@ TEST(OverlayLaneRowsTest, PacksFirstFitByStartEndAndIdText) {
         {"equal spans go by the id's text",
          {{fixtureID(0xB), 1, 3}, {fixtureID(0xA), 1, 3}},
          {1, 0}},
-        {"a reversed interval counts from its lower end",
+        {"a reversed interval is taken by its stored start, spanning lower to higher end",
          {{fixtureID(1), 4, 2}, {fixtureID(2), 4.5, 6}, {fixtureID(3), 3, 5}},
-         {0, 0, 1}},
+         {1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

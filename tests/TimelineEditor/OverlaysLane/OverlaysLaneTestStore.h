@@ -78,7 +78,8 @@ struct OverlaysLaneHarness {
         throw std::runtime_error("no visual asset");
     }
 
-    const TimelineAnnotation& annotation(std::uint8_t n) const {
+    // The lane hands out copies.
+    TimelineAnnotation annotation(std::uint8_t n) const {
         for (const TimelineAnnotation& a : project().annotations)
             if (a.id == fixtures::fixtureID(n)) return a;
         throw std::runtime_error("no annotation");
