@@ -1,7 +1,10 @@
 #include "Vexelo/TimelineEditor/Views/OverlaysLane/OverlaysLaneView.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "Vexelo/TimelineEditor/OverlaysLane/OverlaysLane.h"
@@ -9,6 +12,26 @@
 #include "Vexelo/TimelineEditor/Views/OverlaysLane/OverlayLaneBarView.h"
 
 namespace vexelo {
+
+namespace {
+
+// The collapsed row's leading marks: a chevron pointing right and two stacked squares.
+QIcon collapsedRowIcon(const QColor& color) {
+    const qreal scale = qApp ? qApp->devicePixelRatio() : 1;
+    QPixmap pixmap(QSize(24, 10) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(2, 1.5), QPointF(5.5, 5), QPointF(2, 8.5)}));
+    painter.setPen(QPen(color, 1.1));
+    painter.drawRect(QRectF(12.5, 3.5, 6, 6));
+    painter.drawRect(QRectF(15.5, 0.5, 6, 6));
+    return QIcon(pixmap);
+}
+
+}  // namespace
 
 OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
                                    const OverlaysLanePalette& theme, QWidget* parent)
@@ -18,6 +41,16 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
       m_theme(theme),
       m_collapsedRow(new QPushButton(this)) {
     m_collapsedRow->setFlat(true);
+    const QColor rowText = overlaysLaneColorAt(m_theme.textSecondary, 0.92);
+    QFont rowFont = m_collapsedRow->font();
+    rowFont.setPointSizeF(10);
+    rowFont.setWeight(QFont::DemiBold);
+    m_collapsedRow->setFont(rowFont);
+    m_collapsedRow->setIcon(collapsedRowIcon(rowText));
+    m_collapsedRow->setIconSize(QSize(24, 10));
+    QPalette rowPalette = m_collapsedRow->palette();
+    rowPalette.setColor(QPalette::ButtonText, rowText);
+    m_collapsedRow->setPalette(rowPalette);
     m_collapsedRow->setCursor(Qt::PointingHandCursor);
     m_collapsedRow->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
     connect(m_collapsedRow, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
