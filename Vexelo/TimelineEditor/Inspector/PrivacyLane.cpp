@@ -153,15 +153,7 @@ PrivacyLaneBlockState PrivacyLane::blockState(const PrivacyLaneItem& item, doubl
 void PrivacyLane::handleItemClick(const PrivacyLaneItem& item, TimelineClickModifiers modifiers) {
     if (!item.isRedaction() && m_state.interactionMode != TimelineInteractionMode::select) return;
     const TimelineSelectionItem selection = item.selectionItem();
-    if (modifiers.shift) {
-        TimelineSelectionSet widened = m_store.project().selectedTimelineItems;
-        widened.insert(selection);
-        m_store.apply(LaneOp::SelectTimelineItems{std::move(widened)});
-    } else if (modifiers.command) {
-        m_store.apply(LaneOp::ToggleTimelineItemSelection{selection});
-    } else {
-        m_store.apply(LaneOp::SelectTimelineItem{selection});
-    }
+    applyTimelineItemClick(m_store, selection, modifiers);
     focus(selection);
 }
 
@@ -214,9 +206,8 @@ void PrivacyLane::setProjectEndToSegmentEnd(double, double end) {
 
 // ---- Drags -------------------------------------------------------------------------------------
 
-std::vector<TimelineSelectionItem> PrivacyLane::actionTargetItems(
-    const TimelineSelectionItem& item) const {
-    const TimelineProject& project = m_store.project();
+std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
+                                                             const TimelineSelectionItem& item) {
     if (project.selectedTimelineItems.contains(item)) {
         std::vector<TimelineSelectionItem> existing;
         for (const TimelineSelectionItem& member : project.selectedTimelineItems)
@@ -226,9 +217,8 @@ std::vector<TimelineSelectionItem> PrivacyLane::actionTargetItems(
     return {item};
 }
 
-double PrivacyLane::clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
-                                          std::optional<double> limit, double delta,
-                                          double lowerBound) const {
+double clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds, double limit,
+                             double delta, double lowerBound) {
     if (seeds.empty()) return delta;
     double earliestStart = std::numeric_limits<double>::infinity();
     double latestEnd = -std::numeric_limits<double>::infinity();
@@ -236,8 +226,32 @@ double PrivacyLane::clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGes
         earliestStart = std::min(earliestStart, seed.start);
         latestEnd = std::max(latestEnd, seed.end);
     }
-    const double upper = limit.value_or(m_store.project().duration);
-    return std::min(std::max(delta, lowerBound - earliestStart), upper - latestEnd);
+    return std::min(std::max(delta, lowerBound - earliestStart), limit - latestEnd);
+}
+
+void applyTimelineItemClick(TimelineEditorStore& store, const TimelineSelectionItem& item,
+                            TimelineClickModifiers modifiers) {
+    if (modifiers.shift) {
+        TimelineSelectionSet widened = store.project().selectedTimelineItems;
+        widened.insert(item);
+        store.apply(LaneOp::SelectTimelineItems{std::move(widened)});
+    } else if (modifiers.command) {
+        store.apply(LaneOp::ToggleTimelineItemSelection{item});
+    } else {
+        store.apply(LaneOp::SelectTimelineItem{item});
+    }
+}
+
+std::vector<TimelineSelectionItem> PrivacyLane::actionTargetItems(
+    const TimelineSelectionItem& item) const {
+    return timelineActionTargetItems(m_store.project(), item);
+}
+
+double PrivacyLane::clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
+                                          std::optional<double> limit, double delta,
+                                          double lowerBound) const {
+    return vexelo::clampedGroupMoveDelta(seeds, limit.value_or(m_store.project().duration), delta,
+                                         lowerBound);
 }
 
 bool PrivacyLane::dragChanged(const PrivacyLaneItem& item, TimelineClipEditMode mode,

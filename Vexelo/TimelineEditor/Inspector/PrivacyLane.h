@@ -21,6 +21,7 @@ namespace vexelo {
 
 class PrivacyInspector;
 class TimelineEditorStore;
+struct TimelineProject;
 
 // The editor's timeline tool.
 enum class TimelineInteractionMode { select, blade, drawRedaction, drawTextReplacement };
@@ -77,6 +78,19 @@ struct PrivacyLaneMenuEntry {
     std::optional<PrivacyLaneMenuAction> action;
     bool isDestructive = false;
 };
+
+// Shared by the timeline's lanes. The multi-selection when `item` belongs to one of two or more
+// existing items, else the item alone.
+std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
+                                                             const TimelineSelectionItem& item);
+// With no seeds, delta; else delta kept so that the seeds neither start before `lowerBound` nor
+// end after `limit`, the limit winning.
+double clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds, double limit,
+                             double delta, double lowerBound);
+// A click on a lane item: Shift adds it to the multi-selection, Command toggles it, a plain click
+// selects it alone.
+void applyTimelineItemClick(TimelineEditorStore& store, const TimelineSelectionItem& item,
+                            TimelineClickModifiers modifiers);
 
 class PrivacyLane {
 public:
