@@ -17,7 +17,9 @@ namespace {
 
 using WatermarkOp = TimelineEditOperation;
 
-bool hasSVGExtension(std::string_view path) {
+}  // namespace
+
+bool hasSVGPathExtension(std::string_view path) {
     const auto dot = path.find_last_of('.');
     const auto slash = path.find_last_of('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
@@ -28,8 +30,6 @@ bool hasSVGExtension(std::string_view path) {
                return std::tolower(static_cast<unsigned char>(a)) == b;
            });
 }
-
-}  // namespace
 
 WatermarkPreviewOverlay::WatermarkPreviewOverlay(TimelineEditorStore& store,
                                                  const CanvasPictureInfo& pictures,
@@ -60,7 +60,7 @@ std::optional<WatermarkOverlayItem> WatermarkPreviewOverlay::overlay(double widt
     item.geometry.animation.opacity = settings.opacity;
     item.showsChrome = m_state.isWatermarkSelected || m_state.isWatermarkCanvasDragging ||
                        m_state.isWatermarkCanvasResizing;
-    item.isSVG = hasSVGExtension(*settings.imageAssetPath);
+    item.isSVG = hasSVGPathExtension(*settings.imageAssetPath);
     if (!item.geometry.isDrawable()) return std::nullopt;
     return item;
 }

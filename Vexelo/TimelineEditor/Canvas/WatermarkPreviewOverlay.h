@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
@@ -18,6 +19,10 @@ namespace vexelo {
 
 class CanvasPictureInfo;
 class TimelineEditorStore;
+
+// Whether a path's extension, in any letter case, is "svg": such a logo is rasterised, any
+// other decoded.
+bool hasSVGPathExtension(std::string_view path);
 
 struct WatermarkGestureState {
     // Only ever set to true: by a click on the logo or on the watermark's lane bar, and by the
