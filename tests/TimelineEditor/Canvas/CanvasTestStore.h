@@ -68,11 +68,11 @@ inline TimelineVisualAsset placedAsset(std::uint8_t n, std::uint8_t library, dou
 struct CanvasHarness {
     explicit CanvasHarness(std::vector<TimelineVisualAsset> assets,
                            std::vector<TimelineVisualAssetLibraryItem> library = {},
-                           TimelineWatermarkSettings watermark = {}) {
+                           TimelineWatermarkSettings watermarkSettings = {}) {
         TimelineProject project = fixtures::makeEditorFixture().project;
         project.visualAssets = CowVector<TimelineVisualAsset>(std::move(assets));
         project.visualAssetLibrary = CowVector<TimelineVisualAssetLibraryItem>(std::move(library));
-        project.watermarkSettings = std::move(watermark);
+        project.watermarkSettings = std::move(watermarkSettings);
         project.selectedVisualAssetID.reset();
         project.selectedAnnotationID.reset();
         project.selectedTimelineItems.clear();

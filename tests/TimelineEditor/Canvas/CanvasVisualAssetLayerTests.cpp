@@ -142,7 +142,7 @@ TEST(CanvasVisualAssetLayerTest, SelectionShowsHandlesThatMoveWithTheAnimation) 
 TEST(CanvasVisualAssetLayerTest, TheUpperItemTakesTheClickAndUndecodedPicturesTakeNone) {
     TwoPictureHarness h({placedAsset(10, 1, 0, 10, {0.1, 0.1, 0.3, 0.3}, 0),
                          placedAsset(11, 1, 0, 10, {0.2, 0.2, 0.3, 0.3}, 1)});
-    const CanvasPoint overlap{400, 250};
+    const CanvasPoint overlap{450, 250};
     EXPECT_EQ(CanvasVisualAssetLayer::hitTest(*h.layer->items(W, H, 5), overlap)->assetID,
               fixtureID(11));
     h.pictures.decodable[fixtureID(1)] = false;

@@ -171,6 +171,7 @@ TEST_F(CanvasViewsTest, SelectedChromeIsDrawnAtTheLogosCorners) {
 }
 
 TEST_F(CanvasViewsTest, PressesOutsideTheAssetsFallThroughToTheWidgetsBelow) {
+    preview.show();
     // The asset's picture spans (200, 100) to (280, 180).
     EXPECT_EQ(preview.childAt(240, 140), layerView);
     // Outside it the layer takes nothing; below lies the watermark, which takes its logo.
