@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/SVGImageRendering.h"

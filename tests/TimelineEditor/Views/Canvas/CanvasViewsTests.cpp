@@ -206,5 +206,22 @@ TEST_F(CanvasViewsTest, DraggingAnAssetMovesItOnReleaseAsOneUndoStep) {
     EXPECT_EQ(drawn.pixelColor(280, 140).rgb(), KelvarPalette::current().focusRing.rgb());
 }
 
+TEST_F(CanvasViewsTest, AnUnblurringEntranceSoftensThePicturesEdges) {
+    TimelineVisualAsset asset = store->project().visualAssets[0];
+    asset.entranceAnimation.kind = TimelineAnnotationAnimationKind::blur;
+    asset.entranceAnimation.duration = 2;
+    store->apply(Op::UpdateVisualAsset{asset});
+    layerView->setTime(0.5);
+    ASSERT_GT(layerView->shownItems()->front().geometry.animation.blurRadius, 0);
+    const QImage blurred = layerView->grab().toImage();
+    // The blur spreads the picture past its edge at x = 200 and softens the edge itself.
+    EXPECT_GT(blurred.pixelColor(197, 140).alpha(), 0);
+    EXPECT_LT(blurred.pixelColor(200, 140).alpha(), blurred.pixelColor(240, 140).alpha());
+    layerView->setTime(5);
+    const QImage sharp = layerView->grab().toImage();
+    EXPECT_EQ(sharp.pixelColor(197, 140).alpha(), 0);
+    EXPECT_EQ(sharp.pixelColor(240, 140), QColor(0, 0, 255));
+}
+
 }  // namespace canvas_views_tests
 }  // namespace vexelo
