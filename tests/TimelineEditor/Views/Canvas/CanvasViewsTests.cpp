@@ -160,6 +160,18 @@ TEST_F(CanvasViewsTest, TheWatermarkIsDrawnInItsBoxAndHalfOpaqueAtHalfOpacity) {
     EXPECT_NEAR(faded.pixelColor(664, 48).alpha(), 128, 2);
 }
 
+TEST_F(CanvasViewsTest, AnSVGLogoIsRasterisedIntoItsRectangle) {
+    store->apply(Op::SetWatermarkImageAssetPath{"assets/visual-asset-2.svg"});
+    // The 3:1 drawing in the 176 × 48 box: 144 × 48, centred across from x = 592.
+    const auto item = watermarkView->shownOverlay();
+    ASSERT_TRUE(item.has_value());
+    EXPECT_TRUE(item->isSVG);
+    EXPECT_NEAR(item->geometry.rect.x, 592, 1e-9);
+    const QImage drawn = watermarkView->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(664, 48), QColor(0, 255, 0));
+    EXPECT_EQ(drawn.pixelColor(585, 48).alpha(), 0);
+}
+
 TEST_F(CanvasViewsTest, SelectedChromeIsDrawnAtTheLogosCorners) {
     const QColor ring = KelvarPalette::current().focusRing;
     watermark->selectWatermark();
