@@ -81,7 +81,7 @@ std::optional<WatermarkOverlayHit> WatermarkPreviewOverlay::hitTest(
     return std::nullopt;
 }
 
-void WatermarkPreviewOverlay::selectWatermark() {
+void WatermarkPreviewOverlay::selectWatermarkLaneItem() {
     if (!m_state.isWatermarkSelected) {
         m_state.isWatermarkSelected = true;
         changed();
@@ -187,7 +187,7 @@ void WatermarkPreviewOverlay::pointerReleased(const CanvasPoint& point) {
             endWatermarkMove();
         return;
     }
-    if (!press.handle) selectWatermark();
+    if (!press.handle) selectWatermarkLaneItem();
 }
 
 }  // namespace vexelo

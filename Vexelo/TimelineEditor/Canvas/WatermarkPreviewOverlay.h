@@ -90,7 +90,7 @@ public:
                                                       const CanvasPoint& point);
 
     // A click on the logo or on the watermark's lane bar: selects it and shows its card.
-    void selectWatermark();
+    void selectWatermarkLaneItem();
 
     void updateWatermarkMove(double translationX, double translationY,
                              const TimelineWatermarkSettings& settings, double width,

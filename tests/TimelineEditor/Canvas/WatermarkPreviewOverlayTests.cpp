@@ -111,7 +111,7 @@ TEST(WatermarkPreviewOverlayTest, AMoveSelectsPreviewsCommitsOnceAndKeepsTheSele
 
 TEST(WatermarkPreviewOverlayTest, ResizesFromTheLogosRectangleWithTheOppositeCornerFixed) {
     WideLogoHarness h;
-    h.watermark->selectWatermark();
+    h.watermark->selectWatermarkLaneItem();
     // Press and release on a handle: the box becomes the logo's own rectangle.
     ASSERT_TRUE(h.watermark->pointerPressed({1504, 152}, W, H));
     h.watermark->pointerReleased({1504, 152});

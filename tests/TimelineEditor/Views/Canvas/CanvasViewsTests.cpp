@@ -174,7 +174,7 @@ TEST_F(CanvasViewsTest, AnSVGLogoIsRasterisedIntoItsRectangle) {
 
 TEST_F(CanvasViewsTest, SelectedChromeIsDrawnAtTheLogosCorners) {
     const QColor ring = KelvarPalette::current().focusRing;
-    watermark->selectWatermark();
+    watermark->selectWatermarkLaneItem();
     const QImage drawn = watermarkView->grab().toImage();
     // The mark of the top-left handle straddles the logo's corner at (576, 26).
     const QColor mark = drawn.pixelColor(574, 24);
