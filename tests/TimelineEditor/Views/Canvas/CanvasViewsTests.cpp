@@ -235,5 +235,27 @@ TEST_F(CanvasViewsTest, AnUnblurringEntranceSoftensThePicturesEdges) {
     EXPECT_EQ(sharp.pixelColor(240, 140), QColor(0, 0, 255));
 }
 
+TEST_F(CanvasViewsTest, HugeFramesAndSlidesAreNotDrawnAndTakeNoPointer) {
+    preview.show();
+    TimelineVisualAsset huge = store->project().visualAssets[0];
+    huge.frame = {0.25, 0.25, 1e12, 1e12};
+    store->apply(Op::UpdateVisualAsset{huge});
+    EXPECT_TRUE(layerView->shownItems()->empty());
+    EXPECT_EQ(preview.childAt(240, 140), nullptr);
+
+    TimelineVisualAsset sliding = huge;
+    sliding.frame = {0.25, 0.25, 0.1, 0.2};
+    sliding.entranceAnimation.kind = TimelineAnnotationAnimationKind::slide;
+    sliding.entranceAnimation.duration = 2;
+    sliding.entranceAnimation.slideOffset = 1e300;
+    store->apply(Op::UpdateVisualAsset{sliding});
+    layerView->setTime(0.5);
+    EXPECT_TRUE(layerView->shownItems()->empty());
+    const QImage drawn = layerView->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(240, 140).alpha(), 0);
+    layerView->setTime(5);
+    EXPECT_EQ(layerView->shownItems()->size(), 1u);
+}
+
 }  // namespace canvas_views_tests
 }  // namespace vexelo
