@@ -5,15 +5,10 @@
 #include <vector>
 
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Export/Setup/ExportMediaLocations.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo::TimelineExporter {
-
-namespace {
-
-const std::string kVoiceOverWebcamTrackID = "vuz_webcam";
-
-}  // namespace
 
 std::optional<TimelineTrackClip> activeClip(TimelineTrackKind kind, const TimelineProject& project,
                                             double t) {
@@ -35,9 +30,10 @@ std::optional<TimelineTrackClip> activeClip(TimelineTrackKind kind, const Timeli
         covering.begin(), covering.end(),
         [](const TimelineTrackClip* a, const TimelineTrackClip* b) { return a->start < b->start; });
     if (kind == TimelineTrackKind::webcam) {
-        std::stable_partition(covering.begin(), covering.end(), [](const TimelineTrackClip* c) {
-            return c->trackID == kVoiceOverWebcamTrackID;
-        });
+        std::stable_sort(covering.begin(), covering.end(),
+                         [](const TimelineTrackClip* a, const TimelineTrackClip* b) {
+                             return webcamClipPrecedes(*a, *b);
+                         });
     }
     return *covering.front();
 }
