@@ -191,7 +191,8 @@ void WatermarkCard::refresh() {
             edit->setText(QString::fromStdString(watermarkPercentFieldText(settings, field)));
     }
     m_hint->setText(watermarkViewText(watermarkHint(settings)));
-    if (m_thumbnailPath != settings.imageAssetPath) rebuildThumbnail();
+    if (!m_thumbnail || !m_thumbnailPath || *m_thumbnailPath != settings.imageAssetPath)
+        rebuildThumbnail();
 }
 
 void WatermarkCard::rebuildThumbnail() {
