@@ -1,19 +1,24 @@
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetInspectorSharedViews.h"
 
 #include <QWidget>
-#include <vector>
 
-#include "Vexelo/TimelineEditor/Views/AnnotationAnimation/OverlayAnimationEditor.h"
+#include "Vexelo/TimelineEditor/Views/Overlays/CanvasAssetAnimationEditor.h"
+#include "Vexelo/TimelineEditor/Views/Overlays/TimelineSVGImageView.h"
 
 namespace vexelo {
 
 QWidget* makeSVGImageView(const AssetInspectorSharedViews& sharedViews,
-                          const std::filesystem::path& file, QSize targetSize, SVGContentMode mode,
-                          QWidget* placeholder, QWidget* parent) {
+                          const std::filesystem::path& file, QSize targetSize,
+                          TimelineSVGContentMode mode, QWidget* placeholder, QWidget* parent) {
     if (sharedViews.svgImageView)
         return sharedViews.svgImageView(file, targetSize, mode, placeholder, parent);
-    placeholder->setParent(parent);
-    return placeholder;
+    return new TimelineSVGImageView(
+        file, QSizeF(targetSize), mode,
+        [placeholder](QWidget* view) {
+            placeholder->setParent(view);
+            return placeholder;
+        },
+        parent);
 }
 
 QWidget* makeAnimationEditor(const AssetInspectorSharedViews& sharedViews, const QString& title,
@@ -22,13 +27,7 @@ QWidget* makeAnimationEditor(const AssetInspectorSharedViews& sharedViews, const
                              QWidget* parent) {
     if (sharedViews.animationEditor)
         return sharedViews.animationEditor(title, animation, std::move(onChange), parent);
-    std::vector<TimelineAnnotationAnimationKind> kinds = {
-        TimelineAnnotationAnimationKind::none,   TimelineAnnotationAnimationKind::fade,
-        TimelineAnnotationAnimationKind::slide,  TimelineAnnotationAnimationKind::slideFade,
-        TimelineAnnotationAnimationKind::scale,  TimelineAnnotationAnimationKind::pop,
-        TimelineAnnotationAnimationKind::bounce, TimelineAnnotationAnimationKind::blur};
-    return new OverlayAnimationEditor(title, animation, std::move(kinds), std::move(onChange),
-                                      AnimationEditorPalette::current(), parent);
+    return new CanvasAssetAnimationEditor(title, animation, std::move(onChange), parent);
 }
 
 }  // namespace vexelo

@@ -210,8 +210,9 @@ void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
                     std::min(previewMaximumHeight, static_cast<int>(280 / std::max(aspect, 0.05))));
             }
         } else if (const auto file = resolvedProjectAssetPath(project, m_shownItem->relativePath)) {
-            m_preview = makeSVGImageView(m_sharedViews, *file, QSize(560, 280), SVGContentMode::fit,
-                                         visualAssetPlaceholder(8), summary);
+            m_preview =
+                makeSVGImageView(m_sharedViews, *file, QSize(560, 280), TimelineSVGContentMode::fit,
+                                 visualAssetPlaceholder(8), summary);
             m_preview->setFixedHeight(previewMaximumHeight);
         }
         if (m_preview) {

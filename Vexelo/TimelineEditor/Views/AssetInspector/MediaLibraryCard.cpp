@@ -116,8 +116,9 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
             break;
         case VisualAssetThumbnailKind::svg:
             if (const auto file = resolvedProjectAssetPath(project, item.relativePath))
-                thumbnail = makeSVGImageView(m_sharedViews, *file, QSize(88, 64),
-                                             SVGContentMode::fill, visualAssetPlaceholder(6), row);
+                thumbnail =
+                    makeSVGImageView(m_sharedViews, *file, QSize(88, 64),
+                                     TimelineSVGContentMode::fill, visualAssetPlaceholder(6), row);
             else
                 thumbnail = visualAssetPlaceholder(6, row);
             break;

@@ -209,7 +209,7 @@ void WatermarkCard::rebuildThumbnail() {
     } else if (settings.imageAssetPath && isSVGWatermarkPath(*settings.imageAssetPath)) {
         if (const auto file = watermarkImageURL(project))
             m_thumbnail = makeSVGImageView(
-                m_sharedViews, *file, QSize(112, 84), SVGContentMode::fit,
+                m_sharedViews, *file, QSize(112, 84), TimelineSVGContentMode::fit,
                 new AssetSymbolTile(QStringLiteral("scribble.variable"), 7), m_thumbnailFrame);
         else
             m_thumbnail =

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
+#include <map>
 
 #include "../../../Support/TestMedia.h"
 #include "../ViewsTestApplication.h"
@@ -21,6 +22,8 @@
 #include "Vexelo/TimelineEditor/Views/AssetInspector/WatermarkCard.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPhysicalToggle.h"
+#include "Vexelo/TimelineEditor/Views/Overlays/CanvasAssetAnimationEditor.h"
+#include "Vexelo/TimelineEditor/Views/Overlays/TimelineSVGImageView.h"
 
 namespace vexelo {
 namespace asset_inspector_views_tests {
@@ -115,6 +118,11 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
     EXPECT_EQ(rows[2]->findChild<AssetSymbolTile*>()->systemImage(), "photo");
     ASSERT_NE(rows[3]->findChild<AssetSymbolTile*>(), nullptr);
     EXPECT_EQ(rows[3]->findChild<AssetSymbolTile*>()->systemImage(), "scribble.variable");
+    auto* svg = rows[3]->findChild<TimelineSVGImageView*>();
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(svg->url(), project.packageURL / "assets/logo.svg");
+    EXPECT_EQ(svg->targetSize(), QSizeF(88, 64));
+    EXPECT_EQ(svg->contentMode(), TimelineSVGContentMode::fill);
 
     rows[0]->findChild<QPushButton*>("add")->click();
     ASSERT_EQ(store.project().visualAssets.size(), 1u);
@@ -312,7 +320,9 @@ TEST_F(CanvasAssetInspectorViewTests, CardsShowTheAssetAndCommitTheirFields) {
     EXPECT_EQ(view.field(CanvasAssetField::y)->text(), "20");
     EXPECT_EQ(view.zOrderLabel()->text(), "Z-Order 300");
     EXPECT_FALSE(view.zOrderStepper()->incrementButton()->isEnabled());
-    EXPECT_NE(view.entranceEditor(), nullptr);
+    auto* entrance = qobject_cast<CanvasAssetAnimationEditor*>(view.entranceEditor());
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_EQ(entrance->title(), "Entrance");
 
     QLineEdit* start = view.field(CanvasAssetField::start);
     start->setText("-5");
@@ -335,6 +345,33 @@ TEST_F(CanvasAssetInspectorViewTests, CardsShowTheAssetAndCommitTheirFields) {
     EXPECT_TRUE(store.project().visualAssets.empty());
     EXPECT_EQ(store.project().visualAssetLibrary.size(), 1u);
     EXPECT_TRUE(view.isHidden());
+}
+
+TEST_F(CanvasAssetInspectorViewTests, AnimationEditorsReplaceTheirOwnAnimation) {
+    const TimelineVisualAsset asset = selectNew(addItem("a.png", 1));
+    TimelineEditorStore store(project);
+    std::map<QString, std::function<void(const TimelineAnnotationAnimation&)>> reporters;
+    AssetInspectorSharedViews standIns;
+    standIns.animationEditor = [&](const QString& title, const TimelineAnnotationAnimation&,
+                                   std::function<void(const TimelineAnnotationAnimation&)> onChange,
+                                   QWidget* parent) {
+        reporters[title] = std::move(onChange);
+        return new QWidget(parent);
+    };
+    CanvasAssetInspectorView view(store, standIns);
+    ASSERT_EQ(reporters.size(), 2u);
+
+    TimelineAnnotationAnimation pop = asset.exitAnimation;
+    pop.kind = TimelineAnnotationAnimationKind::pop;
+    reporters.at("Exit")(pop);
+    EXPECT_EQ(store.project().visualAssets[0].exitAnimation, pop);
+    EXPECT_EQ(store.project().visualAssets[0].entranceAnimation, asset.entranceAnimation);
+
+    TimelineAnnotationAnimation blur = asset.entranceAnimation;
+    blur.kind = TimelineAnnotationAnimationKind::blur;
+    reporters.at("Entrance")(blur);
+    EXPECT_EQ(store.project().visualAssets[0].entranceAnimation, blur);
+    EXPECT_EQ(store.project().visualAssets[0].exitAnimation, pop);
 }
 
 TEST_F(CanvasAssetInspectorViewTests, AnAssetWithoutItsLibraryItem) {
