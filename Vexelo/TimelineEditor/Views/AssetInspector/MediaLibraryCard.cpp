@@ -80,6 +80,11 @@ MediaLibraryCard::~MediaLibraryCard() = default;
 
 void MediaLibraryCard::refresh() {
     const TimelineProject& project = m_actions.store().project();
+    std::vector<TimelineVisualAssetLibraryItem> library(project.visualAssetLibrary.begin(),
+                                                        project.visualAssetLibrary.end());
+    if (m_builtLibrary == library && m_builtPackage == project.packageURL) return;
+    m_builtLibrary = std::move(library);
+    m_builtPackage = project.packageURL;
     const std::vector<TimelineVisualAssetLibraryItem> items = mediaLibraryRows(project);
     m_count->setText(QString::fromStdString(mediaLibraryCountText(items.size())));
     m_empty->setVisible(items.empty());

@@ -5,9 +5,12 @@
 // keeps no state: every change of the project rebuilds the rows.
 
 #include <QWidget>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Model/TimelineVisualAsset.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetInspectorSharedViews.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/InspectorCardChrome.h"
 
@@ -18,7 +21,6 @@ class QVBoxLayout;
 namespace vexelo {
 
 class VisualAssetEditorActions;
-struct TimelineVisualAssetLibraryItem;
 
 class MediaLibraryCard : public InspectorCardChrome {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
                      QWidget* parent = nullptr);
     ~MediaLibraryCard() override;
 
+    // Rebuilds the rows when the library or the package changed since the last build.
     void refresh();
 
     QPushButton* importButton() const { return m_import; }
@@ -41,6 +44,10 @@ private:
     VisualAssetEditorActions& m_actions;
     AssetInspectorSharedViews m_sharedViews;
     Subscription m_subscription;
+    // The library and package the rows were built from; other changes of the project (the
+    // playhead while playing) leave the rows, and their thumbnails, alone.
+    std::optional<std::vector<TimelineVisualAssetLibraryItem>> m_builtLibrary;
+    std::filesystem::path m_builtPackage;
     QPushButton* m_import = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_empty = nullptr;

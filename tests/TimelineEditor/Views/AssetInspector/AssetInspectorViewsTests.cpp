@@ -125,6 +125,7 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
     EXPECT_EQ(svg->contentMode(), TimelineSVGContentMode::fill);
 
     rows[0]->findChild<QPushButton*>("add")->click();
+    EXPECT_EQ(card.rows(), rows) << "a placement leaves the library rows as they are";
     ASSERT_EQ(store.project().visualAssets.size(), 1u);
     const TimelineVisualAsset& placed = store.project().visualAssets[0];
     EXPECT_EQ(placed.assetID, newer.id);
