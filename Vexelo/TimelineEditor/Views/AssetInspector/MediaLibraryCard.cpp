@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetSymbolTile.h"
+#include "Vexelo/TimelineEditor/Views/AssetInspector/MiddleElidedLabel.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/VisualAssetEditorActions.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
@@ -147,13 +149,11 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     setKelvarLabelColor(displayName, palette.textPrimary);
     namesLayout->addWidget(displayName);
     const QString fileName = QString::fromStdString(item.originalFilename);
-    auto* original = new QLabel(names);
+    auto* original = new MiddleElidedLabel(fileName, names);
     QFont fileFont = QApplication::font();
     fileFont.setPointSizeF(10);
     original->setFont(fileFont);
     original->setObjectName(QStringLiteral("originalFilename"));
-    original->setToolTip(fileName);
-    original->setText(fileName);
     setKelvarLabelColor(original, palette.textMuted);
     namesLayout->addWidget(original);
     layout->addWidget(names, 1);
@@ -168,7 +168,8 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("remove"));
     remove->setProperty("systemImage", QStringLiteral("trash"));
-    remove->setText(QStringLiteral("🗑"));
+    remove->setIcon(remove->style()->standardIcon(QStyle::SP_TrashIcon));
+    remove->setAccessibleName(QStringLiteral("Remove"));
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
     remove->setToolTip(QStringLiteral("Remove"));

@@ -13,6 +13,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetSymbolTile.h"
+#include "Vexelo/TimelineEditor/Views/AssetInspector/MiddleElidedLabel.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/VisualAssetEditorActions.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPalette.h"
@@ -79,7 +80,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     logoRow->layout()->addWidget(m_thumbnailFrame);
     auto* details = new QWidget(logoRow);
     auto* detailsLayout = watermarkColumn(details, 6);
-    m_logoName = new QLabel(details);
+    m_logoName = new MiddleElidedLabel(QString(), details);
     QFont nameFont = kelvarCaptionFont();
     nameFont.setWeight(QFont::DemiBold);
     m_logoName->setFont(nameFont);
@@ -177,7 +178,7 @@ void WatermarkCard::refresh() {
 
     m_switch->setOn(settings.isEnabled);
     m_switchRow->setEnabled(enabled);
-    m_logoName->setText(QString::fromStdString(watermarkLogoName(settings)));
+    m_logoName->setFullText(QString::fromStdString(watermarkLogoName(settings)));
     m_choose->setText(watermarkViewText(watermarkChooseButtonTitle(settings)));
     m_remove->setVisible(watermarkHasLogo(settings));
     m_opacity->setDisplayedValue(settings.opacity,

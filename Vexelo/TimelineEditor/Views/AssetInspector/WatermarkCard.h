@@ -22,6 +22,7 @@ namespace vexelo {
 
 class InspectorSliderRow;
 class KelvarPhysicalToggle;
+class MiddleElidedLabel;
 class VisualAssetEditorActions;
 
 class WatermarkCard : public InspectorCardChrome {
@@ -36,7 +37,7 @@ public:
     KelvarPhysicalToggle* enabledSwitch() const { return m_switch; }
     QWidget* switchRow() const { return m_switchRow; }
     QWidget* thumbnail() const { return m_thumbnail; }
-    QLabel* logoName() const { return m_logoName; }
+    MiddleElidedLabel* logoName() const { return m_logoName; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* removeButton() const { return m_remove; }
     InspectorSliderRow* opacityRow() const { return m_opacity; }
@@ -57,7 +58,7 @@ private:
     std::optional<std::optional<std::string>> m_thumbnailPath;
     QWidget* m_thumbnailFrame = nullptr;
     QWidget* m_thumbnail = nullptr;
-    QLabel* m_logoName = nullptr;
+    MiddleElidedLabel* m_logoName = nullptr;
     QPushButton* m_choose = nullptr;
     QPushButton* m_remove = nullptr;
     InspectorSliderRow* m_opacity = nullptr;

@@ -18,6 +18,7 @@
 #include "Vexelo/TimelineEditor/Views/AssetInspector/AssetSymbolTile.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/CanvasAssetInspectorView.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/MediaLibraryCard.h"
+#include "Vexelo/TimelineEditor/Views/AssetInspector/MiddleElidedLabel.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/VisualAssetEditorActions.h"
 #include "Vexelo/TimelineEditor/Views/AssetInspector/WatermarkCard.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/InspectorSliderRow.h"
@@ -111,7 +112,9 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i]->objectName().toStdString(), order[i].uuidString()) << i;
     EXPECT_EQ(rows[0]->findChild<QLabel*>("displayName")->text(), "title.final");
-    EXPECT_EQ(rows[0]->findChild<QLabel*>("originalFilename")->text(), "title.final.png");
+    auto* original = rows[0]->findChild<MiddleElidedLabel*>("originalFilename");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->fullText(), "title.final.png");
     // A decoded picture, the "photo" tile for an unreadable file, the SVG placeholder.
     EXPECT_NE(rows[0]->findChild<AssetPictureView*>(), nullptr);
     ASSERT_NE(rows[2]->findChild<AssetSymbolTile*>(), nullptr);
@@ -138,6 +141,21 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
     EXPECT_EQ(store.project().visualAssetLibrary.size(), 3u);
     EXPECT_TRUE(store.project().visualAssets.empty());
     EXPECT_EQ(card.countLabel()->text(), "3 item(s)");
+}
+
+TEST_F(AssetInspectorViewsTests, LongFileNamesAreShortenedInTheMiddle) {
+    const QString name = QStringLiteral("screen-recording-of-the-quarterly-review-final.png");
+    MiddleElidedLabel label(name);
+    label.show();
+    label.resize(label.fontMetrics().horizontalAdvance(name) / 2, 14);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label.fullText(), name);
+    EXPECT_LT(label.text().size(), name.size());
+    EXPECT_TRUE(label.text().startsWith("screen")) << label.text().toStdString();
+    EXPECT_TRUE(label.text().endsWith("final.png")) << label.text().toStdString();
+    label.resize(label.fontMetrics().horizontalAdvance(name) + 10, 14);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label.text(), name);
 }
 
 TEST_F(AssetInspectorViewsTests, ImportButtonImportsTheChosenFilesWithoutPlacingThem) {
@@ -206,7 +224,7 @@ TEST_F(AssetInspectorViewsTests, WatermarkCardWithoutALogo) {
     EXPECT_FALSE(card.switchRow()->isEnabled());
     EXPECT_FALSE(card.opacityRow()->isEnabled());
     EXPECT_FALSE(card.frameFields()->isEnabled());
-    EXPECT_EQ(card.logoName()->text(), "No logo selected");
+    EXPECT_EQ(card.logoName()->fullText(), "No logo selected");
     EXPECT_EQ(card.chooseButton()->text(), QString::fromUtf8("Choose Logo…"));
     EXPECT_TRUE(card.removeButton()->isHidden());
     EXPECT_EQ(card.hint()->text(),
@@ -260,7 +278,7 @@ TEST_F(AssetInspectorViewsTests, ChoosingEditingAndRemovingTheLogo) {
     card.removeButton()->click();
     EXPECT_EQ(store.project().watermarkSettings.imageAssetPath, std::nullopt);
     EXPECT_FALSE(card.switchRow()->isEnabled());
-    EXPECT_EQ(card.logoName()->text(), "No logo selected");
+    EXPECT_EQ(card.logoName()->fullText(), "No logo selected");
 }
 
 TEST_F(AssetInspectorViewsTests, LogoImagesAreReadOnlyInsideThePackage) {
