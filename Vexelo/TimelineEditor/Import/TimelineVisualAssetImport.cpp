@@ -1,11 +1,18 @@
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <iterator>
+#include <system_error>
+#include <vector>
 
 #include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/UTF8.h"
@@ -29,6 +36,17 @@ std::string lowercasedASCII(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+bool containsSVG(const std::string& contentTypeIdentifier) {
+    return lowercasedASCII(contentTypeIdentifier).find("svg") != std::string::npos;
+}
+
+std::optional<double> measuredAspect(const std::optional<VisualAssetPixelSize>& size) {
+    if (!size || !(size->width > 0) || !(size->height > 0)) return std::nullopt;
+    const double aspect = size->width / size->height;
+    if (!std::isfinite(aspect)) return std::nullopt;
+    return aspect;
 }
 
 std::optional<std::string> readWholeFile(const fs::path& file) {
@@ -56,8 +74,8 @@ std::string visualAssetContentTypeIdentifier(const fs::path& file) {
 
 std::optional<VisualAssetPixelSize> visualAssetPixelSize(const fs::path& copy,
                                                          const std::string& contentTypeIdentifier) {
-    const bool isSVG = lowercasedASCII(filenameExtension(copy)) == "svg" ||
-                       lowercasedASCII(contentTypeIdentifier).find("svg") != std::string::npos;
+    const bool isSVG =
+        lowercasedASCII(filenameExtension(copy)) == "svg" || containsSVG(contentTypeIdentifier);
     if (isSVG) {
         std::error_code error;
         if (!fs::exists(copy, error)) return std::nullopt;
@@ -103,7 +121,7 @@ std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(TimelineEditorStor
                                                  copyExtension(file, "png"));
         const std::string relativePath = "assets/" + copyName;
         const fs::path copy = resolvePackagePath(packageURL, relativePath);
-        copyFileNeverOverwriting(file, packageURL, relativePath);
+        copyFileIntoPackageAtomically(file, packageURL, relativePath);
 
         TimelineVisualAssetLibraryItem item;
         item.id = Uuid::random();
@@ -145,6 +163,177 @@ std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(TimelineEditorStor
         }
     }
     return added;
+}
+
+void copyFileIntoPackageAtomically(const fs::path& from, const fs::path& packageURL,
+                                   std::string_view relativePath) {
+    const std::string name = validUTF8(from.filename().string());
+    const auto failBecause = [&](std::string_view why) {
+        throw TimelineImportError(
+            fmt::format("“{}” could not be copied into the project: {}", name, why));
+    };
+    const fs::path target = resolvePackagePath(packageURL, relativePath);
+    // Checked to be a regular file before any byte is read: a FIFO or a device would never end.
+    FileDescriptor source;
+    try {
+        source = openRegularFileForReading(from);
+    } catch (const FileError& error) {
+        failBecause(error.what());
+    }
+    try {
+        // Until commit the bytes go to a temporary beside the target; a failure removes it.
+        AtomicFileWriter copy(target);
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failBecause(std::system_category().message(errno) + ".");
+            if (n == 0) break;
+            copy.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        copy.commit();
+    } catch (const FileError& error) {
+        failBecause(error.what());
+    }
+}
+
+std::optional<fs::path> resolvedProjectAssetPath(const TimelineProject& project,
+                                                 std::string_view relativePath) {
+    if (relativePath.empty()) return std::nullopt;
+    try {
+        return resolvePackagePath(project.packageURL, relativePath);
+    } catch (const PackagePathError& error) {
+        timelineEditorStoreLog().error("Refused the project file path “{}”: {}",
+                                       validUTF8(relativePath), error.what());
+        return std::nullopt;
+    }
+}
+
+bool importVisualAssets(TimelineEditorStore& store, const std::vector<fs::path>& files,
+                        bool placeOnCanvas) {
+    if (files.empty()) return false;
+    try {
+        importVisualAsset(store, files, placeOnCanvas);
+    } catch (const std::exception& error) {
+        store.setBackgroundImageError(std::string(visualAssetImportErrorPrefix) + error.what());
+        return false;
+    }
+    store.setBackgroundImageError(std::nullopt);
+    return true;
+}
+
+double visualAssetAspectRatio(const TimelineProject& project,
+                              const TimelineVisualAssetLibraryItem& item,
+                              const VisualAssetSizeReader& readSize) {
+    std::optional<double> aspect;
+    if (const auto file = resolvedProjectAssetPath(project, item.relativePath)) {
+        if (!item.isSVG() && readSize) aspect = measuredAspect(readSize(*file));
+        if (!aspect)
+            aspect = measuredAspect(visualAssetPixelSize(*file, item.contentTypeIdentifier));
+    }
+    if (!aspect) {
+        const auto side = [](const std::optional<std::int64_t>& stored) {
+            return stored && *stored >= 2 ? static_cast<double>(*stored) : 1.0;
+        };
+        aspect = side(item.pixelWidth) / side(item.pixelHeight);
+    }
+    return std::max(*aspect, 0.05);
+}
+
+TimelineNormalizedRect defaultVisualAssetFrame(double aspectRatio, double outputAspectRatio) {
+    const double output = outputAspectRatio > 0.05 ? outputAspectRatio : 0.05;
+    const double a = aspectRatio / output;
+    double width = 0.05 * 0.34, height = 0.34;
+    // Written so that a ratio that is not a number takes the narrow branch.
+    if (a > 0.05) {
+        height = 0.24 / a;
+        width = 0.24;
+        if (height > 0.34) {
+            height = 0.34;
+            width = a * 0.34;
+        }
+    }
+    width = std::clamp(width, 0.08, 0.62);
+    height = std::clamp(height, 0.08, 0.62);
+    return TimelineNormalizedRect{(1 - width) / 2, (1 - height) / 2, width, height};
+}
+
+TimelineVisualAsset placeVisualAssetAtPlayhead(TimelineEditorStore& store,
+                                               const TimelineVisualAssetLibraryItem& item,
+                                               const VisualAssetSizeReader& readSize) {
+    const TimelineProject& project = store.project();
+    const double playhead = finiteOr(project.playhead, 0);
+    const double duration = finiteOr(project.duration, 0);
+    TimelineVisualAsset asset;
+    asset.id = Uuid::random();
+    asset.assetID = item.id;
+    asset.startTime = playhead;
+    // Cut at the project end, but a placement never ends at or before its start.
+    asset.endTime = std::max(std::min(playhead + 3.0, duration), playhead + 0.1);
+    asset.frame = defaultVisualAssetFrame(visualAssetAspectRatio(project, item, readSize),
+                                          project.outputAspectRatio());
+    asset.entranceAnimation = TimelineAnnotationAnimation::defaultFade();
+    asset.exitAnimation = TimelineAnnotationAnimation::defaultFade();
+    asset.zOrder = placedVisualAssetZOrder;
+    store.apply(TimelineEditOperation::AddVisualAsset{.value = asset});
+    return asset;
+}
+
+TimelineNormalizedRect defaultWatermarkFrame(double imageAspectRatio, double outputAspectRatio) {
+    const double r = imageAspectRatio / std::max(outputAspectRatio, 0.05);
+    double width = 0.05 * 0.18, height = 0.18;
+    // Written so that a ratio that is not a number takes the narrow branch.
+    if (r > 0.05 && r < 1) {
+        width = 0.18 * r;
+    } else if (r >= 1) {
+        width = 0.18;
+        height = 0.18 / r;
+    }
+    width = std::clamp(width, 0.06, 0.34);
+    height = std::clamp(height, 0.04, 0.24);
+    return TimelineNormalizedRect{std::max(0.0, 0.94 - width), 0.06, width, height};
+}
+
+bool isSVGWatermarkPath(std::string_view path) {
+    return lowercasedASCII(filenameExtension(fs::path(path))) == "svg";
+}
+
+bool setWatermarkImage(TimelineEditorStore& store, const fs::path& source,
+                       const VisualAssetSizeReader& readSize) {
+    try {
+        const fs::path packageURL = store.project().packageURL;
+        createPackageFolder(packageURL, "assets");
+        const std::string extension = copyExtension(source, "png");
+        const std::string relativePath =
+            fmt::format("assets/watermark-{}.{}", Uuid::random().uuidString(), extension);
+        copyFileIntoPackageAtomically(source, packageURL, relativePath);
+        const fs::path copy = resolvePackagePath(packageURL, relativePath);
+
+        TimelineWatermarkSettings settings = store.project().watermarkSettings;
+        const std::string contentType = visualAssetContentTypeIdentifier(copy);
+        const bool isSVG = extension == "svg" || containsSVG(contentType);
+        std::optional<VisualAssetPixelSize> size;
+        if (!isSVG && readSize) size = readSize(copy);
+        if (!size) size = visualAssetPixelSize(copy, contentType);
+        // A logo that cannot be measured keeps the box it had.
+        if (size && size->width > 0 && size->height > 0)
+            settings.frame = defaultWatermarkFrame(size->width / std::max(1.0, size->height),
+                                                   store.project().outputAspectRatio());
+        settings.isEnabled = true;
+        settings.imageAssetPath = relativePath;
+        store.apply(TimelineEditOperation::SetWatermarkSettings{.value = settings});
+    } catch (const std::exception& error) {
+        store.setBackgroundImageError(std::string(watermarkImageErrorPrefix) + error.what());
+        return false;
+    }
+    store.setBackgroundImageError(std::nullopt);
+    return true;
+}
+
+std::optional<fs::path> watermarkImageURL(const TimelineProject& project) {
+    const std::optional<std::string>& path = project.watermarkSettings.imageAssetPath;
+    if (!path) return std::nullopt;
+    return resolvedProjectAssetPath(project, *path);
 }
 
 }  // namespace vexelo

@@ -1,11 +1,15 @@
 #pragma once
 
 // Bringing pictures the user picked (PNG, JPEG, GIF, WebP, SVG) into the project package:
-// importVisualAsset and what it works out for each file.
+// importVisualAsset and what it works out for each file; the editor's side of it (the error text,
+// placing a library item at the playhead, the box a new placement gets); and the watermark logo
+// file: its copy in the package, its default box and where it is found.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
@@ -38,5 +42,74 @@ TimelineNormalizedRect visualAssetDefaultFrame(double aspectRatio);
 std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(
     TimelineEditorStore& store, const std::vector<std::filesystem::path>& files,
     bool placeOnTimeline);
+
+// Copies the regular file `from` into the package as the new file `relativePath` through a
+// temporary beside it that is renamed into place, so the package never holds a partial copy.
+// Throws TimelineImportError, or PackagePathError for a path out of the package.
+void copyFileIntoPackageAtomically(const std::filesystem::path& from,
+                                   const std::filesystem::path& packageURL,
+                                   std::string_view relativePath);
+
+// A path stored in the project, resolved inside its package; none for an empty path and for one
+// that would leave the package (logged).
+std::optional<std::filesystem::path> resolvedProjectAssetPath(const TimelineProject& project,
+                                                              std::string_view relativePath);
+
+// --- The editor's side of the import
+
+// The prefix of the store's image error text when an import of pictures fails.
+inline constexpr std::string_view visualAssetImportErrorPrefix = "Failed to import visual asset: ";
+
+// importVisualAsset for the editor: a failure becomes the store's image error text (what was
+// imported before it stays); success, even one that skipped every file, clears the text. Returns
+// whether it succeeded, after which the inspector shows its overlays tab. An empty list does
+// nothing and returns false.
+bool importVisualAssets(TimelineEditorStore& store, const std::vector<std::filesystem::path>& files,
+                        bool placeOnCanvas);
+
+// How a picture's pixel size is read from a decoded file; the views pass a decoder, the default
+// reads the size from the file's header.
+using VisualAssetSizeReader =
+    std::function<std::optional<VisualAssetPixelSize>(const std::filesystem::path&)>;
+
+// Width / height of the item's picture, at least 0.05: measured from its copy in the package
+// (an SVG from its text, other pictures through `readSize`), else from the stored pixel size,
+// where an absent value or one below 2 counts as 1.
+double visualAssetAspectRatio(const TimelineProject& project,
+                              const TimelineVisualAssetLibraryItem& item,
+                              const VisualAssetSizeReader& readSize = {});
+
+// The box of a newly placed picture of this aspect ratio on an output of `outputAspectRatio`:
+// 0.24 of the output wide unless that makes it taller than 0.34, each side within 0.08...0.62,
+// centred.
+TimelineNormalizedRect defaultVisualAssetFrame(double aspectRatio, double outputAspectRatio);
+
+// Places the library item at the playhead for 3 s, cut at the project end but never ending at
+// or before its start, with the default fades and layer 110; returns what was added.
+TimelineVisualAsset placeVisualAssetAtPlayhead(TimelineEditorStore& store,
+                                               const TimelineVisualAssetLibraryItem& item,
+                                               const VisualAssetSizeReader& readSize = {});
+
+// --- The watermark logo
+
+inline constexpr std::string_view watermarkImageErrorPrefix = "Failed to set watermark image: ";
+
+// The box a newly chosen logo of this aspect ratio gets: 0.18 on its longer side (as a share of
+// the output), width within 0.06...0.34, height within 0.04...0.24, in the top-right corner.
+TimelineNormalizedRect defaultWatermarkFrame(double imageAspectRatio, double outputAspectRatio);
+
+// Whether a stored logo path names an SVG file (by its extension, any letter case).
+bool isSVGWatermarkPath(std::string_view path);
+
+// Copies the chosen logo into "assets" as "watermark-<UUID>.<extension>" and makes it the
+// watermark, switched on, with the default box of its measured shape (the previous box when it
+// cannot be measured) and the opacity kept: one edit. Success clears the store's image error
+// text; a failure sets it and changes nothing else. Returns whether it succeeded.
+bool setWatermarkImage(TimelineEditorStore& store, const std::filesystem::path& source,
+                       const VisualAssetSizeReader& readSize = {});
+
+// The stored logo file inside the package; none without a path, for an empty one, or for one
+// that leaves the package.
+std::optional<std::filesystem::path> watermarkImageURL(const TimelineProject& project);
 
 }  // namespace vexelo

@@ -49,15 +49,33 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> inspecto
     {"Temperature", "Shift the colors toward cooler or warmer tones."},
 }};
 
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> inspectorToggleHelpTable{{
+    {"Show Background", "Show or hide the background behind the screencast."},
+    {"Animate Shapes", "Animate the procedural wallpaper in preview and export."},
+    {"Use Layout Timeline", "Enable timed camera placement segments on the timeline."},
+    {"Render Keypress HUD", "Show captured keystrokes in preview and export."},
+    {"Sound Effects", "Enable interface sound effects during preview and export."},
+}};
+
+std::string lowercasedLabel(std::string_view label) {
+    std::string lowered(label);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
 }  // namespace
 
 std::string inspectorSliderHelpText(std::string_view label) {
     for (const auto& [entry, text] : inspectorSliderHelpTable)
         if (entry == label) return std::string(text);
-    std::string lowered(label);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return "Adjust " + lowered + " for the selected element.";
+    return "Adjust " + lowercasedLabel(label) + " for the selected element.";
+}
+
+std::string inspectorToggleHelpText(std::string_view label) {
+    for (const auto& [entry, text] : inspectorToggleHelpTable)
+        if (entry == label) return std::string(text);
+    return "Turn " + lowercasedLabel(label) + " on or off.";
 }
 
 }  // namespace vexelo

@@ -22,5 +22,8 @@ std::string inspectorSecondsText(double seconds);
 // The tooltip of an inspector slider by its exact label; labels without an entry of their own
 // get "Adjust <label in lower case> for the selected element.".
 std::string inspectorSliderHelpText(std::string_view label);
+// The tooltip of an inspector switch by its exact label; labels without an entry of their own get
+// "Turn <label in lower case> on or off.".
+std::string inspectorToggleHelpText(std::string_view label);
 
 }  // namespace vexelo
