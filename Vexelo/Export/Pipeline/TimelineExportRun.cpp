@@ -31,14 +31,6 @@ std::int64_t exportFrameCount(double rangeDuration, int frameRate) {
     return std::max<std::int64_t>(1, std::int64_t(frames));
 }
 
-int exportPixelDimension(double side) {
-    // 2^15 pixels a side is far past any encoder's limit and keeps the cast defined.
-    const double bounded = std::isfinite(side) ? std::clamp(side, 0.0, 32768.0) : 2.0;
-    int rounded = int(std::round(bounded));
-    if (rounded < 3) rounded = 2;
-    return rounded & ~1;
-}
-
 std::int64_t exportBitRate(TimelineExportCodec codec, TimelineExportQuality quality, int frameRate,
                            int width, int height) {
     const double bitsPerPixel = codec == TimelineExportCodec::hevc ? 0.085 : 0.12;
