@@ -16,9 +16,10 @@ struct TimelineProject;
 namespace TimelineExporter {
 
 // How the pass renders the mix; the real one is AudioProcessor::renderMixdown.
-using ExportMixdown = std::function<void(const TimelineProject&, const std::filesystem::path& source,
-                                         const std::filesystem::path& destination,
-                                         const ExportCancellationToken*, const ExportProgress&)>;
+using ExportMixdown =
+    std::function<void(const TimelineProject&, const std::filesystem::path& source,
+                       const std::filesystem::path& destination, const ExportCancellationToken*,
+                       const ExportProgress&)>;
 ExportMixdown processedAudioMixdown();
 
 // Renders the mix of `project` (whose recording is `sourceAsset`) into "kelvar-audio-<UUID>.wav"

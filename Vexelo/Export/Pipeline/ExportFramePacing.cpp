@@ -10,13 +10,12 @@
 namespace vexelo {
 
 ExportClock systemExportClock() {
-    return ExportClock{
-        [] {
-            return std::chrono::duration<double>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        },
-        [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); }};
+    return ExportClock{[] {
+                           return std::chrono::duration<double>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+                       },
+                       [](std::chrono::nanoseconds pause) { std::this_thread::sleep_for(pause); }};
 }
 
 double ExportFrameTiming::averageFrameMilliseconds(std::int64_t frameCount) const {

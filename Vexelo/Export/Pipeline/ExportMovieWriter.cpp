@@ -37,8 +37,8 @@ public:
     bool startWriting() override {
         if (m_writer) return false;
         MovieVideoTrackSettings video;
-        video.codec =
-            m_video.codec == TimelineExportCodec::hevc ? MovieVideoCodec::hevc : MovieVideoCodec::h264;
+        video.codec = m_video.codec == TimelineExportCodec::hevc ? MovieVideoCodec::hevc
+                                                                 : MovieVideoCodec::h264;
         video.width = m_video.width;
         video.height = m_video.height;
         video.averageBitRate = m_video.averageBitRate;
@@ -49,18 +49,18 @@ public:
         video.threads = 0;
         std::vector<MovieAudioTrackSettings> audio;
         if (m_audio)
-            audio.push_back(MovieAudioTrackSettings{m_audio->sampleRate, m_audio->channels,
-                                                    m_audio->bitRate});
+            audio.push_back(
+                MovieAudioTrackSettings{m_audio->sampleRate, m_audio->channels, m_audio->bitRate});
         // A few frames in flight: enough for composing n + 1 to overlap encoding n, bounded so
         // memory stays flat however long the movie.
         MovieWriterLimits limits;
         limits.videoQueue = std::clamp(movieVideoQueueLimit(m_video.width, m_video.height), 2, 6);
         limits.audioQueue = 64;
         try {
-            m_writer = std::make_unique<MovieFileWriter>(
-                m_path, video, std::move(audio), limits,
-                m_container == TimelineExportContainer::mp4 ? MovieContainer::mpeg4
-                                                            : MovieContainer::quickTime);
+            m_writer = std::make_unique<MovieFileWriter>(m_path, video, std::move(audio), limits,
+                                                         m_container == TimelineExportContainer::mp4
+                                                             ? MovieContainer::mpeg4
+                                                             : MovieContainer::quickTime);
             m_writer->startWriting();
             m_writer->startSession(0);
             return true;
@@ -109,8 +109,7 @@ public:
         video.planes[0] = frame.data();
         video.bytesPerRow[0] = int(frame.bytesPerRow());
         // Exactly i ÷ fps: the writer's 1/90000 time base holds 24, 30 and 60 fps without error.
-        video.presentationTime =
-            frameIndex * nanosecondsPerSecond / std::max(1, m_video.frameRate);
+        video.presentationTime = frameIndex * nanosecondsPerSecond / std::max(1, m_video.frameRate);
         video.storage = std::make_shared<PixelBuffer>(frame);
         return m_writer->appendVideo(std::move(video));
     }

@@ -16,7 +16,13 @@
 
 namespace vexelo {
 
-enum class ExportWriterStatus { unknown = 0, writing = 1, completed = 2, failed = 3, cancelled = 4 };
+enum class ExportWriterStatus {
+    unknown = 0,
+    writing = 1,
+    completed = 2,
+    failed = 3,
+    cancelled = 4
+};
 
 struct ExportVideoSettings {
     TimelineExportCodec codec = TimelineExportCodec::h264;

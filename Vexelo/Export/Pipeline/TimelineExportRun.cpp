@@ -14,8 +14,7 @@ namespace {
 constexpr double longestExportSeconds = 366.0 * 24 * 3600;
 
 double timescale600(double seconds) {
-    return std::round(std::clamp(seconds, -longestExportSeconds, longestExportSeconds) * 600) /
-           600;
+    return std::round(std::clamp(seconds, -longestExportSeconds, longestExportSeconds) * 600) / 600;
 }
 
 }  // namespace
@@ -83,8 +82,7 @@ bool exportNeedsWebcamProcessor(const TimelineProject& project) {
     return c.brightness != 0 || c.contrast != 1 || c.saturation != 1 || c.temperature != 0;
 }
 
-double exportOutputAspect(const TimelineProject& project, double sourceWidth,
-                          double sourceHeight) {
+double exportOutputAspect(const TimelineProject& project, double sourceWidth, double sourceHeight) {
     if (project.outputAspectPreset == TimelineOutputAspectPreset::source) {
         const double aspect = sourceHeight > 1 ? sourceWidth / sourceHeight : sourceWidth;
         return std::isfinite(aspect) ? std::max(aspect, 0.1) : 0.1;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The numbers an export fixes before its first frame: range, frame count, bit rate, the background shadow, the frame times and whether the camera needs processing. Pure,
-// and safe for any project value: nothing non-finite or out of range reaches an integer.
+// The numbers an export fixes before its first frame: range, frame count, bit rate, the background
+// shadow, the frame times and whether the camera needs processing. Pure, and safe for any project
+// value: nothing non-finite or out of range reaches an integer.
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,8 @@ double exportRangeDuration(double inPoint, double outPoint);
 // max(1, ⌈duration × fps⌉); at most one frame a second for a year at 60 fps.
 std::int64_t exportFrameCount(double rangeDuration, int frameRate);
 
-// Average bit rate: (0.12 H.264 or 0.085 HEVC) × (0.75, 1 or 1.35) × fps × pixels, at least 2 Mbit/s.
+// Average bit rate: (0.12 H.264 or 0.085 HEVC) × (0.75, 1 or 1.35) × fps × pixels, at least 2
+// Mbit/s.
 std::int64_t exportBitRate(TimelineExportCodec codec, TimelineExportQuality quality, int frameRate,
                            int width, int height);
 

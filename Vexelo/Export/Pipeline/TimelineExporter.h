@@ -43,8 +43,7 @@ struct ExportEnvironment {
 void exportMovie(const TimelineProject& project, const TimelineExportSettings& settings,
                  const std::filesystem::path& outputURL,
                  const ExportCancellationToken* cancellationToken = nullptr,
-                 const ExportProgress& onProgress = {},
-                 const ExportEnvironment& environment = {});
+                 const ExportProgress& onProgress = {}, const ExportEnvironment& environment = {});
 
 // The file an export of `outputURL` writes before it is moved into place: hidden, beside the
 // target, with the target's extension.

@@ -255,10 +255,10 @@ struct MovieFileWriter::Encoder {
                                                frame->data[0], frame->linesize[0], frame->data[1],
                                                frame->linesize[1]);
                     else
-                        bgraConverter->convertToPlanar(
-                            whole, in.planes[0], in.bytesPerRow[0], frame->data[0],
-                            frame->linesize[0], frame->data[1], frame->linesize[1],
-                            frame->data[2], frame->linesize[2]);
+                        bgraConverter->convertToPlanar(whole, in.planes[0], in.bytesPerRow[0],
+                                                       frame->data[0], frame->linesize[0],
+                                                       frame->data[1], frame->linesize[1],
+                                                       frame->data[2], frame->linesize[2]);
                 } catch (const std::exception&) {
                     fail("The video frame could not be converted.");
                     return false;
@@ -549,8 +549,8 @@ void MovieFileWriter::startWriting() {
     e.video->thread_count = v.threads;
     if (v.keyFrameInterval > 0) {
         e.video->gop_size = v.keyFrameInterval;
-        e.video->keyint_min = std::min(e.video->keyint_min > 0 ? e.video->keyint_min : 1,
-                                       v.keyFrameInterval);
+        e.video->keyint_min =
+            std::min(e.video->keyint_min > 0 ? e.video->keyint_min : 1, v.keyFrameInterval);
     }
     e.bgraConverter = std::make_unique<VideoFrameConverter>(v.conversionThreads);
     if (hevc) e.video->codec_tag = MKTAG('h', 'v', 'c', '1');

@@ -64,11 +64,10 @@ void VideoFrameConverter::convert(const VideoFrameConversion& c, const std::uint
     convertBands(c, source, sourceBytesPerRow, false, planes, strides);
 }
 
-void VideoFrameConverter::convertToPlanar(const VideoFrameConversion& c,
-                                          const std::uint8_t* source, int sourceBytesPerRow,
-                                          std::uint8_t* luma, int lumaBytesPerRow,
-                                          std::uint8_t* cb, int cbBytesPerRow, std::uint8_t* cr,
-                                          int crBytesPerRow) {
+void VideoFrameConverter::convertToPlanar(const VideoFrameConversion& c, const std::uint8_t* source,
+                                          int sourceBytesPerRow, std::uint8_t* luma,
+                                          int lumaBytesPerRow, std::uint8_t* cb, int cbBytesPerRow,
+                                          std::uint8_t* cr, int crBytesPerRow) {
     std::uint8_t* planes[3] = {luma, cb, cr};
     const int strides[3] = {lumaBytesPerRow, cbBytesPerRow, crBytesPerRow};
     convertBands(c, source, sourceBytesPerRow, true, planes, strides);
@@ -104,11 +103,10 @@ void VideoFrameConverter::convertBands(const VideoFrameConversion& c, const std:
                 band.sourceRows = c.sourceHeight;
                 band.destinationRows = c.height;
             }
-            band.context.reset(sws_getContext(c.sourceWidth, band.sourceRows, AV_PIX_FMT_BGR0,
-                                              c.width, band.destinationRows,
-                                              planar ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12,
-                                              scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr,
-                                              nullptr));
+            band.context.reset(
+                sws_getContext(c.sourceWidth, band.sourceRows, AV_PIX_FMT_BGR0, c.width,
+                               band.destinationRows, planar ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12,
+                               scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
             if (!band.context)
                 throw std::runtime_error("The colour converter could not be set up.");
             s.bands.push_back(std::move(band));

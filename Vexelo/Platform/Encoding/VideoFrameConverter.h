@@ -40,8 +40,7 @@ public:
     // The same into three planes (Y, Cb, Cr), for encoders that take no interleaved chroma.
     void convertToPlanar(const VideoFrameConversion& conversion, const std::uint8_t* source,
                          int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
-                         std::uint8_t* cb, int cbBytesPerRow, std::uint8_t* cr,
-                         int crBytesPerRow);
+                         std::uint8_t* cb, int cbBytesPerRow, std::uint8_t* cr, int crBytesPerRow);
 
     // The same into 32-bit B, G, R, A pixels (alpha opaque), for previews that draw them.
     void convertToBGRA(const VideoFrameConversion& conversion, const std::uint8_t* source,

@@ -1,5 +1,3 @@
-#include "Vexelo/Export/Pipeline/ExportAudioTrack.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Sounds/SoundEffectWAVWriter.h"
+#include "Vexelo/Export/Pipeline/ExportAudioTrack.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
 #include "Vexelo/Rendering/Frames/TimelineExportError.h"
@@ -56,9 +55,9 @@ struct AudioTrackFixture : ::testing::Test {
                 duringMix(report);
             };
         try {
-            TimelineExporter::writeAudioTrack(project, "recording.mov", writer, &token,
-                                              [this](double p) { progress.push_back(p); },
-                                              folder, mix, time.clock());
+            TimelineExporter::writeAudioTrack(
+                project, "recording.mov", writer, &token,
+                [this](double p) { progress.push_back(p); }, folder, mix, time.clock());
         } catch (const std::exception& error) {
             return error.what();
         }

@@ -1,11 +1,10 @@
-#include "Vexelo/Export/Pipeline/ExportFinish.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Processing/AudioProcessorError.h"
+#include "Vexelo/Export/Pipeline/ExportFinish.h"
 #include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
 #include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
@@ -86,8 +85,7 @@ TEST_F(FinishFixture, AnAudioPassCancelIsACancelAndItsOtherErrorsPassUnchanged) 
     std::ofstream(movie) << "frames";
     writer.cancelled = false;
     writer.currentStatus = ExportWriterStatus::writing;
-    const std::string mixFailure =
-        AudioProcessorError::processingFailed("Cancelled.").what();
+    const std::string mixFailure = AudioProcessorError::processingFailed("Cancelled.").what();
     finishing.audioPass = [] { throw AudioProcessorError::processingFailed("Cancelled."); };
     EXPECT_EQ(failure(), mixFailure);
     EXPECT_FALSE(writer.cancelled);

@@ -1,10 +1,9 @@
-#include "Vexelo/Export/Pipeline/ExportFramePacing.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "ScriptedExportWriter.h"
+#include "Vexelo/Export/Pipeline/ExportFramePacing.h"
 #include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 #include "Vexelo/Rendering/Frames/TimelineExportError.h"
@@ -33,8 +32,9 @@ struct PacingFixture : ::testing::Test {
     void TearDown() override { std::filesystem::remove(movie); }
 
     ExportFramePacer pacer(std::int64_t frames) {
-        return ExportFramePacer(writer, movie, &token, [this](double p) { progress.push_back(p); },
-                                frames, time.clock());
+        return ExportFramePacer(
+            writer, movie, &token, [this](double p) { progress.push_back(p); }, frames,
+            time.clock());
     }
     std::string failureOf(const std::function<void()>& run) {
         try {

@@ -1,10 +1,9 @@
-#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Model/TimelineBackgroundSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -38,11 +37,10 @@ TEST(TimelineExportRun, FrameCountCoversTheRangeAtLeastOnce) {
 }
 
 TEST(TimelineExportRun, BitRateFollowsCodecQualityRateAndPixels) {
-    EXPECT_EQ(exportBitRate(TimelineExportCodec::h264, TimelineExportQuality::medium, 30, 1920,
-                            1080),
-              7'464'960);
-    EXPECT_EQ(exportBitRate(TimelineExportCodec::hevc, TimelineExportQuality::high, 60, 3840,
-                            2160),
+    EXPECT_EQ(
+        exportBitRate(TimelineExportCodec::h264, TimelineExportQuality::medium, 30, 1920, 1080),
+        7'464'960);
+    EXPECT_EQ(exportBitRate(TimelineExportCodec::hevc, TimelineExportQuality::high, 60, 3840, 2160),
               57'106'944);
     EXPECT_EQ(exportBitRate(TimelineExportCodec::h264, TimelineExportQuality::low, 24, 640, 360),
               2'000'000);
