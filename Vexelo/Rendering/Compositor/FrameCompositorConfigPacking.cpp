@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/NormalizedRegionClamp.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -14,13 +15,13 @@ namespace vexelo {
 
 namespace {
 
+// Infinities go to their bound, NaN to 0.
 double packingClamp01(double v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+    return clampedNaNTo(v, 0.0, 1.0, 0.0);
 }
 
 FrameCompositorConfig::Float4 clampedColor(const TimelineRGBAColor& c) {
-    return {static_cast<float>(packingClamp01(c.r)), static_cast<float>(packingClamp01(c.g)),
-            static_cast<float>(packingClamp01(c.b)), static_cast<float>(packingClamp01(c.a))};
+    return clampedColorUniform(c);
 }
 
 void packBackground(FrameCompositorConfig& c, const BackgroundCompositeState& b) {
@@ -40,47 +41,24 @@ void packBackground(FrameCompositorConfig& c, const BackgroundCompositeState& b)
         static_cast<float>(packingClamp01(b.gradientRadialCenterY))};
     c.backgroundGradientRadialInverted = b.gradientRadialInverted ? 1.0f : 0.0f;
 
-    struct PackedStop {
-        FrameCompositorConfig::Float4 color;
-        float position;
-    };
-    std::vector<PackedStop> stops;
-    if (b.gradientStops.empty()) {
-        stops = {{clampedColor(b.startColor), 0}, {clampedColor(b.endColor), 1}};
-    } else {
-        for (std::size_t i = 0; i < b.gradientStops.size() && i < 5; ++i) {
-            stops.push_back({clampedColor(b.gradientStops[i].color),
-                             static_cast<float>(packingClamp01(b.gradientStops[i].position))});
-        }
-    }
-    std::stable_sort(stops.begin(), stops.end(), [](const PackedStop& x, const PackedStop& y) {
-        return x.position < y.position;
-    });
-    c.backgroundGradientStopCount =
-        static_cast<float>(std::max<std::size_t>(2, std::min<std::size_t>(stops.size(), 5)));
-    auto stop = [&](std::size_t i) -> const PackedStop& {
-        return stops[std::min(i, stops.size() - 1)];
-    };
-    c.backgroundGradientStop0 = stop(0).color;
-    c.backgroundGradientStop1 = stop(1).color;
-    c.backgroundGradientStop2 = stop(2).color;
-    c.backgroundGradientStop3 = stop(3).color;
-    c.backgroundGradientStop4 = stop(4).color;
-    c.backgroundGradientStopPositions = {stop(0).position, stop(1).position, stop(2).position,
-                                         stop(3).position};
-    c.backgroundGradientStopPosition4 = stop(4).position;
+    const GradientStopUniforms stops = gradientStopUniforms(b);
+    c.backgroundGradientStopCount = static_cast<float>(stops.count);
+    c.backgroundGradientStop0 = stops.colors[0];
+    c.backgroundGradientStop1 = stops.colors[1];
+    c.backgroundGradientStop2 = stops.colors[2];
+    c.backgroundGradientStop3 = stops.colors[3];
+    c.backgroundGradientStop4 = stops.colors[4];
+    c.backgroundGradientStopPositions = {stops.positions[0], stops.positions[1], stops.positions[2],
+                                         stops.positions[3]};
+    c.backgroundGradientStopPosition4 = stops.positions[4];
 
-    c.proceduralWallpaperStyle = proceduralWallpaperStyleCode(b.proceduralWallpaperStyle);
-    c.proceduralWallpaperSeed = static_cast<float>(b.proceduralWallpaperSeed);
-    auto wallpaperColor = [&](std::size_t i) {
-        if (b.proceduralWallpaperColors.empty()) return clampedColor(b.startColor);
-        return clampedColor(
-            b.proceduralWallpaperColors[std::min(i, b.proceduralWallpaperColors.size() - 1)]);
-    };
-    c.proceduralWallpaperColor0 = wallpaperColor(0);
-    c.proceduralWallpaperColor1 = wallpaperColor(1);
-    c.proceduralWallpaperColor2 = wallpaperColor(2);
-    c.proceduralWallpaperColor3 = wallpaperColor(3);
+    const ProceduralWallpaperUniforms wallpaper = proceduralWallpaperUniforms(b);
+    c.proceduralWallpaperStyle = wallpaper.style;
+    c.proceduralWallpaperSeed = wallpaper.seed;
+    c.proceduralWallpaperColor0 = wallpaper.colors[0];
+    c.proceduralWallpaperColor1 = wallpaper.colors[1];
+    c.proceduralWallpaperColor2 = wallpaper.colors[2];
+    c.proceduralWallpaperColor3 = wallpaper.colors[3];
 }
 
 // The transition fields both callers fill alike; the blur radius is the caller's.
@@ -105,6 +83,95 @@ void packTransition(FrameCompositorConfig& c, const std::optional<ClipTransition
 }
 
 }  // namespace
+
+FrameCompositorConfig::Float4 clampedColorUniform(double red, double green, double blue,
+                                                  double alpha) {
+    return {static_cast<float>(packingClamp01(red)), static_cast<float>(packingClamp01(green)),
+            static_cast<float>(packingClamp01(blue)), static_cast<float>(packingClamp01(alpha))};
+}
+
+FrameCompositorConfig::Float4 clampedColorUniform(const TimelineRGBAColor& color) {
+    return clampedColorUniform(color.r, color.g, color.b, color.a);
+}
+
+GradientStopUniforms gradientStopUniforms(const BackgroundCompositeState& b) {
+    struct PackedStop {
+        FrameCompositorConfig::Float4 color;
+        float position;
+    };
+    std::vector<PackedStop> stops;
+    if (b.gradientStops.empty()) {
+        stops = {{clampedColor(b.startColor), 0}, {clampedColor(b.endColor), 1}};
+    } else {
+        for (std::size_t i = 0; i < b.gradientStops.size() && i < 5; ++i) {
+            stops.push_back({clampedColor(b.gradientStops[i].color),
+                             static_cast<float>(packingClamp01(b.gradientStops[i].position))});
+        }
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const PackedStop& x, const PackedStop& y) {
+        return x.position < y.position;
+    });
+    GradientStopUniforms u;
+    u.count = static_cast<int>(std::max<std::size_t>(2, stops.size()));
+    for (std::size_t i = 0; i < 5; ++i) {
+        const PackedStop& stop = stops[std::min(i, stops.size() - 1)];
+        u.colors[i] = stop.color;
+        u.positions[i] = stop.position;
+    }
+    return u;
+}
+
+ProceduralWallpaperUniforms proceduralWallpaperUniforms(const BackgroundCompositeState& b) {
+    ProceduralWallpaperUniforms u;
+    for (std::size_t i = 0; i < 4; ++i) {
+        u.colors[i] = b.proceduralWallpaperColors.empty()
+                          ? clampedColor(b.startColor)
+                          : clampedColor(b.proceduralWallpaperColors[std::min(
+                                i, b.proceduralWallpaperColors.size() - 1)]);
+    }
+    u.style = proceduralWallpaperStyleCode(b.proceduralWallpaperStyle);
+    u.seed = static_cast<float>(b.proceduralWallpaperSeed);
+    return u;
+}
+
+std::string normalizedWebcamShape(std::string_view shape) {
+    if (shape == "circle" || shape == "square") return std::string(shape);
+    return "roundedRect";
+}
+
+float webcamCornerRadiusPx(std::string_view normalizedShape, const std::optional<CanvasRect>& pip,
+                           double cornerRadius) {
+    if (normalizedShape != "roundedRect") return 0;
+    const double r = std::max(8.0, cornerRadius);
+    if (!pip || !(pip->width > 0)) return static_cast<float>(r);
+    return static_cast<float>(std::clamp(r * pip->width / 200, 0.0, pip->width / 2));
+}
+
+namespace {
+
+// A fraction of the picture's width, 0 unless the product is above 0 (NaN included).
+float webcamLengthPx(const std::optional<CanvasRect>& pip, double fraction) {
+    if (!pip) return 0;
+    const double length = pip->width * fraction;
+    return length > 0 ? static_cast<float>(length) : 0.0f;
+}
+
+}  // namespace
+
+float webcamStrokeWidthPx(const std::optional<CanvasRect>& pip, const WebcamCompositeState& state) {
+    return webcamLengthPx(pip, state.strokeWidth);
+}
+
+float webcamShadowRadiusPx(const std::optional<CanvasRect>& pip,
+                           const WebcamCompositeState& state) {
+    return webcamLengthPx(pip, state.shadowRadius);
+}
+
+float transitionBlurRadius(const std::optional<ClipTransitionState>& state, double scale) {
+    if (!state || state->transition.kind != TimelineClipTransitionKind::blur) return 0;
+    return static_cast<float>(std::max(0.0, state->dip) *
+                              std::max(0.0, state->transition.intensity) * 18 * scale);
+}
 
 float backgroundModeCode(TimelineBackgroundMode mode) {
     switch (mode) {
@@ -263,25 +330,18 @@ FrameCompositorConfig exportFrameCompositorConfig(const TimelineProject& project
 
     // The webcam picture.
     const WebcamCompositeState& cam = frame.webcam;
-    double webcamWidth = 0;
-    if (frame.hasWebcamFrame) {
-        c.webcamRect = cam.pipFrame(W, H);
-        webcamWidth = c.webcamRect->width;
-    }
+    if (frame.hasWebcamFrame) c.webcamRect = cam.pipFrame(W, H);
+    const double webcamWidth = c.webcamRect ? c.webcamRect->width : 0;
     c.webcamOpacity = static_cast<float>(cam.opacity);
-    c.webcamShape = cam.shape == "circle" || cam.shape == "square" ? cam.shape : "roundedRect";
-    if (c.webcamShape == "roundedRect") {
-        const double r = std::max(8.0, cam.cornerRadius);
-        c.webcamCornerRadius = static_cast<float>(
-            c.webcamRect ? std::clamp(r * (webcamWidth / 200), 0.0, webcamWidth / 2) : r);
-    }
+    c.webcamShape = normalizedWebcamShape(cam.shape);
+    c.webcamCornerRadius = webcamCornerRadiusPx(c.webcamShape, c.webcamRect, cam.cornerRadius);
     c.webcamStrokeEnabled = cam.strokeEnabled;
     c.webcamStrokeOpacity = static_cast<float>(cam.strokeOpacity);
     c.webcamShadowEnabled = cam.shadowEnabled;
     c.webcamShadowOpacity = static_cast<float>(cam.shadowOpacity);
     c.webcamStrokeColor = clampedColor(cam.strokeColor);
-    c.webcamStrokeWidth = static_cast<float>(std::max(0.0, webcamWidth * cam.strokeWidth));
-    c.webcamShadowRadius = static_cast<float>(std::max(0.0, webcamWidth * cam.shadowRadius));
+    c.webcamStrokeWidth = webcamStrokeWidthPx(c.webcamRect, cam);
+    c.webcamShadowRadius = webcamShadowRadiusPx(c.webcamRect, cam);
     c.webcamShadowOffsetPx = {static_cast<float>(cam.shadowOffsetX * webcamWidth),
                               static_cast<float>(cam.shadowOffsetY * webcamWidth)};
     c.webcamCrop = {static_cast<float>(cam.crop.left), static_cast<float>(cam.crop.top),
@@ -304,11 +364,7 @@ FrameCompositorConfig exportFrameCompositorConfig(const TimelineProject& project
     }
 
     packTransition(c, frame.transition, frame.time, frame.hasTransitionSourceB);
-    if (frame.transition && frame.transition->transition.kind == TimelineClipTransitionKind::blur) {
-        c.transitionBlurRadiusPx =
-            static_cast<float>(std::max(0.0, frame.transition->dip) *
-                               std::max(0.0, frame.transition->transition.intensity) * 18 * s);
-    }
+    c.transitionBlurRadiusPx = transitionBlurRadius(frame.transition, s);
     return c;
 }
 

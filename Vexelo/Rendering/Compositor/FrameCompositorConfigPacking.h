@@ -3,7 +3,10 @@
 // How the exporter and the editor preview fill a FrameCompositorConfig from the composite states
 // of an output time and the project's fixed settings, and the codes the float fields carry.
 
+#include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "Vexelo/Model/TimelineBackgroundSettings.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
@@ -28,6 +31,47 @@ float transitionDirectionCode(TimelineClipTransitionDirection direction);
 float boundaryEdgeCode(std::optional<TimelineBoundaryTransitionEdge> edge);
 // The kinds that move whole frames: three renders and one blend.
 bool isFullFrameTransitionKind(TimelineClipTransitionKind kind);
+
+// The small conversions of packing, shared by the exporter's own per-frame inputs.
+
+// Each component into 0…1: infinities go to their bound, NaN to 0.
+FrameCompositorConfig::Float4 clampedColorUniform(double red, double green, double blue,
+                                                  double alpha);
+FrameCompositorConfig::Float4 clampedColorUniform(const TimelineRGBAColor& color);
+
+// The gradient as the kernels read it: exactly five colours and positions, sorted by position,
+// the last stop repeated into the unused slots; `count` 2…5.
+struct GradientStopUniforms {
+    std::array<FrameCompositorConfig::Float4, 5> colors{};
+    std::array<float, 5> positions{};
+    int count = 2;
+
+    bool operator==(const GradientStopUniforms&) const = default;
+};
+// The stored stops (at most the first five), or the start and end colours at 0 and 1.
+GradientStopUniforms gradientStopUniforms(const BackgroundCompositeState& background);
+
+struct ProceduralWallpaperUniforms {
+    std::array<FrameCompositorConfig::Float4, 4> colors{};
+    float style = 0;
+    float seed = 0;
+
+    bool operator==(const ProceduralWallpaperUniforms&) const = default;
+};
+// The first four wallpaper colours, the last repeated (the start colour when there are none).
+ProceduralWallpaperUniforms proceduralWallpaperUniforms(const BackgroundCompositeState& background);
+
+// "circle" and "square" as they are; every other name draws a rounded rectangle.
+std::string normalizedWebcamShape(std::string_view shape);
+// Only a rounded rectangle has corners: at least 8, measured against a 200-pixel-wide picture
+// and at most half the picture's width. Without a picture the unscaled radius.
+float webcamCornerRadiusPx(std::string_view normalizedShape, const std::optional<CanvasRect>& pip,
+                           double cornerRadius);
+// The stroke and shadow lengths are fractions of the picture's width; 0 without a picture.
+float webcamStrokeWidthPx(const std::optional<CanvasRect>& pip, const WebcamCompositeState& state);
+float webcamShadowRadiusPx(const std::optional<CanvasRect>& pip, const WebcamCompositeState& state);
+// A blur transition's radius in pixels at zoom magnification `scale`; 0 for every other kind.
+float transitionBlurRadius(const std::optional<ClipTransitionState>& state, double scale);
 
 // What the exporter knows of one output frame besides the project.
 struct ExportFrameCompositing {

@@ -35,6 +35,8 @@ public:
 
     // Whether another buffer shares these pixels.
     bool sharesPixelsWith(const PixelBuffer& other) const { return m_pixels == other.m_pixels; }
+    // Whether this is the only buffer holding its pixels, so a pool may hand them out again.
+    bool isUniquelyHeld() const { return m_pixels && m_pixels.use_count() == 1; }
     PixelBuffer clone() const;
     // Sets every byte of every row to 0.
     void clear();

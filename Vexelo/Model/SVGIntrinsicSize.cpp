@@ -1,4 +1,4 @@
-#include "Vexelo/TimelineEditor/Import/SVGIntrinsicSize.h"
+#include "Vexelo/Model/SVGIntrinsicSize.h"
 
 #include <charconv>
 #include <cmath>
