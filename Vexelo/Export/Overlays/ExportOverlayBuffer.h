@@ -1,0 +1,49 @@
+#pragma once
+
+// What the export draws over the screen recording besides the compositor's own work: the overlay
+// buffer of annotations, visual assets and the keystroke overlay, which the compositor blends as
+// its overlay input, and the watermark drawn into the rendered frame.
+
+#include <optional>
+#include <unordered_map>
+
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+class QImage;
+
+namespace vexelo {
+
+struct CanvasRect;
+struct TimelineProject;
+struct TimelineWatermarkSettings;
+
+namespace TimelineExporter {
+
+// Decoded with the export's set-up, keyed by library item id.
+struct CachedVisualAssetImage;
+
+// A transparent width × height buffer holding the annotations and visual assets active at `time`
+// (only while the overlays track is visible; assets without a decoded picture are left out) with
+// the keystroke overlay over them; nothing when none of them shows. While subtitles are burnt in
+// and a cue shows at `time`, a bottom keystroke overlay is lifted above it, as the preview does.
+// With `drawnRect`, a buffer comes with the rectangle (whole pixels, origin at the top-left
+// corner) outside which it is all zero, for the compositor to skip the rest.
+std::optional<PixelBuffer> renderOverlayBuffer(
+    const TimelineProject& project, const std::unordered_map<Uuid, CachedVisualAssetImage>& images,
+    bool overlaysVisible, bool burnsInSubtitles, int width, int height, double time,
+    CanvasRect* drawnRect = nullptr);
+
+// The keystroke overlay's size unit per unit of its scale setting: the shorter output side over
+// 720, at least 1.
+double keyboardOverlayBaseScale(int width, int height);
+
+// Draws the watermark picture into the rendered width × height output when it is on and not
+// fully transparent: fitted into the settings' frame (fractions, y from the top edge) by
+// `aspectRatio`, at the settings' opacity.
+void drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,
+                   const QImage& image, int width, int height, double aspectRatio);
+
+}  // namespace TimelineExporter
+
+}  // namespace vexelo

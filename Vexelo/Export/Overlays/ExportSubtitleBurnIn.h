@@ -1,0 +1,29 @@
+#pragma once
+
+// Burns one subtitle cue into an exported frame: the text in the project's subtitle style,
+// centred and wrapped to at most three lines, on an optional rounded box, with an optional
+// shadow and outline. Lengths of the style are authored for 1080 pixels of output height.
+
+class QPainter;
+
+namespace vexelo {
+
+class PixelBuffer;
+struct SubtitleStyleSettings;
+struct TimelineSubtitleSegment;
+
+namespace TimelineExporter {
+
+// Through a painter on the width × height frame, its origin at the top-left corner and its
+// device at 72 dots per inch (exportDrawingImage); the painter's state is left as it was. A cue
+// of only white space draws nothing.
+void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
+                  const SubtitleStyleSettings& style, int width, int height);
+
+// The same straight into an output buffer of width × height pixels.
+void drawSubtitle(PixelBuffer& output, const TimelineSubtitleSegment& cue,
+                  const SubtitleStyleSettings& style, int width, int height);
+
+}  // namespace TimelineExporter
+
+}  // namespace vexelo

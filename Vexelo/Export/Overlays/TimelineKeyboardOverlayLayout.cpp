@@ -1,0 +1,131 @@
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Foundation/NumericClamp.h"
+#include "Vexelo/Privacy/Rendering/DrawingFont.h"
+
+namespace vexelo {
+
+namespace {
+
+// A size unit far past any frame still keeps font sizes and path coordinates inside what the
+// drawing code can hold as integers.
+constexpr double largestKeyboardOverlayUnit = 1000;
+
+double keyboardOverlayUnit(const TimelineKeyboardOverlaySettings& settings, double baseScale) {
+    return clampedNaNTo(baseScale * settings.scale, 0, largestKeyboardOverlayUnit, 1);
+}
+
+QFontMetricsF keyboardOverlayMetrics(const QFont& font) {
+    const QImage reference = TimelineExporter::exportMeasuringImage();
+    return QFontMetricsF(QFont(font, &reference), &reference);
+}
+
+// From the layout's bottom-left origin to the painter's top-left one.
+QRectF topDownRect(const CanvasRect& rect, int height) {
+    return QRectF(rect.x, height - rect.y - rect.height, rect.width, rect.height);
+}
+
+QColor greyAt(double white, double alpha) {
+    QColor colour = QColor::fromRgbF(static_cast<float>(white), static_cast<float>(white),
+                                     static_cast<float>(white));
+    colour.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return colour;
+}
+
+void fillAndStroke(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                   const QColor& stroke) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, fill);
+    painter.strokePath(path, QPen(stroke, 1));
+}
+
+}  // namespace
+
+TimelineKeyboardOverlayLayout TimelineKeyboardOverlayLayout::make(
+    const TimelineKeyboardOverlayPresentation& presentation, bool subtitleVisible, int width,
+    int height, double baseScale) {
+    const TimelineKeyboardOverlaySettings& settings = presentation.settings;
+    const double s = keyboardOverlayUnit(settings, baseScale);
+    const QFont font =
+        resolveDrawingFont(TimelineTextReplacementFontFamily::system, "semibold", 13 * s);
+    const QFontMetricsF metrics = keyboardOverlayMetrics(font);
+
+    TimelineKeyboardOverlayLayout layout;
+    const double keyHeight = 34 * s;
+    const double spacing = 8 * s;
+    double x = 0;
+    for (const std::string& label : presentation.labels) {
+        const double textWidth = metrics.horizontalAdvance(QString::fromStdString(label));
+        const double keyWidth = std::max(34 * s, std::ceil(textWidth) + 22 * s);
+        layout.keyFrames.push_back({label, CanvasRect{x, 0, keyWidth, keyHeight}, font});
+        x += keyWidth + spacing;
+    }
+    const double contentWidth = layout.keyFrames.empty() ? 0 : x - spacing;
+    const double padding = 10 * s;
+    const double containerWidth = contentWidth + 2 * padding;
+    const double containerHeight = keyHeight + 2 * padding;
+
+    const double w = width;
+    const double h = height;
+    const double containerX = std::max(12.0, (w - containerWidth) / 2);
+    double containerY = 0;
+    if (settings.position == TimelineKeyboardOverlayPosition::bottom)
+        containerY = subtitleVisible ? std::max(64.0, 0.17 * h) : std::max(28.0, 0.07 * h);
+    else
+        containerY = std::max(12.0, h - containerHeight - std::max(24.0, 0.055 * h));
+
+    layout.containerRect = CanvasRect{containerX, containerY, containerWidth, containerHeight};
+    for (KeyFrame& key : layout.keyFrames) {
+        key.rect.x += containerX + padding;
+        key.rect.y += containerY + padding;
+    }
+    return layout;
+}
+
+namespace TimelineExporter {
+
+void drawKeyboardOverlay(QPainter& painter, const TimelineKeyboardOverlayPresentation& presentation,
+                         bool subtitleVisible, int width, int height, double baseScale) {
+    const TimelineKeyboardOverlayLayout layout = TimelineKeyboardOverlayLayout::make(
+        presentation, subtitleVisible, width, height, baseScale);
+    const double s = keyboardOverlayUnit(presentation.settings, baseScale);
+    const double o = clampedNaNTo(presentation.settings.opacity, 0, 1, 0);
+
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    fillAndStroke(painter, topDownRect(layout.containerRect, height), 18 * s, greyAt(0, 0.22 * o),
+                  greyAt(1, 0.12 * o));
+    for (const TimelineKeyboardOverlayLayout::KeyFrame& key : layout.keyFrames) {
+        const QRectF keyRect = topDownRect(key.rect, height);
+        fillAndStroke(painter, keyRect, 10 * s, greyAt(1, 0.92 * o), greyAt(0, 0.08 * o));
+
+        const QString label = QString::fromStdString(key.label);
+        const QFontMetricsF metrics = keyboardOverlayMetrics(key.font);
+        const double labelWidth = metrics.horizontalAdvance(label);
+        const double labelHeight = metrics.lineSpacing();
+        // One pixel below the exact centre; downwards is +y here.
+        const QRectF labelRect(keyRect.center().x() - labelWidth / 2,
+                               keyRect.center().y() - labelHeight / 2 + 1, labelWidth, labelHeight);
+        painter.setFont(key.font);
+        painter.setPen(greyAt(0.11, o));
+        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
+    }
+    painter.restore();
+}
+
+}  // namespace TimelineExporter
+
+}  // namespace vexelo

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the keystroke overlay shows at one time of the timeline: the key caps of the newest key
+// pressed within the display duration, or the word a run of typed characters spells. The export
+// draws it into every frame; the editor preview shows it over the canvas.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineCursorSettings.h"
+
+namespace vexelo {
+
+struct TimelineProject;
+struct TimelineKeystrokeEvent;
+
+struct TimelineKeyboardOverlayPresentation {
+    // The keystroke shown: the newest one of a typing run.
+    Uuid eventID;
+    // One per key cap, left to right.
+    std::vector<std::string> labels;
+    // The project's settings at the time of the call.
+    TimelineKeyboardOverlaySettings settings;
+
+    // The preview compares presentations to tell whether the overlay changed.
+    bool operator==(const TimelineKeyboardOverlayPresentation&) const;
+
+    // Nothing when the overlay is off or no key is to be shown at `time` (seconds).
+    static std::optional<TimelineKeyboardOverlayPresentation> evaluate(
+        const TimelineProject& project, double time);
+
+    // The key-cap labels of one keystroke: each leading modifier symbol alone, then the rest of
+    // the combo, or the key's name when the rest is blank. Possibly none.
+    static std::vector<std::string> keyLabels(const TimelineKeystrokeEvent& event);
+
+    // The word typed by the run of plain characters that ends with `event`, or nothing when the
+    // event is no plain character or the run spells nothing.
+    static std::optional<std::string> typingRunLabel(const TimelineProject& project,
+                                                     const TimelineKeystrokeEvent& event,
+                                                     double time, double displayDuration);
+
+    // The shown name of a named key ("Return", "Space", the arrows...), by virtual key code.
+    static std::optional<std::string> keyName(std::uint16_t keyCode);
+};
+
+}  // namespace vexelo
