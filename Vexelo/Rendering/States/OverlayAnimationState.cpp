@@ -27,13 +27,13 @@ OverlayAnimationState overlayAnimationState(double startTime, double endTime,
     double sinceStart = time - startTime;
     if (animationRuns(entrance, sinceStart)) {
         double eased = entrance.easedProgress(sinceStart / entrance.duration);
-        AnnotationRenderer::applyAnimationEffect(entrance, state, eased, width, height);
+        applyOverlayAnimationEffect(entrance, state, eased, width, height);
     }
     // The exit plays backwards, reaching progress 0 at endTime.
     double untilEnd = endTime - time;
     if (animationRuns(exit, untilEnd)) {
         double eased = exit.easedProgress(untilEnd / exit.duration);
-        AnnotationRenderer::applyAnimationEffect(exit, state, eased, width, height);
+        applyOverlayAnimationEffect(exit, state, eased, width, height);
     }
     return state;
 }
@@ -56,6 +56,14 @@ OverlayAnimationState animationState(const TimelineAnnotation& annotation, doubl
 void applyAnimationEffect(const TimelineAnnotationAnimation& animation,
                           OverlayAnimationState& state, double progress, double width,
                           double height) {
+    applyOverlayAnimationEffect(animation, state, progress, width, height);
+}
+
+}  // namespace AnnotationRenderer
+
+void applyOverlayAnimationEffect(const TimelineAnnotationAnimation& animation,
+                                 OverlayAnimationState& state, double progress, double width,
+                                 double height) {
     using Kind = TimelineAnnotationAnimationKind;
     const double p = progress;
     const double q = 1 - p;
@@ -110,7 +118,5 @@ void applyAnimationEffect(const TimelineAnnotationAnimation& animation,
             break;
     }
 }
-
-}  // namespace AnnotationRenderer
 
 }  // namespace vexelo

@@ -32,9 +32,16 @@ OverlayAnimationState overlayAnimationState(double startTime, double endTime,
                                             const TimelineAnnotationAnimation& exit, double time,
                                             double width, double height);
 
-// The visual asset's own times and animations, by the same rule as annotations.
+// The visual asset's own times and animations, by the same rule as annotations. width and
+// height are the caller's surface (output pixels in an export, view points on the canvas).
 OverlayAnimationState animationState(const TimelineVisualAsset& asset, double time, double width,
                                      double height);
+
+// Applies one animation at eased progress (0 fully away, 1 at rest) to `state` in place. Slides
+// are fractions of width or height; the bounce's lift and the blur radius are absolute units.
+void applyOverlayAnimationEffect(const TimelineAnnotationAnimation& animation,
+                                 OverlayAnimationState& state, double progress, double width,
+                                 double height);
 
 // The overlay renderer's operations that need no drawing; the renderer adds the rest.
 namespace AnnotationRenderer {
@@ -42,7 +49,7 @@ namespace AnnotationRenderer {
 OverlayAnimationState animationState(const TimelineAnnotation& annotation, double time,
                                      double width, double height);
 
-// Applies one animation at eased progress (0 fully out, 1 fully in) to `state` in place.
+// The annotation renderer's name for applyOverlayAnimationEffect.
 void applyAnimationEffect(const TimelineAnnotationAnimation& animation,
                           OverlayAnimationState& state, double progress, double width,
                           double height);

@@ -174,5 +174,44 @@ TEST(OverlayAnimationState, VisualAssetsFollowTheSameRule) {
     expectState(animationState(asset, 3.5, 1280, 720), {0.25, 0.25, 0, 0, 0});
 }
 
+TEST(OverlayAnimationState, VisualAssetTimesOutsideTheRangeClampTheProgress) {
+    TimelineVisualAsset asset;
+    asset.startTime = 2;
+    asset.endTime = 2.6;
+    asset.entranceAnimation = animation(Kind::fade, 0.5);
+    asset.exitAnimation = animation(Kind::fade, 0.5);
+    struct Row {
+        const char* name;
+        double time;
+        double opacity;
+    };
+    const Row rows[] = {
+        {"before the start counts as entrance progress 0", 1, 0},
+        {"after the end counts as exit progress 0", 3, 0},
+        {"at the end the exit is fully away", 2.6, 0},
+        {"both halves compound in a short range", 2.3, 0.36},
+    };
+    for (const Row& row : rows) {
+        EXPECT_NEAR(animationState(asset, row.time, 1920, 1080).opacity, row.opacity, 1e-12)
+            << row.name;
+    }
+}
+
+TEST(OverlayAnimationState, EffectsAtProgressZeroAreFullyAway) {
+    auto slide = animation(Kind::slide, 1);
+    slide.slideDirection = Direction::up;
+    slide.slideOffset = 1;
+    OverlayAnimationState away;
+    applyOverlayAnimationEffect(slide, away, 0, 1920, 1080);
+    expectState(away, {1, 1, 0, 1080, 0});
+    OverlayAnimationState rest;
+    applyOverlayAnimationEffect(slide, rest, 1, 1920, 1080);
+    expectState(rest, {});
+    // A Bézier overshoot reaches the effect unclamped.
+    OverlayAnimationState overshoot;
+    applyOverlayAnimationEffect(animation(Kind::scale, 1), overshoot, 1.2, 1920, 1080);
+    expectState(overshoot, {1.2, 1.2, 0, 0, 0});
+}
+
 }  // namespace overlay_animation_state_tests
 }  // namespace vexelo
