@@ -44,4 +44,13 @@ QFont resolveDrawingFont(TimelineTextReplacementFontFamily family, std::string_v
     return font;
 }
 
+QFont resolveInterfaceFont(TimelineTextReplacementFontFamily family, std::string_view weightName,
+                           double size) {
+    const auto name = fontFamilyName(family);
+    if (!name) return resolveDrawingFont(family, weightName, size);
+    QFont font(QString::fromUtf8(name->data(), static_cast<int>(name->size())));
+    font.setPointSizeF(std::isfinite(size) && size > 0 ? size : 12);
+    return font;
+}
+
 }  // namespace vexelo

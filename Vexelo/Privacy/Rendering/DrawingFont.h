@@ -20,4 +20,10 @@ QFont::Weight drawingFontWeight(std::string_view weightName);
 QFont resolveDrawingFont(TimelineTextReplacementFontFamily family, std::string_view weightName,
                          double size);
 
+// The font the editor's views show a family in. A named family is asked for by its name at
+// `size`, with no weight applied, and fontconfig puts its nearest installed family in when it is
+// missing; the system designs are as resolveDrawingFont makes them.
+QFont resolveInterfaceFont(TimelineTextReplacementFontFamily family, std::string_view weightName,
+                           double size);
+
 }  // namespace vexelo

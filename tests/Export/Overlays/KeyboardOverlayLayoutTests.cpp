@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+#include "ExportOverlaysTestSupport.h"
+#include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+
+namespace vexelo {
+namespace keyboard_overlay_layout_tests {
+
+using namespace export_overlays_test_support;
+using Layout = TimelineKeyboardOverlayLayout;
+using Position = TimelineKeyboardOverlayPosition;
+
+TimelineKeyboardOverlayPresentation showing(std::vector<std::string> labels,
+                                            Position position = Position::bottom,
+                                            double opacity = 1) {
+    TimelineKeyboardOverlayPresentation p;
+    p.labels = std::move(labels);
+    p.settings.isEnabled = true;
+    p.settings.position = position;
+    p.settings.scale = 1;
+    p.settings.opacity = opacity;
+    return p;
+}
+
+class KeyboardOverlayLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureExportOverlaysTestApplication(); }
+};
+
+TEST_F(KeyboardOverlayLayoutTest, BottomContainerSitsAboveTheEdgeOrAVisibleSubtitle) {
+    const auto p = showing({"\u2318"});
+    const Layout plain = Layout::make(p, false, 1920, 1080, 1.5);
+    ASSERT_EQ(plain.keyFrames.size(), 1u);
+    EXPECT_DOUBLE_EQ(plain.keyFrames[0].rect.height, 51);
+    // A short label gets a square key.
+    EXPECT_DOUBLE_EQ(plain.keyFrames[0].rect.width, 51);
+    EXPECT_DOUBLE_EQ(plain.containerRect.height, 81);
+    EXPECT_DOUBLE_EQ(plain.containerRect.width, 81);
+    EXPECT_NEAR(plain.containerRect.y, 75.6, 1e-9);
+    EXPECT_DOUBLE_EQ(plain.containerRect.x, (1920 - 81) / 2.0);
+    EXPECT_NEAR(Layout::make(p, true, 1920, 1080, 1.5).containerRect.y, 183.6, 1e-9);
+    // Small frames keep the fixed margins.
+    EXPECT_DOUBLE_EQ(Layout::make(p, false, 320, 200, 1).containerRect.y, 28);
+    EXPECT_DOUBLE_EQ(Layout::make(p, true, 320, 200, 1).containerRect.y, 64);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, KeysRunLeftToRightInsideThePadding) {
+    const Layout layout = Layout::make(showing({"\u2318", "Return", "K"}), false, 1920, 1080, 1);
+    ASSERT_EQ(layout.keyFrames.size(), 3u);
+    const QImage reference = TimelineExporter::exportMeasuringImage();
+    const QFontMetricsF metrics(QFont(layout.keyFrames[1].font, &reference), &reference);
+    const double k1 = layout.keyFrames[0].rect.width;
+    const double k2 = layout.keyFrames[1].rect.width;
+    EXPECT_DOUBLE_EQ(k2, std::ceil(metrics.horizontalAdvance(QStringLiteral("Return"))) + 22);
+    EXPECT_GT(k2, 34);
+    EXPECT_DOUBLE_EQ(layout.keyFrames[0].rect.x, layout.containerRect.x + 10);
+    EXPECT_DOUBLE_EQ(layout.keyFrames[1].rect.x - layout.keyFrames[0].rect.x, k1 + 8);
+    EXPECT_DOUBLE_EQ(layout.keyFrames[2].rect.x - layout.keyFrames[0].rect.x, k1 + k2 + 16);
+    for (const auto& key : layout.keyFrames)
+        EXPECT_DOUBLE_EQ(key.rect.y, layout.containerRect.y + 10);
+    const double contentWidth =
+        layout.keyFrames[2].rect.x + layout.keyFrames[2].rect.width - layout.keyFrames[0].rect.x;
+    EXPECT_DOUBLE_EQ(layout.containerRect.width, contentWidth + 20);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, TopContainerKeepsItsMarginAndStaysAboveTwelve) {
+    const auto top = showing({"K"}, Position::top);
+    const Layout large = Layout::make(top, false, 1920, 1080, 1);
+    EXPECT_NEAR(1080 - (large.containerRect.y + large.containerRect.height), 59.4, 1e-9);
+    // The subtitle does not move a top container.
+    EXPECT_EQ(Layout::make(top, true, 1920, 1080, 1).containerRect.y, large.containerRect.y);
+    const Layout small = Layout::make(top, false, 400, 300, 1);
+    EXPECT_DOUBLE_EQ(300 - (small.containerRect.y + small.containerRect.height), 24);
+    EXPECT_DOUBLE_EQ(Layout::make(top, false, 400, 60, 1).containerRect.y, 12);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, AContainerWiderThanTheFrameStartsAtTwelve) {
+    const Layout layout =
+        Layout::make(showing({"Return", "Return", "Return", "Return"}), false, 200, 200, 1);
+    EXPECT_GT(layout.containerRect.width, 200 - 24);
+    EXPECT_DOUBLE_EQ(layout.containerRect.x, 12);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, DrawsADarkContainerWithLightKeysAtTheLayout) {
+    PixelBuffer frame(1280, 720);
+    const auto p = showing({"A", "B"});
+    {
+        QImage image = TimelineExporter::exportDrawingImage(frame);
+        QPainter painter(&image);
+        TimelineExporter::drawKeyboardOverlay(painter, p, false, 1280, 720, 1);
+    }
+    const Layout layout = Layout::make(p, false, 1280, 720, 1);
+    const CanvasRect& c = layout.containerRect;
+    const QRect drawn = boundsOf(frame, [](const Bgra& px) { return px.a > 0; });
+    const int top = static_cast<int>(720 - c.y - c.height);
+    EXPECT_NEAR(drawn.left(), c.x, 1);
+    EXPECT_NEAR(drawn.right() + 1, c.x + c.width, 1);
+    EXPECT_NEAR(drawn.top(), top, 1);
+    EXPECT_NEAR(drawn.bottom() + 1, 720 - c.y, 1);
+
+    // Inside the container between its edge and the keys: black at 0.22.
+    const Bgra padding = pixelAt(frame, static_cast<int>(c.x + c.width / 2), top + 4);
+    EXPECT_EQ(padding.r, 0);
+    EXPECT_NEAR(padding.a, 0.22 * 255, 2);
+    // A key's corner area inside its rounding, away from the label: white at 0.92.
+    const CanvasRect& k = layout.keyFrames[0].rect;
+    const Bgra key = pixelAt(frame, static_cast<int>(k.x + 12), static_cast<int>(720 - k.y - 6));
+    EXPECT_GT(key.a, 0.92 * 255 - 3);
+    EXPECT_GT(key.r, 220);
+    // The label is dark on the key.
+    const QRect keyArea(static_cast<int>(k.x) + 2, static_cast<int>(720 - k.y - k.height) + 2,
+                        static_cast<int>(k.width) - 4, static_cast<int>(k.height) - 4);
+    int dark = 0;
+    for (int y = keyArea.top(); y <= keyArea.bottom(); ++y)
+        for (int x = keyArea.left(); x <= keyArea.right(); ++x)
+            if (pixelAt(frame, x, y).r < 100 && pixelAt(frame, x, y).a > 200) ++dark;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, ZeroOpacityDrawsNothingVisible) {
+    PixelBuffer frame(640, 360);
+    QImage image = TimelineExporter::exportDrawingImage(frame);
+    QPainter painter(&image);
+    TimelineExporter::drawKeyboardOverlay(painter, showing({"\u2318", "S"}, Position::bottom, 0),
+                                          false, 640, 360, 1);
+    painter.end();
+    EXPECT_TRUE(isAllZero(frame));
+}
+
+}  // namespace keyboard_overlay_layout_tests
+}  // namespace vexelo
