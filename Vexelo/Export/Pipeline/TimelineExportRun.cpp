@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexelo/Model/TimelineBackgroundSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -55,23 +54,6 @@ ExportFrameTimes exportFrameTimes(std::int64_t frameIndex, int frameRate, double
     const double fps = double(std::max(1, frameRate));
     return ExportFrameTimes{rangeStart + std::min(rangeDuration, double(frameIndex) / fps),
                             rangeStart + std::min(rangeDuration, (double(frameIndex) + 0.5) / fps)};
-}
-
-ExportBackgroundShadow exportBackgroundShadow(const TimelineBackgroundSettings& background,
-                                              int outputWidth, int outputHeight) {
-    ExportBackgroundShadow shadow;
-    if (!background.isEnabled) return shadow;
-    const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
-    const double m = std::max(1, std::min(outputWidth, outputHeight));
-    shadow.blurRadius = float(unit(background.shadowBlur) * m * 0.12);
-    shadow.opacity = float(unit(background.shadow));
-    const double distance = unit(background.shadowDistance) * m * 0.06;
-    const double angle = std::isfinite(background.shadowAngle) ? background.shadowAngle : 0;
-    if (distance > 0) {
-        const double a = angle * M_PI / 180;
-        shadow.offset = {float(std::sin(a) * distance), float(std::cos(a) * distance)};
-    }
-    return shadow;
 }
 
 bool exportNeedsWebcamProcessor(const TimelineProject& project) {

@@ -1,10 +1,9 @@
 #pragma once
 
-// The numbers an export fixes before its first frame: range, frame count, bit rate, the background
-// shadow, the frame times and whether the camera needs processing. Pure, and safe for any project
-// value: nothing non-finite or out of range reaches an integer.
+// The numbers an export fixes before its first frame: range, frame count, bit rate, the frame
+// times and whether the camera needs processing. Pure, and safe for any project value: nothing
+// non-finite or out of range reaches an integer.
 
-#include <array>
 #include <cstdint>
 
 #include "Vexelo/Model/TimelineExportSettings.h"
@@ -12,7 +11,6 @@
 namespace vexelo {
 
 struct TimelineProject;
-struct TimelineBackgroundSettings;
 
 // Seconds from inPoint to outPoint, each first rounded to 1/600 s. A range that ends before it
 // starts, or is not finite, is empty (one frame).
@@ -34,15 +32,6 @@ struct ExportFrameTimes {
 };
 ExportFrameTimes exportFrameTimes(std::int64_t frameIndex, int frameRate, double rangeStart,
                                   double rangeDuration);
-
-struct ExportBackgroundShadow {
-    // (sin a × d, cos a × d) pixels.
-    std::array<float, 2> offset{0, 0};
-    float blurRadius = 0;
-    float opacity = 0;
-};
-ExportBackgroundShadow exportBackgroundShadow(const TimelineBackgroundSettings& background,
-                                              int outputWidth, int outputHeight);
 
 // Removed or blurred backgrounds and any colour correction away from neutral need the camera
 // processor; otherwise camera frames are used as read.

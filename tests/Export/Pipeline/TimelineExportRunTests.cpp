@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
-#include "Vexelo/Model/TimelineBackgroundSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -53,36 +52,11 @@ TEST(TimelineExportRun, FrameTimesNeverPassTheRangeEnd) {
     // A 0.01 s range at 24 fps: the middle of its only frame is clamped to the end.
     const ExportFrameTimes only = exportFrameTimes(0, 24, 1, 0.01);
     EXPECT_DOUBLE_EQ(only.tMid, 1.01);
-    const ExportFrameTimes last = exportFrameTimes(299, 30, 0, 10);
+    // 9.975 s at 30 fps is 300 frames; the middle of the last lies past the end.
+    ASSERT_EQ(exportFrameCount(9.975, 30), 300);
+    const ExportFrameTimes last = exportFrameTimes(299, 30, 0, 9.975);
     EXPECT_DOUBLE_EQ(last.t0, 299.0 / 30);
-    EXPECT_DOUBLE_EQ(last.tMid, 10);
-}
-
-TEST(TimelineExportRun, BackgroundShadowIsZeroWithTheBackgroundOff) {
-    TimelineBackgroundSettings background;
-    background.shadow = 0.7;
-    background.shadowBlur = 0.5;
-    background.shadowDistance = 0.5;
-    background.shadowAngle = 90;
-    background.isEnabled = false;
-    const ExportBackgroundShadow off = exportBackgroundShadow(background, 1920, 1080);
-    EXPECT_EQ(off.offset, (std::array<float, 2>{0, 0}));
-    EXPECT_EQ(off.blurRadius, 0);
-    EXPECT_EQ(off.opacity, 0);
-
-    background.isEnabled = true;
-    const ExportBackgroundShadow on = exportBackgroundShadow(background, 1920, 1080);
-    EXPECT_FLOAT_EQ(on.blurRadius, float(0.5 * 1080 * 0.12));
-    EXPECT_FLOAT_EQ(on.opacity, 0.7f);
-    // Sine first: 90° points the offset along x.
-    EXPECT_FLOAT_EQ(on.offset[0], float(0.5 * 1080 * 0.06));
-    EXPECT_NEAR(on.offset[1], 0, 1e-4);
-
-    background.shadowBlur = nan;
-    background.shadowAngle = inf;
-    const ExportBackgroundShadow odd = exportBackgroundShadow(background, 1920, 1080);
-    EXPECT_EQ(odd.blurRadius, 0);
-    EXPECT_TRUE(std::isfinite(odd.offset[0]) && std::isfinite(odd.offset[1]));
+    EXPECT_DOUBLE_EQ(last.tMid, 9.975);
 }
 
 TEST(TimelineExportRun, OnlyNonNeutralCameraSettingsNeedTheProcessor) {
