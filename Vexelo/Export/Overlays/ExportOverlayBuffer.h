@@ -5,9 +5,8 @@
 // its overlay input, and the watermark drawn into the rendered frame.
 
 #include <optional>
-#include <unordered_map>
 
-#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 class QImage;
@@ -20,19 +19,17 @@ struct TimelineWatermarkSettings;
 
 namespace TimelineExporter {
 
-// Decoded with the export's set-up, keyed by library item id.
-struct CachedVisualAssetImage;
-
 // A transparent width × height buffer holding the annotations and visual assets active at `time`
 // (only while the overlays track is visible; assets without a decoded picture are left out) with
 // the keystroke overlay over them; nothing when none of them shows. While subtitles are burnt in
 // and a cue shows at `time`, a bottom keystroke overlay is lifted above it, as the preview does.
 // With `drawnRect`, a buffer comes with the rectangle (whole pixels, origin at the top-left
 // corner) outside which it is all zero, for the compositor to skip the rest.
-std::optional<PixelBuffer> renderOverlayBuffer(
-    const TimelineProject& project, const std::unordered_map<Uuid, CachedVisualAssetImage>& images,
-    bool overlaysVisible, bool burnsInSubtitles, int width, int height, double time,
-    CanvasRect* drawnRect = nullptr);
+std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
+                                               const VisualAssetImages& images,
+                                               bool overlaysVisible, bool burnsInSubtitles,
+                                               int width, int height, double time,
+                                               CanvasRect* drawnRect = nullptr);
 
 // The keystroke overlay's size unit per unit of its scale setting: the shorter output side over
 // 720, at least 1.

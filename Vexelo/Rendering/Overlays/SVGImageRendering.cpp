@@ -61,6 +61,33 @@ std::optional<QImage> rasterisedSVG(const QByteArray& bytes, SVGPixelSize size) 
 
 }  // namespace
 
+bool svgReferencesOutsideFiles(const QByteArray& bytes, std::string& failure) {
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::ProcessingInstruction &&
+            reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
+            failure = "it names a style sheet file";
+            return true;
+        }
+        if (token != QXmlStreamReader::StartElement || reader.name() != QLatin1String("image"))
+            continue;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            if (attribute.name() != QLatin1String("href")) continue;
+            if (!attribute.value().trimmed().startsWith(QLatin1String("data:"),
+                                                        Qt::CaseInsensitive)) {
+                failure = "its pictures name files";
+                return true;
+            }
+        }
+    }
+    if (reader.hasError()) {
+        failure = "not a valid SVG file: " + reader.errorString().toStdString();
+        return true;
+    }
+    return false;
+}
+
 SVGPixelSize svgPixelSize(double width, double height) {
     return {svgPixelSide(width), svgPixelSide(height)};
 }
@@ -82,6 +109,8 @@ std::optional<QImage> renderSVGImage(const std::filesystem::path& file, double w
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)utf8.decode(bytes);
     if (utf8.hasError()) return std::nullopt;
+    std::string failure;
+    if (svgReferencesOutsideFiles(bytes, failure)) return std::nullopt;
 
     std::optional<QImage> image = rasterisedSVG(bytes, size);
     if (!image) return std::nullopt;

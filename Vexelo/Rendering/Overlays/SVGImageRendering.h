@@ -3,6 +3,7 @@
 // Rasterises SVG files with QtSvg (no scripts, no network) and keeps every result for the life of
 // the process, so many views or frames of one file at one pixel size cost one rendering.
 
+#include <QByteArray>
 #include <QImage>
 #include <cstddef>
 #include <filesystem>
@@ -28,12 +29,17 @@ SVGPixelSize svgPixelSize(double width, double height);
 // The cache key of a file at a pixel size: the path, "|", the width, "x", the height.
 std::string svgImageCacheKey(const std::filesystem::path& file, SVGPixelSize size);
 
+// True, with the reason, when the SVG text would make the renderer read another file (a picture
+// that is not a data: URL, a style sheet) or is not well-formed XML. Such files are not drawn:
+// an asset must not show what lies elsewhere on the disk.
+bool svgReferencesOutsideFiles(const QByteArray& bytes, std::string& failure);
+
 // The file drawn over a transparent W × H picture (premultiplied ARGB, device pixel ratio 1):
 // the drawing's viewBox fills the picture, keeping its aspect ratio and centred unless the root
 // asks for preserveAspectRatio="none". Nothing when the file cannot be read, is not UTF-8 text
-// or is not an SVG drawing; failures are not cached, so the next request tries again. Safe to
-// call from any thread; two overlapping requests for one key both render and the later result
-// replaces the earlier in the cache.
+// or is not an SVG drawing, or when it names other files; failures are not cached, so the next
+// request tries again. Safe to call from any thread; two overlapping requests for one key both
+// render and the later result replaces the earlier in the cache.
 std::optional<QImage> renderSVGImage(const std::filesystem::path& file, double width,
                                      double height);
 

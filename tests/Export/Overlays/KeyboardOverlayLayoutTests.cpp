@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(KeyboardOverlayLayoutTest, BottomContainerSitsAboveTheEdgeOrAVisibleSubtitle) {
-    const auto p = showing({"\u2318"});
+    const auto p = showing({"K"});
     const Layout plain = Layout::make(p, false, 1920, 1080, 1.5);
     ASSERT_EQ(plain.keyFrames.size(), 1u);
     EXPECT_DOUBLE_EQ(plain.keyFrames[0].rect.height, 51);
@@ -97,12 +97,13 @@ TEST_F(KeyboardOverlayLayoutTest, DrawsADarkContainerWithLightKeysAtTheLayout) {
     }
     const Layout layout = Layout::make(p, false, 1280, 720, 1);
     const CanvasRect& c = layout.containerRect;
+    // The outline's half pixel and its antialiasing reach past the rectangle.
     const QRect drawn = boundsOf(frame, [](const Bgra& px) { return px.a > 0; });
     const int top = static_cast<int>(720 - c.y - c.height);
-    EXPECT_NEAR(drawn.left(), c.x, 1);
-    EXPECT_NEAR(drawn.right() + 1, c.x + c.width, 1);
-    EXPECT_NEAR(drawn.top(), top, 1);
-    EXPECT_NEAR(drawn.bottom() + 1, 720 - c.y, 1);
+    EXPECT_NEAR(drawn.left(), c.x, 1.5);
+    EXPECT_NEAR(drawn.right() + 1, c.x + c.width, 1.5);
+    EXPECT_NEAR(drawn.top(), 720 - c.y - c.height, 1.5);
+    EXPECT_NEAR(drawn.bottom() + 1, 720 - c.y, 1.5);
 
     // Inside the container between its edge and the keys: black at 0.22.
     const Bgra padding = pixelAt(frame, static_cast<int>(c.x + c.width / 2), top + 4);

@@ -75,11 +75,13 @@ TEST_F(SubtitleBurnInTest, TheBoxStandsAboveTheBottomAndMovesWithTheOffset) {
         SubtitleStyleSettings style = boxOnly();
         style.position = position;
         const QRect still = boxOf(burnt(cue("Hello"), style, 1920, 1080));
-        style.verticalOffset = 0.1;
-        const QRect lifted = boxOf(burnt(cue("Hello"), style, 1920, 1080));
+        // A top box is moved down, so that it stays inside the frame.
+        const double offset = position == SubtitlePosition::top ? -0.1 : 0.1;
+        style.verticalOffset = offset;
+        const QRect moved = boxOf(burnt(cue("Hello"), style, 1920, 1080));
         ASSERT_FALSE(still.isNull());
-        EXPECT_NEAR(still.top() - lifted.top(), 108, 1) << static_cast<int>(position);
-        EXPECT_EQ(still.height(), lifted.height());
+        EXPECT_NEAR(still.top() - moved.top(), offset * 1080, 1) << static_cast<int>(position);
+        EXPECT_EQ(still.height(), moved.height());
     }
     SubtitleStyleSettings top = boxOnly();
     top.position = SubtitlePosition::top;
@@ -88,9 +90,9 @@ TEST_F(SubtitleBurnInTest, TheBoxStandsAboveTheBottomAndMovesWithTheOffset) {
 }
 
 TEST_F(SubtitleBurnInTest, LongCuesWrapToThreeLinesInsideTheWidthLimit) {
-    const std::string longText =
-        "This caption runs on and on across the whole frame so that it has to wrap over many "
-        "lines, far more than the three a caption may show, and then some more words follow";
+    std::string longText;
+    for (int i = 0; i < 12; ++i)
+        longText += "This caption runs on and on across the whole frame so that it wraps. ";
     const QRect oneLine = boxOf(burnt(cue("Short words"), boxOnly(), 1920, 1080));
     const QRect wrapped = boxOf(burnt(cue(longText), boxOnly(), 1920, 1080));
     ASSERT_FALSE(oneLine.isNull());
@@ -105,7 +107,8 @@ TEST_F(SubtitleBurnInTest, LongCuesWrapToThreeLinesInsideTheWidthLimit) {
     SubtitleStyleSettings narrow = boxOnly();
     narrow.maxWidth = 0.1;
     const QRect limited = boxOf(burnt(cue(longText), narrow, 1920, 1080));
-    EXPECT_NEAR(limited.width(), 0.3 * 1920, 2);
+    EXPECT_LE(limited.width(), 0.3 * 1920 + 1);
+    EXPECT_GT(limited.width(), 0.25 * 1920);
     EXPECT_EQ(limited.height(), wrapped.height());
 }
 

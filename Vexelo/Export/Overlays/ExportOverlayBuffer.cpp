@@ -1,0 +1,152 @@
+#include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
+#include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
+
+namespace vexelo::TimelineExporter {
+
+namespace {
+
+std::vector<TimelineAnnotation> activeAnnotations(const TimelineAnnotationLane& annotations,
+                                                  double time) {
+    // The lane orders by start, so a sorted one has no active item past the first later start.
+    const std::size_t end =
+        annotations.isSortedByTime() ? annotations.upperBoundTime(time) : annotations.size();
+    std::vector<TimelineAnnotation> active;
+    for (std::size_t i = 0; i < end; ++i) {
+        TimelineAnnotation annotation = annotations[i];
+        if (annotation.startTime <= time && time <= annotation.endTime)
+            active.push_back(std::move(annotation));
+    }
+    return active;
+}
+
+std::vector<AnnotationRenderer::VisualAssetRenderable> activeVisualAssets(
+    const TimelineProject& project, const VisualAssetImages& images, double time) {
+    std::vector<AnnotationRenderer::VisualAssetRenderable> renderables;
+    for (const TimelineVisualAsset& asset : project.visualAssets) {
+        if (!(asset.startTime <= time && time <= asset.endTime)) continue;
+        const auto image = images.find(asset.assetID);
+        if (image == images.end()) continue;
+        renderables.push_back({asset, image->second.image, image->second.aspectRatio});
+    }
+    return renderables;
+}
+
+// The whole pixels a rectangle of the top-down frame touches, cut to the frame; empty when it
+// lies outside.
+CanvasRect framePixels(const QRectF& rect, int width, int height) {
+    const double left = std::clamp(std::floor(rect.left()), 0.0, double(width));
+    const double top = std::clamp(std::floor(rect.top()), 0.0, double(height));
+    const double right = std::clamp(std::ceil(rect.right()), left, double(width));
+    const double bottom = std::clamp(std::ceil(rect.bottom()), top, double(height));
+    if (!(right > left && bottom > top)) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+CanvasRect unitedRect(const CanvasRect& a, const CanvasRect& b) {
+    if (!(a.width > 0 && a.height > 0)) return b;
+    if (!(b.width > 0 && b.height > 0)) return a;
+    const double left = std::min(a.x, b.x);
+    const double top = std::min(a.y, b.y);
+    const double right = std::max(a.x + a.width, b.x + b.width);
+    const double bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+double keyboardOverlayBaseScale(int width, int height) {
+    const int shorter = std::min(width, height);
+    if (shorter < 2) return 1;
+    return std::max(1.0, shorter / 720.0);
+}
+
+std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
+                                               const VisualAssetImages& images,
+                                               bool overlaysVisible, bool burnsInSubtitles,
+                                               int width, int height, double time,
+                                               CanvasRect* drawnRect) {
+    std::vector<TimelineAnnotation> annotations;
+    std::vector<AnnotationRenderer::VisualAssetRenderable> renderables;
+    if (overlaysVisible) {
+        annotations = activeAnnotations(project.annotations, time);
+        renderables = activeVisualAssets(project, images, time);
+    }
+    const auto presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
+
+    std::optional<PixelBuffer> result;
+    CanvasRect drawn;
+    if (!annotations.empty() || !renderables.empty())
+        result = AnnotationRenderer::renderOverlay(annotations, renderables, time, width, height,
+                                                   &drawn);
+    if (!result) {
+        if (annotations.empty() && renderables.empty() && !presentation) return std::nullopt;
+        try {
+            result = PixelBuffer(width, height);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        drawn = {};
+    }
+
+    if (presentation) {
+        QImage image = exportDrawingImage(*result);
+        QPainter painter;
+        if (!image.isNull() && painter.begin(&image)) {
+            // The preview lifts a bottom overlay above a showing caption; burnt-in captions are
+            // drawn at the same place, so the export does the same.
+            const bool subtitleVisible =
+                burnsInSubtitles && subtitleSegmentAt(project.subtitleSegments, time).has_value();
+            const double baseScale = keyboardOverlayBaseScale(width, height);
+            drawKeyboardOverlay(painter, *presentation, subtitleVisible, width, height, baseScale);
+            painter.end();
+            const TimelineKeyboardOverlayLayout layout = TimelineKeyboardOverlayLayout::make(
+                *presentation, subtitleVisible, width, height, baseScale);
+            const CanvasRect& c = layout.containerRect;
+            // The container's outline and its antialiasing reach a pixel past its rectangle.
+            const QRectF container =
+                QRectF(c.x, height - c.y - c.height, c.width, c.height).adjusted(-1, -1, 1, 1);
+            drawn = unitedRect(drawn, framePixels(container, width, height));
+        }
+    }
+    if (drawnRect != nullptr) *drawnRect = drawn;
+    return result;
+}
+
+void drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,
+                   const QImage& image, int width, int height, double aspectRatio) {
+    if (!settings.isEnabled || !(settings.opacity > 0.001)) return;
+    QImage target = exportDrawingImage(output);
+    if (target.isNull()) return;
+
+    const TimelineNormalizedRect fitted =
+        aspectFitRect(settings.frame, aspectRatio, double(width), double(height));
+    // The frame's y is measured from the top edge, as the picture's rows run.
+    const QRectF rect(fitted.x * width, fitted.y * height, fitted.width * width,
+                      fitted.height * height);
+    // A placement that is not finite, or far outside any frame, shows nothing.
+    const double farthest = 16.0 * std::max(width, height);
+    for (const double v : {rect.left(), rect.top(), rect.right(), rect.bottom()})
+        if (!(std::abs(v) <= farthest)) return;
+
+    QPainter painter;
+    if (!painter.begin(&target)) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(std::min(1.0, settings.opacity));
+    painter.drawImage(rect, image);
+    painter.end();
+}
+
+}  // namespace vexelo::TimelineExporter

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <limits>
+
+#include "ExportOverlaysTestSupport.h"
+#include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
+#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
+
+namespace vexelo {
+namespace export_overlay_buffer_tests {
+
+using namespace export_overlays_test_support;
+using TimelineExporter::CachedVisualAssetImage;
+using TimelineExporter::drawWatermark;
+using TimelineExporter::renderOverlayBuffer;
+using Images = TimelineExporter::VisualAssetImages;
+
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 360;
+
+// A red box of 80 × 40 reference pixels centred on the frame, shown from `start` to `end`.
+TimelineAnnotation redBox(double start, double end) {
+    TitleCardStyle style;
+    style.fontSize = 20;
+    style.backgroundColor = {1, 0, 0, 1};
+    style.backgroundOpacity = 1;
+    style.paddingH = 40;
+    style.paddingV = 20;
+    TimelineAnnotation a;
+    a.kind = {style};
+    a.position = {0.5, 0.5, TimelineAnnotationAnchor::center};
+    a.startTime = start;
+    a.endTime = end;
+    return a;
+}
+
+QImage solid(QColor colour) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+TimelineVisualAsset placed(Uuid assetID, TimelineNormalizedRect frame) {
+    TimelineVisualAsset asset;
+    asset.id = Uuid::random();
+    asset.assetID = assetID;
+    asset.startTime = 0;
+    asset.endTime = 10;
+    asset.frame = frame;
+    return asset;
+}
+
+TimelineProject projectWithAnnotation(double start, double end) {
+    TimelineProject project;
+    project.annotations = TimelineAnnotationLane({redBox(start, end)});
+    return project;
+}
+
+void showKeystroke(TimelineProject& project, double t) {
+    project.keystrokeEvents =
+        RecordedLane<TimelineKeystrokeEvent>({keystroke(t, "\u2318S", 1, true)});
+    project.keyboardOverlaySettings.isEnabled = true;
+    project.keyboardOverlaySettings.opacity = 1;
+}
+
+bool isRed(const Bgra& p) {
+    return p.r > 200 && p.g < 30 && p.b < 30 && p.a > 200;
+}
+
+bool drawnPixel(const Bgra& p) {
+    return p.a > 0;
+}
+
+// The keystroke container as rows of the top-down frame.
+QRectF keystrokeContainer(const TimelineProject& project, double time, bool subtitleVisible) {
+    const auto presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
+    const CanvasRect c = TimelineKeyboardOverlayLayout::make(*presentation, subtitleVisible,
+                                                             frameWidth, frameHeight, 1)
+                             .containerRect;
+    return QRectF(c.x, frameHeight - c.y - c.height, c.width, c.height);
+}
+
+class ExportOverlayBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureExportOverlaysTestApplication(); }
+
+    std::optional<PixelBuffer> render(const TimelineProject& project, bool overlaysVisible,
+                                      double time, bool burnsInSubtitles = false,
+                                      CanvasRect* drawn = nullptr, const Images& images = {}) {
+        return renderOverlayBuffer(project, images, overlaysVisible, burnsInSubtitles, frameWidth,
+                                   frameHeight, time, drawn);
+    }
+};
+
+TEST_F(ExportOverlayBufferTest, NothingShowingGivesNoBuffer) {
+    TimelineProject project = projectWithAnnotation(1, 3);
+    EXPECT_FALSE(render(project, true, 0.5));
+    EXPECT_FALSE(render(project, false, 2));
+    // The overlay on, but its last key long gone.
+    showKeystroke(project, 0);
+    EXPECT_FALSE(render(project, false, 2));
+}
+
+TEST_F(ExportOverlayBufferTest, AnnotationsShowFromStartToEndInclusive) {
+    const TimelineProject project = projectWithAnnotation(1, 3);
+    for (const double t : {1.0, 2.0, 3.0}) {
+        CanvasRect drawn;
+        const auto buffer = render(project, true, t, false, &drawn);
+        ASSERT_TRUE(buffer) << t;
+        EXPECT_TRUE(isRed(pixelAt(*buffer, frameWidth / 2, frameHeight / 2))) << t;
+        const QRect red = boundsOf(*buffer, isRed);
+        EXPECT_TRUE(QRectF(drawn.x, drawn.y, drawn.width, drawn.height).contains(QRectF(red)));
+    }
+    EXPECT_FALSE(render(project, true, 3.0001));
+    EXPECT_FALSE(render(projectWithAnnotation(2.5, 3), true, 2));
+}
+
+TEST_F(ExportOverlayBufferTest, OnlyTheKeystrokeOverlayDrawsOnAClearBuffer) {
+    TimelineProject project;
+    showKeystroke(project, 1);
+    CanvasRect drawn;
+    const auto buffer = render(project, true, 1.2, false, &drawn);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->width(), frameWidth);
+    EXPECT_EQ(buffer->height(), frameHeight);
+    const QRect all = boundsOf(*buffer, drawnPixel);
+    const QRectF container = keystrokeContainer(project, 1.2, false);
+    EXPECT_NEAR(all.left(), container.left(), 1);
+    EXPECT_NEAR(all.right() + 1, container.right(), 1);
+    EXPECT_NEAR(all.top(), container.top(), 1);
+    EXPECT_NEAR(all.bottom() + 1, container.bottom(), 1);
+    EXPECT_TRUE(QRectF(drawn.x, drawn.y, drawn.width, drawn.height).contains(QRectF(all)));
+    EXPECT_LT(drawn.width, container.width() + 4);
+}
+
+TEST_F(ExportOverlayBufferTest, AHiddenOverlaysTrackStillShowsKeystrokes) {
+    TimelineProject project = projectWithAnnotation(0, 5);
+    showKeystroke(project, 1);
+    const auto hidden = render(project, false, 1.2);
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(boundsOf(*hidden, isRed).isNull());
+    EXPECT_FALSE(boundsOf(*hidden, drawnPixel).isNull());
+
+    const auto shown = render(project, true, 1.2);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(isRed(pixelAt(*shown, frameWidth / 2, frameHeight / 2)));
+    // The keystroke overlay lies over the annotations' buffer.
+    const QRectF container = keystrokeContainer(project, 1.2, false);
+    EXPECT_EQ(pixelAt(*shown, static_cast<int>(container.center().x()),
+                      static_cast<int>(container.top()) + 4),
+              pixelAt(*hidden, static_cast<int>(container.center().x()),
+                      static_cast<int>(container.top()) + 4));
+}
+
+TEST_F(ExportOverlayBufferTest, AssetsWithoutADecodedPictureAreLeftOut) {
+    const Uuid decoded = Uuid::random();
+    const Uuid missing = Uuid::random();
+    TimelineProject project;
+    project.visualAssets = CowVector<TimelineVisualAsset>(
+        {placed(decoded, {0, 0, 0.25, 0.25}), placed(missing, {0.5, 0.5, 0.25, 0.25})});
+    const Images images = {{decoded, CachedVisualAssetImage{solid(Qt::blue), 1}}};
+    const auto buffer = render(project, true, 1, false, nullptr, images);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(pixelAt(*buffer, 80, 45), (Bgra{255, 0, 0, 255}));
+    EXPECT_TRUE(boundsOf(*buffer, drawnPixel).right() < frameWidth / 2);
+
+    // With no picture at all nothing is active.
+    project.visualAssets = CowVector<TimelineVisualAsset>({placed(missing, {0, 0, 1, 1})});
+    EXPECT_FALSE(render(project, true, 1, false, nullptr, images));
+}
+
+TEST_F(ExportOverlayBufferTest, ABurntInCaptionLiftsABottomKeystrokeOverlay) {
+    TimelineProject project;
+    showKeystroke(project, 1);
+    project.subtitleSegments = TimelineSubtitleLane({{Uuid::random(), 0.5, 2, "Caption"}});
+    const auto containerTop = [&](bool burnsIn, double time) {
+        const auto buffer = render(project, false, time, burnsIn);
+        EXPECT_TRUE(buffer);
+        return buffer ? boundsOf(*buffer, drawnPixel).bottom() + 1 : -1;
+    };
+    // Bottom edge: max(28, 0.07 H) without a caption, max(64, 0.17 H) above one.
+    EXPECT_NEAR(frameHeight - containerTop(false, 1.2), 28, 1);
+    EXPECT_NEAR(frameHeight - containerTop(true, 1.2), 64, 1);
+    project.subtitleSegments = TimelineSubtitleLane({{Uuid::random(), 1.3, 2, "Later"}});
+    EXPECT_NEAR(frameHeight - containerTop(true, 1.2), 28, 1);
+}
+
+TEST(ExportOverlayBaseScaleTest, FollowsTheShorterSideFromSevenHundredTwenty) {
+    const struct {
+        int width, height;
+        double scale;
+    } rows[] = {{1280, 720, 1}, {1920, 1080, 1.5}, {3840, 2160, 3}, {1080, 1920, 1.5},
+                {640, 360, 1},  {1, 1, 1},         {0, 0, 1}};
+    for (const auto& row : rows)
+        EXPECT_DOUBLE_EQ(TimelineExporter::keyboardOverlayBaseScale(row.width, row.height),
+                         row.scale)
+            << row.width << "x" << row.height;
+}
+
+class WatermarkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureExportOverlaysTestApplication(); }
+
+    static PixelBuffer drawn(const TimelineWatermarkSettings& settings, int width = 1920,
+                             int height = 1080) {
+        PixelBuffer frame(width, height);
+        fill(frame, {0, 0, 0, 255});
+        drawWatermark(frame, settings, solid(Qt::white), width, height, 2);
+        return frame;
+    }
+};
+
+TEST_F(WatermarkTest, OpacityAndSwitchDecideWhetherItDraws) {
+    TimelineWatermarkSettings settings;
+    settings.isEnabled = true;
+    settings.frame = {0.1, 0.1, 0.2, 0.1};
+    const auto isLit = [](const Bgra& p) { return p.r > 0; };
+
+    settings.opacity = 0.0005;
+    EXPECT_TRUE(boundsOf(drawn(settings), isLit).isNull());
+    settings.opacity = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(boundsOf(drawn(settings), isLit).isNull());
+    settings.opacity = 1.5;
+    settings.isEnabled = false;
+    EXPECT_TRUE(boundsOf(drawn(settings), isLit).isNull());
+
+    settings.isEnabled = true;
+    const PixelBuffer full = drawn(settings);
+    EXPECT_EQ(pixelAt(full, 384, 162), (Bgra{255, 255, 255, 255}));
+    settings.opacity = 0.5;
+    EXPECT_NEAR(pixelAt(drawn(settings), 384, 162).r, 128, 1);
+}
+
+TEST_F(WatermarkTest, TheFrameIsMeasuredFromTheTopEdge) {
+    TimelineWatermarkSettings settings;
+    settings.isEnabled = true;
+    settings.opacity = 1;
+    // A 2:1 picture in a frame of 0.2 × 0.1 of 1920 × 1080 (384 × 108 pixels) is narrower than
+    // the frame, so it fills the frame's height and is centred across it.
+    settings.frame = {0.6, 0.05, 0.2, 0.1};
+    const QRect lit = boundsOf(drawn(settings), [](const Bgra& p) { return p.r > 128; });
+    EXPECT_EQ(lit.top(), 54);
+    EXPECT_EQ(lit.bottom() + 1, 162);
+    EXPECT_EQ(lit.width(), 216);
+    EXPECT_NEAR((lit.left() + lit.right() + 1) / 2.0, 0.7 * 1920, 1);
+
+    settings.frame = {std::numeric_limits<double>::quiet_NaN(), 0, 0.2, 0.1};
+    EXPECT_TRUE(boundsOf(drawn(settings), [](const Bgra& p) { return p.r > 0; }).isNull());
+}
+
+}  // namespace export_overlay_buffer_tests
+}  // namespace vexelo
