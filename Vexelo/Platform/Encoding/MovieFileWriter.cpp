@@ -199,6 +199,10 @@ struct MovieFileWriter::Encoder {
                 fail("The encoder failed: " + avErrorText(received));
                 return false;
             }
+            // Each picture lasts a frame of the planned rate, so the last one has a length too.
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0 &&
+                codec->framerate.num > 0 && codec->framerate.den > 0)
+                packet->duration = av_rescale_q(1, av_inv_q(codec->framerate), codec->time_base);
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             const int written = av_interleaved_write_frame(format, packet.get());
