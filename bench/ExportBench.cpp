@@ -62,7 +62,7 @@ fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
     sidecar.recordingFileName = "recording.mov";
     sidecar.recordingRelativePath = "recording.mov";
     sidecar.frameRate = 30;
-    sidecar.captureSize = {double(width), double(height)};
+    sidecar.captureSize = {width, height};
     sidecar.captureSourceType = "display";
     sidecar.captureSourceTitle = "Screen";
     for (int i = 0; i <= seconds * 10; ++i) {
