@@ -150,7 +150,10 @@ PixelBuffer composeFrame(ExportRun& run, std::int64_t frameIndex) {
     const std::optional<PixelBuffer> stillFrame =
         transitionStill(transition, run.stills, times.tMid);
     const PixelBuffer* still = stillFrame ? &*stillFrame : nullptr;
-    if (screen.sourceTime) {
+    if (screen.sourceTime &&
+        (!TimelineRedactionRenderer::activeRedactionRegions(project, *screen.sourceTime).empty() ||
+         !TimelineTextReplacementRenderer::activeReplacements(project, *screen.sourceTime)
+              .empty())) {
         // The reader keeps its last frame for the next request: burn into a copy, so a frame
         // asked for twice is never redacted twice.
         screen.buffer = screen.buffer.clone();
