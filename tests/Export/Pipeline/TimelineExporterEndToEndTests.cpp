@@ -255,10 +255,10 @@ private:
         project.outPoint = 2;
         // Content fills the canvas, so the redaction lies where the probes look.
         project.backgroundSettings.isEnabled = false;
-        // A zoom late in the range, after the frames the pixels are read from.
+        // A zoom that has reached the probed frame: everything burnt into the screen follows it.
         TimelineZoomSegment zoom;
         zoom.id = Uuid::random();
-        zoom.start = 1.6;
+        zoom.start = 0.5;
         zoom.end = 2.0;
         zoom.region = {0.25, 0.25, 0.5, 0.5};
         project.zoomSegments.push_back(zoom);
@@ -362,7 +362,8 @@ void expectOverlaysAt(const ExportedMovie& movie) {
     EXPECT_GT(card.r, 180);
     EXPECT_GT(card.g, 160);
     EXPECT_LT(card.b, 90);
-    // The redacted region has lost the grid that the rest of the screen shows.
+    // The redacted region has lost the grid that the rest of the screen shows. The zoom doubles
+    // the screen about its centre; the probe lies inside the region zoomed or not.
     const double redacted = lumaVariance(movie, 0.32, 0.45, 0.52, 0.65);
     const double plain = lumaVariance(movie, 0.65, 0.4, 0.75, 0.55);
     EXPECT_GT(plain, 1000);
