@@ -18,7 +18,7 @@
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
 #include "Vexelo/Privacy/Rendering/DrawingFont.h"
-#include "Vexelo/Rendering/Overlays/OverlayGaussianBlur.h"
+#include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
 
 namespace vexelo::TimelineExporter {
 
@@ -66,37 +66,51 @@ std::vector<SubtitleLine> wrapSubtitleText(const QString& text, const QFont& fon
     return lines;
 }
 
-// The outline and the glyphs of the shown lines, centred in a frame of `frameWidth` whose top
-// left corner is the group's origin.
+// The glyphs of the shown lines, centred in a frame of `frameWidth` whose top left corner is the
+// painter's origin.
 void drawSubtitleGlyphs(QPainter& painter, const std::vector<SubtitleLine>& lines,
                         const QFont& font, double frameWidth, double lineSpacing, double ascent,
-                        const SubtitleStyleSettings& style, double strokeWidth) {
+                        const QColor& colour) {
     painter.setFont(font);
-    if (strokeWidth > 0) {
-        // Outlines are sized for the device's resolution, as the glyphs are.
-        const QFont deviceFont(font, painter.device());
-        QPainterPath outline;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            outline.addText((frameWidth - lines[i].width) / 2,
-                            static_cast<double>(i) * lineSpacing + ascent, deviceFont,
-                            lines[i].text);
-        // Centred on the glyph edges, so half of it shows outside them.
-        QPen pen(subtitleColor(style.strokeColor, style.strokeColor.a), strokeWidth);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.strokePath(outline, pen);
-    }
-    painter.setPen(subtitleColor(style.textColor, style.textColor.a));
+    painter.setPen(colour);
     for (std::size_t i = 0; i < lines.size(); ++i)
         painter.drawText(QPointF((frameWidth - lines[i].width) / 2,
                                  static_cast<double>(i) * lineSpacing + ascent),
                          lines[i].text);
 }
 
-// Replaces each pixel's colour with `colour`, keeping its coverage.
-void tintSubtitleShadow(QImage& image, const QColor& colour) {
-    QPainter tint(&image);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(image.rect(), colour);
+ImagePlane subtitleCoverage(const QImage& image) {
+    ImagePlane plane(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        float* row = plane.row(y);
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = static_cast<float>(qAlpha(pixels[x])) / 255;
+    }
+    return plane;
+}
+
+// `colour` over the coverage of `plane`, premultiplied.
+QImage subtitleLayerOf(const ImagePlane& plane, const QColor& colour) {
+    QImage image(plane.width, plane.height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.setDotsPerMeterX(exportDrawingDotsPerMeter);
+    image.setDotsPerMeterY(exportDrawingDotsPerMeter);
+    const float alpha = colour.alphaF();
+    const float red = colour.redF() * alpha, green = colour.greenF() * alpha,
+                blue = colour.blueF() * alpha;
+    const auto byte = [](float v) {
+        return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+    };
+    for (int y = 0; y < plane.height; ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float* row = plane.row(y);
+        for (int x = 0; x < plane.width; ++x) {
+            const float v = std::clamp(row[x], 0.0f, 1.0f);
+            pixels[x] = qRgba(byte(red * v), byte(green * v), byte(blue * v), byte(alpha * v));
+        }
+    }
+    return image;
 }
 
 }  // namespace
@@ -180,9 +194,10 @@ void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
 
     const double scaledStroke = finiteOr(style.strokeWidth, 0) * s;
     const double maxSide = std::max(W, H);
-    const double strokeWidth = style.strokeEnabled && style.strokeWidth > 0 && scaledStroke > 0
-                                   ? std::min(2 * scaledStroke, maxSide)
-                                   : 0;
+    // The outline's line width is twice the scaled stroke width, centred on the glyph edges.
+    const double outlineRadius = style.strokeEnabled && style.strokeWidth > 0 && scaledStroke > 0
+                                     ? std::min(scaledStroke, maxSide)
+                                     : 0;
     const double shadowSigma =
         style.shadowEnabled ? clampedNaNTo(style.shadowRadius * s / 2, 0, maxSide, 0) : 0;
     const double shadowX =
@@ -194,30 +209,50 @@ void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
         // The glyphs with their outline are drawn once into a group, and the shadow is cast by
         // the whole group under it, so it never darkens the box. The group holds the frame and
         // the reach of the outline and the blur, cut to the output frame and that reach.
-        const double reach = strokeWidth / 2 + 3 * shadowSigma + 2;
+        const double reach = outlineRadius + 3 * shadowSigma + 2;
         const QRectF visible = QRectF(0, 0, W, H).adjusted(-reach, -reach, reach, reach);
         const QRectF group = frame.adjusted(-reach, -reach, reach, reach).intersected(visible);
         const QRect pixels(QPoint(static_cast<int>(std::floor(group.left())),
                                   static_cast<int>(std::floor(group.top()))),
                            QPoint(static_cast<int>(std::ceil(group.right())) - 1,
                                   static_cast<int>(std::ceil(group.bottom())) - 1));
-        QImage glyphs(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        if (!pixels.isEmpty() && !glyphs.isNull()) {
-            glyphs.setDotsPerMeterX(exportDrawingDotsPerMeter);
-            glyphs.setDotsPerMeterY(exportDrawingDotsPerMeter);
-            glyphs.fill(Qt::transparent);
+        const auto glyphLayer = [&](const QColor& colour) {
+            QImage layerImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            if (layerImage.isNull()) return layerImage;
+            layerImage.setDotsPerMeterX(exportDrawingDotsPerMeter);
+            layerImage.setDotsPerMeterY(exportDrawingDotsPerMeter);
+            layerImage.fill(Qt::transparent);
             {
-                QPainter layer(&glyphs);
+                QPainter layer(&layerImage);
                 layer.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
                 layer.translate(frame.topLeft() - QPointF(pixels.topLeft()));
                 drawSubtitleGlyphs(layer, lines, font, frameWidth, lineSpacing, metrics.ascent(),
-                                   style, strokeWidth);
+                                   colour);
+            }
+            return layerImage;
+        };
+        QImage glyphs = pixels.isEmpty()
+                            ? QImage()
+                            : glyphLayer(subtitleColor(style.textColor, style.textColor.a));
+        if (!glyphs.isNull()) {
+            // The outline is the glyphs grown by half its width under them, with round corners,
+            // so only that half shows.
+            if (outlineRadius > 0) {
+                // Grown from the glyphs' shape, whatever the text colour's alpha.
+                QImage outlined = subtitleLayerOf(
+                    morphologyMaximum(subtitleCoverage(glyphLayer(Qt::white)), outlineRadius),
+                    subtitleColor(style.strokeColor, style.strokeColor.a));
+                {
+                    QPainter over(&outlined);
+                    over.drawImage(0, 0, glyphs);
+                }
+                glyphs = std::move(outlined);
             }
             if (style.shadowEnabled) {
-                QImage shadow = glyphs.copy();
-                tintSubtitleShadow(shadow, subtitleColor(style.shadowColor, style.shadowOpacity));
-                blurPremultipliedBGRA(shadow.bits(), shadow.width(), shadow.height(),
-                                      static_cast<std::size_t>(shadow.bytesPerLine()), shadowSigma);
+                ImagePlane coverage = subtitleCoverage(glyphs);
+                gaussianBlurInPlace(coverage, shadowSigma);
+                const QImage shadow = subtitleLayerOf(
+                    coverage, subtitleColor(style.shadowColor, style.shadowOpacity));
                 // A positive vertical offset moves the shadow down the picture.
                 painter.drawImage(QPointF(pixels.topLeft()) + QPointF(shadowX, shadowY), shadow);
             }

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 
 #include "ExportOverlaysTestSupport.h"
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
@@ -85,6 +86,23 @@ TEST_F(KeyboardOverlayLayoutTest, AContainerWiderThanTheFrameStartsAtTwelve) {
         Layout::make(showing({"Return", "Return", "Return", "Return"}), false, 200, 200, 1);
     EXPECT_GT(layout.containerRect.width, 200 - 24);
     EXPECT_DOUBLE_EQ(layout.containerRect.x, 12);
+}
+
+TEST_F(KeyboardOverlayLayoutTest, ScalesThatAreNotFiniteGiveAFiniteLayout) {
+    for (const double scale : {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), 1e300}) {
+        auto p = showing({"\u2318", "K"});
+        p.settings.scale = scale;
+        const Layout layout = Layout::make(p, true, 1920, 1080, 1.5);
+        const CanvasRect& c = layout.containerRect;
+        for (const double v : {c.x, c.y, c.width, c.height}) EXPECT_TRUE(std::isfinite(v)) << scale;
+        for (const auto& key : layout.keyFrames)
+            EXPECT_TRUE(std::isfinite(key.rect.width) && std::isfinite(key.rect.x)) << scale;
+        PixelBuffer frame(320, 180);
+        QImage image = TimelineExporter::exportDrawingImage(frame);
+        QPainter painter(&image);
+        TimelineExporter::drawKeyboardOverlay(painter, p, true, 320, 180, 1);
+    }
 }
 
 TEST_F(KeyboardOverlayLayoutTest, DrawsADarkContainerWithLightKeysAtTheLayout) {

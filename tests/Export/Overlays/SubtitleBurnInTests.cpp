@@ -216,6 +216,12 @@ TEST_F(SubtitleBurnInTest, TheOutlineLiesUnderTheFill) {
     EXPECT_TRUE(green.contains(white));
     EXPECT_GT(green.width(), white.width());
 
+    // Glyphs of a clear colour keep their outline.
+    style.textColor = {1, 1, 1, 0};
+    const QRect clearGreen = boundsOf(burnt(cue("HI"), style, 1920, 1080), isGreen);
+    EXPECT_NEAR(clearGreen.width(), green.width(), 1);
+    EXPECT_NEAR(clearGreen.height(), green.height(), 1);
+
     style.strokeWidth = 0;
     EXPECT_TRUE(boundsOf(burnt(cue("HI"), style, 1920, 1080), isGreen).isNull());
 }

@@ -20,6 +20,36 @@ bool everyByteIsZero(const PixelBuffer& buffer) {
     return true;
 }
 
+TEST(ExportFrameBuffers, EveryExportErrorCaseHasItsKindAndFixedMessage) {
+    using K = TimelineExportError::Kind;
+    struct Row {
+        TimelineExportError error;
+        K kind;
+        const char* message;
+    };
+    const Row rows[] = {
+        {TimelineExportError::writerFailed("disk full"), K::writerFailed,
+         "Export writer failed: disk full"},
+        {TimelineExportError::readerFailed("bad packet"), K::readerFailed,
+         "Export reader failed: bad packet"},
+        {TimelineExportError::videoTrackMissing(), K::videoTrackMissing,
+         "Could not find a video track in source recording."},
+        {TimelineExportError::failedToCreateWriter(), K::failedToCreateWriter,
+         "Failed to create export writer."},
+        {TimelineExportError::failedToCreateReader(), K::failedToCreateReader,
+         "Failed to create export reader."},
+        {TimelineExportError::failedToCreatePixelBufferPool(), K::failedToCreatePixelBufferPool,
+         "Failed to create pixel buffer pool."},
+        {TimelineExportError::failedToAllocatePixelBuffer(), K::failedToAllocatePixelBuffer,
+         "Failed to allocate pixel buffer."},
+        {TimelineExportError::cancelled(), K::cancelled, "Export cancelled."},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.error.kind(), row.kind);
+        EXPECT_STREQ(row.error.what(), row.message);
+    }
+}
+
 TEST(ExportFrameBuffers, BlankFrameIsTransparentBlackOrAWriterFailureWithTheStatus) {
     const PixelBuffer blank = makeBlankFrame(64, 36);
     EXPECT_EQ(blank.width(), 64);

@@ -44,9 +44,9 @@ struct ScratchPackage {
     fs::path root() const { return scratch.path() / "Demo.vexelo"; }
     fs::path operator/(const std::string& relative) const { return root() / relative; }
 
-    void writeMovie(const std::string& relative, test_movies::MovieSpec spec = {}) const {
+    void writeMovie(const std::string& relative, test_movies::MovieSpec movie = {}) const {
         fs::create_directories((root() / relative).parent_path());
-        test_movies::writeMovie(root() / relative, spec);
+        test_movies::writeMovie(root() / relative, movie);
     }
     void writePicture(const std::string& relative, const QImage& image) const {
         fs::create_directories((root() / relative).parent_path());

@@ -65,8 +65,10 @@ TEST(ExportTransitionStills, BothSidesOfTheSeamAreTakenHalfAFrameAway) {
     const Row rows[] = {
         // 1.51 + 1/60 maps to 0.52 + 1/60 s: frame 16.
         {"same speed", 3, 0.52, 2.01, 16},
-        // Twice the source offset: 0.5 + 2/60 s, frame 16 at exactly 0.5333 s.
-        {"double speed", 2.51, 0.5, 2.5, 16},
+        // Ten times the speed: ten times the half frame into the source, 0.5 + 1/6 s, frame 20.
+        {"sped up", 1.71, 0.5, 2.5, 20},
+        // A source range that runs backwards is held at its end, 0.3 s: frame 9.
+        {"reversed source range", 3, 1.0, 0.3, 9},
         // Shorter than half a frame: its own end, 0.705 s, frame 21.
         {"shorter than half a frame", 1.515, 0.7, 0.705, 21},
     };

@@ -16,11 +16,11 @@ namespace {
 using TimelineExporter::loadWebcamFrameProviders;
 
 test_movies::MovieSpec smallCameraMovie() {
-    test_movies::MovieSpec spec;
-    spec.width = 32;
-    spec.height = 24;
-    spec.frames = 4;
-    return spec;
+    test_movies::MovieSpec movie;
+    movie.width = 32;
+    movie.height = 24;
+    movie.frames = 4;
+    return movie;
 }
 
 std::string keyOf(const ScratchPackage& package, const TimelineTrackClip& clip) {
