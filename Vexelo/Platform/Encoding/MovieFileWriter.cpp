@@ -1,5 +1,7 @@
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
+#include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -96,7 +98,10 @@ struct MovieFileWriter::Encoder {
     CodecContext video;
     AVStream* videoStream = nullptr;
     std::vector<AudioTrack> audio;
+    MovieContainer container = MovieContainer::quickTime;
     std::unique_ptr<SwsContext, MovieSwsFree> videoConverter;
+    // 32-bit frames of the encoder's own size: converted once, in bands over several threads.
+    std::unique_ptr<VideoFrameConverter> bgraConverter;
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     std::optional<std::int64_t> sessionStart;  // encoder thread
@@ -194,6 +199,10 @@ struct MovieFileWriter::Encoder {
                 fail("The encoder failed: " + avErrorText(received));
                 return false;
             }
+            // Each picture lasts a frame of the planned rate, so the last one has a length too.
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0 &&
+                codec->framerate.num > 0 && codec->framerate.den > 0)
+                packet->duration = av_rescale_q(1, av_inv_q(codec->framerate), codec->time_base);
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             const int written = av_interleaved_write_frame(format, packet.get());
@@ -239,6 +248,27 @@ struct MovieFileWriter::Encoder {
                 fail("Out of memory.");
                 return false;
             }
+            if (in.format == MoviePixelFormat::bgra && in.width == video->width &&
+                in.height == video->height &&
+                (video->pix_fmt == AV_PIX_FMT_NV12 || video->pix_fmt == AV_PIX_FMT_YUV420P)) {
+                try {
+                    const VideoFrameConversion whole{in.width, in.height, in.width, in.height,
+                                                     0,        0,         in.width, in.height};
+                    if (video->pix_fmt == AV_PIX_FMT_NV12)
+                        bgraConverter->convert(whole, in.planes[0], in.bytesPerRow[0],
+                                               frame->data[0], frame->linesize[0], frame->data[1],
+                                               frame->linesize[1]);
+                    else
+                        bgraConverter->convertToPlanar(whole, in.planes[0], in.bytesPerRow[0],
+                                                       frame->data[0], frame->linesize[0],
+                                                       frame->data[1], frame->linesize[1],
+                                                       frame->data[2], frame->linesize[2]);
+                } catch (const std::exception&) {
+                    fail("The video frame could not be converted.");
+                    return false;
+                }
+                return sendVideoFrame(std::move(frame), pts);
+            }
             const AVPixelFormat source =
                 in.format == MoviePixelFormat::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
             videoConverter.reset(sws_getCachedContext(
@@ -256,6 +286,10 @@ struct MovieFileWriter::Encoder {
             sws_scale(videoConverter.get(), sourcePlanes, sourceStrides, 0, in.height, frame->data,
                       frame->linesize);
         }
+        return sendVideoFrame(std::move(frame), pts);
+    }
+
+    bool sendVideoFrame(Frame frame, std::int64_t pts) {
         frame->pts = pts;
         lastVideoPts = pts;
         const int sent = avcodec_send_frame(video.get(), frame.get());
@@ -430,9 +464,10 @@ int movieVideoQueueLimit(int width, int height) {
 
 MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                                  std::vector<MovieAudioTrackSettings> audio,
-                                 MovieWriterLimits limits)
+                                 MovieWriterLimits limits, MovieContainer container)
     : m_path(std::move(path)), m_encoder(std::make_unique<Encoder>()) {
     Encoder& e = *m_encoder;
+    e.container = container;
     e.path = m_path;
     e.videoSettings = std::move(video);
     e.limits = limits;
@@ -480,8 +515,11 @@ void MovieFileWriter::startWriting() {
     std::call_once(quietEncoders, [] {
         if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_WARNING);
     });
-    if (avformat_alloc_output_context2(&e.format, nullptr, "mov", nullptr) < 0 || !e.format)
-        refuse("The QuickTime muxer is not available.");
+    const bool mpeg4 = e.container == MovieContainer::mpeg4;
+    if (avformat_alloc_output_context2(&e.format, nullptr, mpeg4 ? "mp4" : "mov", nullptr) < 0 ||
+        !e.format)
+        refuse(mpeg4 ? "The MPEG-4 muxer is not available."
+                     : "The QuickTime muxer is not available.");
     constexpr int ioBufferSize = 1 << 16;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
     e.io = avio_alloc_context(buffer, ioBufferSize, 1, &e, nullptr, &Encoder::writePacket,
@@ -513,12 +551,23 @@ void MovieFileWriter::startWriting() {
     e.video->color_trc = AVCOL_TRC_IEC61966_2_1;
     e.video->bit_rate = v.averageBitRate;
     e.video->thread_count = v.threads;
+    if (v.keyFrameInterval > 0) {
+        e.video->gop_size = v.keyFrameInterval;
+        e.video->keyint_min =
+            std::min(e.video->keyint_min > 0 ? e.video->keyint_min : 1, v.keyFrameInterval);
+    }
+    e.bgraConverter = std::make_unique<VideoFrameConverter>(v.conversionThreads);
     if (hevc) e.video->codec_tag = MKTAG('h', 'v', 'c', '1');
     if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
         e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", v.preset.empty() ? "veryfast" : v.preset.c_str(), 0);
-    if (hevc) av_dict_set(&options, "x265-params", "log-level=error", 0);
+    if (hevc) {
+        // libx265 takes its key-frame distance from its own parameters.
+        std::string params = "log-level=error";
+        if (v.keyFrameInterval > 0) params += ":keyint=" + std::to_string(v.keyFrameInterval);
+        av_dict_set(&options, "x265-params", params.c_str(), 0);
+    }
     int opened = avcodec_open2(e.video.get(), videoCodec, &options);
     av_dict_free(&options);
     if (opened < 0) refuse("The video encoder could not be opened: " + avErrorText(opened));

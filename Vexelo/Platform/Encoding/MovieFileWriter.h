@@ -1,8 +1,8 @@
 #pragma once
 
-// A QuickTime movie written as it is recorded: one video track (H.264 through libx264 or HEVC
-// through libx265) and any number of AAC tracks. Samples are queued to an encoder thread of the
-// writer's own, which encodes and muxes them in order; a full queue refuses a sample instead of
+// A QuickTime or MPEG-4 movie written as it is recorded: one video track (H.264 through libx264
+// or HEVC through libx265) and any number of AAC tracks. Samples are queued to an encoder thread of
+// the writer's own, which encodes and muxes them in order; a full queue refuses a sample instead of
 // blocking the caller. The file is created new: an existing file is never replaced.
 
 #include <atomic>
@@ -22,6 +22,9 @@ struct MovieWriterError : std::runtime_error {
 
 enum class MovieVideoCodec { h264, hevc };
 
+// The muxer: "mov" or "mp4".
+enum class MovieContainer { quickTime, mpeg4 };
+
 enum class MoviePixelFormat {
     // A luma plane and an interleaved CbCr plane, 4:2:0, video range.
     nv12VideoRange,
@@ -40,6 +43,10 @@ struct MovieVideoTrackSettings {
     std::string preset;
     // Encoder threads; 0 lets the encoder choose.
     int threads = 0;
+    // Frames from one key frame to the next at most; 0 takes the encoder's default.
+    int keyFrameInterval = 0;
+    // Threads of the colour conversion of 32-bit frames; 0 picks by the picture size.
+    int conversionThreads = 0;
 };
 
 struct MovieAudioTrackSettings {
@@ -92,7 +99,8 @@ public:
 
     // Creates the file; throws MovieWriterError when it exists or cannot be created.
     MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
-                    std::vector<MovieAudioTrackSettings> audio, MovieWriterLimits limits = {});
+                    std::vector<MovieAudioTrackSettings> audio, MovieWriterLimits limits = {},
+                    MovieContainer container = MovieContainer::quickTime);
     // Cancels writing that has not finished. A file that never got its header is removed: it is
     // this writer's own and holds nothing.
     ~MovieFileWriter();

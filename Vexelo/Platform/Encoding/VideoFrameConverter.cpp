@@ -28,13 +28,13 @@ struct ConversionBand {
     std::unique_ptr<SwsContext, ConverterSwsFree> context;
 };
 
+// Video-range black: luma 16 over `lumaWidth` columns, chroma 128 over `chromaBytes` a row.
 void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, int chromaBytesPerRow,
-               int width, int height) {
-    for (int row = 0; row < height; ++row)
-        std::memset(luma + std::size_t(row) * lumaBytesPerRow, 16, std::size_t(width));
+               int lumaWidth, int height, int chromaBytes) {
+    for (int row = 0; row < height && lumaWidth > 0; ++row)
+        std::memset(luma + std::size_t(row) * lumaBytesPerRow, 16, std::size_t(lumaWidth));
     for (int row = 0; row < (height + 1) / 2; ++row)
-        std::memset(chroma + std::size_t(row) * chromaBytesPerRow, 128,
-                    std::size_t((width + 1) & ~1));
+        std::memset(chroma + std::size_t(row) * chromaBytesPerRow, 128, std::size_t(chromaBytes));
 }
 
 }  // namespace video_frame_converter_detail
@@ -46,6 +46,7 @@ struct VideoFrameConverter::State {
     VideoFrameConversion bgraConversion;
     std::unique_ptr<SwsContext, ConverterSwsFree> bgraContext;
     VideoFrameConversion conversion;
+    bool planar = false;
     std::vector<ConversionBand> bands;
 };
 
@@ -58,14 +59,32 @@ VideoFrameConverter::~VideoFrameConverter() = default;
 void VideoFrameConverter::convert(const VideoFrameConversion& c, const std::uint8_t* source,
                                   int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
                                   std::uint8_t* chroma, int chromaBytesPerRow) {
+    std::uint8_t* planes[3] = {luma, chroma, nullptr};
+    const int strides[3] = {lumaBytesPerRow, chromaBytesPerRow, 0};
+    convertBands(c, source, sourceBytesPerRow, false, planes, strides);
+}
+
+void VideoFrameConverter::convertToPlanar(const VideoFrameConversion& c, const std::uint8_t* source,
+                                          int sourceBytesPerRow, std::uint8_t* luma,
+                                          int lumaBytesPerRow, std::uint8_t* cb, int cbBytesPerRow,
+                                          std::uint8_t* cr, int crBytesPerRow) {
+    std::uint8_t* planes[3] = {luma, cb, cr};
+    const int strides[3] = {lumaBytesPerRow, cbBytesPerRow, crBytesPerRow};
+    convertBands(c, source, sourceBytesPerRow, true, planes, strides);
+}
+
+void VideoFrameConverter::convertBands(const VideoFrameConversion& c, const std::uint8_t* source,
+                                       int sourceBytesPerRow, bool planar,
+                                       std::uint8_t* const planes[3], const int strides[3]) {
     if (c.sourceWidth <= 0 || c.sourceHeight <= 0 || c.width < 2 || c.height < 2 || c.x < 0 ||
         c.y < 0 || c.x % 2 != 0 || c.y % 2 != 0 || c.x + c.width > c.destinationWidth ||
         c.y + c.height > c.destinationHeight)
         throw std::runtime_error("The picture does not fit the frame it is converted into.");
     State& s = *m_state;
-    if (!(s.conversion == c) || s.bands.empty()) {
+    if (!(s.conversion == c) || s.bands.empty() || s.planar != planar) {
         s.bands.clear();
         s.conversion = c;
+        s.planar = planar;
         const bool scales = c.sourceWidth != c.width || c.sourceHeight != c.height;
         // Bands need the same rows on both sides, so only an unscaled picture is split.
         int count = 1;
@@ -84,29 +103,38 @@ void VideoFrameConverter::convert(const VideoFrameConversion& c, const std::uint
                 band.sourceRows = c.sourceHeight;
                 band.destinationRows = c.height;
             }
-            band.context.reset(sws_getContext(
-                c.sourceWidth, band.sourceRows, AV_PIX_FMT_BGR0, c.width, band.destinationRows,
-                AV_PIX_FMT_NV12, scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
+            band.context.reset(
+                sws_getContext(c.sourceWidth, band.sourceRows, AV_PIX_FMT_BGR0, c.width,
+                               band.destinationRows, planar ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12,
+                               scales ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr));
             if (!band.context)
                 throw std::runtime_error("The colour converter could not be set up.");
             s.bands.push_back(std::move(band));
             if (scales) break;
         }
     }
-    if (c.width != c.destinationWidth || c.height != c.destinationHeight)
-        fillBlack(luma, lumaBytesPerRow, chroma, chromaBytesPerRow, c.destinationWidth,
-                  c.destinationHeight);
+    if (c.width != c.destinationWidth || c.height != c.destinationHeight) {
+        if (planar) {
+            fillBlack(planes[0], strides[0], planes[1], strides[1], c.destinationWidth,
+                      c.destinationHeight, (c.destinationWidth + 1) / 2);
+            fillBlack(planes[2], strides[2], planes[2], strides[2], 0, c.destinationHeight,
+                      (c.destinationWidth + 1) / 2);
+        } else {
+            fillBlack(planes[0], strides[0], planes[1], strides[1], c.destinationWidth,
+                      c.destinationHeight, (c.destinationWidth + 1) & ~1);
+        }
+    }
     const auto run = [&](ConversionBand& band) {
         const std::uint8_t* sourcePlanes[1] = {source +
                                                std::size_t(band.sourceTop) * sourceBytesPerRow};
         const int sourceStrides[1] = {sourceBytesPerRow};
         const int top = c.y + band.destinationTop;
-        std::uint8_t* destinationPlanes[2] = {
-            luma + std::size_t(top) * lumaBytesPerRow + c.x,
-            chroma + std::size_t(top / 2) * chromaBytesPerRow + c.x};
-        const int destinationStrides[2] = {lumaBytesPerRow, chromaBytesPerRow};
+        std::uint8_t* destinationPlanes[3] = {
+            planes[0] + std::size_t(top) * strides[0] + c.x,
+            planes[1] + std::size_t(top / 2) * strides[1] + (planar ? c.x / 2 : c.x),
+            planar ? planes[2] + std::size_t(top / 2) * strides[2] + c.x / 2 : nullptr};
         sws_scale(band.context.get(), sourcePlanes, sourceStrides, 0, band.sourceRows,
-                  destinationPlanes, destinationStrides);
+                  destinationPlanes, strides);
     };
     if (s.bands.size() == 1) {
         run(s.bands.front());

@@ -1,7 +1,8 @@
 #pragma once
 
 // One colour conversion (and scaling, when the sizes differ) of 32-bit pixels straight into
-// the encoder's bi-planar 4:2:0 video-range format, split into bands over a few threads.
+// an encoder's 4:2:0 video-range format (bi-planar, or three planes), split into bands over a
+// few threads.
 
 #include <cstdint>
 #include <memory>
@@ -36,12 +37,21 @@ public:
                  int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
                  std::uint8_t* chroma, int chromaBytesPerRow);
 
+    // The same into three planes (Y, Cb, Cr), for encoders that take no interleaved chroma.
+    void convertToPlanar(const VideoFrameConversion& conversion, const std::uint8_t* source,
+                         int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
+                         std::uint8_t* cb, int cbBytesPerRow, std::uint8_t* cr, int crBytesPerRow);
+
     // The same into 32-bit B, G, R, A pixels (alpha opaque), for previews that draw them.
     void convertToBGRA(const VideoFrameConversion& conversion, const std::uint8_t* source,
                        int sourceBytesPerRow, std::uint8_t* destination,
                        int destinationBytesPerRow);
 
 private:
+    void convertBands(const VideoFrameConversion& conversion, const std::uint8_t* source,
+                      int sourceBytesPerRow, bool planar, std::uint8_t* const planes[3],
+                      const int strides[3]);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

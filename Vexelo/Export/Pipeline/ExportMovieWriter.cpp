@@ -1,0 +1,184 @@
+#include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+class FFmpegExportMovieWriter final : public ExportMovieWriter {
+public:
+    FFmpegExportMovieWriter(std::filesystem::path path, TimelineExportContainer container,
+                            const ExportVideoSettings& video)
+        : m_path(std::move(path)), m_container(container), m_video(video) {}
+
+    ~FFmpegExportMovieWriter() override {
+        if (m_writer && m_writer->status() == MovieFileWriter::Status::writing)
+            m_writer->cancelWriting();
+    }
+
+    bool addAudioInput(const ExportAudioSettings& settings) override {
+        if (m_writer || m_audio) return false;
+        m_audio = settings;
+        return true;
+    }
+    bool hasAudioInput() const override { return m_audio.has_value(); }
+
+    bool startWriting() override {
+        if (m_writer) return false;
+        MovieVideoTrackSettings video;
+        video.codec = m_video.codec == TimelineExportCodec::hevc ? MovieVideoCodec::hevc
+                                                                 : MovieVideoCodec::h264;
+        video.width = m_video.width;
+        video.height = m_video.height;
+        video.averageBitRate = m_video.averageBitRate;
+        video.frameRate = std::max(1, m_video.frameRate);
+        video.preset = m_video.preset;
+        video.keyFrameInterval = std::max(1, m_video.maxKeyFrameIntervalSeconds) * video.frameRate;
+        // Encoder threads on: the encoder takes the cores the compositor leaves idle.
+        video.threads = 0;
+        std::vector<MovieAudioTrackSettings> audio;
+        if (m_audio)
+            audio.push_back(
+                MovieAudioTrackSettings{m_audio->sampleRate, m_audio->channels, m_audio->bitRate});
+        // A few frames in flight: enough for composing n + 1 to overlap encoding n, bounded so
+        // memory stays flat however long the movie.
+        MovieWriterLimits limits;
+        limits.videoQueue = std::clamp(movieVideoQueueLimit(m_video.width, m_video.height), 2, 6);
+        limits.audioQueue = 64;
+        try {
+            m_writer = std::make_unique<MovieFileWriter>(m_path, video, std::move(audio), limits,
+                                                         m_container == TimelineExportContainer::mp4
+                                                             ? MovieContainer::mpeg4
+                                                             : MovieContainer::quickTime);
+            m_writer->startWriting();
+            m_writer->startSession(0);
+            return true;
+        } catch (const MovieWriterError& error) {
+            m_startError = error.what();
+            return false;
+        }
+    }
+
+    ExportWriterStatus status() const override {
+        if (!m_writer)
+            return m_startError ? ExportWriterStatus::failed : ExportWriterStatus::unknown;
+        switch (m_writer->status()) {
+            case MovieFileWriter::Status::unknown:
+                return ExportWriterStatus::unknown;
+            case MovieFileWriter::Status::writing:
+                return m_cancelled ? ExportWriterStatus::cancelled : ExportWriterStatus::writing;
+            case MovieFileWriter::Status::completed:
+                return ExportWriterStatus::completed;
+            case MovieFileWriter::Status::failed:
+                return ExportWriterStatus::failed;
+            case MovieFileWriter::Status::cancelled:
+                return ExportWriterStatus::cancelled;
+        }
+        return ExportWriterStatus::unknown;
+    }
+
+    std::optional<std::string> errorDescription() const override {
+        if (m_startError) return m_startError;
+        if (!m_writer) return std::nullopt;
+        std::string text = m_writer->errorDescription();
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+
+    bool isReadyForMoreVideo() const override {
+        return m_writer && !m_cancelled && m_writer->isReadyForMoreVideo();
+    }
+
+    bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) override {
+        if (!m_writer || m_cancelled || frame.isEmpty()) return false;
+        MovieVideoFrame video;
+        video.format = MoviePixelFormat::bgra;
+        video.width = frame.width();
+        video.height = frame.height();
+        video.planes[0] = frame.data();
+        video.bytesPerRow[0] = int(frame.bytesPerRow());
+        // Exactly i ÷ fps: the writer's 1/90000 time base holds 24, 30 and 60 fps without error.
+        video.presentationTime = frameIndex * nanosecondsPerSecond / std::max(1, m_video.frameRate);
+        video.storage = std::make_shared<PixelBuffer>(frame);
+        return m_writer->appendVideo(std::move(video));
+    }
+
+    void markVideoFinished() override {}
+
+    bool isReadyForMoreAudio() const override {
+        return m_writer && m_audio && !m_cancelled && m_writer->isReadyForMoreAudio(0);
+    }
+
+    bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
+                     std::int64_t firstFrame) override {
+        if (!m_writer || !m_audio || m_cancelled || frames <= 0 || channels <= 0) return false;
+        auto converted = std::make_shared<std::vector<float>>(std::size_t(frames * channels));
+        for (std::size_t i = 0; i < converted->size(); ++i)
+            (*converted)[i] = float(samples[i]) / 32768.0f;
+        MovieAudioSamples block;
+        block.samples = converted->data();
+        block.frames = frames;
+        block.channels = channels;
+        block.sampleRate = m_audio->sampleRate;
+        block.presentationTime = firstFrame * nanosecondsPerSecond / m_audio->sampleRate;
+        block.storage = converted;
+        return m_writer->appendAudio(0, std::move(block));
+    }
+
+    void markAudioFinished() override {}
+
+    void finishWriting() override {
+        if (!m_writer) return;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        m_writer->finishWriting([&](MovieFinishStatus) {
+            std::lock_guard lock(mutex);
+            finished = true;
+            done.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return finished; });
+    }
+
+    void cancelWriting() override {
+        m_cancelled = true;
+        if (m_writer) m_writer->cancelWriting();
+    }
+
+private:
+    std::filesystem::path m_path;
+    TimelineExportContainer m_container;
+    ExportVideoSettings m_video;
+    std::optional<ExportAudioSettings> m_audio;
+    std::unique_ptr<MovieFileWriter> m_writer;
+    std::optional<std::string> m_startError;
+    bool m_cancelled = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportMovieWriter> makeExportMovieWriter(const std::filesystem::path& path,
+                                                         TimelineExportContainer container,
+                                                         const ExportVideoSettings& video) {
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (video.width < 2 || video.height < 2)
+        throw MovieWriterError("A movie needs a picture of at least 2 × 2 pixels.");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw MovieWriterError("The folder " + folder.string() + " cannot be written.");
+    return std::make_unique<FFmpegExportMovieWriter>(path, container, video);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,83 @@
+#pragma once
+
+// The movie writer as one export sees it: a writer with a video input fed with composed BGRA
+// frames at (frame index ÷ frame rate) and an optional audio input, started once, then
+// finished or cancelled. The interface lets the export's pacing and finishing be driven by a
+// writer that fails on cue; `makeExportMovieWriter` gives the real one on FFmpeg.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Rendering/Frames/PixelBuffer.h"
+
+namespace vexelo {
+
+enum class ExportWriterStatus {
+    unknown = 0,
+    writing = 1,
+    completed = 2,
+    failed = 3,
+    cancelled = 4
+};
+
+struct ExportVideoSettings {
+    TimelineExportCodec codec = TimelineExportCodec::h264;
+    int width = 0;
+    int height = 0;
+    std::int64_t averageBitRate = 0;
+    int frameRate = 30;
+    // Seconds from one key frame to the next at most.
+    int maxKeyFrameIntervalSeconds = 2;
+    // The encoder's speed preset; empty takes the writer's default.
+    std::string preset;
+};
+
+struct ExportAudioSettings {
+    int sampleRate = 48000;
+    int channels = 2;
+    std::int64_t bitRate = 192000;
+};
+
+class ExportMovieWriter {
+public:
+    virtual ~ExportMovieWriter() = default;
+
+    // Adds the audio input; false when the writer cannot take one (the movie then has none).
+    virtual bool addAudioInput(const ExportAudioSettings& settings) = 0;
+    virtual bool hasAudioInput() const = 0;
+    // False on failure; errorDescription() then says why.
+    virtual bool startWriting() = 0;
+    virtual ExportWriterStatus status() const = 0;
+    // None when the writer has no error to tell.
+    virtual std::optional<std::string> errorDescription() const = 0;
+
+    virtual bool isReadyForMoreVideo() const = 0;
+    // Queues a composed frame shown at frameIndex ÷ frame rate. The writer keeps its own share of
+    // the pixels until encoded: the caller must not draw into them again.
+    virtual bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) = 0;
+    virtual void markVideoFinished() = 0;
+
+    virtual bool isReadyForMoreAudio() const = 0;
+    // Interleaved 16-bit samples starting at `firstFrame` (in sample frames of the input's rate).
+    virtual bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
+                             std::int64_t firstFrame) = 0;
+    virtual void markAudioFinished() = 0;
+
+    // Blocks until the movie is complete or has failed.
+    virtual void finishWriting() = 0;
+    virtual void cancelWriting() = 0;
+};
+
+// A writer of a new file at `path` (never over an existing one) with the container's muxer
+// ("mp4" or "mov"), libx264 or libx265, AAC audio, and a bounded frame queue whose encoder thread
+// converts and encodes frame n while the caller composes frame n + 1. Throws MovieWriterError
+// when the file cannot be created.
+std::unique_ptr<ExportMovieWriter> makeExportMovieWriter(const std::filesystem::path& path,
+                                                         TimelineExportContainer container,
+                                                         const ExportVideoSettings& video);
+
+}  // namespace vexelo

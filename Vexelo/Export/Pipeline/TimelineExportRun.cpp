@@ -1,0 +1,75 @@
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Vexelo/Model/TimelineProject.h"
+
+namespace vexelo {
+
+namespace {
+
+// Beyond any real project; keeps every later product inside an int64.
+constexpr double longestExportSeconds = 366.0 * 24 * 3600;
+
+double timescale600(double seconds) {
+    return std::round(std::clamp(seconds, -longestExportSeconds, longestExportSeconds) * 600) / 600;
+}
+
+}  // namespace
+
+double exportRangeDuration(double inPoint, double outPoint) {
+    if (!std::isfinite(inPoint) || !std::isfinite(outPoint)) return 0;
+    return std::max(0.0, timescale600(outPoint) - timescale600(inPoint));
+}
+
+std::int64_t exportFrameCount(double rangeDuration, int frameRate) {
+    if (!std::isfinite(rangeDuration) || rangeDuration <= 0 || frameRate <= 0) return 1;
+    const double frames = std::ceil(std::min(rangeDuration, longestExportSeconds) * frameRate);
+    return std::max<std::int64_t>(1, std::int64_t(frames));
+}
+
+std::int64_t exportBitRate(TimelineExportCodec codec, TimelineExportQuality quality, int frameRate,
+                           int width, int height) {
+    const double bitsPerPixel = codec == TimelineExportCodec::hevc ? 0.085 : 0.12;
+    double factor = 1.0;
+    switch (quality) {
+        case TimelineExportQuality::low:
+            factor = 0.75;
+            break;
+        case TimelineExportQuality::medium:
+            factor = 1.0;
+            break;
+        case TimelineExportQuality::high:
+            factor = 1.35;
+            break;
+    }
+    const double pixels = std::max(1.0, double(width) * double(height));
+    const double rate = (bitsPerPixel * factor) * (double(frameRate) * pixels);
+    return std::max<std::int64_t>(2'000'000, std::int64_t(rate));
+}
+
+ExportFrameTimes exportFrameTimes(std::int64_t frameIndex, int frameRate, double rangeStart,
+                                  double rangeDuration) {
+    const double fps = double(std::max(1, frameRate));
+    return ExportFrameTimes{rangeStart + std::min(rangeDuration, double(frameIndex) / fps),
+                            rangeStart + std::min(rangeDuration, (double(frameIndex) + 0.5) / fps)};
+}
+
+bool exportNeedsWebcamProcessor(const TimelineProject& project) {
+    if (project.webcamBackgroundMode == TimelineWebcamBackgroundMode::removed ||
+        project.webcamBackgroundMode == TimelineWebcamBackgroundMode::blurred)
+        return true;
+    const TimelineWebcamColorCorrectionSettings& c = project.webcamColorCorrectionSettings;
+    return c.brightness != 0 || c.contrast != 1 || c.saturation != 1 || c.temperature != 0;
+}
+
+double exportOutputAspect(const TimelineProject& project, double sourceWidth, double sourceHeight) {
+    if (project.outputAspectPreset == TimelineOutputAspectPreset::source) {
+        const double aspect = sourceHeight > 1 ? sourceWidth / sourceHeight : sourceWidth;
+        return std::isfinite(aspect) ? std::max(aspect, 0.1) : 0.1;
+    }
+    return project.outputAspectRatio();
+}
+
+}  // namespace vexelo

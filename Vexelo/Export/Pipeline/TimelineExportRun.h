@@ -1,0 +1,43 @@
+#pragma once
+
+// The numbers an export fixes before its first frame: range, frame count, bit rate, the frame
+// times and whether the camera needs processing. Pure, and safe for any project value: nothing
+// non-finite or out of range reaches an integer.
+
+#include <cstdint>
+
+#include "Vexelo/Model/TimelineExportSettings.h"
+
+namespace vexelo {
+
+struct TimelineProject;
+
+// Seconds from inPoint to outPoint, each first rounded to 1/600 s. A range that ends before it
+// starts, or is not finite, is empty (one frame).
+double exportRangeDuration(double inPoint, double outPoint);
+
+// max(1, ⌈duration × fps⌉); at most one frame a second for a year at 60 fps.
+std::int64_t exportFrameCount(double rangeDuration, int frameRate);
+
+// Average bit rate: (0.12 H.264 or 0.085 HEVC) × (0.75, 1 or 1.35) × fps × pixels, at least 2
+// Mbit/s.
+std::int64_t exportBitRate(TimelineExportCodec codec, TimelineExportQuality quality, int frameRate,
+                           int width, int height);
+
+struct ExportFrameTimes {
+    // Everything but the clip transition is evaluated at t0.
+    double t0 = 0;
+    // The clip transition, its still and its side choice use the frame's middle.
+    double tMid = 0;
+};
+ExportFrameTimes exportFrameTimes(std::int64_t frameIndex, int frameRate, double rangeStart,
+                                  double rangeDuration);
+
+// Removed or blurred backgrounds and any colour correction away from neutral need the camera
+// processor; otherwise camera frames are used as read.
+bool exportNeedsWebcamProcessor(const TimelineProject& project);
+
+// The output aspect: the measured source's for the "source" preset, the project's otherwise.
+double exportOutputAspect(const TimelineProject& project, double sourceWidth, double sourceHeight);
+
+}  // namespace vexelo

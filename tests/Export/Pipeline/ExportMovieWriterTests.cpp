@@ -1,0 +1,136 @@
+// The export's movie writer on the real encoders: container, key-frame distance, frame times and
+// the colour conversion of composed frames, read back with FFmpeg.
+
+#include <gtest/gtest.h>
+
+#include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <thread>
+
+#include "../../Support/TestMedia.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+namespace vexelo {
+namespace {
+
+struct WrittenVideo {
+    std::string format;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    std::vector<std::int64_t> keyFrames;
+    int frames = 0;
+    double duration = 0;
+};
+
+WrittenVideo readWrittenVideo(const std::filesystem::path& file) {
+    WrittenVideo written;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return written;
+    avformat_find_stream_info(format, nullptr);
+    written.format = format->iformat->name;
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    written.codec = format->streams[video]->codecpar->codec_id;
+    written.duration =
+        double(format->streams[video]->duration) * av_q2d(format->streams[video]->time_base);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video) {
+            if (packet->flags & AV_PKT_FLAG_KEY) written.keyFrames.push_back(written.frames);
+            ++written.frames;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return written;
+}
+
+void writeFrames(ExportMovieWriter& writer, int count, int width, int height) {
+    for (int i = 0; i < count; ++i) {
+        PixelBuffer frame(width, height);
+        // A moving bar keeps the encoder from skipping everything.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = frame.row(y) + 4 * x;
+                const bool bar = (x + i * 4) % width < 16;
+                p[0] = bar ? 255 : 40;
+                p[1] = std::uint8_t(y);
+                p[2] = std::uint8_t(x);
+                p[3] = 255;
+            }
+        while (!writer.isReadyForMoreVideo())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(writer.appendVideo(frame, i));
+    }
+}
+
+TEST(ExportMovieWriter, KeyFramesComeAtLeastEveryTwoSecondsInBothContainers) {
+    struct Case {
+        const char* name;
+        TimelineExportContainer container;
+        TimelineExportCodec codec;
+        const char* extension;
+        AVCodecID expected;
+    };
+    const Case cases[] = {
+        {"H.264 in MPEG-4", TimelineExportContainer::mp4, TimelineExportCodec::h264, ".mp4",
+         AV_CODEC_ID_H264},
+        {"HEVC in QuickTime", TimelineExportContainer::mov, TimelineExportCodec::hevc, ".mov",
+         AV_CODEC_ID_HEVC},
+    };
+    testmedia::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportVideoSettings video;
+        video.codec = c.codec;
+        video.width = 128;
+        video.height = 72;
+        video.averageBitRate = 2'000'000;
+        video.frameRate = 24;
+        video.maxKeyFrameIntervalSeconds = 2;
+        video.preset = "ultrafast";
+        const std::filesystem::path file = folder / (std::string("keys") + c.extension);
+        auto writer = makeExportMovieWriter(file, c.container, video);
+        ASSERT_TRUE(writer->startWriting()) << writer->errorDescription().value_or("");
+        writeFrames(*writer, 150, 128, 72);
+        writer->markVideoFinished();
+        writer->finishWriting();
+        EXPECT_EQ(writer->status(), ExportWriterStatus::completed);
+
+        const WrittenVideo written = readWrittenVideo(file);
+        EXPECT_NE(written.format.find(c.container == TimelineExportContainer::mp4 ? "mp4" : "mov"),
+                  std::string::npos);
+        EXPECT_EQ(written.codec, c.expected);
+        EXPECT_EQ(written.frames, 150);
+        // 150 frames at 24 fps, the last one lasting its own frame.
+        EXPECT_NEAR(written.duration, 150.0 / 24, 1e-3);
+        ASSERT_FALSE(written.keyFrames.empty());
+        EXPECT_EQ(written.keyFrames.front(), 0);
+        for (std::size_t k = 1; k < written.keyFrames.size(); ++k)
+            EXPECT_LE(written.keyFrames[k] - written.keyFrames[k - 1], 48);
+        EXPECT_GE(written.keyFrames.size(), 3u);
+    }
+}
+
+TEST(ExportMovieWriter, NeverWritesOverAnExistingFileOrIntoAFolderItCannotWrite) {
+    testmedia::TemporaryFolder folder;
+    ExportVideoSettings video;
+    video.width = 64;
+    video.height = 64;
+    video.averageBitRate = 2'000'000;
+    testmedia::writeBytes(folder / "taken.mp4", "someone's movie");
+    auto writer = makeExportMovieWriter(folder / "taken.mp4", TimelineExportContainer::mp4, video);
+    EXPECT_FALSE(writer->startWriting());
+    EXPECT_EQ(writer->status(), ExportWriterStatus::failed);
+    EXPECT_NE(writer->errorDescription().value_or("").find("already exists"), std::string::npos);
+    EXPECT_EQ(testmedia::readBytes(folder / "taken.mp4"), "someone's movie");
+    EXPECT_THROW(
+        makeExportMovieWriter(folder / "missing" / "a.mp4", TimelineExportContainer::mp4, video),
+        MovieWriterError);
+}
+
+}  // namespace
+}  // namespace vexelo
