@@ -136,10 +136,17 @@ static CanvasSize shorterSideSize(double ratio, double base) {
     return {base, base / ratio};
 }
 
-CanvasSize TimelineProject::exportRenderSize(std::optional<CanvasSize> sourcePixelSize) const {
-    double r = outputAspectRatio();
+CanvasSize exportResolutionSize(const TimelineExportSettings& settings, double aspectRatio,
+                                CanvasSize source) {
+    const double r = aspectRatio > 0.1 ? aspectRatio : 0.1;
     using P = TimelineExportResolutionPreset;
-    switch (exportSettings.resolutionPreset) {
+    switch (settings.resolutionPreset) {
+        case P::source: {
+            const double w = std::max(2.0, source.width);
+            const double h = std::max(2.0, source.height);
+            if (r >= w / h) return {r * h, h};
+            return {w, w / r};
+        }
         case P::aspect720p:
             return shorterSideSize(r, 720);
         case P::aspect1080p:
@@ -164,19 +171,19 @@ CanvasSize TimelineProject::exportRenderSize(std::optional<CanvasSize> sourcePix
             auto side = [](const std::optional<int>& v) {
                 return v && *v > 16 ? static_cast<double>(*v) : 16.0;
             };
-            return {side(exportSettings.customWidth), side(exportSettings.customHeight)};
+            return {side(settings.customWidth), side(settings.customHeight)};
         }
-        case P::source:
-            if (sourcePixelSize && sourcePixelSize->width > 0 && sourcePixelSize->height > 0) {
-                // The source frame is widened or heightened to the output ratio, never shrunk.
-                double w = std::max(2.0, sourcePixelSize->width);
-                double h = std::max(2.0, sourcePixelSize->height);
-                if (r >= w / h) return {r * h, h};
-                return {w, w / r};
-            }
-            return shorterSideSize(r, 1080);
     }
     return shorterSideSize(r, 1080);
+}
+
+CanvasSize TimelineProject::exportRenderSize(std::optional<CanvasSize> sourcePixelSize) const {
+    const double r = outputAspectRatio();
+    // Without a known source frame the source preset falls back to 1080 lines.
+    if (exportSettings.resolutionPreset == TimelineExportResolutionPreset::source &&
+        !(sourcePixelSize && sourcePixelSize->width > 0 && sourcePixelSize->height > 0))
+        return shorterSideSize(r, 1080);
+    return exportResolutionSize(exportSettings, r, sourcePixelSize.value_or(CanvasSize{}));
 }
 
 CanvasRect WebcamCompositeState::pipFrame(double canvasWidth, double canvasHeight) const {

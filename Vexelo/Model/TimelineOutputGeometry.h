@@ -31,6 +31,14 @@ struct EnumTraits<TimelineOutputAspectPreset> {
 // The largest size of `aspectRatio` (clamped to 0.1…10) inside a box of at least 1 × 1.
 CanvasSize aspectFitSize(double boxWidth, double boxHeight, double aspectRatio);
 
+struct TimelineExportSettings;
+
+// The render size of the export settings' resolution preset for an output of `aspectRatio`
+// (taken as at least 0.1): the source preset widens or heightens the source (each side at least 2)
+// to that ratio, never shrinking it.
+CanvasSize exportResolutionSize(const TimelineExportSettings& settings, double aspectRatio,
+                                CanvasSize source);
+
 // Linear interpolation with progress clamped to 0…1.
 CanvasRect interpolateRect(const CanvasRect& start, const CanvasRect& end, double progress);
 

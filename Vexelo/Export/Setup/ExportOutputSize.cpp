@@ -5,60 +5,14 @@
 #include <numbers>
 
 #include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 
 namespace vexelo::TimelineExporter {
 
-namespace {
-
-// An aspect preset puts its line count on the shorter side.
-CanvasSize shorterSideOutput(double aspect, double lines) {
-    if (aspect >= 1) return {lines * aspect, lines};
-    return {lines, lines / aspect};
-}
-
-double customSide(const std::optional<int>& side) {
-    return side && *side >= 16 ? static_cast<double>(*side) : 16.0;
-}
-
-}  // namespace
-
 CanvasSize outputSize(const TimelineExportSettings& settings, double sourceWidth,
                       double sourceHeight, double aspectRatio) {
-    const double r = aspectRatio > 0.1 ? aspectRatio : 0.1;
-    using P = TimelineExportResolutionPreset;
-    switch (settings.resolutionPreset) {
-        case P::source: {
-            // The smallest box of the output's aspect that holds the whole source.
-            const double w = std::max(sourceWidth, 2.0);
-            const double h = std::max(sourceHeight, 2.0);
-            if (r >= w / h) return {r * h, h};
-            return {w, w / r};
-        }
-        case P::aspect720p:
-            return shorterSideOutput(r, 720);
-        case P::aspect1080p:
-            return shorterSideOutput(r, 1080);
-        case P::aspect1440p:
-            return shorterSideOutput(r, 1440);
-        case P::aspect2160p:
-            return shorterSideOutput(r, 2160);
-        case P::fixed1920x1080:
-            return {1920, 1080};
-        case P::fixed1280x720:
-            return {1280, 720};
-        case P::fixed1080x1920:
-            return {1080, 1920};
-        case P::fixed720x1280:
-            return {720, 1280};
-        case P::fixed1440x1080:
-            return {1440, 1080};
-        case P::fixed1080x1080:
-            return {1080, 1080};
-        case P::custom:
-            return {customSide(settings.customWidth), customSide(settings.customHeight)};
-    }
-    return shorterSideOutput(r, 1080);
+    return exportResolutionSize(settings, aspectRatio, {sourceWidth, sourceHeight});
 }
 
 std::optional<int> evenPixelCount(double value) {

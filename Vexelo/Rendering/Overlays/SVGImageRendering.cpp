@@ -43,7 +43,9 @@ bool svgStretchesToFill(const QByteArray& bytes) {
     return false;
 }
 
-std::optional<QImage> rasterisedSVG(const QByteArray& bytes, SVGPixelSize size) {
+}  // namespace
+
+std::optional<QImage> renderSVGBytes(const QByteArray& bytes, SVGPixelSize size) {
     QSvgRenderer renderer;
     if (!renderer.load(bytes) || !renderer.isValid()) return std::nullopt;
     renderer.setAspectRatioMode(svgStretchesToFill(bytes) ? Qt::IgnoreAspectRatio
@@ -58,8 +60,6 @@ std::optional<QImage> rasterisedSVG(const QByteArray& bytes, SVGPixelSize size) 
     painter.end();
     return image;
 }
-
-}  // namespace
 
 bool svgReferencesOutsideFiles(const QByteArray& bytes, std::string& failure) {
     QXmlStreamReader reader(bytes);
@@ -112,7 +112,7 @@ std::optional<QImage> renderSVGImage(const std::filesystem::path& file, double w
     std::string failure;
     if (svgReferencesOutsideFiles(bytes, failure)) return std::nullopt;
 
-    std::optional<QImage> image = rasterisedSVG(bytes, size);
+    std::optional<QImage> image = renderSVGBytes(bytes, size);
     if (!image) return std::nullopt;
     SVGImageCacheStore& store = svgImageCacheStore();
     std::lock_guard lock(store.mutex);

@@ -34,6 +34,10 @@ std::string svgImageCacheKey(const std::filesystem::path& file, SVGPixelSize siz
 // an asset must not show what lies elsewhere on the disk.
 bool svgReferencesOutsideFiles(const QByteArray& bytes, std::string& failure);
 
+// SVG text drawn over a transparent picture of `size`, as renderSVGImage draws a file, without the
+// file checks and the cache. Nothing when the text is not an SVG drawing.
+std::optional<QImage> renderSVGBytes(const QByteArray& bytes, SVGPixelSize size);
+
 // The file drawn over a transparent W × H picture (premultiplied ARGB, device pixel ratio 1):
 // the drawing's viewBox fills the picture, keeping its aspect ratio and centred unless the root
 // asks for preserveAspectRatio="none". Nothing when the file cannot be read, is not UTF-8 text

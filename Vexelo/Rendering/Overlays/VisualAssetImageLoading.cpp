@@ -6,9 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-#include <QPainter>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +17,7 @@
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/SVGImageRendering.h"
 
 namespace vexelo::AnnotationRenderer {
 
@@ -55,39 +54,10 @@ QByteArray readPackageBytes(const std::filesystem::path& packageRoot,
     return bytes;
 }
 
-// Whether the SVG names a file (an <image> that does not carry its picture, a style sheet): the
-// SVG renderer would read that file, wherever it lies, into the export.
-bool svgNamesOutsideFiles(const QByteArray& bytes, std::string& failure) {
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::ProcessingInstruction &&
-            reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
-            failure = "it names a style sheet file";
-            return true;
-        }
-        if (token != QXmlStreamReader::StartElement) continue;
-        if (reader.name() != QLatin1String("image")) continue;
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-            if (attribute.name() != QLatin1String("href")) continue;
-            if (!attribute.value().trimmed().startsWith(QLatin1String("data:"),
-                                                        Qt::CaseInsensitive)) {
-                failure = "its pictures name files";
-                return true;
-            }
-        }
-    }
-    if (reader.hasError()) {
-        failure = "not a valid SVG file: " + reader.errorString().toStdString();
-        return true;
-    }
-    return false;
-}
-
 // The SVG drawn at the largest size of its own aspect that fits width × height.
 std::optional<QImage> rasteriseSVG(const QByteArray& bytes, double width, double height,
                                    std::string& failure) {
-    if (svgNamesOutsideFiles(bytes, failure)) return std::nullopt;
+    if (svgReferencesOutsideFiles(bytes, failure)) return std::nullopt;
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid()) {
         failure = "not a valid SVG file";
@@ -97,18 +67,9 @@ std::optional<QImage> rasteriseSVG(const QByteArray& bytes, double width, double
     if (!(intrinsic.width() > 0 && intrinsic.height() > 0)) intrinsic = renderer.defaultSize();
     if (!(intrinsic.width() > 0 && intrinsic.height() > 0)) intrinsic = QSizeF(width, height);
     const QSizeF fitted = intrinsic.scaled(QSizeF(width, height), Qt::KeepAspectRatio);
-    const int pixelWidth = std::max(1, static_cast<int>(std::ceil(fitted.width())));
-    const int pixelHeight = std::max(1, static_cast<int>(std::ceil(fitted.height())));
-    QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        failure = "no memory for its picture";
-        return std::nullopt;
-    }
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    renderer.render(&painter, QRectF(0, 0, pixelWidth, pixelHeight));
-    painter.end();
+    std::optional<QImage> image =
+        renderSVGBytes(bytes, svgPixelSize(fitted.width(), fitted.height()));
+    if (!image) failure = "no memory for its picture";
     return image;
 }
 

@@ -2,10 +2,8 @@
 
 #include <QImageReader>
 #include <QString>
-#include <system_error>
 
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Import/SVGIntrinsicSize.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 
 namespace vexelo {
@@ -63,30 +61,6 @@ std::optional<QImage> loadWatermarkImage(const TimelineProject& project) {
     const std::optional<std::string>& path = project.watermarkSettings.imageAssetPath;
     if (!path || path->empty() || isSVGWatermarkPath(*path)) return std::nullopt;
     return loadProjectImage(project, *path);
-}
-
-bool hasWatermarkImage(const TimelineProject& project) {
-    const std::optional<std::string>& path = project.watermarkSettings.imageAssetPath;
-    if (!path || path->empty()) return false;
-    if (!isSVGWatermarkPath(*path)) return loadWatermarkImage(project).has_value();
-    const std::optional<fs::path> file = watermarkImageURL(project);
-    std::error_code error;
-    return file && fs::exists(*file, error);
-}
-
-double watermarkImageAspectRatio(const TimelineProject& project) {
-    const std::optional<std::string>& path = project.watermarkSettings.imageAssetPath;
-    if (path && isSVGWatermarkPath(*path)) {
-        if (const std::optional<fs::path> file = watermarkImageURL(project)) {
-            const auto size = vexelo::visualAssetPixelSize(*file, "public.svg-image");
-            if (size && size->width > 0 && size->height > 0)
-                return std::max(0.05, size->width / size->height);
-        }
-    }
-    if (const std::optional<QImage> image = loadWatermarkImage(project))
-        if (image->width() >= 1 && image->height() >= 1)
-            return std::max(0.05, static_cast<double>(image->width()) / image->height());
-    return 1;
 }
 
 }  // namespace vexelo

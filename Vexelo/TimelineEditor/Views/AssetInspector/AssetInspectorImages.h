@@ -29,9 +29,5 @@ VisualAssetSizeReader decodedImageSizeReader();
 
 // The raster logo decoded; none without a path, for an SVG path or a file that does not decode.
 std::optional<QImage> loadWatermarkImage(const TimelineProject& project);
-// Whether the logo can be shown: a raster logo that decodes, or an SVG file that exists.
-bool hasWatermarkImage(const TimelineProject& project);
-// The logo's width over its height, at least 0.05; 1 when no size is known.
-double watermarkImageAspectRatio(const TimelineProject& project);
 
 }  // namespace vexelo

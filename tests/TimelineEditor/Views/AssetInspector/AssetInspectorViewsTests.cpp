@@ -253,8 +253,6 @@ TEST_F(AssetInspectorViewsTests, ChoosingEditingAndRemovingTheLogo) {
     EXPECT_EQ(card.chooseButton()->text(), QString::fromUtf8("Replace…"));
     EXPECT_FALSE(card.removeButton()->isHidden());
     EXPECT_NE(qobject_cast<AssetPictureView*>(card.thumbnail()), nullptr);
-    EXPECT_TRUE(hasWatermarkImage(store.project()));
-    EXPECT_DOUBLE_EQ(watermarkImageAspectRatio(store.project()), 4);
 
     // Typing goes straight to the box; text that is not a number changes nothing.
     QLineEdit* x = card.field(WatermarkFrameField::x);
@@ -285,18 +283,12 @@ TEST_F(AssetInspectorViewsTests, LogoImagesAreReadOnlyInsideThePackage) {
     writePicture(folder / "outside.png", 10, 10);
     project.watermarkSettings.imageAssetPath = "../outside.png";
     EXPECT_EQ(loadWatermarkImage(project), std::nullopt);
-    EXPECT_FALSE(hasWatermarkImage(project));
-    EXPECT_DOUBLE_EQ(watermarkImageAspectRatio(project), 1);
     EXPECT_EQ(loadProjectImage(project, "../outside.png"), std::nullopt);
 
     testmedia::writeBytes(project.packageURL / "assets/mark.svg",
                           R"(<svg width="30" height="10"/>)");
     project.watermarkSettings.imageAssetPath = "assets/mark.svg";
     EXPECT_EQ(loadWatermarkImage(project), std::nullopt);
-    EXPECT_TRUE(hasWatermarkImage(project));
-    EXPECT_DOUBLE_EQ(watermarkImageAspectRatio(project), 3);
-    project.watermarkSettings.imageAssetPath = "assets/gone.svg";
-    EXPECT_FALSE(hasWatermarkImage(project));
 }
 
 class CanvasAssetInspectorViewTests : public AssetInspectorViewsTests {
