@@ -349,7 +349,16 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
     PixelBuffer output;
     PixelBuffer stored;
     try {
-        output = PixelBuffer(width, height);
+        // The previous frame's buffer once no one else holds it: reusing it spares a frame-sized
+        // allocation with its page faults and zeroing; the scaler writes every pixel again.
+        if (m_cachedBuffer && m_cachedBuffer->isUniquelyHeld() &&
+            m_cachedBuffer->width() == width && m_cachedBuffer->height() == height) {
+            output = std::move(*m_cachedBuffer);
+            m_cachedBuffer.reset();
+            m_cachedTime.reset();
+        } else {
+            output = PixelBuffer(width, height);
+        }
         stored = orientation.isIdentity() ? output : PixelBuffer(scaledWidth, scaledHeight);
     } catch (const std::exception&) {
         return std::nullopt;

@@ -137,6 +137,30 @@ TEST_F(AssetFrameProviderTest, ForwardReadingMatchesEveryFrameOfTheMovie) {
     EXPECT_EQ(provider.scaledFrameCount(), 90);
 }
 
+TEST_F(AssetFrameProviderTest, AFrameStillHeldIsNeverOverwrittenAndAReleasedOneIsReused) {
+    AssetFrameProvider provider = open();
+    const AssetFrame held = provider.frame(seconds600(0.5));
+    ASSERT_TRUE(held.buffer);
+    const AssetFrame next = provider.frame(seconds600(0.6));
+    ASSERT_TRUE(next.buffer);
+    EXPECT_EQ(shownIndex(*held.buffer), 15);
+    EXPECT_EQ(shownIndex(*next.buffer), 18);
+    EXPECT_FALSE(next.buffer->sharesPixelsWith(*held.buffer));
+
+    // Once only the provider holds its last frame, the next frame is scaled into that memory.
+    const std::uint8_t* released = nullptr;
+    {
+        const AssetFrame once = provider.frame(seconds600(0.7));
+        ASSERT_TRUE(once.buffer);
+        released = once.buffer->data();
+    }
+    const AssetFrame reused = provider.frame(seconds600(0.8));
+    ASSERT_TRUE(reused.buffer);
+    EXPECT_EQ(reused.buffer->data(), released);
+    EXPECT_EQ(shownIndex(*reused.buffer), 24);
+    EXPECT_EQ(shownIndex(*held.buffer), 15);
+}
+
 TEST_F(AssetFrameProviderTest, ASlowerMovieGivesTheFrameAtOrAfterEachOutputTime) {
     // A 10 fps movie read for 30 fps output: each output time gets the next source frame that
     // starts at or after it, and one source frame serves several output frames.
