@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Support/BGRAPixels.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
@@ -15,35 +16,13 @@ namespace vexelo::export_overlays_test_support {
 
 void ensureExportOverlaysTestApplication();
 
-struct Bgra {
-    int b = 0;
-    int g = 0;
-    int r = 0;
-    int a = 0;
+using test_pixels::Bgra;
+using test_pixels::boundsOf;
+using test_pixels::fill;
+using test_pixels::pixelAt;
 
-    bool operator==(const Bgra&) const = default;
-};
-
-Bgra pixelAt(const PixelBuffer& buffer, int x, int y);
-void fill(PixelBuffer& buffer, Bgra colour);
 bool isAllZero(const PixelBuffer& buffer);
 bool sameBytes(const PixelBuffer& a, const PixelBuffer& b);
-
-// The pixel bounds of every pixel `matches` accepts; null when none does.
-template <class Matches>
-QRect boundsOf(const PixelBuffer& buffer, Matches matches) {
-    int left = buffer.width(), top = buffer.height(), right = -1, bottom = -1;
-    for (int y = 0; y < buffer.height(); ++y)
-        for (int x = 0; x < buffer.width(); ++x) {
-            if (!matches(pixelAt(buffer, x, y))) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    if (right < 0) return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
 
 TimelineKeystrokeEvent keystroke(double t, std::string combo, std::uint16_t keyCode = 0,
                                  bool hasModifiers = false);

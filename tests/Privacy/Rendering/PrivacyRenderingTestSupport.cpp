@@ -18,23 +18,6 @@ void ensurePrivacyRenderingTestApplication() {
     (void)application;
 }
 
-Bgra pixelAt(const PixelBuffer& buffer, int x, int y) {
-    const std::uint8_t* p = buffer.row(y) + 4 * x;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void fill(PixelBuffer& buffer, Bgra colour) {
-    for (int y = 0; y < buffer.height(); ++y) {
-        std::uint8_t* p = buffer.row(y);
-        for (int x = 0; x < buffer.width(); ++x, p += 4) {
-            p[0] = static_cast<std::uint8_t>(colour.b);
-            p[1] = static_cast<std::uint8_t>(colour.g);
-            p[2] = static_cast<std::uint8_t>(colour.r);
-            p[3] = static_cast<std::uint8_t>(colour.a);
-        }
-    }
-}
-
 PixelBuffer texturedFrame(int width, int height) {
     PixelBuffer frame(width, height);
     for (int y = 0; y < height; ++y) {
