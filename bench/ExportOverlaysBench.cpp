@@ -9,8 +9,8 @@
 
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace {
 

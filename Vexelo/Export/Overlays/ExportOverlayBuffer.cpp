@@ -8,10 +8,10 @@
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
 
 namespace vexelo::TimelineExporter {

@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Privacy/Rendering/DrawingFont.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace vexelo {
 

@@ -7,7 +7,7 @@
 #include "ExportOverlaysTestSupport.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 
 namespace vexelo {

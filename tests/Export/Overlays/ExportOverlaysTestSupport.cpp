@@ -40,14 +40,4 @@ TimelineKeystrokeEvent keystroke(double t, std::string combo, std::uint16_t keyC
     return TimelineKeystrokeEvent{Uuid::random(), t, keyCode, std::move(combo), hasModifiers};
 }
 
-TimelineProject projectWithKeystrokes(std::vector<TimelineKeystrokeEvent> events,
-                                      TimelineKeyboardOverlayDisplayMode mode, double duration) {
-    TimelineProject project;
-    project.keystrokeEvents = RecordedLane<TimelineKeystrokeEvent>(std::move(events));
-    project.keyboardOverlaySettings.isEnabled = true;
-    project.keyboardOverlaySettings.displayMode = mode;
-    project.keyboardOverlaySettings.displayDuration = duration;
-    return project;
-}
-
 }  // namespace vexelo::export_overlays_test_support

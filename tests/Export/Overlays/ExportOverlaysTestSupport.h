@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the export overlay tests: the offscreen GUI application fonts need, pixel probes of
-// frame buffers, and keystrokes and projects built from a few values.
+// frame buffers, and keystrokes built from a few values.
 
 #include <QRect>
 #include <cstdint>
@@ -26,10 +26,5 @@ bool sameBytes(const PixelBuffer& a, const PixelBuffer& b);
 
 TimelineKeystrokeEvent keystroke(double t, std::string combo, std::uint16_t keyCode = 0,
                                  bool hasModifiers = false);
-
-// A project with the keystroke overlay on in `mode` for `duration` seconds and these keys.
-TimelineProject projectWithKeystrokes(std::vector<TimelineKeystrokeEvent> events,
-                                      TimelineKeyboardOverlayDisplayMode mode,
-                                      double duration = 1.5);
 
 }  // namespace vexelo::export_overlays_test_support

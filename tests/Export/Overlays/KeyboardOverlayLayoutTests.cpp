@@ -8,7 +8,7 @@
 #include "ExportOverlaysTestSupport.h"
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace vexelo {
 namespace keyboard_overlay_layout_tests {

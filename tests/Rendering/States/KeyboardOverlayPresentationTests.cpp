@@ -1,16 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ExportOverlaysTestSupport.h"
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace vexelo {
 namespace keyboard_overlay_presentation_tests {
 
-using namespace export_overlays_test_support;
+TimelineKeystrokeEvent keystroke(double t, std::string combo, std::uint16_t keyCode = 0,
+                                 bool hasModifiers = false) {
+    return TimelineKeystrokeEvent{Uuid::random(), t, keyCode, std::move(combo), hasModifiers};
+}
+
+// A project with the keystroke overlay on in `mode` for `duration` seconds and these keys.
+TimelineProject projectWithKeystrokes(std::vector<TimelineKeystrokeEvent> events,
+                                      TimelineKeyboardOverlayDisplayMode mode,
+                                      double duration = 1.5) {
+    TimelineProject project;
+    project.keystrokeEvents = RecordedLane<TimelineKeystrokeEvent>(std::move(events));
+    project.keyboardOverlaySettings.isEnabled = true;
+    project.keyboardOverlaySettings.displayMode = mode;
+    project.keyboardOverlaySettings.displayDuration = duration;
+    return project;
+}
+
 using Mode = TimelineKeyboardOverlayDisplayMode;
 using Presentation = TimelineKeyboardOverlayPresentation;
 using Labels = std::vector<std::string>;

@@ -1,4 +1,4 @@
-#include "Vexelo/Export/Overlays/TimelineKeyboardOverlayPresentation.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 #include <algorithm>
 #include <array>
