@@ -7,8 +7,8 @@
 #include "ExportOverlaysTestSupport.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
-#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
+#include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace vexelo {
 namespace export_overlay_buffer_tests {
