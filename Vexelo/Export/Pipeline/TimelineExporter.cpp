@@ -150,17 +150,17 @@ PixelBuffer composeFrame(ExportRun& run, std::int64_t frameIndex) {
     const std::optional<PixelBuffer> stillFrame =
         transitionStill(transition, run.stills, times.tMid);
     const PixelBuffer* still = stillFrame ? &*stillFrame : nullptr;
+    // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
+    // part of its movie the clip shows.
     if (screen.sourceTime &&
-        (!TimelineRedactionRenderer::activeRedactionRegions(project, *screen.sourceTime).empty() ||
-         !TimelineTextReplacementRenderer::activeReplacements(project, *screen.sourceTime)
-              .empty())) {
+        (!TimelineRedactionRenderer::activeRedactionRegions(project, times.t0).empty() ||
+         !TimelineTextReplacementRenderer::activeReplacements(project, times.t0).empty())) {
         // The reader keeps its last frame for the next request: burn into a copy, so a frame
         // asked for twice is never redacted twice.
         screen.buffer = screen.buffer.clone();
         TimelineRedactionRenderer::applyRedactions(screen.buffer, project, run.redactionContext,
-                                                   *screen.sourceTime);
-        TimelineTextReplacementRenderer::applyReplacements(screen.buffer, project,
-                                                           *screen.sourceTime);
+                                                   times.t0);
+        TimelineTextReplacementRenderer::applyReplacements(screen.buffer, project, times.t0);
     }
 
     CanvasRect overlayDrawn;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <QGuiApplication>
 #include <fstream>
+#include <set>
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
@@ -435,6 +436,41 @@ TEST(TimelineExporterEndToEnd, ExportsAnHEVCQuickTimeMovieAtTwentyFourFrames) {
     EXPECT_EQ(read.videoFrames, 48);
     EXPECT_TRUE(read.hasAudio);
     expectOverlaysAt(read);
+}
+
+TEST(TimelineExporterEndToEnd, RedactionsFollowTheTimelineWhereTheClipStartsLaterInItsMovie) {
+    ExportPackage& package = sharedPackage();
+    TimelineProject project = package.project;
+    // The screen clip shows the recording from 1 s on, so timeline 1 s is source 2 s; the
+    // redaction lies on the timeline around 1 s only.
+    std::set<std::string> screenTracks;
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind == TimelineTrackKind::screencast) screenTracks.insert(track.id);
+    for (TimelineTrackClip& clip : project.trackClips)
+        if (screenTracks.contains(clip.trackID)) {
+            clip.sourceStart = 1;
+            clip.sourceEnd = 1 + (clip.end - clip.start);
+        }
+    TimelineRedactionDetection redaction = project.redactionDetections[0];
+    redaction.start = 0.5;
+    redaction.end = 1.5;
+    TimelineRedactionSample sample = redaction.samples[0];
+    sample.t = 0.5;
+    redaction.samples = {sample};
+    project.redactionDetections = TimelineRedactionLane(std::vector{redaction});
+
+    const std::filesystem::path movie = package.folder() / "Shifted.mp4";
+    TimelineExporter::exportMovie(
+        project,
+        exportSettings(TimelineExportContainer::mp4, TimelineExportCodec::h264,
+                       TimelineExportFPS::fps30),
+        movie, nullptr, {}, quickEncoding());
+    const ExportedMovie read = readMovie(movie, 30);
+    ASSERT_EQ(read.rgb.size(), std::size_t(read.width) * read.height * 3);
+    const double redacted = lumaVariance(read, 0.32, 0.45, 0.52, 0.65);
+    const double plain = lumaVariance(read, 0.65, 0.4, 0.75, 0.55);
+    EXPECT_GT(plain, 1000);
+    EXPECT_LT(redacted, plain / 4);
 }
 
 TEST(TimelineExporterEndToEnd, MusicAloneGivesASilentRecordingASoundTrack) {
