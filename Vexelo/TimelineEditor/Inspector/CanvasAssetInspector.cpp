@@ -3,12 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Inspector/InspectorValueText.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -92,19 +91,7 @@ std::string canvasAssetNumberText(double value, int maximumFractionDigits) {
 }
 
 std::optional<double> parseCanvasAssetNumber(std::string_view text) {
-    text = trimmedBlank(text);
-    if (text.empty()) return std::nullopt;
-    // Only plain decimals: no hexadecimal, no "inf" or "nan" words.
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return std::nullopt;
-    const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parsePlainDecimal(trimmedBlank(text));
 }
 
 TimelineVisualAsset canvasAssetPlacementEdit(const TimelineVisualAsset& shown,

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace vexelo {
@@ -76,6 +78,20 @@ std::string inspectorToggleHelpText(std::string_view label) {
     for (const auto& [entry, text] : inspectorToggleHelpTable)
         if (entry == label) return std::string(text);
     return "Turn " + lowercasedLabel(label) + " on or off.";
+}
+
+std::optional<double> parsePlainDecimal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace vexelo

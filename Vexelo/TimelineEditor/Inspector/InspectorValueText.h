@@ -2,6 +2,7 @@
 
 // The value texts and hover help texts of inspector slider rows, shared by every card.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ std::string inspectorSliderHelpText(std::string_view label);
 // The tooltip of an inspector switch by its exact label; labels without an entry of their own get
 // "Turn <label in lower case> on or off.".
 std::string inspectorToggleHelpText(std::string_view label);
+
+// A typed number field's text read as a plain finite decimal (digits, sign, point, exponent);
+// none for anything else: blank space, hexadecimal, "inf" or "nan", or a value out of range.
+std::optional<double> parsePlainDecimal(std::string_view text);
 
 }  // namespace vexelo

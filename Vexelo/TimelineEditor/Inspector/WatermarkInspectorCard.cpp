@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "Vexelo/Foundation/UTF8.h"
@@ -93,18 +91,7 @@ TimelineNormalizedRect watermarkFrameWith(const TimelineWatermarkSettings& setti
 }
 
 std::optional<double> parseWatermarkNumber(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    // Only plain decimals: no blank space, no hexadecimal, no "inf" or "nan" words.
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return std::nullopt;
-    const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parsePlainDecimal(text);
 }
 
 WatermarkInspectorCard::WatermarkInspectorCard(TimelineEditorStore& store)
