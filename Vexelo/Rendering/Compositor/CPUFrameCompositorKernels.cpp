@@ -72,7 +72,7 @@ using IntLanes4 = std::int32_t __attribute__((vector_size(16)));
 // Pixels are read and written as 32-bit words whose low byte is blue.
 static_assert(std::endian::native == std::endian::little);
 
-inline Lanes4 loadLanes(const float* p) {
+[[gnu::always_inline]] inline Lanes4 loadLanes(const float* p) {
     Lanes4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -85,6 +85,80 @@ inline Lanes4 lanesMax(Lanes4 a, Lanes4 b) {
 }
 inline Lanes4 lanesMin(Lanes4 a, Lanes4 b) {
     return a < b ? a : b;
+}
+
+// Four texels side by side, for the resampling loops: one wide operation then does the work of
+// four, where the processor has the lanes (elsewhere the compiler splits it).
+using Lanes8 = float __attribute__((vector_size(32)));
+using Lanes16 = float __attribute__((vector_size(64)));
+using IntLanes16 = std::int32_t __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline Lanes16 joinTexels(const float* t0, const float* t1, const float* t2,
+                                                 const float* t3) {
+    const Lanes8 low =
+        __builtin_shufflevector(loadLanes(t0), loadLanes(t1), 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 high =
+        __builtin_shufflevector(loadLanes(t2), loadLanes(t3), 0, 1, 2, 3, 4, 5, 6, 7);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// How the output columns of a frame read the source row: each column's left and right texel
+// (clamped to the source) and the right one's weight, shared by every row.
+struct ColumnTables {
+    const int* column0 = nullptr;
+    const int* column1 = nullptr;
+    const float* weight = nullptr;
+    // Per group of four columns from column 0, where the processor has sixteen float lanes: the
+    // first of eight texels holding all the group's texels (−1 when they do not fit), which
+    // float of those eight each lane takes as its left and its right texel, and each lane's
+    // weight. Null when not in use.
+    const int* groupWindow = nullptr;
+    // Sixteen lanes per group each.
+    const std::int32_t* groupLeft = nullptr;
+    const std::int32_t* groupRight = nullptr;
+    const float* groupWeight = nullptr;
+};
+
+// Texels the resampling may read past the last one it uses.
+constexpr int kTexelWindow = 8;
+
+// Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel. A group
+// whose texels lie within eight consecutive ones picks them from two wide loads instead of eight
+// narrow ones.
+[[gnu::always_inline]] inline Lanes16 resampleFourColumns(int x, const ColumnTables& c,
+                                                          const float* __restrict texels) {
+    if (c.groupWindow != nullptr && x % 4 == 0) {
+        const int g = x / 4;
+        const int window = c.groupWindow[g];
+        if (window >= 0) {
+            Lanes16 low, high;
+            std::memcpy(&low, texels + window * 4, sizeof low);
+            std::memcpy(&high, texels + window * 4 + 16, sizeof high);
+            IntLanes16 left, right;
+            Lanes16 w;
+            std::memcpy(&left, c.groupLeft + g * 16, sizeof left);
+            std::memcpy(&right, c.groupRight + g * 16, sizeof right);
+            std::memcpy(&w, c.groupWeight + g * 16, sizeof w);
+            const Lanes16 t0 = __builtin_shuffle(low, high, left);
+            const Lanes16 t1 = __builtin_shuffle(low, high, right);
+            return t0 + (t1 - t0) * w;
+        }
+    }
+    const int* column0 = c.column0;
+    const int* column1 = c.column1;
+    const Lanes16 t0 = joinTexels(texels + column0[x] * 4, texels + column0[x + 1] * 4,
+                                  texels + column0[x + 2] * 4, texels + column0[x + 3] * 4);
+    const Lanes16 t1 = joinTexels(texels + column1[x] * 4, texels + column1[x + 1] * 4,
+                                  texels + column1[x + 2] * 4, texels + column1[x + 3] * 4);
+    // Each column's weight across its texel's four lanes. The weights are widened by whole
+    // registers first: a wide shuffle straight from a narrow one goes through memory.
+    const Lanes8 w8 = __builtin_shufflevector(loadLanes(c.weight + x), loadLanes(c.weight + x), 0,
+                                              1, 2, 3, 4, 5, 6, 7);
+    const Lanes16 w16 =
+        __builtin_shufflevector(w8, w8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Lanes16 w =
+        __builtin_shufflevector(w16, w16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    return t0 + (t1 - t0) * w;
 }
 
 KernelColor premultiplied(const std::array<float, 4>& c) {
@@ -164,6 +238,20 @@ inline float roundedRectDistance(float px, float py, float cx, float cy, float h
     const float ox = std::max(qx, 0.0f);
     const float oy = std::max(qy, 0.0f);
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+// Asks for the cache lines of bytes [first, end) ahead of their use: the frames are far larger
+// than the caches, and a row's bytes are spread over pages the hardware prefetcher does not
+// cross, so the reads of the next row would otherwise wait on memory.
+inline void prefetchBytes(const std::uint8_t* first, const std::uint8_t* end, bool forWriting) {
+    constexpr std::ptrdiff_t kLine = 64;
+    for (const std::uint8_t* p = first; p < end; p += kLine) {
+        if (forWriting) {
+            __builtin_prefetch(p, 1, 3);
+        } else {
+            __builtin_prefetch(p, 0, 3);
+        }
+    }
 }
 
 inline float coverageOf(float distance) {
@@ -322,6 +410,11 @@ struct ZoomCompositeSetup {
     std::vector<int> sourceColumn0;
     std::vector<int> sourceColumn1;
     std::vector<float> sourceColumnWeight;
+    std::vector<int> sourceGroupWindow;
+    std::vector<std::int32_t> sourceGroupLeft;
+    std::vector<std::int32_t> sourceGroupRight;
+    std::vector<float> sourceGroupWeight;
+    ColumnTables columnTables;
 };
 
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
@@ -340,7 +433,8 @@ struct KernelSourceRows {
         const std::size_t n = static_cast<std::size_t>(width);
         if (mid[0].size() >= n) return;
         for (auto& v : mid) v.resize(n);
-        blended.resize(n * 4);
+        // The wide resampling reads up to a window of texels past the last one it uses.
+        blended.resize((n + kTexelWindow) * 4);
         colourChannels.resize(n * 4);
         for (std::size_t i = 0; i < n * 4; ++i) colourChannels[i] = i % 4 == 3 ? 0.0f : 1.0f;
     }
@@ -418,6 +512,17 @@ float wallpaperHash(float n, float seed) {
 }
 
 std::atomic<std::uint64_t> zoomCompositeCalls{0};
+
+// Whether the processor has sixteen float lanes and picks lanes from two registers in one step;
+// elsewhere the window resampling would be split into slow pieces, and columns are gathered.
+bool wideLanes() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool wide = __builtin_cpu_supports("x86-64-v4");
+    return wide;
+#else
+    return false;
+#endif
+}
 
 ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u) {
     ZoomCompositeSetup s;
@@ -659,6 +764,34 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
             s.sourceColumn0[x] = std::clamp(c, 0, maxX);
             s.sourceColumn1[x] = std::clamp(c + 1, 0, maxX);
             s.sourceColumnWeight[x] = sx - fx0;
+        }
+        s.columnTables.column0 = s.sourceColumn0.data();
+        s.columnTables.column1 = s.sourceColumn1.data();
+        s.columnTables.weight = s.sourceColumnWeight.data();
+        if (wideLanes()) {
+            const int groups = s.width / 4;
+            s.sourceGroupWindow.resize(static_cast<std::size_t>(groups));
+            s.sourceGroupLeft.resize(static_cast<std::size_t>(groups) * 16);
+            s.sourceGroupRight.resize(static_cast<std::size_t>(groups) * 16);
+            s.sourceGroupWeight.resize(static_cast<std::size_t>(groups) * 16);
+            for (int g = 0; g < groups; ++g) {
+                // The columns run left to right, so their texels do too.
+                const int window = s.sourceColumn0[g * 4];
+                const bool fits = s.sourceColumn1[g * 4 + 3] - window < kTexelWindow;
+                s.sourceGroupWindow[g] = fits ? window : -1;
+                for (int k = 0; k < 4 && fits; ++k) {
+                    for (int lane = 0; lane < 4; ++lane) {
+                        const std::size_t i = static_cast<std::size_t>(g * 16 + k * 4 + lane);
+                        s.sourceGroupLeft[i] = (s.sourceColumn0[g * 4 + k] - window) * 4 + lane;
+                        s.sourceGroupRight[i] = (s.sourceColumn1[g * 4 + k] - window) * 4 + lane;
+                        s.sourceGroupWeight[i] = s.sourceColumnWeight[g * 4 + k];
+                    }
+                }
+            }
+            s.columnTables.groupWindow = s.sourceGroupWindow.data();
+            s.columnTables.groupLeft = s.sourceGroupLeft.data();
+            s.columnTables.groupRight = s.sourceGroupRight.data();
+            s.columnTables.groupWeight = s.sourceGroupWeight.data();
         }
     }
     return s;
@@ -986,46 +1119,49 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
 
 // Each output column from its two texels of the interleaved source row into the planar rows;
 // colours stay within alpha. Four columns at a time are turned from texels into planes.
-VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const int* __restrict column0,
-                                      const int* __restrict column1, const float* __restrict weight,
+// One column of resampleColumns.
+[[gnu::always_inline]] inline void resampleColumn(int x, const ColumnTables& c,
+                                                  const float* __restrict texels,
+                                                  float* __restrict sr, float* __restrict sg,
+                                                  float* __restrict sb, float* __restrict sa) {
+    const float* t0 = texels + c.column0[x] * 4;
+    const float* t1 = texels + c.column1[x] * 4;
+    const float wx = c.weight[x];
+    const float alpha = t0[3] + (t1[3] - t0[3]) * wx;
+    sa[x] = alpha;
+    sb[x] = laneClamp(t0[0] + (t1[0] - t0[0]) * wx, 0.0f, alpha);
+    sg[x] = laneClamp(t0[1] + (t1[1] - t0[1]) * wx, 0.0f, alpha);
+    sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
+}
+
+VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
                                       const float* __restrict texels, float* __restrict sr,
                                       float* __restrict sg, float* __restrict sb,
                                       float* __restrict sa) {
     int x = first;
-    const Lanes4 zero{};
-    for (; x + 4 <= end; x += 4) {
-        Lanes4 px[4];  // b, g, r, a of four columns
-        for (int k = 0; k < 4; ++k) {
-            const Lanes4 t0 = loadLanes(texels + column0[x + k] * 4);
-            const Lanes4 t1 = loadLanes(texels + column1[x + k] * 4);
-            px[k] = t0 + (t1 - t0) * weight[x + k];
-        }
-        const Lanes4 lo01 = __builtin_shuffle(px[0], px[1], IntLanes4{0, 4, 1, 5});
-        const Lanes4 hi01 = __builtin_shuffle(px[0], px[1], IntLanes4{2, 6, 3, 7});
-        const Lanes4 lo23 = __builtin_shuffle(px[2], px[3], IntLanes4{0, 4, 1, 5});
-        const Lanes4 hi23 = __builtin_shuffle(px[2], px[3], IntLanes4{2, 6, 3, 7});
-        const Lanes4 alpha = __builtin_shuffle(hi01, hi23, IntLanes4{2, 3, 6, 7});
-        storeLanes(sa + x, alpha);
-        storeLanes(
-            sb + x,
-            lanesMax(lanesMin(__builtin_shuffle(lo01, lo23, IntLanes4{0, 1, 4, 5}), alpha), zero));
-        storeLanes(
-            sg + x,
-            lanesMax(lanesMin(__builtin_shuffle(lo01, lo23, IntLanes4{2, 3, 6, 7}), alpha), zero));
-        storeLanes(
-            sr + x,
-            lanesMax(lanesMin(__builtin_shuffle(hi01, hi23, IntLanes4{0, 1, 4, 5}), alpha), zero));
+    // Single columns up to a group boundary, so that the groups below are the tables' groups.
+    for (; x < end && x % 4 != 0; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
+    const Lanes8 zero{};
+    for (; x + 8 <= end; x += 8) {
+        // b, g, r, a of columns x … x + 3, then of x + 4 … x + 7.
+        const Lanes16 c0 = resampleFourColumns(x, c, texels);
+        const Lanes16 c1 = resampleFourColumns(x + 4, c, texels);
+        const Lanes8 alpha = __builtin_shufflevector(c0, c1, 3, 7, 11, 15, 19, 23, 27, 31);
+        const Lanes8 blue = __builtin_shufflevector(c0, c1, 0, 4, 8, 12, 16, 20, 24, 28);
+        const Lanes8 green = __builtin_shufflevector(c0, c1, 1, 5, 9, 13, 17, 21, 25, 29);
+        const Lanes8 red = __builtin_shufflevector(c0, c1, 2, 6, 10, 14, 18, 22, 26, 30);
+        const Lanes8 heldBlue = blue < alpha ? blue : alpha;
+        const Lanes8 heldGreen = green < alpha ? green : alpha;
+        const Lanes8 heldRed = red < alpha ? red : alpha;
+        const Lanes8 planes[4] = {heldBlue > zero ? heldBlue : zero,
+                                  heldGreen > zero ? heldGreen : zero,
+                                  heldRed > zero ? heldRed : zero, alpha};
+        std::memcpy(sb + x, &planes[0], sizeof planes[0]);
+        std::memcpy(sg + x, &planes[1], sizeof planes[1]);
+        std::memcpy(sr + x, &planes[2], sizeof planes[2]);
+        std::memcpy(sa + x, &planes[3], sizeof planes[3]);
     }
-    for (; x < end; ++x) {
-        const float* t0 = texels + column0[x] * 4;
-        const float* t1 = texels + column1[x] * 4;
-        const float wx = weight[x];
-        const float alpha = t0[3] + (t1[3] - t0[3]) * wx;
-        sa[x] = alpha;
-        sb[x] = laneClamp(t0[0] + (t1[0] - t0[0]) * wx, 0.0f, alpha);
-        sg[x] = laneClamp(t0[1] + (t1[1] - t0[1]) * wx, 0.0f, alpha);
-        sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
-    }
+    for (; x < end; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
 }
 
 // The interleaved float row y of the source (clamped to the frame) over texels [first, end).
@@ -1081,6 +1217,12 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
     src.ensure(t.width);
     const float* r0;
     const float* r1;
+    // The row the next output rows will newly read: the sharpening reads one row further down.
+    {
+        const int ahead = std::clamp(base + (s.sharpen > 0 ? 3 : 2), 0, t.height - 1);
+        const std::uint8_t* p = t.data + static_cast<std::size_t>(ahead) * t.stride;
+        prefetchBytes(p + lo * 4, p + (hi + 1) * 4, false);
+    }
     if (s.sharpen > 0 && hi - lo >= 2) {
         r0 = sharpenedSourceRow(s, base, lo, hi, row);
         r1 = sharpenedSourceRow(s, base + 1, lo, hi, row);
@@ -1096,32 +1238,45 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
 void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
                      KernelRowScratch& row) {
     if (first >= end) return;
-    resampleColumns(first, end, s.sourceColumn0.data(), s.sourceColumn1.data(),
-                    s.sourceColumnWeight.data(), texels, row.r.data(), row.g.data(), row.b.data(),
+    resampleColumns(first, end, s.columnTables, texels, row.r.data(), row.g.data(), row.b.data(),
                     row.a.data());
 }
 
 // The resampling and the store in one step for columns [first, end), with the same clamps and
 // rounding as the two apart: the texels are interleaved as the bytes are, so no planes are
 // written or read.
-VEXELO_ROW_LOOPS void resampleStore(int first, int end, const int* __restrict column0,
-                                    const int* __restrict column1, const float* __restrict weight,
-                                    const float* __restrict texels, std::uint8_t* __restrict out) {
+// One column of resampleStore.
+[[gnu::always_inline]] inline void resampleStoreColumn(int x, const ColumnTables& c,
+                                                       const float* __restrict texels,
+                                                       std::uint8_t* __restrict out) {
     const Lanes4 scale{255, 255, 255, 255}, half{0.5f, 0.5f, 0.5f, 0.5f};
-    auto level = [&](int x) {
-        const Lanes4 t0 = loadLanes(texels + column0[x] * 4);
-        const Lanes4 t1 = loadLanes(texels + column1[x] * 4);
-        const Lanes4 c = t0 + (t1 - t0) * weight[x];
-        // Alpha here blends byte alphas with weights of 0…1, so it lies within 0…1 and needs no
-        // clamp; only the sharpened colours can leave 0…alpha. They are held within alpha, and
-        // below 0 they end as 0 where the levels are narrowed to bytes with saturation.
-        const Lanes4 held = lanesMin(c, __builtin_shuffle(c, IntLanes4{3, 3, 3, 3}));
-        return __builtin_convertvector(held * scale + half, IntLanes4);
-    };
+    const Lanes4 t0 = loadLanes(texels + c.column0[x] * 4);
+    const Lanes4 t1 = loadLanes(texels + c.column1[x] * 4);
+    const Lanes4 v = t0 + (t1 - t0) * c.weight[x];
+    // Alpha here blends byte alphas with weights of 0…1, so it lies within 0…1 and needs no
+    // clamp; only the sharpened colours can leave 0…alpha. They are held within alpha, and below
+    // 0 they end as 0 where the levels are narrowed to bytes with saturation.
+    const Lanes4 held = lanesMin(v, __builtin_shuffle(v, IntLanes4{3, 3, 3, 3}));
+    const IntLanes4 l = __builtin_convertvector(held * scale + half, IntLanes4);
+    for (int k = 0; k < 4; ++k) out[x * 4 + k] = static_cast<std::uint8_t>(std::max(l[k], 0));
+}
+
+VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
+                                    const float* __restrict texels, std::uint8_t* __restrict out) {
     int x = first;
-#if defined(__SSE2__)
+    for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
+    const Lanes16 scale16 = Lanes16{} + 255.0f, half16 = Lanes16{} + 0.5f;
     for (; x + 4 <= end; x += 4) {
-        const IntLanes4 l0 = level(x), l1 = level(x + 1), l2 = level(x + 2), l3 = level(x + 3);
+        // As resampleStoreColumn for four columns at once; the saturation to bytes is the same.
+        const Lanes16 v = resampleFourColumns(x, c, texels);
+        const Lanes16 alpha =
+            __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+        const Lanes16 held = v < alpha ? v : alpha;
+        const IntLanes16 l = __builtin_convertvector(held * scale16 + half16, IntLanes16);
+        const IntLanes4 l0 = __builtin_shufflevector(l, l, 0, 1, 2, 3);
+        const IntLanes4 l1 = __builtin_shufflevector(l, l, 4, 5, 6, 7);
+        const IntLanes4 l2 = __builtin_shufflevector(l, l, 8, 9, 10, 11);
+        const IntLanes4 l3 = __builtin_shufflevector(l, l, 12, 13, 14, 15);
         __m128i p0, p1, p2, p3;
         std::memcpy(&p0, &l0, sizeof p0);
         std::memcpy(&p1, &l1, sizeof p1);
@@ -1130,11 +1285,7 @@ VEXELO_ROW_LOOPS void resampleStore(int first, int end, const int* __restrict co
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
     }
-#endif
-    for (; x < end; ++x) {
-        const IntLanes4 l = level(x);
-        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(std::max(l[c], 0));
-    }
+    for (; x < end; ++x) resampleStoreColumn(x, c, texels, out);
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1812,12 +1963,26 @@ void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
     if (run.first < run.end) row.directSpans.push_back(run);
 }
 
+// The overlay and output bytes of the row after y, fetched while row y is drawn.
+void prefetchNextRow(const ZoomCompositeSetup& s, int y) {
+    const int next = y + 1;
+    if (next >= s.height) return;
+    if (s.overlayOn && s.overlay.width == s.width && s.overlay.height == s.height &&
+        next >= s.overlayTop && next < s.overlayBottom) {
+        const std::uint8_t* p = s.overlay.data + static_cast<std::size_t>(next) * s.overlay.stride;
+        prefetchBytes(p + s.overlayLeft * 4, p + s.overlayRight * 4, false);
+    }
+    std::uint8_t* out = s.output + static_cast<std::size_t>(next) * s.outputStride;
+    prefetchBytes(out, out + static_cast<std::size_t>(s.width) * 4, true);
+}
+
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
     for (int y = firstRow; y < endRow; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
+        prefetchNextRow(s, y);
         markLayerRuns(s, y, row);
         row.directSpans.clear();
         if (content && s.rowSeparable) {
@@ -1830,8 +1995,7 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
                     resampleIntoRow(s, texels, from, direct.first, row);
-                    resampleStore(direct.first, direct.end, s.sourceColumn0.data(),
-                                  s.sourceColumn1.data(), s.sourceColumnWeight.data(), texels,
+                    resampleStore(direct.first, direct.end, s.columnTables, texels,
                                   s.output + static_cast<std::size_t>(y) * s.outputStride);
                     from = direct.end;
                 }
