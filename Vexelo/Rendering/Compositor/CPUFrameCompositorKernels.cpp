@@ -89,6 +89,9 @@ inline Lanes4 lanesMin(Lanes4 a, Lanes4 b) {
 
 // Four texels side by side, for the resampling loops: one wide operation then does the work of
 // four, where the processor has the lanes (elsewhere the compiler splits it).
+// They are only ever inlined into the row loops, so no call passes them by value and the warning
+// about how such calls would pass them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using Lanes8 = float __attribute__((vector_size(32)));
 using Lanes16 = float __attribute__((vector_size(64)));
 using IntLanes16 = std::int32_t __attribute__((vector_size(64)));
@@ -243,15 +246,9 @@ inline float roundedRectDistance(float px, float py, float cx, float cy, float h
 // Asks for the cache lines of bytes [first, end) ahead of their use: the frames are far larger
 // than the caches, and a row's bytes are spread over pages the hardware prefetcher does not
 // cross, so the reads of the next row would otherwise wait on memory.
-inline void prefetchBytes(const std::uint8_t* first, const std::uint8_t* end, bool forWriting) {
+inline void prefetchBytes(const std::uint8_t* first, const std::uint8_t* end) {
     constexpr std::ptrdiff_t kLine = 64;
-    for (const std::uint8_t* p = first; p < end; p += kLine) {
-        if (forWriting) {
-            __builtin_prefetch(p, 1, 3);
-        } else {
-            __builtin_prefetch(p, 0, 3);
-        }
-    }
+    for (const std::uint8_t* p = first; p < end; p += kLine) __builtin_prefetch(p, 0, 3);
 }
 
 inline float coverageOf(float distance) {
@@ -418,9 +415,8 @@ struct ZoomCompositeSetup {
 };
 
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
-// Planar rows of the source around one output row's source position.
+// The source around one output row's source position.
 struct KernelSourceRows {
-    std::array<std::vector<float>, 4> mid;
     // The source's vertical blend, interleaved in the bytes' order (b, g, r, a per texel): the
     // horizontal resampling then reads a texel's four channels, and its right neighbour's, from
     // one place instead of gathering from four planes.
@@ -431,8 +427,7 @@ struct KernelSourceRows {
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
-        if (mid[0].size() >= n) return;
-        for (auto& v : mid) v.resize(n);
+        if (colourChannels.size() >= n * 4) return;
         // The wide resampling reads up to a window of texels past the last one it uses.
         blended.resize((n + kTexelWindow) * 4);
         colourChannels.resize(n * 4);
@@ -491,6 +486,13 @@ struct KernelRowScratch {
     std::vector<std::uint8_t> overlayRuns, layerRuns;
     // Columns of the row written straight from the source, left to right.
     std::vector<RowSpan> directSpans;
+    // Two rows of the webcam picture blended, interleaved as its bytes are.
+    std::vector<float> cameraTexels;
+
+    void ensureCamera(int width) {
+        const std::size_t n = static_cast<std::size_t>(width) * 4;
+        if (cameraTexels.size() < n) cameraTexels.resize(n);
+    }
 
     void ensure(int width) {
         const std::size_t n = static_cast<std::size_t>(width);
@@ -1070,16 +1072,42 @@ VEXELO_ROW_LOOPS void contentMaskRow(const ZoomCompositeSetup& s, float py, int 
     }
 }
 
-// Two source rows blended with fixed weights into planar floats over texels [first, end).
-VEXELO_ROW_LOOPS void blendSourceRows(const std::uint8_t* __restrict row0,
-                                      const std::uint8_t* __restrict row1, float w0, float w1,
-                                      int first, int end, float* __restrict r, float* __restrict g,
-                                      float* __restrict b, float* __restrict a) {
-    for (int i = first; i < end; ++i) {
-        b[i] = row0[i * 4 + 0] * w0 + row1[i * 4 + 0] * w1;
-        g[i] = row0[i * 4 + 1] * w0 + row1[i * 4 + 1] * w1;
-        r[i] = row0[i * 4 + 2] * w0 + row1[i * 4 + 2] * w1;
-        a[i] = row0[i * 4 + 3] * w0 + row1[i * 4 + 3] * w1;
+// Two rows of bytes blended with fixed weights into interleaved floats over texels [first, end).
+VEXELO_ROW_LOOPS void blendByteRows(const std::uint8_t* __restrict row0,
+                                    const std::uint8_t* __restrict row1, float w0, float w1,
+                                    int first, int end, float* __restrict out) {
+    for (int i = first * 4; i < end * 4; ++i) out[i] = row0[i] * w0 + row1[i] * w1;
+}
+
+// Each column from its two texels of an interleaved row into the planar rows, one texel's four
+// channels at a time, four columns turned into planes together.
+void resampleCameraColumns(int first, int end, const int* column0, const int* column1,
+                           const float* weight, const float* texels, float* sr, float* sg,
+                           float* sb, float* sa) {
+    auto column = [&](int k) {
+        const Lanes4 t0 = loadLanes(texels + column0[k] * 4);
+        const Lanes4 t1 = loadLanes(texels + column1[k] * 4);
+        return t0 + (t1 - t0) * weight[k];
+    };
+    int x = first;
+    for (; x + 4 <= end; x += 4) {
+        const Lanes4 p0 = column(x - first), p1 = column(x - first + 1);
+        const Lanes4 p2 = column(x - first + 2), p3 = column(x - first + 3);
+        const Lanes4 lo01 = __builtin_shuffle(p0, p1, IntLanes4{0, 4, 1, 5});
+        const Lanes4 hi01 = __builtin_shuffle(p0, p1, IntLanes4{2, 6, 3, 7});
+        const Lanes4 lo23 = __builtin_shuffle(p2, p3, IntLanes4{0, 4, 1, 5});
+        const Lanes4 hi23 = __builtin_shuffle(p2, p3, IntLanes4{2, 6, 3, 7});
+        storeLanes(sb + x, __builtin_shuffle(lo01, lo23, IntLanes4{0, 1, 4, 5}));
+        storeLanes(sg + x, __builtin_shuffle(lo01, lo23, IntLanes4{2, 3, 6, 7}));
+        storeLanes(sr + x, __builtin_shuffle(hi01, hi23, IntLanes4{0, 1, 4, 5}));
+        storeLanes(sa + x, __builtin_shuffle(hi01, hi23, IntLanes4{2, 3, 6, 7}));
+    }
+    for (; x < end; ++x) {
+        const Lanes4 p = column(x - first);
+        sb[x] = p[0];
+        sg[x] = p[1];
+        sr[x] = p[2];
+        sa[x] = p[3];
     }
 }
 
@@ -1221,7 +1249,7 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
     {
         const int ahead = std::clamp(base + (s.sharpen > 0 ? 3 : 2), 0, t.height - 1);
         const std::uint8_t* p = t.data + static_cast<std::size_t>(ahead) * t.stride;
-        prefetchBytes(p + lo * 4, p + (hi + 1) * 4, false);
+        prefetchBytes(p + lo * 4, p + (hi + 1) * 4);
     }
     if (s.sharpen > 0 && hi - lo >= 2) {
         r0 = sharpenedSourceRow(s, base, lo, hi, row);
@@ -1865,23 +1893,15 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         auto cameraRow = [&](int yy) {
             return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
         };
-        KernelSourceRows& cam = row.source;
-        cam.ensure(t.width);
-        const int lo = s.camColumn0[first - s.camColumnBase];
+        row.ensureCamera(t.width);
+        const int k0 = first - s.camColumnBase;
+        const int lo = s.camColumn0[k0];
         const int hi = s.camColumn1[end - 1 - s.camColumnBase];
-        blendSourceRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255,
-                        lo, hi + 1, cam.mid[0].data(), cam.mid[1].data(), cam.mid[2].data(),
-                        cam.mid[3].data());
-        for (int x = first; x < end; ++x) {
-            const int k = x - s.camColumnBase;
-            const int i0 = s.camColumn0[k];
-            const int i1 = s.camColumn1[k];
-            const float w = s.camColumnWeight[k];
-            row.sr[x] = cam.mid[0][i0] + (cam.mid[0][i1] - cam.mid[0][i0]) * w;
-            row.sg[x] = cam.mid[1][i0] + (cam.mid[1][i1] - cam.mid[1][i0]) * w;
-            row.sb[x] = cam.mid[2][i0] + (cam.mid[2][i1] - cam.mid[2][i0]) * w;
-            row.sa[x] = cam.mid[3][i0] + (cam.mid[3][i1] - cam.mid[3][i0]) * w;
-        }
+        blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255, lo,
+                      hi + 1, row.cameraTexels.data());
+        resampleCameraColumns(first, end, s.camColumn0.data() + k0, s.camColumn1.data() + k0,
+                              s.camColumnWeight.data() + k0, row.cameraTexels.data(), row.sr.data(),
+                              row.sg.data(), row.sb.data(), row.sa.data());
     }
     webcamCompositeRow(s, x0, x1, row);
 }
@@ -1963,17 +1983,15 @@ void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
     if (run.first < run.end) row.directSpans.push_back(run);
 }
 
-// The overlay and output bytes of the row after y, fetched while row y is drawn.
+// The overlay bytes of the row after y, fetched while row y is drawn.
 void prefetchNextRow(const ZoomCompositeSetup& s, int y) {
     const int next = y + 1;
     if (next >= s.height) return;
     if (s.overlayOn && s.overlay.width == s.width && s.overlay.height == s.height &&
         next >= s.overlayTop && next < s.overlayBottom) {
         const std::uint8_t* p = s.overlay.data + static_cast<std::size_t>(next) * s.overlay.stride;
-        prefetchBytes(p + s.overlayLeft * 4, p + s.overlayRight * 4, false);
+        prefetchBytes(p + s.overlayLeft * 4, p + s.overlayRight * 4);
     }
-    std::uint8_t* out = s.output + static_cast<std::size_t>(next) * s.outputStride;
-    prefetchBytes(out, out + static_cast<std::size_t>(s.width) * 4, true);
 }
 
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
