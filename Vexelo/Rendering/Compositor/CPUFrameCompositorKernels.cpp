@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define VEXELO_WIDE_LANES 1
+#endif
 
 #include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
@@ -518,7 +522,7 @@ std::atomic<std::uint64_t> zoomCompositeCalls{0};
 // Whether the processor has sixteen float lanes and picks lanes from two registers in one step;
 // elsewhere the window resampling would be split into slow pieces, and columns are gathered.
 bool wideLanes() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(VEXELO_WIDE_LANES)
     static const bool wide = __builtin_cpu_supports("x86-64-v4");
     return wide;
 #else
@@ -1293,6 +1297,7 @@ VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
                                     const float* __restrict texels, std::uint8_t* __restrict out) {
     int x = first;
     for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
+#if defined(__SSE2__)
     const Lanes16 scale16 = Lanes16{} + 255.0f, half16 = Lanes16{} + 0.5f;
     for (; x + 4 <= end; x += 4) {
         // As resampleStoreColumn for four columns at once; the saturation to bytes is the same.
@@ -1313,7 +1318,64 @@ VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), bytes);
     }
+#endif
     for (; x < end; ++x) resampleStoreColumn(x, c, texels, out);
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// The compiler's wide intrinsics start from an undefined register, which it then reports as
+// possibly used before being set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The levels of four resampled columns, as resampleStoreColumn makes them.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline __m512i levelsOfFourColumns(
+    Lanes16 v) {
+    __m512 lanes;
+    std::memcpy(&lanes, &v, sizeof lanes);
+    const __m512 held = _mm512_min_ps(lanes, _mm512_permute_ps(lanes, 0xff));
+    return _mm512_cvttps_epi32(_mm512_fmadd_ps(held, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
+}
+
+// resampleStore where the processor has sixteen float lanes: eight columns are narrowed to bytes
+// together, in one register, with the same saturation.
+__attribute__((target("arch=x86-64-v4"))) void resampleStoreWide(int first, int end,
+                                                                 const ColumnTables& c,
+                                                                 const float* __restrict texels,
+                                                                 std::uint8_t* __restrict out) {
+    int x = first;
+    for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
+    // After the two narrowing steps each 128-bit lane holds one column of the first four and
+    // one of the second four, in its first two 32-bit words.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (; x + 8 <= end; x += 8) {
+        const __m512i a = levelsOfFourColumns(resampleFourColumns(x, c, texels));
+        const __m512i b = levelsOfFourColumns(resampleFourColumns(x + 4, c, texels));
+        const __m512i words = _mm512_packs_epi32(a, b);
+        const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), _mm512_castsi512_si256(bytes));
+    }
+    for (; x + 4 <= end; x += 4) {
+        const __m512i a = levelsOfFourColumns(resampleFourColumns(x, c, texels));
+        const __m512i words = _mm512_packs_epi32(a, a);
+        const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm512_castsi512_si128(bytes));
+    }
+    for (; x < end; ++x) resampleStoreColumn(x, c, texels, out);
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The resampled columns [first, end) of an opaque stretch straight to the output bytes.
+void resampleStoreSpan(int first, int end, const ColumnTables& c, const float* texels,
+                       std::uint8_t* out) {
+#if defined(VEXELO_WIDE_LANES)
+    // The group tables are made only where the wide build runs.
+    if (c.groupWindow != nullptr) {
+        resampleStoreWide(first, end, c, texels, out);
+        return;
+    }
+#endif
+    resampleStore(first, end, c, texels, out);
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -2013,8 +2075,8 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
                     resampleIntoRow(s, texels, from, direct.first, row);
-                    resampleStore(direct.first, direct.end, s.columnTables, texels,
-                                  s.output + static_cast<std::size_t>(y) * s.outputStride);
+                    resampleStoreSpan(direct.first, direct.end, s.columnTables, texels,
+                                      s.output + static_cast<std::size_t>(y) * s.outputStride);
                     from = direct.end;
                 }
                 resampleIntoRow(s, texels, from, g.end, row);
