@@ -247,9 +247,9 @@ inline float roundedRectDistance(float px, float py, float cx, float cy, float h
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
-// Asks for the cache lines of bytes [first, end) ahead of their use: the frames are far larger
-// than the caches, and a row's bytes are spread over pages the hardware prefetcher does not
-// cross, so the reads of the next row would otherwise wait on memory.
+// Asks for the cache lines of bytes [first, end) ahead of their use: the source frame is far
+// larger than the caches, and a row's bytes are spread over pages the hardware prefetcher does
+// not cross, so the reads of the next row would otherwise wait on memory.
 inline void prefetchBytes(const std::uint8_t* first, const std::uint8_t* end) {
     constexpr std::ptrdiff_t kLine = 64;
     for (const std::uint8_t* p = first; p < end; p += kLine) __builtin_prefetch(p, 0, 3);
@@ -2045,24 +2045,12 @@ void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
     if (run.first < run.end) row.directSpans.push_back(run);
 }
 
-// The overlay bytes of the row after y, fetched while row y is drawn.
-void prefetchNextRow(const ZoomCompositeSetup& s, int y) {
-    const int next = y + 1;
-    if (next >= s.height) return;
-    if (s.overlayOn && s.overlay.width == s.width && s.overlay.height == s.height &&
-        next >= s.overlayTop && next < s.overlayBottom) {
-        const std::uint8_t* p = s.overlay.data + static_cast<std::size_t>(next) * s.overlay.stride;
-        prefetchBytes(p + s.overlayLeft * 4, p + s.overlayRight * 4);
-    }
-}
-
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
     for (int y = firstRow; y < endRow; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
-        prefetchNextRow(s, y);
         markLayerRuns(s, y, row);
         row.directSpans.clear();
         if (content && s.rowSeparable) {
