@@ -354,6 +354,57 @@ TEST_F(FrameCompositorRender, DirectAndLayeredColumnsAgree) {
     }
 }
 
+// Whole rows resample the source through a column table shared by the frame, in groups of
+// columns where the processor allows; a wipe that hides nothing yet samples every pixel on its
+// own instead. Both must show the same picture (to rounding) whether the source is enlarged,
+// shrunk a lot, or placed at odd columns of an odd-sized frame, and whether the columns are
+// written straight or under a layer.
+TEST_F(FrameCompositorRender, RowAndPixelSamplingAgree) {
+    struct Case {
+        int sourceW, sourceH, outputW, outputH;
+        CanvasRect rect;
+    };
+    const Case cases[] = {
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}},      // enlarged about three times
+        {301, 40, 64, 36, {0.05, 0.1, 0.9, 0.8}},       // shrunk about five times
+        {130, 50, 203, 41, {0.013, 0.02, 0.97, 0.95}},  // odd sizes and offsets
+        {40, 30, 123, 37, {0.2, -0.05, 0.75, 1.1}},     // starts mid-frame, rows clamp
+    };
+    FrameCompositor compositor(1);
+    const PixelBuffer clearOverlay(8, 8);
+    for (const Case& k : cases) {
+        PixelBuffer patterned(k.sourceW, k.sourceH);
+        for (int y = 0; y < k.sourceH; ++y) {
+            for (int x = 0; x < k.sourceW; ++x) {
+                setPixel(patterned, x, y,
+                         {(x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x ^ y) * 7 % 256});
+            }
+        }
+        FrameCompositorConfig plain = greyBackground();
+        plain.sourceContentRect = k.rect;
+        plain.annotationEnabled = true;
+        FrameCompositorConfig wipe = plain;
+        wipe.transitionKind = 8;
+        wipe.transitionDirection = 1;
+        PixelBuffer rows(k.outputW, k.outputH);
+        PixelBuffer layered(k.outputW, k.outputH);
+        PixelBuffer pixels(k.outputW, k.outputH);
+        compositor.render(rows, patterned, nullptr, nullptr, nullptr, nullptr, plain);
+        compositor.render(layered, patterned, nullptr, nullptr, nullptr, &clearOverlay, plain);
+        compositor.render(pixels, patterned, nullptr, nullptr, nullptr, nullptr, wipe);
+        // The wipe's soft edge lies on the last columns.
+        for (int y = 0; y < k.outputH; ++y) {
+            for (int x = 0; x < k.outputW - 2; ++x) {
+                ASSERT_TRUE(near(pixelAt(rows, x, y), pixelAt(pixels, x, y), 1))
+                    << k.sourceW << " into " << k.outputW << " at " << x << ", " << y << ": "
+                    << pixelAt(rows, x, y) << " against " << pixelAt(pixels, x, y);
+                ASSERT_TRUE(near(pixelAt(layered, x, y), pixelAt(pixels, x, y), 1))
+                    << k.sourceW << " into " << k.outputW << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // The overlay's drawn rectangle only saves work: any rectangle holding every drawn pixel gives the
 // bytes of the whole-frame pass.
 TEST_F(FrameCompositorRender, OverlayDrawnRectangleGivesTheSameBytes) {
