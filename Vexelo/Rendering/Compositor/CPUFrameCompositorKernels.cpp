@@ -126,6 +126,20 @@ struct ColumnTables {
     const float* groupWeight = nullptr;
 };
 
+[[gnu::always_inline]] inline Lanes16 loadLanes16(const float* p) {
+    Lanes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// v held within 0…hi, as a byte level 0…255 (rounded).
+[[gnu::always_inline]] inline IntLanes16 byteLevels16(Lanes16 v, Lanes16 hi) {
+    const Lanes16 zero{};
+    v = v > zero ? v : zero;
+    v = v < hi ? v : hi;
+    return __builtin_convertvector(v * (Lanes16{} + 255.0f) + (Lanes16{} + 0.5f), IntLanes16);
+}
+
 // Texels the resampling may read past the last one it uses.
 constexpr int kTexelWindow = 8;
 
@@ -2009,6 +2023,19 @@ VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end
         return __builtin_convertvector(lanesMin(lanesMax(v, zero), hi) * scale + half, IntLanes4);
     };
     int x = first;
+    {
+        // Sixteen pixels at a time, the same steps on wider registers.
+        const Lanes16 zero16{}, one16 = Lanes16{} + 1.0f;
+        for (; x + 16 <= end; x += 16) {
+            Lanes16 av = loadLanes16(a + x);
+            av = av > zero16 ? av : zero16;
+            av = av < one16 ? av : one16;
+            const IntLanes16 packed =
+                byteLevels16(loadLanes16(b + x), av) | byteLevels16(loadLanes16(g + x), av) << 8 |
+                byteLevels16(loadLanes16(r + x), av) << 16 | byteLevels16(av, one16) << 24;
+            std::memcpy(out + x * 4, &packed, sizeof packed);
+        }
+    }
     for (; x + 4 <= end; x += 4) {
         const Lanes4 av = lanesMin(lanesMax(loadLanes(a + x), zero), one);
         // Premultiplied: no channel may exceed alpha. Each lane packs one pixel's four bytes.
