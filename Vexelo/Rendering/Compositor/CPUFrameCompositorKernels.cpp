@@ -504,6 +504,9 @@ struct KernelRowScratch {
     std::vector<std::uint8_t> overlayRuns, layerRuns;
     // Columns of the row written straight from the source, left to right.
     std::vector<RowSpan> directSpans;
+    // The source row last asked for ahead of its use.
+    std::uint64_t prefetchedFrame = 0;
+    int prefetchedRow = -1;
     // Two rows of the webcam picture blended, interleaved as its bytes are.
     std::vector<float> cameraTexels;
 
@@ -1263,11 +1266,16 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
     src.ensure(t.width);
     const float* r0;
     const float* r1;
-    // The row the next output rows will newly read: the sharpening reads one row further down.
+    // The row the next output rows will newly read (the sharpening reads one row further down),
+    // asked for once: output rows that share their source rows would ask again.
     {
         const int ahead = std::clamp(base + (s.sharpen > 0 ? 3 : 2), 0, t.height - 1);
-        const std::uint8_t* p = t.data + static_cast<std::size_t>(ahead) * t.stride;
-        prefetchBytes(p + lo * 4, p + (hi + 1) * 4);
+        if (row.prefetchedFrame != s.frameID || row.prefetchedRow != ahead) {
+            const std::uint8_t* p = t.data + static_cast<std::size_t>(ahead) * t.stride;
+            prefetchBytes(p + lo * 4, p + (hi + 1) * 4);
+            row.prefetchedFrame = s.frameID;
+            row.prefetchedRow = ahead;
+        }
     }
     if (s.sharpen > 0 && hi - lo >= 2) {
         r0 = sharpenedSourceRow(s, base, lo, hi, row);
