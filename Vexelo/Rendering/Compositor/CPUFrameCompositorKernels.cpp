@@ -798,9 +798,14 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
             s.sourceGroupRight.resize(static_cast<std::size_t>(groups) * 16);
             s.sourceGroupWeight.resize(static_cast<std::size_t>(groups) * 16);
             for (int g = 0; g < groups; ++g) {
-                // The columns run left to right, so their texels do too.
-                const int window = s.sourceColumn0[g * 4];
-                const bool fits = s.sourceColumn1[g * 4 + 3] - window < kTexelWindow;
+                int window = s.sourceColumn0[g * 4];
+                int last = window;
+                for (int k = 0; k < 4; ++k) {
+                    window =
+                        std::min({window, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
+                    last = std::max({last, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
+                }
+                const bool fits = last - window < kTexelWindow;
                 s.sourceGroupWindow[g] = fits ? window : -1;
                 for (int k = 0; k < 4 && fits; ++k) {
                     for (int lane = 0; lane < 4; ++lane) {
