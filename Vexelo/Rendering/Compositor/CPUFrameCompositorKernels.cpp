@@ -94,7 +94,8 @@ inline Lanes4 lanesMin(Lanes4 a, Lanes4 b) {
 // Four texels side by side, for the resampling loops: one wide operation then does the work of
 // four, where the processor has the lanes (elsewhere the compiler splits it).
 // They are only ever inlined into the row loops, so no call passes them by value and the warning
-// about how such calls would pass them does not apply.
+// about how such calls would pass them does not apply. (The compiler gives it at the end of the
+// file, so it cannot be turned back on here.)
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Lanes8 = float __attribute__((vector_size(32)));
 using Lanes16 = float __attribute__((vector_size(64)));
