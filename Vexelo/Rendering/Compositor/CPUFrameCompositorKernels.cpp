@@ -117,9 +117,9 @@ struct ColumnTables {
     const int* column1 = nullptr;
     const float* weight = nullptr;
     // Per group of four columns from column 0, where the processor has sixteen float lanes: the
-    // first of eight texels holding all the group's texels (−1 when they do not fit), which
-    // float of those eight each lane takes as its left and its right texel, and each lane's
-    // weight. Null when not in use.
+    // first of eight consecutive texels holding every texel the group reads (−1 when they do
+    // not fit in eight), which float of those eight each lane takes as its left and its right
+    // texel, and each lane's weight. Null when not in use.
     const int* groupWindow = nullptr;
     // Sixteen lanes per group each.
     const std::int32_t* groupLeft = nullptr;
@@ -1172,8 +1172,6 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
     }
 }
 
-// Each output column from its two texels of the interleaved source row into the planar rows;
-// colours stay within alpha. Four columns at a time are turned from texels into planes.
 // One column of resampleColumns.
 [[gnu::always_inline]] inline void resampleColumn(int x, const ColumnTables& c,
                                                   const float* __restrict texels,
@@ -1189,6 +1187,8 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
     sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
 }
 
+// Each output column from its two texels of the interleaved source row into the planar rows;
+// colours stay within alpha. Eight columns at a time are turned from texels into planes.
 VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
                                       const float* __restrict texels, float* __restrict sr,
                                       float* __restrict sg, float* __restrict sb,
