@@ -139,6 +139,7 @@ struct FrameInputs {
 struct FrameDrawingTools {
     FrameCompositor compositor;
     TimelineRedactionRenderer::RenderingContext redactionContext;
+    ExportOverlayCanvas overlayCanvas;
 
     explicit FrameDrawingTools(int threads) : compositor(threads), redactionContext(threads) {}
 };
@@ -198,9 +199,9 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     }
 
     CanvasRect overlayDrawn;
-    const std::optional<PixelBuffer> overlay =
-        renderOverlayBuffer(project, run.assetImages, run.overlaysVisible,
-                            run.settings.burnsInSubtitles, W, H, t0, &overlayDrawn);
+    const std::optional<PixelBuffer> overlay = renderOverlayBuffer(
+        project, run.assetImages, run.overlaysVisible, run.settings.burnsInSubtitles, W, H, t0,
+        &overlayDrawn, &tools.overlayCanvas);
 
     FrameCompositorInputs inputs;
     inputs.width = W;
