@@ -144,31 +144,40 @@ struct FrameDrawingTools {
     explicit FrameDrawingTools(int threads) : compositor(threads), redactionContext(threads) {}
 };
 
-// The readers (screen, camera) and the camera processor, which keeps a memory of the previous
-// frame, see the frames in order here.
-FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex) {
+// The camera picture of a frame, or an empty buffer for none. The camera's reader and its
+// processor, which keeps a memory of the previous frame, see the frames in order on a thread of
+// their own.
+PixelBuffer readCameraPicture(const ExportRun& run, std::int64_t frameIndex) {
+    const TimelineProject& project = run.project;
+    const double t0 =
+        exportFrameTimes(frameIndex, run.frameRate, run.rangeStart, run.rangeDuration).t0;
+    const WebcamCompositeState camera = WebcamCompositeState::evaluate(
+        project, activeClip(TimelineTrackKind::webcam, project, t0), t0);
+    std::optional<PixelBuffer> picture = webcamFrame(project, run.webcamReaders, camera, t0);
+    if (run.webcamProcessor) {
+        if (picture)
+            picture = run.webcamProcessor->process(
+                *picture, project.webcamBackgroundMode, project.webcamMatteMethod,
+                project.greenScreenSettings, project.webcamColorCorrectionSettings);
+        run.webcamProcessor->clearCaches();
+    }
+    return picture ? std::move(*picture) : PixelBuffer();
+}
+
+// The screen readers see the frames in order here, on the loop's thread.
+FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuffer cameraPicture) {
     const TimelineProject& project = run.project;
     FrameInputs in;
     in.times = exportFrameTimes(frameIndex, run.frameRate, run.rangeStart, run.rangeDuration);
     const double t0 = in.times.t0;
-
-    const std::optional<TimelineTrackClip> cameraClip =
-        activeClip(TimelineTrackKind::webcam, project, t0);
-    in.camera = WebcamCompositeState::evaluate(project, cameraClip, t0);
-    if (run.webcamProcessor) {
-        if (std::optional<PixelBuffer> raw = webcamFrame(project, run.webcamReaders, in.camera, t0))
-            in.cameraPicture = run.webcamProcessor->process(
-                *raw, project.webcamBackgroundMode, project.webcamMatteMethod,
-                project.greenScreenSettings, project.webcamColorCorrectionSettings);
-        run.webcamProcessor->clearCaches();
-    }
+    in.camera = WebcamCompositeState::evaluate(
+        project, activeClip(TimelineTrackKind::webcam, project, t0), t0);
+    if (!cameraPicture.isEmpty()) in.cameraPicture = std::move(cameraPicture);
 
     std::optional<PixelBuffer> output =
         makeOutputPixelBuffer(run.outputPool ? &*run.outputPool : nullptr, run.width, run.height);
     if (!output) throw TimelineExportError::failedToAllocatePixelBuffer();
     in.output = std::move(*output);
-    if (!run.webcamProcessor)
-        in.cameraPicture = webcamFrame(project, run.webcamReaders, in.camera, t0);
 
     in.transition = ClipTransitionState::evaluate(project, in.times.tMid);
     in.screen = sourceFrame(project, run.sourceReaders, run.width, run.height, t0);
@@ -368,12 +377,19 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     // Declared after everything its work reads, so an error unwinding the loop waits for the
     // frames still being drawn before their inputs go.
     OrderedFrameWorkers workers(plan.workers, plan.framesInFlight);
+    // The camera is read a few frames ahead of the screen, beside it.
+    OrderedFrameWorkers cameraReads(1, plan.framesInFlight + 1);
+    std::int64_t cameraQueued = 0;
     std::int64_t gathered = 0;
     bool gatheringFailed = false;
     for (std::int64_t i = 0; i < run.frameCount; ++i) {
         while (gathered < run.frameCount && !gatheringFailed && !workers.isFull()) {
+            for (; cameraQueued < run.frameCount && !cameraReads.isFull(); ++cameraQueued)
+                cameraReads.submit(
+                    [&run, index = cameraQueued](int) { return readCameraPicture(run, index); });
             try {
-                auto inputs = std::make_shared<FrameInputs>(gatherFrameInputs(run, gathered));
+                auto inputs = std::make_shared<FrameInputs>(
+                    gatherFrameInputs(run, gathered, cameraReads.takeOldest()));
                 workers.submit([&run, &tools, inputs](int worker) {
                     return drawFrame(run, *tools[std::size_t(worker)], *inputs);
                 });
