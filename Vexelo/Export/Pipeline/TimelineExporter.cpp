@@ -140,6 +140,7 @@ struct FrameDrawingTools {
     FrameCompositor compositor;
     TimelineRedactionRenderer::RenderingContext redactionContext;
     ExportOverlayCanvas overlayCanvas;
+    SubtitleBurnIn subtitles;
 
     explicit FrameDrawingTools(int threads) : compositor(threads), redactionContext(threads) {}
 };
@@ -278,7 +279,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     if (run.settings.burnsInSubtitles)
         if (const std::optional<TimelineSubtitleSegment> cue =
                 activeSubtitle(project.subtitleSegments, t0))
-            drawSubtitle(output, *cue, project.subtitleSettings, W, H);
+            tools.subtitles.draw(output, *cue, project.subtitleSettings, W, H);
     return std::move(output);
 }
 
