@@ -7,8 +7,6 @@
 //     ExportBench [seconds at 1080p] [seconds at 4K] [long export seconds] [work folder]
 //     (defaults: 60, 10, 600, $TMPDIR/vexelo-export-bench; inputs are kept between runs)
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -196,21 +194,35 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     std::fflush(stdout);
 }
 
-// Peak resident memory of one export, run by this program in a process of its own, in MiB.
+// The process's own peak resident memory in KiB (VmHWM), or -1 when it cannot be read.
+long peakResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
+
+// Peak resident memory of one export, run by this program in a process of its own, in MiB. The
+// child reports its own peak: a forked child's getrusage figure would also count the pages it
+// shared with this process before its exec.
 double peakMemoryMiB(const fs::path& work, int seconds) {
     makePackage(work, 1920, 1080, seconds);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string count = std::to_string(seconds);
-        ::execl("/proc/self/exe", "ExportBench", "--memory", count.c_str(), work.c_str(),
-                static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return -1;
+    const std::string command = "'" + std::string(self, std::size_t(length)) + "' --memory " +
+                                std::to_string(seconds) + " '" + work.string() + "'";
+    std::FILE* child = ::popen(command.c_str(), "r");
+    if (!child) return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, child)) std::sscanf(line, "peak %ld KiB", &kib);
+    if (::pclose(child) != 0 || kib < 0) return -1;
+    return double(kib) / 1024.0;
 }
 
 int exportForMemory(int seconds, const fs::path& work) {
@@ -219,6 +231,7 @@ int exportForMemory(int seconds, const fs::path& work) {
             benchProject(makePackage(work, 1920, 1080, seconds), seconds);
         TimelineExporter::exportMovie(project, benchSettings(TimelineExportCodec::h264),
                                       work / "memory-export.mp4");
+        std::printf("peak %ld KiB\n", peakResidentKiB());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "export failed: %s\n", error.what());

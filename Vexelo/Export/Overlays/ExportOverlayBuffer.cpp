@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
@@ -77,7 +78,7 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
                                                const VisualAssetImages& images,
                                                bool overlaysVisible, bool burnsInSubtitles,
                                                int width, int height, double time,
-                                               CanvasRect* drawnRect) {
+                                               CanvasRect* drawnRect, ExportOverlayCanvas* canvas) {
     std::vector<TimelineAnnotation> annotations;
     std::vector<AnnotationRenderer::VisualAssetRenderable> renderables;
     if (overlaysVisible) {
@@ -85,18 +86,23 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
         renderables = activeVisualAssets(project, images, time);
     }
     const auto presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
+    if (annotations.empty() && renderables.empty() && !presentation) return std::nullopt;
 
+    const PixelBuffer* blank = canvas ? canvas->blank(width, height) : nullptr;
     std::optional<PixelBuffer> result;
     CanvasRect drawn;
     if (!annotations.empty() || !renderables.empty())
         result = AnnotationRenderer::renderOverlay(annotations, renderables, time, width, height,
-                                                   &drawn);
+                                                   &drawn, blank);
     if (!result) {
-        if (annotations.empty() && renderables.empty() && !presentation) return std::nullopt;
-        try {
-            result = PixelBuffer(width, height);
-        } catch (const std::exception&) {
-            return std::nullopt;
+        if (blank) {
+            result = *blank;
+        } else {
+            try {
+                result = PixelBuffer(width, height);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
         }
         drawn = {};
     }
@@ -110,19 +116,56 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
             const bool subtitleVisible =
                 burnsInSubtitles && subtitleSegmentAt(project.subtitleSegments, time).has_value();
             const double baseScale = keyboardOverlayBaseScale(width, height);
-            drawKeyboardOverlay(painter, *presentation, subtitleVisible, width, height, baseScale);
-            painter.end();
             const TimelineKeyboardOverlayLayout layout = TimelineKeyboardOverlayLayout::make(
                 *presentation, subtitleVisible, width, height, baseScale);
             const CanvasRect& c = layout.containerRect;
             // The container's outline and its antialiasing reach a pixel past its rectangle.
             const QRectF container =
                 QRectF(c.x, height - c.y - c.height, c.width, c.height).adjusted(-1, -1, 1, 1);
-            drawn = unitedRect(drawn, framePixels(container, width, height));
+            const CanvasRect pixels = framePixels(container, width, height);
+            // Nothing lands outside the rectangle the compositor reads, so a kept canvas knows
+            // what to clear.
+            painter.setClipRect(QRectF(pixels.x, pixels.y, pixels.width, pixels.height));
+            drawKeyboardOverlay(painter, *presentation, subtitleVisible, width, height, baseScale);
+            painter.end();
+            drawn = unitedRect(drawn, pixels);
         }
     }
+    if (canvas && result->sharesPixelsWith(canvas->buffer())) canvas->drawnInside(drawn);
     if (drawnRect != nullptr) *drawnRect = drawn;
     return result;
+}
+
+const PixelBuffer* ExportOverlayCanvas::blank(int width, int height) {
+    if (m_buffer.isEmpty() || m_buffer.width() != width || m_buffer.height() != height ||
+        !m_buffer.isUniquelyHeld()) {
+        try {
+            m_buffer = PixelBuffer(width, height);
+        } catch (const std::exception&) {
+            m_buffer = {};
+            return nullptr;
+        }
+    } else if (!m_dirtyKnown) {
+        m_buffer.clear();
+    } else if (m_right > m_left) {
+        const std::size_t bytes = std::size_t(m_right - m_left) * 4;
+        for (int y = m_top; y < m_bottom; ++y)
+            std::memset(m_buffer.row(y) + std::size_t(m_left) * 4, 0, bytes);
+    }
+    // Whatever is drawn next is unknown until the drawer says.
+    m_dirtyKnown = false;
+    return &m_buffer;
+}
+
+void ExportOverlayCanvas::drawnInside(const CanvasRect& drawn) {
+    const auto clamped = [](double v, int limit) {
+        return int(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, double(limit)));
+    };
+    m_left = clamped(std::floor(drawn.x), m_buffer.width());
+    m_top = clamped(std::floor(drawn.y), m_buffer.height());
+    m_right = std::max(m_left, clamped(std::ceil(drawn.x + drawn.width), m_buffer.width()));
+    m_bottom = std::max(m_top, clamped(std::ceil(drawn.y + drawn.height), m_buffer.height()));
+    m_dirtyKnown = true;
 }
 
 void drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,

@@ -19,17 +19,40 @@ struct TimelineWatermarkSettings;
 
 namespace TimelineExporter {
 
+// One worker's overlay buffer, kept from frame to frame: before a frame only what the last one
+// drew is cleared, instead of a new frame-sized buffer being allocated and zeroed every frame.
+class ExportOverlayCanvas {
+public:
+    // An all-zero width × height buffer: the kept one, or a new one when the kept one has another
+    // size or is still held elsewhere; null when none can be made. Until drawnInside is called,
+    // anything may be drawn into it.
+    const PixelBuffer* blank(int width, int height);
+    // Outside `drawn` (whole pixels, origin at the top-left corner) the buffer is all zero.
+    void drawnInside(const CanvasRect& drawn);
+    const PixelBuffer& buffer() const { return m_buffer; }
+
+private:
+    PixelBuffer m_buffer;
+    bool m_dirtyKnown = true;
+    int m_left = 0;
+    int m_top = 0;
+    int m_right = 0;
+    int m_bottom = 0;
+};
+
 // A transparent width × height buffer holding the annotations and visual assets active at `time`
 // (only while the overlays track is visible; assets without a decoded picture are left out) with
 // the keystroke overlay over them; nothing when none of them shows. While subtitles are burnt in
 // and a cue shows at `time`, a bottom keystroke overlay is lifted above it, as the preview does.
 // With `drawnRect`, a buffer comes with the rectangle (whole pixels, origin at the top-left
-// corner) outside which it is all zero, for the compositor to skip the rest.
+// corner) outside which it is all zero, for the compositor to skip the rest. With `canvas`, the
+// buffer is the canvas's (drop it before the canvas's next frame).
 std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
                                                const VisualAssetImages& images,
                                                bool overlaysVisible, bool burnsInSubtitles,
                                                int width, int height, double time,
-                                               CanvasRect* drawnRect = nullptr);
+                                               CanvasRect* drawnRect = nullptr,
+                                               ExportOverlayCanvas* canvas = nullptr);
 
 // The keystroke overlay's size unit per unit of its scale setting: the shorter output side over
 // 720, at least 1.

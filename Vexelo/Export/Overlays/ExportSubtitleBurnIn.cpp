@@ -11,6 +11,8 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
@@ -115,10 +117,27 @@ QImage subtitleLayerOf(const ImagePlane& plane, const QColor& colour) {
 
 }  // namespace
 
-void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
-                  const SubtitleStyleSettings& style, int width, int height) {
-    const std::string trimmed = trimmedWhitespaceAndNewlines(cue.text);
-    if (trimmed.empty() || width < 1 || height < 1) return;
+// A cue made ready to draw: everything but the last blending depends only on the cue's text,
+// the style and the frame's size.
+struct PreparedSubtitle {
+    bool drawsBox = false;
+    QPainterPath box;
+    QColor boxColor;
+    QImage shadow;
+    QPointF shadowAt;
+    QImage glyphs;
+    QPoint glyphsAt;
+};
+
+namespace {
+
+// Nothing for a cue that draws nothing.
+std::optional<PreparedSubtitle> prepareSubtitle(const std::string& cueText,
+                                                const SubtitleStyleSettings& style, int width,
+                                                int height) {
+    const std::string trimmed = trimmedWhitespaceAndNewlines(cueText);
+    if (trimmed.empty() || width < 1 || height < 1) return std::nullopt;
+    PreparedSubtitle prepared;
     const SubtitleStyleSettings& defaults = SubtitleStyleSettings::defaultValue();
     const double W = width;
     const double H = height;
@@ -165,14 +184,12 @@ void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
     const double cornerRadius =
         std::clamp(finiteOr(style.cornerRadius, 0) * s, 0.0, 0.45 * std::min(boxWidth, boxHeight));
 
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     if (style.backgroundEnabled) {
-        QPainterPath box;
-        box.setFillRule(Qt::WindingFill);
-        box.addRoundedRect(QRectF(boxX, H - boxY - boxHeight, boxWidth, boxHeight), cornerRadius,
-                           cornerRadius);
-        painter.fillPath(box, subtitleColor(style.backgroundColor, style.backgroundOpacity));
+        prepared.drawsBox = true;
+        prepared.box.setFillRule(Qt::WindingFill);
+        prepared.box.addRoundedRect(QRectF(boxX, H - boxY - boxHeight, boxWidth, boxHeight),
+                                    cornerRadius, cornerRadius);
+        prepared.boxColor = subtitleColor(style.backgroundColor, style.backgroundOpacity);
     }
 
     // The text frame: lines from its top, as many whole lines as its height holds, the last
@@ -254,21 +271,75 @@ void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
                 const QImage shadow = subtitleLayerOf(
                     coverage, subtitleColor(style.shadowColor, style.shadowOpacity));
                 // A positive vertical offset moves the shadow down the picture.
-                painter.drawImage(QPointF(pixels.topLeft()) + QPointF(shadowX, shadowY), shadow);
+                prepared.shadow = shadow;
+                prepared.shadowAt = QPointF(pixels.topLeft()) + QPointF(shadowX, shadowY);
             }
-            painter.drawImage(pixels.topLeft(), glyphs);
+            prepared.glyphs = std::move(glyphs);
+            prepared.glyphsAt = pixels.topLeft();
         }
     }
+    return prepared;
+}
+
+void drawPreparedSubtitle(QPainter& painter, const PreparedSubtitle& prepared) {
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (prepared.drawsBox) painter.fillPath(prepared.box, prepared.boxColor);
+    if (!prepared.shadow.isNull()) painter.drawImage(prepared.shadowAt, prepared.shadow);
+    if (!prepared.glyphs.isNull()) painter.drawImage(prepared.glyphsAt, prepared.glyphs);
     painter.restore();
 }
 
-void drawSubtitle(PixelBuffer& output, const TimelineSubtitleSegment& cue,
-                  const SubtitleStyleSettings& style, int width, int height) {
+void drawPreparedSubtitle(PixelBuffer& output, const PreparedSubtitle& prepared) {
     QImage image = exportDrawingImage(output);
     if (image.isNull()) return;
     QPainter painter(&image);
     if (!painter.isActive()) return;
-    drawSubtitle(painter, cue, style, width, height);
+    drawPreparedSubtitle(painter, prepared);
+}
+
+}  // namespace
+
+void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
+                  const SubtitleStyleSettings& style, int width, int height) {
+    if (const std::optional<PreparedSubtitle> prepared =
+            prepareSubtitle(cue.text, style, width, height))
+        drawPreparedSubtitle(painter, *prepared);
+}
+
+void drawSubtitle(PixelBuffer& output, const TimelineSubtitleSegment& cue,
+                  const SubtitleStyleSettings& style, int width, int height) {
+    if (const std::optional<PreparedSubtitle> prepared =
+            prepareSubtitle(cue.text, style, width, height))
+        drawPreparedSubtitle(output, *prepared);
+}
+
+struct SubtitleBurnIn::Entry {
+    std::string text;
+    SubtitleStyleSettings style;
+    int width = 0;
+    int height = 0;
+    std::optional<PreparedSubtitle> prepared;
+};
+
+SubtitleBurnIn::SubtitleBurnIn() = default;
+SubtitleBurnIn::~SubtitleBurnIn() = default;
+
+void SubtitleBurnIn::draw(PixelBuffer& output, const TimelineSubtitleSegment& cue,
+                          const SubtitleStyleSettings& style, int width, int height) {
+    if (!m_entry || m_entry->text != cue.text || !(m_entry->style == style) ||
+        m_entry->width != width || m_entry->height != height) {
+        // Nothing half made stays kept if preparing throws.
+        m_entry.reset();
+        auto entry = std::make_unique<Entry>();
+        entry->prepared = prepareSubtitle(cue.text, style, width, height);
+        entry->text = cue.text;
+        entry->style = style;
+        entry->width = width;
+        entry->height = height;
+        m_entry = std::move(entry);
+    }
+    if (m_entry->prepared) drawPreparedSubtitle(output, *m_entry->prepared);
 }
 
 }  // namespace vexelo::TimelineExporter

@@ -4,6 +4,8 @@
 // centred and wrapped to at most three lines, on an optional rounded box, with an optional
 // shadow and outline. Lengths of the style are authored for 1080 pixels of output height.
 
+#include <memory>
+
 class QPainter;
 
 namespace vexelo {
@@ -23,6 +25,24 @@ void drawSubtitle(QPainter& painter, const TimelineSubtitleSegment& cue,
 // The same straight into an output buffer of width × height pixels.
 void drawSubtitle(PixelBuffer& output, const TimelineSubtitleSegment& cue,
                   const SubtitleStyleSettings& style, int width, int height);
+
+// Burns cues into frame after frame as drawSubtitle does, keeping the last cue made ready
+// (wrapped, outlined, its shadow blurred) for the frames after it that show it too. One frame
+// at a time.
+class SubtitleBurnIn {
+public:
+    SubtitleBurnIn();
+    ~SubtitleBurnIn();
+    SubtitleBurnIn(const SubtitleBurnIn&) = delete;
+    SubtitleBurnIn& operator=(const SubtitleBurnIn&) = delete;
+
+    void draw(PixelBuffer& output, const TimelineSubtitleSegment& cue,
+              const SubtitleStyleSettings& style, int width, int height);
+
+private:
+    struct Entry;
+    std::unique_ptr<Entry> m_entry;
+};
 
 }  // namespace TimelineExporter
 

@@ -16,7 +16,27 @@ double timescale600(double seconds) {
     return std::round(std::clamp(seconds, -longestExportSeconds, longestExportSeconds) * 600) / 600;
 }
 
+// The pictures of the frames in flight stay within this; the writer's queue comes on top.
+constexpr double framesInFlightBudgetBytes = 640.0 * 1024 * 1024;
+// Each frame in flight holds its output, its screen frame and its overlay.
+constexpr double picturesPerFrameInFlight = 3;
+
 }  // namespace
+
+ExportDrawingPlan exportDrawingPlan(int width, int height, int hardwareThreads) {
+    const int cores = std::max(1, hardwareThreads);
+    const double frameBytes = 4.0 * std::max(2, width) * std::max(2, height);
+    const int affordable = int(
+        std::clamp(framesInFlightBudgetBytes / (picturesPerFrameInFlight * frameBytes), 1.0, 64.0));
+    ExportDrawingPlan plan;
+    // The encoder takes about half of the machine; the drawing shares the rest out by frames,
+    // which scales better than splitting one frame's rows ever finer.
+    plan.workers = std::clamp(cores / 2, 1, std::min(4, affordable));
+    plan.threadsPerWorker = std::max(1, cores / (2 * plan.workers));
+    // Two more than the workers, so the next frames' inputs are ready when a worker frees up.
+    plan.framesInFlight = std::clamp(plan.workers + 2, 1, affordable);
+    return plan;
+}
 
 double exportRangeDuration(double inPoint, double outPoint) {
     if (!std::isfinite(inPoint) || !std::isfinite(outPoint)) return 0;

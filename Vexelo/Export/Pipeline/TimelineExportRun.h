@@ -33,6 +33,21 @@ struct ExportFrameTimes {
 ExportFrameTimes exportFrameTimes(std::int64_t frameIndex, int frameRate, double rangeStart,
                                   double rangeDuration);
 
+// How an export spreads its drawing: frames drawn at once on workers, the threads each of them
+// draws with (its own included), and the frames gathered and not yet handed to the writer.
+struct ExportDrawingPlan {
+    int workers = 1;
+    int threadsPerWorker = 1;
+    int framesInFlight = 1;
+    bool operator==(const ExportDrawingPlan&) const = default;
+};
+
+// Enough frames at once to keep the encoder fed on `hardwareThreads`, with the pictures of the
+// frames in flight (output, screen and overlay of each) kept within a fixed budget, so that an
+// export's memory is flat in its length and bounded at large sizes. Sizes that are not positive
+// count as the smallest frame.
+ExportDrawingPlan exportDrawingPlan(int width, int height, int hardwareThreads);
+
 // Removed or blurred backgrounds and any colour correction away from neutral need the camera
 // processor; otherwise camera frames are used as read.
 bool exportNeedsWebcamProcessor(const TimelineProject& project);

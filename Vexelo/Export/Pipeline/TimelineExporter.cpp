@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Export/Compositing/TimelineExporterCompositingInputs.h"
@@ -14,6 +17,7 @@
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
 #include "Vexelo/Export/Pipeline/ExportFinish.h"
+#include "Vexelo/Export/Pipeline/OrderedFrameWorkers.h"
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Setup/ExportBackgroundImage.h"
 #include "Vexelo/Export/Setup/ExportCodecProbe.h"
@@ -41,9 +45,13 @@ namespace vexelo::TimelineExporter {
 
 namespace {
 
-// Output frames in flight at once: the one being composed, the writer's queue and the encoder's
-// own; beyond that the pool waits for the writer rather than growing.
-constexpr int outputBufferCount = 10;
+// Output buffers beyond the frames being drawn: the writer's queue and the frame its encoder is
+// converting.
+constexpr int writerQueueAllowance = 8;
+
+int hardwareThreads() {
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::string readerKey(const std::filesystem::path& file) {
     return file.lexically_normal().string();
@@ -102,8 +110,6 @@ struct ExportRun {
     int height = 2;
     std::optional<PixelBuffer> backgroundImage;
     bool overlaysVisible = false;
-    FrameCompositor compositor;
-    TimelineRedactionRenderer::RenderingContext redactionContext;
     SourceFrameProviders sourceReaders;
     WebcamFrameProviders webcamReaders;
     TransitionStills stills;
@@ -116,66 +122,105 @@ struct ExportRun {
         : project(p), settings(s) {}
 };
 
-// Composes frame i into a buffer of its own: nothing of an earlier frame carries over, and a
-// frame that cannot be composed fails the export instead of being appended half made.
-PixelBuffer composeFrame(ExportRun& run, std::int64_t frameIndex) {
+// What one frame takes from the sequential readers, gathered in frame order on the loop's
+// thread; the drawing then runs on a worker.
+struct FrameInputs {
+    ExportFrameTimes times;
+    WebcamCompositeState camera;
+    std::optional<PixelBuffer> cameraPicture;
+    std::optional<ClipTransitionState> transition;
+    SourceFrame screen;
+    std::optional<PixelBuffer> stillFrame;
+    PixelBuffer output;
+};
+
+// A worker's own drawing state: neither the compositor nor the redaction context serves two
+// frames at once.
+struct FrameDrawingTools {
+    FrameCompositor compositor;
+    TimelineRedactionRenderer::RenderingContext redactionContext;
+    ExportOverlayCanvas overlayCanvas;
+    SubtitleBurnIn subtitles;
+
+    explicit FrameDrawingTools(int threads) : compositor(threads), redactionContext(threads) {}
+};
+
+// The camera picture of a frame, or an empty buffer for none. The camera's reader and its
+// processor, which keeps a memory of the previous frame, see the frames in order on a thread of
+// their own.
+PixelBuffer readCameraPicture(const ExportRun& run, std::int64_t frameIndex) {
+    const TimelineProject& project = run.project;
+    const double t0 =
+        exportFrameTimes(frameIndex, run.frameRate, run.rangeStart, run.rangeDuration).t0;
+    const WebcamCompositeState camera = WebcamCompositeState::evaluate(
+        project, activeClip(TimelineTrackKind::webcam, project, t0), t0);
+    std::optional<PixelBuffer> picture = webcamFrame(project, run.webcamReaders, camera, t0);
+    if (run.webcamProcessor) {
+        if (picture)
+            picture = run.webcamProcessor->process(
+                *picture, project.webcamBackgroundMode, project.webcamMatteMethod,
+                project.greenScreenSettings, project.webcamColorCorrectionSettings);
+        run.webcamProcessor->clearCaches();
+    }
+    return picture ? std::move(*picture) : PixelBuffer();
+}
+
+// The screen readers see the frames in order here, on the loop's thread.
+FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuffer cameraPicture) {
+    const TimelineProject& project = run.project;
+    FrameInputs in;
+    in.times = exportFrameTimes(frameIndex, run.frameRate, run.rangeStart, run.rangeDuration);
+    const double t0 = in.times.t0;
+    in.camera = WebcamCompositeState::evaluate(
+        project, activeClip(TimelineTrackKind::webcam, project, t0), t0);
+    if (!cameraPicture.isEmpty()) in.cameraPicture = std::move(cameraPicture);
+
+    std::optional<PixelBuffer> output =
+        makeOutputPixelBuffer(run.outputPool ? &*run.outputPool : nullptr, run.width, run.height);
+    if (!output) throw TimelineExportError::failedToAllocatePixelBuffer();
+    in.output = std::move(*output);
+
+    in.transition = ClipTransitionState::evaluate(project, in.times.tMid);
+    in.screen = sourceFrame(project, run.sourceReaders, run.width, run.height, t0);
+    in.stillFrame = transitionStill(in.transition, run.stills, in.times.tMid);
+    return in;
+}
+
+// Composes one frame into its own output buffer: nothing of an earlier frame carries over, and a
+// frame that cannot be composed throws instead of being appended half made.
+PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInputs& in) {
     const TimelineProject& project = run.project;
     const int W = run.width;
     const int H = run.height;
-    const ExportFrameTimes times =
-        exportFrameTimes(frameIndex, run.frameRate, run.rangeStart, run.rangeDuration);
-
-    const std::optional<TimelineTrackClip> cameraClip =
-        activeClip(TimelineTrackKind::webcam, project, times.t0);
-    const WebcamCompositeState camera =
-        WebcamCompositeState::evaluate(project, cameraClip, times.t0);
-    std::optional<PixelBuffer> cameraPicture;
-    if (run.webcamProcessor) {
-        if (std::optional<PixelBuffer> raw =
-                webcamFrame(project, run.webcamReaders, camera, times.t0))
-            cameraPicture = run.webcamProcessor->process(
-                *raw, project.webcamBackgroundMode, project.webcamMatteMethod,
-                project.greenScreenSettings, project.webcamColorCorrectionSettings);
-    }
-
-    std::optional<PixelBuffer> output =
-        makeOutputPixelBuffer(run.outputPool ? &*run.outputPool : nullptr, W, H);
-    if (!output) throw TimelineExportError::failedToAllocatePixelBuffer();
-    if (!run.webcamProcessor)
-        cameraPicture = webcamFrame(project, run.webcamReaders, camera, times.t0);
-
-    const std::optional<ClipTransitionState> transition =
-        ClipTransitionState::evaluate(project, times.tMid);
-    SourceFrame screen = sourceFrame(project, run.sourceReaders, W, H, times.t0);
-    const std::optional<PixelBuffer> stillFrame =
-        transitionStill(transition, run.stills, times.tMid);
-    const PixelBuffer* still = stillFrame ? &*stillFrame : nullptr;
+    const double t0 = in.times.t0;
+    SourceFrame& screen = in.screen;
+    const PixelBuffer* still = in.stillFrame ? &*in.stillFrame : nullptr;
     // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
     // part of its movie the clip shows.
     if (screen.sourceTime &&
-        (!TimelineRedactionRenderer::activeRedactionRegions(project, times.t0).empty() ||
-         !TimelineTextReplacementRenderer::activeReplacements(project, times.t0).empty())) {
+        (!TimelineRedactionRenderer::activeRedactionRegions(project, t0).empty() ||
+         !TimelineTextReplacementRenderer::activeReplacements(project, t0).empty())) {
         // The reader keeps its last frame for the next request: burn into a copy, so a frame
         // asked for twice is never redacted twice.
         screen.buffer = screen.buffer.clone();
-        TimelineRedactionRenderer::applyRedactions(screen.buffer, project, run.redactionContext,
-                                                   times.t0);
-        TimelineTextReplacementRenderer::applyReplacements(screen.buffer, project, times.t0);
+        TimelineRedactionRenderer::applyRedactions(screen.buffer, project, tools.redactionContext,
+                                                   t0);
+        TimelineTextReplacementRenderer::applyReplacements(screen.buffer, project, t0);
     }
 
     CanvasRect overlayDrawn;
-    const std::optional<PixelBuffer> overlay =
-        renderOverlayBuffer(project, run.assetImages, run.overlaysVisible,
-                            run.settings.burnsInSubtitles, W, H, times.t0, &overlayDrawn);
+    const std::optional<PixelBuffer> overlay = renderOverlayBuffer(
+        project, run.assetImages, run.overlaysVisible, run.settings.burnsInSubtitles, W, H, t0,
+        &overlayDrawn, &tools.overlayCanvas);
 
     FrameCompositorInputs inputs;
     inputs.width = W;
     inputs.height = H;
-    inputs.t0 = times.t0;
-    inputs.tMid = times.tMid;
-    inputs.transition = transition;
-    inputs.webcam = camera;
-    inputs.hasWebcamFrame = cameraPicture.has_value();
+    inputs.t0 = t0;
+    inputs.tMid = in.times.tMid;
+    inputs.transition = in.transition;
+    inputs.webcam = in.camera;
+    inputs.hasWebcamFrame = in.cameraPicture.has_value();
     inputs.hasOverlayFrame = overlay.has_value();
     inputs.hasBackgroundImage = run.backgroundImage.has_value();
     inputs.sourceWidth = run.sourceWidth;
@@ -183,7 +228,7 @@ PixelBuffer composeFrame(ExportRun& run, std::int64_t frameIndex) {
     FrameCompositorSetup setup = frameCompositorConfig(project, inputs);
 
     std::optional<PixelBuffer> blurred;
-    const float blurRadius = transitionBlurRadius(transition, setup.geometry.magnification);
+    const float blurRadius = transitionBlurRadius(in.transition, setup.geometry.magnification);
     if (blurRadius > 0.01f)
         blurred = makeBlurTransitionCanvas(screen.buffer, W, H, setup.geometry.contentRect,
                                            setup.geometry.sourceCornerRadius, blurRadius);
@@ -192,50 +237,50 @@ PixelBuffer composeFrame(ExportRun& run, std::int64_t frameIndex) {
     if (overlay) setup.config.overlayDrawnRect = overlayDrawn;
 
     const PixelBuffer* background = run.backgroundImage ? &*run.backgroundImage : nullptr;
-    const PixelBuffer* cameraInput = cameraPicture ? &*cameraPicture : nullptr;
+    const PixelBuffer* cameraInput = in.cameraPicture ? &*in.cameraPicture : nullptr;
     const PixelBuffer* overlayInput = overlay ? &*overlay : nullptr;
+    PixelBuffer& output = in.output;
+    FrameCompositor& compositor = tools.compositor;
 
     bool rendered = false;
-    if (transition && isFullFrameTransitionKind(transition->transition.kind)) {
+    if (in.transition && isFullFrameTransitionKind(in.transition->transition.kind)) {
         std::optional<PixelBuffer> plate = makeOutputPixelBuffer(nullptr, W, H);
         std::optional<PixelBuffer> sideA = makeOutputPixelBuffer(nullptr, W, H);
         std::optional<PixelBuffer> sideB = makeOutputPixelBuffer(nullptr, W, H);
         if (plate && sideA && sideB) {
             const PixelBuffer* first = &screen.buffer;
             const PixelBuffer* second = &screen.buffer;
-            const TimelineClipTransitionKind kind = transition->transition.kind;
+            const TimelineClipTransitionKind kind = in.transition->transition.kind;
             if (kind == TimelineClipTransitionKind::flip ||
                 kind == TimelineClipTransitionKind::whipPan) {
-                if (times.tMid < transition->seamTime) {
+                if (in.times.tMid < in.transition->seamTime) {
                     if (still) second = still;
                 } else if (still) {
                     first = still;
                 }
             }
-            run.compositor.render(*plate, screen.buffer, nullptr, background, nullptr, nullptr,
-                                  plateCompositorConfig(setup.config));
+            compositor.render(*plate, screen.buffer, nullptr, background, nullptr, nullptr,
+                              plateCompositorConfig(setup.config));
             const FrameCompositorConfig side = sideCompositorConfig(setup.config);
-            run.compositor.render(*sideA, *first, nullptr, background, cameraInput, overlayInput,
-                                  side);
-            run.compositor.render(*sideB, *second, nullptr, background, cameraInput, overlayInput,
-                                  side);
-            run.compositor.renderFullFrameTransition(*output, *sideA, *sideB, *plate, setup.config);
+            compositor.render(*sideA, *first, nullptr, background, cameraInput, overlayInput, side);
+            compositor.render(*sideB, *second, nullptr, background, cameraInput, overlayInput,
+                              side);
+            compositor.renderFullFrameTransition(output, *sideA, *sideB, *plate, setup.config);
             rendered = true;
         }
     }
     if (!rendered)
-        run.compositor.render(*output, screen.buffer, sourceB, background, cameraInput,
-                              overlayInput, setup.config);
-    if (run.webcamProcessor) run.webcamProcessor->clearCaches();
+        compositor.render(output, screen.buffer, sourceB, background, cameraInput, overlayInput,
+                          setup.config);
 
     if (run.watermark.image)
-        drawWatermark(*output, project.watermarkSettings, *run.watermark.image, W, H,
+        drawWatermark(output, project.watermarkSettings, *run.watermark.image, W, H,
                       run.watermark.aspectRatio);
     if (run.settings.burnsInSubtitles)
         if (const std::optional<TimelineSubtitleSegment> cue =
-                activeSubtitle(project.subtitleSegments, times.t0))
-            drawSubtitle(*output, *cue, project.subtitleSettings, W, H);
-    return std::move(*output);
+                activeSubtitle(project.subtitleSegments, t0))
+            tools.subtitles.draw(output, *cue, project.subtitleSettings, W, H);
+    return std::move(output);
 }
 
 // Removes the temporary movie however the export ends, once its writer has let go of it.
@@ -322,13 +367,42 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     }
     if (!movie.writer) throw TimelineExportError::failedToCreateWriter();
     ExportMovieWriter& writer = *movie.writer;
-    run.outputPool.emplace(run.width, run.height, outputBufferCount);
+    const ExportDrawingPlan plan = exportDrawingPlan(run.width, run.height, hardwareThreads());
+    run.outputPool.emplace(run.width, run.height, plan.framesInFlight + writerQueueAllowance);
+    std::vector<std::unique_ptr<FrameDrawingTools>> tools;
+    for (int worker = 0; worker < plan.workers; ++worker)
+        tools.push_back(std::make_unique<FrameDrawingTools>(plan.threadsPerWorker));
 
     startExportWriting(writer, needsAudioTrack(project, recording.audioStreamCount), onProgress);
     ExportFramePacer pacer(writer, movie.path, token, onProgress, run.frameCount, clock);
+    // Declared after everything its work reads, so an error unwinding the loop waits for the
+    // frames still being drawn before their inputs go.
+    OrderedFrameWorkers workers(plan.workers, plan.framesInFlight);
+    // The camera is read a few frames ahead of the screen, beside it.
+    OrderedFrameWorkers cameraReads(1, plan.framesInFlight + 1);
+    std::int64_t cameraQueued = 0;
+    std::int64_t gathered = 0;
+    bool gatheringFailed = false;
     for (std::int64_t i = 0; i < run.frameCount; ++i) {
+        while (gathered < run.frameCount && !gatheringFailed && !workers.isFull()) {
+            for (; cameraQueued < run.frameCount && !cameraReads.isFull(); ++cameraQueued)
+                cameraReads.submit(
+                    [&run, index = cameraQueued](int) { return readCameraPicture(run, index); });
+            try {
+                auto inputs = std::make_shared<FrameInputs>(
+                    gatherFrameInputs(run, gathered, cameraReads.takeOldest()));
+                workers.submit([&run, &tools, inputs](int worker) {
+                    return drawFrame(run, *tools[std::size_t(worker)], *inputs);
+                });
+            } catch (...) {
+                // Its turn comes after the frames before it, as if drawn one by one.
+                workers.submitFailure(std::current_exception());
+                gatheringFailed = true;
+            }
+            ++gathered;
+        }
         pacer.waitForFrame(i);
-        const PixelBuffer frame = composeFrame(run, i);
+        const PixelBuffer frame = workers.takeOldest();
         pacer.appendFrame(frame, i);
     }
 

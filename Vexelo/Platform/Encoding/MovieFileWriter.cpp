@@ -103,6 +103,9 @@ struct MovieFileWriter::Encoder {
     // 32-bit frames of the encoder's own size: converted once, in bands over several threads.
     std::unique_ptr<VideoFrameConverter> bgraConverter;
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    // Pictures of the encoder's format, used again once the encoder has let go of them: a new
+    // frame-sized allocation every frame costs its page faults.
+    std::vector<Frame> pictures;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     std::optional<std::int64_t> sessionStart;  // encoder thread
 
@@ -244,7 +247,8 @@ struct MovieFileWriter::Encoder {
                 frame->linesize[i] = in.bytesPerRow[i];
             }
         } else {
-            if (av_frame_get_buffer(frame.get(), 0) < 0) {
+            frame = encoderPicture();
+            if (!frame) {
                 fail("Out of memory.");
                 return false;
             }
@@ -287,6 +291,31 @@ struct MovieFileWriter::Encoder {
                       frame->linesize);
         }
         return sendVideoFrame(std::move(frame), pts);
+    }
+
+    // A reference to a picture of the encoder's size and format that nobody else holds.
+    Frame encoderPicture() {
+        constexpr std::size_t keptPictures = 4;
+        AVFrame* free = nullptr;
+        for (const Frame& picture : pictures)
+            if (av_frame_is_writable(picture.get())) {
+                free = picture.get();
+                break;
+            }
+        if (!free) {
+            Frame picture(av_frame_alloc());
+            if (!picture) return {};
+            picture->width = video->width;
+            picture->height = video->height;
+            picture->format = video->pix_fmt;
+            if (av_frame_get_buffer(picture.get(), 0) < 0) return {};
+            if (pictures.size() >= keptPictures) return picture;
+            free = picture.get();
+            pictures.push_back(std::move(picture));
+        }
+        Frame frame(av_frame_alloc());
+        if (!frame || av_frame_ref(frame.get(), free) < 0) return {};
+        return frame;
     }
 
     bool sendVideoFrame(Frame frame, std::int64_t pts) {

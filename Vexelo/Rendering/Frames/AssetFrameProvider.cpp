@@ -38,6 +38,8 @@ const Logger& assetFrameProviderLog() {
 }
 
 constexpr double kSlowScaleMilliseconds = 10;
+// Spare buffers a provider keeps at most; more frames held at once are allocated afresh.
+constexpr std::size_t kMaximumSpareBuffers = 16;
 constexpr std::int32_t kSnappedTimescale = 600;
 
 }  // namespace
@@ -349,15 +351,19 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
     PixelBuffer output;
     PixelBuffer stored;
     try {
-        // The previous frame's buffer once no one else holds it: reusing it spares a frame-sized
-        // allocation with its page faults and zeroing; the scaler writes every pixel again.
-        if (m_cachedBuffer && m_cachedBuffer->isUniquelyHeld() &&
-            m_cachedBuffer->width() == width && m_cachedBuffer->height() == height) {
-            output = std::move(*m_cachedBuffer);
-            m_cachedBuffer.reset();
-            m_cachedTime.reset();
+        // A new frame replaces the kept one. An earlier buffer that no one else holds any more is
+        // reused: the scaler writes every pixel again.
+        m_cachedBuffer.reset();
+        m_cachedTime.reset();
+        const auto spare =
+            std::find_if(m_spareBuffers.begin(), m_spareBuffers.end(), [&](const PixelBuffer& b) {
+                return b.isUniquelyHeld() && b.width() == width && b.height() == height;
+            });
+        if (spare != m_spareBuffers.end()) {
+            output = *spare;
         } else {
             output = PixelBuffer(width, height);
+            if (m_spareBuffers.size() < kMaximumSpareBuffers) m_spareBuffers.push_back(output);
         }
         stored = orientation.isIdentity() ? output : PixelBuffer(scaledWidth, scaledHeight);
     } catch (const std::exception&) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "Vexelo/Rendering/Frames/MovieTime.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
@@ -88,6 +89,10 @@ private:
     bool m_hasCurrentFrame = false;
     std::optional<MovieTime> m_cachedTime;
     std::optional<PixelBuffer> m_cachedBuffer;
+    // Buffers this provider scaled into, handed out again once nobody else holds them: a caller
+    // that keeps a few frames at once (an export drawing several) costs no fresh allocation, with
+    // its page faults and zeroing, per frame.
+    std::vector<PixelBuffer> m_spareBuffers;
     long m_scaledFrameCount = 0;
     long m_readerRunCount = 0;
 };

@@ -172,7 +172,7 @@ double overlayScale(double width) {
 std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& annotations,
                                          const std::vector<VisualAssetRenderable>& visualAssets,
                                          double time, double width, double height,
-                                         CanvasRect* drawnRect) {
+                                         CanvasRect* drawnRect, const PixelBuffer* blankCanvas) {
     std::vector<OverlayElement> elements;
     for (const TimelineAnnotation& annotation : annotations)
         if (annotation.startTime <= time && time <= annotation.endTime)
@@ -190,10 +190,15 @@ std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& 
     const double s = overlayScale(width);
 
     PixelBuffer buffer;
-    try {
-        buffer = PixelBuffer(pixelWidth, pixelHeight);
-    } catch (const std::exception&) {
-        return std::nullopt;
+    if (blankCanvas && !blankCanvas->isEmpty() && blankCanvas->width() == pixelWidth &&
+        blankCanvas->height() == pixelHeight) {
+        buffer = *blankCanvas;
+    } else {
+        try {
+            buffer = PixelBuffer(pixelWidth, pixelHeight);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
     // The picture draws straight into the buffer's memory; the buffer starts all zero.
     QImage target(buffer.data(), pixelWidth, pixelHeight,

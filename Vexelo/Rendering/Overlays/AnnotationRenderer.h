@@ -40,10 +40,13 @@ double overlayScale(double width);
 // With `drawnRect`, a buffer comes with the smallest rectangle of whole pixels (origin at the
 // top-left corner) outside which it is all zero, for the compositor to skip the rest; it is
 // empty when nothing visible was drawn.
+// With `blankCanvas` (all zero, of the overlay's size), the overlay is drawn into its pixels
+// instead of a new buffer's, for a caller that keeps one buffer from frame to frame.
 std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& annotations,
                                          const std::vector<VisualAssetRenderable>& visualAssets,
                                          double time, double width, double height,
-                                         CanvasRect* drawnRect = nullptr);
+                                         CanvasRect* drawnRect = nullptr,
+                                         const PixelBuffer* blankCanvas = nullptr);
 
 // Draws the asset's picture into `rect`, blurred by `blurRadius`, through a frame-sized
 // scratch picture; the painter's opacity and transform apply to the result.

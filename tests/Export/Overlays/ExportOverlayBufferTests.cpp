@@ -137,6 +137,46 @@ TEST_F(ExportOverlayBufferTest, OnlyTheKeystrokeOverlayDrawsOnAClearBuffer) {
     EXPECT_LT(drawn.width, container.width() + 4);
 }
 
+TEST_F(ExportOverlayBufferTest, AKeptCanvasDrawsEachFrameAsAFreshBufferWould) {
+    TimelineProject both = projectWithAnnotation(0, 10);
+    showKeystroke(both, 1);
+    TimelineProject corner = projectWithAnnotation(0, 10);
+    TimelineAnnotation moved = corner.annotations[0];
+    moved.position = {0.15, 0.2, TimelineAnnotationAnchor::center};
+    corner.annotations = TimelineAnnotationLane({moved});
+    TimelineProject keysOnly;
+    showKeystroke(keysOnly, 1);
+    const TimelineProject nothing;
+    struct Step {
+        const char* name;
+        const TimelineProject& project;
+    };
+    const Step steps[] = {
+        {"annotation and keys", both}, {"annotation elsewhere", corner}, {"keys only", keysOnly},
+        {"nothing showing", nothing},  {"annotation again", both},
+    };
+    TimelineExporter::ExportOverlayCanvas canvas;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        CanvasRect keptDrawn, freshDrawn;
+        const auto kept = renderOverlayBuffer(step.project, {}, true, false, frameWidth,
+                                              frameHeight, 1.2, &keptDrawn, &canvas);
+        const auto fresh = render(step.project, true, 1.2, false, &freshDrawn);
+        ASSERT_EQ(kept.has_value(), fresh.has_value());
+        if (!fresh) continue;
+        EXPECT_TRUE(sameBytes(*kept, *fresh));
+        EXPECT_EQ(keptDrawn, freshDrawn);
+    }
+
+    // A buffer still held elsewhere is never drawn over.
+    const auto held =
+        renderOverlayBuffer(both, {}, true, false, frameWidth, frameHeight, 1.2, nullptr, &canvas);
+    ASSERT_TRUE(held);
+    const PixelBuffer before = held->clone();
+    renderOverlayBuffer(corner, {}, true, false, frameWidth, frameHeight, 1.2, nullptr, &canvas);
+    EXPECT_TRUE(sameBytes(*held, before));
+}
+
 TEST_F(ExportOverlayBufferTest, AHiddenOverlaysTrackStillShowsKeystrokes) {
     TimelineProject project = projectWithAnnotation(0, 5);
     showKeystroke(project, 1);

@@ -243,5 +243,37 @@ TEST_F(SubtitleBurnInTest, ValuesThatAreNotFiniteFallBackToTheirDefaults) {
     EXPECT_NEAR((box.left() + box.right() + 1) / 2.0, 320, 1);
 }
 
+TEST_F(SubtitleBurnInTest, AKeptCueDrawsWhatAFreshOneDrawsAndAnyChangeMakesItAgain) {
+    SubtitleStyleSettings shadowed = SubtitleStyleSettings::defaultValue();
+    shadowed.shadowEnabled = true;
+    shadowed.shadowRadius = 6;
+    shadowed.strokeEnabled = true;
+    shadowed.strokeWidth = 2;
+    SubtitleStyleSettings top = shadowed;
+    top.position = SubtitlePosition::top;
+    struct Step {
+        const char* name;
+        std::string text;
+        SubtitleStyleSettings style;
+        int width, height;
+    };
+    const Step steps[] = {
+        {"first cue", "Step one of the export", shadowed, 320, 180},
+        {"same cue on the next frame", "Step one of the export", shadowed, 320, 180},
+        {"another cue", "Step two", shadowed, 320, 180},
+        {"another style", "Step two", top, 320, 180},
+        {"another size", "Step two", top, 400, 240},
+        {"back to the first", "Step one of the export", shadowed, 320, 180},
+    };
+    TimelineExporter::SubtitleBurnIn burnIn;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        PixelBuffer frame(step.width, step.height);
+        fill(frame, backdrop);
+        burnIn.draw(frame, cue(step.text), step.style, step.width, step.height);
+        EXPECT_TRUE(sameBytes(frame, burnt(cue(step.text), step.style, step.width, step.height)));
+    }
+}
+
 }  // namespace subtitle_burn_in_tests
 }  // namespace vexelo

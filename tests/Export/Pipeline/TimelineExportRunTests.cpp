@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,35 @@ TEST(TimelineExportRun, FrameTimesNeverPassTheRangeEnd) {
     const ExportFrameTimes last = exportFrameTimes(299, 30, 0, 9.975);
     EXPECT_DOUBLE_EQ(last.t0, 299.0 / 30);
     EXPECT_DOUBLE_EQ(last.tMid, 9.975);
+}
+
+TEST(TimelineExportRun, DrawingPlanKeepsTheFramesInFlightWithinMemoryAndTheCoresShared) {
+    struct Case {
+        const char* name;
+        int width, height, cores;
+    };
+    const Case cases[] = {
+        {"1080p on 8 cores", 1920, 1080, 8}, {"4K on 8 cores", 3840, 2160, 8},
+        {"8K on 64 cores", 7680, 4320, 64},  {"1080p on one core", 1920, 1080, 1},
+        {"no size, no cores", 0, -5, 0},     {"tiny on 16 cores", 2, 2, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportDrawingPlan plan = exportDrawingPlan(c.width, c.height, c.cores);
+        EXPECT_GE(plan.workers, 1);
+        EXPECT_GE(plan.threadsPerWorker, 1);
+        // A worker without a frame to draw would idle.
+        EXPECT_GE(plan.framesInFlight, plan.workers);
+        // Half of the machine is left to the encoder.
+        EXPECT_LE(plan.workers * plan.threadsPerWorker, std::max(1, c.cores / 2));
+        // Output, screen frame and overlay of each frame in flight within 640 MiB.
+        const double frameBytes = 4.0 * std::max(2, c.width) * std::max(2, c.height);
+        if (plan.framesInFlight > 1)
+            EXPECT_LE(plan.framesInFlight * 3 * frameBytes, 640.0 * 1024 * 1024);
+    }
+    // Several frames at once where the machine and memory allow it.
+    EXPECT_GT(exportDrawingPlan(1920, 1080, 8).workers, 1);
+    EXPECT_GT(exportDrawingPlan(3840, 2160, 8).workers, 1);
 }
 
 TEST(TimelineExportRun, OnlyNonNeutralCameraSettingsNeedTheProcessor) {

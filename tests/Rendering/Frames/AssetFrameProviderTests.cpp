@@ -161,6 +161,24 @@ TEST_F(AssetFrameProviderTest, AFrameStillHeldIsNeverOverwrittenAndAReleasedOneI
     EXPECT_EQ(shownIndex(*held.buffer), 15);
 }
 
+TEST_F(AssetFrameProviderTest, AnyEarlierFrameReleasedIsReusedWhileTheOthersStayIntact) {
+    // A caller drawing several frames at once lets them go in any order.
+    AssetFrameProvider provider = open();
+    std::optional<AssetFrame> first = provider.frame(seconds600(0.1));
+    const AssetFrame second = provider.frame(seconds600(0.2));
+    const AssetFrame third = provider.frame(seconds600(0.3));
+    ASSERT_TRUE(first && first->buffer && second.buffer && third.buffer);
+    const std::uint8_t* released = first->buffer->data();
+    first.reset();
+
+    const AssetFrame next = provider.frame(seconds600(0.4));
+    ASSERT_TRUE(next.buffer);
+    EXPECT_EQ(next.buffer->data(), released);
+    EXPECT_EQ(shownIndex(*next.buffer), 12);
+    EXPECT_EQ(shownIndex(*second.buffer), 6);
+    EXPECT_EQ(shownIndex(*third.buffer), 9);
+}
+
 TEST_F(AssetFrameProviderTest, ASlowerMovieGivesTheFrameAtOrAfterEachOutputTime) {
     // A 10 fps movie read for 30 fps output: each output time gets the next source frame that
     // starts at or after it, and one source frame serves several output frames.
