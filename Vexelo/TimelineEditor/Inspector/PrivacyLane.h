@@ -16,15 +16,13 @@
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/TimelineEditor/Inspector/PrivacyLaneItems.h"
+#include "Vexelo/TimelineEditor/Inspector/TimelineInteractionMode.h"
 
 namespace vexelo {
 
 class PrivacyInspector;
 class TimelineEditorStore;
 struct TimelineProject;
-
-// The editor's timeline tool.
-enum class TimelineInteractionMode { select, blade, drawRedaction, drawTextReplacement };
 
 // An item's range when a lane drag began.
 struct ClipGestureSeed {

@@ -14,26 +14,13 @@
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
 #include "Vexelo/TimelineEditor/Inspector/InspectorDisclosureSectionID.h"
+#include "Vexelo/TimelineEditor/Inspector/TimelineInteractionMode.h"
 
 namespace vexelo {
 
 class PrivacyInspector;
 struct TimelinePrivacyInspectorState;
 struct TimelineProject;
-
-// The editor's timeline tool; the two drawing modes let the preview draw a rectangle.
-enum class TimelineInteractionMode { select, blade, drawRedaction, drawTextReplacement };
-
-template <>
-struct EnumTraits<TimelineInteractionMode> {
-    static constexpr std::string_view name = "TimelineInteractionMode";
-    static constexpr EnumCase<TimelineInteractionMode> cases[] = {
-        {TimelineInteractionMode::select, "select"},
-        {TimelineInteractionMode::blade, "blade"},
-        {TimelineInteractionMode::drawRedaction, "drawRedaction"},
-        {TimelineInteractionMode::drawTextReplacement, "drawTextReplacement"},
-    };
-};
 
 // n, m, k and r of the tab: active detections, the drawn and the scanned among them, and the
 // dismissed ids.

@@ -181,11 +181,11 @@ void PrivacyActivityIndicator::hideEvent(QHideEvent* event) {
 
 // ---- Elided line -------------------------------------------------------------------------------
 
-QSize MiddleElidedLabel::minimumSizeHint() const {
+QSize PrivacyElidedLabel::minimumSizeHint() const {
     return QSize(0, QLabel::minimumSizeHint().height());
 }
 
-void MiddleElidedLabel::paintEvent(QPaintEvent*) {
+void PrivacyElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());

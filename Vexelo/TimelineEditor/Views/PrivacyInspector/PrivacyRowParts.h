@@ -71,7 +71,7 @@ private:
 };
 
 // One line of text that shortens in the middle when it does not fit.
-class MiddleElidedLabel : public QLabel {
+class PrivacyElidedLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;

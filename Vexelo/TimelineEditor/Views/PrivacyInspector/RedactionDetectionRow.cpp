@@ -77,7 +77,7 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
     auto* shown = new QLabel(QStringLiteral("Shown"), this);
     shown->setFont(privacyRowFont(9, QFont::DemiBold));
     setKelvarLabelColor(shown, t.textMuted);
-    m_preview = new MiddleElidedLabel(this);
+    m_preview = new PrivacyElidedLabel(this);
     m_preview->setFont(privacyRowFont(11, QFont::DemiBold));
     setKelvarLabelColor(m_preview, t.textPrimary);
     shownLine->addWidget(shown, 0, Qt::AlignBaseline);
