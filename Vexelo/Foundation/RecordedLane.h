@@ -166,7 +166,7 @@ public:
 
     // Slices fill a chunk up to twice this many, and a chunk shorter than half of it takes its
     // neighbour's slices in when an edit rebuilds it.
-    static constexpr std::size_t chunkSlices = 16;
+    static constexpr std::size_t chunkSlices = 8;
 
     // Random access; items are read by value, with their slice's map applied.
     class const_iterator {
