@@ -11,6 +11,7 @@
 // map moves them (`retimeEach`, `mapEach`), rebuilding only the items it cuts through.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <compare>
@@ -187,12 +188,19 @@ public:
 
         const_iterator() = default;
 
-        const T operator*() const { return m_lane->itemIn(m_place, m_index); }
+        const T operator*() const {
+            T item = (*m_base)[m_offset + m_index];
+            if (!m_map.isIdentity()) Timing::retime(item, m_map);
+            return item;
+        }
         Arrow operator->() const { return Arrow{**this}; }
         const T operator[](difference_type n) const { return *(*this + n); }
 
         const_iterator& operator++() {
-            if (++m_index == m_place.end) m_place = m_lane->nextPlace(m_place);
+            if (++m_index == m_place.end) {
+                m_place = m_lane->nextPlace(m_place);
+                load();
+            }
             return *this;
         }
         const_iterator operator++(int) {
@@ -201,7 +209,10 @@ public:
             return old;
         }
         const_iterator& operator--() {
-            if (m_index == m_place.start) m_place = m_lane->previousPlace(m_place);
+            if (m_index == m_place.start) {
+                m_place = m_lane->previousPlace(m_place);
+                load();
+            }
             --m_index;
             return *this;
         }
@@ -212,8 +223,10 @@ public:
         }
         const_iterator& operator+=(difference_type n) {
             m_index = static_cast<std::size_t>(static_cast<difference_type>(m_index) + n);
-            if (m_index < m_place.start || m_index >= m_place.end)
+            if (m_index < m_place.start || m_index >= m_place.end) {
                 m_place = m_lane->placeOf(m_index);
+                load();
+            }
             return *this;
         }
         const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -230,11 +243,26 @@ public:
     private:
         friend class RecordedLane;
         const_iterator(const RecordedLane* lane, std::size_t index)
-            : m_lane(lane), m_index(index), m_place(lane->placeOf(index)) {}
+            : m_lane(lane), m_index(index), m_place(lane->placeOf(index)) {
+            load();
+        }
+
+        // The current slice's array and map, read once per slice rather than once per item.
+        void load() {
+            if (!m_lane->m_pieces || m_place.c == m_lane->m_pieces->chunks.size()) return;
+            const Slice& slice = m_lane->sliceAt(m_place);
+            m_base = slice.base.get();
+            m_offset = slice.begin - m_place.start;
+            m_map = m_lane->mapAt(m_place);
+        }
 
         const RecordedLane* m_lane = nullptr;
         std::size_t m_index = 0;
         Place m_place;
+        const RecordedLaneItems<T>* m_base = nullptr;
+        // The array index of item i is m_offset + i (wrapping below the slice's start).
+        std::size_t m_offset = 0;
+        LaneTimeMap m_map;
     };
 
     // The lane's slices in order, each read with its whole map (its own, then its chunk's).
@@ -835,24 +863,27 @@ private:
     // chunks pushed are kept as they are, re-timed by their map.
     class Builder {
     public:
-        explicit Builder(std::size_t chunksHint) { m_chunks.reserve(chunksHint); }
+        explicit Builder(std::size_t chunksHint) {
+            m_chunks.reserve(chunksHint);
+            m_ends.reserve(chunksHint);
+        }
 
         // Joins a slice to the last one when it continues it.
         void pushSlice(Slice slice) {
             if (slice.size() == 0) return;
-            if (!m_open.empty()) {
-                Slice& last = m_open.back();
+            if (m_openCount > 0) {
+                Slice& last = m_open[m_openCount - 1];
                 if (last.base == slice.base && last.end == slice.begin && last.map == slice.map) {
                     last.end = slice.end;
                     return;
                 }
             }
-            m_open.push_back(std::move(slice));
-            if (m_open.size() == 2 * chunkSlices) seal(chunkSlices);
+            m_open[m_openCount++] = std::move(slice);
+            if (m_openCount == m_open.size()) seal(chunkSlices);
         }
 
         void pushChunk(ChunkRef ref) {
-            if (!m_open.empty() && m_open.size() < chunkSlices / 2) {
+            if (m_openCount > 0 && m_openCount < chunkSlices / 2) {
                 // Too few loose slices for a chunk of their own: this chunk's join them.
                 for (const Slice& slice : ref.chunk->slices) {
                     Slice piece = slice;
@@ -861,7 +892,7 @@ private:
                 }
                 return;
             }
-            seal(m_open.size());
+            seal(m_openCount);
             m_size += ref.chunk->size();
             m_sliceCount += ref.chunk->slices.size();
             m_ends.push_back(m_size);
@@ -870,15 +901,16 @@ private:
 
         // Null when nothing was pushed.
         std::shared_ptr<Pieces> finish() {
-            seal(m_open.size());
+            seal(m_openCount);
             if (m_chunks.empty()) return nullptr;
             // Chunks of a few slices each, as many appends of short lanes leave them, are
             // gathered again.
             if (m_chunks.size() > m_sliceCount / (chunkSlices / 4) + 4) regroup();
             auto p = std::make_shared<Pieces>();
-            p->chunks.assign(std::make_move_iterator(m_chunks.begin()),
-                             std::make_move_iterator(m_chunks.end()));
-            p->ends.assign(m_ends.begin(), m_ends.end());
+            // Reserved for the lane's chunks and a few more: the slack an undo step keeps is a
+            // few entries.
+            p->chunks = std::move(m_chunks);
+            p->ends = std::move(m_ends);
             p->sliceCount = m_sliceCount;
             return p;
         }
@@ -888,12 +920,14 @@ private:
         void seal(std::size_t count) {
             if (count == 0) return;
             auto chunk = std::make_shared<Chunk>();
-            chunk->slices.assign(std::make_move_iterator(m_open.begin()),
-                                 std::make_move_iterator(m_open.begin() + count));
+            const auto first = m_open.begin();
+            const auto last = first + static_cast<std::ptrdiff_t>(count);
+            chunk->slices.assign(std::make_move_iterator(first), std::make_move_iterator(last));
             chunk->ends.reserve(count);
             std::size_t n = 0;
             for (const Slice& slice : chunk->slices) chunk->ends.push_back(n += slice.size());
-            m_open.erase(m_open.begin(), m_open.begin() + static_cast<std::ptrdiff_t>(count));
+            std::move(last, first + static_cast<std::ptrdiff_t>(m_openCount), first);
+            m_openCount -= count;
             m_size += n;
             m_sliceCount += count;
             m_ends.push_back(m_size);
@@ -911,12 +945,14 @@ private:
                     piece.map = piece.map.then(ref.map);
                     pushSlice(std::move(piece));
                 }
-            seal(m_open.size());
+            seal(m_openCount);
         }
 
         std::vector<ChunkRef> m_chunks;
         std::vector<std::size_t> m_ends;
-        std::vector<Slice> m_open;
+        // Slices not yet in a chunk: the first m_openCount.
+        std::array<Slice, 2 * chunkSlices> m_open;
+        std::size_t m_openCount = 0;
         std::size_t m_size = 0;
         std::size_t m_sliceCount = 0;
     };
