@@ -116,6 +116,8 @@ bool splitAllClips(TimelineProject& project, double time) {
         if (at(s.start) < time && time < at(s.end)) segmentIDs.push_back(s.id);
     });
 
+    // Room for every new part at once, so a list shared with an undo snapshot is copied once.
+    if (!clipIDs.empty()) project.trackClips.reserve(project.trackClips.size() + clipIDs.size());
     bool split = false;
     for (const Uuid& id : clipIDs)
         split |= splitClip(project, id, time, TimelineSplitMode::allAtPlayhead);
