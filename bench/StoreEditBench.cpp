@@ -1,9 +1,9 @@
 // The editor store on a project holding an hour of recording: the time of one setting edit
 // through the store (copy, reduce, selection sync, undo snapshot); the memory held by 200 undo
 // snapshots after 200 setting edits (they share the recorded arrays, so they must cost far less
-// than a project each) and after 200 ripple cuts (each cut rewrites the recorded lanes behind it,
-// so each snapshot keeps its own); and a ripple deletion across every lane at two lane sizes,
-// whose time should grow in proportion to the items.
+// than a project each) and after 200 ripple cuts (each cut copies the clip list and, of each
+// lane, the chunk of slices it cuts into, so each snapshot keeps those); and a ripple deletion
+// across every lane at two lane sizes, whose time should grow in proportion to the items.
 
 #include <malloc.h>
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -49,12 +50,18 @@ public:
     }
     operator const std::vector<T>&() const { return elements(); }
 
-    // The storage to change, cloned first when another copy still shares it.
-    std::vector<T>& mutableElements() {
-        if (!m_storage)
+    // The storage to change, cloned first when another copy still shares it. A clone has room
+    // for `room` more elements, so that a change which grows the list right after the clone
+    // does not move it again (and leave twice its size as slack in the copy an undo step keeps).
+    std::vector<T>& mutableElements(std::size_t room = 0) {
+        if (!m_storage) {
             m_storage = std::make_shared<std::vector<T>>();
-        else if (m_storage.use_count() > 1)
-            m_storage = std::make_shared<std::vector<T>>(*m_storage);
+        } else if (m_storage.use_count() > 1) {
+            auto clone = std::make_shared<std::vector<T>>();
+            clone->reserve(m_storage->size() + room);
+            clone->insert(clone->end(), m_storage->begin(), m_storage->end());
+            m_storage = std::move(clone);
+        }
         return *m_storage;
     }
 
@@ -80,7 +87,7 @@ class CowArray : public CowStorage<T> {
 public:
     using CowStorage<T>::CowStorage;
 
-    void push_back(T value) { this->mutableElements().push_back(std::move(value)); }
+    void push_back(T value) { this->mutableElements(1).push_back(std::move(value)); }
     void assign(std::vector<T> elements) { *this = CowArray(std::move(elements)); }
     bool sharesStorageWith(const CowArray& other) const {
         return CowStorage<T>::sharesStorageWith(other);
@@ -111,25 +118,29 @@ public:
     iterator begin() { return this->mutableElements().begin(); }
     iterator end() { return this->mutableElements().end(); }
 
-    void push_back(T value) { this->mutableElements().push_back(std::move(value)); }
+    void push_back(T value) { this->mutableElements(1).push_back(std::move(value)); }
     template <class... Args>
     T& emplace_back(Args&&... args) {
-        return this->mutableElements().emplace_back(std::forward<Args>(args)...);
+        return this->mutableElements(1).emplace_back(std::forward<Args>(args)...);
     }
     void pop_back() { this->mutableElements().pop_back(); }
-    void reserve(std::size_t n) { this->mutableElements().reserve(n); }
-    void resize(std::size_t n) { this->mutableElements().resize(n); }
+    void reserve(std::size_t n) {
+        this->mutableElements(n > this->size() ? n - this->size() : 0).reserve(n);
+    }
+    void resize(std::size_t n) {
+        this->mutableElements(n > this->size() ? n - this->size() : 0).resize(n);
+    }
     // Positions are taken as offsets, so an iterator obtained before the clone still names the
     // same element afterwards.
     iterator insert(const_iterator at, T value) {
         const auto offset = at - CowStorage<T>::begin();
-        auto& v = this->mutableElements();
+        auto& v = this->mutableElements(1);
         return v.insert(v.begin() + offset, std::move(value));
     }
     template <class It>
     iterator insert(const_iterator at, It first, It last) {
         const auto offset = at - CowStorage<T>::begin();
-        auto& v = this->mutableElements();
+        auto& v = this->mutableElements(static_cast<std::size_t>(std::distance(first, last)));
         return v.insert(v.begin() + offset, first, last);
     }
     iterator erase(const_iterator at) { return erase(at, at + 1); }

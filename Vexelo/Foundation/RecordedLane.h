@@ -11,6 +11,7 @@
 // map moves them (`retimeEach`, `mapEach`), rebuilding only the items it cuts through.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <compare>
@@ -125,11 +126,48 @@ struct RecordedLaneSlice {
     bool operator==(const RecordedLaneSlice&) const = default;
 };
 
+// A run of neighbouring slices of a lane. Lanes and their copies share chunks, and a chunk is not
+// changed while shared, so an edit copies only the chunks it cuts into; the others it keeps, and
+// re-times them by their lane's map of the chunk. `ends[s]` is the index in the chunk just after
+// slice s.
+template <class T>
+struct RecordedLaneChunk {
+    std::vector<RecordedLaneSlice<T>> slices;
+    std::vector<std::size_t> ends;
+
+    std::size_t size() const { return ends.back(); }
+};
+
+// A chunk as a lane reads it: each slice through its own map, then through `map`.
+template <class T>
+struct RecordedLaneChunkRef {
+    std::shared_ptr<RecordedLaneChunk<T>> chunk;
+    LaneTimeMap map;
+
+    bool operator==(const RecordedLaneChunkRef&) const = default;
+};
+
 template <class T, class Timing = PointTiming<T>>
 class RecordedLane {
+    struct Pieces;
+    // Where a lane index lies: chunk c, slice s in it, and the lane indices [start, end) of the
+    // slice. Past the last item it is {chunk count, 0, size, size}.
+    struct Place {
+        std::size_t c = 0;
+        std::size_t s = 0;
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+
 public:
     using value_type = T;
     using Slice = RecordedLaneSlice<T>;
+    using Chunk = RecordedLaneChunk<T>;
+    using ChunkRef = RecordedLaneChunkRef<T>;
+
+    // Slices fill a chunk up to twice this many, and a chunk shorter than half of it takes its
+    // neighbour's slices in when an edit rebuilds it.
+    static constexpr std::size_t chunkSlices = 8;
 
     // Random access; items are read by value, with their slice's map applied.
     class const_iterator {
@@ -150,12 +188,19 @@ public:
 
         const_iterator() = default;
 
-        const T operator*() const { return m_lane->itemIn(m_slice, m_index); }
+        const T operator*() const {
+            T item = (*m_base)[m_offset + m_index];
+            if (!m_map.isIdentity()) Timing::retime(item, m_map);
+            return item;
+        }
         Arrow operator->() const { return Arrow{**this}; }
         const T operator[](difference_type n) const { return *(*this + n); }
 
         const_iterator& operator++() {
-            if (++m_index == m_lane->m_pieces->ends[m_slice]) ++m_slice;
+            if (++m_index == m_place.end) {
+                m_place = m_lane->nextPlace(m_place);
+                load();
+            }
             return *this;
         }
         const_iterator operator++(int) {
@@ -164,7 +209,10 @@ public:
             return old;
         }
         const_iterator& operator--() {
-            if (m_index == m_lane->sliceStart(m_slice)) --m_slice;
+            if (m_index == m_place.start) {
+                m_place = m_lane->previousPlace(m_place);
+                load();
+            }
             --m_index;
             return *this;
         }
@@ -175,7 +223,10 @@ public:
         }
         const_iterator& operator+=(difference_type n) {
             m_index = static_cast<std::size_t>(static_cast<difference_type>(m_index) + n);
-            m_slice = m_lane->sliceOf(m_index);
+            if (m_index < m_place.start || m_index >= m_place.end) {
+                m_place = m_lane->placeOf(m_index);
+                load();
+            }
             return *this;
         }
         const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -192,11 +243,86 @@ public:
     private:
         friend class RecordedLane;
         const_iterator(const RecordedLane* lane, std::size_t index)
-            : m_lane(lane), m_index(index), m_slice(lane->sliceOf(index)) {}
+            : m_lane(lane), m_index(index), m_place(lane->placeOf(index)) {
+            load();
+        }
+
+        // The current slice's array and map, read once per slice rather than once per item.
+        void load() {
+            if (!m_lane->m_pieces || m_place.c == m_lane->m_pieces->chunks.size()) return;
+            const Slice& slice = m_lane->sliceAt(m_place);
+            m_base = slice.base.get();
+            m_offset = slice.begin - m_place.start;
+            m_map = m_lane->mapAt(m_place);
+        }
 
         const RecordedLane* m_lane = nullptr;
         std::size_t m_index = 0;
-        std::size_t m_slice = 0;
+        Place m_place;
+        const RecordedLaneItems<T>* m_base = nullptr;
+        // The array index of item i is m_offset + i (wrapping below the slice's start).
+        std::size_t m_offset = 0;
+        LaneTimeMap m_map;
+    };
+
+    // The lane's slices in order, each read with its whole map (its own, then its chunk's).
+    class SliceRange {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using iterator_concept = std::forward_iterator_tag;
+            using value_type = Slice;
+            using difference_type = std::ptrdiff_t;
+            using reference = Slice;
+            using pointer = void;
+
+            iterator() = default;
+            Slice operator*() const {
+                const ChunkRef& ref = m_pieces->chunks[m_c];
+                Slice slice = ref.chunk->slices[m_s];
+                slice.map = slice.map.then(ref.map);
+                return slice;
+            }
+            iterator& operator++() {
+                if (++m_s == m_pieces->chunks[m_c].chunk->slices.size()) {
+                    ++m_c;
+                    m_s = 0;
+                }
+                return *this;
+            }
+            iterator operator++(int) {
+                auto old = *this;
+                ++*this;
+                return old;
+            }
+            bool operator==(const iterator& o) const { return m_c == o.m_c && m_s == o.m_s; }
+
+        private:
+            friend class SliceRange;
+            iterator(const Pieces* pieces, std::size_t c) : m_pieces(pieces), m_c(c) {}
+            const Pieces* m_pieces = nullptr;
+            std::size_t m_c = 0;
+            std::size_t m_s = 0;
+        };
+
+        std::size_t size() const { return m_pieces ? m_pieces->sliceCount : 0; }
+        bool empty() const { return size() == 0; }
+        iterator begin() const { return iterator(m_pieces, 0); }
+        iterator end() const { return iterator(m_pieces, m_pieces ? m_pieces->chunks.size() : 0); }
+        Slice operator[](std::size_t k) const {
+            std::size_t c = 0;
+            while (k >= m_pieces->chunks[c].chunk->slices.size())
+                k -= m_pieces->chunks[c++].chunk->slices.size();
+            auto it = iterator(m_pieces, c);
+            it.m_s = k;
+            return *it;
+        }
+
+    private:
+        friend class RecordedLane;
+        explicit SliceRange(const Pieces* pieces) : m_pieces(pieces) {}
+        const Pieces* m_pieces = nullptr;
     };
 
     RecordedLane() = default;
@@ -209,14 +335,14 @@ public:
     bool empty() const { return size() == 0; }
     // Read by value; const, so that a write to a field of the copy fails to build (items change
     // through set, update and the edits below).
-    const T operator[](std::size_t i) const { return itemIn(sliceOf(i), i); }
+    const T operator[](std::size_t i) const { return itemIn(placeOf(i), i); }
     const T front() const { return (*this)[0]; }
     const T back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
     // The ordering time of item i, without copying the item.
-    double timeAt(std::size_t i) const { return timeIn(sliceOf(i), i); }
+    double timeAt(std::size_t i) const { return timeIn(placeOf(i), i); }
 
     // The first index whose time is not before `t` / is after `t` (size() when none). The lane
     // must be in time order.
@@ -235,59 +361,70 @@ public:
     // (size() when none): for fields no edit re-times, such as ids, without copying items.
     template <class Pred>
     std::size_t indexOfStored(Pred pred) const {
-        for (std::size_t s = 0; s < slices().size(); ++s) {
-            const Slice& slice = m_pieces->slices[s];
-            for (std::size_t i = slice.begin; i < slice.end; ++i)
-                if (pred((*slice.base)[i])) return sliceStart(s) + (i - slice.begin);
-        }
-        return size();
+        std::size_t start = 0;
+        for (std::size_t c = 0; m_pieces && c < m_pieces->chunks.size(); ++c)
+            for (const Slice& slice : m_pieces->chunks[c].chunk->slices) {
+                for (std::size_t i = slice.begin; i < slice.end; ++i)
+                    if (pred((*slice.base)[i])) return start + (i - slice.begin);
+                start += slice.size();
+            }
+        return start;
     }
 
     std::vector<T> toVector() const {
         std::vector<T> out;
         out.reserve(size());
-        for (std::size_t s = 0; m_pieces && s < m_pieces->slices.size(); ++s) {
-            const Slice& slice = m_pieces->slices[s];
+        forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
             for (std::size_t i = slice.begin; i < slice.end; ++i) {
                 out.push_back((*slice.base)[i]);
-                if (!slice.map.isIdentity()) Timing::retime(out.back(), slice.map);
+                if (!map.isIdentity()) Timing::retime(out.back(), map);
             }
-        }
+        });
         return out;
     }
 
     // Whether both are one and the same piece list, as copies of an unedited lane are.
     bool sharesStorageWith(const RecordedLane& other) const { return m_pieces == other.m_pieces; }
 
-    std::span<const Slice> slices() const {
+    SliceRange slices() const { return SliceRange(m_pieces.get()); }
+
+    // The chunks in order: what an edit copied shows as a chunk that no earlier copy holds.
+    std::span<const ChunkRef> chunks() const {
         if (!m_pieces) return {};
-        return m_pieces->slices;
+        return m_pieces->chunks;
     }
 
-    // By value; slices that two lanes share at the same place are skipped unread.
+    // By value; chunks and slices that two lanes share at the same place are skipped unread.
     bool operator==(const RecordedLane& other) const {
         if (m_pieces == other.m_pieces) return true;
         const std::size_t n = size();
         if (n != other.size()) return false;
-        const Pieces& a = *m_pieces;
-        const Pieces& b = *other.m_pieces;
-        std::size_t sa = 0, sb = 0;
+        Place pa = placeOf(0), pb = other.placeOf(0);
         for (std::size_t i = 0; i < n;) {
-            while (a.ends[sa] <= i) ++sa;
-            while (b.ends[sb] <= i) ++sb;
-            if (sliceStart(sa) == i && other.sliceStart(sb) == i && a.slices[sa] == b.slices[sb]) {
-                i = a.ends[sa];
+            while (pa.end <= i) pa = nextPlace(pa);
+            while (pb.end <= i) pb = other.nextPlace(pb);
+            if (pa.s == 0 && pb.s == 0 && pa.start == i && pb.start == i &&
+                m_pieces->chunks[pa.c] == other.m_pieces->chunks[pb.c]) {
+                i = m_pieces->ends[pa.c];
+                pa = firstPlaceOfChunk(pa.c + 1);
+                pb = other.firstPlaceOfChunk(pb.c + 1);
+                continue;
+            }
+            const Slice& x = sliceAt(pa);
+            const Slice& y = other.sliceAt(pb);
+            const LaneTimeMap xm = mapAt(pa), ym = other.mapAt(pb);
+            if (pa.start == i && pb.start == i && x.base == y.base && x.begin == y.begin &&
+                x.end == y.end && xm == ym) {
+                i = pa.end;
                 continue;
             }
             // Items stored equal under one map read equal; only others are read out.
-            const Slice& x = a.slices[sa];
-            const Slice& y = b.slices[sb];
-            for (const std::size_t stop = std::min(a.ends[sa], b.ends[sb]); i < stop; ++i) {
-                const T& u = (*x.base)[x.begin + (i - sliceStart(sa))];
-                const T& v = (*y.base)[y.begin + (i - other.sliceStart(sb))];
-                if (x.map == y.map && u == v) continue;
-                if (x.map.isIdentity() && y.map.isIdentity()) return false;
-                if (!(itemIn(sa, i) == other.itemIn(sb, i))) return false;
+            for (const std::size_t stop = std::min(pa.end, pb.end); i < stop; ++i) {
+                const T& u = (*x.base)[x.begin + (i - pa.start)];
+                const T& v = (*y.base)[y.begin + (i - pb.start)];
+                if (xm == ym && u == v) continue;
+                if (xm.isIdentity() && ym.isIdentity()) return false;
+                if (!(itemIn(pa, i) == other.itemIn(pb, i))) return false;
             }
         }
         return true;
@@ -315,10 +452,10 @@ public:
             });
         const std::size_t n = size(), i0 = lowerBoundTime(start), i1 = lowerBoundTime(end);
         if (i0 == n) return false;
-        std::vector<Slice> out;
+        Builder out = builder();
         appendRange(out, 0, i0, {});
         appendRange(out, i1, n, shift);
-        adopt(std::move(out), true);
+        adopt(out, true);
         return true;
     }
 
@@ -332,10 +469,10 @@ public:
             });
         const std::size_t n = size(), i0 = lowerBoundTime(start), i1 = lowerBoundTime(end);
         if (i0 == i1) return false;
-        std::vector<Slice> out;
+        Builder out = builder();
         appendRange(out, 0, i0, {});
         appendRange(out, i1, n, {});
-        adopt(std::move(out), true);
+        adopt(out, true);
         return true;
     }
 
@@ -351,10 +488,10 @@ public:
         const std::size_t n = size(), i0 = lowerBoundTime(at);
         if (i0 == n) return false;
         if (delta > 0) {
-            std::vector<Slice> out;
+            Builder out = builder();
             appendRange(out, 0, i0, {});
             appendRange(out, i0, n, shift);
-            adopt(std::move(out), true);
+            adopt(out, true);
         } else {
             *this = merged(part(0, i0, {}), part(i0, n, shift));
         }
@@ -379,11 +516,11 @@ public:
         const bool changed = (i1 > i0 && factor != 1) || (i1 < n && !after.isIdentity());
         if (!changed) return false;
         if (tail == LaneTail::follows || factor <= 1) {
-            std::vector<Slice> out;
+            Builder out = builder();
             appendRange(out, 0, i0, {});
             appendRange(out, i0, i1, inside);
             appendRange(out, i1, n, after);
-            adopt(std::move(out), true);
+            adopt(out, true);
         } else {
             RecordedLane lane = part(0, i0, {});
             lane.append(merged(part(i0, i1, inside), part(i1, n, {})));
@@ -418,12 +555,14 @@ public:
             *this = other;
             return;
         }
-        std::vector<Slice> out(m_pieces->slices.begin(), m_pieces->slices.end());
-        for (const Slice& slice : other.m_pieces->slices) pushSlice(out, slice);
-        adopt(std::move(out), isSortedByTime() && other.isSortedByTime());
+        Builder out = builder(other.chunks().size());
+        appendRange(out, 0, size(), {});
+        other.appendRange(out, 0, other.size(), {});
+        adopt(out, isSortedByTime() && other.isSortedByTime());
     }
 
-    // Recording appends in place while the lane is the sole owner of its last base array.
+    // Recording appends in place while the lane alone reads its last chunk and that chunk's last
+    // base array.
     void push_back(T item) {
         const double t = Timing::time(item);
         const bool sorted =
@@ -435,50 +574,71 @@ public:
         if (m_pieces.use_count() > 1) m_pieces = std::make_shared<Pieces>(*m_pieces);
         Pieces& p = *m_pieces;
         p.sorted = sorted;
-        Slice& last = p.slices.back();
-        if (last.map.isIdentity() && last.base.use_count() == 1 && last.end == last.base->size()) {
-            last.base->append(std::move(item));
-            ++last.end;
-            ++p.ends.back();
-            return;
+        ChunkRef& last = p.chunks.back();
+        ++p.ends.back();
+        if (last.chunk.use_count() == 1 && last.map.isIdentity()) {
+            Chunk& chunk = *last.chunk;
+            Slice& slice = chunk.slices.back();
+            if (slice.map.isIdentity() && slice.base.use_count() == 1 &&
+                slice.end == slice.base->size()) {
+                slice.base->append(std::move(item));
+                ++slice.end;
+                ++chunk.ends.back();
+                return;
+            }
+            if (chunk.slices.size() < 2 * chunkSlices) {
+                chunk.slices.push_back(
+                    Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+                chunk.ends.push_back(chunk.ends.back() + 1);
+                ++p.sliceCount;
+                if (p.sliceCount > compactionBound(size())) flatten();
+                return;
+            }
         }
-        p.slices.push_back(
+        --p.ends.back();
+        auto chunk = std::make_shared<Chunk>();
+        chunk->slices.push_back(
             Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+        chunk->ends.push_back(1);
+        p.chunks.push_back(ChunkRef{std::move(chunk), {}});
         p.ends.push_back(p.ends.back() + 1);
-        if (p.slices.size() > compactionBound(size())) flatten();
+        ++p.sliceCount;
+        if (p.sliceCount > compactionBound(size())) flatten();
     }
 
     // Item by item, where an edit is not one map per slice: items from `tailFrom` on all move by
     // `tail` and are re-timed as whole slices; before it, each item for which
-    // `touches(stored, map)` holds (the item as its array keeps it, and its slice's map) is read
-    // and handed to `edit(item, out)`, whose pushes into `out` replace it (none drops it). The
-    // other items stay in their slices. Returns whether an item was touched or moved.
+    // `touches(stored, map)` holds (the item as its array keeps it, and the map it is read
+    // through) is read and handed to `edit(item, out)`, whose pushes into `out` replace it (none
+    // drops it). The other items stay in their slices. Returns whether an item was touched or
+    // moved.
     template <class Touches, class Edit>
     bool rewrite(std::size_t tailFrom, const LaneTimeMap& tail, Touches touches, Edit edit) {
         const std::size_t n = size();
         tailFrom = std::min(tailFrom, n);
         bool changed = tailFrom < n && !tail.isIdentity();
         auto fresh = std::make_shared<RecordedLaneItems<T>>();
-        std::vector<Slice> out;
-        for (std::size_t s = 0; s < slices().size() && sliceStart(s) < tailFrom; ++s) {
-            const Slice& slice = m_pieces->slices[s];
-            const std::size_t start = sliceStart(s), stop = std::min(tailFrom, m_pieces->ends[s]);
-            std::size_t run = start;
-            for (std::size_t i = start; i < stop; ++i) {
-                const T& stored = (*slice.base)[slice.begin + (i - start)];
-                if (!touches(stored, slice.map)) continue;
-                pushPart(out, slice, start, run, i);
+        Builder out = builder();
+        // Items before `run` are in `out`.
+        std::size_t run = 0;
+        for (Place p = placeOf(0); p.start < tailFrom; p = nextPlace(p)) {
+            const Slice& slice = sliceAt(p);
+            const LaneTimeMap map = mapAt(p);
+            for (std::size_t i = p.start, stop = std::min(tailFrom, p.end); i < stop; ++i) {
+                const T& stored = (*slice.base)[slice.begin + (i - p.start)];
+                if (!touches(stored, map)) continue;
+                appendRange(out, run, i, {});
                 T item = stored;
-                if (!slice.map.isIdentity()) Timing::retime(item, slice.map);
+                if (!map.isIdentity()) Timing::retime(item, map);
                 const std::size_t from = fresh->size();
                 edit(std::move(item), *fresh);
-                pushSlice(out, Slice{fresh, from, fresh->size(), {}});
+                out.pushSlice(Slice{fresh, from, fresh->size(), {}});
                 run = i + 1;
                 changed = true;
             }
-            pushPart(out, slice, start, run, stop);
         }
         if (!changed) return false;
+        appendRange(out, run, tailFrom, {});
         appendRange(out, tailFrom, n, tail);
         // The new items keep the lane's order when it had one; adopt checks where slices meet.
         bool sorted = isSortedByTime();
@@ -487,40 +647,49 @@ public:
             sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time((*fresh)[i - 1])));
         }
         fresh->shrink_to_fit();
-        adopt(std::move(out), sorted);
+        adopt(out, sorted);
         return true;
     }
 
     // Item by item with a map of its own: `classify(stored, map)` (the item as its array keeps
-    // it, and its slice's map) gives the map that re-times the item on top of its slice's, which
-    // keeps it in its array (neighbours under one map share a slice), or none to hand the item,
-    // read, to `edit(item, out)`, whose pushes into `out` replace it (none drops it). For edits
-    // whose map differs between items, such as one that moves items with nested times only when
-    // all of their times lie on one side of a cut. Returns whether an item was touched or moved.
+    // it, and the map it is read through) gives the map that re-times the item on top of that,
+    // which keeps it in its array (neighbours under one map share a slice), or none to hand the
+    // item, read, to `edit(item, out)`, whose pushes into `out` replace it (none drops it). For
+    // edits whose map differs between items, such as one that moves items with nested times only
+    // when all of their times lie on one side of a cut. Returns whether an item was touched or
+    // moved.
     template <class Classify, class Edit>
     bool retimeEach(Classify classify, Edit edit) {
+        const std::size_t n = size();
         bool changed = false;
         auto fresh = std::make_shared<RecordedLaneItems<T>>();
-        std::vector<Slice> out;
-        for (std::size_t s = 0; s < slices().size(); ++s) {
-            const Slice& slice = m_pieces->slices[s];
-            for (std::size_t i = slice.begin; i < slice.end; ++i) {
-                const T& stored = (*slice.base)[i];
-                const std::optional<LaneTimeMap> map = classify(stored, slice.map);
+        Builder out = builder();
+        // Items before `run` are in `out`; those from it on are kept as they are so far.
+        std::size_t run = 0;
+        for (Place p = placeOf(0); p.start < n; p = nextPlace(p)) {
+            const Slice& slice = sliceAt(p);
+            const LaneTimeMap sliceMap = mapAt(p);
+            for (std::size_t i = p.start; i < p.end; ++i) {
+                const std::size_t at = slice.begin + (i - p.start);
+                const T& stored = (*slice.base)[at];
+                const std::optional<LaneTimeMap> map = classify(stored, sliceMap);
+                if (map && map->isIdentity()) continue;
+                appendRange(out, run, i, {});
+                run = i + 1;
+                changed = true;
                 if (map) {
-                    changed = changed || !map->isIdentity();
-                    pushSlice(out, Slice{slice.base, i, i + 1, slice.map.then(*map)});
+                    out.pushSlice(Slice{slice.base, at, at + 1, sliceMap.then(*map)});
                     continue;
                 }
                 T item = stored;
-                if (!slice.map.isIdentity()) Timing::retime(item, slice.map);
+                if (!sliceMap.isIdentity()) Timing::retime(item, sliceMap);
                 const std::size_t from = fresh->size();
                 edit(std::move(item), *fresh);
-                pushSlice(out, Slice{fresh, from, fresh->size(), {}});
-                changed = true;
+                out.pushSlice(Slice{fresh, from, fresh->size(), {}});
             }
         }
         if (!changed) return false;
+        appendRange(out, run, n, {});
         bool sorted = true;
         for (std::size_t i = 0; sorted && i < fresh->size(); ++i) {
             const double t = Timing::time((*fresh)[i]);
@@ -528,7 +697,7 @@ public:
         }
         fresh->shrink_to_fit();
         // Each slice keeps its order under a map, so the lane is sorted when slices meet in order.
-        adopt(std::move(out), sorted && isSortedByTime());
+        adopt(out, sorted && isSortedByTime());
         return true;
     }
 
@@ -553,12 +722,12 @@ public:
     }
 
     // `visit(stored, map)` for each item in order: the item as its array keeps it and the map
-    // its slice reads it through, for reads of a few fields without copying items.
+    // it is read through, for reads of a few fields without copying items.
     template <class Visit>
     void forEachStored(Visit visit) const {
-        for (const Slice& slice : slices())
-            for (std::size_t i = slice.begin; i < slice.end; ++i)
-                visit((*slice.base)[i], slice.map);
+        forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
+            for (std::size_t i = slice.begin; i < slice.end; ++i) visit((*slice.base)[i], map);
+        });
     }
 
     // Item i changed by `change(item)` and put back, its neighbours left in their slices.
@@ -569,32 +738,31 @@ public:
         set(i, std::move(item));
     }
 
-    // Item i read as its array keeps it, with the map its slice reads it through: for reads of
-    // fields a map does not touch, or of a few times, without copying the item.
+    // Item i read as its array keeps it, with the map it is read through: for reads of fields a
+    // map does not touch, or of a few times, without copying the item.
     std::pair<const T&, LaneTimeMap> storedAt(std::size_t i) const {
-        const std::size_t s = sliceOf(i);
-        const Slice& slice = m_pieces->slices[s];
-        return {(*slice.base)[slice.begin + (i - sliceStart(s))], slice.map};
+        const Place p = placeOf(i);
+        return {storedIn(p, i), mapAt(p)};
     }
 
     // Item i replaced by `item`, its neighbours left in their slices.
     void set(std::size_t i, T item) {
         const std::size_t n = size();
-        std::vector<Slice> out;
+        Builder out = builder();
         appendRange(out, 0, i, {});
-        out.push_back(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+        out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
         appendRange(out, i + 1, n, {});
-        adopt(std::move(out), isSortedByTime());
+        adopt(out, isSortedByTime());
     }
 
     // `item` before item i (at the end when i is size()), its neighbours left in their slices.
     void insert(std::size_t i, T item) {
         const std::size_t n = size();
-        std::vector<Slice> out;
+        Builder out = builder();
         appendRange(out, 0, i, {});
-        out.push_back(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+        out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
         appendRange(out, i, n, {});
-        adopt(std::move(out), isSortedByTime());
+        adopt(out, isSortedByTime());
     }
 
     // `item` where a stable sort by time puts an item appended last: after the items whose time is
@@ -645,10 +813,14 @@ public:
             sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time(items[i - 1])));
         }
         const std::size_t n = items.size();
-        auto p = std::make_shared<Pieces>();
-        p->slices.push_back(
+        auto chunk = std::make_shared<Chunk>();
+        chunk->slices.push_back(
             Slice{std::make_shared<RecordedLaneItems<T>>(std::move(items)), 0, n, {}});
+        chunk->ends.push_back(n);
+        auto p = std::make_shared<Pieces>();
+        p->chunks.push_back(ChunkRef{std::move(chunk), {}});
         p->ends.push_back(n);
+        p->sliceCount = 1;
         p->sorted = sorted;
         m_pieces = std::move(p);
     }
@@ -680,11 +852,114 @@ public:
 
 private:
     struct Pieces {
-        std::vector<Slice> slices;
-        // ends[s]: the lane index just after slice s.
+        std::vector<ChunkRef> chunks;
+        // ends[c]: the lane index just after chunk c.
         std::vector<std::size_t> ends;
+        std::size_t sliceCount = 0;
         bool sorted = true;
     };
+
+    // Collects an edit's result: slices pushed one by one gather into new chunks, and whole
+    // chunks pushed are kept as they are, re-timed by their map.
+    class Builder {
+    public:
+        explicit Builder(std::size_t chunksHint) {
+            m_chunks.reserve(chunksHint);
+            m_ends.reserve(chunksHint);
+        }
+
+        // Joins a slice to the last one when it continues it.
+        void pushSlice(Slice slice) {
+            if (slice.size() == 0) return;
+            if (m_openCount > 0) {
+                Slice& last = m_open[m_openCount - 1];
+                if (last.base == slice.base && last.end == slice.begin && last.map == slice.map) {
+                    last.end = slice.end;
+                    return;
+                }
+            }
+            m_open[m_openCount++] = std::move(slice);
+            if (m_openCount == m_open.size()) seal(chunkSlices);
+        }
+
+        void pushChunk(ChunkRef ref) {
+            if (m_openCount > 0 && m_openCount < chunkSlices / 2) {
+                // Too few loose slices for a chunk of their own: this chunk's join them.
+                for (const Slice& slice : ref.chunk->slices) {
+                    Slice piece = slice;
+                    piece.map = piece.map.then(ref.map);
+                    pushSlice(std::move(piece));
+                }
+                return;
+            }
+            seal(m_openCount);
+            m_size += ref.chunk->size();
+            m_sliceCount += ref.chunk->slices.size();
+            m_ends.push_back(m_size);
+            m_chunks.push_back(std::move(ref));
+        }
+
+        // Null when nothing was pushed.
+        std::shared_ptr<Pieces> finish() {
+            seal(m_openCount);
+            if (m_chunks.empty()) return nullptr;
+            // Chunks of a few slices each, as many appends of short lanes leave them, are
+            // gathered again.
+            if (m_chunks.size() > m_sliceCount / (chunkSlices / 4) + 4) regroup();
+            auto p = std::make_shared<Pieces>();
+            // Reserved for the lane's chunks and a few more: the slack an undo step keeps is a
+            // few entries.
+            p->chunks = std::move(m_chunks);
+            p->ends = std::move(m_ends);
+            p->sliceCount = m_sliceCount;
+            return p;
+        }
+
+    private:
+        // The first `count` loose slices as a new chunk.
+        void seal(std::size_t count) {
+            if (count == 0) return;
+            auto chunk = std::make_shared<Chunk>();
+            const auto first = m_open.begin();
+            const auto last = first + static_cast<std::ptrdiff_t>(count);
+            chunk->slices.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+            chunk->ends.reserve(count);
+            std::size_t n = 0;
+            for (const Slice& slice : chunk->slices) chunk->ends.push_back(n += slice.size());
+            std::move(last, first + static_cast<std::ptrdiff_t>(m_openCount), first);
+            m_openCount -= count;
+            m_size += n;
+            m_sliceCount += count;
+            m_ends.push_back(m_size);
+            m_chunks.push_back(ChunkRef{std::move(chunk), {}});
+        }
+
+        void regroup() {
+            std::vector<ChunkRef> chunks = std::move(m_chunks);
+            m_chunks.clear();
+            m_ends.clear();
+            m_size = m_sliceCount = 0;
+            for (const ChunkRef& ref : chunks)
+                for (const Slice& slice : ref.chunk->slices) {
+                    Slice piece = slice;
+                    piece.map = piece.map.then(ref.map);
+                    pushSlice(std::move(piece));
+                }
+            seal(m_openCount);
+        }
+
+        std::vector<ChunkRef> m_chunks;
+        std::vector<std::size_t> m_ends;
+        // Slices not yet in a chunk: the first m_openCount.
+        std::array<Slice, 2 * chunkSlices> m_open;
+        std::size_t m_openCount = 0;
+        std::size_t m_size = 0;
+        std::size_t m_sliceCount = 0;
+    };
+
+    Builder builder(std::size_t extraChunks = 0) const {
+        return Builder((m_pieces ? m_pieces->chunks.size() : 0) + extraChunks + 2);
+    }
 
     // Each slice costs every snapshot of the lane its bytes, while flattening costs one copy of
     // the items: past about sqrt(items' bytes / slice bytes) slices the second is the cheaper.
@@ -697,46 +972,109 @@ private:
         return std::max<std::size_t>(64, static_cast<std::size_t>(balance));
     }
 
-    std::size_t sliceOf(std::size_t i) const {
-        if (!m_pieces) return 0;
-        const auto& ends = m_pieces->ends;
-        return static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), i) -
-                                        ends.begin());
-    }
-    std::size_t sliceStart(std::size_t s) const { return s == 0 ? 0 : m_pieces->ends[s - 1]; }
+    std::size_t chunkStart(std::size_t c) const { return c == 0 ? 0 : m_pieces->ends[c - 1]; }
 
-    T itemIn(std::size_t s, std::size_t i) const {
-        const Slice& slice = m_pieces->slices[s];
-        T item = (*slice.base)[slice.begin + (i - sliceStart(s))];
-        if (!slice.map.isIdentity()) Timing::retime(item, slice.map);
+    Place placeOf(std::size_t i) const {
+        if (!m_pieces) return {};
+        const auto& ends = m_pieces->ends;
+        const auto c =
+            static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin());
+        if (c == ends.size()) return {c, 0, ends.back(), ends.back()};
+        const std::size_t base = chunkStart(c);
+        const auto& local = m_pieces->chunks[c].chunk->ends;
+        const auto s = static_cast<std::size_t>(
+            std::upper_bound(local.begin(), local.end(), i - base) - local.begin());
+        return {c, s, base + (s == 0 ? 0 : local[s - 1]), base + local[s]};
+    }
+    Place firstPlaceOfChunk(std::size_t c) const {
+        if (c == m_pieces->chunks.size()) return {c, 0, size(), size()};
+        const std::size_t base = chunkStart(c);
+        return {c, 0, base, base + m_pieces->chunks[c].chunk->ends[0]};
+    }
+    // The slice after / before the one at `p`.
+    Place nextPlace(const Place& p) const {
+        const Chunk& chunk = *m_pieces->chunks[p.c].chunk;
+        if (p.s + 1 < chunk.slices.size())
+            return {p.c, p.s + 1, p.end, p.end + (chunk.ends[p.s + 1] - chunk.ends[p.s])};
+        return firstPlaceOfChunk(p.c + 1);
+    }
+    Place previousPlace(const Place& p) const {
+        const std::size_t c = p.s > 0 ? p.c : p.c - 1;
+        const Chunk& chunk = *m_pieces->chunks[c].chunk;
+        const std::size_t s = p.s > 0 ? p.s - 1 : chunk.slices.size() - 1;
+        return {c, s, p.start - chunk.slices[s].size(), p.start};
+    }
+
+    const Slice& sliceAt(const Place& p) const { return m_pieces->chunks[p.c].chunk->slices[p.s]; }
+    LaneTimeMap mapAt(const Place& p) const {
+        const ChunkRef& ref = m_pieces->chunks[p.c];
+        const LaneTimeMap& own = ref.chunk->slices[p.s].map;
+        return ref.map.isIdentity() ? own : own.then(ref.map);
+    }
+    const T& storedIn(const Place& p, std::size_t i) const {
+        const Slice& slice = sliceAt(p);
+        return (*slice.base)[slice.begin + (i - p.start)];
+    }
+    T itemIn(const Place& p, std::size_t i) const {
+        T item = storedIn(p, i);
+        const LaneTimeMap map = mapAt(p);
+        if (!map.isIdentity()) Timing::retime(item, map);
         return item;
     }
-    double timeIn(std::size_t s, std::size_t i) const {
-        const Slice& slice = m_pieces->slices[s];
-        return slice.map(Timing::time((*slice.base)[slice.begin + (i - sliceStart(s))]));
+    double timeIn(const Place& p, std::size_t i) const {
+        return mapAt(p)(Timing::time(storedIn(p, i)));
+    }
+
+    // `f(slice, map)` for each slice in order, with the map its items are read through.
+    template <class F>
+    void forEachSlice(F f) const {
+        if (!m_pieces) return;
+        for (const ChunkRef& ref : m_pieces->chunks)
+            for (const Slice& slice : ref.chunk->slices)
+                f(slice, ref.map.isIdentity() ? slice.map : slice.map.then(ref.map));
     }
 
     // The first index at or after `from` whose time satisfies `pred`, which turns true once and
-    // stays true: over the slices' last items, then inside one slice.
+    // stays true: over the chunks' last items, then their slices' last items, then inside one
+    // slice.
     template <class Pred>
     std::size_t firstIndexWhere(std::size_t from, Pred pred) const {
         const std::size_t n = size();
         if (from >= n) return n;
-        const auto& ends = m_pieces->ends;
-        std::size_t lo = sliceOf(from), hi = ends.size();
+        const Pieces& pieces = *m_pieces;
+        const Place at = placeOf(from);
+        const auto lastTime = [](const ChunkRef& ref, std::size_t s) {
+            const Slice& slice = ref.chunk->slices[s];
+            const double t = Timing::time((*slice.base)[slice.end - 1]);
+            return ref.map.isIdentity() ? slice.map(t) : slice.map.then(ref.map)(t);
+        };
+        std::size_t lo = at.c, hi = pieces.chunks.size();
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            if (pred(timeIn(mid, ends[mid] - 1)))
+            const ChunkRef& ref = pieces.chunks[mid];
+            if (pred(lastTime(ref, ref.chunk->slices.size() - 1)))
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        if (lo == ends.size()) return n;
-        const std::size_t s = lo;
-        std::size_t first = std::max(from, sliceStart(s)), last = ends[s] - 1;
+        if (lo == pieces.chunks.size()) return n;
+        const std::size_t c = lo;
+        const ChunkRef& ref = pieces.chunks[c];
+        std::size_t slo = c == at.c ? at.s : 0, shi = ref.chunk->slices.size() - 1;
+        while (slo < shi) {
+            const std::size_t mid = slo + (shi - slo) / 2;
+            if (pred(lastTime(ref, mid)))
+                shi = mid;
+            else
+                slo = mid + 1;
+        }
+        const std::size_t base = chunkStart(c);
+        const Place p{c, slo, base + (slo == 0 ? 0 : ref.chunk->ends[slo - 1]),
+                      base + ref.chunk->ends[slo]};
+        std::size_t first = std::max(from, p.start), last = p.end - 1;
         while (first < last) {
             const std::size_t mid = first + (last - first) / 2;
-            if (pred(timeIn(s, mid)))
+            if (pred(timeIn(p, mid)))
                 last = mid;
             else
                 first = mid + 1;
@@ -744,72 +1082,53 @@ private:
         return first;
     }
 
-    // Joins a slice to the last one when it continues it.
-    static void pushSlice(std::vector<Slice>& out, Slice slice) {
-        if (slice.size() == 0) return;
-        if (!out.empty()) {
-            Slice& last = out.back();
-            if (last.base == slice.base && last.end == slice.begin && last.map == slice.map) {
-                last.end = slice.end;
-                return;
-            }
-        }
-        out.push_back(std::move(slice));
-    }
-
-    // Items [a, b) of `slice`, which starts at lane index `start`.
-    static void pushPart(std::vector<Slice>& out, const Slice& slice, std::size_t start,
-                         std::size_t a, std::size_t b) {
-        if (a >= b) return;
-        Slice piece = slice;
-        piece.begin += a - start;
-        piece.end = piece.begin + (b - a);
-        pushSlice(out, std::move(piece));
-    }
-
-    // Slices reading items [from, to), their times then through `map`.
-    void appendRange(std::vector<Slice>& out, std::size_t from, std::size_t to,
-                     const LaneTimeMap& map) const {
+    // Items [from, to) into `out`, their times then through `map`: chunks the range covers go
+    // whole, the others slice by slice.
+    void appendRange(Builder& out, std::size_t from, std::size_t to, const LaneTimeMap& map) const {
         if (from >= to) return;
-        const auto& slices = m_pieces->slices;
-        for (std::size_t s = sliceOf(from); s < slices.size() && sliceStart(s) < to; ++s) {
-            const std::size_t start = sliceStart(s);
-            const std::size_t a = std::max(from, start), b = std::min(to, m_pieces->ends[s]);
-            Slice piece = slices[s];
-            piece.begin += a - start;
+        const Pieces& pieces = *m_pieces;
+        for (Place p = placeOf(from); p.c < pieces.chunks.size() && p.start < to;) {
+            const ChunkRef& ref = pieces.chunks[p.c];
+            const std::size_t start = chunkStart(p.c), end = pieces.ends[p.c];
+            if (from <= start && end <= to) {
+                out.pushChunk(ChunkRef{ref.chunk, ref.map.then(map)});
+                p = firstPlaceOfChunk(p.c + 1);
+                continue;
+            }
+            const std::size_t a = std::max(from, p.start), b = std::min(to, p.end);
+            Slice piece = ref.chunk->slices[p.s];
+            piece.begin += a - p.start;
             piece.end = piece.begin + (b - a);
-            piece.map = piece.map.then(map);
-            pushSlice(out, std::move(piece));
+            piece.map = piece.map.then(ref.map).then(map);
+            out.pushSlice(std::move(piece));
+            p = nextPlace(p);
         }
     }
 
     RecordedLane part(std::size_t from, std::size_t to, const LaneTimeMap& map) const {
-        std::vector<Slice> out;
+        Builder out = builder();
         appendRange(out, from, to, map);
         RecordedLane lane;
-        lane.adopt(std::move(out), isSortedByTime());
+        lane.adopt(out, isSortedByTime());
         return lane;
     }
 
-    // Takes `slices` as the lane. A lane said to be sorted is checked where slices meet (maps
-    // keep order inside a slice), then flattened when it has grown too many slices.
-    void adopt(std::vector<Slice> slices, bool sorted) {
-        if (slices.empty()) {
-            m_pieces.reset();
-            return;
-        }
-        auto p = std::make_shared<Pieces>();
-        p->ends.reserve(slices.size());
-        std::size_t n = 0;
-        for (const Slice& slice : slices) p->ends.push_back(n += slice.size());
-        p->slices = std::move(slices);
-        m_pieces = std::move(p);
-        for (std::size_t s = 1; sorted && s < m_pieces->slices.size(); ++s) {
-            const std::size_t at = m_pieces->ends[s - 1];
-            sorted = timeIn(s - 1, at - 1) <= timeIn(s, at);
-        }
+    // Takes what `out` collected as the lane. A lane said to be sorted is checked where slices
+    // meet (maps keep order inside a slice), then flattened when it has grown too many slices.
+    void adopt(Builder& out, bool sorted) {
+        m_pieces = out.finish();
+        if (!m_pieces) return;
+        double previous = 0;
+        bool first = true;
+        forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
+            if (!sorted) return;
+            if (!first && !(previous <= map(Timing::time((*slice.base)[slice.begin]))))
+                sorted = false;
+            previous = map(Timing::time((*slice.base)[slice.end - 1]));
+            first = false;
+        });
         m_pieces->sorted = sorted;
-        if (m_pieces->slices.size() > compactionBound(n)) flatten();
+        if (m_pieces->sliceCount > compactionBound(size())) flatten();
     }
 
     void flatten() {
@@ -848,7 +1167,7 @@ private:
         if (b.empty()) return a;
         const std::size_t na = a.size(), nb = b.size();
         const std::size_t runLimit = compactionBound(na + nb);
-        std::vector<Slice> out;
+        Builder out = a.builder(b.chunks().size());
         std::size_t i = 0, j = 0, runs = 0;
         while (i < na && j < nb && runs <= runLimit) {
             const double bt = b.timeAt(j);
@@ -875,12 +1194,12 @@ private:
         a.appendRange(out, i, na, {});
         b.appendRange(out, j, nb, {});
         RecordedLane lane;
-        lane.adopt(std::move(out), true);
+        lane.adopt(out, true);
         return lane;
     }
 
-    // Null when empty; never holds an empty slice. Shared between copies and not changed while
-    // shared.
+    // Null when empty; never holds an empty chunk or slice. Shared between copies and not
+    // changed while shared.
     std::shared_ptr<Pieces> m_pieces;
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "Vexelo/Foundation/CowArray.h"
 
@@ -73,6 +75,41 @@ TEST(CowVector, ReadsShareWritesCloneOnce) {
     a.back() = 5;
     EXPECT_EQ(a, (std::vector<int>{9, 7, 3, 5}));
     EXPECT_EQ(snapshot, (std::vector<int>{1, 2, 3}));
+}
+
+// A list copied off an undo snapshot to grow is copied once, with room for what it gains: a
+// copy that grew afterwards would move again and keep about twice its size in the history.
+TEST(CowVector, ACloneMadeToGrowHasRoomForTheGrowth) {
+    std::vector<int> items(1000);
+    struct Row {
+        const char* name;
+        void (*change)(CowVector<int>&);
+        std::size_t size;
+        std::size_t capacity;
+    };
+    const Row rows[] = {
+        {"push_back", [](CowVector<int>& v) { v.push_back(1); }, 1001, 1001},
+        {"emplace_back", [](CowVector<int>& v) { v.emplace_back(1); }, 1001, 1001},
+        {"insert one", [](CowVector<int>& v) { v.insert(v.cbegin() + 5, 1); }, 1001, 1001},
+        {"insert three",
+         [](CowVector<int>& v) {
+             const int three[] = {1, 2, 3};
+             v.insert(v.cbegin(), std::begin(three), std::end(three));
+         },
+         1003, 1003},
+        {"reserve", [](CowVector<int>& v) { v.reserve(1006); }, 1000, 1006},
+        {"resize", [](CowVector<int>& v) { v.resize(1002); }, 1002, 1002},
+        {"a write in place", [](CowVector<int>& v) { v[3] = 1; }, 1000, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CowVector<int> v(items);
+        const CowVector<int> snapshot = v;
+        row.change(v);
+        EXPECT_EQ(v.size(), row.size);
+        EXPECT_EQ(v.elements().capacity(), row.capacity);
+        EXPECT_EQ(snapshot, items);
+    }
 }
 
 TEST(CowVector, PositionsTakenBeforeACloneNameTheSameElements) {

@@ -121,14 +121,14 @@ TEST_P(RecordedLaneRandomEdits, AgreeWithEditsAppliedOneByOne) {
     Lane lane(initial);
     Reference ref{initial};
     int nextID = 3000;
-    std::size_t mostSlices = 0;
+    std::size_t mostSlices = 0, mostChunks = 0;
     const double bound = 64;
 
     for (int step = 0; step < 600; ++step) {
         const double span = lane.empty() ? 100 : lane.back().t + 10;
         const double start = uniform(-5, span);
         const double end = start + uniform(0.01, span * 0.04);
-        switch (std::uniform_int_distribution<>(0, 6)(rng)) {
+        switch (std::uniform_int_distribution<>(0, 8)(rng)) {
             case 0:
                 lane.eraseTimeRange(start, end);
                 ref.erase(start, end);
@@ -170,13 +170,31 @@ TEST_P(RecordedLaneRandomEdits, AgreeWithEditsAppliedOneByOne) {
                 ref.items.insert(ref.items.end(), other.begin(), other.end());
                 break;
             }
+            case 7: {
+                const Sample item{start, nextID++, 3};
+                lane.insertByTime(item);
+                const auto at = std::upper_bound(ref.items.begin(), ref.items.end(), item.t,
+                                                 [](double t, const Sample& s) { return t < s.t; });
+                ref.items.insert(at, item);
+                break;
+            }
+            case 8: {
+                const auto goes = [&](const Sample& s) {
+                    return start <= s.t && s.t < end && s.id % 3 == 0;
+                };
+                erase_if(lane, goes);
+                erase_if(ref.items, goes);
+                break;
+            }
         }
+        mostChunks = std::max(mostChunks, lane.chunks().size());
         mostSlices = std::max(mostSlices, lane.slices().size());
         ASSERT_LE(static_cast<double>(lane.slices().size()),
                   std::max(bound, std::sqrt(lane.size() * sizeof(Sample) / sizeof(Lane::Slice))));
         expectMatches(lane, ref, step);
     }
     EXPECT_GT(mostSlices, 20u);
+    EXPECT_GT(mostChunks, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RecordedLaneRandomEdits, ::testing::Values(1u, 7u, 42u, 2024u));
@@ -232,6 +250,55 @@ TEST(RecordedLane, GapSpeedChangeAndMergeCopyNoItem) {
                                                   placed.slices()[0].base.get()}));
     EXPECT_EQ(lane[lane.lowerBoundTime(3)].id, 1000);
     EXPECT_TRUE(lane.isSortedByTime());
+}
+
+// A lane cut in many places, as an edited hour's pointer samples are: long enough that its
+// slices stay well under the count that flattens it.
+Lane laneOfManySlices(std::vector<Sample> items = evenSamples(50000, 0.02)) {
+    Lane lane(std::move(items));
+    for (int i = 0; i < 60; ++i) lane.eraseTimeRange(5.0 + 3 * i, 5.05 + 3 * i);
+    return lane;
+}
+
+std::set<const void*> chunkSet(const Lane& lane) {
+    std::set<const void*> out;
+    for (const auto& ref : lane.chunks()) out.insert(ref.chunk.get());
+    return out;
+}
+
+TEST(RecordedLane, CutCopiesOnlyTheChunksItTouches) {
+    Lane lane = laneOfManySlices();
+    ASSERT_GT(lane.chunks().size(), 4u);
+    Reference ref{lane.toVector()};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 40; ++i) {
+        const Lane before = lane;
+        const double start = std::uniform_real_distribution<>(0, lane.back().t)(rng);
+        ASSERT_TRUE(lane.eraseTimeRange(start, start + 0.25));
+        ref.erase(start, start + 0.25);
+        const std::set<const void*> old = chunkSet(before);
+        std::size_t fresh = 0;
+        for (const auto& chunk : chunkSet(lane)) fresh += old.contains(chunk) ? 0 : 1;
+        // The chunk cut into, and the one after it when too few slices are left to stand alone
+        // or the cut crosses a seam.
+        EXPECT_LE(fresh, 2u) << "cut " << i;
+        EXPECT_GE(lane.chunks().size(), fresh + 3) << "cut " << i;
+        expectMatches(lane, ref, i);
+    }
+}
+
+TEST(RecordedLane, SharedChunksCompareWithoutReadingTheirItems) {
+    // Every item holds a NaN, which never equals itself: only the shortcuts find these equal.
+    std::vector<Sample> items = evenSamples(50000, 0.02);
+    for (Sample& s : items) s.x = std::nan("");
+    const Lane recorded = laneOfManySlices(std::move(items));
+    ASSERT_GT(recorded.chunks().size(), 4u);
+    Lane a = recorded, b = recorded;
+    // Each rebuilds the chunk it cuts into on its own; the later ones both re-time alike.
+    a.eraseTimeRange(40, 41);
+    b.eraseTimeRange(40, 41);
+    ASSERT_FALSE(a.sharesStorageWith(b));
+    EXPECT_EQ(a, b);
 }
 
 TEST(RecordedLane, RecordingAppendsInPlaceUntilCopied) {

@@ -243,5 +243,55 @@ TEST(TimelineRippleDeleteRange, SplittingTheClipTracksAndTheirIDs) {
     EXPECT_FALSE(splitClipTracks(p, 5));
 }
 
+// A cut splits at both of its ends at once; it must leave what one split after the other
+// leaves, and copy a clip list it shares with an undo snapshot once, with room for every part.
+TEST(TimelineRippleDeleteRange, SplitsAtBothEndsAsOneAfterTheOther) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<double, double>> screen;
+        double first;
+        double second;
+    };
+    const Row rows[] = {
+        {"one clip across both", {{0, 10}}, 2, 5},
+        {"each in its own clip", {{0, 4}, {4, 10}}, 2, 7},
+        {"the first on a seam", {{0, 4}, {4, 10}}, 4, 7},
+        {"the second at the end", {{0, 4}, {4, 10}}, 4, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TimelineProject p;
+        p.sourceDuration = p.duration = p.outPoint = 10;
+        p.tracks = {fixtureTrack("screen", TimelineTrackKind::screencast),
+                    fixtureTrack("microphone", TimelineTrackKind::audio, "Microphone")};
+        std::uint8_t id = 1;
+        for (const auto& [start, end] : row.screen)
+            p.trackClips.push_back(fixtureClip(fixtureID(id++), "screen", start, end, start, end));
+        p.trackClips.push_back(fixtureClip(fixtureID(id++), "microphone", 1, 9, 3, 11));
+
+        TimelineProject oneByOne = p;
+        const bool changedOneByOne = splitClipTracks(oneByOne, row.first);
+        const bool changedSecond = splitClipTracks(oneByOne, row.second);
+        const TimelineProject snapshot = p;
+        EXPECT_EQ(splitClipTracks(p, row.first, row.second), changedOneByOne || changedSecond);
+        for (const char* track : {"screen", "microphone"}) {
+            SCOPED_TRACE(track);
+            const auto clips = clipsOfTrack(p, track);
+            const auto expected = clipsOfTrack(oneByOne, track);
+            ASSERT_EQ(clips.size(), expected.size());
+            for (std::size_t i = 0; i < clips.size(); ++i) {
+                EXPECT_EQ(clips[i].start, expected[i].start);
+                EXPECT_EQ(clips[i].end, expected[i].end);
+                EXPECT_EQ(clips[i].sourceStart, expected[i].sourceStart);
+                EXPECT_EQ(clips[i].sourceEnd, expected[i].sourceEnd);
+            }
+        }
+        if (p.trackClips.size() > snapshot.trackClips.size()) {
+            EXPECT_EQ(p.trackClips.elements().capacity(), p.trackClips.size());
+        }
+        EXPECT_EQ(snapshot.trackClips.size(), row.screen.size() + 1);
+    }
+}
+
 }  // namespace
 }  // namespace vexelo

@@ -29,11 +29,15 @@ TimelineZoomGenerationProvenance userEditedProvenance(
 }  // namespace
 
 bool splitClip(TimelineProject& project, const Uuid& clipID, double time, TimelineSplitMode mode) {
-    auto found = std::find_if(project.trackClips.begin(), project.trackClips.end(),
-                              [&](const TimelineTrackClip& c) { return c.id == clipID; });
-    if (found == project.trackClips.end()) return false;
+    // Found through a read, which leaves a list shared with an undo snapshot shared; the
+    // insert below copies it once, with room for the new part.
+    const CowVector<TimelineTrackClip>& clips = project.trackClips;
+    const auto found = std::find_if(clips.begin(), clips.end(),
+                                    [&](const TimelineTrackClip& c) { return c.id == clipID; });
+    if (found == clips.end()) return false;
+    const auto index = found - clips.begin();
     const double t = normalizedSplitTime(project, time);
-    TimelineTrackClip& clip = *found;
+    const TimelineTrackClip& clip = *found;
     if (!(clip.start + clipSplitMargin < t && t < clip.end - clipSplitMargin)) return false;
 
     // The source point maps linearly over the clip's own ranges; speed plays no part.
@@ -47,11 +51,12 @@ bool splitClip(TimelineProject& project, const Uuid& clipID, double time, Timeli
     right.id = Uuid::random();
     right.start = t;
     right.sourceStart = sourceSplit;
-    clip.end = t;
-    clip.sourceEnd = sourceSplit;
 
     const Uuid rightID = right.id;
-    project.trackClips.insert(found + 1, std::move(right));
+    project.trackClips.insert(clips.begin() + index + 1, std::move(right));
+    TimelineTrackClip& left = project.trackClips[static_cast<std::size_t>(index)];
+    left.end = t;
+    left.sourceEnd = sourceSplit;
     if (mode != TimelineSplitMode::allAtPlayhead) project.selectedClipID = rightID;
     return true;
 }
@@ -111,6 +116,8 @@ bool splitAllClips(TimelineProject& project, double time) {
         if (at(s.start) < time && time < at(s.end)) segmentIDs.push_back(s.id);
     });
 
+    // Room for every new part at once, so a list shared with an undo snapshot is copied once.
+    if (!clipIDs.empty()) project.trackClips.reserve(project.trackClips.size() + clipIDs.size());
     bool split = false;
     for (const Uuid& id : clipIDs)
         split |= splitClip(project, id, time, TimelineSplitMode::allAtPlayhead);

@@ -75,20 +75,48 @@ std::set<std::string> clipTrackIDs(const TimelineProject& project) {
     return ids;
 }
 
-bool splitClipTracks(TimelineProject& project, double time) {
-    const auto ids = clipTrackIDs(project);
-    // Collected first, so the splits never see a half-changed list.
+namespace {
+
+// The clips of the clip tracks `ids` that strictly contain `time`.
+std::vector<Uuid> clipsSpanning(const TimelineProject& project, const std::set<std::string>& ids,
+                                double time) {
     std::vector<Uuid> spanning;
     for (const TimelineTrackClip& clip : project.trackClips)
         if (ids.contains(clip.trackID) && clip.start < time && time < clip.end)
             spanning.push_back(clip.id);
+    return spanning;
+}
+
+bool splitEach(TimelineProject& project, const std::vector<Uuid>& clips, double time) {
+    bool changed = false;
+    for (const Uuid& id : clips)
+        changed = splitClip(project, id, time, TimelineSplitMode::allAtPlayhead) || changed;
+    return changed;
+}
+
+}  // namespace
+
+bool splitClipTracks(TimelineProject& project, double time) {
+    // Collected first, so the splits never see a half-changed list.
+    const std::vector<Uuid> spanning = clipsSpanning(project, clipTrackIDs(project), time);
     // Room for the new parts up front: an insert into the list just copied off the undo
     // snapshot would double its capacity, and every snapshot would keep that slack.
     if (!spanning.empty()) project.trackClips.reserve(project.trackClips.size() + spanning.size());
-    bool changed = false;
-    for (const Uuid& id : spanning)
-        changed = splitClip(project, id, time, TimelineSplitMode::allAtPlayhead) || changed;
-    return changed;
+    return splitEach(project, spanning, time);
+}
+
+bool splitClipTracks(TimelineProject& project, double first, double second) {
+    const auto ids = clipTrackIDs(project);
+    // A clip across both times leaves a part across `second` after the first split, under the id
+    // it had; so both lists are known before any split, and the list grows only once.
+    const std::vector<Uuid> atFirst = clipsSpanning(project, ids, first);
+    std::vector<Uuid> atSecond = clipsSpanning(project, ids, second);
+    const std::size_t room = atFirst.size() + atSecond.size();
+    if (room > 0) project.trackClips.reserve(project.trackClips.size() + room);
+    bool changed = splitEach(project, atFirst, first);
+    // The right part of a split clip takes a new id; the part across `second` is found again.
+    if (changed) atSecond = clipsSpanning(project, ids, second);
+    return splitEach(project, atSecond, second) || changed;
 }
 
 bool rippleDeleteRange(TimelineProject& project, double start, double end) {
@@ -101,8 +129,7 @@ bool rippleDeleteRange(TimelineProject& project, double start, double end) {
     if (!(length >= timelineMinimumRangeLength)) return false;
     const TimelineOutPointPlacement outPoint = outPointPlacement(p);
 
-    splitClipTracks(p, s);
-    splitClipTracks(p, e);
+    splitClipTracks(p, s, e);
     const auto ids = clipTrackIDs(p);
     trimClipsReachingIntoRange(p, ids, s, e);
     erase_if(p.trackClips, [&](const TimelineTrackClip& c) {

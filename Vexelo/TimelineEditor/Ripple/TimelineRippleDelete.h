@@ -17,6 +17,8 @@ bool rippleDeleteRange(TimelineProject& project, double start, double end);
 // Splits every clip of a clip track that strictly contains `time` (where the split rule allows),
 // leaving the clip selection alone.
 bool splitClipTracks(TimelineProject& project, double time);
+// The same at `first`, then at `second`.
+bool splitClipTracks(TimelineProject& project, double first, double second);
 
 // The ids of the tracks whose clips the range operations cut and move: screencast, audio, webcam.
 std::set<std::string> clipTrackIDs(const TimelineProject& project);

@@ -284,8 +284,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
         p = std::move(beforeSplits);
         return false;
     };
-    splitClipTracks(p, s);
-    splitClipTracks(p, e);
+    splitClipTracks(p, s, e);
     const std::set<std::string> ids = clipTrackIDs(p);
     if (ids.empty()) return refuse();
 
