@@ -124,7 +124,7 @@ std::string joined(const std::vector<const char*>& names) {
 
 void printCase(const CaseResult& r) {
     const std::string name(TimelineEditOperation::caseName(TimelineEditOperationCase(r.number)));
-    std::printf("  %3zu %-38s %9.3f ms %9.3f ms", r.number, name.c_str(), r.applySeconds * 1e3,
+    std::printf("  %3zu %-38s %9.4f ms %9.4f ms", r.number, name.c_str(), r.applySeconds * 1e3,
                 r.reduceSeconds * 1e3);
     if (!r.rewrittenArrays.empty()) std::printf("   rewrote %s", joined(r.rewrittenArrays).c_str());
     std::printf("\n");
