@@ -23,6 +23,7 @@
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
@@ -242,6 +243,8 @@ int exportForMemory(int seconds, const fs::path& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the application does, so a long export's memory is measured as users see it.
+    keepLargeBuffersOutOfTheHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);

@@ -3,8 +3,10 @@
 
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
 
 int main(int argc, char** argv) {
+    vexelo::keepLargeBuffersOutOfTheHeap();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::puts("Vexelo 0.1.0");
