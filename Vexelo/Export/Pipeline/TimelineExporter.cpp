@@ -165,7 +165,7 @@ PixelBuffer readCameraPicture(const ExportRun& run, std::int64_t frameIndex) {
     return picture ? std::move(*picture) : PixelBuffer();
 }
 
-// The screen readers see the frames in order here, on the loop's thread.
+// The screen readers decode the frames in order here, on the loop's thread.
 FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuffer cameraPicture) {
     const TimelineProject& project = run.project;
     FrameInputs in;
@@ -181,7 +181,8 @@ FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuff
     in.output = std::move(*output);
 
     in.transition = ClipTransitionState::evaluate(project, in.times.tMid);
-    in.screen = sourceFrame(project, run.sourceReaders, run.width, run.height, t0);
+    // Decoded here in order; converted on the worker that draws the frame.
+    in.screen = deferredSourceFrame(project, run.sourceReaders, t0);
     in.stillFrame = transitionStill(in.transition, run.stills, in.times.tMid);
     return in;
 }
@@ -194,6 +195,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     const int H = run.height;
     const double t0 = in.times.t0;
     SourceFrame& screen = in.screen;
+    resolveSourceFrame(screen, W, H);
     const PixelBuffer* still = in.stillFrame ? &*in.stillFrame : nullptr;
     // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
     // part of its movie the clip shows.
