@@ -48,6 +48,14 @@ double processCPUSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Pages this process has touched for the first time so far: each is a page fault, which costs
+// far more than the write itself on some virtual machines.
+long processPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // With VEXELO_EXPORT_BENCH_MARKS set, the CLOCK_MONOTONIC time of each phase on stderr, to cut
 // a profile recorded with `perf record -k mono` into its phases.
 void mark(const char* phase, const char* name) {
@@ -178,15 +186,17 @@ TimelineExportSettings benchSettings(TimelineExportCodec codec) {
 struct Measure {
     double seconds = 0;
     double cpuSeconds = 0;
+    long pageFaults = 0;
 };
 
 Measure exportSeconds(const TimelineProject& project, const TimelineExportSettings& settings,
                       const fs::path& movie) {
     const double cpu = processCPUSeconds();
+    const long faults = processPageFaults();
     const auto start = std::chrono::steady_clock::now();
     TimelineExporter::exportMovie(project, settings, movie);
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            processCPUSeconds() - cpu};
+            processCPUSeconds() - cpu, processPageFaults() - faults};
 }
 
 // The same number of frames, decoded beforehand (a second of the recording, cycled), through
@@ -206,6 +216,7 @@ Measure bareEncodeSeconds(const fs::path& recording, int width, int height, std:
     video.frameRate = 30;
     fs::remove(movie);
     const double cpu = processCPUSeconds();
+    const long faults = processPageFaults();
     const auto start = std::chrono::steady_clock::now();
     auto writer = makeExportMovieWriter(movie, TimelineExportContainer::mp4, video);
     if (!writer->startWriting()) throw std::runtime_error("the bare writer did not start");
@@ -216,7 +227,7 @@ Measure bareEncodeSeconds(const fs::path& recording, int width, int height, std:
     }
     writer->finishWriting();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            processCPUSeconds() - cpu};
+            processCPUSeconds() - cpu, processPageFaults() - faults};
 }
 
 void throughput(const fs::path& work, const char* name, int width, int height, int seconds,
@@ -236,9 +247,10 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     const double perFrame = 1000.0 / double(frames);
     std::printf(
         "%-14s %5lld frames  export %7.1f fps  bare encode %7.1f fps  ratio %.2f  "
-        "CPU ms/frame export %.1f bare %.1f\n",
+        "CPU ms/frame export %.1f bare %.1f  page faults export %ld bare %ld\n",
         name, static_cast<long long>(frames), exportFPS, bareFPS, exportFPS / bareFPS,
-        exported.cpuSeconds * perFrame, bare.cpuSeconds * perFrame);
+        exported.cpuSeconds * perFrame, bare.cpuSeconds * perFrame, exported.pageFaults,
+        bare.pageFaults);
     std::fflush(stdout);
 }
 

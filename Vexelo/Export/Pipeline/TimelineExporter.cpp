@@ -45,9 +45,15 @@ namespace vexelo::TimelineExporter {
 
 namespace {
 
-// Output buffers beyond the frames being drawn: the writer's queue and the frame its encoder is
-// converting.
-constexpr int writerQueueAllowance = 8;
+// Frames the writer queues for its encoder: the frames drawn ahead already keep it fed, and every
+// frame more is a frame-sized buffer touched for the first time, which is costly.
+constexpr int writerQueuedFrames = 3;
+// Output buffers beyond the frames being drawn: the writer's queue, the frame its encoder is
+// converting and the one being handed over.
+constexpr int writerQueueAllowance = writerQueuedFrames + 2;
+// Decoding threads of each screen and camera reader: enough to stay ahead of the encoder; each
+// thread more keeps pictures of its own.
+constexpr int readerDecoderThreads = 2;
 
 int hardwareThreads() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -80,9 +86,9 @@ SourceFrameProviders openSourceReaders(const TimelineProject& project, int frame
         const std::optional<int> width = evenPixelCount(size->width);
         const std::optional<int> height = evenPixelCount(size->height);
         if (!width || !height) continue;
-        readers.emplace(
-            key, std::make_unique<AssetFrameProvider>(file, frameRate, MovieTime::invalid(), true,
-                                                      FrameRenderSize{*width, *height}));
+        readers.emplace(key, std::make_unique<AssetFrameProvider>(
+                                 file, frameRate, MovieTime::invalid(), true,
+                                 FrameRenderSize{*width, *height}, readerDecoderThreads));
     }
     return readers;
 }
@@ -361,6 +367,7 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     video.frameRate = run.frameRate;
     video.maxKeyFrameIntervalSeconds = 2;
     video.preset = environment.encoderPreset;
+    video.queuedFrames = writerQueuedFrames;
     TemporaryMovie movie{temporaryMovieURL(outputURL), nullptr};
     try {
         movie.writer = environment.makeWriter(movie.path, settings.container, video);

@@ -43,6 +43,9 @@ constexpr double kSlowScaleMilliseconds = 10;
 // Spare buffers a provider keeps at most; more frames held at once are allocated afresh.
 constexpr std::size_t kMaximumSpareBuffers = 16;
 constexpr std::int32_t kSnappedTimescale = 600;
+// Below this many pixels a picture is scaled on the caller's thread alone: waking the scaler's
+// threads for a small picture costs more CPU than its slices save.
+constexpr std::int64_t kSlicedScalingPixels = 1'000'000;
 // Idle scalers deferred conversions keep for the next ones: one per thread that converts.
 constexpr std::size_t kMaximumIdleScalers = 16;
 
@@ -335,7 +338,7 @@ struct AssetFrameProvider::Scaling {
 
 AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps,
                                        MovieTime startTime, bool readFromStart,
-                                       FrameRenderSize renderSize)
+                                       FrameRenderSize renderSize, int decoderThreads)
     : m_renderSize(renderSize),
       m_scaling(std::make_unique<Scaling>()),
       m_shared(std::make_shared<SharedConversions>()) {
@@ -367,7 +370,7 @@ AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps
     if (!decoder || !d.codec ||
         avcodec_parameters_to_context(d.codec.get(), d.stream->codecpar) < 0)
         throw TimelineExportError::failedToCreateReader();
-    d.codec->thread_count = 0;
+    d.codec->thread_count = std::max(0, decoderThreads);
     d.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     d.codec->pkt_timebase = d.stream->time_base;
     if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
@@ -567,7 +570,8 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
     Scaling& s = *m_scaling;
     const ScalerKey key = scalerKeyFor(source, scaledWidth, scaledHeight);
     if (!s.scaler || !(s.key == key)) {
-        s.scaler = makeScaler(key, 0);
+        const bool small = std::int64_t(scaledWidth) * scaledHeight < kSlicedScalingPixels;
+        s.scaler = makeScaler(key, small ? 1 : 0);
         if (!s.scaler) return std::nullopt;
         s.key = key;
     }

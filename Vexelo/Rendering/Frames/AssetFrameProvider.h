@@ -63,9 +63,10 @@ public:
     // 1). Decoding begins at `startTime` unless `readFromStart` (or the start time is not a
     // time inside the movie). Throws TimelineExportError (videoTrackMissing,
     // failedToCreateReader, readerFailed) or MediaFileError when the file cannot be opened;
-    // std::invalid_argument for a render size that is not positive.
+    // std::invalid_argument for a render size that is not positive. `decoderThreads` 0 lets the
+    // decoder pick by the machine's cores.
     AssetFrameProvider(const std::filesystem::path& url, int fps, MovieTime startTime,
-                       bool readFromStart, FrameRenderSize renderSize);
+                       bool readFromStart, FrameRenderSize renderSize, int decoderThreads = 0);
     // The same for a media path a project names relative to its package folder. A path that
     // would leave the package is refused with PackagePathError and logged.
     static std::unique_ptr<AssetFrameProvider> openPackageMedia(

@@ -1,5 +1,7 @@
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -19,6 +21,31 @@ struct AlignedFree {
     void operator()(std::uint8_t* pixels) const { std::free(pixels); }
 };
 
+// Frame-sized buffers and larger are mapped on their own and filled with pages in one go: taking
+// their pages one fault at a time, as the first writes to fresh memory from the allocator do,
+// costs many times more (tens of milliseconds for a 4K frame on a virtual machine).
+constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
+
+struct MappedFree {
+    std::size_t length = 0;
+    void operator()(std::uint8_t* pixels) const { ::munmap(pixels, length); }
+};
+
+// A zero-filled mapping of `length` bytes, or null when none can be made.
+std::uint8_t* mapZeroedPixels(std::size_t length) {
+    void* pixels =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) return nullptr;
+        // Both are only advice: without them the pages still come zeroed, one fault at a time.
+#ifdef MADV_HUGEPAGE
+    ::madvise(pixels, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(pixels, length, MADV_POPULATE_WRITE);
+#endif
+    return static_cast<std::uint8_t*>(pixels);
+}
+
 }  // namespace
 
 PixelBuffer::PixelBuffer(int width, int height) {
@@ -28,10 +55,16 @@ PixelBuffer::PixelBuffer(int width, int height) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     m_bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     const std::size_t total = m_bytesPerRow * static_cast<std::size_t>(height);
-    auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
-    if (!pixels) throw std::bad_alloc();
-    std::memset(pixels, 0, total);
-    m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
+    if (total >= kMappedBytes) {
+        std::uint8_t* pixels = mapZeroedPixels(total);
+        if (!pixels) throw std::bad_alloc();
+        m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});
+    } else {
+        auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
+        if (!pixels) throw std::bad_alloc();
+        std::memset(pixels, 0, total);
+        m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
+    }
     m_width = width;
     m_height = height;
 }
