@@ -187,6 +187,8 @@ struct Measure {
     double seconds = 0;
     double cpuSeconds = 0;
     long pageFaults = 0;
+    // From the last frame handed to the writer to the end: the audio pass and the movie's end.
+    double finishSeconds = 0;
 };
 
 Measure exportSeconds(const TimelineProject& project, const TimelineExportSettings& settings,
@@ -194,9 +196,15 @@ Measure exportSeconds(const TimelineProject& project, const TimelineExportSettin
     const double cpu = processCPUSeconds();
     const long faults = processPageFaults();
     const auto start = std::chrono::steady_clock::now();
-    TimelineExporter::exportMovie(project, settings, movie);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            processCPUSeconds() - cpu, processPageFaults() - faults};
+    auto framesDone = start;
+    // The frames make the first 85 % of the progress.
+    const ExportProgress progress = [&](double value) {
+        if (value <= 0.85) framesDone = std::chrono::steady_clock::now();
+    };
+    TimelineExporter::exportMovie(project, settings, movie, nullptr, progress);
+    const auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(end - start).count(), processCPUSeconds() - cpu,
+            processPageFaults() - faults, std::chrono::duration<double>(end - framesDone).count()};
 }
 
 // The same number of frames, decoded beforehand (a second of the recording, cycled), through
@@ -247,10 +255,11 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     const double perFrame = 1000.0 / double(frames);
     std::printf(
         "%-14s %5lld frames  export %7.1f fps  bare encode %7.1f fps  ratio %.2f  "
-        "CPU ms/frame export %.1f bare %.1f  page faults export %ld bare %ld\n",
+        "CPU ms/frame export %.1f bare %.1f  page faults export %ld bare %ld  "
+        "export after its last frame %.2f s\n",
         name, static_cast<long long>(frames), exportFPS, bareFPS, exportFPS / bareFPS,
         exported.cpuSeconds * perFrame, bare.cpuSeconds * perFrame, exported.pageFaults,
-        bare.pageFaults);
+        bare.pageFaults, exported.finishSeconds);
     std::fflush(stdout);
 }
 
