@@ -51,7 +51,7 @@ constexpr int writerQueuedFrames = 3;
 // Output buffers beyond the frames being drawn: the writer's queue, the frame its encoder is
 // converting and the one being handed over.
 constexpr int writerQueueAllowance = writerQueuedFrames + 2;
-// Decoding threads of each screen and camera reader: enough to stay ahead of the encoder; each
+// Decoding threads of each screen reader: enough to stay ahead of the encoder; each
 // thread more keeps pictures of its own.
 constexpr int readerDecoderThreads = 2;
 

@@ -67,7 +67,9 @@ TEST(PixelBufferTests, RowsAreAlignedAndCopiesShareUntilCloned) {
             EXPECT_EQ(buffer.clone().row(h - 1)[w * 4 - 1], 90);
             buffer.clear();
             EXPECT_EQ(shared.row(1)[5], 0);
-            std::memset(buffer.data(), 0xff, buffer.bytesPerRow() * std::size_t(h));
+            // Released dirty: the next round's buffers may reuse this memory.
+            for (PixelBuffer* dirty : {&buffer, &independent})
+                std::memset(dirty->data(), 0xff, dirty->bytesPerRow() * std::size_t(h));
         }
     }
 }
