@@ -6,13 +6,20 @@
 //
 //     ExportBench [seconds at 1080p] [seconds at 4K] [long export seconds] [work folder]
 //     (defaults: 60, 10, 600, $TMPDIR/vexelo-export-bench; inputs are kept between runs)
+//
+// Beside the rates it prints the CPU time of the whole process per frame, export and bare
+// encode: the machine is shared by the encoder's threads, so what the export spends beside the
+// encoder is what lowers the ratio. VEXELO_EXPORT_BENCH_CASES (a list of "1080h264", "1080hevc",
+// "2160h264", "memory") runs only those measures.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -31,6 +38,39 @@ namespace fs = std::filesystem;
 using namespace vexelo;
 
 namespace {
+
+// CPU time of every thread of this process so far, in seconds.
+double processCPUSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Pages this process has touched for the first time so far: each is a page fault, which costs
+// far more than the write itself on some virtual machines.
+long processPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// With VEXELO_EXPORT_BENCH_MARKS set, the CLOCK_MONOTONIC time of each phase on stderr, to cut
+// a profile recorded with `perf record -k mono` into its phases.
+void mark(const char* phase, const char* name) {
+    if (!std::getenv("VEXELO_EXPORT_BENCH_MARKS")) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "mark %s %s %ld.%06ld\n", name, phase, long(now.tv_sec),
+                 long(now.tv_nsec / 1000));
+}
+
+bool wanted(const char* name) {
+    const char* cases = std::getenv("VEXELO_EXPORT_BENCH_CASES");
+    return !cases || !*cases || std::strstr(cases, name) != nullptr;
+}
 
 bool run(const std::string& command) {
     return std::system(command.c_str()) == 0;
@@ -144,17 +184,34 @@ TimelineExportSettings benchSettings(TimelineExportCodec codec) {
     return settings;
 }
 
-double exportSeconds(const TimelineProject& project, const TimelineExportSettings& settings,
-                     const fs::path& movie) {
+struct Measure {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long pageFaults = 0;
+    // From the last frame handed to the writer to the end: the audio pass and the movie's end.
+    double finishSeconds = 0;
+};
+
+Measure exportSeconds(const TimelineProject& project, const TimelineExportSettings& settings,
+                      const fs::path& movie) {
+    const double cpu = processCPUSeconds();
+    const long faults = processPageFaults();
     const auto start = std::chrono::steady_clock::now();
-    TimelineExporter::exportMovie(project, settings, movie);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto framesDone = start;
+    // The frames make the first 85 % of the progress.
+    const ExportProgress progress = [&](double value) {
+        if (value <= 0.85) framesDone = std::chrono::steady_clock::now();
+    };
+    TimelineExporter::exportMovie(project, settings, movie, nullptr, progress);
+    const auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(end - start).count(), processCPUSeconds() - cpu,
+            processPageFaults() - faults, std::chrono::duration<double>(end - framesDone).count()};
 }
 
 // The same number of frames, decoded beforehand (a second of the recording, cycled), through
 // the same writer at the same preset and bit rate: what encoding alone costs.
-double bareEncodeSeconds(const fs::path& recording, int width, int height, std::int64_t frames,
-                         TimelineExportCodec codec, const fs::path& movie) {
+Measure bareEncodeSeconds(const fs::path& recording, int width, int height, std::int64_t frames,
+                          TimelineExportCodec codec, const fs::path& movie) {
     std::vector<PixelBuffer> decoded;
     AssetFrameProvider reader(recording, 30, MovieTime::invalid(), true, {width, height});
     for (int i = 0; i < 30; ++i)
@@ -167,6 +224,8 @@ double bareEncodeSeconds(const fs::path& recording, int width, int height, std::
     video.averageBitRate = exportBitRate(codec, TimelineExportQuality::medium, 30, width, height);
     video.frameRate = 30;
     fs::remove(movie);
+    const double cpu = processCPUSeconds();
+    const long faults = processPageFaults();
     const auto start = std::chrono::steady_clock::now();
     auto writer = makeExportMovieWriter(movie, TimelineExportContainer::mp4, video);
     if (!writer->startWriting()) throw std::runtime_error("the bare writer did not start");
@@ -176,7 +235,8 @@ double bareEncodeSeconds(const fs::path& recording, int width, int height, std::
         writer->appendVideo(decoded[std::size_t(i) % decoded.size()], i);
     }
     writer->finishWriting();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processCPUSeconds() - cpu, processPageFaults() - faults};
 }
 
 void throughput(const fs::path& work, const char* name, int width, int height, int seconds,
@@ -184,14 +244,23 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     const fs::path package = makePackage(work, width, height, seconds);
     const TimelineProject project = benchProject(package, seconds);
     const std::int64_t frames = exportFrameCount(seconds, 30);
-    const double exported =
+    mark("export start", name);
+    const Measure exported =
         exportSeconds(project, benchSettings(codec), work / (std::string(name) + "-export.mp4"));
-    const double bare = bareEncodeSeconds(package / "recording.mov", width, height, frames, codec,
-                                          work / (std::string(name) + "-bare.mp4"));
-    const double exportFPS = double(frames) / exported;
-    const double bareFPS = double(frames) / bare;
-    std::printf("%-14s %5lld frames  export %7.1f fps  bare encode %7.1f fps  ratio %.2f\n", name,
-                static_cast<long long>(frames), exportFPS, bareFPS, exportFPS / bareFPS);
+    mark("bare start", name);
+    const Measure bare = bareEncodeSeconds(package / "recording.mov", width, height, frames, codec,
+                                           work / (std::string(name) + "-bare.mp4"));
+    mark("bare end", name);
+    const double exportFPS = double(frames) / exported.seconds;
+    const double bareFPS = double(frames) / bare.seconds;
+    const double perFrame = 1000.0 / double(frames);
+    std::printf(
+        "%-14s %5lld frames  export %7.1f fps  bare encode %7.1f fps  ratio %.2f  "
+        "CPU ms/frame export %.1f bare %.1f  page faults export %ld bare %ld  "
+        "export after its last frame %.2f s\n",
+        name, static_cast<long long>(frames), exportFPS, bareFPS, exportFPS / bareFPS,
+        exported.cpuSeconds * perFrame, bare.cpuSeconds * perFrame, exported.pageFaults,
+        bare.pageFaults, exported.finishSeconds);
     std::fflush(stdout);
 }
 
@@ -259,9 +328,13 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
 
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    throughput(work, "1080p30 H.264", 1920, 1080, seconds1080, TimelineExportCodec::h264);
-    throughput(work, "1080p30 HEVC", 1920, 1080, seconds1080, TimelineExportCodec::hevc);
-    throughput(work, "2160p30 H.264", 3840, 2160, seconds4K, TimelineExportCodec::h264);
+    if (wanted("1080h264"))
+        throughput(work, "1080p30 H.264", 1920, 1080, seconds1080, TimelineExportCodec::h264);
+    if (wanted("1080hevc"))
+        throughput(work, "1080p30 HEVC", 1920, 1080, seconds1080, TimelineExportCodec::hevc);
+    if (wanted("2160h264"))
+        throughput(work, "2160p30 H.264", 3840, 2160, seconds4K, TimelineExportCodec::h264);
+    if (!wanted("memory")) return 0;
     const double shortPeak = peakMemoryMiB(work, std::max(1, longSeconds / 10));
     const double longPeak = peakMemoryMiB(work, longSeconds);
     std::printf("peak memory  %d s export %.0f MiB   %d s export %.0f MiB\n",

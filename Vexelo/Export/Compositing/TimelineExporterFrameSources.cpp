@@ -33,21 +33,42 @@ std::optional<std::string> sourceReaderKey(const TimelineTrackClip& clip,
     return url->lexically_normal().string();
 }
 
-SourceFrame sourceFrame(const TimelineProject& project, const SourceFrameProviders& readers,
-                        int width, int height, double t) {
+SourceFrame deferredSourceFrame(const TimelineProject& project, const SourceFrameProviders& readers,
+                                double t) {
+    SourceFrame frame;
     if (const auto clip = activeClip(TimelineTrackKind::screencast, project, t)) {
         const double s = clipSourceTime(*clip, project, t);
         AssetFrameProvider* reader = providerFor(readers, sourceReaderKey(*clip, project));
         // A source time that is not finite has no frame; it never reaches the reader.
         if (reader && std::isfinite(s)) {
-            AssetFrame frame = reader->frame(MovieTime::fromSeconds(s, kReaderTimescale));
-            if (frame.buffer) {
-                const double shown = frame.time.seconds();
-                return {std::move(*frame.buffer), std::isfinite(shown) ? shown : s};
+            frame.deferred = reader->deferredFrame(MovieTime::fromSeconds(s, kReaderTimescale));
+            if (frame.deferred.hasFrame()) {
+                const double shown = frame.deferred.time().seconds();
+                frame.sourceTime = std::isfinite(shown) ? shown : s;
             }
         }
     }
-    return {makeBlankFrame(width, height), std::nullopt};
+    return frame;
+}
+
+void resolveSourceFrame(SourceFrame& frame, int width, int height) {
+    if (frame.deferred.hasFrame()) {
+        std::optional<PixelBuffer> pixels = frame.deferred.buffer();
+        frame.deferred = {};
+        if (pixels) {
+            frame.buffer = std::move(*pixels);
+            return;
+        }
+    }
+    frame.sourceTime.reset();
+    frame.buffer = makeBlankFrame(width, height);
+}
+
+SourceFrame sourceFrame(const TimelineProject& project, const SourceFrameProviders& readers,
+                        int width, int height, double t) {
+    SourceFrame frame = deferredSourceFrame(project, readers, t);
+    resolveSourceFrame(frame, width, height);
+    return frame;
 }
 
 std::optional<PixelBuffer> webcamFrame(const TimelineProject& project,

@@ -11,6 +11,7 @@
 
 #include "Vexelo/Export/Setup/ExportTransitionStills.h"
 #include "Vexelo/Export/Setup/ExportWebcamReaders.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 #include "Vexelo/Rendering/States/ClipTransitionState.h"
 
@@ -34,6 +35,9 @@ struct SourceFrame {
     PixelBuffer buffer;
     // The source time the frame shows; none for a blank frame.
     std::optional<double> sourceTime;
+    // From deferredSourceFrame: the reader's frame, whose pixels resolveSourceFrame converts
+    // into `buffer`.
+    DeferredAssetFrame deferred;
 };
 
 // The screen frame at output time t: the reader's frame of the visible screen clip at its
@@ -42,6 +46,16 @@ struct SourceFrame {
 // TimelineExportError.writerFailed when no blank frame can be made.
 SourceFrame sourceFrame(const TimelineProject& project, const SourceFrameProviders& readers,
                         int width, int height, double t);
+
+// The same, read in order on the caller's thread, with the reader's frame left unconverted for
+// resolveSourceFrame on another thread. The blank frame is made by resolveSourceFrame too.
+SourceFrame deferredSourceFrame(const TimelineProject& project, const SourceFrameProviders& readers,
+                                double t);
+
+// Gives a frame from deferredSourceFrame its pixels, on the calling thread: the reader's frame
+// converted, or the blank width × height frame where sourceFrame would give one. Throws as
+// sourceFrame does.
+void resolveSourceFrame(SourceFrame& frame, int width, int height);
 
 // The camera frame at t, or none: the camera hidden, no visible webcam track, no clip, no reader
 // for the clip's file, or no frame from it. Throws the reader's errors.

@@ -12,10 +12,26 @@
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
+#include "Vexelo/Rendering/States/OverlayAnimationState.h"
 #include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleOverlayLayout.h"
 
 namespace vexelo::TimelineExporter {
+
+struct ExportOverlayCanvas::Picture {
+    std::vector<TimelineAnnotation> annotations;
+    std::vector<OverlayAnimationState> annotationStates;
+    std::vector<TimelineVisualAsset> assets;
+    // The decoded pictures stay the same through an export; their keys stand for their pixels.
+    std::vector<qint64> assetImages;
+    std::vector<double> assetAspectRatios;
+    std::vector<OverlayAnimationState> assetStates;
+    std::optional<TimelineKeyboardOverlayPresentation> keys;
+    bool subtitleVisible = false;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Picture&) const = default;
+};
 
 namespace {
 
@@ -87,6 +103,34 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
     }
     const auto presentation = TimelineKeyboardOverlayPresentation::evaluate(project, time);
     if (annotations.empty() && renderables.empty() && !presentation) return std::nullopt;
+    // The preview lifts a bottom overlay above a showing caption; burnt-in captions are drawn at
+    // the same place, so the export does the same.
+    const bool subtitleVisible = presentation && burnsInSubtitles &&
+                                 subtitleSegmentAt(project.subtitleSegments, time).has_value();
+
+    std::unique_ptr<ExportOverlayCanvas::Picture> picture;
+    if (canvas) {
+        picture = std::make_unique<ExportOverlayCanvas::Picture>();
+        for (const TimelineAnnotation& annotation : annotations)
+            picture->annotationStates.push_back(
+                AnnotationRenderer::animationState(annotation, time, width, height));
+        for (const AnnotationRenderer::VisualAssetRenderable& renderable : renderables) {
+            picture->assets.push_back(renderable.asset);
+            picture->assetImages.push_back(renderable.image.cacheKey());
+            picture->assetAspectRatios.push_back(renderable.aspectRatio);
+            picture->assetStates.push_back(animationState(renderable.asset, time, width, height));
+        }
+        picture->annotations = annotations;
+        picture->keys = presentation;
+        picture->subtitleVisible = subtitleVisible;
+        picture->width = width;
+        picture->height = height;
+        CanvasRect keptDrawn;
+        if (const PixelBuffer* kept = canvas->kept(*picture, &keptDrawn)) {
+            if (drawnRect != nullptr) *drawnRect = keptDrawn;
+            return *kept;
+        }
+    }
 
     const PixelBuffer* blank = canvas ? canvas->blank(width, height) : nullptr;
     std::optional<PixelBuffer> result;
@@ -111,10 +155,6 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
         QImage image = exportDrawingImage(*result);
         QPainter painter;
         if (!image.isNull() && painter.begin(&image)) {
-            // The preview lifts a bottom overlay above a showing caption; burnt-in captions are
-            // drawn at the same place, so the export does the same.
-            const bool subtitleVisible =
-                burnsInSubtitles && subtitleSegmentAt(project.subtitleSegments, time).has_value();
             const double baseScale = keyboardOverlayBaseScale(width, height);
             const TimelineKeyboardOverlayLayout layout = TimelineKeyboardOverlayLayout::make(
                 *presentation, subtitleVisible, width, height, baseScale);
@@ -131,12 +171,24 @@ std::optional<PixelBuffer> renderOverlayBuffer(const TimelineProject& project,
             drawn = unitedRect(drawn, pixels);
         }
     }
-    if (canvas && result->sharesPixelsWith(canvas->buffer())) canvas->drawnInside(drawn);
+    if (canvas && result->sharesPixelsWith(canvas->buffer()))
+        canvas->drawnInside(drawn, std::move(picture));
     if (drawnRect != nullptr) *drawnRect = drawn;
     return result;
 }
 
+ExportOverlayCanvas::ExportOverlayCanvas() = default;
+ExportOverlayCanvas::~ExportOverlayCanvas() = default;
+
+const PixelBuffer* ExportOverlayCanvas::kept(const Picture& picture, CanvasRect* drawn) const {
+    if (!m_picture || !m_dirtyKnown || !m_buffer.isUniquelyHeld() || !(*m_picture == picture))
+        return nullptr;
+    if (drawn != nullptr) *drawn = m_drawn;
+    return &m_buffer;
+}
+
 const PixelBuffer* ExportOverlayCanvas::blank(int width, int height) {
+    m_picture.reset();
     if (m_buffer.isEmpty() || m_buffer.width() != width || m_buffer.height() != height ||
         !m_buffer.isUniquelyHeld()) {
         try {
@@ -157,7 +209,14 @@ const PixelBuffer* ExportOverlayCanvas::blank(int width, int height) {
     return &m_buffer;
 }
 
+void ExportOverlayCanvas::drawnInside(const CanvasRect& drawn, std::unique_ptr<Picture> picture) {
+    drawnInside(drawn);
+    m_picture = std::move(picture);
+}
+
 void ExportOverlayCanvas::drawnInside(const CanvasRect& drawn) {
+    m_picture.reset();
+    m_drawn = drawn;
     const auto clamped = [](double v, int limit) {
         return int(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, double(limit)));
     };

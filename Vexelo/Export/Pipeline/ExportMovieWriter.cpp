@@ -54,7 +54,10 @@ public:
         // A few frames in flight: enough for composing n + 1 to overlap encoding n, bounded so
         // memory stays flat however long the movie.
         MovieWriterLimits limits;
-        limits.videoQueue = std::clamp(movieVideoQueueLimit(m_video.width, m_video.height), 2, 6);
+        limits.videoQueue =
+            m_video.queuedFrames > 0
+                ? std::max(2, m_video.queuedFrames)
+                : std::clamp(movieVideoQueueLimit(m_video.width, m_video.height), 2, 6);
         limits.audioQueue = 64;
         try {
             m_writer = std::make_unique<MovieFileWriter>(m_path, video, std::move(audio), limits,

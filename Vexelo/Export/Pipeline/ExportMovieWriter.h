@@ -34,6 +34,10 @@ struct ExportVideoSettings {
     int maxKeyFrameIntervalSeconds = 2;
     // The encoder's speed preset; empty takes the writer's default.
     std::string preset;
+    // Frames waiting for the encoder at most (at least 2); 0 takes the writer's default, a few
+    // by the frame's size. A caller that keeps frames in flight itself needs fewer, and each one
+    // is a frame-sized buffer.
+    int queuedFrames = 0;
 };
 
 struct ExportAudioSettings {

@@ -45,9 +45,15 @@ namespace vexelo::TimelineExporter {
 
 namespace {
 
-// Output buffers beyond the frames being drawn: the writer's queue and the frame its encoder is
-// converting.
-constexpr int writerQueueAllowance = 8;
+// Frames the writer queues for its encoder: the frames drawn ahead already keep it fed, and every
+// frame more is a frame-sized buffer touched for the first time, which is costly.
+constexpr int writerQueuedFrames = 3;
+// Output buffers beyond the frames being drawn: the writer's queue, the frame its encoder is
+// converting and the one being handed over.
+constexpr int writerQueueAllowance = writerQueuedFrames + 2;
+// Decoding threads of each screen reader: enough to stay ahead of the encoder; each
+// thread more keeps pictures of its own.
+constexpr int readerDecoderThreads = 2;
 
 int hardwareThreads() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -80,9 +86,9 @@ SourceFrameProviders openSourceReaders(const TimelineProject& project, int frame
         const std::optional<int> width = evenPixelCount(size->width);
         const std::optional<int> height = evenPixelCount(size->height);
         if (!width || !height) continue;
-        readers.emplace(
-            key, std::make_unique<AssetFrameProvider>(file, frameRate, MovieTime::invalid(), true,
-                                                      FrameRenderSize{*width, *height}));
+        readers.emplace(key, std::make_unique<AssetFrameProvider>(
+                                 file, frameRate, MovieTime::invalid(), true,
+                                 FrameRenderSize{*width, *height}, readerDecoderThreads));
     }
     return readers;
 }
@@ -165,7 +171,7 @@ PixelBuffer readCameraPicture(const ExportRun& run, std::int64_t frameIndex) {
     return picture ? std::move(*picture) : PixelBuffer();
 }
 
-// The screen readers see the frames in order here, on the loop's thread.
+// The screen readers decode the frames in order here, on the loop's thread.
 FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuffer cameraPicture) {
     const TimelineProject& project = run.project;
     FrameInputs in;
@@ -181,7 +187,8 @@ FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuff
     in.output = std::move(*output);
 
     in.transition = ClipTransitionState::evaluate(project, in.times.tMid);
-    in.screen = sourceFrame(project, run.sourceReaders, run.width, run.height, t0);
+    // Decoded here in order; converted on the worker that draws the frame.
+    in.screen = deferredSourceFrame(project, run.sourceReaders, t0);
     in.stillFrame = transitionStill(in.transition, run.stills, in.times.tMid);
     return in;
 }
@@ -194,6 +201,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     const int H = run.height;
     const double t0 = in.times.t0;
     SourceFrame& screen = in.screen;
+    resolveSourceFrame(screen, W, H);
     const PixelBuffer* still = in.stillFrame ? &*in.stillFrame : nullptr;
     // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
     // part of its movie the clip shows.
@@ -359,6 +367,7 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     video.frameRate = run.frameRate;
     video.maxKeyFrameIntervalSeconds = 2;
     video.preset = environment.encoderPreset;
+    video.queuedFrames = writerQueuedFrames;
     TemporaryMovie movie{temporaryMovieURL(outputURL), nullptr};
     try {
         movie.writer = environment.makeWriter(movie.path, settings.container, video);

@@ -79,9 +79,11 @@ WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
         const std::optional<int> width = evenPixelCount(size->width);
         const std::optional<int> height = evenPixelCount(size->height);
         if (!width || !height) throw TimelineExportError::failedToCreateReader();
+        // Two decoding threads keep ahead of the export's frames; each thread more keeps pictures
+        // of its own.
         providers.emplace(
             key, std::make_unique<AssetFrameProvider>(file, frameRate, MovieTime::invalid(), true,
-                                                      FrameRenderSize{*width, *height}));
+                                                      FrameRenderSize{*width, *height}, 2));
     }
     return providers;
 }

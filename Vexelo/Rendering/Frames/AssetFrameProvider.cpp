@@ -12,9 +12,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -41,6 +43,11 @@ constexpr double kSlowScaleMilliseconds = 10;
 // Spare buffers a provider keeps at most; more frames held at once are allocated afresh.
 constexpr std::size_t kMaximumSpareBuffers = 16;
 constexpr std::int32_t kSnappedTimescale = 600;
+// Below this many pixels a picture is scaled on the caller's thread alone: waking the scaler's
+// threads for a small picture costs more CPU than its slices save.
+constexpr std::int64_t kSlicedScalingPixels = 1'000'000;
+// Idle scalers deferred conversions keep for the next ones: one per thread that converts.
+constexpr std::size_t kMaximumIdleScalers = 16;
 
 }  // namespace
 
@@ -139,6 +146,170 @@ void keepBufferAlive(void*, std::uint8_t*) {}
 
 }  // namespace
 
+namespace asset_frame_decoding {
+
+// What a scaler is made for: the decoded picture's kind and the size it scales to.
+struct ScalerKey {
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int sourceFormat = -1;
+    int colorspace = -1;
+    int sourceRange = -1;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScalerKey&) const = default;
+};
+
+using Scaler = std::unique_ptr<SwsContext, ProviderScalerDeleter>;
+
+ScalerKey scalerKeyFor(const AVFrame* source, int width, int height) {
+    return {source->width,
+            source->height,
+            source->format,
+            swsColorspaceOf(source),
+            source->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+            width,
+            height};
+}
+
+// A bilinear scaler to BGRA with the picture's own matrix and range; null when it cannot be
+// made. `threads` 0 lets the scaler split each picture over the cores.
+Scaler makeScaler(const ScalerKey& key, int threads) {
+    Scaler scaler(sws_alloc_context());
+    if (!scaler) return nullptr;
+    SwsContext* c = scaler.get();
+    av_opt_set_int(c, "srcw", key.sourceWidth, 0);
+    av_opt_set_int(c, "srch", key.sourceHeight, 0);
+    av_opt_set_int(c, "src_format", key.sourceFormat, 0);
+    av_opt_set_int(c, "dstw", key.width, 0);
+    av_opt_set_int(c, "dsth", key.height, 0);
+    av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(c, "threads", threads, 0);
+    if (sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
+    const int* coefficients = sws_getCoefficients(key.colorspace);
+    sws_setColorspaceDetails(c, coefficients, key.sourceRange, sws_getCoefficients(SWS_CS_DEFAULT),
+                             1, 0, 1 << 16, 1 << 16);
+    return scaler;
+}
+
+// Scales `source` into all of `stored`; false when the scaler fails.
+bool scaleInto(SwsContext* scaler, const AVFrame* source, PixelBuffer& stored) {
+    std::unique_ptr<AVFrame, ProviderFrameDeleter> destination(av_frame_alloc());
+    if (!destination) return false;
+    destination->format = AV_PIX_FMT_BGRA;
+    destination->width = stored.width();
+    destination->height = stored.height();
+    destination->data[0] = stored.data();
+    destination->linesize[0] = static_cast<int>(stored.bytesPerRow());
+    // The scaler refers to its output through a buffer reference; the pixel buffer owns the
+    // memory, so the reference frees nothing.
+    destination->buf[0] = av_buffer_create(
+        stored.data(), stored.bytesPerRow() * static_cast<std::size_t>(stored.height()),
+        keepBufferAlive, nullptr, 0);
+    if (!destination->buf[0]) return false;
+    return sws_scale_frame(scaler, destination.get(), source) >= 0;
+}
+
+}  // namespace asset_frame_decoding
+
+struct AssetFrameProvider::SharedConversions {
+    std::mutex mutex;
+    std::vector<std::pair<ScalerKey, Scaler>> idleScalers;
+    // Buffers deferred conversions scaled into, handed out again once nobody holds them.
+    std::vector<PixelBuffer> spareBuffers;
+    std::atomic<long> scaledFrameCount{0};
+
+    // A buffer nobody else holds, or a new one; empty when none can be made.
+    PixelBuffer outputBuffer(int width, int height) {
+        {
+            std::lock_guard lock(mutex);
+            for (const PixelBuffer& spare : spareBuffers)
+                if (spare.isUniquelyHeld() && spare.width() == width && spare.height() == height)
+                    return spare;
+        }
+        PixelBuffer made;
+        try {
+            made = PixelBuffer(width, height);
+        } catch (const std::exception&) {
+            return {};
+        }
+        std::lock_guard lock(mutex);
+        if (spareBuffers.size() < kMaximumSpareBuffers) spareBuffers.push_back(made);
+        return made;
+    }
+
+    Scaler takeScaler(const ScalerKey& key) {
+        {
+            std::lock_guard lock(mutex);
+            const auto idle =
+                std::find_if(idleScalers.begin(), idleScalers.end(),
+                             [&](const std::pair<ScalerKey, Scaler>& s) { return s.first == key; });
+            if (idle != idleScalers.end()) {
+                Scaler scaler = std::move(idle->second);
+                idleScalers.erase(idle);
+                return scaler;
+            }
+        }
+        // Each conversion runs on one of its caller's threads, beside others.
+        return makeScaler(key, 1);
+    }
+
+    void returnScaler(const ScalerKey& key, Scaler scaler) {
+        std::lock_guard lock(mutex);
+        if (idleScalers.size() < kMaximumIdleScalers)
+            idleScalers.emplace_back(key, std::move(scaler));
+    }
+};
+
+struct DeferredAssetFrame::Conversion {
+    std::shared_ptr<AssetFrameProvider::SharedConversions> shared;
+    std::unique_ptr<AVFrame, ProviderFrameDeleter> picture;
+    DisplayOrientation orientation;
+    FrameRenderSize renderSize;
+    std::mutex mutex;
+    bool done = false;
+    std::optional<PixelBuffer> result;
+
+    std::optional<PixelBuffer> convert() {
+        const AVFrame* source = picture.get();
+        const int width = renderSize.width;
+        const int height = renderSize.height;
+        const int scaledWidth = orientation.swapsAxes() ? height : width;
+        const int scaledHeight = orientation.swapsAxes() ? width : height;
+        PixelBuffer output = shared->outputBuffer(width, height);
+        if (output.isEmpty()) return std::nullopt;
+        PixelBuffer stored;
+        try {
+            stored = orientation.isIdentity() ? output : PixelBuffer(scaledWidth, scaledHeight);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        const ScalerKey key = scalerKeyFor(source, scaledWidth, scaledHeight);
+        Scaler scaler = shared->takeScaler(key);
+        if (!scaler) return std::nullopt;
+        const bool scaled = scaleInto(scaler.get(), source, stored);
+        shared->returnScaler(key, std::move(scaler));
+        if (!scaled) return std::nullopt;
+        if (!orientation.isIdentity()) orientPixels(stored, output, orientation);
+        ++shared->scaledFrameCount;
+        return output;
+    }
+};
+
+std::optional<PixelBuffer> DeferredAssetFrame::buffer() const {
+    if (!m_conversion) return std::nullopt;
+    Conversion& c = *m_conversion;
+    std::lock_guard lock(c.mutex);
+    if (!c.done) {
+        c.result = c.convert();
+        c.done = true;
+        // The decoder's picture goes back to it as soon as it is converted.
+        c.picture.reset();
+    }
+    return c.result;
+}
+
 enum class ProviderReaderStatus { reading, completed, failed, cancelled };
 
 struct AssetFrameProvider::Decoding {
@@ -161,18 +332,16 @@ struct AssetFrameProvider::Decoding {
 };
 
 struct AssetFrameProvider::Scaling {
-    std::unique_ptr<SwsContext, ProviderScalerDeleter> scaler;
-    int sourceWidth = 0;
-    int sourceHeight = 0;
-    int sourceFormat = -1;
-    int colorspace = -1;
-    int sourceRange = -1;
+    Scaler scaler;
+    ScalerKey key;
 };
 
 AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps,
                                        MovieTime startTime, bool readFromStart,
-                                       FrameRenderSize renderSize)
-    : m_renderSize(renderSize), m_scaling(std::make_unique<Scaling>()) {
+                                       FrameRenderSize renderSize, int decoderThreads)
+    : m_renderSize(renderSize),
+      m_scaling(std::make_unique<Scaling>()),
+      m_shared(std::make_shared<SharedConversions>()) {
     if (renderSize.width <= 0 || renderSize.height <= 0)
         throw std::invalid_argument("frame render size must be positive");
     m_decoding = std::make_unique<Decoding>(url);
@@ -201,7 +370,7 @@ AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps
     if (!decoder || !d.codec ||
         avcodec_parameters_to_context(d.codec.get(), d.stream->codecpar) < 0)
         throw TimelineExportError::failedToCreateReader();
-    d.codec->thread_count = 0;
+    d.codec->thread_count = std::max(0, decoderThreads);
     d.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     d.codec->pkt_timebase = d.stream->time_base;
     if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
@@ -225,6 +394,10 @@ std::unique_ptr<AssetFrameProvider> AssetFrameProvider::openPackageMedia(
 }
 
 AssetFrameProvider::~AssetFrameProvider() = default;
+
+long AssetFrameProvider::scaledFrameCount() const {
+    return m_scaledFrameCount + m_shared->scaledFrameCount;
+}
 
 MovieTime AssetFrameProvider::assetDuration() const {
     return m_decoding->duration;
@@ -263,6 +436,7 @@ void AssetFrameProvider::restartReader(MovieTime time) {
     av_frame_unref(m_decoding->current.get());
     m_cachedTime.reset();
     m_cachedBuffer.reset();
+    m_deferred.reset();
 }
 
 bool AssetFrameProvider::readNextSample() {
@@ -283,6 +457,7 @@ bool AssetFrameProvider::readNextSample() {
             m_hasCurrentFrame = true;
             m_cachedTime.reset();
             m_cachedBuffer.reset();
+            m_deferred.reset();
             return true;
         }
         if (received == AVERROR_EOF) {
@@ -315,7 +490,7 @@ bool AssetFrameProvider::readNextSample() {
     return false;
 }
 
-AssetFrame AssetFrameProvider::frame(MovieTime time) {
+bool AssetFrameProvider::seekCurrentFrame(MovieTime time) {
     const double requested = time.seconds();
     if (std::isfinite(requested) && m_sourceFPS > 0) {
         const double snapped = std::round(requested * m_sourceFPS) / m_sourceFPS;
@@ -328,7 +503,28 @@ AssetFrame AssetFrameProvider::frame(MovieTime time) {
     while (m_decoding->status == ProviderReaderStatus::reading && m_currentSampleTime < time) {
         if (!readNextSample()) break;
     }
-    if (!m_hasCurrentFrame) return {};
+    return m_hasCurrentFrame;
+}
+
+DeferredAssetFrame AssetFrameProvider::deferredFrame(MovieTime time) {
+    if (!seekCurrentFrame(time)) return {};
+    if (!m_deferred) {
+        auto conversion = std::make_shared<DeferredAssetFrame::Conversion>();
+        conversion->picture.reset(av_frame_clone(m_decoding->current.get()));
+        if (!conversion->picture) throw std::bad_alloc();
+        conversion->shared = m_shared;
+        conversion->orientation = m_decoding->orientation;
+        conversion->renderSize = m_renderSize;
+        m_deferred = std::move(conversion);
+    }
+    DeferredAssetFrame deferred;
+    deferred.m_conversion = m_deferred;
+    deferred.m_time = m_currentSampleTime;
+    return deferred;
+}
+
+AssetFrame AssetFrameProvider::frame(MovieTime time) {
+    if (!seekCurrentFrame(time)) return {};
     if (m_cachedTime && m_cachedBuffer && *m_cachedTime == m_currentSampleTime)
         return {m_cachedBuffer, m_currentSampleTime};
     std::optional<PixelBuffer> scaled = scaleCurrentFrame();
@@ -372,50 +568,14 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
 
     const auto started = std::chrono::steady_clock::now();
     Scaling& s = *m_scaling;
-    const int colorspace = swsColorspaceOf(source);
-    const int sourceRange = source->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    if (!s.scaler || s.sourceWidth != source->width || s.sourceHeight != source->height ||
-        s.sourceFormat != source->format || s.colorspace != colorspace ||
-        s.sourceRange != sourceRange) {
-        s.scaler.reset(sws_alloc_context());
+    const ScalerKey key = scalerKeyFor(source, scaledWidth, scaledHeight);
+    if (!s.scaler || !(s.key == key)) {
+        const bool small = std::int64_t(scaledWidth) * scaledHeight < kSlicedScalingPixels;
+        s.scaler = makeScaler(key, small ? 1 : 0);
         if (!s.scaler) return std::nullopt;
-        SwsContext* c = s.scaler.get();
-        av_opt_set_int(c, "srcw", source->width, 0);
-        av_opt_set_int(c, "srch", source->height, 0);
-        av_opt_set_int(c, "src_format", source->format, 0);
-        av_opt_set_int(c, "dstw", scaledWidth, 0);
-        av_opt_set_int(c, "dsth", scaledHeight, 0);
-        av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(c, "threads", 0, 0);
-        if (sws_init_context(c, nullptr, nullptr) < 0) {
-            s.scaler.reset();
-            return std::nullopt;
-        }
-        const int* coefficients = sws_getCoefficients(colorspace);
-        sws_setColorspaceDetails(c, coefficients, sourceRange, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, 1 << 16, 1 << 16);
-        s.sourceWidth = source->width;
-        s.sourceHeight = source->height;
-        s.sourceFormat = source->format;
-        s.colorspace = colorspace;
-        s.sourceRange = sourceRange;
+        s.key = key;
     }
-
-    std::unique_ptr<AVFrame, ProviderFrameDeleter> destination(av_frame_alloc());
-    if (!destination) return std::nullopt;
-    destination->format = AV_PIX_FMT_BGRA;
-    destination->width = scaledWidth;
-    destination->height = scaledHeight;
-    destination->data[0] = stored.data();
-    destination->linesize[0] = static_cast<int>(stored.bytesPerRow());
-    // The scaler refers to its output through a buffer reference; the pixel buffer owns the
-    // memory, so the reference frees nothing.
-    destination->buf[0] = av_buffer_create(
-        stored.data(), stored.bytesPerRow() * static_cast<std::size_t>(scaledHeight),
-        keepBufferAlive, nullptr, 0);
-    if (!destination->buf[0]) return std::nullopt;
-    if (sws_scale_frame(s.scaler.get(), destination.get(), source) < 0) return std::nullopt;
+    if (!scaleInto(s.scaler.get(), source, stored)) return std::nullopt;
     if (!orientation.isIdentity()) orientPixels(stored, output, orientation);
 
     const double milliseconds =

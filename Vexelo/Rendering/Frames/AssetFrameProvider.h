@@ -35,15 +35,38 @@ struct AssetFrame {
     MovieTime time;
 };
 
+// A decoded frame whose conversion to the render size waits until its pixels are asked for, on
+// whatever thread asks: a caller that reads a movie in order on one thread can convert its frames
+// on the threads that use them. Copies share one conversion, made at most once; the decoded
+// picture is let go once converted.
+class DeferredAssetFrame {
+public:
+    DeferredAssetFrame() = default;
+
+    bool hasFrame() const { return m_conversion != nullptr; }
+    // Presentation time of the decoded frame; the all-zero invalid time without a frame.
+    MovieTime time() const { return m_time; }
+    // The frame at the provider's render size, as AssetFrameProvider::frame gives it; none
+    // without a frame or when it cannot be converted. Safe from several threads at once.
+    std::optional<PixelBuffer> buffer() const;
+
+private:
+    friend class AssetFrameProvider;
+    struct Conversion;
+    std::shared_ptr<Conversion> m_conversion;
+    MovieTime m_time;
+};
+
 class AssetFrameProvider {
 public:
     // Opens `url` and starts decoding. `fps` is the frame grid requests snap to (below 2 gives
     // 1). Decoding begins at `startTime` unless `readFromStart` (or the start time is not a
     // time inside the movie). Throws TimelineExportError (videoTrackMissing,
     // failedToCreateReader, readerFailed) or MediaFileError when the file cannot be opened;
-    // std::invalid_argument for a render size that is not positive.
+    // std::invalid_argument for a render size that is not positive. `decoderThreads` 0 lets the
+    // decoder pick by the machine's cores.
     AssetFrameProvider(const std::filesystem::path& url, int fps, MovieTime startTime,
-                       bool readFromStart, FrameRenderSize renderSize);
+                       bool readFromStart, FrameRenderSize renderSize, int decoderThreads = 0);
     // The same for a media path a project names relative to its package folder. A path that
     // would leave the package is refused with PackagePathError and logged.
     static std::unique_ptr<AssetFrameProvider> openPackageMedia(
@@ -58,6 +81,9 @@ public:
     // last frame of the movie when the time lies beyond it. Throws TimelineExportError when a
     // needed restart fails or reading the file fails.
     AssetFrame frame(MovieTime time);
+    // The same frame as `frame`, decoded here but not yet converted. Asking again for the same
+    // decoded frame gives the same conversion. Throws as `frame` does.
+    DeferredAssetFrame deferredFrame(MovieTime time);
     // Ends the current decoding run and starts a new one at `time`. On failure it throws and
     // keeps the ended run, so later requests return the last decoded frame.
     void restartReader(MovieTime time);
@@ -66,10 +92,14 @@ public:
     double sourceFPS() const { return m_sourceFPS; }
     // Duration of the movie; invalid when the file does not say.
     MovieTime assetDuration() const;
-    // Scaled copies made so far: each decoded frame is scaled at most once.
-    long scaledFrameCount() const { return m_scaledFrameCount; }
+    // Scaled copies made so far, deferred ones included: each decoded frame is scaled at most
+    // once by each of the two ways.
+    long scaledFrameCount() const;
     // Decoding runs started so far, the first one included.
     long readerRunCount() const { return m_readerRunCount; }
+
+    // What deferred conversions share with their provider and each other.
+    struct SharedConversions;
 
 private:
     struct Decoding;
@@ -79,6 +109,8 @@ private:
     // Takes the next decoded frame of the run into the current frame; false at the end of the
     // run.
     bool readNextSample();
+    // Decodes up to the frame for `time`; false when there is no frame.
+    bool seekCurrentFrame(MovieTime time);
     std::optional<PixelBuffer> scaleCurrentFrame();
 
     FrameRenderSize m_renderSize;
@@ -94,6 +126,9 @@ private:
     // its page faults and zeroing, per frame.
     std::vector<PixelBuffer> m_spareBuffers;
     long m_scaledFrameCount = 0;
+    std::shared_ptr<SharedConversions> m_shared;
+    // The deferred conversion of the current frame, for a second request of it.
+    std::shared_ptr<DeferredAssetFrame::Conversion> m_deferred;
     long m_readerRunCount = 0;
 };
 

@@ -1,10 +1,16 @@
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace vexelo {
 
@@ -19,6 +25,78 @@ struct AlignedFree {
     void operator()(std::uint8_t* pixels) const { std::free(pixels); }
 };
 
+// Frame-sized buffers and larger are mapped on their own and filled with pages in one go: taking
+// their pages one fault at a time, as the first writes to fresh memory from the allocator do,
+// costs many times more (tens of milliseconds for a 4K frame on a virtual machine).
+constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
+// Released mappings kept for the next buffers of their size, so that a caller making a frame
+// buffer per frame clears memory it already has instead of mapping new pages every frame.
+constexpr std::size_t kKeptMappedBytes = std::size_t(128) << 20;
+
+std::uint8_t* mapPixels(std::size_t length) {
+    void* pixels =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) return nullptr;
+        // Both are only advice: without them the pages still come zeroed, one fault at a time.
+#ifdef MADV_HUGEPAGE
+    ::madvise(pixels, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(pixels, length, MADV_POPULATE_WRITE);
+#endif
+    return static_cast<std::uint8_t*>(pixels);
+}
+
+class KeptMappings {
+public:
+    // A zero-filled mapping of `length` bytes, or null when none can be made.
+    std::uint8_t* take(std::size_t length) {
+        std::uint8_t* kept = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = std::find_if(
+                m_kept.begin(), m_kept.end(),
+                [&](const std::pair<std::uint8_t*, std::size_t>& k) { return k.second == length; });
+            if (found != m_kept.end()) {
+                kept = found->first;
+                m_keptBytes -= length;
+                m_kept.erase(found);
+            }
+        }
+        if (!kept) return mapPixels(length);
+        std::memset(kept, 0, length);
+        return kept;
+    }
+
+    void give(std::uint8_t* pixels, std::size_t length) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_keptBytes + length <= kKeptMappedBytes) {
+                m_kept.emplace_back(pixels, length);
+                m_keptBytes += length;
+                return;
+            }
+        }
+        ::munmap(pixels, length);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::uint8_t*, std::size_t>> m_kept;
+    std::size_t m_keptBytes = 0;
+};
+
+// Never destroyed: buffers may be released while the program exits.
+KeptMappings& keptMappings() {
+    static KeptMappings* mappings = new KeptMappings;
+    return *mappings;
+}
+
+struct MappedFree {
+    std::size_t length = 0;
+    void operator()(std::uint8_t* pixels) const { keptMappings().give(pixels, length); }
+};
+
 }  // namespace
 
 PixelBuffer::PixelBuffer(int width, int height) {
@@ -28,10 +106,16 @@ PixelBuffer::PixelBuffer(int width, int height) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     m_bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     const std::size_t total = m_bytesPerRow * static_cast<std::size_t>(height);
-    auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
-    if (!pixels) throw std::bad_alloc();
-    std::memset(pixels, 0, total);
-    m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
+    if (total >= kMappedBytes) {
+        std::uint8_t* pixels = keptMappings().take(total);
+        if (!pixels) throw std::bad_alloc();
+        m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});
+    } else {
+        auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
+        if (!pixels) throw std::bad_alloc();
+        std::memset(pixels, 0, total);
+        m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
+    }
     m_width = width;
     m_height = height;
 }

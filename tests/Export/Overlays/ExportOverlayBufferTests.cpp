@@ -144,24 +144,42 @@ TEST_F(ExportOverlayBufferTest, AKeptCanvasDrawsEachFrameAsAFreshBufferWould) {
     TimelineAnnotation moved = corner.annotations[0];
     moved.position = {0.15, 0.2, TimelineAnnotationAnchor::center};
     corner.annotations = TimelineAnnotationLane({moved});
+    // The same place, another colour: nothing but the pixels tells it from `corner`.
+    TimelineProject recoloured = corner;
+    TimelineAnnotation blue = moved;
+    std::get<TitleCardStyle>(blue.kind.value).backgroundColor = {0, 0, 1, 1};
+    recoloured.annotations = TimelineAnnotationLane({blue});
+    TimelineProject fading = projectWithAnnotation(1, 10);
+    TimelineAnnotation faded = fading.annotations[0];
+    faded.entranceAnimation = {TimelineAnnotationAnimationKind::fade, 1.0};
+    fading.annotations = TimelineAnnotationLane({faded});
+    TimelineProject otherKey = both;
+    otherKey.keystrokeEvents =
+        RecordedLane<TimelineKeystrokeEvent>({keystroke(1, "\u2318Z", 6, true)});
     TimelineProject keysOnly;
     showKeystroke(keysOnly, 1);
     const TimelineProject nothing;
     struct Step {
         const char* name;
         const TimelineProject& project;
+        double time;
     };
     const Step steps[] = {
-        {"annotation and keys", both}, {"annotation elsewhere", corner}, {"keys only", keysOnly},
-        {"nothing showing", nothing},  {"annotation again", both},
+        {"annotation and keys", both, 1.2}, {"the same again", both, 1.3},
+        {"another key", otherKey, 1.3},     {"annotation elsewhere", corner, 1.2},
+        {"recoloured", recoloured, 1.2},    {"keys only", keysOnly, 1.2},
+        {"nothing showing", nothing, 1.2},  {"keys only after nothing", keysOnly, 1.2},
+        {"annotation again", both, 1.2},    {"fading in", fading, 1.3},
+        {"further in", fading, 1.6},        {"settled", fading, 2.5},
+        {"settled later", fading, 3.5},
     };
     TimelineExporter::ExportOverlayCanvas canvas;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         CanvasRect keptDrawn, freshDrawn;
         const auto kept = renderOverlayBuffer(step.project, {}, true, false, frameWidth,
-                                              frameHeight, 1.2, &keptDrawn, &canvas);
-        const auto fresh = render(step.project, true, 1.2, false, &freshDrawn);
+                                              frameHeight, step.time, &keptDrawn, &canvas);
+        const auto fresh = render(step.project, true, step.time, false, &freshDrawn);
         ASSERT_EQ(kept.has_value(), fresh.has_value());
         if (!fresh) continue;
         EXPECT_TRUE(sameBytes(*kept, *fresh));

@@ -7,12 +7,15 @@ extern "C" {
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestMovieWriter.h"
 #include "Vexelo/Foundation/Log.h"
@@ -135,6 +138,62 @@ TEST_F(AssetFrameProviderTest, ForwardReadingMatchesEveryFrameOfTheMovie) {
     }
     EXPECT_EQ(provider.readerRunCount(), 1);
     EXPECT_EQ(provider.scaledFrameCount(), 90);
+}
+
+bool samePixels(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * 4) != 0) return false;
+    return true;
+}
+
+TEST_F(AssetFrameProviderTest, DeferredFramesConvertElsewhereToTheSameFrames) {
+    AssetFrameProvider direct = open(30, {40, 30});
+    AssetFrameProvider deferring = open(30, {40, 30});
+    std::vector<PixelBuffer> expected;
+    std::vector<DeferredAssetFrame> deferred;
+    // 60 fps output of a 30 fps movie: each decoded frame but the first is asked for twice.
+    for (int i = 0; i < 120; ++i) {
+        const MovieTime t = seconds600(i / 60.0);
+        const AssetFrame frame = direct.frame(t);
+        ASSERT_TRUE(frame.buffer) << i;
+        expected.push_back(*frame.buffer);
+        deferred.push_back(deferring.deferredFrame(t));
+        ASSERT_TRUE(deferred.back().hasFrame()) << i;
+        EXPECT_EQ(deferred.back().time(), frame.time) << i;
+    }
+    // Converted on four threads at once, every frame kept until all are done.
+    std::vector<std::optional<PixelBuffer>> converted(deferred.size());
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&, thread] {
+            for (std::size_t i = std::size_t(thread); i < deferred.size(); i += 4)
+                converted[i] = deferred[i].buffer();
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        ASSERT_TRUE(converted[i]) << i;
+        EXPECT_TRUE(samePixels(*converted[i], expected[i])) << i;
+        EXPECT_EQ(shownIndex(*converted[i]), int(i + 1) / 2) << i;
+    }
+    // The two requests of one decoded frame share one conversion.
+    EXPECT_TRUE(converted[7]->sharesPixelsWith(*converted[8]));
+    EXPECT_EQ(deferring.scaledFrameCount(), 61);
+    EXPECT_EQ(deferring.readerRunCount(), 1);
+
+    // Released buffers are converted into again; held ones stay intact.
+    const std::uint8_t* released = converted[0]->data();
+    converted.erase(converted.begin(), converted.begin() + 2);
+    deferred.erase(deferred.begin(), deferred.begin() + 2);
+    const DeferredAssetFrame later = deferring.deferredFrame(seconds600(2.5));
+    const std::optional<PixelBuffer> laterPixels = later.buffer();
+    ASSERT_TRUE(laterPixels);
+    EXPECT_EQ(laterPixels->data(), released);
+    EXPECT_EQ(shownIndex(*laterPixels), 75);
+    for (std::size_t i = 0; i < converted.size(); ++i)
+        EXPECT_EQ(shownIndex(*converted[i]), int(i + 3) / 2) << i;
+    EXPECT_FALSE(DeferredAssetFrame().hasFrame());
+    EXPECT_FALSE(DeferredAssetFrame().buffer());
 }
 
 TEST_F(AssetFrameProviderTest, AFrameStillHeldIsNeverOverwrittenAndAReleasedOneIsReused) {
@@ -262,6 +321,10 @@ TEST_F(AssetFrameProviderTest, TheDisplayMatrixTurnsThePictureBeforeScaling) {
         const AssetFrame frame = provider.frame(seconds600(0));
         ASSERT_TRUE(frame.buffer);
         const PixelBuffer& b = *frame.buffer;
+        AssetFrameProvider deferring(movie, 30, MovieTime::invalid(), true, size);
+        const std::optional<PixelBuffer> deferred = deferring.deferredFrame(seconds600(0)).buffer();
+        ASSERT_TRUE(deferred);
+        EXPECT_TRUE(samePixels(*deferred, b));
         const int x = row.left ? b.width() / 4 : b.width() * 3 / 4;
         const int y = row.top ? b.height() / 4 : b.height() * 3 / 4;
         EXPECT_GT(greyAt(b, x, y), 200);

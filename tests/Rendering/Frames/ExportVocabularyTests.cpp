@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,20 +42,36 @@ TEST(ExportCancellationTokenTests, ACancelSeenFromAnotherThreadStays) {
 }
 
 TEST(PixelBufferTests, RowsAreAlignedAndCopiesShareUntilCloned) {
-    PixelBuffer buffer(17, 3);
-    EXPECT_EQ(buffer.bytesPerRow() % 64, 0u);
-    EXPECT_GE(buffer.bytesPerRow(), 17u * 4);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.row(2)) % 64, 0u);
-    EXPECT_EQ(buffer.row(2)[67], 0);
+    // A small buffer and a frame-sized one, which is allocated another way.
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{17, 3}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (int round = 0; round < 2; ++round) {
+            PixelBuffer buffer(w, h);
+            EXPECT_EQ(buffer.bytesPerRow() % 64, 0u);
+            EXPECT_GE(buffer.bytesPerRow(), std::size_t(w) * 4);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.row(2)) % 64, 0u);
+            // Transparent black, also where a released buffer of the last round lay.
+            bool allZero = true;
+            for (int y = 0; y < h; ++y)
+                for (std::size_t x = 0; x < buffer.bytesPerRow(); ++x)
+                    allZero &= buffer.row(y)[x] == 0;
+            EXPECT_TRUE(allZero);
 
-    PixelBuffer shared = buffer;
-    PixelBuffer independent = buffer.clone();
-    buffer.row(1)[5] = 200;
-    EXPECT_TRUE(shared.sharesPixelsWith(buffer));
-    EXPECT_EQ(shared.row(1)[5], 200);
-    EXPECT_EQ(independent.row(1)[5], 0);
-    buffer.clear();
-    EXPECT_EQ(shared.row(1)[5], 0);
+            PixelBuffer shared = buffer;
+            PixelBuffer independent = buffer.clone();
+            buffer.row(1)[5] = 200;
+            buffer.row(h - 1)[w * 4 - 1] = 90;
+            EXPECT_TRUE(shared.sharesPixelsWith(buffer));
+            EXPECT_EQ(shared.row(1)[5], 200);
+            EXPECT_EQ(independent.row(1)[5], 0);
+            EXPECT_EQ(buffer.clone().row(h - 1)[w * 4 - 1], 90);
+            buffer.clear();
+            EXPECT_EQ(shared.row(1)[5], 0);
+            // Released dirty: the next round's buffers may reuse this memory.
+            for (PixelBuffer* dirty : {&buffer, &independent})
+                std::memset(dirty->data(), 0xff, dirty->bytesPerRow() * std::size_t(h));
+        }
+    }
 }
 
 TEST(PixelBufferTests, RefusesSizesItCannotHold) {
