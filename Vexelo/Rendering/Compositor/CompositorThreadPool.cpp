@@ -69,8 +69,9 @@ void CompositorThreadPool::runBands(std::uint32_t job) {
     for (;;) {
         if (static_cast<std::uint32_t>(cursor >> 32) != job) return;
         const int first = static_cast<int>(static_cast<std::uint32_t>(cursor));
-        // Read before the claim: when a newer job has replaced this one, the claim fails.
-        const int rows = m_rowCount.load(std::memory_order_relaxed);
+        // Read before the claim. A newer job's count is only seen once its cursor has replaced
+        // this one's, so the claim below then fails.
+        const int rows = m_rowCount.load(std::memory_order_acquire);
         if (first >= rows) return;
         // Bands shrink as the frame runs out: large ones first, so that few band starts are
         // paid, and small ones last, so that the threads finish close together even when some
@@ -103,8 +104,10 @@ void CompositorThreadPool::workerLoop() {
         if (spinWhile(unchanged, kWorkerSpin)) {
             while (unchanged()) m_published.wait(seen, std::memory_order_acquire);
         }
-        if (m_stopping.load(std::memory_order_relaxed)) return;
+        // The number that ended the wait is the one checked for the stop: a later load could
+        // take the stop's number for a job and miss the stop.
         seen = m_published.load(std::memory_order_acquire);
+        if (m_stopping.load(std::memory_order_relaxed)) return;
         runBands(seen);
     }
 }
@@ -116,14 +119,16 @@ void CompositorThreadPool::forEachBand(int rowCount, const std::function<void(in
         return;
     }
     const std::uint32_t job = m_published.load(std::memory_order_relaxed) + 1;
+    // The new cursor first: a worker still in the last job that sees the new row count can then
+    // no longer claim rows of the last job with it.
+    m_cursor.store(cursorOf(job, 0), std::memory_order_relaxed);
     m_job = &band;
-    m_rowCount.store(rowCount, std::memory_order_relaxed);
     m_rowsDone.store(0, std::memory_order_relaxed);
     {
         std::lock_guard lock(m_errorMutex);
         m_error = nullptr;
     }
-    m_cursor.store(cursorOf(job, 0), std::memory_order_release);
+    m_rowCount.store(rowCount, std::memory_order_release);
     m_published.store(job, std::memory_order_release);
     m_published.notify_all();
     runBands(job);

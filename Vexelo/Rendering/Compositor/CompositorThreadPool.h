@@ -43,7 +43,8 @@ private:
     // Written by the calling thread before it publishes a job; read by the workers only after
     // they have claimed rows of that job, which the caller waits for.
     const std::function<void(int, int)>* m_job = nullptr;
-    // Read by workers before they claim rows, so possibly while the caller starts the next job.
+    // Read by workers before they claim rows, so possibly while the caller starts the next job:
+    // the caller replaces the cursor before it, see forEachBand.
     std::atomic<int> m_rowCount{0};
 
     // Each on a cache line of its own: the workers write the row cursor and the count of rows
