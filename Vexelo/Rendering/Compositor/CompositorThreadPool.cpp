@@ -17,8 +17,9 @@ namespace {
 // of microseconds, more on a virtual machine. Kept short, as the time is taken from other work.
 constexpr auto kWorkerSpin = std::chrono::microseconds(50);
 // The calling thread has nothing else to do while the last bands finish: it watches for them
-// before it sleeps, as the wake-up would come after the frame is done.
-constexpr auto kCallerSpin = std::chrono::microseconds(2000);
+// before it sleeps, as the wake-up would come after the frame is done. The last bands take well
+// under this; a longer wait means a thread has lost its core, which the caller then leaves free.
+constexpr auto kCallerSpin = std::chrono::microseconds(250);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
