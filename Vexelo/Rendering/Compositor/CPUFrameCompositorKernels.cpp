@@ -820,8 +820,8 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
 // Output columns per piece of the column tables handed to a thread.
 constexpr int kColumnPiece = 16;
 
-// The column tables for output columns [piece × kColumnPiece, …) of `pieces` pieces. Pieces are
-// independent, so the threads fill them side by side before the rows are drawn.
+// The column tables for output columns [firstPiece × kColumnPiece, endPiece × kColumnPiece).
+// Pieces are independent, so the threads fill them side by side before the rows are drawn.
 void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece) {
     const int x0 = firstPiece * kColumnPiece;
     const int x1 = std::min(endPiece * kColumnPiece, s.width);
