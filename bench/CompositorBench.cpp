@@ -1,21 +1,26 @@
 // Milliseconds per composed frame: background gradient, zoomed source with shadow, webcam
 // circle, pointer with ring and an overlay holding two annotation-sized opaque boxes with the
-// rectangle the overlay renderer reports around them, at 1080p and 4K, on one thread and on all
-// cores; on one thread also without the rectangle. The baseline is a plain copy of the frame's
-// bytes measured in the same run.
+// rectangle the overlay renderer reports around them, at 1080p and 4K, on the thread counts given
+// as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
+// plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
+// composed bytes of several scenes instead, to compare two builds.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
+#include "Vexelo/Rendering/States/Punch3DProjection.h"
 
 using namespace vexelo;
 
@@ -112,6 +117,8 @@ FrameCompositorConfig benchConfig(int w, int h) {
 
 struct BenchTiming {
     double wallMs = 0;  // median
+    double lowMs = 0;   // fastest run
+    double highMs = 0;  // 90th percentile
     double cpuMs = 0;   // process CPU time per run, all threads together
 };
 
@@ -131,47 +138,136 @@ BenchTiming timed(int runs, F&& f) {
     }
     const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], cpuMs / runs};
+    return {times[times.size() / 2], times.front(), times[times.size() * 9 / 10], cpuMs / runs};
 }
 
-void measure(const char* label, int w, int h, int runs) {
+void measure(const char* label, int w, int h, int runs, const std::vector<int>& threadCounts) {
     const PixelBuffer source = patternFrame(w, h, 1);
     const PixelBuffer webcam = patternFrame(640, 480, 2);
     const PixelBuffer overlay = overlayFrame(w, h);
     PixelBuffer output(w, h);
     PixelBuffer copy(w, h);
-    FrameCompositorConfig wholeOverlay = benchConfig(w, h);
-    FrameCompositorConfig config = wholeOverlay;
+    FrameCompositorConfig config = benchConfig(w, h);
     config.overlayDrawnRect = overlayDrawnRect(w);
 
     const BenchTiming copy1 = timed(runs, [&] {
         std::memcpy(copy.data(), source.data(), source.bytesPerRow() * source.height());
     });
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    FrameCompositor single(1);
-    FrameCompositor all(cores);
-    const BenchTiming one = timed(
-        runs, [&] { single.render(output, source, nullptr, nullptr, &webcam, &overlay, config); });
-    const BenchTiming oneWhole = timed(runs, [&] {
-        single.render(output, source, nullptr, nullptr, &webcam, &overlay, wholeOverlay);
-    });
-    const BenchTiming many = timed(
-        runs, [&] { all.render(output, source, nullptr, nullptr, &webcam, &overlay, config); });
     const double copyMs = copy1.wallMs;
     fmt::print("{} ({}x{}): memcpy {:.3f} ms\n", label, w, h, copyMs);
-    fmt::print("  1 thread:   {:7.2f} ms wall ({:6.1f}x memcpy), {:7.2f} ms CPU\n", one.wallMs,
-               one.wallMs / copyMs, one.cpuMs);
-    fmt::print("  1 thread, overlay scanned whole: {:7.2f} ms wall, {:7.2f} ms CPU\n",
-               oneWhole.wallMs, oneWhole.cpuMs);
-    fmt::print("  {} threads: {:7.2f} ms wall ({:6.1f}x memcpy), {:7.2f} ms CPU\n", cores,
-               many.wallMs, many.wallMs / copyMs, many.cpuMs);
-    fmt::print("  all cores vs 1 thread: {:.2f}x faster (wall)\n", one.wallMs / many.wallMs);
+    double oneThreadMs = 0;
+    for (int threads : threadCounts) {
+        FrameCompositor compositor(threads);
+        const BenchTiming t = timed(runs, [&] {
+            compositor.render(output, source, nullptr, nullptr, &webcam, &overlay, config);
+        });
+        if (threads == 1) oneThreadMs = t.wallMs;
+        fmt::print(
+            "  {} thread{}: {:7.3f} ms median ({:.3f} fastest, {:.3f} p90), {:6.1f}x memcpy, "
+            "{:7.2f} ms CPU",
+            threads, threads == 1 ? " " : "s", t.wallMs, t.lowMs, t.highMs, t.wallMs / copyMs,
+            t.cpuMs);
+        if (oneThreadMs > 0 && threads > 1) {
+            fmt::print(", {:.2f}x of 1 thread", oneThreadMs / t.wallMs);
+        }
+        fmt::print("\n");
+    }
+}
+
+// Writes the composed bytes of the bench scene and of variants that take the kernels' other
+// paths, at several thread counts, into `dir`: two builds' files can then be compared byte for
+// byte.
+void dumpScenes(const std::string& dir) {
+    struct Scene {
+        std::string name;
+        int w, h;
+        FrameCompositorConfig config;
+        bool sourceB = false;
+    };
+    std::vector<Scene> scenes;
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{1366, 771}}) {
+        const std::string size = fmt::format("{}x{}", w, h);
+        FrameCompositorConfig bench = benchConfig(w, h);
+        bench.overlayDrawnRect = overlayDrawnRect(w);
+        scenes.push_back({"bench-" + size, w, h, bench});
+        FrameCompositorConfig whole = benchConfig(w, h);
+        scenes.push_back({"whole-overlay-" + size, w, h, whole});
+        FrameCompositorConfig plain = bench;
+        plain.sharpenAmount = 0;
+        plain.sourceContentRect = {0.05, 0.07, 0.9, 0.86};
+        plain.webcamShape = "roundedRect";
+        plain.webcamCornerRadius = 30;
+        plain.webcamCrop = {0.1f, 0, 0.1f, 0};
+        scenes.push_back({"plain-" + size, w, h, plain});
+        FrameCompositorConfig tilted = bench;
+        tilted.backgroundMode = 2;
+        tilted.proceduralWallpaperStyle = 2;
+        tilted.proceduralWallpaperSeed = 7;
+        tilted.proceduralWallpaperColor0 = {0.9f, 0.2f, 0.3f, 1};
+        tilted.proceduralWallpaperColor1 = {0.2f, 0.8f, 0.3f, 1};
+        tilted.proceduralWallpaperColor2 = {0.1f, 0.3f, 0.9f, 1};
+        tilted.proceduralWallpaperColor3 = {0.9f, 0.9f, 0.2f, 1};
+        tilted.sourceContentRect = {0.1, 0.1, 0.8, 0.8};
+        tilted.punch3D = punch3DProjection(tilted.sourceContentRect, {double(w), double(h)}, 8, -15,
+                                           2, 0.95, 1400, 0.02);
+        scenes.push_back({"tilted-" + size, w, h, tilted});
+        FrameCompositorConfig dissolve = bench;
+        dissolve.transitionKind = 1;
+        dissolve.transitionProgress = 0.4f;
+        dissolve.transitionEasedProgress = 0.35f;
+        dissolve.transitionSourceBEnabled = 1;
+        scenes.push_back({"dissolve-" + size, w, h, dissolve, true});
+        FrameCompositorConfig dip = bench;
+        dip.transitionKind = 2;
+        dip.transitionProgress = 0.45f;
+        dip.transitionEasedProgress = 0.45f;
+        dip.transitionDip = 0.8f;
+        dip.transitionColor = {0.1f, 0.1f, 0.1f, 1};
+        scenes.push_back({"dip-" + size, w, h, dip});
+    }
+    for (const Scene& scene : scenes) {
+        const PixelBuffer source = patternFrame(scene.w, scene.h, 1);
+        const PixelBuffer other = patternFrame(scene.w, scene.h, 9);
+        const PixelBuffer webcam = patternFrame(640, 480, 2);
+        const PixelBuffer overlay = overlayFrame(scene.w, scene.h);
+        for (int threads : {1, 3, 8}) {
+            FrameCompositor compositor(threads);
+            PixelBuffer output(scene.w, scene.h);
+            compositor.render(output, source, scene.sourceB ? &other : nullptr, nullptr, &webcam,
+                              &overlay, scene.config);
+            const std::string path = fmt::format("{}/{}-{}threads.bgra", dir, scene.name, threads);
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            if (file == nullptr) {
+                fmt::print(stderr, "cannot write {}\n", path);
+                std::exit(1);
+            }
+            for (int y = 0; y < scene.h; ++y) {
+                std::fwrite(output.row(y), 4, static_cast<std::size_t>(scene.w), file);
+            }
+            std::fclose(file);
+        }
+    }
+}
+
+// Thread counts from the command line (e.g. "1" or "2 4 8"); 1 and all cores when none are given.
+std::vector<int> threadCounts(int argc, char** argv) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty()) {
+        counts = {1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
+    }
+    return counts;
 }
 
 }  // namespace
 
-int main() {
-    measure("1080p", 1920, 1080, 30);
-    measure("4K", 3840, 2160, 12);
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--dump") {
+        dumpScenes(argv[2]);
+        return 0;
+    }
+    const std::vector<int> counts = threadCounts(argc, argv);
+    measure("1080p", 1920, 1080, 60, counts);
+    measure("4K", 3840, 2160, 20, counts);
     return 0;
 }

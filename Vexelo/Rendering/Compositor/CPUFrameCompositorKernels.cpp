@@ -34,6 +34,17 @@
 
 namespace vexelo {
 
+// Storage of the column tables, kept from frame to frame.
+struct CompositorColumnStorage {
+    std::vector<int> source0, source1;
+    std::vector<float> sourceWeight;
+    std::vector<int> groupWindow;
+    std::vector<std::int32_t> groupLeft, groupRight;
+    std::vector<float> groupWeight;
+    std::vector<int> camera0, camera1;
+    std::vector<float> cameraWeight;
+};
+
 namespace {
 
 constexpr float kInv255 = 1.0f / 255.0f;
@@ -415,21 +426,24 @@ struct ZoomCompositeSetup {
     // sampled source straight to the output bytes.
     bool directStore = false;
 
-    // The source's x mapping, shared by every row of the separable path.
-    // Left and right texel of each output column (clamped to the source) and the right one's
-    // weight.
+    // The source's x mapping, shared by every row of the separable path: left and right texel of
+    // each output column (clamped to the source) and the right one's weight. Filled by
+    // fillColumnTables before the rows are drawn.
+    bool sourceColumns = false;
+    bool sourceGroups = false;
     // The webcam picture's columns, from output column `camColumnBase` on.
     int camColumnBase = 0;
-    std::vector<int> camColumn0;
-    std::vector<int> camColumn1;
-    std::vector<float> camColumnWeight;
-    std::vector<int> sourceColumn0;
-    std::vector<int> sourceColumn1;
-    std::vector<float> sourceColumnWeight;
-    std::vector<int> sourceGroupWindow;
-    std::vector<std::int32_t> sourceGroupLeft;
-    std::vector<std::int32_t> sourceGroupRight;
-    std::vector<float> sourceGroupWeight;
+    int camColumnCount = 0;
+    int* camColumn0 = nullptr;
+    int* camColumn1 = nullptr;
+    float* camColumnWeight = nullptr;
+    int* sourceColumn0 = nullptr;
+    int* sourceColumn1 = nullptr;
+    float* sourceColumnWeight = nullptr;
+    int* sourceGroupWindow = nullptr;
+    std::int32_t* sourceGroupLeft = nullptr;
+    std::int32_t* sourceGroupRight = nullptr;
+    float* sourceGroupWeight = nullptr;
     ColumnTables columnTables;
 };
 
@@ -548,7 +562,9 @@ bool wideLanes() {
 #endif
 }
 
-ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u) {
+// Everything a frame's rows read, but the column tables, which it sizes in `columns`.
+ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u,
+                                 CompositorColumnStorage& columns) {
     ZoomCompositeSetup s;
     s.frameID = ++zoomCompositeCalls;
     s.width = t.output->width();
@@ -755,18 +771,14 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         const int first = std::clamp(static_cast<int>(std::floor(s.camX)), 0, s.width);
         const int end = std::clamp(static_cast<int>(std::ceil(s.camX + s.camW)), 0, s.width);
         s.camColumnBase = first;
-        const float visibleW = 1.0f - s.cropL - s.cropR;
-        const float tw = static_cast<float>(s.webcam.width);
-        const int maxX = s.webcam.width - 1;
-        for (int x = first; x < end; ++x) {
-            const float u = s.cropL + (static_cast<float>(x) + 0.5f - s.camX) / s.camW * visibleW;
-            const float sx = u * tw - 0.5f;
-            const float fx0 = std::floor(sx);
-            const int c = static_cast<int>(fx0);
-            s.camColumn0.push_back(std::clamp(c, 0, maxX));
-            s.camColumn1.push_back(std::clamp(c + 1, 0, maxX));
-            s.camColumnWeight.push_back(sx - fx0);
-        }
+        s.camColumnCount = std::max(end - first, 0);
+        const std::size_t n = static_cast<std::size_t>(s.camColumnCount);
+        columns.camera0.resize(n);
+        columns.camera1.resize(n);
+        columns.cameraWeight.resize(n);
+        s.camColumn0 = columns.camera0.data();
+        s.camColumn1 = columns.camera1.data();
+        s.camColumnWeight = columns.cameraWeight.data();
     }
     s.overlayOn = u.overlayEnabled > 0.5f && s.overlay;
     s.directStore = !((s.transition == KernelTransition::dipColor ||
@@ -775,12 +787,48 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
 
     if (s.rowSeparable && s.source) {
         const std::size_t n = static_cast<std::size_t>(s.width);
-        s.sourceColumn0.resize(n);
-        s.sourceColumn1.resize(n);
-        s.sourceColumnWeight.resize(n);
+        s.sourceColumns = true;
+        columns.source0.resize(n);
+        columns.source1.resize(n);
+        columns.sourceWeight.resize(n);
+        s.sourceColumn0 = columns.source0.data();
+        s.sourceColumn1 = columns.source1.data();
+        s.sourceColumnWeight = columns.sourceWeight.data();
+        s.columnTables.column0 = s.sourceColumn0;
+        s.columnTables.column1 = s.sourceColumn1;
+        s.columnTables.weight = s.sourceColumnWeight;
+        if (wideLanes()) {
+            const std::size_t groups = n / 4;
+            s.sourceGroups = true;
+            columns.groupWindow.resize(groups);
+            columns.groupLeft.resize(groups * 16);
+            columns.groupRight.resize(groups * 16);
+            columns.groupWeight.resize(groups * 16);
+            s.sourceGroupWindow = columns.groupWindow.data();
+            s.sourceGroupLeft = columns.groupLeft.data();
+            s.sourceGroupRight = columns.groupRight.data();
+            s.sourceGroupWeight = columns.groupWeight.data();
+            s.columnTables.groupWindow = s.sourceGroupWindow;
+            s.columnTables.groupLeft = s.sourceGroupLeft;
+            s.columnTables.groupRight = s.sourceGroupRight;
+            s.columnTables.groupWeight = s.sourceGroupWeight;
+        }
+    }
+    return s;
+}
+
+// Output columns per piece of the column tables handed to a thread.
+constexpr int kColumnPiece = 16;
+
+// The column tables for output columns [firstPiece × kColumnPiece, endPiece × kColumnPiece).
+// Pieces are independent, so the threads fill them side by side before the rows are drawn.
+void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece) {
+    const int x0 = firstPiece * kColumnPiece;
+    const int x1 = std::min(endPiece * kColumnPiece, s.width);
+    if (s.sourceColumns) {
         const float sw = static_cast<float>(s.source.width);
         const int maxX = s.source.width - 1;
-        for (int x = 0; x < s.width; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float nx = (static_cast<float>(x) + 0.5f - s.contentX) / s.contentW;
             const float sx = (s.zoomX + nx * s.zoomW) * sw - 0.5f;
             const float fx0 = std::floor(sx);
@@ -789,41 +837,47 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
             s.sourceColumn1[x] = std::clamp(c + 1, 0, maxX);
             s.sourceColumnWeight[x] = sx - fx0;
         }
-        s.columnTables.column0 = s.sourceColumn0.data();
-        s.columnTables.column1 = s.sourceColumn1.data();
-        s.columnTables.weight = s.sourceColumnWeight.data();
-        if (wideLanes()) {
-            const int groups = s.width / 4;
-            s.sourceGroupWindow.resize(static_cast<std::size_t>(groups));
-            s.sourceGroupLeft.resize(static_cast<std::size_t>(groups) * 16);
-            s.sourceGroupRight.resize(static_cast<std::size_t>(groups) * 16);
-            s.sourceGroupWeight.resize(static_cast<std::size_t>(groups) * 16);
-            for (int g = 0; g < groups; ++g) {
-                int window = s.sourceColumn0[g * 4];
-                int last = window;
-                for (int k = 0; k < 4; ++k) {
-                    window =
-                        std::min({window, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
-                    last = std::max({last, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
-                }
-                const bool fits = last - window < kTexelWindow;
-                s.sourceGroupWindow[g] = fits ? window : -1;
-                for (int k = 0; k < 4 && fits; ++k) {
-                    for (int lane = 0; lane < 4; ++lane) {
-                        const std::size_t i = static_cast<std::size_t>(g * 16 + k * 4 + lane);
-                        s.sourceGroupLeft[i] = (s.sourceColumn0[g * 4 + k] - window) * 4 + lane;
-                        s.sourceGroupRight[i] = (s.sourceColumn1[g * 4 + k] - window) * 4 + lane;
-                        s.sourceGroupWeight[i] = s.sourceColumnWeight[g * 4 + k];
-                    }
+    }
+    // A piece holds whole groups of four columns.
+    static_assert(kColumnPiece % 4 == 0);
+    if (s.sourceGroups) {
+        const int groupEnd = std::min(x1, s.width / 4 * 4) / 4;
+        for (int g = x0 / 4; g < groupEnd; ++g) {
+            int window = s.sourceColumn0[g * 4];
+            int last = window;
+            for (int k = 0; k < 4; ++k) {
+                window = std::min({window, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
+                last = std::max({last, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
+            }
+            const bool fits = last - window < kTexelWindow;
+            s.sourceGroupWindow[g] = fits ? window : -1;
+            for (int k = 0; k < 4 && fits; ++k) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    const std::size_t i = static_cast<std::size_t>(g * 16 + k * 4 + lane);
+                    s.sourceGroupLeft[i] = (s.sourceColumn0[g * 4 + k] - window) * 4 + lane;
+                    s.sourceGroupRight[i] = (s.sourceColumn1[g * 4 + k] - window) * 4 + lane;
+                    s.sourceGroupWeight[i] = s.sourceColumnWeight[g * 4 + k];
                 }
             }
-            s.columnTables.groupWindow = s.sourceGroupWindow.data();
-            s.columnTables.groupLeft = s.sourceGroupLeft.data();
-            s.columnTables.groupRight = s.sourceGroupRight.data();
-            s.columnTables.groupWeight = s.sourceGroupWeight.data();
         }
     }
-    return s;
+    if (s.camColumnCount > 0) {
+        const float visibleW = 1.0f - s.cropL - s.cropR;
+        const float tw = static_cast<float>(s.webcam.width);
+        const int maxX = s.webcam.width - 1;
+        const int first = std::max(x0, s.camColumnBase);
+        const int end = std::min(x1, s.camColumnBase + s.camColumnCount);
+        for (int x = first; x < end; ++x) {
+            const float u = s.cropL + (static_cast<float>(x) + 0.5f - s.camX) / s.camW * visibleW;
+            const float sx = u * tw - 0.5f;
+            const float fx0 = std::floor(sx);
+            const int c = static_cast<int>(fx0);
+            const int k = x - s.camColumnBase;
+            s.camColumn0[k] = std::clamp(c, 0, maxX);
+            s.camColumn1[k] = std::clamp(c + 1, 0, maxX);
+            s.camColumnWeight[k] = sx - fx0;
+        }
+    }
 }
 
 // ---- Background -------------------------------------------------------------------------
@@ -1969,7 +2023,7 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     std::fill(row.sg.data() + x0, row.sg.data() + x1, 0.0f);
     std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
     std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
-    const int columns = static_cast<int>(s.camColumn0.size());
+    const int columns = s.camColumnCount;
     const int first = std::max(x0, s.camColumnBase);
     const int end = std::min(x1, s.camColumnBase + columns);
     if (py >= s.camY && py < s.camY + s.camH && first < end) {
@@ -1989,8 +2043,8 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         const int hi = s.camColumn1[end - 1 - s.camColumnBase];
         blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255, lo,
                       hi + 1, row.cameraTexels.data());
-        resampleCameraColumns(first, end, s.camColumn0.data() + k0, s.camColumn1.data() + k0,
-                              s.camColumnWeight.data() + k0, row.cameraTexels.data(), row.sr.data(),
+        resampleCameraColumns(first, end, s.camColumn0 + k0, s.camColumn1 + k0,
+                              s.camColumnWeight + k0, row.cameraTexels.data(), row.sr.data(),
                               row.sg.data(), row.sb.data(), row.sa.data());
     }
     webcamCompositeRow(s, x0, x1, row);
@@ -2249,7 +2303,8 @@ void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
 }  // namespace
 
 CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
-    : m_pool(std::make_unique<CompositorThreadPool>(threadCount)) {}
+    : m_pool(std::make_unique<CompositorThreadPool>(threadCount)),
+      m_columns(std::make_unique<CompositorColumnStorage>()) {}
 
 CPUFrameCompositorKernels::~CPUFrameCompositorKernels() = default;
 
@@ -2259,7 +2314,13 @@ int CPUFrameCompositorKernels::threadCount() const {
 
 void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textures,
                                               const FrameCompositorUniforms& uniforms) {
-    const ZoomCompositeSetup setup = makeZoomSetup(textures, uniforms);
+    const ZoomCompositeSetup setup = makeZoomSetup(textures, uniforms, *m_columns);
+    // The tables take a frame's worth of columns one by one: split, they are off the single-
+    // threaded start of the frame.
+    if (setup.sourceColumns || setup.camColumnCount > 0) {
+        m_pool->forEachBand((setup.width + kColumnPiece - 1) / kColumnPiece,
+                            [&setup](int first, int end) { fillColumnTables(setup, first, end); });
+    }
     m_pool->forEachBand(setup.height,
                         [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });
 }

@@ -10,6 +10,7 @@
 namespace vexelo {
 
 class CompositorThreadPool;
+struct CompositorColumnStorage;
 
 class CPUFrameCompositorKernels final : public FrameCompositorKernels {
 public:
@@ -26,6 +27,8 @@ public:
 
 private:
     std::unique_ptr<CompositorThreadPool> m_pool;
+    // The frame's column tables, their storage kept between frames.
+    std::unique_ptr<CompositorColumnStorage> m_columns;
 };
 
 }  // namespace vexelo

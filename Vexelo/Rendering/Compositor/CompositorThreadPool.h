@@ -5,8 +5,9 @@
 // turn.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -30,24 +31,31 @@ public:
 
 private:
     void workerLoop();
-    void runBands();
+    // Takes and runs bands of job `job` until none is left.
+    void runBands(std::uint32_t job);
 
-    // Bands are cut at least this many rows high, so that each band's set-up (the source rows
+    // The last bands are cut no lower than this, so that each band's set-up (the source rows
     // around its first row) stays small against its work.
-    static constexpr int kSmallestBand = 16;
-    static constexpr int kBandsPerThread = 4;
+    static constexpr int kSmallestBand = 8;
 
     std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
+
+    // Written by the calling thread before it publishes a job; read by the workers only after
+    // they have claimed rows of that job, which the caller waits for.
     const std::function<void(int, int)>* m_job = nullptr;
-    int m_rowCount = 0;
-    int m_bandCount = 0;
-    std::atomic<int> m_nextBand{0};
-    std::size_t m_generation = 0;
-    int m_pending = 0;
-    bool m_stopping = false;
+    // Read by workers before they claim rows, so possibly while the caller starts the next job:
+    // the caller replaces the cursor before it, see forEachBand.
+    std::atomic<int> m_rowCount{0};
+
+    // Each on a cache line of its own: the workers write the row cursor and the count of rows
+    // done, and spin on the job number.
+    // The job number (high half) and the next unclaimed row (low half): a worker holding a
+    // stale job number cannot claim rows of a newer job.
+    alignas(64) std::atomic<std::uint64_t> m_cursor{0};
+    alignas(64) std::atomic<int> m_rowsDone{0};
+    alignas(64) std::atomic<std::uint32_t> m_published{0};
+    alignas(64) std::atomic<bool> m_stopping{false};
+    std::mutex m_errorMutex;
     std::exception_ptr m_error;
 };
 

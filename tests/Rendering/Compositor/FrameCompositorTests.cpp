@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "CompositorTestSupport.h"
@@ -312,15 +313,20 @@ TEST_F(FrameCompositorRender, BandsDoNotChangeThePicture) {
     FrameCompositorConfig tilted = flat;
     tilted.punch3D = punch3DProjection(flat.sourceContentRect, {kW, kH}, 10, -20, 3, 0.9, 600, 0);
     const PixelBuffer camera = quadrantSource();
+    // The wide frame's column tables are shared out between the threads too.
+    FrameCompositorConfig wide = flat;
+    wide.webcamRect = CanvasRect{30, 4, 300, 30};
     FrameCompositor single(1);
     FrameCompositor many(5);
-    for (const FrameCompositorConfig& c : {flat, tilted}) {
-        PixelBuffer a(kW, kH);
-        PixelBuffer b(kW, kH);
+    for (const auto& [c, w, h] :
+         {std::tuple{flat, kW, kH}, std::tuple{tilted, kW, kH}, std::tuple{wide, 420, 40}}) {
+        PixelBuffer a(w, h);
+        PixelBuffer b(w, h);
         single.render(a, source, nullptr, nullptr, &camera, nullptr, c);
         many.render(b, source, nullptr, nullptr, &camera, nullptr, c);
-        for (int y = 0; y < kH; ++y) {
-            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), kW * 4), 0) << "row " << y;
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(w) * 4), 0)
+                << w << "x" << h << ", row " << y;
         }
     }
 }
