@@ -42,6 +42,36 @@ struct LaneTimeMap {
     bool operator==(const LaneTimeMap&) const = default;
 };
 
+// The order that sorts `count` items stably by `less(context, i, j)` on their indices: one sort
+// compiled for every item type, where a std::stable_sort of the items themselves generates its
+// merge code again for each type.
+std::vector<std::size_t> stableSortedOrder(std::size_t count,
+                                           bool (*less)(const void* context, std::size_t,
+                                                        std::size_t),
+                                           const void* context);
+
+// The order std::stable_sort(first, last, less) gives (its comparisons run on indices), with the
+// items moved once into place.
+template <class It, class Less>
+void stableSortByOrder(It first, It last, Less less) {
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n < 2) return;
+    const auto compare = [&](std::size_t a, std::size_t b) {
+        return static_cast<bool>(less(first[a], first[b]));
+    };
+    using Compare = decltype(compare);
+    const std::vector<std::size_t> order = stableSortedOrder(
+        n,
+        [](const void* context, std::size_t a, std::size_t b) {
+            return (*static_cast<const Compare*>(context))(a, b);
+        },
+        &compare);
+    std::vector<typename std::iterator_traits<It>::value_type> sorted;
+    sorted.reserve(n);
+    for (const std::size_t i : order) sorted.push_back(std::move(first[i]));
+    std::move(sorted.begin(), sorted.end(), first);
+}
+
 // Items with one time `t`.
 // A Timing also says the largest magnitude of the times it moves (`largestTime`), so a check
 // that every number of a lane is finite can tell from its maps alone that re-timed items stay so.
@@ -1038,8 +1068,8 @@ void RecordedLane<T, Timing>::merge(const RecordedLane& other) {
     }
     std::vector<T> items = toVector();
     for (const T& item : other) items.push_back(item);
-    std::stable_sort(items.begin(), items.end(),
-                     [](const T& a, const T& b) { return Timing::time(a) < Timing::time(b); });
+    stableSortByOrder(items.begin(), items.end(),
+                      [](const T& a, const T& b) { return Timing::time(a) < Timing::time(b); });
     assign(std::move(items));
 }
 
@@ -1168,7 +1198,7 @@ bool RecordedLane<T, Timing>::sortByTime() {
     });
     if (inOrder) return false;
     std::vector<T> items = toVector();
-    std::stable_sort(items.begin(), items.end(), earlier);
+    stableSortByOrder(items.begin(), items.end(), earlier);
     assign(std::move(items));
     return true;
 }
