@@ -42,6 +42,36 @@ struct LaneTimeMap {
     bool operator==(const LaneTimeMap&) const = default;
 };
 
+// The order that sorts `count` items stably by `less(context, i, j)` on their indices: one sort
+// compiled for every item type, where a std::stable_sort of the items themselves generates its
+// merge code again for each type.
+std::vector<std::size_t> stableSortedOrder(std::size_t count,
+                                           bool (*less)(const void* context, std::size_t,
+                                                        std::size_t),
+                                           const void* context);
+
+// The order std::stable_sort(first, last, less) gives (its comparisons run on indices), with the
+// items moved once into place.
+template <class It, class Less>
+void stableSortByOrder(It first, It last, Less less) {
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n < 2) return;
+    const auto compare = [&](std::size_t a, std::size_t b) {
+        return static_cast<bool>(less(first[a], first[b]));
+    };
+    using Compare = decltype(compare);
+    const std::vector<std::size_t> order = stableSortedOrder(
+        n,
+        [](const void* context, std::size_t a, std::size_t b) {
+            return (*static_cast<const Compare*>(context))(a, b);
+        },
+        &compare);
+    std::vector<typename std::iterator_traits<It>::value_type> sorted;
+    sorted.reserve(n);
+    for (const std::size_t i : order) sorted.push_back(std::move(first[i]));
+    std::move(sorted.begin(), sorted.end(), first);
+}
+
 // Items with one time `t`.
 // A Timing also says the largest magnitude of the times it moves (`largestTime`), so a check
 // that every number of a lane is finite can tell from its maps alone that re-timed items stay so.
@@ -371,17 +401,7 @@ public:
         return start;
     }
 
-    std::vector<T> toVector() const {
-        std::vector<T> out;
-        out.reserve(size());
-        forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
-            for (std::size_t i = slice.begin; i < slice.end; ++i) {
-                out.push_back((*slice.base)[i]);
-                if (!map.isIdentity()) Timing::retime(out.back(), map);
-            }
-        });
-        return out;
-    }
+    std::vector<T> toVector() const;
 
     // Whether both are one and the same piece list, as copies of an unedited lane are.
     bool sharesStorageWith(const RecordedLane& other) const { return m_pieces == other.m_pieces; }
@@ -395,216 +415,40 @@ public:
     }
 
     // By value; chunks and slices that two lanes share at the same place are skipped unread.
-    bool operator==(const RecordedLane& other) const {
-        if (m_pieces == other.m_pieces) return true;
-        const std::size_t n = size();
-        if (n != other.size()) return false;
-        Place pa = placeOf(0), pb = other.placeOf(0);
-        for (std::size_t i = 0; i < n;) {
-            while (pa.end <= i) pa = nextPlace(pa);
-            while (pb.end <= i) pb = other.nextPlace(pb);
-            if (pa.s == 0 && pb.s == 0 && pa.start == i && pb.start == i &&
-                m_pieces->chunks[pa.c] == other.m_pieces->chunks[pb.c]) {
-                i = m_pieces->ends[pa.c];
-                pa = firstPlaceOfChunk(pa.c + 1);
-                pb = other.firstPlaceOfChunk(pb.c + 1);
-                continue;
-            }
-            const Slice& x = sliceAt(pa);
-            const Slice& y = other.sliceAt(pb);
-            const LaneTimeMap xm = mapAt(pa), ym = other.mapAt(pb);
-            if (pa.start == i && pb.start == i && x.base == y.base && x.begin == y.begin &&
-                x.end == y.end && xm == ym) {
-                i = pa.end;
-                continue;
-            }
-            // Items stored equal under one map read equal; only others are read out.
-            for (const std::size_t stop = std::min(pa.end, pb.end); i < stop; ++i) {
-                const T& u = (*x.base)[x.begin + (i - pa.start)];
-                const T& v = (*y.base)[y.begin + (i - pb.start)];
-                if (xm == ym && u == v) continue;
-                if (xm.isIdentity() && ym.isIdentity()) return false;
-                if (!(itemIn(pa, i) == other.itemIn(pb, i))) return false;
-            }
-        }
-        return true;
-    }
+    bool operator==(const RecordedLane& other) const;
 
     // Hashes like a plain array of the same items.
-    void hashInto(Hasher& h) const {
-        h.combineWord(size());
-        for (const T& item : *this) h.combine(item);
-    }
+    void hashInto(Hasher& h) const;
 
     // ---- Editing ------------------------------------------------------------------------------
     // Each edit returns whether an item was dropped or re-timed; an edit that changes nothing
     // keeps the lane's slices.
 
     // Ripple cut: items with start <= time < end go, later ones move back by end - start.
-    bool eraseTimeRange(double start, double end) {
-        if (!(end > start) || empty()) return false;
-        const LaneTimeMap shift{1, -(end - start)};
-        if (!isSortedByTime())
-            return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
-                if (start <= t && t < end) return std::nullopt;
-                if (t >= end) return shift;
-                return LaneTimeMap{};
-            });
-        const std::size_t n = size(), i0 = lowerBoundTime(start), i1 = lowerBoundTime(end);
-        if (i0 == n) return false;
-        Builder out = builder();
-        appendRange(out, 0, i0, {});
-        appendRange(out, i1, n, shift);
-        adopt(out, true);
-        return true;
-    }
+    bool eraseTimeRange(double start, double end);
 
     // Items with start <= time < end go; the rest keep their times.
-    bool removeTimeRange(double start, double end) {
-        if (!(end > start) || empty()) return false;
-        if (!isSortedByTime())
-            return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
-                if (start <= t && t < end) return std::nullopt;
-                return LaneTimeMap{};
-            });
-        const std::size_t n = size(), i0 = lowerBoundTime(start), i1 = lowerBoundTime(end);
-        if (i0 == i1) return false;
-        Builder out = builder();
-        appendRange(out, 0, i0, {});
-        appendRange(out, i1, n, {});
-        adopt(out, true);
-        return true;
-    }
+    bool removeTimeRange(double start, double end);
 
     // Items at or after `at` move by `delta` (a gap or a held frame). A move back past earlier
     // items leaves the lane in time order, the earlier items first on equal times.
-    bool shiftFrom(double at, double delta) {
-        if (std::isnan(at) || !std::isfinite(delta) || delta == 0 || empty()) return false;
-        const LaneTimeMap shift{1, delta};
-        if (!isSortedByTime())
-            return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
-                return t >= at ? shift : LaneTimeMap{};
-            });
-        const std::size_t n = size(), i0 = lowerBoundTime(at);
-        if (i0 == n) return false;
-        if (delta > 0) {
-            Builder out = builder();
-            appendRange(out, 0, i0, {});
-            appendRange(out, i0, n, shift);
-            adopt(out, true);
-        } else {
-            *this = merged(part(0, i0, {}), part(i0, n, shift));
-        }
-        return true;
-    }
+    bool shiftFrom(double at, double delta);
 
     // Speed change of start…end: times inside become start + (time - start) * factor; times at
     // or after `end` follow the range's new end or stay. Items a slow-down without ripple carries
     // past later ones are merged back into time order, the range's items first on equal times.
-    bool scaleRange(double start, double end, double factor, LaneTail tail) {
-        if (!(end > start) || !(factor > 0) || !std::isfinite(factor) || empty()) return false;
-        const double newEnd = start + (end - start) * factor;
-        const LaneTimeMap inside{factor, start - start * factor};
-        const LaneTimeMap after =
-            tail == LaneTail::follows ? LaneTimeMap{1, newEnd - end} : LaneTimeMap{};
-        if (!isSortedByTime())
-            return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
-                if (t <= start) return LaneTimeMap{};
-                return t < end ? inside : after;
-            });
-        const std::size_t n = size(), i0 = upperBoundTime(start), i1 = lowerBoundTime(end);
-        const bool changed = (i1 > i0 && factor != 1) || (i1 < n && !after.isIdentity());
-        if (!changed) return false;
-        if (tail == LaneTail::follows || factor <= 1) {
-            Builder out = builder();
-            appendRange(out, 0, i0, {});
-            appendRange(out, i0, i1, inside);
-            appendRange(out, i1, n, after);
-            adopt(out, true);
-        } else {
-            RecordedLane lane = part(0, i0, {});
-            lane.append(merged(part(i0, i1, inside), part(i1, n, {})));
-            *this = std::move(lane);
-        }
-        return true;
-    }
+    bool scaleRange(double start, double end, double factor, LaneTail tail);
 
     // Takes `other`'s items into the lane: the result is a stable sort by time of this lane's
     // items followed by `other`'s, built from runs of both without copying when both are sorted.
-    void merge(const RecordedLane& other) {
-        if (other.empty()) return;
-        if (empty()) {
-            *this = other;
-            return;
-        }
-        if (isSortedByTime() && other.isSortedByTime()) {
-            *this = merged(*this, other);
-            return;
-        }
-        std::vector<T> items = toVector();
-        for (const T& item : other) items.push_back(item);
-        std::stable_sort(items.begin(), items.end(),
-                         [](const T& a, const T& b) { return Timing::time(a) < Timing::time(b); });
-        assign(std::move(items));
-    }
+    void merge(const RecordedLane& other);
 
     // `other`'s items after this lane's, as they are.
-    void append(const RecordedLane& other) {
-        if (other.empty()) return;
-        if (empty()) {
-            *this = other;
-            return;
-        }
-        Builder out = builder(other.chunks().size());
-        appendRange(out, 0, size(), {});
-        other.appendRange(out, 0, other.size(), {});
-        adopt(out, isSortedByTime() && other.isSortedByTime());
-    }
+    void append(const RecordedLane& other);
 
     // Recording appends in place while the lane alone reads its last chunk and that chunk's last
     // base array.
-    void push_back(T item) {
-        const double t = Timing::time(item);
-        const bool sorted =
-            isSortedByTime() && !std::isnan(t) && (empty() || !(t < timeAt(size() - 1)));
-        if (!m_pieces) {
-            assign(std::vector<T>{std::move(item)});
-            return;
-        }
-        if (m_pieces.use_count() > 1) m_pieces = std::make_shared<Pieces>(*m_pieces);
-        Pieces& p = *m_pieces;
-        p.sorted = sorted;
-        ChunkRef& last = p.chunks.back();
-        ++p.ends.back();
-        if (last.chunk.use_count() == 1 && last.map.isIdentity()) {
-            Chunk& chunk = *last.chunk;
-            Slice& slice = chunk.slices.back();
-            if (slice.map.isIdentity() && slice.base.use_count() == 1 &&
-                slice.end == slice.base->size()) {
-                slice.base->append(std::move(item));
-                ++slice.end;
-                ++chunk.ends.back();
-                return;
-            }
-            if (chunk.slices.size() < 2 * chunkSlices) {
-                chunk.slices.push_back(
-                    Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
-                chunk.ends.push_back(chunk.ends.back() + 1);
-                ++p.sliceCount;
-                if (p.sliceCount > compactionBound(size())) flatten();
-                return;
-            }
-        }
-        --p.ends.back();
-        auto chunk = std::make_shared<Chunk>();
-        chunk->slices.push_back(
-            Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
-        chunk->ends.push_back(1);
-        p.chunks.push_back(ChunkRef{std::move(chunk), {}});
-        p.ends.push_back(p.ends.back() + 1);
-        ++p.sliceCount;
-        if (p.sliceCount > compactionBound(size())) flatten();
-    }
+    void push_back(T item);
 
     // Item by item, where an edit is not one map per slice: items from `tailFrom` on all move by
     // `tail` and are re-timed as whole slices; before it, each item for which
@@ -746,34 +590,14 @@ public:
     }
 
     // Item i replaced by `item`, its neighbours left in their slices.
-    void set(std::size_t i, T item) {
-        const std::size_t n = size();
-        Builder out = builder();
-        appendRange(out, 0, i, {});
-        out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
-        appendRange(out, i + 1, n, {});
-        adopt(out, isSortedByTime());
-    }
+    void set(std::size_t i, T item);
 
     // `item` before item i (at the end when i is size()), its neighbours left in their slices.
-    void insert(std::size_t i, T item) {
-        const std::size_t n = size();
-        Builder out = builder();
-        appendRange(out, 0, i, {});
-        out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
-        appendRange(out, i, n, {});
-        adopt(out, isSortedByTime());
-    }
+    void insert(std::size_t i, T item);
 
     // `item` where a stable sort by time puts an item appended last: after the items whose time is
     // not after its, its neighbours left in their slices.
-    void insertByTime(T item) {
-        const double t = Timing::time(item);
-        if (isSortedByTime() && !std::isnan(t))
-            insert(upperBoundTime(t), std::move(item));
-        else
-            push_back(std::move(item));
-    }
+    void insertByTime(T item);
 
     // Drops the items `pred` holds for; returns how many went.
     template <class Pred>
@@ -802,53 +626,13 @@ public:
         return erased;
     }
 
-    void assign(std::vector<T> items) {
-        if (items.empty()) {
-            m_pieces.reset();
-            return;
-        }
-        bool sorted = true;
-        for (std::size_t i = 0; i < items.size() && sorted; ++i) {
-            const double t = Timing::time(items[i]);
-            sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time(items[i - 1])));
-        }
-        const std::size_t n = items.size();
-        auto chunk = std::make_shared<Chunk>();
-        chunk->slices.push_back(
-            Slice{std::make_shared<RecordedLaneItems<T>>(std::move(items)), 0, n, {}});
-        chunk->ends.push_back(n);
-        auto p = std::make_shared<Pieces>();
-        p->chunks.push_back(ChunkRef{std::move(chunk), {}});
-        p->ends.push_back(n);
-        p->sliceCount = 1;
-        p->sorted = sorted;
-        m_pieces = std::move(p);
-    }
+    void assign(std::vector<T> items);
 
     void clear() { m_pieces.reset(); }
 
     // Stable sort by time; false when no item is before an earlier one (a NaN time is never
     // before anything, so it alone does not count as out of order).
-    bool sortByTime() {
-        if (isSortedByTime()) return false;
-        const auto earlier = [](const T& a, const T& b) {
-            return Timing::time(a) < Timing::time(b);
-        };
-        // Times only, without reading items out.
-        bool inOrder = true;
-        double previous = 0;
-        forEachStored([&, first = true](const T& stored, const LaneTimeMap& map) mutable {
-            const double t = map(Timing::time(stored));
-            if (!first && t < previous) inOrder = false;
-            previous = t;
-            first = false;
-        });
-        if (inOrder) return false;
-        std::vector<T> items = toVector();
-        std::stable_sort(items.begin(), items.end(), earlier);
-        assign(std::move(items));
-        return true;
-    }
+    bool sortByTime();
 
 private:
     struct Pieces {
@@ -1084,58 +868,15 @@ private:
 
     // Items [from, to) into `out`, their times then through `map`: chunks the range covers go
     // whole, the others slice by slice.
-    void appendRange(Builder& out, std::size_t from, std::size_t to, const LaneTimeMap& map) const {
-        if (from >= to) return;
-        const Pieces& pieces = *m_pieces;
-        for (Place p = placeOf(from); p.c < pieces.chunks.size() && p.start < to;) {
-            const ChunkRef& ref = pieces.chunks[p.c];
-            const std::size_t start = chunkStart(p.c), end = pieces.ends[p.c];
-            if (from <= start && end <= to) {
-                out.pushChunk(ChunkRef{ref.chunk, ref.map.then(map)});
-                p = firstPlaceOfChunk(p.c + 1);
-                continue;
-            }
-            const std::size_t a = std::max(from, p.start), b = std::min(to, p.end);
-            Slice piece = ref.chunk->slices[p.s];
-            piece.begin += a - p.start;
-            piece.end = piece.begin + (b - a);
-            piece.map = piece.map.then(ref.map).then(map);
-            out.pushSlice(std::move(piece));
-            p = nextPlace(p);
-        }
-    }
+    void appendRange(Builder& out, std::size_t from, std::size_t to, const LaneTimeMap& map) const;
 
-    RecordedLane part(std::size_t from, std::size_t to, const LaneTimeMap& map) const {
-        Builder out = builder();
-        appendRange(out, from, to, map);
-        RecordedLane lane;
-        lane.adopt(out, isSortedByTime());
-        return lane;
-    }
+    RecordedLane part(std::size_t from, std::size_t to, const LaneTimeMap& map) const;
 
     // Takes what `out` collected as the lane. A lane said to be sorted is checked where slices
     // meet (maps keep order inside a slice), then flattened when it has grown too many slices.
-    void adopt(Builder& out, bool sorted) {
-        m_pieces = out.finish();
-        if (!m_pieces) return;
-        double previous = 0;
-        bool first = true;
-        forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
-            if (!sorted) return;
-            if (!first && !(previous <= map(Timing::time((*slice.base)[slice.begin]))))
-                sorted = false;
-            previous = map(Timing::time((*slice.base)[slice.end - 1]));
-            first = false;
-        });
-        m_pieces->sorted = sorted;
-        if (m_pieces->sliceCount > compactionBound(size())) flatten();
-    }
+    void adopt(Builder& out, bool sorted);
 
-    void flatten() {
-        const bool sorted = isSortedByTime();
-        assign(toVector());
-        m_pieces->sorted = sorted;
-    }
+    void flatten();
 
     // Item by item, for lanes out of time order: `rule` maps an item's time to the map for all
     // of its times, or to none when the item goes.
@@ -1162,45 +903,398 @@ private:
 
     // A stable merge of two sorted lanes (a's items first on equal times) from alternating runs
     // of each; when they interleave finely, the items are copied into one array instead.
-    static RecordedLane merged(const RecordedLane& a, const RecordedLane& b) {
-        if (a.empty()) return b;
-        if (b.empty()) return a;
-        const std::size_t na = a.size(), nb = b.size();
-        const std::size_t runLimit = compactionBound(na + nb);
-        Builder out = a.builder(b.chunks().size());
-        std::size_t i = 0, j = 0, runs = 0;
-        while (i < na && j < nb && runs <= runLimit) {
-            const double bt = b.timeAt(j);
-            const std::size_t ia = a.firstIndexWhere(i, [bt](double x) { return bt < x; });
-            if (ia > i) ++runs;
-            a.appendRange(out, i, ia, {});
-            i = ia;
-            if (i == na) break;
-            const double at = a.timeAt(i);
-            const std::size_t jb = b.firstIndexWhere(j, [at](double x) { return !(x < at); });
-            if (jb > j) ++runs;
-            b.appendRange(out, j, jb, {});
-            j = jb;
-        }
-        if (runs > runLimit) {
-            std::vector<T> items;
-            items.reserve(na + nb);
-            std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(items),
-                       [](const T& x, const T& y) { return Timing::time(x) < Timing::time(y); });
-            RecordedLane lane;
-            lane.assign(std::move(items));
-            return lane;
-        }
-        a.appendRange(out, i, na, {});
-        b.appendRange(out, j, nb, {});
-        RecordedLane lane;
-        lane.adopt(out, true);
-        return lane;
-    }
+    static RecordedLane merged(const RecordedLane& a, const RecordedLane& b);
 
     // Null when empty; never holds an empty chunk or slice. Shared between copies and not
     // changed while shared.
     std::shared_ptr<Pieces> m_pieces;
 };
+
+// The larger members are defined out of the class: not inline, so that a lane type declared
+// `extern template` (the model's lanes, at the end of TimelineProject.h) is compiled once, in
+// the .cpp that instantiates it, instead of again in every file that copies, compares or records.
+
+template <class T, class Timing>
+std::vector<T> RecordedLane<T, Timing>::toVector() const {
+    std::vector<T> out;
+    out.reserve(size());
+    forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
+        for (std::size_t i = slice.begin; i < slice.end; ++i) {
+            out.push_back((*slice.base)[i]);
+            if (!map.isIdentity()) Timing::retime(out.back(), map);
+        }
+    });
+    return out;
+}
+
+template <class T, class Timing>
+bool RecordedLane<T, Timing>::operator==(const RecordedLane& other) const {
+    if (m_pieces == other.m_pieces) return true;
+    const std::size_t n = size();
+    if (n != other.size()) return false;
+    Place pa = placeOf(0), pb = other.placeOf(0);
+    for (std::size_t i = 0; i < n;) {
+        while (pa.end <= i) pa = nextPlace(pa);
+        while (pb.end <= i) pb = other.nextPlace(pb);
+        if (pa.s == 0 && pb.s == 0 && pa.start == i && pb.start == i &&
+            m_pieces->chunks[pa.c] == other.m_pieces->chunks[pb.c]) {
+            i = m_pieces->ends[pa.c];
+            pa = firstPlaceOfChunk(pa.c + 1);
+            pb = other.firstPlaceOfChunk(pb.c + 1);
+            continue;
+        }
+        const Slice& x = sliceAt(pa);
+        const Slice& y = other.sliceAt(pb);
+        const LaneTimeMap xm = mapAt(pa), ym = other.mapAt(pb);
+        if (pa.start == i && pb.start == i && x.base == y.base && x.begin == y.begin &&
+            x.end == y.end && xm == ym) {
+            i = pa.end;
+            continue;
+        }
+        // Items stored equal under one map read equal; only others are read out.
+        for (const std::size_t stop = std::min(pa.end, pb.end); i < stop; ++i) {
+            const T& u = (*x.base)[x.begin + (i - pa.start)];
+            const T& v = (*y.base)[y.begin + (i - pb.start)];
+            if (xm == ym && u == v) continue;
+            if (xm.isIdentity() && ym.isIdentity()) return false;
+            if (!(itemIn(pa, i) == other.itemIn(pb, i))) return false;
+        }
+    }
+    return true;
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::hashInto(Hasher& h) const {
+    h.combineWord(size());
+    for (const T& item : *this) h.combine(item);
+}
+
+template <class T, class Timing>
+bool RecordedLane<T, Timing>::eraseTimeRange(double start, double end) {
+    if (!(end > start) || empty()) return false;
+    const LaneTimeMap shift{1, -(end - start)};
+    if (!isSortedByTime())
+        return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
+            if (start <= t && t < end) return std::nullopt;
+            if (t >= end) return shift;
+            return LaneTimeMap{};
+        });
+    const std::size_t n = size(), i0 = lowerBoundTime(start), i1 = lowerBoundTime(end);
+    if (i0 == n) return false;
+    Builder out = builder();
+    appendRange(out, 0, i0, {});
+    appendRange(out, i1, n, shift);
+    adopt(out, true);
+    return true;
+}
+
+template <class T, class Timing>
+bool RecordedLane<T, Timing>::removeTimeRange(double start, double end) {
+    if (!(end > start) || empty()) return false;
+    if (!isSortedByTime())
+        return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
+            if (start <= t && t < end) return std::nullopt;
+            return LaneTimeMap{};
+        });
+    const std::size_t n = size(), i0 = lowerBoundTime(start), i1 = lowerBoundTime(end);
+    if (i0 == i1) return false;
+    Builder out = builder();
+    appendRange(out, 0, i0, {});
+    appendRange(out, i1, n, {});
+    adopt(out, true);
+    return true;
+}
+
+template <class T, class Timing>
+bool RecordedLane<T, Timing>::shiftFrom(double at, double delta) {
+    if (std::isnan(at) || !std::isfinite(delta) || delta == 0 || empty()) return false;
+    const LaneTimeMap shift{1, delta};
+    if (!isSortedByTime())
+        return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
+            return t >= at ? shift : LaneTimeMap{};
+        });
+    const std::size_t n = size(), i0 = lowerBoundTime(at);
+    if (i0 == n) return false;
+    if (delta > 0) {
+        Builder out = builder();
+        appendRange(out, 0, i0, {});
+        appendRange(out, i0, n, shift);
+        adopt(out, true);
+    } else {
+        *this = merged(part(0, i0, {}), part(i0, n, shift));
+    }
+    return true;
+}
+
+template <class T, class Timing>
+bool RecordedLane<T, Timing>::scaleRange(double start, double end, double factor, LaneTail tail) {
+    if (!(end > start) || !(factor > 0) || !std::isfinite(factor) || empty()) return false;
+    const double newEnd = start + (end - start) * factor;
+    const LaneTimeMap inside{factor, start - start * factor};
+    const LaneTimeMap after =
+        tail == LaneTail::follows ? LaneTimeMap{1, newEnd - end} : LaneTimeMap{};
+    if (!isSortedByTime())
+        return rebuildByRule([&](double t) -> std::optional<LaneTimeMap> {
+            if (t <= start) return LaneTimeMap{};
+            return t < end ? inside : after;
+        });
+    const std::size_t n = size(), i0 = upperBoundTime(start), i1 = lowerBoundTime(end);
+    const bool changed = (i1 > i0 && factor != 1) || (i1 < n && !after.isIdentity());
+    if (!changed) return false;
+    if (tail == LaneTail::follows || factor <= 1) {
+        Builder out = builder();
+        appendRange(out, 0, i0, {});
+        appendRange(out, i0, i1, inside);
+        appendRange(out, i1, n, after);
+        adopt(out, true);
+    } else {
+        RecordedLane lane = part(0, i0, {});
+        lane.append(merged(part(i0, i1, inside), part(i1, n, {})));
+        *this = std::move(lane);
+    }
+    return true;
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::merge(const RecordedLane& other) {
+    if (other.empty()) return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    if (isSortedByTime() && other.isSortedByTime()) {
+        *this = merged(*this, other);
+        return;
+    }
+    std::vector<T> items = toVector();
+    for (const T& item : other) items.push_back(item);
+    stableSortByOrder(items.begin(), items.end(),
+                      [](const T& a, const T& b) { return Timing::time(a) < Timing::time(b); });
+    assign(std::move(items));
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::append(const RecordedLane& other) {
+    if (other.empty()) return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    Builder out = builder(other.chunks().size());
+    appendRange(out, 0, size(), {});
+    other.appendRange(out, 0, other.size(), {});
+    adopt(out, isSortedByTime() && other.isSortedByTime());
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::push_back(T item) {
+    const double t = Timing::time(item);
+    const bool sorted =
+        isSortedByTime() && !std::isnan(t) && (empty() || !(t < timeAt(size() - 1)));
+    if (!m_pieces) {
+        assign(std::vector<T>{std::move(item)});
+        return;
+    }
+    if (m_pieces.use_count() > 1) m_pieces = std::make_shared<Pieces>(*m_pieces);
+    Pieces& p = *m_pieces;
+    p.sorted = sorted;
+    ChunkRef& last = p.chunks.back();
+    ++p.ends.back();
+    if (last.chunk.use_count() == 1 && last.map.isIdentity()) {
+        Chunk& chunk = *last.chunk;
+        Slice& slice = chunk.slices.back();
+        if (slice.map.isIdentity() && slice.base.use_count() == 1 &&
+            slice.end == slice.base->size()) {
+            slice.base->append(std::move(item));
+            ++slice.end;
+            ++chunk.ends.back();
+            return;
+        }
+        if (chunk.slices.size() < 2 * chunkSlices) {
+            chunk.slices.push_back(
+                Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+            chunk.ends.push_back(chunk.ends.back() + 1);
+            ++p.sliceCount;
+            if (p.sliceCount > compactionBound(size())) flatten();
+            return;
+        }
+    }
+    --p.ends.back();
+    auto chunk = std::make_shared<Chunk>();
+    chunk->slices.push_back(
+        Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+    chunk->ends.push_back(1);
+    p.chunks.push_back(ChunkRef{std::move(chunk), {}});
+    p.ends.push_back(p.ends.back() + 1);
+    ++p.sliceCount;
+    if (p.sliceCount > compactionBound(size())) flatten();
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::set(std::size_t i, T item) {
+    const std::size_t n = size();
+    Builder out = builder();
+    appendRange(out, 0, i, {});
+    out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+    appendRange(out, i + 1, n, {});
+    adopt(out, isSortedByTime());
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::insert(std::size_t i, T item) {
+    const std::size_t n = size();
+    Builder out = builder();
+    appendRange(out, 0, i, {});
+    out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+    appendRange(out, i, n, {});
+    adopt(out, isSortedByTime());
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::insertByTime(T item) {
+    const double t = Timing::time(item);
+    if (isSortedByTime() && !std::isnan(t))
+        insert(upperBoundTime(t), std::move(item));
+    else
+        push_back(std::move(item));
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::assign(std::vector<T> items) {
+    if (items.empty()) {
+        m_pieces.reset();
+        return;
+    }
+    bool sorted = true;
+    for (std::size_t i = 0; i < items.size() && sorted; ++i) {
+        const double t = Timing::time(items[i]);
+        sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time(items[i - 1])));
+    }
+    const std::size_t n = items.size();
+    auto chunk = std::make_shared<Chunk>();
+    chunk->slices.push_back(
+        Slice{std::make_shared<RecordedLaneItems<T>>(std::move(items)), 0, n, {}});
+    chunk->ends.push_back(n);
+    auto p = std::make_shared<Pieces>();
+    p->chunks.push_back(ChunkRef{std::move(chunk), {}});
+    p->ends.push_back(n);
+    p->sliceCount = 1;
+    p->sorted = sorted;
+    m_pieces = std::move(p);
+}
+
+template <class T, class Timing>
+bool RecordedLane<T, Timing>::sortByTime() {
+    if (isSortedByTime()) return false;
+    const auto earlier = [](const T& a, const T& b) { return Timing::time(a) < Timing::time(b); };
+    // Times only, without reading items out.
+    bool inOrder = true;
+    double previous = 0;
+    forEachStored([&, first = true](const T& stored, const LaneTimeMap& map) mutable {
+        const double t = map(Timing::time(stored));
+        if (!first && t < previous) inOrder = false;
+        previous = t;
+        first = false;
+    });
+    if (inOrder) return false;
+    std::vector<T> items = toVector();
+    stableSortByOrder(items.begin(), items.end(), earlier);
+    assign(std::move(items));
+    return true;
+}
+
+template <class T, class Timing>
+RecordedLane<T, Timing> RecordedLane<T, Timing>::part(std::size_t from, std::size_t to,
+                                                      const LaneTimeMap& map) const {
+    Builder out = builder();
+    appendRange(out, from, to, map);
+    RecordedLane lane;
+    lane.adopt(out, isSortedByTime());
+    return lane;
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::adopt(Builder& out, bool sorted) {
+    m_pieces = out.finish();
+    if (!m_pieces) return;
+    double previous = 0;
+    bool first = true;
+    forEachSlice([&](const Slice& slice, const LaneTimeMap& map) {
+        if (!sorted) return;
+        if (!first && !(previous <= map(Timing::time((*slice.base)[slice.begin])))) sorted = false;
+        previous = map(Timing::time((*slice.base)[slice.end - 1]));
+        first = false;
+    });
+    m_pieces->sorted = sorted;
+    if (m_pieces->sliceCount > compactionBound(size())) flatten();
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::flatten() {
+    const bool sorted = isSortedByTime();
+    assign(toVector());
+    m_pieces->sorted = sorted;
+}
+
+template <class T, class Timing>
+void RecordedLane<T, Timing>::appendRange(Builder& out, std::size_t from, std::size_t to,
+                                          const LaneTimeMap& map) const {
+    if (from >= to) return;
+    const Pieces& pieces = *m_pieces;
+    for (Place p = placeOf(from); p.c < pieces.chunks.size() && p.start < to;) {
+        const ChunkRef& ref = pieces.chunks[p.c];
+        const std::size_t start = chunkStart(p.c), end = pieces.ends[p.c];
+        if (from <= start && end <= to) {
+            out.pushChunk(ChunkRef{ref.chunk, ref.map.then(map)});
+            p = firstPlaceOfChunk(p.c + 1);
+            continue;
+        }
+        const std::size_t a = std::max(from, p.start), b = std::min(to, p.end);
+        Slice piece = ref.chunk->slices[p.s];
+        piece.begin += a - p.start;
+        piece.end = piece.begin + (b - a);
+        piece.map = piece.map.then(ref.map).then(map);
+        out.pushSlice(std::move(piece));
+        p = nextPlace(p);
+    }
+}
+
+template <class T, class Timing>
+RecordedLane<T, Timing> RecordedLane<T, Timing>::merged(const RecordedLane& a,
+                                                        const RecordedLane& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const std::size_t na = a.size(), nb = b.size();
+    const std::size_t runLimit = compactionBound(na + nb);
+    Builder out = a.builder(b.chunks().size());
+    std::size_t i = 0, j = 0, runs = 0;
+    while (i < na && j < nb && runs <= runLimit) {
+        const double bt = b.timeAt(j);
+        const std::size_t ia = a.firstIndexWhere(i, [bt](double x) { return bt < x; });
+        if (ia > i) ++runs;
+        a.appendRange(out, i, ia, {});
+        i = ia;
+        if (i == na) break;
+        const double at = a.timeAt(i);
+        const std::size_t jb = b.firstIndexWhere(j, [at](double x) { return !(x < at); });
+        if (jb > j) ++runs;
+        b.appendRange(out, j, jb, {});
+        j = jb;
+    }
+    if (runs > runLimit) {
+        std::vector<T> items;
+        items.reserve(na + nb);
+        std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(items),
+                   [](const T& x, const T& y) { return Timing::time(x) < Timing::time(y); });
+        RecordedLane lane;
+        lane.assign(std::move(items));
+        return lane;
+    }
+    a.appendRange(out, i, na, {});
+    b.appendRange(out, j, nb, {});
+    RecordedLane lane;
+    lane.adopt(out, true);
+    return lane;
+}
 
 }  // namespace vexelo

@@ -8,6 +8,7 @@
 
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 
 namespace vexelo {
 
@@ -114,7 +115,7 @@ bool needsTimeSort(const std::vector<AgentSessionEvent>& events) {
 }
 
 void sortByTime(std::vector<AgentSessionEvent>& events) {
-    if (needsTimeSort(events)) std::stable_sort(events.begin(), events.end(), earlier);
+    if (needsTimeSort(events)) stableSortByOrder(events.begin(), events.end(), earlier);
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {

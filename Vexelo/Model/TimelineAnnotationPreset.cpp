@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Foundation/RecordedLane.h"
 
 namespace vexelo {
 
@@ -468,11 +469,11 @@ void TimelineAnnotationPresetKind::hashInto(Hasher& h) const {
 }
 
 void sortAnnotationPresetsLatestFirst(std::vector<TimelineAnnotationPreset>& presets) {
-    std::stable_sort(presets.begin(), presets.end(),
-                     [](const TimelineAnnotationPreset& a, const TimelineAnnotationPreset& b) {
-                         return a.updatedAt.timeIntervalSinceReferenceDate >
-                                b.updatedAt.timeIntervalSinceReferenceDate;
-                     });
+    stableSortByOrder(presets.begin(), presets.end(),
+                      [](const TimelineAnnotationPreset& a, const TimelineAnnotationPreset& b) {
+                          return a.updatedAt.timeIntervalSinceReferenceDate >
+                                 b.updatedAt.timeIntervalSinceReferenceDate;
+                      });
 }
 
 const TimelineAnnotationDefaultPresets& TimelineAnnotationDefaultPresets::empty() {

@@ -156,11 +156,11 @@ std::unordered_map<std::string, std::vector<TimelineTrackClip>> clipsByTrack(
 
 bool hasOverlappingClips(const TimelineProject& project, double tolerance) {
     for (auto& [trackID, clips] : clipsByTrack(project.trackClips)) {
-        std::stable_sort(clips.begin(), clips.end(),
-                         [](const TimelineTrackClip& a, const TimelineTrackClip& b) {
-                             if (a.start != b.start) return a.start < b.start;
-                             return a.end < b.end;
-                         });
+        stableSortByOrder(clips.begin(), clips.end(),
+                          [](const TimelineTrackClip& a, const TimelineTrackClip& b) {
+                              if (a.start != b.start) return a.start < b.start;
+                              return a.end < b.end;
+                          });
         for (std::size_t i = 1; i < clips.size(); ++i)
             if (clips[i - 1].end - tolerance > clips[i].start) return true;
     }

@@ -109,6 +109,29 @@ using TimelineAnnotationLane =
     RecordedLane<TimelineAnnotation,
                  FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>>;
 
+// The project's lanes are instantiated once, in TimelineRecordedLanes.cpp: their edits,
+// comparison and recording are too large to compile again in every file that uses a project.
+#define VEXELO_TIMELINE_PROJECT_LANES(X)                                                         \
+    X(TimelineActivityPoint)                                                                     \
+    X(TimelineKeystrokeEvent)                                                                    \
+    X(TimelineContextEvent)                                                                      \
+    X(IDERecordedEventPayload)                                                                   \
+    X(TimelineCursorSample)                                                                      \
+    X(TimelineClickEvent)                                                                        \
+    X(TimelineScrollEvent)                                                                       \
+    X(AgentSessionEvent, AgentEventTiming)                                                       \
+    X(TimelineSubtitleSegment,                                                                   \
+      FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>)               \
+    X(TimelineTranscriptWord,                                                                    \
+      FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>)                 \
+    X(TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>)         \
+    X(TimelineTextReplacementOverlay, TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>) \
+    X(TimelineZoomSegment, TimelineZoomSegmentTiming)                                            \
+    X(TimelineAnnotation, FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>)
+#define VEXELO_EXTERN_LANE(...) extern template class RecordedLane<__VA_ARGS__>;
+VEXELO_TIMELINE_PROJECT_LANES(VEXELO_EXTERN_LANE)
+#undef VEXELO_EXTERN_LANE
+
 // The whole editable state of one project as one value. Only the editor store changes the
 // project it owns; everyone else works on copies, which share the recorded arrays.
 struct TimelineProject {

@@ -48,7 +48,7 @@ void stableSortBy(Lane& items, Key key) {
     auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
     const Lane& readOnly = items;
     if (!std::is_sorted(readOnly.begin(), readOnly.end(), less))
-        std::stable_sort(items.begin(), items.end(), less);
+        stableSortByOrder(items.begin(), items.end(), less);
 }
 
 // The copy-on-write variant keeps its storage when the order is already right.
@@ -57,7 +57,7 @@ CowArray<T> sortedBy(const CowArray<T>& items, Key key) {
     auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
     if (std::is_sorted(items.begin(), items.end(), less)) return items;
     std::vector<T> copy = items.elements();
-    std::stable_sort(copy.begin(), copy.end(), less);
+    stableSortByOrder(copy.begin(), copy.end(), less);
     return CowArray<T>(std::move(copy));
 }
 
@@ -66,7 +66,7 @@ RecordedLane<T, Timing> sortedBy(const RecordedLane<T, Timing>& items, Key key) 
     auto less = [&](const T& a, const T& b) { return key(a) < key(b); };
     if (std::is_sorted(items.begin(), items.end(), less)) return items;
     std::vector<T> copy = items.toVector();
-    std::stable_sort(copy.begin(), copy.end(), less);
+    stableSortByOrder(copy.begin(), copy.end(), less);
     return RecordedLane<T, Timing>(std::move(copy));
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Vexelo/Foundation/RecordedLane.h"
+
 namespace vexelo {
 
 namespace {
@@ -122,10 +124,10 @@ std::vector<double> medianFilter5(const std::vector<double>& v) {
 CowArray<TimelineRedactionSample> smoothedRedactionSamples(
     const CowArray<TimelineRedactionSample>& samples) {
     std::vector<TimelineRedactionSample> sorted = samples.elements();
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TimelineRedactionSample& a, const TimelineRedactionSample& b) {
-                         return a.t < b.t;
-                     });
+    stableSortByOrder(sorted.begin(), sorted.end(),
+                      [](const TimelineRedactionSample& a, const TimelineRedactionSample& b) {
+                          return a.t < b.t;
+                      });
     const std::size_t n = sorted.size();
     if (n <= 2) return CowArray<TimelineRedactionSample>(std::move(sorted));
 

@@ -111,8 +111,8 @@ std::optional<WebcamCompositeState> WebcamCompositeState::layoutState(
     const TimelineProject& project, double t) {
     if (project.webcamLayoutSegments.empty()) return std::nullopt;
     std::vector<TimelineWebcamLayoutSegment> segments = project.webcamLayoutSegments;
-    std::stable_sort(segments.begin(), segments.end(),
-                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    stableSortByOrder(segments.begin(), segments.end(),
+                      [](const auto& a, const auto& b) { return a.start < b.start; });
 
     const WebcamCompositeState base = baseState(project, false, t);
     std::ptrdiff_t index = -1;

@@ -615,5 +615,31 @@ TEST(RecordedLane, NonFiniteNumbersAreFoundThroughWhatBaseArraysLearn) {
     EXPECT_TRUE(hasNonFiniteNumber(recording));
 }
 
+// The index sort must be a drop-in for std::stable_sort: equal keys keep their order, and even a
+// comparison that is not a strict order (NaN times) leaves the items where std::stable_sort
+// leaves them.
+TEST(StableSortByOrder, GivesTheOrderOfStdStableSort) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(7);
+    for (const std::size_t n : {0u, 1u, 2u, 15u, 16u, 17u, 300u, 5000u}) {
+        for (const bool withNaN : {false, true}) {
+            std::vector<Sample> items;
+            for (std::size_t i = 0; i < n; ++i) {
+                double t = static_cast<double>(random() % 40);
+                if (withNaN && random() % 9 == 0) t = nan;
+                items.push_back({t, static_cast<int>(i), 0});
+            }
+            const auto earlier = [](const Sample& a, const Sample& b) { return a.t < b.t; };
+            std::vector<Sample> expected = items;
+            std::stable_sort(expected.begin(), expected.end(), earlier);
+            stableSortByOrder(items.begin(), items.end(), earlier);
+            std::vector<int> ids, expectedIDs;
+            for (const Sample& s : items) ids.push_back(s.id);
+            for (const Sample& s : expected) expectedIDs.push_back(s.id);
+            EXPECT_EQ(ids, expectedIDs) << n << (withNaN ? " with NaN" : "");
+        }
+    }
+}
+
 }  // namespace recorded_lane_tests
 }  // namespace vexelo

@@ -73,26 +73,12 @@ std::string fieldText(const T& value) {
 
 }  // namespace project_printing
 
-inline void PrintTo(const TimelineProject& project, std::ostream* out) {
-    *out << "TimelineProject {";
-#define VEXELO_PRINT_FIELD(name) \
-    *out << "\n  " #name ": " << project_printing::fieldText(project.name);
-    VEXELO_PROJECT_FIELDS(VEXELO_PRINT_FIELD)
-#undef VEXELO_PRINT_FIELD
-    *out << "\n}";
-}
+// Defined once in ProjectPrinting.cpp: printing every field instantiates the JSON coding of
+// every field type, too much to compile again in each test batch that includes this header.
+void PrintTo(const TimelineProject& project, std::ostream* out);
 
 // The names of the fields in which two projects differ, in declaration order, each with both
 // values; empty when the projects are equal.
-inline std::string projectDifferences(const TimelineProject& a, const TimelineProject& b) {
-    std::string text;
-#define VEXELO_DIFF_FIELD(name)                                                           \
-    if (!(a.name == b.name))                                                              \
-        text += "\n  " #name ":\n    " + project_printing::fieldText(a.name) + "\n    " + \
-                project_printing::fieldText(b.name);
-    VEXELO_PROJECT_FIELDS(VEXELO_DIFF_FIELD)
-#undef VEXELO_DIFF_FIELD
-    return text;
-}
+std::string projectDifferences(const TimelineProject& a, const TimelineProject& b);
 
 }  // namespace vexelo

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "EditorFixtures.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineShortsTemplate.h"
@@ -32,12 +33,13 @@ TimelineAnnotation annotationOf(TimelineAnnotationKind kind, double start, doubl
     return a;
 }
 
-const TimelineAnnotation* hookTitle(const TimelineProject& p) {
-    for (const auto& a : p.annotations) {
+// A copy: the lane reads its items by value, so a pointer to one would outlive it.
+std::optional<TimelineAnnotation> hookTitle(const TimelineProject& p) {
+    for (const TimelineAnnotation a : p.annotations) {
         const auto* card = std::get_if<TitleCardStyle>(&a.kind.value);
-        if (card && card->text == "Add your hook") return &a;
+        if (card && card->text == "Add your hook") return a;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 TEST(TimelineShortsTemplate, TurnsTheFixtureIntoAVerticalShort) {
@@ -119,8 +121,8 @@ TEST(TimelineShortsTemplate, TurnsTheFixtureIntoAVerticalShort) {
     EXPECT_EQ(layout.transitionOutDuration, 0.3);
 
     // The fixture's "Welcome" card starts at 4 s, after the hook's 3 s: the hook is added.
-    const TimelineAnnotation* hook = hookTitle(p);
-    ASSERT_NE(hook, nullptr);
+    const std::optional<TimelineAnnotation> hook = hookTitle(p);
+    ASSERT_TRUE(hook);
     EXPECT_EQ(hook->startTime, 0);
     EXPECT_EQ(hook->endTime, 3);
     EXPECT_EQ(hook->zOrder, 120);
@@ -170,8 +172,8 @@ TEST(TimelineShortsTemplate, LayoutSegmentAndHookTitleFollowTheDuration) {
         applyShortsTemplate(p);
         ASSERT_EQ(p.webcamLayoutSegments.size(), 1u) << row.name;
         EXPECT_EQ(p.webcamLayoutSegments.front().end, row.layoutEnd) << row.name;
-        const TimelineAnnotation* hook = hookTitle(p);
-        EXPECT_EQ(hook != nullptr, row.hookEnd.has_value()) << row.name;
+        const std::optional<TimelineAnnotation> hook = hookTitle(p);
+        EXPECT_EQ(hook.has_value(), row.hookEnd.has_value()) << row.name;
         if (hook && row.hookEnd) {
             EXPECT_EQ(hook->endTime, *row.hookEnd) << row.name;
         }
@@ -255,7 +257,7 @@ TEST(TimelineShortsTemplate, AnExistingTitleCardOverTheStartBlocksTheHook) {
         p.annotations = {annotationOf(row.kind, row.start, row.end)};
         EXPECT_EQ(addShortsHookTitle(p), row.hookAdded) << row.name;
         EXPECT_EQ(p.annotations.size(), row.hookAdded ? 2u : 1u) << row.name;
-        EXPECT_EQ(hookTitle(p) != nullptr, row.hookAdded) << row.name;
+        EXPECT_EQ(hookTitle(p).has_value(), row.hookAdded) << row.name;
     }
 }
 
