@@ -20,7 +20,7 @@
 #include "Vexelo/TimelineEditor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowParts.h"
+#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 #include "Vexelo/TimelineEditor/Views/PrivacyInspector/RedactionDetectionRow.h"
 #include "Vexelo/TimelineEditor/Views/PrivacyInspector/TextReplacementRow.h"
 #include "Vexelo/TimelineEditor/Views/PrivacyInspector/TextReplacementStyleEditor.h"

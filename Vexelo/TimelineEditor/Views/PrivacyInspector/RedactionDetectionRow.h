@@ -6,7 +6,7 @@
 
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/TimelineEditor/Inspector/PrivacyRows.h"
-#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowParts.h"
+#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 
 class QLineEdit;
 class QPushButton;

@@ -4,7 +4,7 @@
 // range and actions. Only its buttons react to clicks.
 
 #include "Vexelo/Model/TimelineTextReplacement.h"
-#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowParts.h"
+#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 
 class QPushButton;
 

@@ -15,7 +15,7 @@
 #include "Vexelo/TimelineEditor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarColorWell.h"
 #include "Vexelo/TimelineEditor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowParts.h"
+#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 
 namespace vexelo {
 

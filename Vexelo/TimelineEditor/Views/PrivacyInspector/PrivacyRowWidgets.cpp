@@ -1,4 +1,4 @@
-#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowParts.h"
+#include "Vexelo/TimelineEditor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the privacy tab's row cards share: the card frame, the action buttons and their icons,
+// What the privacy tab's row cards share: the card frame, the action buttons and their icons,
 // the busy indicator, the middle-elided text line and the start → end time range.
 
 #include <QFont>
