@@ -216,7 +216,8 @@ bool scaleInto(SwsContext* scaler, const AVFrame* source, PixelBuffer& stored) {
 struct AssetFrameProvider::SharedConversions {
     std::mutex mutex;
     std::vector<std::pair<ScalerKey, Scaler>> idleScalers;
-    // Buffers deferred conversions scaled into, handed out again once nobody holds them.
+    // Buffers the provider and its deferred conversions scaled into, handed out again once
+    // nobody holds them.
     std::vector<PixelBuffer> spareBuffers;
     std::atomic<long> scaledFrameCount{0};
 
@@ -551,16 +552,8 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
         // reused: the scaler writes every pixel again.
         m_cachedBuffer.reset();
         m_cachedTime.reset();
-        const auto spare =
-            std::find_if(m_spareBuffers.begin(), m_spareBuffers.end(), [&](const PixelBuffer& b) {
-                return b.isUniquelyHeld() && b.width() == width && b.height() == height;
-            });
-        if (spare != m_spareBuffers.end()) {
-            output = *spare;
-        } else {
-            output = PixelBuffer(width, height);
-            if (m_spareBuffers.size() < kMaximumSpareBuffers) m_spareBuffers.push_back(output);
-        }
+        output = m_shared->outputBuffer(width, height);
+        if (output.isEmpty()) return std::nullopt;
         stored = orientation.isIdentity() ? output : PixelBuffer(scaledWidth, scaledHeight);
     } catch (const std::exception&) {
         return std::nullopt;

@@ -121,11 +121,10 @@ private:
     bool m_hasCurrentFrame = false;
     std::optional<MovieTime> m_cachedTime;
     std::optional<PixelBuffer> m_cachedBuffer;
-    // Buffers this provider scaled into, handed out again once nobody else holds them: a caller
-    // that keeps a few frames at once (an export drawing several) costs no fresh allocation, with
-    // its page faults and zeroing, per frame.
-    std::vector<PixelBuffer> m_spareBuffers;
     long m_scaledFrameCount = 0;
+    // Scalers and output buffers shared with deferred conversions. Buffers are handed out again
+    // once nobody else holds them: a caller that keeps a few frames at once (an export drawing
+    // several) costs no fresh allocation, with its page faults and zeroing, per frame.
     std::shared_ptr<SharedConversions> m_shared;
     // The deferred conversion of the current frame, for a second request of it.
     std::shared_ptr<DeferredAssetFrame::Conversion> m_deferred;
