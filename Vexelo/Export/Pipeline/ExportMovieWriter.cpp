@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -167,7 +168,8 @@ private:
     std::optional<ExportAudioSettings> m_audio;
     std::unique_ptr<MovieFileWriter> m_writer;
     std::optional<std::string> m_startError;
-    bool m_cancelled = false;
+    // Read by the audio pass's thread too.
+    std::atomic<bool> m_cancelled{false};
 };
 
 }  // namespace

@@ -58,8 +58,19 @@ struct MovieSwsFree {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
 
-struct VideoItem {
+// A frame the conversion thread turns into a picture of the encoder's format while the encoder
+// is busy with the frames before it.
+struct Conversion {
     MovieVideoFrame frame;
+    Frame picture;
+    // Why the frame could not be converted; empty when it was.
+    std::string failure;
+    bool done = false;
+};
+struct VideoItem {
+    // A frame the encoder reads as it is, or none when it waits for `conversion`.
+    MovieVideoFrame frame;
+    std::shared_ptr<Conversion> conversion;
 };
 struct AudioItem {
     int track = 0;
@@ -69,7 +80,12 @@ struct SessionItem {
     std::int64_t sourceTime = 0;
 };
 struct FinishItem {};
-using QueueItem = std::variant<VideoItem, AudioItem, SessionItem, FinishItem>;
+using QueueItem = std::variant<VideoItem, SessionItem, FinishItem>;
+using AudioQueueItem = std::variant<AudioItem, FinishItem>;
+
+// Converted frames waiting for the encoder at most: enough to hide a conversion behind the
+// encoder, few enough to keep the encoder's pictures to a handful.
+constexpr int convertedFramesAhead = 2;
 
 struct AudioTrack {
     MovieAudioTrackSettings settings;
@@ -103,37 +119,57 @@ struct MovieFileWriter::Encoder {
     // 32-bit frames of the encoder's own size: converted once, in bands over several threads.
     std::unique_ptr<VideoFrameConverter> bgraConverter;
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    std::unique_ptr<AVPacket, PacketFree> audioPacket{av_packet_alloc()};
     // Pictures of the encoder's format, used again once the encoder has let go of them: a new
-    // frame-sized allocation every frame costs its page faults.
+    // frame-sized allocation every frame costs its page faults. Conversion thread.
     std::vector<Frame> pictures;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     std::optional<std::int64_t> sessionStart;  // encoder thread
+    // The encoder and audio threads both hand packets to the muxer.
+    std::mutex muxMutex;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<QueueItem> queue;
     int videoQueued = 0;
     bool sessionStarted = false;  // callers' view
+    std::int64_t sessionSourceTime = 0;
     bool finishRequested = false;
     bool cancelRequested = false;
     Status status = Status::unknown;
     std::string error;
     std::function<void(MovieFinishStatus)> completion;
+    // The encoder thread video and finishing; the conversion thread converts frames ahead of it;
+    // the audio thread encodes the audio tracks beside it, so neither holds the video encoder up.
     std::thread thread;
+    std::thread conversionThread;
+    std::thread audioThread;
+    // Conversion thread's work, oldest first.
+    std::deque<std::shared_ptr<Conversion>> conversions;
+    int convertedWaiting = 0;
+    std::condition_variable conversionWake;
+    std::condition_variable conversionDone;
+    std::deque<AudioQueueItem> audioQueue;
+    std::condition_variable audioWake;
+    bool audioDone = false;
+    // The encoder thread has ended; the helper threads stop.
+    bool stopped = false;
 
     std::atomic<std::int64_t> videoFramesEncoded{0};
     std::atomic<std::int64_t> videoFramesDropped{0};
     std::atomic<std::int64_t> audioBuffersDropped{0};
 
     ~Encoder() {
-        if (thread.joinable()) {
-            {
-                std::lock_guard lock(mutex);
-                cancelRequested = true;
-            }
-            wake.notify_all();
-            thread.join();
+        {
+            std::lock_guard lock(mutex);
+            cancelRequested = true;
         }
+        wake.notify_all();
+        conversionWake.notify_all();
+        conversionDone.notify_all();
+        audioWake.notify_all();
+        for (std::thread* t : {&thread, &conversionThread, &audioThread})
+            if (t->joinable()) t->join();
         closeFile();
         if (!headerWritten && fd < 0 && createdFile) {
             std::error_code ignored;
@@ -194,9 +230,9 @@ struct MovieFileWriter::Encoder {
         }
     }
 
-    bool writePackets(AVCodecContext* codec, AVStream* stream) {
+    bool writePackets(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
         for (;;) {
-            const int received = avcodec_receive_packet(codec, packet.get());
+            const int received = avcodec_receive_packet(codec, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
             if (received < 0) {
                 fail("The encoder failed: " + avErrorText(received));
@@ -206,9 +242,13 @@ struct MovieFileWriter::Encoder {
             if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0 &&
                 codec->framerate.num > 0 && codec->framerate.den > 0)
                 packet->duration = av_rescale_q(1, av_inv_q(codec->framerate), codec->time_base);
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int written = av_interleaved_write_frame(format, packet.get());
+            int written = 0;
+            {
+                std::lock_guard lock(muxMutex);
+                written = av_interleaved_write_frame(format, packet);
+            }
             if (written < 0) {
                 fail("The movie file could not be written: " + avErrorText(written));
                 return false;
@@ -216,81 +256,137 @@ struct MovieFileWriter::Encoder {
         }
     }
 
-    bool encodeVideo(const MovieVideoFrame& in) {
-        if (!sessionStart || in.presentationTime < *sessionStart) return true;
+    // Whether the encoder reads the frame's own planes, with no conversion.
+    bool readsDirectly(const MovieVideoFrame& in) const {
+        return in.format == MoviePixelFormat::nv12VideoRange && video->pix_fmt == AV_PIX_FMT_NV12 &&
+               in.width == video->width && in.height == video->height;
+    }
+
+    std::int64_t videoPts(const MovieVideoFrame& in) {
         std::int64_t pts = av_rescale_q(in.presentationTime - *sessionStart,
                                         AVRational{1, int(nanosecondsPerSecond)}, video->time_base);
         if (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts) pts = lastVideoPts + 1;
+        return pts;
+    }
+
+    // A frame whose planes the encoder reads as they are.
+    bool encodeVideo(const MovieVideoFrame& in) {
+        if (!sessionStart || in.presentationTime < *sessionStart) return true;
+        const std::int64_t pts = videoPts(in);
         Frame frame(av_frame_alloc());
         frame->width = video->width;
         frame->height = video->height;
         frame->format = video->pix_fmt;
-        const bool direct = in.format == MoviePixelFormat::nv12VideoRange &&
-                            video->pix_fmt == AV_PIX_FMT_NV12 && in.width == video->width &&
-                            in.height == video->height;
-        if (direct) {
-            // The encoder reads the caller's planes; the buffer holds them until it is done.
-            auto* keep = new std::shared_ptr<const void>(in.storage);
-            frame->buf[0] = av_buffer_create(
-                const_cast<std::uint8_t*>(in.planes[0]), 1,
-                [](void* opaque, std::uint8_t*) {
-                    delete static_cast<std::shared_ptr<const void>*>(opaque);
-                },
-                keep, AV_BUFFER_FLAG_READONLY);
-            if (!frame->buf[0]) {
-                delete keep;
-                fail("Out of memory.");
-                return false;
-            }
-            for (int i = 0; i < 2; ++i) {
-                frame->data[i] = const_cast<std::uint8_t*>(in.planes[i]);
-                frame->linesize[i] = in.bytesPerRow[i];
-            }
-        } else {
-            frame = encoderPicture();
-            if (!frame) {
-                fail("Out of memory.");
-                return false;
-            }
-            if (in.format == MoviePixelFormat::bgra && in.width == video->width &&
-                in.height == video->height &&
-                (video->pix_fmt == AV_PIX_FMT_NV12 || video->pix_fmt == AV_PIX_FMT_YUV420P)) {
-                try {
-                    const VideoFrameConversion whole{in.width, in.height, in.width, in.height,
-                                                     0,        0,         in.width, in.height};
-                    if (video->pix_fmt == AV_PIX_FMT_NV12)
-                        bgraConverter->convert(whole, in.planes[0], in.bytesPerRow[0],
-                                               frame->data[0], frame->linesize[0], frame->data[1],
-                                               frame->linesize[1]);
-                    else
-                        bgraConverter->convertToPlanar(whole, in.planes[0], in.bytesPerRow[0],
-                                                       frame->data[0], frame->linesize[0],
-                                                       frame->data[1], frame->linesize[1],
-                                                       frame->data[2], frame->linesize[2]);
-                } catch (const std::exception&) {
-                    fail("The video frame could not be converted.");
-                    return false;
-                }
-                return sendVideoFrame(std::move(frame), pts);
-            }
-            const AVPixelFormat source =
-                in.format == MoviePixelFormat::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
-            videoConverter.reset(sws_getCachedContext(
-                videoConverter.release(), in.width, in.height, source, video->width, video->height,
-                video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
-            if (!videoConverter) {
-                fail("The video frame could not be converted.");
-                return false;
-            }
-            const int planes = in.format == MoviePixelFormat::bgra ? 1 : 2;
-            const std::uint8_t* sourcePlanes[4] = {
-                in.planes[0], planes > 1 ? in.planes[1] : nullptr, nullptr, nullptr};
-            const int sourceStrides[4] = {in.bytesPerRow[0], planes > 1 ? in.bytesPerRow[1] : 0, 0,
-                                          0};
-            sws_scale(videoConverter.get(), sourcePlanes, sourceStrides, 0, in.height, frame->data,
-                      frame->linesize);
+        // The encoder reads the caller's planes; the buffer holds them until it is done.
+        auto* keep = new std::shared_ptr<const void>(in.storage);
+        frame->buf[0] = av_buffer_create(
+            const_cast<std::uint8_t*>(in.planes[0]), 1,
+            [](void* opaque, std::uint8_t*) {
+                delete static_cast<std::shared_ptr<const void>*>(opaque);
+            },
+            keep, AV_BUFFER_FLAG_READONLY);
+        if (!frame->buf[0]) {
+            delete keep;
+            fail("Out of memory.");
+            return false;
+        }
+        for (int i = 0; i < 2; ++i) {
+            frame->data[i] = const_cast<std::uint8_t*>(in.planes[i]);
+            frame->linesize[i] = in.bytesPerRow[i];
         }
         return sendVideoFrame(std::move(frame), pts);
+    }
+
+    // A frame the conversion thread has converted.
+    bool encodeConverted(Conversion& conversion) {
+        if (!conversion.failure.empty()) {
+            fail(conversion.failure);
+            return false;
+        }
+        const MovieVideoFrame& in = conversion.frame;
+        if (!sessionStart || in.presentationTime < *sessionStart) return true;
+        const std::int64_t pts = videoPts(in);
+        return sendVideoFrame(std::move(conversion.picture), pts);
+    }
+
+    // Conversion thread: the frame in a picture of the encoder's size and format, or the reason
+    // it could not be made.
+    std::string convert(const MovieVideoFrame& in, Frame& picture) {
+        picture = encoderPicture();
+        if (!picture) return "Out of memory.";
+        if (in.format == MoviePixelFormat::bgra && in.width == video->width &&
+            in.height == video->height &&
+            (video->pix_fmt == AV_PIX_FMT_NV12 || video->pix_fmt == AV_PIX_FMT_YUV420P)) {
+            try {
+                const VideoFrameConversion whole{in.width, in.height, in.width, in.height,
+                                                 0,        0,         in.width, in.height};
+                if (video->pix_fmt == AV_PIX_FMT_NV12)
+                    bgraConverter->convert(whole, in.planes[0], in.bytesPerRow[0], picture->data[0],
+                                           picture->linesize[0], picture->data[1],
+                                           picture->linesize[1]);
+                else
+                    bgraConverter->convertToPlanar(whole, in.planes[0], in.bytesPerRow[0],
+                                                   picture->data[0], picture->linesize[0],
+                                                   picture->data[1], picture->linesize[1],
+                                                   picture->data[2], picture->linesize[2]);
+            } catch (const std::exception&) {
+                return "The video frame could not be converted.";
+            }
+            return {};
+        }
+        const AVPixelFormat source =
+            in.format == MoviePixelFormat::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
+        videoConverter.reset(sws_getCachedContext(
+            videoConverter.release(), in.width, in.height, source, video->width, video->height,
+            video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!videoConverter) return "The video frame could not be converted.";
+        const int planes = in.format == MoviePixelFormat::bgra ? 1 : 2;
+        const std::uint8_t* sourcePlanes[4] = {in.planes[0], planes > 1 ? in.planes[1] : nullptr,
+                                               nullptr, nullptr};
+        const int sourceStrides[4] = {in.bytesPerRow[0], planes > 1 ? in.bytesPerRow[1] : 0, 0, 0};
+        sws_scale(videoConverter.get(), sourcePlanes, sourceStrides, 0, in.height, picture->data,
+                  picture->linesize);
+        return {};
+    }
+
+    // Converts the queued frames in order, a few ahead of the encoder at most.
+    void runConversions() {
+        for (;;) {
+            std::shared_ptr<Conversion> next;
+            {
+                std::unique_lock lock(mutex);
+                conversionWake.wait(lock, [&] {
+                    return cancelRequested || stopped ||
+                           (!conversions.empty() && convertedWaiting < convertedFramesAhead);
+                });
+                if (cancelRequested || stopped) return;
+                next = std::move(conversions.front());
+                conversions.pop_front();
+            }
+            Frame picture;
+            std::string failure = convert(next->frame, picture);
+            // The caller's pixels are free again as soon as they are converted.
+            next->frame.storage.reset();
+            {
+                std::lock_guard lock(mutex);
+                next->picture = std::move(picture);
+                next->failure = std::move(failure);
+                next->done = true;
+                ++convertedWaiting;
+            }
+            conversionDone.notify_all();
+        }
+    }
+
+    // Encoder thread: waits for the item's conversion; false when cancelled first.
+    bool awaitConversion(const Conversion& conversion) {
+        std::unique_lock lock(mutex);
+        conversionDone.wait(lock, [&] { return cancelRequested || conversion.done; });
+        if (!conversion.done) return false;
+        --convertedWaiting;
+        lock.unlock();
+        conversionWake.notify_one();
+        return true;
     }
 
     // A reference to a picture of the encoder's size and format that nobody else holds.
@@ -327,7 +423,7 @@ struct MovieFileWriter::Encoder {
             return false;
         }
         ++videoFramesEncoded;
-        return writePackets(video.get(), videoStream);
+        return writePackets(video.get(), videoStream, packet.get());
     }
 
     bool sendAudioFrame(AudioTrack& track, int samples) {
@@ -351,16 +447,17 @@ struct MovieFileWriter::Encoder {
             fail("The audio encoder refused a buffer: " + avErrorText(sent));
             return false;
         }
-        return writePackets(track.codec.get(), track.stream);
+        return writePackets(track.codec.get(), track.stream, audioPacket.get());
     }
 
-    bool encodeAudio(int index, const MovieAudioSamples& in) {
-        if (!sessionStart || index < 0 || index >= int(audio.size())) return true;
+    // Audio thread.
+    bool encodeAudio(int index, const MovieAudioSamples& in, std::int64_t sessionSource) {
+        if (index < 0 || index >= int(audio.size())) return true;
         AudioTrack& track = audio[std::size_t(index)];
         const int channels = track.codec->ch_layout.nb_channels;
         const int rate = track.codec->sample_rate;
         std::int64_t start =
-            av_rescale(in.presentationTime - *sessionStart, rate, nanosecondsPerSecond);
+            av_rescale(in.presentationTime - sessionSource, rate, nanosecondsPerSecond);
         std::int64_t skip = 0;
         if (!track.started) {
             if (start + in.frames <= 0) return true;
@@ -391,15 +488,53 @@ struct MovieFileWriter::Encoder {
         return true;
     }
 
-    bool flushEncoders() {
+    bool flushAudioEncoders() {
         for (AudioTrack& track : audio) {
             if (!track.pending.empty() && !track.pending[0].empty())
                 if (!sendAudioFrame(track, int(track.pending[0].size()))) return false;
             avcodec_send_frame(track.codec.get(), nullptr);
-            if (!writePackets(track.codec.get(), track.stream)) return false;
+            if (!writePackets(track.codec.get(), track.stream, audioPacket.get())) return false;
         }
-        avcodec_send_frame(video.get(), nullptr);
-        return writePackets(video.get(), videoStream);
+        return true;
+    }
+
+    // Audio thread: encodes the audio tracks' samples in the order they came, then, at the
+    // finish, what the encoders still hold.
+    void runAudio() {
+        bool healthy = true;
+        for (;;) {
+            AudioQueueItem item;
+            std::int64_t sessionSource = 0;
+            {
+                std::unique_lock lock(mutex);
+                audioWake.wait(lock, [&] { return cancelRequested || !audioQueue.empty(); });
+                if (cancelRequested) break;
+                item = std::move(audioQueue.front());
+                audioQueue.pop_front();
+                if (auto* a = std::get_if<AudioItem>(&item)) --audio[std::size_t(a->track)].queued;
+                sessionSource = sessionSourceTime;
+            }
+            if (auto* a = std::get_if<AudioItem>(&item)) {
+                if (healthy) healthy = encodeAudio(a->track, a->samples, sessionSource);
+            } else {
+                if (healthy) flushAudioEncoders();
+                break;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            audioQueue.clear();
+            for (auto& track : audio) track.queued = 0;
+            audioDone = true;
+        }
+        audioWake.notify_all();
+    }
+
+    // Encoder thread: the audio thread has handed its last packet to the muxer.
+    void awaitAudio() {
+        if (!audioThread.joinable()) return;
+        std::unique_lock lock(mutex);
+        audioWake.wait(lock, [&] { return audioDone; });
     }
 
     void run() {
@@ -413,28 +548,37 @@ struct MovieFileWriter::Encoder {
                 item = std::move(queue.front());
                 queue.pop_front();
                 if (std::holds_alternative<VideoItem>(item)) --videoQueued;
-                if (auto* a = std::get_if<AudioItem>(&item)) --audio[std::size_t(a->track)].queued;
             }
             if (auto* v = std::get_if<VideoItem>(&item)) {
-                if (healthy) healthy = encodeVideo(v->frame);
-            } else if (auto* a = std::get_if<AudioItem>(&item)) {
-                if (healthy) healthy = encodeAudio(a->track, a->samples);
+                if (v->conversion) {
+                    if (!awaitConversion(*v->conversion)) break;
+                    if (healthy) healthy = encodeConverted(*v->conversion);
+                } else if (healthy) {
+                    healthy = encodeVideo(v->frame);
+                }
             } else if (auto* s = std::get_if<SessionItem>(&item)) {
                 if (!sessionStart) sessionStart = s->sourceTime;
             } else {
-                if (healthy) healthy = flushEncoders();
+                if (healthy) {
+                    avcodec_send_frame(video.get(), nullptr);
+                    healthy = writePackets(video.get(), videoStream, packet.get());
+                }
+                awaitAudio();
                 complete(healthy);
+                stopHelpers();
                 return;
             }
         }
         // Cancelled: what was muxed is kept as a movie; what waited is dropped.
+        awaitAudio();
         std::deque<QueueItem> dropped;
+        std::deque<std::shared_ptr<Conversion>> droppedConversions;
         std::function<void(MovieFinishStatus)> done;
         {
             std::lock_guard lock(mutex);
             dropped.swap(queue);
+            droppedConversions.swap(conversions);
             videoQueued = 0;
-            for (auto& track : audio) track.queued = 0;
             if (status == Status::writing) {
                 status = Status::cancelled;
                 error = "Writing was cancelled.";
@@ -452,6 +596,15 @@ struct MovieFileWriter::Encoder {
             result.videoFramesWritten = videoFramesEncoded;
             done(result);
         }
+        stopHelpers();
+    }
+
+    void stopHelpers() {
+        {
+            std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        conversionWake.notify_all();
     }
 
     void complete(bool healthy) {
@@ -631,6 +784,8 @@ void MovieFileWriter::startWriting() {
         std::lock_guard lock(e.mutex);
         e.status = Status::writing;
     }
+    e.conversionThread = std::thread([&e] { e.runConversions(); });
+    if (!e.audio.empty()) e.audioThread = std::thread([&e] { e.runAudio(); });
     e.thread = std::thread([&e] { e.run(); });
 }
 
@@ -640,6 +795,7 @@ void MovieFileWriter::startSession(std::int64_t sourceTime) {
         std::lock_guard lock(e.mutex);
         if (e.sessionStarted || e.status != Status::writing) return;
         e.sessionStarted = true;
+        e.sessionSourceTime = sourceTime;
         e.queue.push_back(SessionItem{sourceTime});
     }
     e.wake.notify_one();
@@ -669,6 +825,7 @@ bool MovieFileWriter::isReadyForMoreAudio(int track) const {
 
 bool MovieFileWriter::appendVideo(MovieVideoFrame frame) {
     Encoder& e = *m_encoder;
+    bool converts = false;
     {
         std::lock_guard lock(e.mutex);
         if (e.status != Status::writing || e.finishRequested || !e.sessionStarted) return false;
@@ -677,8 +834,17 @@ bool MovieFileWriter::appendVideo(MovieVideoFrame frame) {
             return false;
         }
         ++e.videoQueued;
-        e.queue.push_back(VideoItem{std::move(frame)});
+        converts = !e.readsDirectly(frame);
+        if (converts) {
+            auto conversion = std::make_shared<Conversion>();
+            conversion->frame = std::move(frame);
+            e.conversions.push_back(conversion);
+            e.queue.push_back(VideoItem{{}, std::move(conversion)});
+        } else {
+            e.queue.push_back(VideoItem{std::move(frame), nullptr});
+        }
     }
+    if (converts) e.conversionWake.notify_one();
     e.wake.notify_one();
     return true;
 }
@@ -695,9 +861,9 @@ bool MovieFileWriter::appendAudio(int track, MovieAudioSamples samples) {
             return false;
         }
         ++e.audio[std::size_t(track)].queued;
-        e.queue.push_back(AudioItem{track, std::move(samples)});
+        e.audioQueue.push_back(AudioItem{track, std::move(samples)});
     }
-    e.wake.notify_one();
+    e.audioWake.notify_one();
     return true;
 }
 
@@ -719,8 +885,10 @@ void MovieFileWriter::finishWriting(std::function<void(MovieFinishStatus)> compl
         e.finishRequested = true;
         e.completion = std::move(completion);
         e.queue.push_back(FinishItem{});
+        if (!e.audio.empty()) e.audioQueue.push_back(FinishItem{});
     }
     e.wake.notify_one();
+    e.audioWake.notify_one();
 }
 
 void MovieFileWriter::cancelWriting() {
@@ -730,6 +898,9 @@ void MovieFileWriter::cancelWriting() {
         e.cancelRequested = true;
     }
     e.wake.notify_all();
+    e.conversionWake.notify_all();
+    e.conversionDone.notify_all();
+    e.audioWake.notify_all();
 }
 
 std::int64_t MovieFileWriter::videoFramesEncoded() const {

@@ -1,9 +1,11 @@
 #pragma once
 
 // A QuickTime or MPEG-4 movie written as it is recorded: one video track (H.264 through libx264
-// or HEVC through libx265) and any number of AAC tracks. Samples are queued to an encoder thread of
-// the writer's own, which encodes and muxes them in order; a full queue refuses a sample instead of
-// blocking the caller. The file is created new: an existing file is never replaced.
+// or HEVC through libx265) and any number of AAC tracks. Samples are queued to threads of the
+// writer's own: one converts frames into the encoder's format a frame or two ahead, one encodes
+// the video in order, one the audio tracks beside it; both mux what they encode. A full queue
+// refuses a sample instead of blocking the caller. The file is created new: an existing file is
+// never replaced.
 
 #include <atomic>
 #include <cstdint>
