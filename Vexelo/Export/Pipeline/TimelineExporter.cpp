@@ -16,6 +16,7 @@
 #include "Vexelo/Export/Compositing/TimelineExporterFrameSources.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
+#include "Vexelo/Export/Pipeline/ExportAudioPassThread.h"
 #include "Vexelo/Export/Pipeline/ExportFinish.h"
 #include "Vexelo/Export/Pipeline/OrderedFrameWorkers.h"
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
@@ -383,6 +384,18 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
         tools.push_back(std::make_unique<FrameDrawingTools>(plan.threadsPerWorker));
 
     startExportWriting(writer, needsAudioTrack(project, recording.audioStreamCount), onProgress);
+    const std::filesystem::path temporaryFolder = environment.temporaryFolder.empty()
+                                                      ? std::filesystem::temp_directory_path()
+                                                      : environment.temporaryFolder;
+    // The sound needs no frame: it is mixed and appended while the frames are drawn. Declared
+    // after the writer, so an export that ends early stops it before the writer goes.
+    std::optional<ExportAudioPassThread> audioPass;
+    if (writer.hasAudioInput())
+        audioPass.emplace(
+            [&](const ExportCancellationToken* audioToken, const ExportProgress& audioProgress) {
+                writeAudioTrack(project, project.mediaURL, writer, audioToken, audioProgress,
+                                temporaryFolder, environment.mixdown, clock);
+            });
     ExportFramePacer pacer(writer, movie.path, token, onProgress, run.frameCount, clock);
     // Declared after everything its work reads, so an error unwinding the loop waits for the
     // frames still being drawn before their inputs go.
@@ -410,6 +423,10 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
             }
             ++gathered;
         }
+        if (audioPass) {
+            audioPass->forwardCancel(token);
+            audioPass->throwIfFailed();
+        }
         pacer.waitForFrame(i);
         const PixelBuffer frame = workers.takeOldest();
         pacer.appendFrame(frame, i);
@@ -423,13 +440,11 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     finishing.frameCount = run.frameCount;
     finishing.timing = pacer.timing();
     finishing.startTime = startTime;
-    const std::filesystem::path temporaryFolder = environment.temporaryFolder.empty()
-                                                      ? std::filesystem::temp_directory_path()
-                                                      : environment.temporaryFolder;
-    if (writer.hasAudioInput())
+    if (audioPass)
         finishing.audioPass = [&] {
-            writeAudioTrack(project, project.mediaURL, writer, token, onProgress, temporaryFolder,
-                            environment.mixdown, clock);
+            audioPass->finish(token, onProgress);
+            // The sound may have been complete before a cancel came: it is still a cancel.
+            if (token && token->isCancelled()) throw TimelineExportError::cancelled();
         };
     finishing.completeMovie = [&] {
         // The previous movie is replaced only by a complete one.

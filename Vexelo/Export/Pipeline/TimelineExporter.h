@@ -1,9 +1,9 @@
 #pragma once
 
 // One export of a project into an H.264 or HEVC movie in an MP4 or MOV file: set-up, the start
-// of writing, the frame loop, and the finish with the audio pass. The movie is written to a
-// temporary file beside the target and moved over it only when complete, so a failed or
-// cancelled export leaves the previous movie as it was.
+// of writing, the frame loop with the audio pass running beside it, and the finish. The movie is
+// written to a temporary file beside the target and moved over it only when complete, so a failed
+// or cancelled export leaves the previous movie as it was.
 
 #include <filesystem>
 #include <functional>
@@ -37,9 +37,10 @@ struct ExportEnvironment {
 };
 
 // Throws TimelineExportError, or the media, mixdown and file errors unchanged. Progress runs
-// 0 … 0.85 over the frames and on to 1 over the audio pass and the finish; it is called on the
-// calling thread. The token is polled before every frame, while waiting for the writer, and in
-// the audio pass.
+// 0 … 0.85 over the frames and on to 1 over what remains of the audio pass and the finish; it
+// is called on the calling thread. The token is polled before every frame, while waiting for
+// the writer, and in the audio pass; a cancel before the movie is complete is a cancel. An
+// audio pass that fails ends the export at its next frame with the pass's error.
 void exportMovie(const TimelineProject& project, const TimelineExportSettings& settings,
                  const std::filesystem::path& outputURL,
                  const ExportCancellationToken* cancellationToken = nullptr,
