@@ -10,8 +10,11 @@ extern "C" {
 }
 
 #include <QGuiApplication>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
@@ -544,6 +547,76 @@ TEST(TimelineExporterEndToEnd, ACancelDuringTheAudioMixIsACancel) {
     }
     EXPECT_EQ(failure, "Export cancelled.");
     EXPECT_EQ(testmedia::readBytes(movie), "before the mix");
+}
+
+// The sound is mixed while the frames are drawn: its failure or its cancel ends the export as
+// one seen after the frames did.
+struct AudioBesideFramesCase {
+    const char* name;
+    // Throws, or waits for its token, as the real mixdown would.
+    TimelineExporter::ExportMixdown mixdown;
+    // Cancels the export at this progress.
+    double cancelAt;
+    const char* failure;
+};
+
+TEST(TimelineExporterEndToEnd, TheMixRunsBesideTheFramesAndItsFailureOrCancelEndsTheExport) {
+    ExportPackage& package = sharedPackage();
+    std::atomic<bool> mixSawCancel = false;
+    const auto waitsForCancel =
+        [&](const TimelineProject&, const std::filesystem::path&, const std::filesystem::path&,
+            const ExportCancellationToken* token, const ExportProgress& report) {
+            report(0.5);
+            // Bounded, so a cancel that never arrives fails the test instead of hanging it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!token->isCancelled() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            mixSawCancel = token->isCancelled();
+            if (mixSawCancel) throw TimelineExportError::cancelled();
+        };
+    const AudioBesideFramesCase cases[] = {
+        {"a mix that fails at once fails the export with its error",
+         [](const TimelineProject&, const std::filesystem::path&, const std::filesystem::path&,
+            const ExportCancellationToken*,
+            const ExportProgress&) { throw std::runtime_error("mix exploded"); },
+         2, "mix exploded"},
+        {"a cancel after the frames reaches the mix still running", waitsForCancel, 0.86,
+         "Export cancelled."},
+        {"a cancel during the frames reaches the mix still running", waitsForCancel, 0.3,
+         "Export cancelled."},
+    };
+    for (const AudioBesideFramesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mixSawCancel = false;
+        testmedia::TemporaryFolder mixFolder;
+        const std::filesystem::path movie = package.folder() / "Beside.mp4";
+        testmedia::writeBytes(movie, "the previous movie");
+        TimelineExporter::ExportEnvironment environment = quickEncoding();
+        environment.mixdown = c.mixdown;
+        environment.temporaryFolder = mixFolder.path();
+        ExportCancellationToken token;
+        std::string failure = "no failure";
+        try {
+            TimelineExporter::exportMovie(
+                package.project,
+                exportSettings(TimelineExportContainer::mp4, TimelineExportCodec::h264,
+                               TimelineExportFPS::fps30),
+                movie, &token,
+                [&](double p) {
+                    if (p >= c.cancelAt) token.cancel();
+                },
+                environment);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        EXPECT_EQ(failure, c.failure);
+        if (c.cancelAt <= 1) EXPECT_TRUE(mixSawCancel);
+        EXPECT_EQ(testmedia::readBytes(movie), "the previous movie");
+        for (const auto& entry : std::filesystem::directory_iterator(package.folder()))
+            EXPECT_EQ(entry.path().filename().string().find("-export-"), std::string::npos)
+                << entry.path();
+        EXPECT_TRUE(std::filesystem::is_empty(mixFolder.path()));
+    }
 }
 
 TEST(TimelineExporterEndToEnd, AFailingEncoderIsReportedAndThePreviousMovieKept) {
