@@ -46,6 +46,8 @@ public:
         video.frameRate = std::max(1, m_video.frameRate);
         video.preset = m_video.preset;
         video.keyFrameInterval = std::max(1, m_video.maxKeyFrameIntervalSeconds) * video.frameRate;
+        // Composed frames are 32-bit pixels of the movie's size.
+        video.preparesBGRAConversion = true;
         // Encoder threads on: the encoder takes the cores the compositor leaves idle.
         video.threads = 0;
         std::vector<MovieAudioTrackSettings> audio;

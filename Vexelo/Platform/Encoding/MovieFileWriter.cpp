@@ -86,6 +86,9 @@ using AudioQueueItem = std::variant<AudioItem, FinishItem>;
 // Converted frames waiting for the encoder at most: enough to hide a conversion behind the
 // encoder, few enough to keep the encoder's pictures to a handful.
 constexpr int convertedFramesAhead = 2;
+// Pictures of the encoder's format kept for use again: the converted frames waiting, the one
+// being converted and the one being encoded.
+constexpr std::size_t keptPictures = convertedFramesAhead + 2;
 
 struct AudioTrack {
     MovieAudioTrackSettings settings;
@@ -351,6 +354,7 @@ struct MovieFileWriter::Encoder {
 
     // Converts the queued frames in order, a few ahead of the encoder at most.
     void runConversions() {
+        prepareConversions();
         for (;;) {
             std::shared_ptr<Conversion> next;
             {
@@ -389,9 +393,45 @@ struct MovieFileWriter::Encoder {
         return true;
     }
 
+    // A new picture of the encoder's size and format, its pages not yet touched.
+    Frame newEncoderPicture() const {
+        Frame picture(av_frame_alloc());
+        if (!picture) return {};
+        picture->width = video->width;
+        picture->height = video->height;
+        picture->format = video->pix_fmt;
+        if (av_frame_get_buffer(picture.get(), 0) < 0) return {};
+        return picture;
+    }
+
+    // Conversion thread, before the first frame comes: the conversion's set-up and the pictures
+    // it converts into, paged in while the caller still prepares its first frame instead of
+    // while the encoder waits for it.
+    void prepareConversions() {
+        const bool planar = video->pix_fmt == AV_PIX_FMT_YUV420P;
+        if (!videoSettings.preparesBGRAConversion || (!planar && video->pix_fmt != AV_PIX_FMT_NV12))
+            return;
+        try {
+            bgraConverter->prepare({video->width, video->height, video->width, video->height, 0, 0,
+                                    video->width, video->height},
+                                   planar);
+        } catch (const std::exception&) {
+            // The first frame meets the same failure and reports it.
+            return;
+        }
+        while (pictures.size() < keptPictures) {
+            Frame picture = newEncoderPicture();
+            if (!picture) return;
+            for (int plane = 0; plane < (planar ? 3 : 2); ++plane)
+                std::memset(picture->data[plane], 0,
+                            std::size_t(picture->linesize[plane]) *
+                                std::size_t(plane == 0 ? video->height : (video->height + 1) / 2));
+            pictures.push_back(std::move(picture));
+        }
+    }
+
     // A reference to a picture of the encoder's size and format that nobody else holds.
     Frame encoderPicture() {
-        constexpr std::size_t keptPictures = 4;
         AVFrame* free = nullptr;
         for (const Frame& picture : pictures)
             if (av_frame_is_writable(picture.get())) {
@@ -399,12 +439,8 @@ struct MovieFileWriter::Encoder {
                 break;
             }
         if (!free) {
-            Frame picture(av_frame_alloc());
+            Frame picture = newEncoderPicture();
             if (!picture) return {};
-            picture->width = video->width;
-            picture->height = video->height;
-            picture->format = video->pix_fmt;
-            if (av_frame_get_buffer(picture.get(), 0) < 0) return {};
             if (pictures.size() >= keptPictures) return picture;
             free = picture.get();
             pictures.push_back(std::move(picture));

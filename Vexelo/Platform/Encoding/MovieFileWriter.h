@@ -49,6 +49,9 @@ struct MovieVideoTrackSettings {
     int keyFrameInterval = 0;
     // Threads of the colour conversion of 32-bit frames; 0 picks by the picture size.
     int conversionThreads = 0;
+    // The frames come as 32-bit pixels of this size: their conversion is set up, and its
+    // pictures paged in, as writing starts rather than at the first frame.
+    bool preparesBGRAConversion = false;
 };
 
 struct MovieAudioTrackSettings {

@@ -73,9 +73,11 @@ void VideoFrameConverter::convertToPlanar(const VideoFrameConversion& c, const s
     convertBands(c, source, sourceBytesPerRow, true, planes, strides);
 }
 
-void VideoFrameConverter::convertBands(const VideoFrameConversion& c, const std::uint8_t* source,
-                                       int sourceBytesPerRow, bool planar,
-                                       std::uint8_t* const planes[3], const int strides[3]) {
+void VideoFrameConverter::prepare(const VideoFrameConversion& c, bool planar) {
+    makeBands(c, planar);
+}
+
+void VideoFrameConverter::makeBands(const VideoFrameConversion& c, bool planar) {
     if (c.sourceWidth <= 0 || c.sourceHeight <= 0 || c.width < 2 || c.height < 2 || c.x < 0 ||
         c.y < 0 || c.x % 2 != 0 || c.y % 2 != 0 || c.x + c.width > c.destinationWidth ||
         c.y + c.height > c.destinationHeight)
@@ -113,6 +115,13 @@ void VideoFrameConverter::convertBands(const VideoFrameConversion& c, const std:
             if (scales) break;
         }
     }
+}
+
+void VideoFrameConverter::convertBands(const VideoFrameConversion& c, const std::uint8_t* source,
+                                       int sourceBytesPerRow, bool planar,
+                                       std::uint8_t* const planes[3], const int strides[3]) {
+    makeBands(c, planar);
+    State& s = *m_state;
     if (c.width != c.destinationWidth || c.height != c.destinationHeight) {
         if (planar) {
             fillBlack(planes[0], strides[0], planes[1], strides[1], c.destinationWidth,

@@ -42,12 +42,17 @@ public:
                          int sourceBytesPerRow, std::uint8_t* luma, int lumaBytesPerRow,
                          std::uint8_t* cb, int cbBytesPerRow, std::uint8_t* cr, int crBytesPerRow);
 
+    // Sets up `convert` (planar false) or `convertToPlanar` (planar true) for this conversion
+    // ahead of its first frame. Throws as they do.
+    void prepare(const VideoFrameConversion& conversion, bool planar);
+
     // The same into 32-bit B, G, R, A pixels (alpha opaque), for previews that draw them.
     void convertToBGRA(const VideoFrameConversion& conversion, const std::uint8_t* source,
                        int sourceBytesPerRow, std::uint8_t* destination,
                        int destinationBytesPerRow);
 
 private:
+    void makeBands(const VideoFrameConversion& conversion, bool planar);
     void convertBands(const VideoFrameConversion& conversion, const std::uint8_t* source,
                       int sourceBytesPerRow, bool planar, std::uint8_t* const planes[3],
                       const int strides[3]);
