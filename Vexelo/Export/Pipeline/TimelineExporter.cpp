@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -346,19 +347,9 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
         [](const TimelineTrack& track) { return track.kind == TimelineTrackKind::overlays; });
     run.overlaysVisible = overlays != project.tracks.end() && overlays->isVisible;
 
-    run.sourceReaders = openSourceReaders(project, run.frameRate);
-    run.webcamReaders =
-        loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate);
-    run.stills = loadTransitionStills(project, run.frameRate);
-    if (exportNeedsWebcamProcessor(project))
-        run.webcamProcessor =
-            std::make_unique<WebcamSegmentationProcessor>(WebcamSegmentationQuality::export_);
-    run.assetImages = loadVisualAssetImages(project, run.width, run.height);
-    run.watermark = loadWatermarkImage(project, run.width, run.height);
-
-    if (!isCodecSupported(settings.container, settings.codec))
-        throw TimelineExportError::writerFailed(
-            "Selected codec is not supported for this file format on this Mac.");
+    // The movie file and its encoder are opened while the readers and pictures are: both take a
+    // good part of the time before the first frame.
+    const bool codecSupported = isCodecSupported(settings.container, settings.codec);
     ExportVideoSettings video;
     video.codec = settings.codec;
     video.width = run.width;
@@ -369,21 +360,46 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     video.maxKeyFrameIntervalSeconds = 2;
     video.preset = environment.encoderPreset;
     video.queuedFrames = writerQueuedFrames;
+    const bool needsAudio = needsAudioTrack(project, recording.audioStreamCount);
     TemporaryMovie movie{temporaryMovieURL(outputURL), nullptr};
-    try {
-        movie.writer = environment.makeWriter(movie.path, settings.container, video);
-    } catch (const std::exception&) {
-        throw TimelineExportError::failedToCreateWriter();
-    }
-    if (!movie.writer) throw TimelineExportError::failedToCreateWriter();
-    ExportMovieWriter& writer = *movie.writer;
+    // Declared after the movie: an export that fails before taking its writer waits here for
+    // the writer to be made and let go before its file is removed.
+    std::future<std::unique_ptr<ExportMovieWriter>> startingWriter;
+    if (codecSupported)
+        startingWriter = std::async(std::launch::async, [&] {
+            std::unique_ptr<ExportMovieWriter> made;
+            try {
+                made = environment.makeWriter(movie.path, settings.container, video);
+            } catch (const std::exception&) {
+                throw TimelineExportError::failedToCreateWriter();
+            }
+            if (!made) throw TimelineExportError::failedToCreateWriter();
+            // Its progress is reported on this export's thread below.
+            startExportWriting(*made, needsAudio, {});
+            return made;
+        });
+
+    run.sourceReaders = openSourceReaders(project, run.frameRate);
+    run.webcamReaders =
+        loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate);
+    run.stills = loadTransitionStills(project, run.frameRate);
+    if (exportNeedsWebcamProcessor(project))
+        run.webcamProcessor =
+            std::make_unique<WebcamSegmentationProcessor>(WebcamSegmentationQuality::export_);
+    run.assetImages = loadVisualAssetImages(project, run.width, run.height);
+    run.watermark = loadWatermarkImage(project, run.width, run.height);
     const ExportDrawingPlan plan = exportDrawingPlan(run.width, run.height, hardwareThreads());
     run.outputPool.emplace(run.width, run.height, plan.framesInFlight + writerQueueAllowance);
     std::vector<std::unique_ptr<FrameDrawingTools>> tools;
     for (int worker = 0; worker < plan.workers; ++worker)
         tools.push_back(std::make_unique<FrameDrawingTools>(plan.threadsPerWorker));
 
-    startExportWriting(writer, needsAudioTrack(project, recording.audioStreamCount), onProgress);
+    if (!codecSupported)
+        throw TimelineExportError::writerFailed(
+            "Selected codec is not supported for this file format on this Mac.");
+    movie.writer = startingWriter.get();
+    ExportMovieWriter& writer = *movie.writer;
+    if (onProgress) onProgress(0);
     const std::filesystem::path temporaryFolder = environment.temporaryFolder.empty()
                                                       ? std::filesystem::temp_directory_path()
                                                       : environment.temporaryFolder;
