@@ -40,7 +40,6 @@ struct CompositorColumnStorage {
     std::vector<float> sourceWeight;
     std::vector<int> groupWindow;
     std::vector<std::int32_t> groupLeft, groupRight;
-    std::vector<float> groupWeight;
     std::vector<int> camera0, camera1;
     std::vector<float> cameraWeight;
 };
@@ -129,13 +128,13 @@ struct ColumnTables {
     const float* weight = nullptr;
     // Per group of four columns from column 0, where the processor has sixteen float lanes: the
     // first of eight consecutive texels holding every texel the group reads (−1 when they do
-    // not fit in eight), which float of those eight each lane takes as its left and its right
-    // texel, and each lane's weight. Null when not in use.
+    // not fit in eight), and per column where its left and its right texel start among the
+    // floats of those eight (the weights are the columns'). Null when not in use. Kept per
+    // column rather than per lane: a row reads the tables of every column, and per lane they
+    // would not stay in the nearest cache beside the row's texels.
     const int* groupWindow = nullptr;
-    // Sixteen lanes per group each.
     const std::int32_t* groupLeft = nullptr;
     const std::int32_t* groupRight = nullptr;
-    const float* groupWeight = nullptr;
 };
 
 [[gnu::always_inline]] inline Lanes16 loadLanes16(const float* p) {
@@ -150,6 +149,26 @@ struct ColumnTables {
     v = v > zero ? v : zero;
     v = v < hi ? v : hi;
     return __builtin_convertvector(v * (Lanes16{} + 255.0f) + (Lanes16{} + 0.5f), IntLanes16);
+}
+
+// Each of four columns' weights across its texel's four lanes. The weights are widened by whole
+// registers first: a wide shuffle straight from a narrow one goes through memory.
+[[gnu::always_inline]] inline Lanes16 columnWeights(const float* weights) {
+    const Lanes8 w8 =
+        __builtin_shufflevector(loadLanes(weights), loadLanes(weights), 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes16 w16 =
+        __builtin_shufflevector(w8, w8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return __builtin_shufflevector(w16, w16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+}
+
+[[gnu::always_inline]] inline IntLanes16 columnLanes(const std::int32_t* values) {
+    IntLanes4 v;
+    std::memcpy(&v, values, sizeof v);
+    using IntLanes8 = std::int32_t __attribute__((vector_size(32)));
+    const IntLanes8 v8 = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+    const IntLanes16 v16 =
+        __builtin_shufflevector(v8, v8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return __builtin_shufflevector(v16, v16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
 }
 
 // Texels the resampling may read past the last one it uses.
@@ -167,14 +186,12 @@ constexpr int kTexelWindow = 8;
             Lanes16 low, high;
             std::memcpy(&low, texels + window * 4, sizeof low);
             std::memcpy(&high, texels + window * 4 + 16, sizeof high);
-            IntLanes16 left, right;
-            Lanes16 w;
-            std::memcpy(&left, c.groupLeft + g * 16, sizeof left);
-            std::memcpy(&right, c.groupRight + g * 16, sizeof right);
-            std::memcpy(&w, c.groupWeight + g * 16, sizeof w);
+            const IntLanes16 channel{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+            const IntLanes16 left = columnLanes(c.groupLeft + x) + channel;
+            const IntLanes16 right = columnLanes(c.groupRight + x) + channel;
             const Lanes16 t0 = __builtin_shuffle(low, high, left);
             const Lanes16 t1 = __builtin_shuffle(low, high, right);
-            return t0 + (t1 - t0) * w;
+            return t0 + (t1 - t0) * columnWeights(c.weight + x);
         }
     }
     const int* column0 = c.column0;
@@ -183,15 +200,7 @@ constexpr int kTexelWindow = 8;
                                   texels + column0[x + 2] * 4, texels + column0[x + 3] * 4);
     const Lanes16 t1 = joinTexels(texels + column1[x] * 4, texels + column1[x + 1] * 4,
                                   texels + column1[x + 2] * 4, texels + column1[x + 3] * 4);
-    // Each column's weight across its texel's four lanes. The weights are widened by whole
-    // registers first: a wide shuffle straight from a narrow one goes through memory.
-    const Lanes8 w8 = __builtin_shufflevector(loadLanes(c.weight + x), loadLanes(c.weight + x), 0,
-                                              1, 2, 3, 4, 5, 6, 7);
-    const Lanes16 w16 =
-        __builtin_shufflevector(w8, w8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Lanes16 w =
-        __builtin_shufflevector(w16, w16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    return t0 + (t1 - t0) * w;
+    return t0 + (t1 - t0) * columnWeights(c.weight + x);
 }
 
 KernelColor premultiplied(const std::array<float, 4>& c) {
@@ -443,7 +452,6 @@ struct ZoomCompositeSetup {
     int* sourceGroupWindow = nullptr;
     std::int32_t* sourceGroupLeft = nullptr;
     std::int32_t* sourceGroupRight = nullptr;
-    float* sourceGroupWeight = nullptr;
     ColumnTables columnTables;
 };
 
@@ -801,17 +809,14 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
             const std::size_t groups = n / 4;
             s.sourceGroups = true;
             columns.groupWindow.resize(groups);
-            columns.groupLeft.resize(groups * 16);
-            columns.groupRight.resize(groups * 16);
-            columns.groupWeight.resize(groups * 16);
+            columns.groupLeft.resize(groups * 4);
+            columns.groupRight.resize(groups * 4);
             s.sourceGroupWindow = columns.groupWindow.data();
             s.sourceGroupLeft = columns.groupLeft.data();
             s.sourceGroupRight = columns.groupRight.data();
-            s.sourceGroupWeight = columns.groupWeight.data();
             s.columnTables.groupWindow = s.sourceGroupWindow;
             s.columnTables.groupLeft = s.sourceGroupLeft;
             s.columnTables.groupRight = s.sourceGroupRight;
-            s.columnTables.groupWeight = s.sourceGroupWeight;
         }
     }
     return s;
@@ -852,12 +857,8 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
             const bool fits = last - window < kTexelWindow;
             s.sourceGroupWindow[g] = fits ? window : -1;
             for (int k = 0; k < 4 && fits; ++k) {
-                for (int lane = 0; lane < 4; ++lane) {
-                    const std::size_t i = static_cast<std::size_t>(g * 16 + k * 4 + lane);
-                    s.sourceGroupLeft[i] = (s.sourceColumn0[g * 4 + k] - window) * 4 + lane;
-                    s.sourceGroupRight[i] = (s.sourceColumn1[g * 4 + k] - window) * 4 + lane;
-                    s.sourceGroupWeight[i] = s.sourceColumnWeight[g * 4 + k];
-                }
+                s.sourceGroupLeft[g * 4 + k] = (s.sourceColumn0[g * 4 + k] - window) * 4;
+                s.sourceGroupRight[g * 4 + k] = (s.sourceColumn1[g * 4 + k] - window) * 4;
             }
         }
     }
