@@ -39,7 +39,7 @@ struct CompositorColumnStorage {
     std::vector<int> source0, source1;
     std::vector<float> sourceWeight;
     std::vector<int> groupWindow;
-    std::vector<std::int32_t> groupLeft, groupRight;
+    std::vector<std::uint8_t> groupLeft, groupRight;
     std::vector<int> camera0, camera1;
     std::vector<float> cameraWeight;
 };
@@ -128,13 +128,14 @@ struct ColumnTables {
     const float* weight = nullptr;
     // Per group of four columns from column 0, where the processor has sixteen float lanes: the
     // first of eight consecutive texels holding every texel the group reads (−1 when they do
-    // not fit in eight), and per column where its left and its right texel start among the
-    // floats of those eight (the weights are the columns'). Null when not in use. Kept per
-    // column rather than per lane: a row reads the tables of every column, and per lane they
-    // would not stay in the nearest cache beside the row's texels.
+    // not fit in eight), and which float of those eight each lane takes as its left and its
+    // right texel (the weights are the columns'). Null when not in use. The lanes are bytes: a
+    // row reads the tables of every column, and wider they would not stay in the nearest cache
+    // beside the row's texels.
     const int* groupWindow = nullptr;
-    const std::int32_t* groupLeft = nullptr;
-    const std::int32_t* groupRight = nullptr;
+    // Sixteen lanes per group each.
+    const std::uint8_t* groupLeft = nullptr;
+    const std::uint8_t* groupRight = nullptr;
 };
 
 [[gnu::always_inline]] inline Lanes16 loadLanes16(const float* p) {
@@ -161,39 +162,12 @@ struct ColumnTables {
     return __builtin_shufflevector(w16, w16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
 }
 
-[[gnu::always_inline]] inline IntLanes16 columnLanes(const std::int32_t* values) {
-    IntLanes4 v;
-    std::memcpy(&v, values, sizeof v);
-    using IntLanes8 = std::int32_t __attribute__((vector_size(32)));
-    const IntLanes8 v8 = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7);
-    const IntLanes16 v16 =
-        __builtin_shufflevector(v8, v8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return __builtin_shufflevector(v16, v16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-}
-
 // Texels the resampling may read past the last one it uses.
 constexpr int kTexelWindow = 8;
 
-// Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel. A group
-// whose texels lie within eight consecutive ones picks them from two wide loads instead of eight
-// narrow ones.
+// Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel.
 [[gnu::always_inline]] inline Lanes16 resampleFourColumns(int x, const ColumnTables& c,
                                                           const float* __restrict texels) {
-    if (c.groupWindow != nullptr && x % 4 == 0) {
-        const int g = x / 4;
-        const int window = c.groupWindow[g];
-        if (window >= 0) {
-            Lanes16 low, high;
-            std::memcpy(&low, texels + window * 4, sizeof low);
-            std::memcpy(&high, texels + window * 4 + 16, sizeof high);
-            const IntLanes16 channel{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
-            const IntLanes16 left = columnLanes(c.groupLeft + x) + channel;
-            const IntLanes16 right = columnLanes(c.groupRight + x) + channel;
-            const Lanes16 t0 = __builtin_shuffle(low, high, left);
-            const Lanes16 t1 = __builtin_shuffle(low, high, right);
-            return t0 + (t1 - t0) * columnWeights(c.weight + x);
-        }
-    }
     const int* column0 = c.column0;
     const int* column1 = c.column1;
     const Lanes16 t0 = joinTexels(texels + column0[x] * 4, texels + column0[x + 1] * 4,
@@ -450,8 +424,8 @@ struct ZoomCompositeSetup {
     int* sourceColumn1 = nullptr;
     float* sourceColumnWeight = nullptr;
     int* sourceGroupWindow = nullptr;
-    std::int32_t* sourceGroupLeft = nullptr;
-    std::int32_t* sourceGroupRight = nullptr;
+    std::uint8_t* sourceGroupLeft = nullptr;
+    std::uint8_t* sourceGroupRight = nullptr;
     ColumnTables columnTables;
 };
 
@@ -809,8 +783,8 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
             const std::size_t groups = n / 4;
             s.sourceGroups = true;
             columns.groupWindow.resize(groups);
-            columns.groupLeft.resize(groups * 4);
-            columns.groupRight.resize(groups * 4);
+            columns.groupLeft.resize(groups * 16);
+            columns.groupRight.resize(groups * 16);
             s.sourceGroupWindow = columns.groupWindow.data();
             s.sourceGroupLeft = columns.groupLeft.data();
             s.sourceGroupRight = columns.groupRight.data();
@@ -857,8 +831,13 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
             const bool fits = last - window < kTexelWindow;
             s.sourceGroupWindow[g] = fits ? window : -1;
             for (int k = 0; k < 4 && fits; ++k) {
-                s.sourceGroupLeft[g * 4 + k] = (s.sourceColumn0[g * 4 + k] - window) * 4;
-                s.sourceGroupRight[g * 4 + k] = (s.sourceColumn1[g * 4 + k] - window) * 4;
+                for (int lane = 0; lane < 4; ++lane) {
+                    const std::size_t i = static_cast<std::size_t>(g * 16 + k * 4 + lane);
+                    s.sourceGroupLeft[i] =
+                        static_cast<std::uint8_t>((s.sourceColumn0[g * 4 + k] - window) * 4 + lane);
+                    s.sourceGroupRight[i] =
+                        static_cast<std::uint8_t>((s.sourceColumn1[g * 4 + k] - window) * 4 + lane);
+                }
             }
         }
     }
@@ -1242,6 +1221,28 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
     sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
 }
 
+// Columns x … x + 7, given as the b, g, r, a of x … x + 3 then of x + 4 … x + 7, into the planar
+// rows; colours held within alpha.
+[[gnu::always_inline]] inline void storeEightColumns(int x, Lanes16 c0, Lanes16 c1,
+                                                     float* __restrict sr, float* __restrict sg,
+                                                     float* __restrict sb, float* __restrict sa) {
+    const Lanes8 zero{};
+    const Lanes8 alpha = __builtin_shufflevector(c0, c1, 3, 7, 11, 15, 19, 23, 27, 31);
+    const Lanes8 blue = __builtin_shufflevector(c0, c1, 0, 4, 8, 12, 16, 20, 24, 28);
+    const Lanes8 green = __builtin_shufflevector(c0, c1, 1, 5, 9, 13, 17, 21, 25, 29);
+    const Lanes8 red = __builtin_shufflevector(c0, c1, 2, 6, 10, 14, 18, 22, 26, 30);
+    const Lanes8 heldBlue = blue < alpha ? blue : alpha;
+    const Lanes8 heldGreen = green < alpha ? green : alpha;
+    const Lanes8 heldRed = red < alpha ? red : alpha;
+    const Lanes8 planes[4] = {heldBlue > zero ? heldBlue : zero,
+                              heldGreen > zero ? heldGreen : zero, heldRed > zero ? heldRed : zero,
+                              alpha};
+    std::memcpy(sb + x, &planes[0], sizeof planes[0]);
+    std::memcpy(sg + x, &planes[1], sizeof planes[1]);
+    std::memcpy(sr + x, &planes[2], sizeof planes[2]);
+    std::memcpy(sa + x, &planes[3], sizeof planes[3]);
+}
+
 // Each output column from its two texels of the interleaved source row into the planar rows;
 // colours stay within alpha. Eight columns at a time are turned from texels into planes.
 VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
@@ -1249,30 +1250,59 @@ VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
                                       float* __restrict sg, float* __restrict sb,
                                       float* __restrict sa) {
     int x = first;
-    // Single columns up to a group boundary, so that the groups below are the tables' groups.
-    for (; x < end && x % 4 != 0; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
-    const Lanes8 zero{};
     for (; x + 8 <= end; x += 8) {
-        // b, g, r, a of columns x … x + 3, then of x + 4 … x + 7.
-        const Lanes16 c0 = resampleFourColumns(x, c, texels);
-        const Lanes16 c1 = resampleFourColumns(x + 4, c, texels);
-        const Lanes8 alpha = __builtin_shufflevector(c0, c1, 3, 7, 11, 15, 19, 23, 27, 31);
-        const Lanes8 blue = __builtin_shufflevector(c0, c1, 0, 4, 8, 12, 16, 20, 24, 28);
-        const Lanes8 green = __builtin_shufflevector(c0, c1, 1, 5, 9, 13, 17, 21, 25, 29);
-        const Lanes8 red = __builtin_shufflevector(c0, c1, 2, 6, 10, 14, 18, 22, 26, 30);
-        const Lanes8 heldBlue = blue < alpha ? blue : alpha;
-        const Lanes8 heldGreen = green < alpha ? green : alpha;
-        const Lanes8 heldRed = red < alpha ? red : alpha;
-        const Lanes8 planes[4] = {heldBlue > zero ? heldBlue : zero,
-                                  heldGreen > zero ? heldGreen : zero,
-                                  heldRed > zero ? heldRed : zero, alpha};
-        std::memcpy(sb + x, &planes[0], sizeof planes[0]);
-        std::memcpy(sg + x, &planes[1], sizeof planes[1]);
-        std::memcpy(sr + x, &planes[2], sizeof planes[2]);
-        std::memcpy(sa + x, &planes[3], sizeof planes[3]);
+        storeEightColumns(x, resampleFourColumns(x, c, texels),
+                          resampleFourColumns(x + 4, c, texels), sr, sg, sb, sa);
     }
     for (; x < end; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
 }
+
+#if defined(VEXELO_WIDE_LANES)
+// The compiler's wide intrinsics start from an undefined register, which it then reports as
+// possibly used before being set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The group x / 4 of the tables (x a multiple of 4) as resampleFourColumns makes it: where its
+// texels lie within eight consecutive ones they are picked from two wide loads instead of eight
+// narrow ones.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resampleGroupWide(
+    int x, const ColumnTables& c, const float* __restrict texels) {
+    const int g = x / 4;
+    const int window = c.groupWindow[g];
+    if (window < 0) return resampleFourColumns(x, c, texels);
+    const __m512 low = _mm512_loadu_ps(texels + window * 4);
+    const __m512 high = _mm512_loadu_ps(texels + window * 4 + 16);
+    const __m512i left = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupLeft + g * 16)));
+    const __m512i right = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupRight + g * 16)));
+    // Each column's weight across its texel's four lanes.
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512 w =
+        _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(c.weight + x)));
+    const __m512 t0 = _mm512_permutex2var_ps(low, left, high);
+    const __m512 t1 = _mm512_permutex2var_ps(low, right, high);
+    const __m512 v = _mm512_fmadd_ps(_mm512_sub_ps(t1, t0), w, t0);
+    Lanes16 out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
+// resampleColumns where the processor has sixteen float lanes and the group tables are made.
+__attribute__((target("arch=x86-64-v4"))) void resampleColumnsWide(
+    int first, int end, const ColumnTables& c, const float* __restrict texels, float* __restrict sr,
+    float* __restrict sg, float* __restrict sb, float* __restrict sa) {
+    int x = first;
+    // Single columns up to a group boundary, so that the groups below are the tables' groups.
+    for (; x < end && x % 4 != 0; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
+    for (; x + 8 <= end; x += 8) {
+        storeEightColumns(x, resampleGroupWide(x, c, texels), resampleGroupWide(x + 4, c, texels),
+                          sr, sg, sb, sa);
+    }
+    for (; x < end; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
+}
+#pragma GCC diagnostic pop
+#endif
 
 // The interleaved float row y of the source (clamped to the frame) over texels [first, end).
 const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int end,
@@ -1353,6 +1383,14 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
 void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
                      KernelRowScratch& row) {
     if (first >= end) return;
+#if defined(VEXELO_WIDE_LANES)
+    // The group tables are made only where the wide build runs.
+    if (s.columnTables.groupWindow != nullptr) {
+        resampleColumnsWide(first, end, s.columnTables, texels, row.r.data(), row.g.data(),
+                            row.b.data(), row.a.data());
+        return;
+    }
+#endif
     resampleColumns(first, end, s.columnTables, texels, row.r.data(), row.g.data(), row.b.data(),
                     row.a.data());
 }
@@ -1422,23 +1460,25 @@ __attribute__((target("arch=x86-64-v4"), always_inline)) inline __m512i levelsOf
 // resampleStore where the processor has sixteen float lanes: eight columns are narrowed to bytes
 // together, in one register, with the same saturation.
 __attribute__((target("arch=x86-64-v4"))) void resampleStoreWide(int first, int end,
-                                                                 const ColumnTables& c,
+                                                                 const ColumnTables& tables,
                                                                  const float* __restrict texels,
                                                                  std::uint8_t* __restrict out) {
+    // A copy the byte stores cannot reach, so that the tables' addresses stay in registers.
+    const ColumnTables c = tables;
     int x = first;
     for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
     // After the two narrowing steps each 128-bit lane holds one column of the first four and
     // one of the second four, in its first two 32-bit words.
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (; x + 8 <= end; x += 8) {
-        const __m512i a = levelsOfFourColumns(resampleFourColumns(x, c, texels));
-        const __m512i b = levelsOfFourColumns(resampleFourColumns(x + 4, c, texels));
+        const __m512i a = levelsOfFourColumns(resampleGroupWide(x, c, texels));
+        const __m512i b = levelsOfFourColumns(resampleGroupWide(x + 4, c, texels));
         const __m512i words = _mm512_packs_epi32(a, b);
         const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), _mm512_castsi512_si256(bytes));
     }
     for (; x + 4 <= end; x += 4) {
-        const __m512i a = levelsOfFourColumns(resampleFourColumns(x, c, texels));
+        const __m512i a = levelsOfFourColumns(resampleGroupWide(x, c, texels));
         const __m512i words = _mm512_packs_epi32(a, a);
         const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm512_castsi512_si128(bytes));
