@@ -458,16 +458,18 @@ struct KernelSourceRowCache {
         int y = -1;
         std::uint64_t lastUse = 0;
         std::vector<float> texels;  // b, g, r, a per texel, 0…1
+        // Every texel the row was made over has alpha 255.
+        bool opaque = false;
     };
     std::array<Entry, 5> entries;
     std::uint64_t uses = 0;
 
-    const float* find(std::uint64_t frame, int y) {
+    const Entry* find(std::uint64_t frame, int y) {
         ++uses;
         for (Entry& e : entries) {
             if (e.frame == frame && e.y == y) {
                 e.lastUse = uses;
-                return e.texels.data();
+                return &e;
             }
         }
         return nullptr;
@@ -475,18 +477,30 @@ struct KernelSourceRowCache {
 
     // The least recently used entry, taken for row y and sized for `width` texels. Rows handed
     // out by the last four calls stay in place.
-    float* claim(std::uint64_t frame, int y, int width) {
+    Entry& claim(std::uint64_t frame, int y, int width) {
         Entry* oldest = &entries[0];
         for (Entry& e : entries) {
             if (e.lastUse < oldest->lastUse) oldest = &e;
         }
-        const std::size_t n = static_cast<std::size_t>(width) * 4;
+        // The wide resampling reads up to a window of texels past the last one it uses.
+        const std::size_t n = (static_cast<std::size_t>(width) + kTexelWindow) * 4;
         if (oldest->texels.size() < n) oldest->texels.resize(n);
         oldest->frame = frame;
         oldest->y = y;
         oldest->lastUse = ++uses;
-        return oldest->texels.data();
+        return *oldest;
     }
+};
+
+// The two source rows around one output row's source position and their weights: the row's
+// texels are w0·r0 + w1·r1, blended where they are read.
+struct SourceRows {
+    const float* r0 = nullptr;
+    const float* r1 = nullptr;
+    float w0 = 1;
+    float w1 = 0;
+    // Both rows are opaque over every texel the row's columns read.
+    bool opaque = false;
 };
 
 struct KernelRowScratch {
@@ -1304,44 +1318,59 @@ __attribute__((target("arch=x86-64-v4"))) void resampleColumnsWide(
 #pragma GCC diagnostic pop
 #endif
 
+// Whether every pixel of [first, end) has alpha 255.
+VEXELO_ROW_LOOPS bool allOpaque(const std::uint8_t* __restrict p, int first, int end) {
+    // Whole pixels are AND-ed together and alpha's byte tested once, which vectorises.
+    std::uint32_t all = 0xffffffffu;
+    for (int x = first; x < end; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p + x * 4, sizeof pixel);
+        all &= pixel;
+    }
+    return (all & 0xff000000u) == 0xff000000u;
+}
+
 // The interleaved float row y of the source (clamped to the frame) over texels [first, end).
-const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int end,
-                             KernelSourceRowCache& cache) {
+const KernelSourceRowCache::Entry& cachedSourceRow(const ZoomCompositeSetup& s, int y, int first,
+                                                   int end, KernelSourceRowCache& cache) {
     const TextureView& t = s.source;
     y = std::clamp(y, 0, t.height - 1);
-    if (const float* found = cache.find(s.frameID, y)) return found;
-    float* texels = cache.claim(s.frameID, y, t.width);
-    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end, texels);
-    return texels;
+    if (const KernelSourceRowCache::Entry* found = cache.find(s.frameID, y)) return *found;
+    KernelSourceRowCache::Entry& entry = cache.claim(s.frameID, y, t.width);
+    const std::uint8_t* bytes = t.data + static_cast<std::size_t>(y) * t.stride;
+    convertSourceRow(bytes, first, end, entry.texels.data());
+    entry.opaque = allOpaque(bytes, first, end);
+    return entry;
 }
 
 // Source row y sharpened over texels [lo, hi] against its four neighbours (rows beyond the frame
 // repeat its edge rows; the end texels, lacking an outer neighbour, are left as they are). As
 // sharpening and the vertical blend are both linear, blending two sharpened rows equals
 // sharpening the blend, so each source row is sharpened once rather than once per output row.
-const float* sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo, int hi,
-                                KernelRowScratch& row) {
+const KernelSourceRowCache::Entry& sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo,
+                                                      int hi, KernelRowScratch& row) {
     KernelSourceRowCache& sharpened = row.sharpenedCache;
-    if (const float* found = sharpened.find(s.frameID, y)) return found;
+    if (const KernelSourceRowCache::Entry* found = sharpened.find(s.frameID, y)) return *found;
     const TextureView& t = s.source;
     auto bytes = [&](int yy) {
         return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
     };
-    float* out = sharpened.claim(s.frameID, y, t.width);
+    KernelSourceRowCache::Entry& entry = sharpened.claim(s.frameID, y, t.width);
+    float* out = entry.texels.data();
     const std::uint8_t* centre = bytes(y);
     sharpenTexels(centre, bytes(y - 1), bytes(y + 1), row.source.colourChannels.data(), lo + 1, hi,
                   s.sharpen, out);
     convertSourceRow(centre, lo, lo + 1, out);
     convertSourceRow(centre, hi, hi + 1, out);
-    return out;
+    // The sharpening leaves alpha as it is.
+    entry.opaque = allOpaque(centre, lo, hi + 1);
+    return entry;
 }
 
-// Samples the source for output columns [first, end) of one row into the row's own planes (where
-// the content is opaque it is the finished colour): the source rows around the row's source
-// position (converted once per band) are blended vertically, optionally sharpened, then each
-// column takes its two neighbouring texels through the shared column table.
-const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int end,
-                          KernelRowScratch& row) {
+// The source rows for output columns [first, end) of one row: the source rows around the row's
+// source position (converted once per band), optionally sharpened, with their weights.
+SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
+                      KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
@@ -1353,10 +1382,7 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
     // frame reads the same columns.
     const int lo = std::max(s.sourceColumn0[first] - 1, 0);
     const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
-    KernelSourceRows& src = row.source;
-    src.ensure(t.width);
-    const float* r0;
-    const float* r1;
+    row.source.ensure(t.width);
     // The row the next output rows will newly read (the sharpening reads one row further down),
     // asked for once: output rows that share their source rows would ask again.
     {
@@ -1368,21 +1394,63 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
             row.prefetchedRow = ahead;
         }
     }
-    if (s.sharpen > 0 && hi - lo >= 2) {
-        r0 = sharpenedSourceRow(s, base, lo, hi, row);
-        r1 = sharpenedSourceRow(s, base + 1, lo, hi, row);
-    } else {
-        r0 = cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
-        r1 = cachedSourceRow(s, base + 1, lo, hi + 1, row.sourceCache);
+    const bool sharpen = s.sharpen > 0 && hi - lo >= 2;
+    const KernelSourceRowCache::Entry& e0 =
+        sharpen ? sharpenedSourceRow(s, base, lo, hi, row)
+                : cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
+    const KernelSourceRowCache::Entry& e1 =
+        sharpen ? sharpenedSourceRow(s, base + 1, lo, hi, row)
+                : cachedSourceRow(s, base + 1, lo, hi + 1, row.sourceCache);
+    return {e0.texels.data(), e1.texels.data(), w0, w1, e0.opaque && e1.opaque};
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// w0·R0 + w1·R1 as the wide build of blendTexelRows makes it, written out so that the resampling
+// that blends as it reads gives the same floats.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline __m512 blendSixteen(const float* r0,
+                                                                                    const float* r1,
+                                                                                    __m512 w0,
+                                                                                    __m512 w1) {
+    return _mm512_fmadd_ps(_mm512_loadu_ps(r0), w0, _mm512_mul_ps(_mm512_loadu_ps(r1), w1));
+}
+
+__attribute__((target("arch=x86-64-v4"))) void blendTexelRowsWide(const float* __restrict r0,
+                                                                  const float* __restrict r1,
+                                                                  float w0, float w1, int first,
+                                                                  int end, float* __restrict out) {
+    const __m512 v0 = _mm512_set1_ps(w0);
+    const __m512 v1 = _mm512_set1_ps(w1);
+    int i = first;
+    for (; i + 16 <= end; i += 16) _mm512_storeu_ps(out + i, blendSixteen(r0 + i, r1 + i, v0, v1));
+    if (i < end) {
+        const __mmask16 m = static_cast<__mmask16>((1u << (end - i)) - 1);
+        const __m512 v = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(m, r0 + i), v0,
+                                         _mm512_mul_ps(_mm512_maskz_loadu_ps(m, r1 + i), v1));
+        _mm512_mask_storeu_ps(out + i, m, v);
     }
-    float* mid = src.blended.data();
-    blendTexelRows(r0, r1, w0, w1, lo * 4, (hi + 1) * 4, mid);
+}
+#endif
+
+// The blended texels [first, end) of the row, in the row's scratch (interleaved, as the bytes).
+const float* blendedTexels(const SourceRows& rows, int first, int end, KernelRowScratch& row) {
+    float* mid = row.source.blended.data();
+    if (first >= end) return mid;
+#if defined(VEXELO_WIDE_LANES)
+    // The wide build blends as the resampling reads; what it blends here must be the same.
+    if (wideLanes()) {
+        blendTexelRowsWide(rows.r0, rows.r1, rows.w0, rows.w1, first * 4, end * 4, mid);
+        return mid;
+    }
+#endif
+    blendTexelRows(rows.r0, rows.r1, rows.w0, rows.w1, first * 4, end * 4, mid);
     return mid;
 }
 
-void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
+void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
                      KernelRowScratch& row) {
     if (first >= end) return;
+    const float* texels =
+        blendedTexels(rows, s.sourceColumn0[first], s.sourceColumn1[end - 1] + 1, row);
 #if defined(VEXELO_WIDE_LANES)
     // The group tables are made only where the wide build runs.
     if (s.columnTables.groupWindow != nullptr) {
@@ -1457,48 +1525,90 @@ __attribute__((target("arch=x86-64-v4"), always_inline)) inline __m512i levelsOf
     return _mm512_cvttps_epi32(_mm512_fmadd_ps(held, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
 }
 
-// resampleStore where the processor has sixteen float lanes: eight columns are narrowed to bytes
-// together, in one register, with the same saturation.
+// resampleGroupWide reading the two source rows instead of their blend: the two windows of each
+// row are blended where they are loaded, so the row's blend is never written out and read back.
+// Groups whose texels do not fit a window take their blend from `mid`.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resampleGroupBlendingWide(
+    int x, const ColumnTables& c, const SourceRows& rows, __m512 w0, __m512 w1, float* mid) {
+    const int g = x / 4;
+    const int window = c.groupWindow[g];
+    if (window < 0) {
+        blendTexelRowsWide(rows.r0, rows.r1, rows.w0, rows.w1, c.column0[x] * 4,
+                           (c.column1[x + 3] + 1) * 4, mid);
+        return resampleFourColumns(x, c, mid);
+    }
+    const __m512 low = blendSixteen(rows.r0 + window * 4, rows.r1 + window * 4, w0, w1);
+    const __m512 high = blendSixteen(rows.r0 + window * 4 + 16, rows.r1 + window * 4 + 16, w0, w1);
+    const __m512i left = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupLeft + g * 16)));
+    const __m512i right = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupRight + g * 16)));
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512 w =
+        _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(c.weight + x)));
+    const __m512 t0 = _mm512_permutex2var_ps(low, left, high);
+    const __m512 t1 = _mm512_permutex2var_ps(low, right, high);
+    const __m512 v = _mm512_fmadd_ps(_mm512_sub_ps(t1, t0), w, t0);
+    Lanes16 out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
+// resampleStore where the processor has sixteen float lanes, from the two source rows: eight
+// columns are narrowed to bytes together, in one register, with the same saturation.
 __attribute__((target("arch=x86-64-v4"))) void resampleStoreWide(int first, int end,
                                                                  const ColumnTables& tables,
-                                                                 const float* __restrict texels,
+                                                                 const SourceRows& sourceRows,
+                                                                 float* __restrict mid,
                                                                  std::uint8_t* __restrict out) {
-    // A copy the byte stores cannot reach, so that the tables' addresses stay in registers.
+    // Copies the byte stores cannot reach, so that the addresses stay in registers.
     const ColumnTables c = tables;
+    const SourceRows rows = sourceRows;
+    const __m512 w0 = _mm512_set1_ps(rows.w0);
+    const __m512 w1 = _mm512_set1_ps(rows.w1);
+    // A single column from its two texels, blended first.
+    auto column = [&](int x) {
+        blendTexelRowsWide(rows.r0, rows.r1, rows.w0, rows.w1, c.column0[x] * 4,
+                           (c.column1[x] + 1) * 4, mid);
+        resampleStoreColumn(x, c, mid, out);
+    };
     int x = first;
-    for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
+    for (; x < end && x % 4 != 0; ++x) column(x);
     // After the two narrowing steps each 128-bit lane holds one column of the first four and
     // one of the second four, in its first two 32-bit words.
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (; x + 8 <= end; x += 8) {
-        const __m512i a = levelsOfFourColumns(resampleGroupWide(x, c, texels));
-        const __m512i b = levelsOfFourColumns(resampleGroupWide(x + 4, c, texels));
+        const __m512i a = levelsOfFourColumns(resampleGroupBlendingWide(x, c, rows, w0, w1, mid));
+        const __m512i b =
+            levelsOfFourColumns(resampleGroupBlendingWide(x + 4, c, rows, w0, w1, mid));
         const __m512i words = _mm512_packs_epi32(a, b);
         const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), _mm512_castsi512_si256(bytes));
     }
     for (; x + 4 <= end; x += 4) {
-        const __m512i a = levelsOfFourColumns(resampleGroupWide(x, c, texels));
+        const __m512i a = levelsOfFourColumns(resampleGroupBlendingWide(x, c, rows, w0, w1, mid));
         const __m512i words = _mm512_packs_epi32(a, a);
         const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm512_castsi512_si128(bytes));
     }
-    for (; x < end; ++x) resampleStoreColumn(x, c, texels, out);
+    for (; x < end; ++x) column(x);
 }
 #pragma GCC diagnostic pop
 #endif
 
 // The resampled columns [first, end) of an opaque stretch straight to the output bytes.
-void resampleStoreSpan(int first, int end, const ColumnTables& c, const float* texels,
-                       std::uint8_t* out) {
+void resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
+                       std::uint8_t* out, KernelRowScratch& row) {
+    const ColumnTables& c = s.columnTables;
 #if defined(VEXELO_WIDE_LANES)
     // The group tables are made only where the wide build runs.
     if (c.groupWindow != nullptr) {
-        resampleStoreWide(first, end, c, texels, out);
+        resampleStoreWide(first, end, c, rows, row.source.blended.data(), out);
         return;
     }
 #endif
-    resampleStore(first, end, c, texels, out);
+    resampleStore(first, end, c, blendedTexels(rows, c.column0[first], c.column1[end - 1] + 1, row),
+                  out);
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1715,7 +1825,7 @@ VEXELO_ROW_LOOPS bool anyBelowEvery4th(const float* __restrict values, int first
 // The columns of a row that the sampled content covers completely and opaquely: nothing under
 // them shows, so neither the background nor the shadow is computed there.
 RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
-                          const float* texels) {
+                          const SourceRows& rows, KernelRowScratch& row) {
     if (!g.inContentRows || g.fade < 1.0f) return {};
     const float top = s.contentY + 1;
     const float bottom = s.contentY + s.contentH - 1;
@@ -1729,8 +1839,12 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     if (first >= end) return {};
     // A column blends two texels, so it is at least as opaque as the less opaque of them: the
     // texels the span reads are tested instead of its columns.
+    // Two opaque source rows blend to an opaque row, so only a row with some translucent texel
+    // is blended here to be tested.
+    if (rows.opaque) return {first, end};
     const int lo = s.sourceColumn0[first];
     const int hi = s.sourceColumn1[end - 1];
+    const float* texels = blendedTexels(rows, lo, hi + 1, row);
     if (anyBelowEvery4th(texels + 3, lo, hi + 1, 254.5f / 255.0f)) return {};
     return {first, end};
 }
@@ -2193,14 +2307,14 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
             const SeparableRowGeometry g = separableRowGeometry(s, py);
             RowSpan opaque;
             if (g.inContentRows) {
-                const float* texels = sourceTexels(s, py, g.first, g.end, row);
-                opaque = opaqueContentSpan(s, py, g, texels);
+                const SourceRows texels = sourceRows(s, py, g.first, g.end, row);
+                opaque = opaqueContentSpan(s, py, g, texels, row);
                 if (s.directStore && opaque.first < opaque.end) findDirectSpans(opaque, row);
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
                     resampleIntoRow(s, texels, from, direct.first, row);
-                    resampleStoreSpan(direct.first, direct.end, s.columnTables, texels,
-                                      s.output + static_cast<std::size_t>(y) * s.outputStride);
+                    resampleStoreSpan(s, texels, direct.first, direct.end,
+                                      s.output + static_cast<std::size_t>(y) * s.outputStride, row);
                     from = direct.end;
                 }
                 resampleIntoRow(s, texels, from, g.end, row);

@@ -364,17 +364,22 @@ TEST_F(FrameCompositorRender, DirectAndLayeredColumnsAgree) {
 // columns where the processor allows; a wipe that hides nothing yet samples every pixel on its
 // own instead. Both must show the same picture (to rounding) whether the source is enlarged,
 // shrunk a lot, or placed at odd columns of an odd-sized frame, and whether the columns are
-// written straight or under a layer.
+// written straight or under a layer. A single translucent texel keeps the rows that blend it
+// from being taken for opaque content, whichever of their two source rows holds it.
 TEST_F(FrameCompositorRender, RowAndPixelSamplingAgree) {
     struct Case {
         int sourceW, sourceH, outputW, outputH;
         CanvasRect rect;
+        int translucentX = -1, translucentY = -1;
     };
     const Case cases[] = {
-        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}},      // enlarged about three times
-        {301, 40, 64, 36, {0.05, 0.1, 0.9, 0.8}},       // shrunk about five times
-        {130, 50, 203, 41, {0.013, 0.02, 0.97, 0.95}},  // odd sizes and offsets
-        {40, 30, 123, 37, {0.2, -0.05, 0.75, 1.1}},     // starts mid-frame, rows clamp
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}},          // enlarged about three times
+        {301, 40, 64, 36, {0.05, 0.1, 0.9, 0.8}},           // shrunk about five times
+        {130, 50, 203, 41, {0.013, 0.02, 0.97, 0.95}},      // odd sizes and offsets
+        {40, 30, 123, 37, {0.2, -0.05, 0.75, 1.1}},         // starts mid-frame, rows clamp
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}, 50, 9},   // translucent mid-row
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}, 70, 10},  // the next source row
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}, 3, 0},    // first row, near the edge
     };
     FrameCompositor compositor(1);
     const PixelBuffer clearOverlay(8, 8);
@@ -385,6 +390,9 @@ TEST_F(FrameCompositorRender, RowAndPixelSamplingAgree) {
                 setPixel(patterned, x, y,
                          {(x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x ^ y) * 7 % 256});
             }
+        }
+        if (k.translucentX >= 0) {
+            setPixel(patterned, k.translucentX, k.translucentY, {200, 40, 90, 128});
         }
         FrameCompositorConfig plain = greyBackground();
         plain.sourceContentRect = k.rect;
