@@ -2161,6 +2161,27 @@ void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, int x1, KernelRowSc
                         row.coverage.data(), row.shadow.data(), row.stroke.data());
 }
 
+// The columns of a row, at py, whose pixel centres lie nearer than `reach` to a rounded rectangle
+// (roundedRectDistance below `reach`, reach > 0), widened by a margin that covers any rounding;
+// empty when none does.
+RowSpan roundedRectRowSpan(float py, float cx, float cy, float halfW, float halfH, float radius,
+                           float reach) {
+    const float qy = std::fabs(py - cy) - (halfH - radius);
+    float halfSpan;
+    if (qy <= 0) {
+        // Between the corners the distance is how far the pixel lies beyond the sides.
+        halfSpan = halfW + reach;
+    } else {
+        // In a corner's rows it is the distance to the corner's circle.
+        const float outer = radius + reach;
+        if (qy >= outer) return {};
+        halfSpan = halfW - radius + std::sqrt(outer * outer - qy * qy);
+    }
+    constexpr float kMargin = 2;
+    return {static_cast<int>(std::floor(cx - halfSpan - kMargin)),
+            static_cast<int>(std::ceil(cx + halfSpan + kMargin))};
+}
+
 void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (s.camAlphaShadow) {
         webcamRowGeneral(s, y, row);
@@ -2169,8 +2190,26 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
-    const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
+    // Columns where neither the picture (with its border) nor the shadow reaches are left as they
+    // are: the layer there is clear, so blending it would change nothing.
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    const RowSpan covered =
+        roundedRectRowSpan(py, s.camX + halfW, s.camY + halfH, halfW, halfH, s.camRadius, 0.5f);
+    RowSpan reached = covered;
+    if (s.camShadow) {
+        const RowSpan shadow =
+            roundedRectRowSpan(py - s.camShadowY, s.camX + halfW + s.camShadowX, s.camY + halfH,
+                               halfW, halfH, s.camRadius, 0.5f * std::max(s.camShadowRadius, 1.0f));
+        if (shadow.first < shadow.end) {
+            reached = reached.first < reached.end ? RowSpan{std::min(reached.first, shadow.first),
+                                                            std::max(reached.end, shadow.end)}
+                                                  : shadow;
+        }
+    }
+    const int x0 = std::max({0, static_cast<int>(std::floor(s.camX - pad)), reached.first});
+    const int x1 =
+        std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end});
     if (x0 >= x1) return;
     webcamMaskRow(s, py, x0, x1, row);
     // The camera picture for the rectangle's columns; nothing elsewhere.
@@ -2179,8 +2218,8 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
     std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
     const int columns = s.camColumnCount;
-    const int first = std::max(x0, s.camColumnBase);
-    const int end = std::min(x1, s.camColumnBase + columns);
+    const int first = std::max({x0, s.camColumnBase, covered.first});
+    const int end = std::min({x1, s.camColumnBase + columns, covered.end});
     if (py >= s.camY && py < s.camY + s.camH && first < end) {
         const TextureView& t = s.webcam;
         const float visibleH = 1.0f - s.cropT - s.cropB;

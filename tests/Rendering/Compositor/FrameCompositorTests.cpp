@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -144,6 +146,84 @@ TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
     // Without a frame the rectangle draws nothing.
     render(c);
     EXPECT_EQ(at(32, 16), kGrey);
+}
+
+// A webcam row is drawn only over the columns its picture or its shadow reaches. Every pixel
+// shows the picture's coverage over the shadow's darkening, as worked out pixel by pixel here,
+// for each shape, at fractional places, off either edge and with the shadow moved aside: a
+// column left out wrongly would stay grey where the picture or the shadow belongs.
+TEST_F(FrameCompositorRender, WebcamDrawnWhereverItsPictureOrShadowReaches) {
+    constexpr int w = 160;
+    constexpr int h = 100;
+    constexpr float kShadowRadius = 9;
+    struct Case {
+        const char* name;
+        CanvasRect rect;  // measured from the bottom edge
+        const char* shape;
+        float corner;
+        float shadowX, shadowY;
+    };
+    const Case cases[] = {
+        {"circle", {37.3, 21.6, 61.5, 61.5}, "circle", 0, 0, 0},
+        {"circle, shadow moved aside", {50.2, 10.4, 45, 45}, "circle", 0, 7.5, -4},
+        {"wide circle off the left edge", {-20.5, 30, 70, 40}, "circle", 0, -3, 5},
+        {"rounded rectangle off the right edge", {120.7, 40.1, 60, 36}, "roundedRect", 9.5, 4, 4},
+        {"square", {10, 5, 30.5, 22.25}, "square", 0, 2, 2},
+    };
+    const PixelBuffer camera = solidFrame(32, 24, {255, 255, 255});
+    const PixelBuffer grey = solidFrame(8, 8, kGrey);
+    for (const Case& k : cases) {
+        FrameCompositorConfig c = greyBackground();
+        c.sourceContentRect = {0, 0, 1, 1};
+        c.webcamRect = k.rect;
+        c.webcamOpacity = 1;
+        c.webcamShape = k.shape;
+        c.webcamCornerRadius = k.corner;
+        c.webcamShadowEnabled = true;
+        c.webcamShadowRadius = kShadowRadius;
+        c.webcamShadowOpacity = 1;
+        c.webcamShadowOffsetPx = {k.shadowX, k.shadowY};
+        PixelBuffer out(w, h);
+        compositor.render(out, grey, nullptr, nullptr, &camera, nullptr, c);
+
+        const float camW = static_cast<float>(k.rect.width);
+        const float camH = static_cast<float>(k.rect.height);
+        const float cx = static_cast<float>(k.rect.x) + camW / 2;
+        const float cy = h - static_cast<float>(k.rect.y) - camH / 2;
+        const float half = std::min(camW, camH) / 2;
+        const float radius = k.shape == std::string("circle")   ? half
+                             : k.shape == std::string("square") ? 0.0f
+                                                                : std::min(k.corner, half);
+        auto distance = [&](float px, float py) {
+            const float qx = std::fabs(px - cx) - (camW / 2 - radius);
+            const float qy = std::fabs(py - cy) - (camH / 2 - radius);
+            return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                   std::min(std::max(qx, qy), 0.0f) - radius;
+        };
+        int reached = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const float px = x + 0.5f;
+                const float py = y + 0.5f;
+                // The picture is sampled over the frame's rows and its columns' pixels only; the
+                // edge's half-covered pixels beyond them show the shadow.
+                const bool picture = py >= cy - camH / 2 && py < cy + camH / 2 &&
+                                     x >= std::floor(cx - camW / 2) && x < std::ceil(cx + camW / 2);
+                const float cover =
+                    picture ? std::clamp(0.5f - distance(px, py), 0.0f, 1.0f) : 0.0f;
+                const float t = std::clamp(
+                    0.5f - distance(px - k.shadowX, py - k.shadowY) / kShadowRadius, 0.0f, 1.0f);
+                const float shadow = t * t * (3 - 2 * t);
+                const float under = 1 - cover - shadow * (1 - cover);
+                const int level = static_cast<int>(std::lround(255 * cover + 128 * under));
+                if (level != 128) ++reached;
+                ASSERT_TRUE(near(pixelAt(out, x, y), {level, level, level}, 2))
+                    << k.name << " at " << x << ", " << y << ": " << pixelAt(out, x, y)
+                    << ", expected " << level;
+            }
+        }
+        EXPECT_GT(reached, 200) << k.name;
+    }
 }
 
 TEST_F(FrameCompositorRender, WebcamCropAndBorder) {
