@@ -1,6 +1,7 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -42,6 +43,10 @@ struct CompositorColumnStorage {
     std::vector<std::uint8_t> groupLeft, groupRight;
     std::vector<int> camera0, camera1;
     std::vector<float> cameraWeight;
+    // What the tables were last filled from: the frames of an export mostly share their
+    // geometry, and then the tables are kept instead of being made again.
+    std::array<float, 16> filledFrom{};
+    bool filled = false;
 };
 
 namespace {
@@ -808,6 +813,27 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         }
     }
     return s;
+}
+
+// Everything fillColumnTables reads, compared bit for bit.
+std::array<float, 16> columnTableInputs(const ZoomCompositeSetup& s) {
+    auto whole = [](int v) { return static_cast<float>(v); };
+    return {whole(s.width),
+            whole(s.sourceColumns ? 1 : 0),
+            whole(s.sourceGroups ? 1 : 0),
+            whole(s.source.width),
+            s.contentX,
+            s.contentW,
+            s.zoomX,
+            s.zoomW,
+            whole(s.camColumnBase),
+            whole(s.camColumnCount),
+            whole(s.webcam.width),
+            s.camX,
+            s.camW,
+            s.cropL,
+            s.cropR,
+            0};
 }
 
 // Output columns per piece of the column tables handed to a thread.
@@ -2512,8 +2538,16 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
     // The tables take a frame's worth of columns one by one: split, they are off the single-
     // threaded start of the frame.
     if (setup.sourceColumns || setup.camColumnCount > 0) {
-        m_pool->forEachBand((setup.width + kColumnPiece - 1) / kColumnPiece,
-                            [&setup](int first, int end) { fillColumnTables(setup, first, end); });
+        const std::array<float, 16> from = columnTableInputs(setup);
+        CompositorColumnStorage& columns = *m_columns;
+        if (!columns.filled || std::memcmp(&from, &columns.filledFrom, sizeof from) != 0) {
+            columns.filled = false;
+            m_pool->forEachBand(
+                (setup.width + kColumnPiece - 1) / kColumnPiece,
+                [&setup](int first, int end) { fillColumnTables(setup, first, end); });
+            columns.filledFrom = from;
+            columns.filled = true;
+        }
     }
     m_pool->forEachBand(setup.height,
                         [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });

@@ -548,6 +548,57 @@ TEST_F(FrameCompositorRender, OverlayDrawnRectangleGivesTheSameBytes) {
     EXPECT_EQ(pixelAt(clipped, 201, 30), pixelAt(whole, 201, 30));
 }
 
+// A compositor keeps its column tables while the frames' geometry stays; each frame of a
+// sequence that changes the zoom, the source's width or the webcam's place must still show what
+// a compositor drawing it first shows.
+TEST_F(FrameCompositorRender, FramesOfAnotherGeometryAreNotDrawnWithTheLastTables) {
+    constexpr int w = 150;
+    constexpr int h = 40;
+    auto patterned = [](int sw, int sh) {
+        PixelBuffer p(sw, sh);
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw; ++x) {
+                setPixel(p, x, y, {(x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x ^ y) * 7 % 256});
+            }
+        }
+        return p;
+    };
+    const PixelBuffer narrow = patterned(60, 20);
+    const PixelBuffer wide = patterned(97, 20);
+    const PixelBuffer camera = patterned(32, 24);
+    FrameCompositorConfig base = greyBackground();
+    base.sourceContentRect = {-0.1, -0.1, 1.3, 1.2};
+    base.webcamRect = CanvasRect{100, 5, 30, 30};
+    base.webcamOpacity = 1;
+    FrameCompositorConfig zoomed = base;
+    zoomed.sourceContentRect = {-0.3, -0.2, 1.6, 1.4};
+    FrameCompositorConfig moved = base;
+    moved.webcamRect = CanvasRect{20, 5, 30, 30};
+    FrameCompositorConfig cropped = base;
+    cropped.webcamCrop = {0.2f, 0, 0.1f, 0};
+    struct Frame {
+        const char* name;
+        const FrameCompositorConfig& config;
+        const PixelBuffer& source;
+    };
+    const Frame frames[] = {
+        {"first", base, wide},           {"same again", base, wide},
+        {"zoomed in", zoomed, wide},     {"narrower source", base, narrow},
+        {"webcam moved", moved, wide},   {"webcam cropped", cropped, wide},
+        {"first once more", base, wide},
+    };
+    FrameCompositor kept(3);
+    for (const Frame& f : frames) {
+        PixelBuffer a(w, h);
+        PixelBuffer b(w, h);
+        kept.render(a, f.source, nullptr, nullptr, &camera, nullptr, f.config);
+        FrameCompositor(3).render(b, f.source, nullptr, nullptr, &camera, nullptr, f.config);
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), w * 4), 0) << f.name << ", row " << y;
+        }
+    }
+}
+
 TEST_F(FrameCompositorRender, NextFrameInTheSameBufferIsReadAfresh) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 1, 1};
