@@ -2548,6 +2548,9 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
             columns.filledFrom = from;
             columns.filled = true;
         }
+    } else {
+        // The setup may have resized the tables it did not need.
+        m_columns->filled = false;
     }
     m_pool->forEachBand(setup.height,
                         [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });

@@ -576,16 +576,25 @@ TEST_F(FrameCompositorRender, FramesOfAnotherGeometryAreNotDrawnWithTheLastTable
     moved.webcamRect = CanvasRect{20, 5, 30, 30};
     FrameCompositorConfig cropped = base;
     cropped.webcamCrop = {0.2f, 0, 0.1f, 0};
+    // Needs no source columns, and its webcam lies beyond the frame: no tables are made.
+    FrameCompositorConfig tiltedAway = base;
+    tiltedAway.punch3D = punch3DProjection(base.sourceContentRect, {w, h}, 10, -20, 3, 0.9, 600, 0);
+    tiltedAway.webcamRect = CanvasRect{400, 5, 30, 30};
     struct Frame {
         const char* name;
         const FrameCompositorConfig& config;
         const PixelBuffer& source;
     };
     const Frame frames[] = {
-        {"first", base, wide},           {"same again", base, wide},
-        {"zoomed in", zoomed, wide},     {"narrower source", base, narrow},
-        {"webcam moved", moved, wide},   {"webcam cropped", cropped, wide},
+        {"first", base, wide},
+        {"same again", base, wide},
+        {"zoomed in", zoomed, wide},
+        {"narrower source", base, narrow},
+        {"webcam moved", moved, wide},
+        {"webcam cropped", cropped, wide},
         {"first once more", base, wide},
+        {"tilted, webcam away", tiltedAway, wide},
+        {"first after the tilt", base, wide},
     };
     FrameCompositor kept(3);
     for (const Frame& f : frames) {
