@@ -954,6 +954,8 @@ VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0,
         const float invSpan = 1.0f / span;
         const KernelColor d{s.stops[i + 1].r - s.stops[i].r, s.stops[i + 1].g - s.stops[i].g,
                             s.stops[i + 1].b - s.stops[i].b, s.stops[i + 1].a - s.stops[i].a};
+        // The stops past the last one in use repeat it: their segments add nothing.
+        if (d.r == 0 && d.g == 0 && d.b == 0 && d.a == 0) continue;
         for (int x = x0; x < x1; ++x) {
             const float w = laneClamp((t[x] - p0) * invSpan, 0.0f, 1.0f);
             r[x] += d.r * w;

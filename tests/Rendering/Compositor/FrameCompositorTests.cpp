@@ -78,6 +78,19 @@ TEST_F(FrameCompositorRender, SolidAndGradientBackgrounds) {
     EXPECT_TRUE(near(at(0, 2), {253, 0, 2}, 3)) << at(0, 2);
     EXPECT_TRUE(near(at(kW - 1, 2), {2, 0, 253}, 3)) << at(kW - 1, 2);
     EXPECT_TRUE(near(at(kW / 2, 2), {126, 0, 129}, 4)) << at(kW / 2, 2);
+
+    // Stops that repeat the one before add nothing, and the steps after them still count: red
+    // over the first half, then to blue, then to green.
+    c.backgroundGradientStopCount = 4;
+    c.backgroundGradientStop0 = {1, 0, 0, 1};
+    c.backgroundGradientStop1 = {1, 0, 0, 1};
+    c.backgroundGradientStop2 = {0, 0, 1, 1};
+    c.backgroundGradientStop3 = {0, 1, 0, 1};
+    c.backgroundGradientStopPositions = {0, 0.5f, 0.75f, 1};
+    render(c);
+    EXPECT_TRUE(near(at(kW / 4, 2), kRed, 1)) << at(kW / 4, 2);
+    EXPECT_TRUE(near(at(kW * 5 / 8, 2), {128, 0, 127}, 8)) << at(kW * 5 / 8, 2);
+    EXPECT_TRUE(near(at(kW - 1, 2), {0, 251, 4}, 6)) << at(kW - 1, 2);
 }
 
 TEST_F(FrameCompositorRender, ContentFramePlacedAndScaled) {
