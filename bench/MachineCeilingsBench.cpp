@@ -3,6 +3,12 @@
 // contiguous shares over 1 … N threads as the compositor splits a frame into row bands. Threads
 // are started once and meet at a barrier per round, so the figures hold no thread start-up.
 //
+// Then the compositor's own thread pool on the same thread counts, over a 1080p frame's rows of
+// work shaped like the compositor's (each row streams its bytes and computes for about as long as
+// a composed row takes on one core): when each thread's first band starts after the job is
+// posted, how far apart the threads finish, how long the caller takes to return after the last
+// band, and the frame time against one thread's.
+//
 // Usage: MachineCeilingsBench [threads...]   (default 1 2 4 and all cores)
 
 #include <fmt/format.h>
@@ -18,6 +24,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
 
 namespace {
 
@@ -134,6 +142,92 @@ std::pair<std::size_t, std::size_t> share(std::size_t n, int i, int count) {
     return {first, end};
 }
 
+// The pool's timeline over many frames of row work, printed as medians.
+void poolTimeline(const std::vector<int>& counts, const std::uint8_t* source, std::uint8_t* output,
+                  std::atomic<std::uint64_t>& sink) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRows = 1080;
+    constexpr std::size_t kRowBytes = 1920 * 4;
+    constexpr long kRowCompute = 2000;  // about 2.5 µs of multiply-adds
+    constexpr int kFrames = 60;
+    struct Band {
+        int thread;
+        double start, end;  // µs after the job was posted
+    };
+    static std::atomic<int> nextThread{0};
+    thread_local int threadNumber = -1;
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double oneThreadUs = 0;
+    fmt::print("compositor pool, {} rows of row work a frame:\n", kRows);
+    for (int threads : counts) {
+        vexelo::CompositorThreadPool pool(threads);
+        std::vector<Band> bands(kRows);
+        std::atomic<int> bandCount{0};
+        Clock::time_point posted;
+        const std::function<void(int, int)> job = [&](int first, int end) {
+            if (threadNumber < 0) threadNumber = nextThread++;
+            const double start =
+                std::chrono::duration<double, std::micro>(Clock::now() - posted).count();
+            for (int y = first; y < end; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * kRowBytes;
+                readWrite(source + at, output + at, kRowBytes);
+                sink += static_cast<std::uint64_t>(computeOnly(kRowCompute));
+            }
+            const double stop =
+                std::chrono::duration<double, std::micro>(Clock::now() - posted).count();
+            bands[static_cast<std::size_t>(bandCount++)] = {threadNumber, start, stop};
+        };
+        std::vector<double> wall, lastToReturn, spread;
+        std::vector<std::vector<double>> firstStarts(static_cast<std::size_t>(threads));
+        for (int f = 0; f <= kFrames; ++f) {
+            bandCount = 0;
+            posted = Clock::now();
+            pool.forEachBand(kRows, job);
+            const double total =
+                std::chrono::duration<double, std::micro>(Clock::now() - posted).count();
+            if (f == 0) continue;  // warms the threads and the frame's pages
+            std::vector<double> starts, ends;
+            std::vector<int> seen;
+            for (int i = 0; i < bandCount; ++i) {
+                const Band& b = bands[static_cast<std::size_t>(i)];
+                const auto at = std::find(seen.begin(), seen.end(), b.thread);
+                if (at == seen.end()) {
+                    seen.push_back(b.thread);
+                    starts.push_back(b.start);
+                    ends.push_back(b.end);
+                } else {
+                    const auto k = static_cast<std::size_t>(at - seen.begin());
+                    starts[k] = std::min(starts[k], b.start);
+                    ends[k] = std::max(ends[k], b.end);
+                }
+            }
+            std::sort(starts.begin(), starts.end());
+            for (std::size_t k = 0; k < firstStarts.size(); ++k) {
+                // A thread that took no band counts as starting at the end of the frame.
+                firstStarts[k].push_back(k < starts.size() ? starts[k] : total);
+            }
+            const double lastEnd = *std::max_element(ends.begin(), ends.end());
+            wall.push_back(total);
+            lastToReturn.push_back(total - lastEnd);
+            spread.push_back(lastEnd - *std::min_element(ends.begin(), ends.end()));
+        }
+        const double frameUs = median(wall);
+        if (threads == counts.front()) oneThreadUs = frameUs * counts.front();
+        fmt::print("  {} thread{}: frame {:.0f} µs, {:.2f}x one thread ({:.0f}% of linear)\n",
+                   threads, threads == 1 ? "" : "s", frameUs, oneThreadUs / frameUs,
+                   100 * oneThreadUs / frameUs / threads);
+        fmt::print("    first band of each thread starts after (µs):");
+        for (const std::vector<double>& s : firstStarts) fmt::print(" {:.1f}", median(s));
+        fmt::print(
+            "\n    first to last thread finishing {:.1f} µs; last band to return {:.1f} µs\n",
+            median(spread), median(lastToReturn));
+    }
+}
+
 std::vector<int> threadCounts(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
@@ -202,5 +296,6 @@ int main(int argc, char** argv) {
                 writeMs, 2.0 * n / writeMs / 1e6, write1[f] / writeMs);
         }
     }
+    poolTimeline(counts, sources.front().get(), outputs.front().get(), sink);
     return sink.load() == 42 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -39,10 +40,13 @@ struct CompositorColumnStorage {
     std::vector<int> source0, source1;
     std::vector<float> sourceWeight;
     std::vector<int> groupWindow;
-    std::vector<std::int32_t> groupLeft, groupRight;
-    std::vector<float> groupWeight;
+    std::vector<std::uint8_t> groupLeft, groupRight;
     std::vector<int> camera0, camera1;
     std::vector<float> cameraWeight;
+    // What the tables were last filled from: the frames of an export mostly share their
+    // geometry, and then the tables are kept instead of being made again.
+    std::array<float, 16> filledFrom{};
+    bool filled = false;
 };
 
 namespace {
@@ -129,13 +133,14 @@ struct ColumnTables {
     const float* weight = nullptr;
     // Per group of four columns from column 0, where the processor has sixteen float lanes: the
     // first of eight consecutive texels holding every texel the group reads (−1 when they do
-    // not fit in eight), which float of those eight each lane takes as its left and its right
-    // texel, and each lane's weight. Null when not in use.
+    // not fit in eight), and which float of those eight each lane takes as its left and its
+    // right texel (the weights are the columns'). Null when not in use. The lanes are bytes: a
+    // row reads the tables of every column, and wider they would not stay in the nearest cache
+    // beside the row's texels.
     const int* groupWindow = nullptr;
     // Sixteen lanes per group each.
-    const std::int32_t* groupLeft = nullptr;
-    const std::int32_t* groupRight = nullptr;
-    const float* groupWeight = nullptr;
+    const std::uint8_t* groupLeft = nullptr;
+    const std::uint8_t* groupRight = nullptr;
 };
 
 [[gnu::always_inline]] inline Lanes16 loadLanes16(const float* p) {
@@ -152,46 +157,29 @@ struct ColumnTables {
     return __builtin_convertvector(v * (Lanes16{} + 255.0f) + (Lanes16{} + 0.5f), IntLanes16);
 }
 
+// Each of four columns' weights across its texel's four lanes. The weights are widened by whole
+// registers first: a wide shuffle straight from a narrow one goes through memory.
+[[gnu::always_inline]] inline Lanes16 columnWeights(const float* weights) {
+    const Lanes8 w8 =
+        __builtin_shufflevector(loadLanes(weights), loadLanes(weights), 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes16 w16 =
+        __builtin_shufflevector(w8, w8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return __builtin_shufflevector(w16, w16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+}
+
 // Texels the resampling may read past the last one it uses.
 constexpr int kTexelWindow = 8;
 
-// Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel. A group
-// whose texels lie within eight consecutive ones picks them from two wide loads instead of eight
-// narrow ones.
+// Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel.
 [[gnu::always_inline]] inline Lanes16 resampleFourColumns(int x, const ColumnTables& c,
                                                           const float* __restrict texels) {
-    if (c.groupWindow != nullptr && x % 4 == 0) {
-        const int g = x / 4;
-        const int window = c.groupWindow[g];
-        if (window >= 0) {
-            Lanes16 low, high;
-            std::memcpy(&low, texels + window * 4, sizeof low);
-            std::memcpy(&high, texels + window * 4 + 16, sizeof high);
-            IntLanes16 left, right;
-            Lanes16 w;
-            std::memcpy(&left, c.groupLeft + g * 16, sizeof left);
-            std::memcpy(&right, c.groupRight + g * 16, sizeof right);
-            std::memcpy(&w, c.groupWeight + g * 16, sizeof w);
-            const Lanes16 t0 = __builtin_shuffle(low, high, left);
-            const Lanes16 t1 = __builtin_shuffle(low, high, right);
-            return t0 + (t1 - t0) * w;
-        }
-    }
     const int* column0 = c.column0;
     const int* column1 = c.column1;
     const Lanes16 t0 = joinTexels(texels + column0[x] * 4, texels + column0[x + 1] * 4,
                                   texels + column0[x + 2] * 4, texels + column0[x + 3] * 4);
     const Lanes16 t1 = joinTexels(texels + column1[x] * 4, texels + column1[x + 1] * 4,
                                   texels + column1[x + 2] * 4, texels + column1[x + 3] * 4);
-    // Each column's weight across its texel's four lanes. The weights are widened by whole
-    // registers first: a wide shuffle straight from a narrow one goes through memory.
-    const Lanes8 w8 = __builtin_shufflevector(loadLanes(c.weight + x), loadLanes(c.weight + x), 0,
-                                              1, 2, 3, 4, 5, 6, 7);
-    const Lanes16 w16 =
-        __builtin_shufflevector(w8, w8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Lanes16 w =
-        __builtin_shufflevector(w16, w16, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    return t0 + (t1 - t0) * w;
+    return t0 + (t1 - t0) * columnWeights(c.weight + x);
 }
 
 KernelColor premultiplied(const std::array<float, 4>& c) {
@@ -441,9 +429,8 @@ struct ZoomCompositeSetup {
     int* sourceColumn1 = nullptr;
     float* sourceColumnWeight = nullptr;
     int* sourceGroupWindow = nullptr;
-    std::int32_t* sourceGroupLeft = nullptr;
-    std::int32_t* sourceGroupRight = nullptr;
-    float* sourceGroupWeight = nullptr;
+    std::uint8_t* sourceGroupLeft = nullptr;
+    std::uint8_t* sourceGroupRight = nullptr;
     ColumnTables columnTables;
 };
 
@@ -476,16 +463,18 @@ struct KernelSourceRowCache {
         int y = -1;
         std::uint64_t lastUse = 0;
         std::vector<float> texels;  // b, g, r, a per texel, 0…1
+        // Every texel the row was made over has alpha 255.
+        bool opaque = false;
     };
     std::array<Entry, 5> entries;
     std::uint64_t uses = 0;
 
-    const float* find(std::uint64_t frame, int y) {
+    const Entry* find(std::uint64_t frame, int y) {
         ++uses;
         for (Entry& e : entries) {
             if (e.frame == frame && e.y == y) {
                 e.lastUse = uses;
-                return e.texels.data();
+                return &e;
             }
         }
         return nullptr;
@@ -493,18 +482,30 @@ struct KernelSourceRowCache {
 
     // The least recently used entry, taken for row y and sized for `width` texels. Rows handed
     // out by the last four calls stay in place.
-    float* claim(std::uint64_t frame, int y, int width) {
+    Entry& claim(std::uint64_t frame, int y, int width) {
         Entry* oldest = &entries[0];
         for (Entry& e : entries) {
             if (e.lastUse < oldest->lastUse) oldest = &e;
         }
-        const std::size_t n = static_cast<std::size_t>(width) * 4;
+        // The wide resampling reads up to a window of texels past the last one it uses.
+        const std::size_t n = (static_cast<std::size_t>(width) + kTexelWindow) * 4;
         if (oldest->texels.size() < n) oldest->texels.resize(n);
         oldest->frame = frame;
         oldest->y = y;
         oldest->lastUse = ++uses;
-        return oldest->texels.data();
+        return *oldest;
     }
+};
+
+// The two source rows around one output row's source position and their weights: the row's
+// texels are w0·r0 + w1·r1, blended where they are read.
+struct SourceRows {
+    const float* r0 = nullptr;
+    const float* r1 = nullptr;
+    float w0 = 1;
+    float w1 = 0;
+    // Both rows are opaque over every texel the row's columns read.
+    bool opaque = false;
 };
 
 struct KernelRowScratch {
@@ -803,18 +804,36 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
             columns.groupWindow.resize(groups);
             columns.groupLeft.resize(groups * 16);
             columns.groupRight.resize(groups * 16);
-            columns.groupWeight.resize(groups * 16);
             s.sourceGroupWindow = columns.groupWindow.data();
             s.sourceGroupLeft = columns.groupLeft.data();
             s.sourceGroupRight = columns.groupRight.data();
-            s.sourceGroupWeight = columns.groupWeight.data();
             s.columnTables.groupWindow = s.sourceGroupWindow;
             s.columnTables.groupLeft = s.sourceGroupLeft;
             s.columnTables.groupRight = s.sourceGroupRight;
-            s.columnTables.groupWeight = s.sourceGroupWeight;
         }
     }
     return s;
+}
+
+// Everything fillColumnTables reads, compared bit for bit.
+std::array<float, 16> columnTableInputs(const ZoomCompositeSetup& s) {
+    auto whole = [](int v) { return static_cast<float>(v); };
+    return {whole(s.width),
+            whole(s.sourceColumns ? 1 : 0),
+            whole(s.sourceGroups ? 1 : 0),
+            whole(s.source.width),
+            s.contentX,
+            s.contentW,
+            s.zoomX,
+            s.zoomW,
+            whole(s.camColumnBase),
+            whole(s.camColumnCount),
+            whole(s.webcam.width),
+            s.camX,
+            s.camW,
+            s.cropL,
+            s.cropR,
+            0};
 }
 
 // Output columns per piece of the column tables handed to a thread.
@@ -854,9 +873,10 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
             for (int k = 0; k < 4 && fits; ++k) {
                 for (int lane = 0; lane < 4; ++lane) {
                     const std::size_t i = static_cast<std::size_t>(g * 16 + k * 4 + lane);
-                    s.sourceGroupLeft[i] = (s.sourceColumn0[g * 4 + k] - window) * 4 + lane;
-                    s.sourceGroupRight[i] = (s.sourceColumn1[g * 4 + k] - window) * 4 + lane;
-                    s.sourceGroupWeight[i] = s.sourceColumnWeight[g * 4 + k];
+                    s.sourceGroupLeft[i] =
+                        static_cast<std::uint8_t>((s.sourceColumn0[g * 4 + k] - window) * 4 + lane);
+                    s.sourceGroupRight[i] =
+                        static_cast<std::uint8_t>((s.sourceColumn1[g * 4 + k] - window) * 4 + lane);
                 }
             }
         }
@@ -934,6 +954,8 @@ VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0,
         const float invSpan = 1.0f / span;
         const KernelColor d{s.stops[i + 1].r - s.stops[i].r, s.stops[i + 1].g - s.stops[i].g,
                             s.stops[i + 1].b - s.stops[i].b, s.stops[i + 1].a - s.stops[i].a};
+        // The stops past the last one in use repeat it: their segments add nothing.
+        if (d.r == 0 && d.g == 0 && d.b == 0 && d.a == 0) continue;
         for (int x = x0; x < x1; ++x) {
             const float w = laneClamp((t[x] - p0) * invSpan, 0.0f, 1.0f);
             r[x] += d.r * w;
@@ -1241,6 +1263,28 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
     sr[x] = laneClamp(t0[2] + (t1[2] - t0[2]) * wx, 0.0f, alpha);
 }
 
+// Columns x … x + 7, given as the b, g, r, a of x … x + 3 then of x + 4 … x + 7, into the planar
+// rows; colours held within alpha.
+[[gnu::always_inline]] inline void storeEightColumns(int x, Lanes16 c0, Lanes16 c1,
+                                                     float* __restrict sr, float* __restrict sg,
+                                                     float* __restrict sb, float* __restrict sa) {
+    const Lanes8 zero{};
+    const Lanes8 alpha = __builtin_shufflevector(c0, c1, 3, 7, 11, 15, 19, 23, 27, 31);
+    const Lanes8 blue = __builtin_shufflevector(c0, c1, 0, 4, 8, 12, 16, 20, 24, 28);
+    const Lanes8 green = __builtin_shufflevector(c0, c1, 1, 5, 9, 13, 17, 21, 25, 29);
+    const Lanes8 red = __builtin_shufflevector(c0, c1, 2, 6, 10, 14, 18, 22, 26, 30);
+    const Lanes8 heldBlue = blue < alpha ? blue : alpha;
+    const Lanes8 heldGreen = green < alpha ? green : alpha;
+    const Lanes8 heldRed = red < alpha ? red : alpha;
+    const Lanes8 planes[4] = {heldBlue > zero ? heldBlue : zero,
+                              heldGreen > zero ? heldGreen : zero, heldRed > zero ? heldRed : zero,
+                              alpha};
+    std::memcpy(sb + x, &planes[0], sizeof planes[0]);
+    std::memcpy(sg + x, &planes[1], sizeof planes[1]);
+    std::memcpy(sr + x, &planes[2], sizeof planes[2]);
+    std::memcpy(sa + x, &planes[3], sizeof planes[3]);
+}
+
 // Each output column from its two texels of the interleaved source row into the planar rows;
 // colours stay within alpha. Eight columns at a time are turned from texels into planes.
 VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
@@ -1248,69 +1292,113 @@ VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
                                       float* __restrict sg, float* __restrict sb,
                                       float* __restrict sa) {
     int x = first;
-    // Single columns up to a group boundary, so that the groups below are the tables' groups.
-    for (; x < end && x % 4 != 0; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
-    const Lanes8 zero{};
     for (; x + 8 <= end; x += 8) {
-        // b, g, r, a of columns x … x + 3, then of x + 4 … x + 7.
-        const Lanes16 c0 = resampleFourColumns(x, c, texels);
-        const Lanes16 c1 = resampleFourColumns(x + 4, c, texels);
-        const Lanes8 alpha = __builtin_shufflevector(c0, c1, 3, 7, 11, 15, 19, 23, 27, 31);
-        const Lanes8 blue = __builtin_shufflevector(c0, c1, 0, 4, 8, 12, 16, 20, 24, 28);
-        const Lanes8 green = __builtin_shufflevector(c0, c1, 1, 5, 9, 13, 17, 21, 25, 29);
-        const Lanes8 red = __builtin_shufflevector(c0, c1, 2, 6, 10, 14, 18, 22, 26, 30);
-        const Lanes8 heldBlue = blue < alpha ? blue : alpha;
-        const Lanes8 heldGreen = green < alpha ? green : alpha;
-        const Lanes8 heldRed = red < alpha ? red : alpha;
-        const Lanes8 planes[4] = {heldBlue > zero ? heldBlue : zero,
-                                  heldGreen > zero ? heldGreen : zero,
-                                  heldRed > zero ? heldRed : zero, alpha};
-        std::memcpy(sb + x, &planes[0], sizeof planes[0]);
-        std::memcpy(sg + x, &planes[1], sizeof planes[1]);
-        std::memcpy(sr + x, &planes[2], sizeof planes[2]);
-        std::memcpy(sa + x, &planes[3], sizeof planes[3]);
+        storeEightColumns(x, resampleFourColumns(x, c, texels),
+                          resampleFourColumns(x + 4, c, texels), sr, sg, sb, sa);
     }
     for (; x < end; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
 }
 
+#if defined(VEXELO_WIDE_LANES)
+// The compiler's wide intrinsics start from an undefined register, which it then reports as
+// possibly used before being set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The group x / 4 of the tables (x a multiple of 4) as resampleFourColumns makes it: where its
+// texels lie within eight consecutive ones they are picked from two wide loads instead of eight
+// narrow ones.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resampleGroupWide(
+    int x, const ColumnTables& c, const float* __restrict texels) {
+    const int g = x / 4;
+    const int window = c.groupWindow[g];
+    if (window < 0) return resampleFourColumns(x, c, texels);
+    const __m512 low = _mm512_loadu_ps(texels + window * 4);
+    const __m512 high = _mm512_loadu_ps(texels + window * 4 + 16);
+    const __m512i left = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupLeft + g * 16)));
+    const __m512i right = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupRight + g * 16)));
+    // Each column's weight across its texel's four lanes.
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512 w =
+        _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(c.weight + x)));
+    const __m512 t0 = _mm512_permutex2var_ps(low, left, high);
+    const __m512 t1 = _mm512_permutex2var_ps(low, right, high);
+    const __m512 v = _mm512_fmadd_ps(_mm512_sub_ps(t1, t0), w, t0);
+    Lanes16 out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
+// resampleColumns where the processor has sixteen float lanes and the group tables are made.
+__attribute__((target("arch=x86-64-v4"))) void resampleColumnsWide(
+    int first, int end, const ColumnTables& c, const float* __restrict texels, float* __restrict sr,
+    float* __restrict sg, float* __restrict sb, float* __restrict sa) {
+    int x = first;
+    // Single columns up to a group boundary, so that the groups below are the tables' groups.
+    for (; x < end && x % 4 != 0; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
+    for (; x + 8 <= end; x += 8) {
+        storeEightColumns(x, resampleGroupWide(x, c, texels), resampleGroupWide(x + 4, c, texels),
+                          sr, sg, sb, sa);
+    }
+    for (; x < end; ++x) resampleColumn(x, c, texels, sr, sg, sb, sa);
+}
+#pragma GCC diagnostic pop
+#endif
+
+// Whether every pixel of [first, end) has alpha 255.
+VEXELO_ROW_LOOPS bool allOpaque(const std::uint8_t* __restrict p, int first, int end) {
+    // Whole pixels are AND-ed together and alpha's byte tested once, which vectorises.
+    std::uint32_t all = 0xffffffffu;
+    for (int x = first; x < end; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p + x * 4, sizeof pixel);
+        all &= pixel;
+    }
+    return (all & 0xff000000u) == 0xff000000u;
+}
+
 // The interleaved float row y of the source (clamped to the frame) over texels [first, end).
-const float* cachedSourceRow(const ZoomCompositeSetup& s, int y, int first, int end,
-                             KernelSourceRowCache& cache) {
+const KernelSourceRowCache::Entry& cachedSourceRow(const ZoomCompositeSetup& s, int y, int first,
+                                                   int end, KernelSourceRowCache& cache) {
     const TextureView& t = s.source;
     y = std::clamp(y, 0, t.height - 1);
-    if (const float* found = cache.find(s.frameID, y)) return found;
-    float* texels = cache.claim(s.frameID, y, t.width);
-    convertSourceRow(t.data + static_cast<std::size_t>(y) * t.stride, first, end, texels);
-    return texels;
+    if (const KernelSourceRowCache::Entry* found = cache.find(s.frameID, y)) return *found;
+    KernelSourceRowCache::Entry& entry = cache.claim(s.frameID, y, t.width);
+    const std::uint8_t* bytes = t.data + static_cast<std::size_t>(y) * t.stride;
+    convertSourceRow(bytes, first, end, entry.texels.data());
+    entry.opaque = allOpaque(bytes, first, end);
+    return entry;
 }
 
 // Source row y sharpened over texels [lo, hi] against its four neighbours (rows beyond the frame
 // repeat its edge rows; the end texels, lacking an outer neighbour, are left as they are). As
 // sharpening and the vertical blend are both linear, blending two sharpened rows equals
 // sharpening the blend, so each source row is sharpened once rather than once per output row.
-const float* sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo, int hi,
-                                KernelRowScratch& row) {
+const KernelSourceRowCache::Entry& sharpenedSourceRow(const ZoomCompositeSetup& s, int y, int lo,
+                                                      int hi, KernelRowScratch& row) {
     KernelSourceRowCache& sharpened = row.sharpenedCache;
-    if (const float* found = sharpened.find(s.frameID, y)) return found;
+    if (const KernelSourceRowCache::Entry* found = sharpened.find(s.frameID, y)) return *found;
     const TextureView& t = s.source;
     auto bytes = [&](int yy) {
         return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
     };
-    float* out = sharpened.claim(s.frameID, y, t.width);
+    KernelSourceRowCache::Entry& entry = sharpened.claim(s.frameID, y, t.width);
+    float* out = entry.texels.data();
     const std::uint8_t* centre = bytes(y);
     sharpenTexels(centre, bytes(y - 1), bytes(y + 1), row.source.colourChannels.data(), lo + 1, hi,
                   s.sharpen, out);
     convertSourceRow(centre, lo, lo + 1, out);
     convertSourceRow(centre, hi, hi + 1, out);
-    return out;
+    // The sharpening leaves alpha as it is.
+    entry.opaque = allOpaque(centre, lo, hi + 1);
+    return entry;
 }
 
-// Samples the source for output columns [first, end) of one row into the row's own planes (where
-// the content is opaque it is the finished colour): the source rows around the row's source
-// position (converted once per band) are blended vertically, optionally sharpened, then each
-// column takes its two neighbouring texels through the shared column table.
-const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int end,
-                          KernelRowScratch& row) {
+// The source rows for output columns [first, end) of one row: the source rows around the row's
+// source position (converted once per band), optionally sharpened, with their weights.
+SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
+                      KernelRowScratch& row) {
     const TextureView& t = s.source;
     const float sy =
         (s.zoomY + (py - s.contentY) / s.contentH * s.zoomH) * static_cast<float>(t.height) - 0.5f;
@@ -1322,10 +1410,7 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
     // frame reads the same columns.
     const int lo = std::max(s.sourceColumn0[first] - 1, 0);
     const int hi = std::min(s.sourceColumn1[end - 1] + 1, t.width - 1);
-    KernelSourceRows& src = row.source;
-    src.ensure(t.width);
-    const float* r0;
-    const float* r1;
+    row.source.ensure(t.width);
     // The row the next output rows will newly read (the sharpening reads one row further down),
     // asked for once: output rows that share their source rows would ask again.
     {
@@ -1337,21 +1422,71 @@ const float* sourceTexels(const ZoomCompositeSetup& s, float py, int first, int 
             row.prefetchedRow = ahead;
         }
     }
-    if (s.sharpen > 0 && hi - lo >= 2) {
-        r0 = sharpenedSourceRow(s, base, lo, hi, row);
-        r1 = sharpenedSourceRow(s, base + 1, lo, hi, row);
-    } else {
-        r0 = cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
-        r1 = cachedSourceRow(s, base + 1, lo, hi + 1, row.sourceCache);
+    const bool sharpen = s.sharpen > 0 && hi - lo >= 2;
+    const KernelSourceRowCache::Entry& e0 =
+        sharpen ? sharpenedSourceRow(s, base, lo, hi, row)
+                : cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
+    const KernelSourceRowCache::Entry& e1 =
+        sharpen ? sharpenedSourceRow(s, base + 1, lo, hi, row)
+                : cachedSourceRow(s, base + 1, lo, hi + 1, row.sourceCache);
+    return {e0.texels.data(), e1.texels.data(), w0, w1, e0.opaque && e1.opaque};
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// w0·R0 + w1·R1 as the wide build of blendTexelRows makes it, written out so that the resampling
+// that blends as it reads gives the same floats.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline __m512 blendSixteen(const float* r0,
+                                                                                    const float* r1,
+                                                                                    __m512 w0,
+                                                                                    __m512 w1) {
+    return _mm512_fmadd_ps(_mm512_loadu_ps(r0), w0, _mm512_mul_ps(_mm512_loadu_ps(r1), w1));
+}
+
+__attribute__((target("arch=x86-64-v4"))) void blendTexelRowsWide(const float* __restrict r0,
+                                                                  const float* __restrict r1,
+                                                                  float w0, float w1, int first,
+                                                                  int end, float* __restrict out) {
+    const __m512 v0 = _mm512_set1_ps(w0);
+    const __m512 v1 = _mm512_set1_ps(w1);
+    int i = first;
+    for (; i + 16 <= end; i += 16) _mm512_storeu_ps(out + i, blendSixteen(r0 + i, r1 + i, v0, v1));
+    if (i < end) {
+        const __mmask16 m = static_cast<__mmask16>((1u << (end - i)) - 1);
+        const __m512 v = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(m, r0 + i), v0,
+                                         _mm512_mul_ps(_mm512_maskz_loadu_ps(m, r1 + i), v1));
+        _mm512_mask_storeu_ps(out + i, m, v);
     }
-    float* mid = src.blended.data();
-    blendTexelRows(r0, r1, w0, w1, lo * 4, (hi + 1) * 4, mid);
+}
+#endif
+
+// The blended texels [first, end) of the row, in the row's scratch (interleaved, as the bytes).
+const float* blendedTexels(const SourceRows& rows, int first, int end, KernelRowScratch& row) {
+    float* mid = row.source.blended.data();
+    if (first >= end) return mid;
+#if defined(VEXELO_WIDE_LANES)
+    // The wide build blends as the resampling reads; what it blends here must be the same.
+    if (wideLanes()) {
+        blendTexelRowsWide(rows.r0, rows.r1, rows.w0, rows.w1, first * 4, end * 4, mid);
+        return mid;
+    }
+#endif
+    blendTexelRows(rows.r0, rows.r1, rows.w0, rows.w1, first * 4, end * 4, mid);
     return mid;
 }
 
-void resampleIntoRow(const ZoomCompositeSetup& s, const float* texels, int first, int end,
+void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
                      KernelRowScratch& row) {
     if (first >= end) return;
+    const float* texels =
+        blendedTexels(rows, s.sourceColumn0[first], s.sourceColumn1[end - 1] + 1, row);
+#if defined(VEXELO_WIDE_LANES)
+    // The group tables are made only where the wide build runs.
+    if (s.columnTables.groupWindow != nullptr) {
+        resampleColumnsWide(first, end, s.columnTables, texels, row.r.data(), row.g.data(),
+                            row.b.data(), row.a.data());
+        return;
+    }
+#endif
     resampleColumns(first, end, s.columnTables, texels, row.r.data(), row.g.data(), row.b.data(),
                     row.a.data());
 }
@@ -1418,46 +1553,90 @@ __attribute__((target("arch=x86-64-v4"), always_inline)) inline __m512i levelsOf
     return _mm512_cvttps_epi32(_mm512_fmadd_ps(held, _mm512_set1_ps(255.0f), _mm512_set1_ps(0.5f)));
 }
 
-// resampleStore where the processor has sixteen float lanes: eight columns are narrowed to bytes
-// together, in one register, with the same saturation.
+// resampleGroupWide reading the two source rows instead of their blend: the two windows of each
+// row are blended where they are loaded, so the row's blend is never written out and read back.
+// Groups whose texels do not fit a window take their blend from `mid`.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resampleGroupBlendingWide(
+    int x, const ColumnTables& c, const SourceRows& rows, __m512 w0, __m512 w1, float* mid) {
+    const int g = x / 4;
+    const int window = c.groupWindow[g];
+    if (window < 0) {
+        blendTexelRowsWide(rows.r0, rows.r1, rows.w0, rows.w1, c.column0[x] * 4,
+                           (c.column1[x + 3] + 1) * 4, mid);
+        return resampleFourColumns(x, c, mid);
+    }
+    const __m512 low = blendSixteen(rows.r0 + window * 4, rows.r1 + window * 4, w0, w1);
+    const __m512 high = blendSixteen(rows.r0 + window * 4 + 16, rows.r1 + window * 4 + 16, w0, w1);
+    const __m512i left = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupLeft + g * 16)));
+    const __m512i right = _mm512_cvtepu8_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupRight + g * 16)));
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512 w =
+        _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(c.weight + x)));
+    const __m512 t0 = _mm512_permutex2var_ps(low, left, high);
+    const __m512 t1 = _mm512_permutex2var_ps(low, right, high);
+    const __m512 v = _mm512_fmadd_ps(_mm512_sub_ps(t1, t0), w, t0);
+    Lanes16 out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
+// resampleStore where the processor has sixteen float lanes, from the two source rows: eight
+// columns are narrowed to bytes together, in one register, with the same saturation.
 __attribute__((target("arch=x86-64-v4"))) void resampleStoreWide(int first, int end,
-                                                                 const ColumnTables& c,
-                                                                 const float* __restrict texels,
+                                                                 const ColumnTables& tables,
+                                                                 const SourceRows& sourceRows,
+                                                                 float* __restrict mid,
                                                                  std::uint8_t* __restrict out) {
+    // Copies the byte stores cannot reach, so that the addresses stay in registers.
+    const ColumnTables c = tables;
+    const SourceRows rows = sourceRows;
+    const __m512 w0 = _mm512_set1_ps(rows.w0);
+    const __m512 w1 = _mm512_set1_ps(rows.w1);
+    // A single column from its two texels, blended first.
+    auto column = [&](int x) {
+        blendTexelRowsWide(rows.r0, rows.r1, rows.w0, rows.w1, c.column0[x] * 4,
+                           (c.column1[x] + 1) * 4, mid);
+        resampleStoreColumn(x, c, mid, out);
+    };
     int x = first;
-    for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
+    for (; x < end && x % 4 != 0; ++x) column(x);
     // After the two narrowing steps each 128-bit lane holds one column of the first four and
     // one of the second four, in its first two 32-bit words.
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (; x + 8 <= end; x += 8) {
-        const __m512i a = levelsOfFourColumns(resampleFourColumns(x, c, texels));
-        const __m512i b = levelsOfFourColumns(resampleFourColumns(x + 4, c, texels));
+        const __m512i a = levelsOfFourColumns(resampleGroupBlendingWide(x, c, rows, w0, w1, mid));
+        const __m512i b =
+            levelsOfFourColumns(resampleGroupBlendingWide(x + 4, c, rows, w0, w1, mid));
         const __m512i words = _mm512_packs_epi32(a, b);
         const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), _mm512_castsi512_si256(bytes));
     }
     for (; x + 4 <= end; x += 4) {
-        const __m512i a = levelsOfFourColumns(resampleFourColumns(x, c, texels));
+        const __m512i a = levelsOfFourColumns(resampleGroupBlendingWide(x, c, rows, w0, w1, mid));
         const __m512i words = _mm512_packs_epi32(a, a);
         const __m512i bytes = _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words, words));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm512_castsi512_si128(bytes));
     }
-    for (; x < end; ++x) resampleStoreColumn(x, c, texels, out);
+    for (; x < end; ++x) column(x);
 }
 #pragma GCC diagnostic pop
 #endif
 
 // The resampled columns [first, end) of an opaque stretch straight to the output bytes.
-void resampleStoreSpan(int first, int end, const ColumnTables& c, const float* texels,
-                       std::uint8_t* out) {
+void resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
+                       std::uint8_t* out, KernelRowScratch& row) {
+    const ColumnTables& c = s.columnTables;
 #if defined(VEXELO_WIDE_LANES)
     // The group tables are made only where the wide build runs.
     if (c.groupWindow != nullptr) {
-        resampleStoreWide(first, end, c, texels, out);
+        resampleStoreWide(first, end, c, rows, row.source.blended.data(), out);
         return;
     }
 #endif
-    resampleStore(first, end, c, texels, out);
+    resampleStore(first, end, c, blendedTexels(rows, c.column0[first], c.column1[end - 1] + 1, row),
+                  out);
 }
 
 // bg = content × coverage over (bg darkened by the shadow), over [first, end). The planes come
@@ -1674,7 +1853,7 @@ VEXELO_ROW_LOOPS bool anyBelowEvery4th(const float* __restrict values, int first
 // The columns of a row that the sampled content covers completely and opaquely: nothing under
 // them shows, so neither the background nor the shadow is computed there.
 RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const SeparableRowGeometry& g,
-                          const float* texels) {
+                          const SourceRows& rows, KernelRowScratch& row) {
     if (!g.inContentRows || g.fade < 1.0f) return {};
     const float top = s.contentY + 1;
     const float bottom = s.contentY + s.contentH - 1;
@@ -1688,8 +1867,12 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     if (first >= end) return {};
     // A column blends two texels, so it is at least as opaque as the less opaque of them: the
     // texels the span reads are tested instead of its columns.
+    // Two opaque source rows blend to an opaque row, so only a row with some translucent texel
+    // is blended here to be tested.
+    if (rows.opaque) return {first, end};
     const int lo = s.sourceColumn0[first];
     const int hi = s.sourceColumn1[end - 1];
+    const float* texels = blendedTexels(rows, lo, hi + 1, row);
     if (anyBelowEvery4th(texels + 3, lo, hi + 1, 254.5f / 255.0f)) return {};
     return {first, end};
 }
@@ -2006,6 +2189,27 @@ void webcamCompositeRow(const ZoomCompositeSetup& s, int x0, int x1, KernelRowSc
                         row.coverage.data(), row.shadow.data(), row.stroke.data());
 }
 
+// The columns of a row, at py, whose pixel centres lie nearer than `reach` to a rounded rectangle
+// (roundedRectDistance below `reach`, reach > 0), widened by a margin that covers any rounding;
+// empty when none does.
+RowSpan roundedRectRowSpan(float py, float cx, float cy, float halfW, float halfH, float radius,
+                           float reach) {
+    const float qy = std::fabs(py - cy) - (halfH - radius);
+    float halfSpan;
+    if (qy <= 0) {
+        // Between the corners the distance is how far the pixel lies beyond the sides.
+        halfSpan = halfW + reach;
+    } else {
+        // In a corner's rows it is the distance to the corner's circle.
+        const float outer = radius + reach;
+        if (qy >= outer) return {};
+        halfSpan = halfW - radius + std::sqrt(outer * outer - qy * qy);
+    }
+    constexpr float kMargin = 2;
+    return {static_cast<int>(std::floor(cx - halfSpan - kMargin)),
+            static_cast<int>(std::ceil(cx + halfSpan + kMargin))};
+}
+
 void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (s.camAlphaShadow) {
         webcamRowGeneral(s, y, row);
@@ -2014,8 +2218,26 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(s.camX - pad)));
-    const int x1 = std::min(s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)));
+    // Columns where neither the picture (with its border) nor the shadow reaches are left as they
+    // are: the layer there is clear, so blending it would change nothing.
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    const RowSpan covered =
+        roundedRectRowSpan(py, s.camX + halfW, s.camY + halfH, halfW, halfH, s.camRadius, 0.5f);
+    RowSpan reached = covered;
+    if (s.camShadow) {
+        const RowSpan shadow =
+            roundedRectRowSpan(py - s.camShadowY, s.camX + halfW + s.camShadowX, s.camY + halfH,
+                               halfW, halfH, s.camRadius, 0.5f * std::max(s.camShadowRadius, 1.0f));
+        if (shadow.first < shadow.end) {
+            reached = reached.first < reached.end ? RowSpan{std::min(reached.first, shadow.first),
+                                                            std::max(reached.end, shadow.end)}
+                                                  : shadow;
+        }
+    }
+    const int x0 = std::max({0, static_cast<int>(std::floor(s.camX - pad)), reached.first});
+    const int x1 =
+        std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end});
     if (x0 >= x1) return;
     webcamMaskRow(s, py, x0, x1, row);
     // The camera picture for the rectangle's columns; nothing elsewhere.
@@ -2024,8 +2246,8 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
     std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
     const int columns = s.camColumnCount;
-    const int first = std::max(x0, s.camColumnBase);
-    const int end = std::min(x1, s.camColumnBase + columns);
+    const int first = std::max({x0, s.camColumnBase, covered.first});
+    const int end = std::min({x1, s.camColumnBase + columns, covered.end});
     if (py >= s.camY && py < s.camY + s.camH && first < end) {
         const TextureView& t = s.webcam;
         const float visibleH = 1.0f - s.cropT - s.cropB;
@@ -2152,14 +2374,14 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
             const SeparableRowGeometry g = separableRowGeometry(s, py);
             RowSpan opaque;
             if (g.inContentRows) {
-                const float* texels = sourceTexels(s, py, g.first, g.end, row);
-                opaque = opaqueContentSpan(s, py, g, texels);
+                const SourceRows texels = sourceRows(s, py, g.first, g.end, row);
+                opaque = opaqueContentSpan(s, py, g, texels, row);
                 if (s.directStore && opaque.first < opaque.end) findDirectSpans(opaque, row);
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
                     resampleIntoRow(s, texels, from, direct.first, row);
-                    resampleStoreSpan(direct.first, direct.end, s.columnTables, texels,
-                                      s.output + static_cast<std::size_t>(y) * s.outputStride);
+                    resampleStoreSpan(s, texels, direct.first, direct.end,
+                                      s.output + static_cast<std::size_t>(y) * s.outputStride, row);
                     from = direct.end;
                 }
                 resampleIntoRow(s, texels, from, g.end, row);
@@ -2318,8 +2540,19 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
     // The tables take a frame's worth of columns one by one: split, they are off the single-
     // threaded start of the frame.
     if (setup.sourceColumns || setup.camColumnCount > 0) {
-        m_pool->forEachBand((setup.width + kColumnPiece - 1) / kColumnPiece,
-                            [&setup](int first, int end) { fillColumnTables(setup, first, end); });
+        const std::array<float, 16> from = columnTableInputs(setup);
+        CompositorColumnStorage& columns = *m_columns;
+        if (!columns.filled || std::memcmp(&from, &columns.filledFrom, sizeof from) != 0) {
+            columns.filled = false;
+            m_pool->forEachBand(
+                (setup.width + kColumnPiece - 1) / kColumnPiece,
+                [&setup](int first, int end) { fillColumnTables(setup, first, end); });
+            columns.filledFrom = from;
+            columns.filled = true;
+        }
+    } else {
+        // The setup may have resized the tables it did not need.
+        m_columns->filled = false;
     }
     m_pool->forEachBand(setup.height,
                         [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -76,6 +78,19 @@ TEST_F(FrameCompositorRender, SolidAndGradientBackgrounds) {
     EXPECT_TRUE(near(at(0, 2), {253, 0, 2}, 3)) << at(0, 2);
     EXPECT_TRUE(near(at(kW - 1, 2), {2, 0, 253}, 3)) << at(kW - 1, 2);
     EXPECT_TRUE(near(at(kW / 2, 2), {126, 0, 129}, 4)) << at(kW / 2, 2);
+
+    // Stops that repeat the one before add nothing, and the steps after them still count: red
+    // over the first half, then to blue, then to green.
+    c.backgroundGradientStopCount = 4;
+    c.backgroundGradientStop0 = {1, 0, 0, 1};
+    c.backgroundGradientStop1 = {1, 0, 0, 1};
+    c.backgroundGradientStop2 = {0, 0, 1, 1};
+    c.backgroundGradientStop3 = {0, 1, 0, 1};
+    c.backgroundGradientStopPositions = {0, 0.5f, 0.75f, 1};
+    render(c);
+    EXPECT_TRUE(near(at(kW / 4, 2), kRed, 1)) << at(kW / 4, 2);
+    EXPECT_TRUE(near(at(kW * 5 / 8, 2), {128, 0, 127}, 8)) << at(kW * 5 / 8, 2);
+    EXPECT_TRUE(near(at(kW - 1, 2), {0, 251, 4}, 6)) << at(kW - 1, 2);
 }
 
 TEST_F(FrameCompositorRender, ContentFramePlacedAndScaled) {
@@ -144,6 +159,84 @@ TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
     // Without a frame the rectangle draws nothing.
     render(c);
     EXPECT_EQ(at(32, 16), kGrey);
+}
+
+// A webcam row is drawn only over the columns its picture or its shadow reaches. Every pixel
+// shows the picture's coverage over the shadow's darkening, as worked out pixel by pixel here,
+// for each shape, at fractional places, off either edge and with the shadow moved aside: a
+// column left out wrongly would stay grey where the picture or the shadow belongs.
+TEST_F(FrameCompositorRender, WebcamDrawnWhereverItsPictureOrShadowReaches) {
+    constexpr int w = 160;
+    constexpr int h = 100;
+    constexpr float kShadowRadius = 9;
+    struct Case {
+        const char* name;
+        CanvasRect rect;  // measured from the bottom edge
+        const char* shape;
+        float corner;
+        float shadowX, shadowY;
+    };
+    const Case cases[] = {
+        {"circle", {37.3, 21.6, 61.5, 61.5}, "circle", 0, 0, 0},
+        {"circle, shadow moved aside", {50.2, 10.4, 45, 45}, "circle", 0, 7.5, -4},
+        {"wide circle off the left edge", {-20.5, 30, 70, 40}, "circle", 0, -3, 5},
+        {"rounded rectangle off the right edge", {120.7, 40.1, 60, 36}, "roundedRect", 9.5, 4, 4},
+        {"square", {10, 5, 30.5, 22.25}, "square", 0, 2, 2},
+    };
+    const PixelBuffer camera = solidFrame(32, 24, {255, 255, 255});
+    const PixelBuffer grey = solidFrame(8, 8, kGrey);
+    for (const Case& k : cases) {
+        FrameCompositorConfig c = greyBackground();
+        c.sourceContentRect = {0, 0, 1, 1};
+        c.webcamRect = k.rect;
+        c.webcamOpacity = 1;
+        c.webcamShape = k.shape;
+        c.webcamCornerRadius = k.corner;
+        c.webcamShadowEnabled = true;
+        c.webcamShadowRadius = kShadowRadius;
+        c.webcamShadowOpacity = 1;
+        c.webcamShadowOffsetPx = {k.shadowX, k.shadowY};
+        PixelBuffer out(w, h);
+        compositor.render(out, grey, nullptr, nullptr, &camera, nullptr, c);
+
+        const float camW = static_cast<float>(k.rect.width);
+        const float camH = static_cast<float>(k.rect.height);
+        const float cx = static_cast<float>(k.rect.x) + camW / 2;
+        const float cy = h - static_cast<float>(k.rect.y) - camH / 2;
+        const float half = std::min(camW, camH) / 2;
+        const float radius = k.shape == std::string("circle")   ? half
+                             : k.shape == std::string("square") ? 0.0f
+                                                                : std::min(k.corner, half);
+        auto distance = [&](float px, float py) {
+            const float qx = std::fabs(px - cx) - (camW / 2 - radius);
+            const float qy = std::fabs(py - cy) - (camH / 2 - radius);
+            return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                   std::min(std::max(qx, qy), 0.0f) - radius;
+        };
+        int reached = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const float px = x + 0.5f;
+                const float py = y + 0.5f;
+                // The picture is sampled over the frame's rows and its columns' pixels only; the
+                // edge's half-covered pixels beyond them show the shadow.
+                const bool picture = py >= cy - camH / 2 && py < cy + camH / 2 &&
+                                     x >= std::floor(cx - camW / 2) && x < std::ceil(cx + camW / 2);
+                const float cover =
+                    picture ? std::clamp(0.5f - distance(px, py), 0.0f, 1.0f) : 0.0f;
+                const float t = std::clamp(
+                    0.5f - distance(px - k.shadowX, py - k.shadowY) / kShadowRadius, 0.0f, 1.0f);
+                const float shadow = t * t * (3 - 2 * t);
+                const float under = 1 - cover - shadow * (1 - cover);
+                const int level = static_cast<int>(std::lround(255 * cover + 128 * under));
+                if (level != 128) ++reached;
+                ASSERT_TRUE(near(pixelAt(out, x, y), {level, level, level}, 2))
+                    << k.name << " at " << x << ", " << y << ": " << pixelAt(out, x, y)
+                    << ", expected " << level;
+            }
+        }
+        EXPECT_GT(reached, 200) << k.name;
+    }
 }
 
 TEST_F(FrameCompositorRender, WebcamCropAndBorder) {
@@ -364,17 +457,22 @@ TEST_F(FrameCompositorRender, DirectAndLayeredColumnsAgree) {
 // columns where the processor allows; a wipe that hides nothing yet samples every pixel on its
 // own instead. Both must show the same picture (to rounding) whether the source is enlarged,
 // shrunk a lot, or placed at odd columns of an odd-sized frame, and whether the columns are
-// written straight or under a layer.
+// written straight or under a layer. A single translucent texel keeps the rows that blend it
+// from being taken for opaque content, whichever of their two source rows holds it.
 TEST_F(FrameCompositorRender, RowAndPixelSamplingAgree) {
     struct Case {
         int sourceW, sourceH, outputW, outputH;
         CanvasRect rect;
+        int translucentX = -1, translucentY = -1;
     };
     const Case cases[] = {
-        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}},      // enlarged about three times
-        {301, 40, 64, 36, {0.05, 0.1, 0.9, 0.8}},       // shrunk about five times
-        {130, 50, 203, 41, {0.013, 0.02, 0.97, 0.95}},  // odd sizes and offsets
-        {40, 30, 123, 37, {0.2, -0.05, 0.75, 1.1}},     // starts mid-frame, rows clamp
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}},          // enlarged about three times
+        {301, 40, 64, 36, {0.05, 0.1, 0.9, 0.8}},           // shrunk about five times
+        {130, 50, 203, 41, {0.013, 0.02, 0.97, 0.95}},      // odd sizes and offsets
+        {40, 30, 123, 37, {0.2, -0.05, 0.75, 1.1}},         // starts mid-frame, rows clamp
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}, 50, 9},   // translucent mid-row
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}, 70, 10},  // the next source row
+        {97, 20, 300, 24, {-0.1, -0.1, 1.3, 1.2}, 3, 0},    // first row, near the edge
     };
     FrameCompositor compositor(1);
     const PixelBuffer clearOverlay(8, 8);
@@ -385,6 +483,9 @@ TEST_F(FrameCompositorRender, RowAndPixelSamplingAgree) {
                 setPixel(patterned, x, y,
                          {(x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x ^ y) * 7 % 256});
             }
+        }
+        if (k.translucentX >= 0) {
+            setPixel(patterned, k.translucentX, k.translucentY, {200, 40, 90, 128});
         }
         FrameCompositorConfig plain = greyBackground();
         plain.sourceContentRect = k.rect;
@@ -458,6 +559,66 @@ TEST_F(FrameCompositorRender, OverlayDrawnRectangleGivesTheSameBytes) {
     EXPECT_EQ(pixelAt(whole, 80, 8), kYellow);
     EXPECT_NE(pixelAt(clipped, 80, 8), kYellow);
     EXPECT_EQ(pixelAt(clipped, 201, 30), pixelAt(whole, 201, 30));
+}
+
+// A compositor keeps its column tables while the frames' geometry stays; each frame of a
+// sequence that changes the zoom, the source's width or the webcam's place must still show what
+// a compositor drawing it first shows.
+TEST_F(FrameCompositorRender, FramesOfAnotherGeometryAreNotDrawnWithTheLastTables) {
+    constexpr int w = 150;
+    constexpr int h = 40;
+    auto patterned = [](int sw, int sh) {
+        PixelBuffer p(sw, sh);
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw; ++x) {
+                setPixel(p, x, y, {(x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x ^ y) * 7 % 256});
+            }
+        }
+        return p;
+    };
+    const PixelBuffer narrow = patterned(60, 20);
+    const PixelBuffer wide = patterned(97, 20);
+    const PixelBuffer camera = patterned(32, 24);
+    FrameCompositorConfig base = greyBackground();
+    base.sourceContentRect = {-0.1, -0.1, 1.3, 1.2};
+    base.webcamRect = CanvasRect{100, 5, 30, 30};
+    base.webcamOpacity = 1;
+    FrameCompositorConfig zoomed = base;
+    zoomed.sourceContentRect = {-0.3, -0.2, 1.6, 1.4};
+    FrameCompositorConfig moved = base;
+    moved.webcamRect = CanvasRect{20, 5, 30, 30};
+    FrameCompositorConfig cropped = base;
+    cropped.webcamCrop = {0.2f, 0, 0.1f, 0};
+    // Needs no source columns, and its webcam lies beyond the frame: no tables are made.
+    FrameCompositorConfig tiltedAway = base;
+    tiltedAway.punch3D = punch3DProjection(base.sourceContentRect, {w, h}, 10, -20, 3, 0.9, 600, 0);
+    tiltedAway.webcamRect = CanvasRect{400, 5, 30, 30};
+    struct Frame {
+        const char* name;
+        const FrameCompositorConfig& config;
+        const PixelBuffer& source;
+    };
+    const Frame frames[] = {
+        {"first", base, wide},
+        {"same again", base, wide},
+        {"zoomed in", zoomed, wide},
+        {"narrower source", base, narrow},
+        {"webcam moved", moved, wide},
+        {"webcam cropped", cropped, wide},
+        {"first once more", base, wide},
+        {"tilted, webcam away", tiltedAway, wide},
+        {"first after the tilt", base, wide},
+    };
+    FrameCompositor kept(3);
+    for (const Frame& f : frames) {
+        PixelBuffer a(w, h);
+        PixelBuffer b(w, h);
+        kept.render(a, f.source, nullptr, nullptr, &camera, nullptr, f.config);
+        FrameCompositor(3).render(b, f.source, nullptr, nullptr, &camera, nullptr, f.config);
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(std::memcmp(a.row(y), b.row(y), w * 4), 0) << f.name << ", row " << y;
+        }
+    }
 }
 
 TEST_F(FrameCompositorRender, NextFrameInTheSameBufferIsReadAfresh) {
