@@ -1298,3 +1298,45 @@ RecordedLane<T, Timing> RecordedLane<T, Timing>::merged(const RecordedLane& a,
 }
 
 }  // namespace vexelo
+
+// The out-of-line members of one lane type, one by one, in two sets: those every lane uses, and
+// either the ripple edits of recorded lanes (`recorded`) or the item edits of edited lanes
+// (`edited`). `VEXELO_RECORDED_LANE_MEMBERS(extern, kind, T)` in a header keeps them out of the
+// files that include it, and `VEXELO_RECORDED_LANE_MEMBERS(, kind, T)` in one .cpp compiles them
+// there. Unlike a whole-class instantiation, the small members defined in the class and the
+// members a lane type does not use cost nothing there; a member left out of the sets is still
+// compiled wherever it is used.
+#define VEXELO_RECORDED_LANE_MEMBERS(prefix, kind, ...)      \
+    VEXELO_RECORDED_LANE_MEMBERS_common(prefix, __VA_ARGS__) \
+        VEXELO_RECORDED_LANE_MEMBERS_##kind(prefix, __VA_ARGS__)
+
+#define VEXELO_RECORDED_LANE_MEMBERS_common(prefix, ...)                                         \
+    prefix template std::vector<RecordedLane<__VA_ARGS__>::value_type>                           \
+    RecordedLane<__VA_ARGS__>::toVector() const;                                                 \
+    prefix template bool RecordedLane<__VA_ARGS__>::operator==(const RecordedLane<__VA_ARGS__>&) \
+        const;                                                                                   \
+    prefix template void RecordedLane<__VA_ARGS__>::push_back(                                   \
+        RecordedLane<__VA_ARGS__>::value_type);                                                  \
+    prefix template void RecordedLane<__VA_ARGS__>::assign(                                      \
+        std::vector<RecordedLane<__VA_ARGS__>::value_type>);                                     \
+    prefix template bool RecordedLane<__VA_ARGS__>::sortByTime();                                \
+    prefix template void RecordedLane<__VA_ARGS__>::merge(const RecordedLane<__VA_ARGS__>&);     \
+    prefix template void RecordedLane<__VA_ARGS__>::adopt(RecordedLane<__VA_ARGS__>::Builder&,   \
+                                                          bool);                                 \
+    prefix template void RecordedLane<__VA_ARGS__>::appendRange(                                 \
+        RecordedLane<__VA_ARGS__>::Builder&, std::size_t, std::size_t, const LaneTimeMap&) const;
+
+#define VEXELO_RECORDED_LANE_MEMBERS_recorded(prefix, ...)                           \
+    prefix template bool RecordedLane<__VA_ARGS__>::eraseTimeRange(double, double);  \
+    prefix template bool RecordedLane<__VA_ARGS__>::removeTimeRange(double, double); \
+    prefix template bool RecordedLane<__VA_ARGS__>::shiftFrom(double, double);       \
+    prefix template bool RecordedLane<__VA_ARGS__>::scaleRange(double, double, double, LaneTail);
+
+#define VEXELO_RECORDED_LANE_MEMBERS_edited(prefix, ...)                                           \
+    prefix template void RecordedLane<__VA_ARGS__>::set(std::size_t,                               \
+                                                        RecordedLane<__VA_ARGS__>::value_type);    \
+    prefix template void RecordedLane<__VA_ARGS__>::insert(std::size_t,                            \
+                                                           RecordedLane<__VA_ARGS__>::value_type); \
+    prefix template void RecordedLane<__VA_ARGS__>::insertByTime(                                  \
+        RecordedLane<__VA_ARGS__>::value_type);                                                    \
+    prefix template void RecordedLane<__VA_ARGS__>::append(const RecordedLane<__VA_ARGS__>&);
