@@ -109,29 +109,26 @@ using TimelineAnnotationLane =
     RecordedLane<TimelineAnnotation,
                  FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>>;
 
-// The larger members of the project's lanes are compiled once, in TimelineRecordedLanes.cpp:
-// their edits, comparison and recording are too large to compile again in every file that uses a
-// project. Recorded lanes are edited by ripple maps, edited lanes item by item.
+// The project's lanes are instantiated once, in TimelineRecordedLanes.cpp: their edits,
+// comparison and recording are too large to compile again in every file that uses a project.
 #define VEXELO_TIMELINE_PROJECT_LANES(X)                                                         \
-    X(recorded, TimelineActivityPoint)                                                           \
-    X(recorded, TimelineKeystrokeEvent)                                                          \
-    X(recorded, TimelineContextEvent)                                                            \
-    X(recorded, IDERecordedEventPayload)                                                         \
-    X(recorded, TimelineCursorSample)                                                            \
-    X(recorded, TimelineClickEvent)                                                              \
-    X(recorded, TimelineScrollEvent)                                                             \
-    X(edited, AgentSessionEvent, AgentEventTiming)                                               \
-    X(edited, TimelineSubtitleSegment,                                                           \
+    X(TimelineActivityPoint)                                                                     \
+    X(TimelineKeystrokeEvent)                                                                    \
+    X(TimelineContextEvent)                                                                      \
+    X(IDERecordedEventPayload)                                                                   \
+    X(TimelineCursorSample)                                                                      \
+    X(TimelineClickEvent)                                                                        \
+    X(TimelineScrollEvent)                                                                       \
+    X(AgentSessionEvent, AgentEventTiming)                                                       \
+    X(TimelineSubtitleSegment,                                                                   \
       FieldTiming<&TimelineSubtitleSegment::start, &TimelineSubtitleSegment::end>)               \
-    X(edited, TimelineTranscriptWord,                                                            \
+    X(TimelineTranscriptWord,                                                                    \
       FieldTiming<&TimelineTranscriptWord::start, &TimelineTranscriptWord::end>)                 \
-    X(edited, TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>) \
-    X(edited, TimelineTextReplacementOverlay,                                                    \
-      TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>)                                 \
-    X(edited, TimelineZoomSegment, TimelineZoomSegmentTiming)                                    \
-    X(edited, TimelineAnnotation,                                                                \
-      FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>)
-#define VEXELO_EXTERN_LANE(kind, ...) VEXELO_RECORDED_LANE_MEMBERS(extern, kind, __VA_ARGS__)
+    X(TimelineRedactionDetection, TimelinePrivacyItemTiming<TimelineRedactionDetection>)         \
+    X(TimelineTextReplacementOverlay, TimelinePrivacyItemTiming<TimelineTextReplacementOverlay>) \
+    X(TimelineZoomSegment, TimelineZoomSegmentTiming)                                            \
+    X(TimelineAnnotation, FieldTiming<&TimelineAnnotation::startTime, &TimelineAnnotation::endTime>)
+#define VEXELO_EXTERN_LANE(...) extern template class RecordedLane<__VA_ARGS__>;
 VEXELO_TIMELINE_PROJECT_LANES(VEXELO_EXTERN_LANE)
 #undef VEXELO_EXTERN_LANE
 
