@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "../../Support/TestMedia.h"
+#include "ImportSources.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
@@ -16,30 +17,15 @@ namespace imported_media_project_builder_tests {
 namespace fs = std::filesystem;
 using Builder = ImportedMediaProjectBuilderError;
 
-// Movies made once for the whole program by the ffmpeg tool.
+// Movies made by the ffmpeg tool once, when the tests were built.
 class ImportedMediaProjectBuilderTests : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        sources = std::make_unique<testmedia::TemporaryFolder>();
-        const fs::path root = sources->path();
-        ASSERT_TRUE(testmedia::runFFmpeg(
-            {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1.2", "-f", "lavfi", "-i",
-             "sine=frequency=440:duration=1.2", "-c:v", "mpeg4", "-c:a", "aac", "-shortest",
-             (root / "Demo.MP4").string()}));
-        ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i",
-                                          "testsrc=size=320x240:rate=30000/1001:duration=1", "-c:v",
-                                          "mpeg4", (root / "silent.mov").string()}));
-        ASSERT_TRUE(testmedia::runFFmpeg({"-i", (root / "silent.mov").string(), "-c", "copy",
-                                          "-metadata:s:v:0", "rotate=90",
-                                          (root / "portrait.mp4").string()}));
-        ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                                          "-c:a", "aac", (root / "voice.m4a").string()}));
-        testmedia::writeBytes(root / "notes.mov", "These are notes, not a movie.\n");
-        fs::copy_file(root / "silent.mov", root / "noextension");
+    void SetUp() override {
+        ASSERT_TRUE(importsources::present(VEXELO_IMPORT_SOURCES))
+            << "ffmpeg could not make the import test files";
     }
-    static void TearDownTestSuite() { sources.reset(); }
 
-    static fs::path source(std::string_view name) { return sources->path() / name; }
+    static fs::path source(std::string_view name) { return fs::path(VEXELO_IMPORT_SOURCES) / name; }
 
     static std::vector<fs::path> entries(const fs::path& folder) {
         std::vector<fs::path> out;
@@ -48,7 +34,6 @@ protected:
         return out;
     }
 
-    static inline std::unique_ptr<testmedia::TemporaryFolder> sources;
     testmedia::TemporaryFolder projects;
 };
 

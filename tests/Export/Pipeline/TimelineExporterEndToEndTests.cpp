@@ -17,6 +17,7 @@ extern "C" {
 #include <thread>
 
 #include "../../Support/TestMedia.h"
+#include "ExportMedia.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Compositing/TimelineChapterExport.h"
@@ -185,19 +186,17 @@ public:
         ensureExportTestApplication();
         m_package = m_folder / "demo.vexelo";
         std::filesystem::create_directories(m_package / "assets");
-        const bool made =
-            testmedia::runFFmpeg({"-f", "lavfi", "-i",
-                                  "color=c=white:s=640x360:r=30:d=3,drawgrid=w=8:h=8:t=2:c=black",
-                                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:d=3",
-                                  "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-shortest",
-                                  (m_package / "recording.mov").string()}) &&
-            testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=0x00FF00:s=320x240:r=30:d=3",
-                                  "-c:v", "mpeg4", "-q:v", "2",
-                                  (m_package / "webcam.mov").string()}) &&
-            testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=red:s=200x100", "-frames:v", "1",
-                                  (m_package / "assets/watermark-logo.png").string()}) &&
-            testmedia::runFFmpeg({"-f", "lavfi", "-i", "color=c=blue:s=120x120", "-frames:v", "1",
-                                  (m_package / "assets/visual-asset-badge.png").string()});
+        // Made when the tests were built; copied, so no test changes another's media.
+        const std::filesystem::path media = VEXELO_EXPORT_MEDIA;
+        const std::filesystem::path to[] = {m_package / "recording.mov", m_package / "webcam.mov",
+                                            m_package / "assets/watermark-logo.png",
+                                            m_package / "assets/visual-asset-badge.png"};
+        bool made = true;
+        for (std::size_t i = 0; i < std::size(to); ++i) {
+            std::error_code error;
+            std::filesystem::copy_file(media / exportmedia::names[i], to[i], error);
+            made = made && !error;
+        }
         if (!made) throw std::runtime_error("ffmpeg could not make the test media");
         writeMusicCatalogue();
 

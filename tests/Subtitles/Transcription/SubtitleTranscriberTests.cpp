@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "SpokenMedia.h"
+#include "SpokenMovies.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/Subtitles/Transcripts/TranscriptionCache.h"
@@ -15,30 +15,19 @@ namespace subtitle_transcriber_tests {
 
 namespace fs = std::filesystem;
 
-const std::string kSentence = "we are going to the store today and then we will go home";
-constexpr double kMovieSeconds = 8;
-constexpr double kSpeechDelay = 2;
+const std::string kSentence = spokenmovies::sentence;
+constexpr double kMovieSeconds = spokenmovies::movieSeconds;
+constexpr double kSpeechDelay = spokenmovies::speechDelay;
 
-// Movies shared by the suite: speech on the second audio track beside a hum, speech as the only
-// audio track, and a microphone track holding nothing but silence.
+// The movies shared by the suite, made when the tests were built.
 class SpokenMovies {
 public:
-    SpokenMovies() {
-        ok = spokenmedia::speak(kSentence, folder / "speech.wav") &&
-             spokenmedia::makeMovieWithSpeech(twoTracks(), folder / "speech.wav", kMovieSeconds,
-                                              kSpeechDelay, true) &&
-             spokenmedia::makeMovieWithSpeech(oneTrack(), folder / "speech.wav", kMovieSeconds,
-                                              kSpeechDelay, false);
-        testmedia::writeWAV(folder / "silence.wav", 16000, 1, std::vector<std::int16_t>(16000));
-        ok = ok && spokenmedia::makeMovieWithSpeech(silentMicrophone(), folder / "silence.wav",
-                                                    kMovieSeconds, 0, true);
-    }
-    fs::path twoTracks() const { return folder / "two-tracks.mov"; }
-    fs::path oneTrack() const { return folder / "one-track.mov"; }
-    fs::path silentMicrophone() const { return folder / "silent-microphone.mov"; }
+    fs::path twoTracks() const { return spokenmovies::twoTracks(folder); }
+    fs::path oneTrack() const { return spokenmovies::oneTrack(folder); }
+    fs::path silentMicrophone() const { return spokenmovies::silentMicrophone(folder); }
 
-    testmedia::TemporaryFolder folder;
-    bool ok = false;
+    const fs::path folder = VEXELO_SPOKEN_MOVIES;
+    const bool ok = spokenmovies::present(folder);
 };
 
 std::vector<std::string> wordTexts(const std::vector<TimelineTranscriptWord>& words) {
