@@ -170,8 +170,9 @@ TEST(TimelineRecordedLanes, MovingASpan) {
                                       hidden(12, 14)};
         ASSERT_TRUE(moveRecordedEvents(p, 4, 6, 10, 12));
         EXPECT_EQ(times(p.clickEvents), c.clicks);
-        if (c.duration == 60)
+        if (c.duration == 60) {
             EXPECT_EQ(spans(p.cursorVisibilitySegments), (Spans{{3, 4.00005}, {9, 11}, {12, 14}}));
+        }
     }
 }
 
@@ -259,7 +260,9 @@ TEST(TimelineEditableLanes, ZoomSegmentsUnderACutWithoutRipple) {
         EXPECT_EQ(findByID(p.zoomSegments, fixtureID(1)).has_value(), c.keepsID);
         EXPECT_EQ(p.selectedZoomSegmentID.has_value(), c.keepsID);
         for (const auto& s : p.zoomSegments)
-            if (s.id != fixtureID(1)) EXPECT_EQ(s.rampStyle, TimelineZoomRampStyle::holdInOut);
+            if (s.id != fixtureID(1)) {
+                EXPECT_EQ(s.rampStyle, TimelineZoomRampStyle::holdInOut);
+            }
     }
     // Untouched means unchanged to the last field.
     TimelineProject p;

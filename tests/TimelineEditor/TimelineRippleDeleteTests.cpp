@@ -139,7 +139,9 @@ TEST(TimelineRippleDeleteRange, TheRangeIsBroughtIntoTheProject) {
         ASSERT_EQ(keys.size(), c.keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_NEAR(keys[i], c.keys[i], 1e-9);
         EXPECT_NEAR(p.duration, c.duration, 1e-9);
-        if (!c.removed) EXPECT_EQ(p, before);
+        if (!c.removed) {
+            EXPECT_EQ(p, before);
+        }
     }
 }
 

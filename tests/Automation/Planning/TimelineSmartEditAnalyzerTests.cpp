@@ -420,7 +420,9 @@ TEST(TimelineSmartEditAnalyzer, FillerWordsAreCutOneByOne) {
         const auto s = TimelineSmartEditAnalyzer::fillerSuggestion(
             word, TimelineSmartEditAnalyzer::fillerLexicon());
         ASSERT_EQ(s.has_value(), c.filler.has_value()) << c.text;
-        if (s) EXPECT_EQ(s->summary, "Remove filler word '" + *c.filler + "'") << c.text;
+        if (s) {
+            EXPECT_EQ(s->summary, "Remove filler word '" + *c.filler + "'") << c.text;
+        }
     }
     const auto cuts = TimelineSmartEditAnalyzer::fillerWordSuggestions(words);
     ASSERT_EQ(cuts.size(), 5u) << "adjacent fillers stay separate";

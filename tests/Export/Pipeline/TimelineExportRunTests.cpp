@@ -81,8 +81,9 @@ TEST(TimelineExportRun, DrawingPlanKeepsTheFramesInFlightWithinMemoryAndTheCores
         EXPECT_LE(plan.workers * plan.threadsPerWorker, std::max(1, c.cores / 2));
         // Output, screen frame and overlay of each frame in flight within 640 MiB.
         const double frameBytes = 4.0 * std::max(2, c.width) * std::max(2, c.height);
-        if (plan.framesInFlight > 1)
+        if (plan.framesInFlight > 1) {
             EXPECT_LE(plan.framesInFlight * 3 * frameBytes, 640.0 * 1024 * 1024);
+        }
     }
     // Several frames at once where the machine and memory allow it.
     EXPECT_GT(exportDrawingPlan(1920, 1080, 8).workers, 1);

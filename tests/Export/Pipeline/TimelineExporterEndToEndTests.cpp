@@ -609,7 +609,9 @@ TEST(TimelineExporterEndToEnd, TheMixRunsBesideTheFramesAndItsFailureOrCancelEnd
             failure = error.what();
         }
         EXPECT_EQ(failure, c.failure);
-        if (c.cancelAt <= 1) EXPECT_TRUE(mixSawCancel);
+        if (c.cancelAt <= 1) {
+            EXPECT_TRUE(mixSawCancel);
+        }
         EXPECT_EQ(testmedia::readBytes(movie), "the previous movie");
         for (const auto& entry : std::filesystem::directory_iterator(package.folder()))
             EXPECT_EQ(entry.path().filename().string().find("-export-"), std::string::npos)

@@ -88,7 +88,9 @@ TEST(SpeechToTextEngine, ChunksCutLongAudioInPausesAndCoverEverySample) {
         EXPECT_EQ(chunks.front().begin, 0u);
         EXPECT_EQ(chunks.back().end, samples.size());
         for (std::size_t i = 0; i < chunks.size(); ++i) {
-            if (i > 0) EXPECT_EQ(chunks[i].begin, chunks[i - 1].end);
+            if (i > 0) {
+                EXPECT_EQ(chunks[i].begin, chunks[i - 1].end);
+            }
             const double length = double(chunks[i].end - chunks[i].begin) / rate;
             EXPECT_LE(length, 30.0);
             if (!pauses || i + 1 == chunks.size()) continue;

@@ -163,7 +163,9 @@ TEST_F(SubtitleTranscriberTest, SpeechLandsWhereTheTimelinePlaysIt) {
             EXPECT_GE(cue.start, 0);
             EXPECT_LE(cue.end, p.duration);
             EXPECT_LT(cue.start, cue.end);
-            if (i > 0) EXPECT_GE(cue.start, result.segments[i - 1].end - 1e-6);
+            if (i > 0) {
+                EXPECT_GE(cue.start, result.segments[i - 1].end - 1e-6);
+            }
         }
         EXPECT_TRUE(temporaryFolderIsEmpty());
     }
