@@ -233,7 +233,9 @@ TEST(TimelinePrimarySelection, EachCaseSetsOnlyItsOwnID) {
         expected.selectedTimelineItems = p.selectedTimelineItems;
         clearItemSelections(expected);
         EXPECT_EQ(changedFields(expected, p), row.set);
-        if (row.set.empty()) EXPECT_EQ(p, expected);
+        if (row.set.empty()) {
+            EXPECT_EQ(p, expected);
+        }
         EXPECT_EQ(p.selectedTimelineItems, selected.selectedTimelineItems);
         EXPECT_FALSE(p.selectedZoomKeyframeID || p.selectedAutoEditSuggestionID ||
                      p.selectedIDEEventSignature);

@@ -443,7 +443,9 @@ TEST(RecordingTelemetrySidecar, CreatedAtWritingAndReading) {
         s.createdAt = c.text;
         const auto date = s.createdAtDate();
         ASSERT_EQ(date.has_value(), c.unixTime.has_value()) << c.text;
-        if (date) EXPECT_NEAR(date->timeIntervalSince1970(), *c.unixTime, 1e-6) << c.text;
+        if (date) {
+            EXPECT_NEAR(date->timeIntervalSince1970(), *c.unixTime, 1e-6) << c.text;
+        }
     }
     RecordingTelemetrySidecar s;
     s.createdAt = RecordingTelemetrySidecar::createdAtText(instant);

@@ -260,12 +260,13 @@ TEST(TimelineRedactionRendererTest, OverlappingRedactionsAreFilteredFromTheUnfil
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) {
             const std::uint8_t* got = frame.row(y) + 4 * x;
-            if (boxB.contains(x, y))
+            if (boxB.contains(x, y)) {
                 ASSERT_EQ(std::memcmp(got, tileB.data() + 4 * ((y - b.y) * b.width + x - b.x), 4),
                           0);
-            else if (QRect(a.x, a.y, a.width, a.height).contains(x, y))
+            } else if (QRect(a.x, a.y, a.width, a.height).contains(x, y)) {
                 ASSERT_EQ(std::memcmp(got, tileA.data() + 4 * ((y - a.y) * a.width + x - a.x), 4),
                           0);
+            }
         }
 }
 

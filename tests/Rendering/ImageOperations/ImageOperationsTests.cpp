@@ -155,8 +155,9 @@ TEST(ImageOperationsTests, RegionBlurStaysInsideItsRegion) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
             const bool inside = x >= 35 && y >= 10 && y < 30;
-            if (!inside)
+            if (!inside) {
                 ASSERT_EQ(channel(frame, x, y, 2), channel(before, x, y, 2)) << x << "," << y;
+            }
         }
     EXPECT_GT(channel(frame, 37, 20, 2), 0);         // the square spread into the band
     EXPECT_LT(channel(frame, 45, 20, 2), 255);       // and faded at its centre

@@ -147,8 +147,9 @@ TEST_F(SubtitleScriptCardStateTests, FileImport) {
     // The file's first cue, not the earliest, is selected.
     ASSERT_TRUE(store.project().selectedSubtitleSegmentID);
     for (const auto& segment : store.project().subtitleSegments)
-        if (segment.id == *store.project().selectedSubtitleSegmentID)
+        if (segment.id == *store.project().selectedSubtitleSegmentID) {
             EXPECT_EQ(segment.text, "Later");
+        }
 
     state.importSubtitleFile(store, {std::nullopt, {fs::temp_directory_path() / "no-such.srt"}});
     EXPECT_TRUE(state.visibleImportError()) << "a file that cannot be read";

@@ -205,7 +205,9 @@ TEST_F(PrivacyRegionAnalysisTest, NoTextRemovesAFreshlyDrawnItemButKeepsARetrack
             analysis->startManualRedactionAnalysis(itemID);
         executor->runUntilIdle();
         EXPECT_EQ(redaction(itemID).has_value(), r.itemStays);
-        if (r.itemStays) EXPECT_EQ(*redaction(itemID), before);
+        if (r.itemStays) {
+            EXPECT_EQ(*redaction(itemID), before);
+        }
         EXPECT_EQ(state().redactionAnalysisError, r.message);
         EXPECT_TRUE(state().manualRedactionSweepInProgress.empty());
     }

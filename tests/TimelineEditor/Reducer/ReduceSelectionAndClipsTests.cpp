@@ -771,7 +771,9 @@ TEST(ReduceClipSpeed, SpeedIsClampedAndHoldsAreRefused) {
                   row.changed)
             << row.name;
         EXPECT_EQ(f.clip(f.later).speed, row.stored) << row.name;
-        if (!row.changed) EXPECT_EQ(f.project, before) << row.name;
+        if (!row.changed) {
+            EXPECT_EQ(f.project, before) << row.name;
+        }
     }
 
     SpeedProject hold;

@@ -103,7 +103,7 @@ TEST(WebcamSegmentationProcessorTests, GreenScreenKeysTheScreenAndRemovesSpill) 
         EXPECT_EQ(centre.a, 255);
         EXPECT_NEAR(centre.g, 128, 2);
         EXPECT_NEAR(centre.r, 128, 2);
-        for (const auto [x, y] : {std::pair{3, 3}, {116, 86}, {60, 10}, {10, 45}})
+        for (const auto& [x, y] : {std::pair{3, 3}, {116, 86}, {60, 10}, {10, 45}})
             EXPECT_EQ(pixelAt(*removed, x, y).a, 0) << x << "," << y;
 
         // Spill: the rim's green lead shrinks as the reduction grows (by about a quarter at
@@ -292,7 +292,7 @@ TEST(WebcamSegmentationProcessorTests, FaceSeededSegmentationFollowsThePerson) {
 // its frame's size and comes from processing, not from a failure.
 TEST(WebcamSegmentationProcessorTests, FrameSizeMayChangeBetweenCalls) {
     WebcamSegmentationProcessor processor(WebcamSegmentationQuality::preview);
-    for (const auto [width, height] : {std::pair{640, 360}, {320, 180}, {640, 360}}) {
+    for (const auto& [width, height] : {std::pair{640, 360}, {320, 180}, {640, 360}}) {
         const PixelBuffer person = testing::drawnPersonFrame(width, height, width / 2);
         const auto segmented =
             processor.process(person, Mode::removed, Method::personSegmentation, {}, kNeutral);

@@ -316,7 +316,7 @@ TEST_F(CanvasAssetInspectorViewTests, HiddenWithoutASelectedAsset) {
 
 TEST_F(CanvasAssetInspectorViewTests, CardsShowTheAssetAndCommitTheirFields) {
     const auto item = addItem("chart.final.png", 1);
-    const TimelineVisualAsset asset = selectNew(item);
+    selectNew(item);
     TimelineEditorStore store(project);
     CanvasAssetInspectorView view(store);
     EXPECT_FALSE(view.isHidden());
