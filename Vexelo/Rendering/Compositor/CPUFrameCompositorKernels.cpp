@@ -1304,16 +1304,10 @@ VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
 // possibly used before being set.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// The group x / 4 of the tables (x a multiple of 4) as resampleFourColumns makes it: where its
-// texels lie within eight consecutive ones they are picked from two wide loads instead of eight
-// narrow ones.
-__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resampleGroupWide(
-    int x, const ColumnTables& c, const float* __restrict texels) {
-    const int g = x / 4;
-    const int window = c.groupWindow[g];
-    if (window < 0) return resampleFourColumns(x, c, texels);
-    const __m512 low = _mm512_loadu_ps(texels + window * 4);
-    const __m512 high = _mm512_loadu_ps(texels + window * 4 + 16);
+// Columns x … x + 3 of group g from the eight texels of its window, held in `low` and `high`:
+// each lane picks its left and right texel and blends them by its column's weight.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 pickGroupColumns(
+    int x, int g, const ColumnTables& c, __m512 low, __m512 high) {
     const __m512i left = _mm512_cvtepu8_epi32(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupLeft + g * 16)));
     const __m512i right = _mm512_cvtepu8_epi32(
@@ -1328,6 +1322,19 @@ __attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resample
     Lanes16 out;
     std::memcpy(&out, &v, sizeof out);
     return out;
+}
+
+// The group x / 4 of the tables (x a multiple of 4) as resampleFourColumns makes it: where its
+// texels lie within eight consecutive ones they are picked from two wide loads instead of eight
+// narrow ones.
+__attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resampleGroupWide(
+    int x, const ColumnTables& c, const float* __restrict texels) {
+    const int g = x / 4;
+    const int window = c.groupWindow[g];
+    if (window < 0) return resampleFourColumns(x, c, texels);
+    const __m512 low = _mm512_loadu_ps(texels + window * 4);
+    const __m512 high = _mm512_loadu_ps(texels + window * 4 + 16);
+    return pickGroupColumns(x, g, c, low, high);
 }
 
 // resampleColumns where the processor has sixteen float lanes and the group tables are made.
@@ -1567,19 +1574,7 @@ __attribute__((target("arch=x86-64-v4"), always_inline)) inline Lanes16 resample
     }
     const __m512 low = blendSixteen(rows.r0 + window * 4, rows.r1 + window * 4, w0, w1);
     const __m512 high = blendSixteen(rows.r0 + window * 4 + 16, rows.r1 + window * 4 + 16, w0, w1);
-    const __m512i left = _mm512_cvtepu8_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupLeft + g * 16)));
-    const __m512i right = _mm512_cvtepu8_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.groupRight + g * 16)));
-    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m512 w =
-        _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(c.weight + x)));
-    const __m512 t0 = _mm512_permutex2var_ps(low, left, high);
-    const __m512 t1 = _mm512_permutex2var_ps(low, right, high);
-    const __m512 v = _mm512_fmadd_ps(_mm512_sub_ps(t1, t0), w, t0);
-    Lanes16 out;
-    std::memcpy(&out, &v, sizeof out);
-    return out;
+    return pickGroupColumns(x, g, c, low, high);
 }
 
 // resampleStore where the processor has sixteen float lanes, from the two source rows: eight
