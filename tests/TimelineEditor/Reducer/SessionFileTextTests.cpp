@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "EditCaseTable.h"
@@ -18,11 +19,15 @@ constexpr double recordedDensity = 0.05;
 // The text as it was written before the writer: the tree, printed, then every slash escaped.
 std::string treeSessionText(const TimelineProject& normalized) {
     const std::string text = packageJSONText(encodeJSON(timelineSessionDocument(normalized)));
+    // Copied in runs between slashes into room made once: the text is megabytes, 252 times.
     std::string escaped;
-    for (char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
+    escaped.reserve(text.size() + std::size_t(std::count(text.begin(), text.end(), '/')));
+    std::size_t from = 0;
+    for (std::size_t slash; (slash = text.find('/', from)) != std::string::npos; from = slash + 1) {
+        escaped.append(text, from, slash - from);
+        escaped += "\\/";
     }
+    escaped.append(text, from);
     return escaped;
 }
 
