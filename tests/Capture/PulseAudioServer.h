@@ -4,12 +4,15 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,9 +60,10 @@ public:
             ::_exit(127);
         }
         auto server = std::unique_ptr<PulseAudioServer>(new PulseAudioServer(pid, folder, socket));
-        // The server is ready once its socket exists.
+        // The server is ready once it accepts on its socket: the file appears when the socket
+        // is bound, before it listens, and a client that comes then is refused.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(socket)) {
+        while (!accepts(socket)) {
             if (std::chrono::steady_clock::now() > deadline ||
                 ::waitpid(pid, nullptr, WNOHANG) != 0)
                 return nullptr;
@@ -80,6 +84,19 @@ public:
     const std::string& socket() const { return m_socket; }
 
 private:
+    static bool accepts(const std::string& socket) {
+        sockaddr_un address{};
+        if (socket.size() >= sizeof(address.sun_path)) return false;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool accepted =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        return accepted;
+    }
+
     PulseAudioServer(pid_t pid, std::filesystem::path folder, std::string socket)
         : m_pid(pid), m_folder(std::move(folder)), m_socket(std::move(socket)) {}
     pid_t m_pid;
