@@ -192,7 +192,8 @@ const PixelBuffer* ExportOverlayCanvas::blank(int width, int height) {
     if (m_buffer.isEmpty() || m_buffer.width() != width || m_buffer.height() != height ||
         !m_buffer.isUniquelyHeld()) {
         try {
-            m_buffer = PixelBuffer(width, height);
+            // The overlays cover a small part of the frame, and only their rectangle is read.
+            m_buffer = PixelBuffer::pagedOnWrite(width, height);
         } catch (const std::exception&) {
             m_buffer = {};
             return nullptr;

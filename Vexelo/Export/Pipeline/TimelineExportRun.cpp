@@ -16,8 +16,11 @@ double timescale600(double seconds) {
     return std::round(std::clamp(seconds, -longestExportSeconds, longestExportSeconds) * 600) / 600;
 }
 
-// The pictures of the frames in flight stay within this; the writer's queue comes on top.
-constexpr double framesInFlightBudgetBytes = 640.0 * 1024 * 1024;
+// The pictures of the frames in flight stay within this; the writer's queue comes on top. Each
+// picture more is memory paged in for the first time, which costs far more CPU than drawing
+// into it (a 4K frame's worth takes tens of milliseconds on a virtual machine): large frames get
+// fewer workers, each splitting its frame over more threads.
+constexpr double framesInFlightBudgetBytes = 400.0 * 1024 * 1024;
 // Each frame in flight holds its output, its screen frame and its overlay.
 constexpr double picturesPerFrameInFlight = 3;
 
@@ -31,7 +34,7 @@ ExportDrawingPlan exportDrawingPlan(int width, int height, int hardwareThreads) 
     ExportDrawingPlan plan;
     // The encoder takes about half of the machine; the drawing shares the rest out by frames,
     // which scales better than splitting one frame's rows ever finer.
-    plan.workers = std::clamp(cores / 2, 1, std::min(4, affordable));
+    plan.workers = std::clamp(cores / 2, 1, std::min(4, std::max(1, affordable - 2)));
     plan.threadsPerWorker = std::max(1, cores / (2 * plan.workers));
     // Two more than the workers, so the next frames' inputs are ready when a worker frees up.
     plan.framesInFlight = std::clamp(plan.workers + 2, 1, affordable);

@@ -6,7 +6,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -37,6 +40,67 @@ void fillBlack(std::uint8_t* luma, int lumaBytesPerRow, std::uint8_t* chroma, in
         std::memset(chroma + std::size_t(row) * chromaBytesPerRow, 128, std::size_t(chromaBytes));
 }
 
+// The threads that convert the bands after the first, kept for the converter's life: a thread
+// made and ended for every frame costs its creation, and its stack handed back and paged in again
+// (with the other threads' address translations flushed), every frame.
+class BandThreads {
+public:
+    BandThreads() = default;
+    BandThreads(const BandThreads&) = delete;
+    BandThreads& operator=(const BandThreads&) = delete;
+    ~BandThreads() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    // Runs `band(0)` on the caller's thread and the others on the kept threads; returns when
+    // every band is done.
+    void run(std::size_t count, const std::function<void(std::size_t)>& band) {
+        while (m_threads.size() + 1 < count) m_threads.emplace_back([this] { serve(); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_band = &band;
+            m_next = 1;
+            m_count = count;
+            m_pending = count - 1;
+        }
+        m_wake.notify_all();
+        band(0);
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_pending == 0; });
+        m_band = nullptr;
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || (m_band && m_next < m_count); });
+            if (m_stopping) return;
+            const std::size_t index = m_next++;
+            const std::function<void(std::size_t)>& band = *m_band;
+            lock.unlock();
+            band(index);
+            lock.lock();
+            if (--m_pending == 0) m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(std::size_t)>* m_band = nullptr;
+    std::size_t m_next = 0;
+    std::size_t m_count = 0;
+    std::size_t m_pending = 0;
+    bool m_stopping = false;
+};
+
 }  // namespace video_frame_converter_detail
 
 using namespace video_frame_converter_detail;
@@ -48,6 +112,8 @@ struct VideoFrameConverter::State {
     VideoFrameConversion conversion;
     bool planar = false;
     std::vector<ConversionBand> bands;
+    // Last: its threads stop before the bands they convert go.
+    BandThreads bandThreads;
 };
 
 VideoFrameConverter::VideoFrameConverter(int threads) : m_state(std::make_unique<State>()) {
@@ -149,11 +215,7 @@ void VideoFrameConverter::convertBands(const VideoFrameConversion& c, const std:
         run(s.bands.front());
         return;
     }
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < s.bands.size(); ++i)
-        workers.emplace_back(run, std::ref(s.bands[i]));
-    run(s.bands.front());
-    for (auto& worker : workers) worker.join();
+    s.bandThreads.run(s.bands.size(), [&](std::size_t band) { run(s.bands[band]); });
 }
 
 void VideoFrameConverter::convertToBGRA(const VideoFrameConversion& c, const std::uint8_t* source,

@@ -6,15 +6,19 @@ extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -65,6 +69,21 @@ struct ProviderPacketDeleter {
 };
 struct ProviderScalerDeleter {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+// The memory of the decoded pictures. The decoder's own pool takes every new picture 4 kB at a
+// time, each a page fault, which costs tens of milliseconds for a 4K picture on a virtual
+// machine; this pool maps its pictures with large pages. Its buffers outlive it as long as the
+// frames hold them.
+struct DecoderPictureMemory {
+    std::mutex mutex;
+    AVBufferPool* pool = nullptr;
+    std::size_t bufferSize = 0;
+
+    DecoderPictureMemory() = default;
+    DecoderPictureMemory(const DecoderPictureMemory&) = delete;
+    DecoderPictureMemory& operator=(const DecoderPictureMemory&) = delete;
+    ~DecoderPictureMemory() { av_buffer_pool_uninit(&pool); }
 };
 
 // How the stream asks for its pictures to be shown, snapped to the eight axis-aligned
@@ -143,6 +162,91 @@ int swsColorspaceOf(const AVFrame* frame) {
 }
 
 void keepBufferAlive(void*, std::uint8_t*) {}
+
+// Plane starts are aligned for the widest vector loads; decoders may touch a little past a
+// plane's end, as the decoder's own pool allows for.
+constexpr std::size_t kPlaneAlignment = 64;
+constexpr std::size_t kPlanePadding = 16 + kPlaneAlignment;
+
+void unmapPictureMemory(void* length, std::uint8_t* data) {
+    ::munmap(data, reinterpret_cast<std::uintptr_t>(length));
+}
+
+AVBufferRef* mapPictureMemory(void*, std::size_t size) {
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
+    AVBufferRef* buffer = av_buffer_create(static_cast<std::uint8_t*>(memory), size,
+                                           unmapPictureMemory, reinterpret_cast<void*>(size), 0);
+    if (!buffer) ::munmap(memory, size);
+    return buffer;
+}
+
+// The decoder's picture, its planes in one buffer of the provider's pool, laid out as the
+// decoder's own pool lays them out. Anything unusual goes to the decoder's own pool.
+int getDecoderPicture(AVCodecContext* context, AVFrame* frame, int flags) {
+    auto* memory = static_cast<DecoderPictureMemory*>(context->opaque);
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const bool direct = context->codec && (context->codec->capabilities & AV_CODEC_CAP_DR1) != 0;
+    if (!memory || !direct || !descriptor || context->codec_type != AVMEDIA_TYPE_VIDEO ||
+        (descriptor->flags &
+         (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0 ||
+        frame->width <= 0 || frame->height <= 0)
+        return avcodec_default_get_buffer2(context, frame, flags);
+
+    int width = frame->width;
+    int height = frame->height;
+    int strideAlignment[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(context, &width, &height, strideAlignment);
+    int linesizes[4] = {};
+    for (;;) {
+        if (av_image_fill_linesizes(linesizes, format, width) < 0)
+            return avcodec_default_get_buffer2(context, frame, flags);
+        bool aligned = true;
+        for (int i = 0; i < 4; ++i)
+            if (strideAlignment[i] > 0 && linesizes[i] % strideAlignment[i] != 0) aligned = false;
+        if (aligned) break;
+        width += width & ~(width - 1);
+    }
+    const ptrdiff_t strides[4] = {linesizes[0], linesizes[1], linesizes[2], linesizes[3]};
+    std::size_t planeSizes[4] = {};
+    if (av_image_fill_plane_sizes(planeSizes, format, height, strides) < 0)
+        return avcodec_default_get_buffer2(context, frame, flags);
+    std::size_t offsets[4] = {};
+    std::size_t total = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (planeSizes[i] == 0) continue;
+        offsets[i] = total;
+        total += (planeSizes[i] + kPlanePadding + kPlaneAlignment - 1) / kPlaneAlignment *
+                 kPlaneAlignment;
+    }
+    if (total == 0) return avcodec_default_get_buffer2(context, frame, flags);
+
+    AVBufferRef* buffer = nullptr;
+    {
+        std::lock_guard lock(memory->mutex);
+        if (!memory->pool || memory->bufferSize != total) {
+            // A pool of another size lets its buffers go as the frames holding them do.
+            av_buffer_pool_uninit(&memory->pool);
+            memory->pool = av_buffer_pool_init2(total, nullptr, mapPictureMemory, nullptr);
+            memory->bufferSize = memory->pool ? total : 0;
+        }
+        if (memory->pool) buffer = av_buffer_pool_get(memory->pool);
+    }
+    if (!buffer) return AVERROR(ENOMEM);
+    frame->buf[0] = buffer;
+    for (int i = 0; i < 4; ++i) {
+        if (planeSizes[i] == 0) continue;
+        frame->data[i] = buffer->data + offsets[i];
+        frame->linesize[i] = linesizes[i];
+    }
+    frame->extended_data = frame->data;
+    return 0;
+}
 
 }  // namespace
 
@@ -318,6 +422,8 @@ struct AssetFrameProvider::Decoding {
 
     MediaInput input;
     AVStream* stream = nullptr;
+    // Before the decoder: it goes after the decoder has stopped asking it for pictures.
+    DecoderPictureMemory pictureMemory;
     std::unique_ptr<AVCodecContext, ProviderCodecDeleter> codec;
     std::unique_ptr<AVPacket, ProviderPacketDeleter> packet{av_packet_alloc()};
     std::unique_ptr<AVFrame, ProviderFrameDeleter> received{av_frame_alloc()};
@@ -374,6 +480,8 @@ AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps
     d.codec->thread_count = std::max(0, decoderThreads);
     d.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     d.codec->pkt_timebase = d.stream->time_base;
+    d.codec->opaque = &d.pictureMemory;
+    d.codec->get_buffer2 = getDecoderPicture;
     if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
         throw TimelineExportError::failedToCreateReader();
 

@@ -120,6 +120,31 @@ PixelBuffer::PixelBuffer(int width, int height) {
     m_height = height;
 }
 
+PixelBuffer PixelBuffer::pagedOnWrite(int width, int height) {
+    if (width <= 0 || height <= 0 ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaximumPixels)
+        throw std::invalid_argument("pixel buffer size out of range");
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const std::size_t total = bytesPerRow * static_cast<std::size_t>(height);
+    if (total < kMappedBytes) return PixelBuffer(width, height);
+    void* pixels =
+        ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // Large pages here too: reading an untouched part then maps one shared zero page for every
+    // 2 MB instead of faulting every 4 kB.
+    ::madvise(pixels, total, MADV_HUGEPAGE);
+#endif
+    PixelBuffer buffer;
+    buffer.m_pixels =
+        std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), MappedFree{total});
+    buffer.m_bytesPerRow = bytesPerRow;
+    buffer.m_width = width;
+    buffer.m_height = height;
+    return buffer;
+}
+
 PixelBuffer PixelBuffer::clone() const {
     if (isEmpty()) return {};
     PixelBuffer copy(m_width, m_height);

@@ -18,6 +18,9 @@ public:
     // A new transparent-black buffer; throws std::invalid_argument for a size that is not
     // positive or too large to allocate.
     PixelBuffer(int width, int height);
+    // The same, its memory paged in only where it is first written: for a picture drawn into a
+    // small part of the frame. Reading the rest costs no memory of its own.
+    static PixelBuffer pagedOnWrite(int width, int height);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

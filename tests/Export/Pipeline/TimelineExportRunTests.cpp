@@ -79,15 +79,21 @@ TEST(TimelineExportRun, DrawingPlanKeepsTheFramesInFlightWithinMemoryAndTheCores
         EXPECT_GE(plan.framesInFlight, plan.workers);
         // Half of the machine is left to the encoder.
         EXPECT_LE(plan.workers * plan.threadsPerWorker, std::max(1, c.cores / 2));
-        // Output, screen frame and overlay of each frame in flight within 640 MiB.
+        // Output, screen frame and overlay of each frame in flight within 400 MiB.
         const double frameBytes = 4.0 * std::max(2, c.width) * std::max(2, c.height);
         if (plan.framesInFlight > 1) {
-            EXPECT_LE(plan.framesInFlight * 3 * frameBytes, 640.0 * 1024 * 1024);
+            EXPECT_LE(plan.framesInFlight * 3 * frameBytes, 400.0 * 1024 * 1024);
         }
     }
     // Several frames at once where the machine and memory allow it.
     EXPECT_GT(exportDrawingPlan(1920, 1080, 8).workers, 1);
     EXPECT_GT(exportDrawingPlan(3840, 2160, 8).workers, 1);
+    // A 4K frame is four 1080p ones: fewer frames at once, each drawn by more threads, and a
+    // frame ready for each worker that frees up.
+    const ExportDrawingPlan uhd = exportDrawingPlan(3840, 2160, 8);
+    EXPECT_LT(uhd.framesInFlight, exportDrawingPlan(1920, 1080, 8).framesInFlight);
+    EXPECT_GT(uhd.threadsPerWorker, 1);
+    EXPECT_GE(uhd.framesInFlight, uhd.workers + 2);
 }
 
 TEST(TimelineExportRun, OnlyNonNeutralCameraSettingsNeedTheProcessor) {

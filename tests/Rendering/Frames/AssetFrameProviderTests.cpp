@@ -196,6 +196,41 @@ TEST_F(AssetFrameProviderTest, DeferredFramesConvertElsewhereToTheSameFrames) {
     EXPECT_FALSE(DeferredAssetFrame().buffer());
 }
 
+TEST_F(AssetFrameProviderTest, DeferredFramesOutliveTheirProvider) {
+    std::vector<DeferredAssetFrame> deferred;
+    {
+        AssetFrameProvider provider = open(30, {40, 30});
+        for (int i = 0; i < 12; ++i)
+            deferred.push_back(provider.deferredFrame(seconds600(i / 30.0)));
+    }
+    // The decoded pictures they hold stay valid after the decoder and its memory are gone.
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        const std::optional<PixelBuffer> pixels = deferred[i].buffer();
+        ASSERT_TRUE(pixels) << i;
+        EXPECT_EQ(shownIndex(*pixels), int(i)) << i;
+    }
+}
+
+TEST_F(AssetFrameProviderTest, PicturesOfAnOddSizeDecodeExactly) {
+    // Widths and heights that are no multiple of the decoder's blocks or of any alignment: its
+    // pictures are padded, their planes laid out apart.
+    const fs::path movie = folder() / "odd.mov";
+    MovieSpec spec;
+    spec.width = 90;
+    spec.height = 38;
+    spec.frames = 48;
+    writeMovie(movie, spec);
+    AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, {90, 38});
+    for (int i = 0; i < 40; ++i) {
+        const AssetFrame frame = provider.frame(seconds600(i / 30.0));
+        ASSERT_TRUE(frame.buffer) << i;
+        ASSERT_EQ(shownIndex(*frame.buffer), i);
+        // Every row of the picture, the last included, holds the picture, not stray memory.
+        EXPECT_EQ(greyAt(*frame.buffer, 10, 37), greyAt(*frame.buffer, 10, 0)) << i;
+        EXPECT_EQ(greyAt(*frame.buffer, 80, 37), greyAt(*frame.buffer, 80, 0)) << i;
+    }
+}
+
 TEST_F(AssetFrameProviderTest, AFrameStillHeldIsNeverOverwrittenAndAReleasedOneIsReused) {
     AssetFrameProvider provider = open();
     const AssetFrame held = provider.frame(seconds600(0.5));

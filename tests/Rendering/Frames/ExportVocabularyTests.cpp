@@ -74,6 +74,36 @@ TEST(PixelBufferTests, RowsAreAlignedAndCopiesShareUntilCloned) {
     }
 }
 
+TEST(PixelBufferTests, ABufferPagedOnWriteIsLaidOutAndClearedAsAnyOther) {
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{17, 3}, {3840, 2160}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (int round = 0; round < 2; ++round) {
+            PixelBuffer buffer = PixelBuffer::pagedOnWrite(w, h);
+            ASSERT_FALSE(buffer.isEmpty());
+            EXPECT_EQ(buffer.width(), w);
+            EXPECT_EQ(buffer.height(), h);
+            EXPECT_EQ(buffer.bytesPerRow(), PixelBuffer(w, h).bytesPerRow());
+            bool allZero = true;
+            for (int y = 0; y < h; ++y)
+                for (std::size_t x = 0; x < buffer.bytesPerRow(); ++x)
+                    allZero &= buffer.row(y)[x] == 0;
+            EXPECT_TRUE(allZero);
+            buffer.row(h - 1)[w * 4 - 1] = 90;
+            EXPECT_EQ(buffer.clone().row(h - 1)[w * 4 - 1], 90);
+            // Released dirty: buffers made afterwards may reuse this memory and start clear.
+            std::memset(buffer.data(), 0xff, buffer.bytesPerRow() * std::size_t(h));
+            buffer = PixelBuffer();
+            const PixelBuffer next(w, h);
+            bool nextZero = true;
+            for (int y = 0; y < h; ++y)
+                nextZero &= next.row(y)[0] == 0 && next.row(y)[w * 4 - 1] == 0;
+            EXPECT_TRUE(nextZero);
+        }
+    }
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 10}, {10, -1}, {1 << 20, 1 << 20}})
+        EXPECT_THROW(PixelBuffer::pagedOnWrite(w, h), std::invalid_argument) << w << "x" << h;
+}
+
 TEST(PixelBufferTests, RefusesSizesItCannotHold) {
     for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 10}, {10, -1}, {1 << 20, 1 << 20}})
         EXPECT_THROW(PixelBuffer(w, h), std::invalid_argument) << w << "x" << h;
