@@ -162,13 +162,16 @@ TEST_F(AssetFrameProviderTest, DeferredFramesConvertElsewhereToTheSameFrames) {
         ASSERT_TRUE(deferred.back().hasFrame()) << i;
         EXPECT_EQ(deferred.back().time(), frame.time) << i;
     }
-    // Converted on four threads at once, every frame kept until all are done.
+    // Converted on four threads at once, every frame kept until all are done. The first frame is
+    // converted before them, so its buffer is surely among the few the provider keeps for reuse
+    // (checked below); which of the others' buffers are kept depends on the threads' order.
     std::vector<std::optional<PixelBuffer>> converted(deferred.size());
+    converted[0] = deferred[0].buffer();
     std::vector<std::thread> threads;
     for (int thread = 0; thread < 4; ++thread)
         threads.emplace_back([&, thread] {
             for (std::size_t i = std::size_t(thread); i < deferred.size(); i += 4)
-                converted[i] = deferred[i].buffer();
+                if (i != 0) converted[i] = deferred[i].buffer();
         });
     for (std::thread& thread : threads) thread.join();
     for (std::size_t i = 0; i < deferred.size(); ++i) {
