@@ -57,11 +57,11 @@ struct FrameLog {
 };
 
 TEST(WebcamCaptureManager, DeliversBGRAFramesOfTheChosenFormatAndReportsRunning) {
+    FrameLog log;  // outlives the fixture, whose manager may still be calling into it
     WebcamFixture f;
     f.addCamera(test::lavfiCamera(
         "cam", "testsrc2=size=1280x720:rate=30",
         {test::cameraFormat(640, 480, 1, 30), test::cameraFormat(1280, 720, 1, 30)}));
-    FrameLog log;
     f.manager->setOnSampleBuffer(log.handler());
     f.manager->start("cam", WR::p720, 30);
     EXPECT_TRUE(f.statuses.empty());  // statuses never arrive inside start
@@ -86,10 +86,10 @@ TEST(WebcamCaptureManager, DeliversBGRAFramesOfTheChosenFormatAndReportsRunning)
 }
 
 TEST(WebcamCaptureManager, ACameraWithoutTheWantedFormatStartsWithAPresetAndCapsItsRate) {
+    FrameLog log;  // outlives the fixture, whose manager may still be calling into it
     WebcamFixture f;
     f.addCamera(test::lavfiCamera("cam", "testsrc2=size=320x240:rate=60",
                                   {test::cameraFormat(320, 240, 1, 60)}));
-    FrameLog log;
     f.manager->setOnSampleBuffer(log.handler());
     f.manager->start("", WR::p1080, 60);
     ASSERT_TRUE(f.waitForStatusCount(2));
@@ -147,11 +147,11 @@ TEST(WebcamCaptureManager, ASlowFrameCallbackLosesFramesInsteadOfQueueingThem) {
 }
 
 TEST(WebcamCaptureManager, FramesGoToTheLatestCallbackAndAreIgnoredWithoutOne) {
+    FrameLog first, second;  // outlive the fixture, whose manager may still be calling into them
     WebcamFixture f;
     f.addCamera(test::lavfiCamera("cam", "testsrc2=size=160x120:rate=30"));
     f.manager->start("cam", WR::automatic, 30);
     ASSERT_TRUE(f.waitForStatusCount(2));
-    FrameLog first, second;
     f.manager->setOnSampleBuffer(first.handler());
     ASSERT_TRUE(first.waitFor(3));
     f.manager->setOnSampleBuffer(second.handler());
