@@ -33,16 +33,18 @@ constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
 // buffer per frame clears memory it already has instead of mapping new pages every frame.
 constexpr std::size_t kKeptMappedBytes = std::size_t(128) << 20;
 
-std::uint8_t* mapPixels(std::size_t length) {
+// A zero-filled mapping in large pages, paged in now (`populate`) or as it is first written.
+std::uint8_t* mapPixels(std::size_t length, bool populate = true) {
     void* pixels =
         ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pixels == MAP_FAILED) return nullptr;
         // Both are only advice: without them the pages still come zeroed, one fault at a time.
+        // Large pages also let an untouched part read as one shared zero page every 2 MB.
 #ifdef MADV_HUGEPAGE
     ::madvise(pixels, length, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    ::madvise(pixels, length, MADV_POPULATE_WRITE);
+    if (populate) ::madvise(pixels, length, MADV_POPULATE_WRITE);
 #endif
     return static_cast<std::uint8_t*>(pixels);
 }
@@ -128,17 +130,10 @@ PixelBuffer PixelBuffer::pagedOnWrite(int width, int height) {
     const std::size_t bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     const std::size_t total = bytesPerRow * static_cast<std::size_t>(height);
     if (total < kMappedBytes) return PixelBuffer(width, height);
-    void* pixels =
-        ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pixels == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    // Large pages here too: reading an untouched part then maps one shared zero page for every
-    // 2 MB instead of faulting every 4 kB.
-    ::madvise(pixels, total, MADV_HUGEPAGE);
-#endif
+    std::uint8_t* pixels = mapPixels(total, false);
+    if (!pixels) throw std::bad_alloc();
     PixelBuffer buffer;
-    buffer.m_pixels =
-        std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(pixels), MappedFree{total});
+    buffer.m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});
     buffer.m_bytesPerRow = bytesPerRow;
     buffer.m_width = width;
     buffer.m_height = height;

@@ -65,7 +65,7 @@ protected:
         package() =
             fs::temp_directory_path() / ("vexelo-frame-sources-" + std::to_string(getpid()));
         fs::create_directories(package());
-        test_movies::writeMovie(package() / "screen.mov", test_movies::MovieSpec{});
+        test_movies::writeMovie(package() / "screen.mov", test_movies::MovieRecipe{});
     }
     static void TearDownTestSuite() { fs::remove_all(package()); }
     static fs::path& package() {

@@ -118,7 +118,7 @@ TEST(ExportOutputSize, OrientedSizeTurnsWithTheDisplayRotation) {
 
 TEST(ExportOutputSize, OrientedSizeOfAMovieFile) {
     ScratchPackage package;
-    test_movies::MovieSpec portrait;
+    test_movies::MovieRecipe portrait;
     portrait.width = 64;
     portrait.height = 48;
     portrait.frames = 3;

@@ -44,7 +44,7 @@ struct ScratchPackage {
     fs::path root() const { return scratch.path() / "Demo.vexelo"; }
     fs::path operator/(const std::string& relative) const { return root() / relative; }
 
-    void writeMovie(const std::string& relative, test_movies::MovieSpec movie = {}) const {
+    void writeMovie(const std::string& relative, test_movies::MovieRecipe movie = {}) const {
         fs::create_directories((root() / relative).parent_path());
         test_movies::writeMovie(root() / relative, movie);
     }

@@ -15,8 +15,8 @@ namespace {
 
 using TimelineExporter::loadWebcamFrameProviders;
 
-test_movies::MovieSpec smallCameraMovie() {
-    test_movies::MovieSpec movie;
+test_movies::MovieRecipe smallCameraMovie() {
+    test_movies::MovieRecipe movie;
     movie.width = 32;
     movie.height = 24;
     movie.frames = 4;
@@ -79,7 +79,7 @@ TEST_F(ExportWebcamReadersTest, ATrackWithoutClipsShowsTheDefaultCameraWhenItExi
 }
 
 TEST_F(ExportWebcamReadersTest, ReadersDeliverTheUprightSize) {
-    test_movies::MovieSpec portrait = smallCameraMovie();
+    test_movies::MovieRecipe portrait = smallCameraMovie();
     portrait.displayRotation = 90;
     package.writeMovie("webcam.mov", portrait);
     package.project.tracks = {makeTrack("webcam", TimelineTrackKind::webcam, true)};

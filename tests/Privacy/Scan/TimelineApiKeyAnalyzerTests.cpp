@@ -254,7 +254,7 @@ TEST_F(TimelineApiKeyAnalyzerTests, FailuresComeBeforeAnyReport) {
 
 TEST_F(TimelineApiKeyAnalyzerTests, FrameSizeIsTheUprightMovieSizeOrTheFallback) {
     testmedia::TemporaryFolder folder;
-    test_movies::MovieSpec turned;
+    test_movies::MovieRecipe turned;
     turned.frames = 3;
     turned.displayRotation = 90;
     test_movies::writeMovie(folder / "turned.mov", turned);

@@ -57,7 +57,7 @@ protected:
         folder() =
             fs::temp_directory_path() / ("vexelo-asset-frames-" + std::to_string(::getpid()));
         fs::create_directories(folder());
-        writeMovie(folder() / "index.mov", MovieSpec{});
+        writeMovie(folder() / "index.mov", MovieRecipe{});
     }
     static void TearDownTestSuite() { fs::remove_all(folder()); }
     static fs::path& folder() {
@@ -218,11 +218,11 @@ TEST_F(AssetFrameProviderTest, PicturesOfAnOddSizeDecodeExactly) {
     // Widths and heights that are no multiple of the decoder's blocks or of any alignment: its
     // pictures are padded, their planes laid out apart.
     const fs::path movie = folder() / "odd.mov";
-    MovieSpec spec;
-    spec.width = 90;
-    spec.height = 38;
-    spec.frames = 48;
-    writeMovie(movie, spec);
+    MovieRecipe recipe;
+    recipe.width = 90;
+    recipe.height = 38;
+    recipe.frames = 48;
+    writeMovie(movie, recipe);
     AssetFrameProvider provider(movie, 30, MovieTime::invalid(), true, {90, 38});
     for (int i = 0; i < 40; ++i) {
         const AssetFrame frame = provider.frame(seconds600(i / 30.0));
@@ -279,7 +279,7 @@ TEST_F(AssetFrameProviderTest, AnyEarlierFrameReleasedIsReusedWhileTheOthersStay
 TEST_F(AssetFrameProviderTest, ASlowerMovieGivesTheFrameAtOrAfterEachOutputTime) {
     // A 10 fps movie read for 30 fps output: each output time gets the next source frame that
     // starts at or after it, and one source frame serves several output frames.
-    MovieSpec slow;
+    MovieRecipe slow;
     slow.fps = 10;
     slow.frames = 20;
     const fs::path movie = folder() / "slow.mov";

@@ -29,7 +29,7 @@ inline int indexPainter(int frame, int x, int, int width, int) {
     return 16 + (x < width / 2 ? (frame % 8) * kLowStep : (frame / 8) * kHighStep);
 }
 
-struct MovieSpec {
+struct MovieRecipe {
     int width = 64;
     int height = 48;
     int frames = 90;
@@ -41,7 +41,7 @@ struct MovieSpec {
 
 // A lossless H.264 movie (so levels read back exactly) with B-frames, so presentation order
 // differs from decoding order as in real recordings.
-inline void writeMovie(const std::filesystem::path& path, const MovieSpec& movie) {
+inline void writeMovie(const std::filesystem::path& path, const MovieRecipe& movie) {
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "mov", path.c_str()) < 0)
         throw std::runtime_error("no muxer");
