@@ -15,6 +15,7 @@
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/Bridges/QtBridgeClock.h"
+#include "Vexelo/Foundation/Coding.h"
 
 using namespace vexelo;
 

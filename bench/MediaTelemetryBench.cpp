@@ -6,6 +6,7 @@
 #include <random>
 
 #include "BenchUtil.h"
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineMediaItem.h"
 
 namespace vexelo {

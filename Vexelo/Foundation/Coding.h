@@ -40,57 +40,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "Vexelo/Foundation/CowArray.h"
-#include "Vexelo/Foundation/Date.h"
-#include "Vexelo/Foundation/Enum.h"
-#include "Vexelo/Foundation/Hashing.h"
-#include "Vexelo/Foundation/JSONTextWriter.h"
-#include "Vexelo/Foundation/RecordedLane.h"
-#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 
 namespace vexelo {
-
-using JSON = nlohmann::json;
-
-struct CodingKey {
-    std::string stringValue;
-    std::optional<int> intValue;
-
-    static CodingKey key(std::string_view name) { return {std::string(name), std::nullopt}; }
-    static CodingKey index(int i);
-    bool operator==(const CodingKey&) const = default;
-};
-
-using CodingPath = std::vector<CodingKey>;
-
-// "a.b.Index 2.c"
-std::string codingPathText(const CodingPath& path);
-
-class DecodingError : public std::runtime_error {
-public:
-    enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
-
-    DecodingError(Kind kind, CodingPath codingPath, std::string debugDescription,
-                  std::string expectedType = {});
-
-    Kind kind;
-    CodingPath codingPath;
-    std::string debugDescription;
-    // The type that was expected (type mismatch and value not found), or the missing key.
-    std::string expectedType;
-};
-
-std::string_view decodingErrorKindName(DecodingError::Kind kind);
-
-class EncodingError : public std::runtime_error {
-public:
-    explicit EncodingError(const std::string& message) : std::runtime_error(message) {}
-};
-
-class JSONReader;
-
-template <class T>
-struct JSONCoder;
 
 template <class T>
 concept CustomCoded = requires(const JSONReader& r, const T& t) {

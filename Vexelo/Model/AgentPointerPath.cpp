@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

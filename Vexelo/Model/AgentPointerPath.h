@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/RecordingVocabulary.h"
 

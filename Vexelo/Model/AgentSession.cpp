@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/RecordedLane.h"

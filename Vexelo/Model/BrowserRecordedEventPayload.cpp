@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/UTF8.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 
 namespace vexelo {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
 
 namespace vexelo {

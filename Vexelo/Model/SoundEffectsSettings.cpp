@@ -1,5 +1,6 @@
 #include "Vexelo/Model/SoundEffectsSettings.h"
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 

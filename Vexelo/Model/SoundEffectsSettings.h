@@ -5,7 +5,7 @@
 #include <map>
 #include <string_view>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 
 namespace vexelo {
 

@@ -1,5 +1,6 @@
 #include "Vexelo/Model/TimelineAnnotation.h"
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

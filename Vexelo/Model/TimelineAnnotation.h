@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/Model/TimelineAnnotationStyle.h"
 

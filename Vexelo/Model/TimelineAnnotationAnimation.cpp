@@ -1,5 +1,7 @@
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 
+#include "Vexelo/Foundation/Coding.h"
+
 namespace vexelo {
 
 namespace {

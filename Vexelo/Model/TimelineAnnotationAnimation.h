@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineAnnotationEasing.h"
 
 namespace vexelo {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/RecordedLane.h"
 

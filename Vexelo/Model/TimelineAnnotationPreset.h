@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
 #include "Vexelo/Model/TimelineAnnotationStyle.h"
 

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {

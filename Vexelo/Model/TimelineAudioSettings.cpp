@@ -1,5 +1,6 @@
 #include "Vexelo/Model/TimelineAudioSettings.h"
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"

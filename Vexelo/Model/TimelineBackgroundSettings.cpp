@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Model/TimelineWallpaperPresets.h"
 

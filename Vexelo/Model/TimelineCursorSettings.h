@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
@@ -33,6 +34,10 @@ bool TimelineExportSettings::hasNonFiniteNumber() const {
 }
 bool TimelineExportSettings::replaceNonFiniteNumbers() {
     return replaceNonFiniteFields(*this);
+}
+
+JSON JSONCoder<TimelineExportFPS>::encode(TimelineExportFPS v) {
+    return rawValue(v);
 }
 
 TimelineExportFPS JSONCoder<TimelineExportFPS>::decode(const JSONReader& r) {

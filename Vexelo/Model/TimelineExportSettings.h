@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 
 namespace vexelo {
 
@@ -67,7 +67,7 @@ struct CodingTypeName<TimelineExportFPS> {
 template <>
 struct JSONCoder<TimelineExportFPS> {
     static TimelineExportFPS decode(const JSONReader& r);
-    static JSON encode(TimelineExportFPS v) { return rawValue(v); }
+    static JSON encode(TimelineExportFPS v);
 };
 
 enum class TimelineExportQuality { low, medium, high };

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 #include "Vexelo/Model/TimelineRecordedEvents.h"

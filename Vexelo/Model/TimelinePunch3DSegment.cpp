@@ -1,5 +1,6 @@
 #include "Vexelo/Model/TimelinePunch3DSegment.h"
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

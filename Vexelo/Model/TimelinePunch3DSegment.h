@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineZoom.h"
 
 namespace vexelo {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/RecordingVocabulary.h"
 
 namespace vexelo {

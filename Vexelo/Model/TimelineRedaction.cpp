@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

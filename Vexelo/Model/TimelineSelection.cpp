@@ -4,6 +4,7 @@
 #include <compare>
 #include <vector>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

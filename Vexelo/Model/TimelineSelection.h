@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <variant>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
 
 namespace vexelo {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/PackageFile.h"
 

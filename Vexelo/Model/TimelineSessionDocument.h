@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {

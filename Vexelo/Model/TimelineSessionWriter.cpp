@@ -1,5 +1,6 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 

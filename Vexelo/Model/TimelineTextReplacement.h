@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/CowArray.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Uuid.h"

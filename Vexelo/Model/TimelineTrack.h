@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 
 namespace vexelo {
 

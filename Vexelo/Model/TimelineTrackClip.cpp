@@ -1,5 +1,6 @@
 #include "Vexelo/Model/TimelineTrackClip.h"
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {
@@ -154,6 +155,10 @@ std::string_view shortLabel(TimelineClipTransitionKind kind) {
             return "Wr";
     }
     return {};
+}
+
+JSON JSONCoder<TimelineClipTransitionKind>::encode(TimelineClipTransitionKind v) {
+    return std::string(rawValue(v));
 }
 
 TimelineClipTransitionKind JSONCoder<TimelineClipTransitionKind>::decode(const JSONReader& r) {

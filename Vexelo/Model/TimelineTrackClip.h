@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineAnnotationEasing.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
@@ -57,7 +57,7 @@ std::string_view shortLabel(TimelineClipTransitionKind kind);
 template <>
 struct JSONCoder<TimelineClipTransitionKind> {
     static TimelineClipTransitionKind decode(const JSONReader& r);
-    static JSON encode(TimelineClipTransitionKind v) { return std::string(rawValue(v)); }
+    static JSON encode(TimelineClipTransitionKind v);
 };
 
 enum class TimelineClipTransitionDirection { left, right, up, down };

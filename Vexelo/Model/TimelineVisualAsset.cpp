@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 
 namespace vexelo {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 
@@ -180,6 +181,10 @@ bool TimelineWebcamCropInsets::hasNonFiniteNumber() const {
 }
 bool TimelineWebcamCropInsets::replaceNonFiniteNumbers() {
     return replaceNonFiniteFields(*this);
+}
+
+JSON JSONCoder<TimelineWebcamBackgroundMode>::encode(TimelineWebcamBackgroundMode v) {
+    return std::string(rawValue(v));
 }
 
 TimelineWebcamBackgroundMode JSONCoder<TimelineWebcamBackgroundMode>::decode(const JSONReader& r) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
@@ -56,7 +56,7 @@ struct EnumTraits<TimelineWebcamBackgroundMode> {
 template <>
 struct JSONCoder<TimelineWebcamBackgroundMode> {
     static TimelineWebcamBackgroundMode decode(const JSONReader& r);
-    static JSON encode(TimelineWebcamBackgroundMode v) { return std::string(rawValue(v)); }
+    static JSON encode(TimelineWebcamBackgroundMode v);
 };
 
 enum class TimelineWebcamMatteMethod { personSegmentation, greenScreen };

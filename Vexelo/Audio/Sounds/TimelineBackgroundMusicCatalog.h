@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 
 namespace vexelo {
 

@@ -21,7 +21,7 @@
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
 #include "Vexelo/Capture/Bridges/IDEBridgeMessages.h"
 #include "Vexelo/Capture/Bridges/VexelAgentError.h"
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 #include "Vexelo/Model/IDEState.h"

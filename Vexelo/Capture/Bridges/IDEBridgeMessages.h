@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
 #include "Vexelo/Model/VexelJSONValue.h"

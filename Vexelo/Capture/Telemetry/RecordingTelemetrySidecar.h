@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/AgentPointerPath.h"  // CursorSamplePayload, ClickEventPayload

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
