@@ -79,6 +79,11 @@ int XvfbServer::xdotool(const std::string& arguments) const {
     return std::system(("DISPLAY=" + m_display + " xdotool " + arguments).c_str());
 }
 
+XvfbServer* sharedXvfbServer() {
+    static const std::unique_ptr<XvfbServer> server = XvfbServer::start();
+    return server.get();
+}
+
 void ensureQtCoreApplication() {
     if (QCoreApplication::instance()) return;
     static int argc = 1;

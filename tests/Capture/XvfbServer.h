@@ -34,6 +34,11 @@ private:
     std::string m_display;
 };
 
+// One server for the whole program, started on first use and stopped at exit; nothing when Xvfb
+// does not start. A case that uses it removes what it made (windows, root properties), so that
+// the next case finds the screen empty.
+XvfbServer* sharedXvfbServer();
+
 // Creates the Qt core application the X stand-ins need, once per process.
 void ensureQtCoreApplication();
 

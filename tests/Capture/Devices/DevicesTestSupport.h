@@ -125,10 +125,13 @@ inline CameraFormat cameraFormat(int width, int height, double minRate, double m
     return {width, height, {{minRate, maxRate}}};
 }
 
-// A camera whose frames are the lavfi test pattern `graph`.
+// A camera whose frames are the lavfi test pattern `graph`, given at the pattern's own rate as
+// a camera gives them: a lavfi graph alone makes frames as fast as they are read, and the reader
+// then spent a core drawing, converting and encoding frames that were dropped.
 inline std::shared_ptr<CameraDevice> lavfiCamera(
     std::string id, std::string graph, std::vector<CameraFormat> formats = {},
     CameraDeviceType type = CameraDeviceType::external) {
+    if (!graph.empty()) graph += ",realtime";
     return std::make_shared<CameraDevice>(id, "Pattern " + id, type, std::move(formats), "lavfi",
                                           std::move(graph));
 }

@@ -103,12 +103,17 @@ TEST(WebcamCaptureManager, ACameraWithoutTheWantedFormatStartsWithAPresetAndCaps
 }
 
 TEST(WebcamCaptureManager, ASlowFrameCallbackLosesFramesInsteadOfQueueingThem) {
-    std::atomic<int> dropped{0};
+    std::mutex dropMutex;
+    std::condition_variable dropsChanged;
+    int dropped = 0;
     Logger::setMinimumLevel(LogLevel::debug);
     Logger::setSink([&](LogLevel, std::string_view category, std::string_view message) {
         if (category == "com.kelvar.WebcamCaptureManager" &&
-            message == "Dropped webcam sample buffer.")
+            message == "Dropped webcam sample buffer.") {
+            std::lock_guard lock(dropMutex);
             ++dropped;
+            dropsChanged.notify_all();
+        }
     });
     {
         WebcamFixture f;
@@ -126,21 +131,24 @@ TEST(WebcamCaptureManager, ASlowFrameCallbackLosesFramesInsteadOfQueueingThem) {
         f.manager->start(std::nullopt, WR::automatic, 30);
         ASSERT_TRUE(f.waitForStatusCount(2));
         EXPECT_EQ(f.statuses[1], WebcamStatus::running("Pattern cam", "High • 30 fps max"));
-        // lavfi runs faster than real time: frames pile up behind the held callback.
+        // The camera keeps giving frames: they pile up behind the held callback.
         std::unique_lock lock(mutex);
         ASSERT_TRUE(
             changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivered == 1; }));
         lock.unlock();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (dropped < 20 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        {
+            std::unique_lock dropLock(dropMutex);
+            dropsChanged.wait_for(dropLock, std::chrono::seconds(10),
+                                  [&] { return dropped >= 20; });
+        }
         lock.lock();
         EXPECT_EQ(delivered, 1);
         release = true;
         changed.notify_all();
         lock.unlock();
-        EXPECT_GE(dropped.load(), 20);
         f.manager->stop();
+        std::lock_guard dropLock(dropMutex);
+        EXPECT_GE(dropped, 20);
     }
     Logger::setSink({});
     Logger::setMinimumLevel(LogLevel::info);

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "../../Support/ProjectPrinting.h"
 #include "CaptureEngineTestSupport.h"
+#include "CaptureMovieProbe.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/CursorTracker.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
@@ -41,36 +41,13 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
-struct ProbedStream {
-    std::string type;
-    std::string codec;
-    long frames = 0;
-};
-
 // Every stream in file order, with the frames FFmpeg could decode from it.
-std::vector<ProbedStream> decodedStreams(const std::filesystem::path& file) {
-    std::istringstream lines(commandOutput(
-        "ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
-        "-of csv=p=0 '" +
-        file.string() + "' 2>/dev/null"));
-    std::vector<ProbedStream> streams;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        ProbedStream s;
-        std::string frames;
-        std::getline(fields, s.codec, ',');
-        std::getline(fields, s.type, ',');
-        std::getline(fields, frames, ',');
-        s.frames = frames.empty() ? 0 : std::stol(frames);
-        streams.push_back(s);
-    }
-    return streams;
+std::vector<test::ProbedMovieStream> decodedStreams(const std::filesystem::path& file) {
+    return test::probeMovieStreams(file, true);
 }
 
 double movieDuration(const std::filesystem::path& file) {
-    const std::string text = commandOutput(
-        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'");
-    return text.empty() ? 0 : std::stod(text);
+    return test::probeMovieDuration(file);
 }
 
 // The mean colour of the movie's last frame.
@@ -256,10 +233,10 @@ TEST_F(CaptureEngineRecording, DisplayWithPauseAudioAndCameraMakesAPackageThatOp
 
     const auto streams = decodedStreams(movie);
     ASSERT_EQ(streams.size(), 3u);
-    EXPECT_EQ(streams[0].type, "video");
-    EXPECT_EQ(streams[0].codec, "h264");
-    EXPECT_EQ(streams[1].type, "audio");
-    EXPECT_EQ(streams[2].type, "audio");
+    EXPECT_EQ(streams[0].codecType, "video");
+    EXPECT_EQ(streams[0].codecName, "h264");
+    EXPECT_EQ(streams[1].codecType, "audio");
+    EXPECT_EQ(streams[2].codecType, "audio");
     EXPECT_GT(streams[0].frames, 20);
     EXPECT_GT(streams[1].frames, 0);
     EXPECT_GT(streams[2].frames, 0);
@@ -275,7 +252,7 @@ TEST_F(CaptureEngineRecording, DisplayWithPauseAudioAndCameraMakesAPackageThatOp
     ASSERT_TRUE(std::filesystem::exists(webcamMovie));
     const auto camera = decodedStreams(webcamMovie);
     ASSERT_EQ(camera.size(), 1u);
-    EXPECT_EQ(camera[0].codec, "hevc");
+    EXPECT_EQ(camera[0].codecName, "hevc");
     EXPECT_GT(camera[0].frames, 10);
     EXPECT_LT(movieDuration(webcamMovie), wallSeconds - 1.2);
 

@@ -32,7 +32,14 @@ public:
         m_c = xcb_connect(display.c_str(), nullptr);
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
     }
-    ~SourceScene() { xcb_disconnect(m_c); }
+    // The server is the program's: the windows and the client list go with the scene, and the
+    // round trip makes sure they are gone before the next case looks.
+    ~SourceScene() {
+        for (const xcb_window_t w : m_clients) xcb_destroy_window(m_c, w);
+        xcb_delete_property(m_c, m_screen->root, atom("_NET_CLIENT_LIST"));
+        sync();
+        xcb_disconnect(m_c);
+    }
 
     xcb_window_t add(const WindowLook& look) {
         const xcb_window_t w = xcb_generate_id(m_c);
@@ -95,7 +102,7 @@ class CaptureSourceProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ensureQtCoreApplication();
-        m_server = XvfbServer::start();
+        m_server = test::sharedXvfbServer();
         ASSERT_TRUE(m_server) << "Xvfb did not start";
         m_scene = std::make_unique<SourceScene>(m_server->display());
     }
@@ -118,7 +125,7 @@ protected:
         return it == items.end() ? nullptr : &*it;
     }
 
-    std::unique_ptr<XvfbServer> m_server;
+    XvfbServer* m_server = nullptr;
     std::unique_ptr<SourceScene> m_scene;
 };
 

@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(PermissionsCoordinatorTest, EverythingReachableIsGranted) {
-    const auto server = test::XvfbServer::start();
+    test::XvfbServer* const server = test::sharedXvfbServer();
     ASSERT_TRUE(server);
     const auto pulse = test::PulseAudioServer::start();
     ASSERT_TRUE(pulse) << "pulseaudio did not start";
@@ -163,7 +163,7 @@ TEST_F(PermissionsCoordinatorTest, ScreenRecordingDenialIsReportedFromTheSecondR
     uiTesting->requestScreenRecordingPermission();
     EXPECT_EQ(usageEvents().size(), 1u);
 
-    const auto server = test::XvfbServer::start();
+    test::XvfbServer* const server = test::sharedXvfbServer();
     ASSERT_TRUE(server);
     const auto granted = coordinator(platform(server->display()));
     granted->requestScreenRecordingPermission();
@@ -175,7 +175,7 @@ TEST_F(PermissionsCoordinatorTest, AGrantDuringTheRunNeedsARestart) {
     auto switchable = std::make_shared<SwitchablePlatform>(platform(":997"));
     const auto c = coordinator(switchable);
     EXPECT_FALSE(c->needsRestartToFinishEnabling());
-    const auto server = test::XvfbServer::start();
+    test::XvfbServer* const server = test::sharedXvfbServer();
     ASSERT_TRUE(server);
     switchable->use(platform(server->display()));
     PermissionsCoordinatorChanges seen;
@@ -190,7 +190,7 @@ TEST_F(PermissionsCoordinatorTest, AGrantDuringTheRunNeedsARestart) {
 TEST_F(PermissionsCoordinatorTest, AccessibilityRequestOpensThePaneWhateverTheHelperSays) {
     std::vector<std::string> opened;
     setSystemSettingsURLOpener([&](const std::string& url) { opened.push_back(url); });
-    const auto server = test::XvfbServer::start();
+    test::XvfbServer* const server = test::sharedXvfbServer();
     ASSERT_TRUE(server);
     const auto c = coordinator(platform(server->display()));
     bool done = false;

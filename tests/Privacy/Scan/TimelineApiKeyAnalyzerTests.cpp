@@ -23,6 +23,9 @@ using scan_test_support::TextLine;
 const std::string kKey = "sk-proj-9fQ2xT7mZp4LkW8vR3nB";
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+// Frames are still read in parallel and handed back in order; each recogniser takes about half a
+// CPU second to load, and one per core made the scans' cost grow with the machine.
+constexpr Analyzer::Options kTwoRecognisers{2};
 
 // Three seconds at 30 frames a second: a plain log line throughout; from 1 s the key at y 300,
 // scrolling up 16 px a frame from 2 s to 2.5 s, then still at y 60.
@@ -91,9 +94,10 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
     CapturedLog log;
 
     const std::vector<TimelineRedactionDetection> detections =
-        Analyzer().analyze(project, [&](const std::string& message, double fraction) {
-            reports.push_back({message, fraction});
-        });
+        Analyzer(kTwoRecognisers)
+            .analyze(project, [&](const std::string& message, double fraction) {
+                reports.push_back({message, fraction});
+            });
 
     ASSERT_EQ(detections.size(), 1u);
     const TimelineRedactionDetection& d = detections[0];
@@ -162,7 +166,7 @@ TEST_F(TimelineApiKeyAnalyzerTests, ScansEachScreenClipsOwnMovieOnTheTimeline) {
     project.outPoint = 1.6;
 
     const std::vector<TimelineRedactionDetection> detections =
-        Analyzer(Analyzer::Options{4}).analyze(project, nullptr);
+        Analyzer(kTwoRecognisers).analyze(project, nullptr);
 
     ASSERT_EQ(detections.size(), 1u);
     const TimelineRedactionDetection& d = detections[0];
@@ -183,7 +187,7 @@ TEST_F(TimelineApiKeyAnalyzerTests, AReportThatThrowsStopsTheScanAtOnce) {
     project.outPoint = 3.0;
     int reportsAfterStop = 0;
     bool stopped = false;
-    EXPECT_THROW(Analyzer(Analyzer::Options{4})
+    EXPECT_THROW(Analyzer(kTwoRecognisers)
                      .analyze(project,
                               [&](const std::string& message, double) {
                                   if (stopped) ++reportsAfterStop;

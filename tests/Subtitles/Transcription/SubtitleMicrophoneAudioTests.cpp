@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "SpokenMedia.h"
+#include "SpokenMovies.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleMicrophoneAudio.h"
 
 namespace vexelo {
@@ -51,30 +51,9 @@ TEST(SubtitleMicrophoneAudio, SpeechOnsetNeedsAHundredAndFiftyLoudMilliseconds) 
 class IsolatedMicrophoneAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Picture, a computer-audio hum, then a tone standing for the microphone: 8 s.
-        ASSERT_TRUE(testmedia::runFFmpeg({"-f",
-                                          "lavfi",
-                                          "-i",
-                                          "testsrc=size=160x120:rate=10:duration=8",
-                                          "-f",
-                                          "lavfi",
-                                          "-i",
-                                          "sine=frequency=60:sample_rate=48000:duration=8",
-                                          "-f",
-                                          "lavfi",
-                                          "-i",
-                                          "sine=frequency=440:sample_rate=48000:duration=8",
-                                          "-map",
-                                          "0:v",
-                                          "-map",
-                                          "1:a",
-                                          "-map",
-                                          "2:a",
-                                          "-c:v",
-                                          "mpeg4",
-                                          "-c:a",
-                                          "aac",
-                                          movie().string()}));
+        // Made when the tests were built; only read here.
+        ASSERT_TRUE(spokenmovies::present(media))
+            << "espeak-ng or ffmpeg could not make the test movies";
         fs::create_directories(temporary());
         project.mediaURL = movie();
         project.duration = 8;
@@ -88,7 +67,7 @@ protected:
         project.tracks = std::vector{system, mic};
     }
 
-    fs::path movie() const { return folder / "recording.mov"; }
+    fs::path movie() const { return spokenmovies::toneMicrophone(media); }
     fs::path temporary() const { return folder / "tmp"; }
 
     static TimelineTrackClip clip(double start, double end, double sourceStart, double sourceEnd) {
@@ -102,6 +81,7 @@ protected:
         return c;
     }
 
+    const fs::path media = VEXELO_SPOKEN_MOVIES;
     testmedia::TemporaryFolder folder;
     TimelineProject project;
 };
@@ -148,8 +128,7 @@ TEST_F(IsolatedMicrophoneAudioTest, NoMicrophoneAudioLeavesNoFile) {
          [](TimelineProject& p) { p.trackClips = std::vector{clip(0, 1, 30, 31)}; }},
         {"one audio track and no microphone track",
          [this](TimelineProject& p) {
-             ASSERT_TRUE(testmedia::makeMovie(folder / "plain.mov", 2, true));
-             p.mediaURL = folder / "plain.mov";
+             p.mediaURL = spokenmovies::plainMovie(media);
              p.tracks = std::vector{p.tracks[0]};
          }},
     };

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         for (const auto& movie :
              {vexelo::spokenmovies::twoTracks(folder), vexelo::spokenmovies::oneTrack(folder),
-              vexelo::spokenmovies::silentMicrophone(folder)})
+              vexelo::spokenmovies::silentMicrophone(folder),
+              vexelo::spokenmovies::toneMicrophone(folder),
+              vexelo::spokenmovies::plainMovie(folder)})
             std::filesystem::remove(movie, ignored);
     }
     return 0;
