@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 #include "Vexelo/Foundation/ProcessMemory.h"
 
@@ -30,6 +31,24 @@ TEST(ProcessMemory, AFrameAllocatedAfterAnotherWasFreedIsStillMappedOnItsOwn) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(mappedWith, mappedBefore + 1);
     EXPECT_EQ(mappedAfter, mappedBefore);
+}
+
+TEST(ProcessMemory, SmallBuffersFreedAtTheHeapTopStayWithTheHeap) {
+    // From glibc's own default, whatever the environment tuned.
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    keepLargeBuffersOutOfTheHeap();
+    // A frame's worth of row and packet buffers, each under the mapping threshold.
+    constexpr std::size_t blockBytes = 256 * 1024;
+    constexpr int blockCount = 32;
+    std::vector<void*> blocks;
+    for (int i = 0; i < blockCount; ++i) blocks.push_back(touchedBlock(blockBytes));
+    const std::size_t heapWith = mallinfo2().arena;
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
+    const std::size_t heapAfter = mallinfo2().arena;
+
+    for (void* block : blocks) ASSERT_NE(block, nullptr);
+    // Given back, the next frame would page all of it in again.
+    EXPECT_GE(heapAfter + blockBytes, heapWith);
 }
 
 }  // namespace

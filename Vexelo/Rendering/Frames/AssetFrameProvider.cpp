@@ -482,6 +482,15 @@ AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps
     d.codec->pkt_timebase = d.stream->time_base;
     d.codec->opaque = &d.pictureMemory;
     d.codec->get_buffer2 = getDecoderPicture;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // The picture callback may run on the decoder's threads. Unless told so, frame threading hands
+    // every picture request to the thread that feeds the decoder, and that thread waits for each
+    // frame's set-up to finish before it can send the next packet.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    d.codec->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
         throw TimelineExportError::failedToCreateReader();
 
