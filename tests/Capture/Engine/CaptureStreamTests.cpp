@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
@@ -44,6 +46,18 @@ public:
             m_lastImage = sample.imageBuffer();
         }
         m_deliveries.push_back({sample, type, queue});
+        m_arrived.notify_all();
+    }
+
+    // Waits until at least `count` deliveries of `type` have come, or `timeout` has passed.
+    void waitForDeliveries(CaptureStreamOutputType type, std::size_t count,
+                           std::chrono::milliseconds timeout) {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait_for(lock, timeout, [&] {
+            return std::size_t(std::count_if(
+                       m_deliveries.begin(), m_deliveries.end(),
+                       [&](const StreamDelivery& d) { return d.type == type; })) >= count;
+        });
     }
 
     std::shared_ptr<const CapturePixelBuffer> lastImage() {
@@ -62,6 +76,7 @@ public:
 private:
     std::vector<std::shared_ptr<SerialDispatchQueue>> m_queues;
     std::mutex m_mutex;
+    std::condition_variable m_arrived;
     std::vector<StreamDelivery> m_deliveries;
     std::shared_ptr<const CapturePixelBuffer> m_lastImage;
 };
@@ -170,7 +185,10 @@ TEST_F(CaptureStreamTest, DisplayFramesAndBothAudioTapsArriveOnTheirQueues) {
     const HostTime before = captureHostTimeNow();
     ASSERT_EQ(runStream(*stream, true), std::nullopt);
     EXPECT_TRUE(stream->isRunning());
+    // A second of capture, longer where a loaded machine delivers the frames and buffers late.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    collector->waitForDeliveries(CaptureStreamOutputType::screen, 20, std::chrono::seconds(15));
+    collector->waitForDeliveries(CaptureStreamOutputType::microphone, 3, std::chrono::seconds(15));
     ASSERT_EQ(runStream(*stream, false), std::nullopt);
     EXPECT_FALSE(stream->isRunning());
     screenQueue->sync([] {});
