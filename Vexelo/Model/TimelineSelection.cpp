@@ -111,6 +111,49 @@ std::string TimelineGapSelection::id() const {
     return out;
 }
 
+TimelineSelectionItem TimelineSelectionItem::clip(Uuid id) {
+    return {Clip{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::clipTransition(Uuid id) {
+    return {ClipTransition{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::boundaryTransition(
+    TimelineBoundaryTransitionEdge edge) {
+    return {BoundaryTransition{edge}};
+}
+TimelineSelectionItem TimelineSelectionItem::zoomSegment(Uuid id) {
+    return {ZoomSegment{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::punch3DSegment(Uuid id) {
+    return {Punch3DSegment{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::annotation(Uuid id) {
+    return {Annotation{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::visualAsset(Uuid id) {
+    return {VisualAsset{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::subtitleSegment(Uuid id) {
+    return {SubtitleSegment{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::redactionDetection(Uuid id) {
+    return {RedactionDetection{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::textReplacementOverlay(Uuid id) {
+    return {TextReplacementOverlay{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::webcamLayoutSegment(Uuid id) {
+    return {WebcamLayoutSegment{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::cursorVisibilitySegment(Uuid id) {
+    return {CursorVisibilitySegment{id}};
+}
+TimelineSelectionItem TimelineSelectionItem::gap(TimelineGapSelection gap) {
+    return {Gap{std::move(gap)}};
+}
+
+bool TimelineSelectionItem::operator==(const TimelineSelectionItem&) const = default;
+
 std::string_view TimelineSelectionItem::caseName() const {
     return kCaseNames[value.index()];
 }

@@ -93,32 +93,28 @@ struct TimelineSelectionItem {
 
     Value value;
 
-    static TimelineSelectionItem clip(Uuid id) { return {Clip{id}}; }
-    static TimelineSelectionItem clipTransition(Uuid id) { return {ClipTransition{id}}; }
-    static TimelineSelectionItem boundaryTransition(TimelineBoundaryTransitionEdge edge) {
-        return {BoundaryTransition{edge}};
-    }
-    static TimelineSelectionItem zoomSegment(Uuid id) { return {ZoomSegment{id}}; }
-    static TimelineSelectionItem punch3DSegment(Uuid id) { return {Punch3DSegment{id}}; }
-    static TimelineSelectionItem annotation(Uuid id) { return {Annotation{id}}; }
-    static TimelineSelectionItem visualAsset(Uuid id) { return {VisualAsset{id}}; }
-    static TimelineSelectionItem subtitleSegment(Uuid id) { return {SubtitleSegment{id}}; }
-    static TimelineSelectionItem redactionDetection(Uuid id) { return {RedactionDetection{id}}; }
-    static TimelineSelectionItem textReplacementOverlay(Uuid id) {
-        return {TextReplacementOverlay{id}};
-    }
-    static TimelineSelectionItem webcamLayoutSegment(Uuid id) { return {WebcamLayoutSegment{id}}; }
-    static TimelineSelectionItem cursorVisibilitySegment(Uuid id) {
-        return {CursorVisibilitySegment{id}};
-    }
-    static TimelineSelectionItem gap(TimelineGapSelection gap) { return {Gap{std::move(gap)}}; }
+    // Defined in the .cpp: each builds the variant from another alternative, which every
+    // file that loads this header would otherwise instantiate again.
+    static TimelineSelectionItem clip(Uuid id);
+    static TimelineSelectionItem clipTransition(Uuid id);
+    static TimelineSelectionItem boundaryTransition(TimelineBoundaryTransitionEdge edge);
+    static TimelineSelectionItem zoomSegment(Uuid id);
+    static TimelineSelectionItem punch3DSegment(Uuid id);
+    static TimelineSelectionItem annotation(Uuid id);
+    static TimelineSelectionItem visualAsset(Uuid id);
+    static TimelineSelectionItem subtitleSegment(Uuid id);
+    static TimelineSelectionItem redactionDetection(Uuid id);
+    static TimelineSelectionItem textReplacementOverlay(Uuid id);
+    static TimelineSelectionItem webcamLayoutSegment(Uuid id);
+    static TimelineSelectionItem cursorVisibilitySegment(Uuid id);
+    static TimelineSelectionItem gap(TimelineGapSelection gap);
 
     // 0 (clip) to 12 (gap).
     std::size_t casePosition() const { return value.index(); }
     // The JSON member name of the case: "clip", "clipTransition", ...
     std::string_view caseName() const;
 
-    bool operator==(const TimelineSelectionItem&) const = default;
+    bool operator==(const TimelineSelectionItem&) const;
 
     void hashInto(Hasher& h) const;
 
