@@ -10,6 +10,7 @@
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo::cuetest {
