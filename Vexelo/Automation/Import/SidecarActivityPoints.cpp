@@ -21,8 +21,8 @@ constexpr double pointerActivityFloor = 0.4;
 
 template <class T>
 std::vector<T> sortedByTime(std::vector<T> values) {
-    std::stable_sort(values.begin(), values.end(),
-                     [](const T& a, const T& b) { return a.t < b.t; });
+    stableSortByOrder(values.begin(), values.end(),
+                      [](const T& a, const T& b) { return a.t < b.t; });
     return values;
 }
 
@@ -195,7 +195,7 @@ std::vector<TimelineActivityPoint> activityPoints(const RecordingTelemetrySideca
                 points.push_back(std::move(*point));
     }
 
-    std::stable_sort(
+    stableSortByOrder(
         points.begin(), points.end(),
         [](const TimelineActivityPoint& a, const TimelineActivityPoint& b) { return a.t < b.t; });
     return points;

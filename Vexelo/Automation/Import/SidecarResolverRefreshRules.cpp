@@ -82,8 +82,8 @@ std::vector<TimelineZoomSegment> zoomSegmentsFromKeyframes(
 
 std::vector<TimelineZoomSegment> mergeNearbyZoomSegments(
     std::vector<TimelineZoomSegment> segments) {
-    std::stable_sort(segments.begin(), segments.end(),
-                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    stableSortByOrder(segments.begin(), segments.end(),
+                      [](const auto& a, const auto& b) { return a.start < b.start; });
     std::vector<TimelineZoomSegment> merged;
     if (segments.empty()) return merged;
     TimelineZoomSegment current = segments.front();

@@ -65,8 +65,8 @@ std::vector<Item> remapped(const std::vector<Item>& items, Time time, Place plac
         std::optional<Item> moved = place(item);
         if (moved) kept.push_back(std::move(*moved));
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&](const Item& a, const Item& b) { return time(a) < time(b); });
+    stableSortByOrder(kept.begin(), kept.end(),
+                      [&](const Item& a, const Item& b) { return time(a) < time(b); });
     return kept;
 }
 
@@ -131,8 +131,8 @@ void remapRecordedEvents(TimelineProject& project) {
     for (const auto& clip : project.trackClips)
         if (screenTracks.count(clip.trackID)) map.clips.push_back(clip);
     if (map.clips.empty()) return;
-    std::stable_sort(map.clips.begin(), map.clips.end(),
-                     [](const auto& a, const auto& b) { return a.start < b.start; });
+    stableSortByOrder(map.clips.begin(), map.clips.end(),
+                      [](const auto& a, const auto& b) { return a.start < b.start; });
 
     remapPointLane(project.activityPoints, map);
     remapPointLane(project.cursorSamples, map);

@@ -21,8 +21,8 @@ double clampedInto(double v, double lo, double hi) {
 // Stable, ascending by `key`.
 template <class T, class Key>
 std::vector<T> orderedBy(std::vector<T> items, Key key) {
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const T& a, const T& b) { return key(a) < key(b); });
+    stableSortByOrder(items.begin(), items.end(),
+                      [&](const T& a, const T& b) { return key(a) < key(b); });
     return items;
 }
 
@@ -61,7 +61,7 @@ void applyTracks(const TimelineSessionDocument& d, TimelineProject& p) {
             saved.isVisible = !hidden.count(saved.id);
             tracks.push_back(std::move(saved));
         }
-        std::stable_sort(tracks.begin(), tracks.end(), trackOrderLess);
+        stableSortByOrder(tracks.begin(), tracks.end(), trackOrderLess);
     }
     p.tracks = std::move(tracks);
 }
@@ -186,8 +186,8 @@ void applyAnnotations(const TimelineSessionDocument& d, TimelineProject& p,
     }
     if (d.annotationPresets) {
         std::vector<TimelineAnnotationPreset> presets = *d.annotationPresets;
-        std::stable_sort(presets.begin(), presets.end(),
-                         [](const auto& a, const auto& b) { return a.updatedAt > b.updatedAt; });
+        stableSortByOrder(presets.begin(), presets.end(),
+                          [](const auto& a, const auto& b) { return a.updatedAt > b.updatedAt; });
         p.annotationPresets = std::move(presets);
     }
     if (d.annotationDefaultPresets) {

@@ -122,10 +122,10 @@ std::vector<TimelineTrack> defaultTracks(const RecordingTelemetrySidecar& sideca
     if (!hasTrackOfKind(tracks, Kind::webcam))
         tracks.push_back(addedLane("vuz_webcam", Kind::webcam, "vuz", false, true, true));
 
-    std::stable_sort(tracks.begin(), tracks.end(),
-                     [](const TimelineTrack& a, const TimelineTrack& b) {
-                         return laneRank(a.kind) < laneRank(b.kind);
-                     });
+    stableSortByOrder(tracks.begin(), tracks.end(),
+                      [](const TimelineTrack& a, const TimelineTrack& b) {
+                          return laneRank(a.kind) < laneRank(b.kind);
+                      });
     return tracks;
 }
 

@@ -72,8 +72,8 @@ std::vector<AgentSessionEvent> beats(const TimelineProject& project) {
         if (event.kind == AgentSessionEventKind::beat && !event.isSidechain &&
             std::isfinite(event.t))
             result.push_back(event);
-    std::stable_sort(result.begin(), result.end(),
-                     [](const auto& a, const auto& b) { return a.t < b.t; });
+    stableSortByOrder(result.begin(), result.end(),
+                      [](const auto& a, const auto& b) { return a.t < b.t; });
     return result;
 }
 
@@ -83,7 +83,7 @@ std::vector<AgentSessionEvent> toolUses(const TimelineProject& project) {
         if (event.kind == AgentSessionEventKind::toolUse && std::isfinite(event.t) && event.t > 0 &&
             !event.isError && !event.isSidechain && beatEventEnd(event) > event.t)
             result.push_back(event);
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    stableSortByOrder(result.begin(), result.end(), [](const auto& a, const auto& b) {
         if (a.t != b.t) return a.t < b.t;
         return beatEventEnd(a) < beatEventEnd(b);
     });
@@ -207,7 +207,7 @@ std::vector<TimelineAutoEditSuggestion> idleGapCuts(
 
 std::vector<ProtectedRange> mergeProtectedRanges(std::vector<ProtectedRange> ranges) {
     std::erase_if(ranges, [](const ProtectedRange& r) { return !(r.end > r.start); });
-    std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
+    stableSortByOrder(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
         if (a.start != b.start) return a.start < b.start;
         return a.end < b.end;
     });

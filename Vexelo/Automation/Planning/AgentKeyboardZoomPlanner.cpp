@@ -21,8 +21,8 @@ std::vector<TimelineKeystrokeEvent> typedKeys(const std::vector<TimelineKeystrok
     std::vector<TimelineKeystrokeEvent> typed;
     for (const TimelineKeystrokeEvent& key : keys)
         if (!key.hasModifiers && std::isfinite(key.t)) typed.push_back(key);
-    std::stable_sort(typed.begin(), typed.end(),
-                     [](const auto& a, const auto& b) { return a.t < b.t; });
+    stableSortByOrder(typed.begin(), typed.end(),
+                      [](const auto& a, const auto& b) { return a.t < b.t; });
     return typed;
 }
 

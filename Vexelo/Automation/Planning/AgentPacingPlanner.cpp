@@ -78,8 +78,8 @@ std::vector<AgentSessionEvent> sortedMainLine(const std::vector<AgentSessionEven
     std::vector<AgentSessionEvent> result;
     for (const AgentSessionEvent& event : events)
         if (isMainLine(event, kind)) result.push_back(event);
-    std::stable_sort(result.begin(), result.end(),
-                     [](const auto& a, const auto& b) { return a.t < b.t; });
+    stableSortByOrder(result.begin(), result.end(),
+                      [](const auto& a, const auto& b) { return a.t < b.t; });
     return result;
 }
 
@@ -208,8 +208,8 @@ std::vector<TimelineAutoEditSuggestion> inactiveGapSuggestions(
         if (std::isfinite(point.t)) boundaries.push_back({point.id, point.t});
     for (const TimelineKeystrokeEvent& key : keystrokes)
         if (std::isfinite(key.t)) boundaries.push_back({key.id, key.t});
-    std::stable_sort(boundaries.begin(), boundaries.end(),
-                     [](const auto& a, const auto& b) { return a.t < b.t; });
+    stableSortByOrder(boundaries.begin(), boundaries.end(),
+                      [](const auto& a, const auto& b) { return a.t < b.t; });
 
     std::vector<TimelineAutoEditSuggestion> cuts;
     for (std::size_t i = 1; i < boundaries.size(); ++i) {
@@ -259,7 +259,7 @@ std::vector<TimelineAutoEditSuggestion> plan(
          inactiveGapSuggestions(events, activityPoints, keystrokes))
         result.push_back(std::move(cut));
 
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    stableSortByOrder(result.begin(), result.end(), [](const auto& a, const auto& b) {
         if (a.start != b.start) return a.start < b.start;
         return a.end < b.end;
     });

@@ -67,10 +67,10 @@ SmartEditSignals smartEditSignalsOf(const TimelineProject& project) {
 
     for (const IDERecordedEventPayload& e : project.ideEvents)
         if (e.isFocused && !std::isnan(e.t)) s.focusedEditorEvents.push_back(e);
-    std::stable_sort(s.focusedEditorEvents.begin(), s.focusedEditorEvents.end(),
-                     [](const IDERecordedEventPayload& a, const IDERecordedEventPayload& b) {
-                         return a.t < b.t;
-                     });
+    stableSortByOrder(s.focusedEditorEvents.begin(), s.focusedEditorEvents.end(),
+                      [](const IDERecordedEventPayload& a, const IDERecordedEventPayload& b) {
+                          return a.t < b.t;
+                      });
     return s;
 }
 
@@ -377,10 +377,10 @@ std::vector<TimelineAutoEditSuggestion> TimelineSmartEditAnalyzer::analyze(
     const std::vector<double> visual = visualActivity(project, grid);
     std::vector<TimelineAutoEditSuggestion> result =
         suggestionsOfWindows(analysisWindows(project, waveforms, windowSize, visual));
-    std::stable_sort(result.begin(), result.end(),
-                     [](const TimelineAutoEditSuggestion& a, const TimelineAutoEditSuggestion& b) {
-                         return a.start < b.start;
-                     });
+    stableSortByOrder(result.begin(), result.end(),
+                      [](const TimelineAutoEditSuggestion& a, const TimelineAutoEditSuggestion& b) {
+                          return a.start < b.start;
+                      });
     return result;
 }
 
