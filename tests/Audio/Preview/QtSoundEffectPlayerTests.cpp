@@ -3,8 +3,12 @@
 #include <pulse/simple.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "../../Capture/PulseAudioServer.h"
@@ -100,10 +104,14 @@ TEST(SoundEffectWAVFile, RefusesWhatItCannotPlay) {
 }
 
 // Records the null sink's monitor on a thread while the main thread runs Qt's event loop, and
-// gives the largest absolute sample heard.
+// gives the largest absolute sample heard. A recording of a fixed length listens for `seconds`
+// from its start; one that waits for a sound listens until it hears `heardLevel`, then `seconds`
+// more, and gives up after `deadline` seconds: a player may start late on a loaded machine, and
+// a fixed window then ended before its sound came.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(double seconds) {
+    explicit MonitorRecorder(double seconds, float heardLevel = 0, double deadline = 10)
+        : m_wakeUp(std::make_unique<QObject>()) {
         pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 1};
         pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                             static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
@@ -113,15 +121,26 @@ public:
                                  "monitor", &format, nullptr, &attr, &error);
         if (!m_stream) return;
         const int blocks = static_cast<int>(seconds * 100);
-        m_thread = std::thread([this, blocks] {
+        const int lastBlock = static_cast<int>(deadline * 100);
+        m_thread = std::thread([this, blocks, lastBlock, heardLevel] {
             float block[480];
-            for (int i = 0; i < blocks; ++i) {
+            int left = heardLevel > 0 ? -1 : blocks;
+            for (int i = 0; i < lastBlock && left != 0; ++i) {
                 if (pa_simple_read(m_stream, block, sizeof block, nullptr) < 0) break;
-                float peak = m_peak.load();
-                for (float s : block) peak = std::max(peak, std::abs(s));
-                m_peak = peak;
+                float blockPeak = 0;
+                for (float s : block) blockPeak = std::max(blockPeak, std::abs(s));
+                m_peak = std::max(m_peak.load(), blockPeak);
+                if (left < 0 && blockPeak >= heardLevel) left = blocks;
+                if (left > 0) --left;
             }
             m_done = true;
+            // Ends the event loop of peakAfterRecording; dropped if the recorder is gone first.
+            QMetaObject::invokeMethod(
+                m_wakeUp.get(),
+                [this] {
+                    if (m_loop) m_loop->quit();
+                },
+                Qt::QueuedConnection);
         });
     }
     ~MonitorRecorder() {
@@ -131,7 +150,11 @@ public:
     bool isRecording() const { return m_stream != nullptr; }
     // Runs the event loop until the recording ends.
     float peakAfterRecording() {
-        while (m_stream && !m_done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!m_stream) return m_peak;
+        QEventLoop loop;
+        m_loop = &loop;
+        if (!m_done) loop.exec();
+        m_loop = nullptr;
         return m_peak;
     }
 
@@ -140,6 +163,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_done = false;
     std::atomic<float> m_peak = 0;
+    // Lives on the main thread; the recording thread's wake-up runs there.
+    std::unique_ptr<QObject> m_wakeUp;
+    QEventLoop* m_loop = nullptr;
 };
 
 class QtSoundEffectPlayerOnPulseAudio : public ::testing::Test {
@@ -180,7 +206,7 @@ TEST_F(QtSoundEffectPlayerOnPulseAudio, PlaysTheFileAtItsVolume) {
     ASSERT_TRUE(silence.isRecording());
     EXPECT_LT(silence.peakAfterRecording(), 0.01f);
 
-    MonitorRecorder recorder(0.8);
+    MonitorRecorder recorder(0.5, 0.01f);
     player->stop();
     player->setCurrentTime(0);
     player->setVolume(0.5f);
@@ -203,7 +229,7 @@ TEST_F(QtSoundEffectPlayerOnPulseAudio, PlaysAPlannedClickCue) {
     project.masterVolume = 1;
     project.clickEvents = {{1.0, 0.5, 0.5}};
 
-    MonitorRecorder recorder(0.6);
+    MonitorRecorder recorder(0.3, 0.01f);
     ASSERT_TRUE(recorder.isRecording());
     playback.playDueSoundEffects(0.9, true, project);
     playback.playDueSoundEffects(1.05, true, project);

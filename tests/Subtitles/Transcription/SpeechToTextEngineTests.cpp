@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "SpokenMedia.h"
+#include "SpokenMovies.h"
 #include "Vexelo/Platform/MediaFileError.h"
 #include "Vexelo/Subtitles/Transcription/SpeechToTextEngine.h"
 
@@ -35,17 +35,24 @@ double recall(const std::string& expected, const std::vector<SubtitleRecognition
     return double(found) / double(wanted.size());
 }
 
-TEST(SpeechToTextEngine, RecognisesSpokenSentenceWithTimedWords) {
-    testmedia::TemporaryFolder folder;
-    const std::string sentence = "we are going to the store today and then we will go home";
-    ASSERT_TRUE(spokenmedia::speak(sentence, folder / "speech.wav"));
+// One engine for the suite's cases: a load costs about a CPU second, and an engine keeps its
+// loaded decoders for every later call.
+SpeechToTextEngine& sharedEngine() {
+    static SpeechToTextEngine engine(SpeechToTextModel::installedUSEnglish());
+    return engine;
+}
 
-    SpeechToTextEngine engine(SpeechToTextModel::installedUSEnglish());
-    const auto results = engine.transcribe(folder / "speech.wav", {});
+TEST(SpeechToTextEngine, RecognisesSpokenSentenceWithTimedWords) {
+    // Spoken by espeak-ng when the tests were built.
+    const std::filesystem::path speech = spokenmovies::speech(VEXELO_SPOKEN_MOVIES);
+    ASSERT_TRUE(std::filesystem::exists(speech)) << "espeak-ng could not make the test speech";
+    const std::string& sentence = spokenmovies::sentence;
+
+    const auto results = sharedEngine().transcribe(speech, {});
     ASSERT_FALSE(results.empty());
     EXPECT_GE(recall(sentence, results), 0.6);
 
-    const auto samples = SpeechToTextEngine::readSpeechSamples(folder / "speech.wav", 0);
+    const auto samples = SpeechToTextEngine::readSpeechSamples(speech, 0);
     const double length = double(samples.size()) / SpeechToTextEngine::sampleRate;
     for (const auto& result : results) {
         for (const auto& segment : result.segments) {
@@ -103,8 +110,7 @@ TEST(SpeechToTextEngine, ChunksCutLongAudioInPausesAndCoverEverySample) {
 TEST(SpeechToTextEngine, UnreadableAudioThrowsMediaError) {
     testmedia::TemporaryFolder folder;
     testmedia::writeBytes(folder / "noise.wav", "not audio at all");
-    SpeechToTextEngine engine(SpeechToTextModel::installedUSEnglish());
-    EXPECT_THROW(engine.transcribe(folder / "noise.wav", {}), MediaFileError);
+    EXPECT_THROW(sharedEngine().transcribe(folder / "noise.wav", {}), MediaFileError);
 }
 
 }  // namespace speech_to_text_engine_tests

@@ -1,9 +1,10 @@
 #pragma once
 
 // The movies the transcriber tests share: speech on the second audio track beside a hum, speech
-// as the only audio track, a microphone track holding nothing but silence, and for the
-// microphone isolation a tone beside a hum and a short movie of one audio track. They are made
-// once when the tests are built (Fixtures/MakeSpokenMovies.cpp) and only read by the tests.
+// as the only audio track, a short phrase on the second track, a microphone track holding
+// nothing but silence, and for the microphone isolation a tone beside a hum and a short movie of
+// one audio track. They are made once when the tests are built (Fixtures/MakeSpokenMovies.cpp)
+// and only read by the tests.
 
 #include <filesystem>
 #include <string>
@@ -17,11 +18,26 @@ inline const std::string sentence = "we are going to the store today and then we
 constexpr double movieSeconds = 8;
 constexpr double speechDelay = 2;
 
+// For cases about the flow of a transcription (cache, cancelling, delivery order) rather than
+// what is heard or where it lands: the recogniser's CPU grows with the seconds it listens to,
+// about a quarter of a CPU second per second of audio.
+inline const std::string shortSentence = "we are going to the store today";
+constexpr double shortMovieSeconds = 3;
+constexpr double shortSpeechDelay = 0.5;
+
 inline std::filesystem::path twoTracks(const std::filesystem::path& folder) {
     return folder / "two-tracks.mov";
 }
 inline std::filesystem::path oneTrack(const std::filesystem::path& folder) {
     return folder / "one-track.mov";
+}
+// The short sentence on the second audio track, beside a hum.
+inline std::filesystem::path shortTwoTracks(const std::filesystem::path& folder) {
+    return folder / "short-two-tracks.mov";
+}
+// The speech of the long sentence alone, 22.05 kHz mono.
+inline std::filesystem::path speech(const std::filesystem::path& folder) {
+    return folder / "speech.wav";
 }
 inline std::filesystem::path silentMicrophone(const std::filesystem::path& folder) {
     return folder / "silent-microphone.mov";
@@ -47,13 +63,17 @@ inline bool makeToneMicrophone(const std::filesystem::path& movie) {
 
 // True when espeak-ng and ffmpeg made every movie in `folder`.
 inline bool make(const std::filesystem::path& folder) {
-    const auto speech = folder / "speech.wav";
+    const auto spoken = speech(folder);
+    const auto shortSpoken = folder / "short-speech.wav";
     const auto silence = folder / "silence.wav";
-    bool ok = spokenmedia::speak(sentence, speech) &&
-              spokenmedia::makeMovieWithSpeech(twoTracks(folder), speech, movieSeconds, speechDelay,
+    bool ok = spokenmedia::speak(sentence, spoken) &&
+              spokenmedia::makeMovieWithSpeech(twoTracks(folder), spoken, movieSeconds, speechDelay,
                                                true) &&
-              spokenmedia::makeMovieWithSpeech(oneTrack(folder), speech, movieSeconds, speechDelay,
-                                               false);
+              spokenmedia::makeMovieWithSpeech(oneTrack(folder), spoken, movieSeconds, speechDelay,
+                                               false) &&
+              spokenmedia::speak(shortSentence, shortSpoken) &&
+              spokenmedia::makeMovieWithSpeech(shortTwoTracks(folder), shortSpoken,
+                                               shortMovieSeconds, shortSpeechDelay, true);
     testmedia::writeWAV(silence, 16000, 1, std::vector<std::int16_t>(16000));
     ok = ok &&
          spokenmedia::makeMovieWithSpeech(silentMicrophone(folder), silence, movieSeconds, 0, true);
@@ -65,6 +85,8 @@ inline bool make(const std::filesystem::path& folder) {
 inline bool present(const std::filesystem::path& folder) {
     return std::filesystem::exists(twoTracks(folder)) &&
            std::filesystem::exists(oneTrack(folder)) &&
+           std::filesystem::exists(shortTwoTracks(folder)) &&
+           std::filesystem::exists(speech(folder)) &&
            std::filesystem::exists(silentMicrophone(folder)) &&
            std::filesystem::exists(toneMicrophone(folder)) &&
            std::filesystem::exists(plainMovie(folder));

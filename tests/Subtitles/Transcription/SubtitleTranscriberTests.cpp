@@ -24,6 +24,7 @@ class SpokenMovies {
 public:
     fs::path twoTracks() const { return spokenmovies::twoTracks(folder); }
     fs::path oneTrack() const { return spokenmovies::oneTrack(folder); }
+    fs::path shortTwoTracks() const { return spokenmovies::shortTwoTracks(folder); }
     fs::path silentMicrophone() const { return spokenmovies::silentMicrophone(folder); }
 
     const fs::path folder = VEXELO_SPOKEN_MOVIES;
@@ -36,10 +37,12 @@ std::vector<std::string> wordTexts(const std::vector<TimelineTranscriptWord>& wo
     return texts;
 }
 
-double recall(const std::vector<TimelineTranscriptWord>& words) {
+// The share of the words of `sentence` that were heard, each counted once.
+double recall(const std::vector<TimelineTranscriptWord>& words,
+              const std::string& sentence = kSentence) {
     std::multiset<std::string> heard;
     for (const auto& word : words) heard.insert(word.text);
-    std::istringstream in(kSentence);
+    std::istringstream in(sentence);
     std::size_t found = 0;
     std::size_t wanted = 0;
     for (std::string word; in >> word; ++wanted) {
@@ -53,22 +56,39 @@ double recall(const std::vector<TimelineTranscriptWord>& words) {
 
 class SubtitleTranscriberTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { movies = new SpokenMovies(); }
+    static void SetUpTestSuite() {
+        movies = new SpokenMovies();
+        scratch = new testmedia::TemporaryFolder();
+    }
     static void TearDownTestSuite() {
+        s_shared.reset();
+        delete scratch;
+        scratch = nullptr;
         delete movies;
         movies = nullptr;
     }
 
     void SetUp() override {
         ASSERT_TRUE(movies->ok) << "espeak-ng or ffmpeg could not make the test movies";
+        // Emptied for every case, so what a failed case left behind fails only that case.
+        fs::remove_all(temporary());
         fs::create_directories(temporary());
         fs::create_directories(folder / "Demo.vexel");
     }
 
-    fs::path temporary() const { return folder / "tmp"; }
-    bool temporaryFolderIsEmpty() const { return fs::is_empty(temporary()); }
+    // Every transcriber of the suite writes its microphone audio here.
+    static fs::path temporary() { return *scratch / "tmp"; }
+    static bool temporaryFolderIsEmpty() { return fs::is_empty(temporary()); }
 
-    SubtitleTranscriberConfiguration configuration() const {
+    // One transcriber for the cases that do not count its recogniser loads: a load costs about
+    // a CPU second, and the cases' projects differ (each case's own package folder), so no
+    // result or delivery of one case reaches another.
+    static const std::shared_ptr<SubtitleTranscriber>& sharedTranscriber() {
+        if (!s_shared) s_shared = std::make_shared<SubtitleTranscriber>(configuration());
+        return s_shared;
+    }
+
+    static SubtitleTranscriberConfiguration configuration() {
         SubtitleTranscriberConfiguration c;
         c.temporaryFolder = temporary();
         return c;
@@ -76,12 +96,12 @@ protected:
 
     // The two-track movie with the microphone on its own project track and, unless told
     // otherwise, one clip playing all of it from timeline time 0.
-    TimelineProject project(fs::path movie = {}) const {
+    TimelineProject project(fs::path movie = {}, double seconds = kMovieSeconds) const {
         TimelineProject p;
         p.packageURL = folder / "Demo.vexel";
         p.mediaURL = movie.empty() ? movies->twoTracks() : movie;
-        p.duration = kMovieSeconds;
-        p.sourceDuration = kMovieSeconds;
+        p.duration = seconds;
+        p.sourceDuration = seconds;
         TimelineTrack system;
         system.id = "system_audio";
         system.kind = TimelineTrackKind::audio;
@@ -91,8 +111,13 @@ protected:
         mic.kind = TimelineTrackKind::audio;
         mic.source = "Microphone";
         p.tracks = std::vector{system, mic};
-        p.trackClips = std::vector{micClip(0, kMovieSeconds, 0, kMovieSeconds)};
+        p.trackClips = std::vector{micClip(0, seconds, 0, seconds)};
         return p;
+    }
+
+    // The same with the short sentence, for cases about the flow of a transcription.
+    TimelineProject shortProject() const {
+        return project(movies->shortTwoTracks(), spokenmovies::shortMovieSeconds);
     }
 
     static TimelineTrackClip micClip(double start, double end, double sourceStart,
@@ -109,10 +134,13 @@ protected:
     }
 
     static SpokenMovies* movies;
+    static testmedia::TemporaryFolder* scratch;
+    static inline std::shared_ptr<SubtitleTranscriber> s_shared;
     testmedia::TemporaryFolder folder;
 };
 
 SpokenMovies* SubtitleTranscriberTest::movies = nullptr;
+testmedia::TemporaryFolder* SubtitleTranscriberTest::scratch = nullptr;
 
 TEST_F(SubtitleTranscriberTest, SpeechLandsWhereTheTimelinePlaysIt) {
     struct Row {
@@ -172,8 +200,8 @@ TEST_F(SubtitleTranscriberTest, SpeechLandsWhereTheTimelinePlaysIt) {
 }
 
 TEST_F(SubtitleTranscriberTest, CachedResultAnswersUntilTheCacheIsRefused) {
-    SubtitleTranscriber transcriber(configuration());
-    const TimelineProject p = project();
+    SubtitleTranscriber& transcriber = *sharedTranscriber();
+    const TimelineProject p = shortProject();
     const auto first = transcriber.transcribe(p, true, nullptr);
     const fs::path cache = TranscriptionCache::cacheURL(p);
     ASSERT_TRUE(fs::exists(cache));
@@ -197,7 +225,7 @@ TEST_F(SubtitleTranscriberTest, CachedResultAnswersUntilTheCacheIsRefused) {
 }
 
 TEST_F(SubtitleTranscriberTest, SilenceFailsWithoutTouchingTheCache) {
-    SubtitleTranscriber transcriber(configuration());
+    SubtitleTranscriber& transcriber = *sharedTranscriber();
     const TimelineProject p = project(movies->silentMicrophone());
     try {
         transcriber.transcribe(p, true, nullptr);
@@ -233,8 +261,8 @@ TEST_F(SubtitleTranscriberTest, MissingModelIsReportedAndRetriedNextTime) {
 }
 
 TEST_F(SubtitleTranscriberTest, CancelledRunInstallsNothingAndLeavesNoFile) {
-    SubtitleTranscriber transcriber(configuration());
-    const TimelineProject p = project();
+    SubtitleTranscriber& transcriber = *sharedTranscriber();
+    const TimelineProject p = shortProject();
     // Cancelled once the recogniser has answered, while the microphone file still exists.
     const auto cancelLate = [&](double f) {
         if (f == 0.8) transcriber.cancelRunningTranscriptions();
@@ -251,8 +279,8 @@ TEST_F(SubtitleTranscriberTest, CancelledRunInstallsNothingAndLeavesNoFile) {
 }
 
 TEST_F(SubtitleTranscriberTest, CancellingAnOlderRunSparesANewerOne) {
-    SubtitleTranscriber transcriber(configuration());
-    const TimelineProject p = project();
+    SubtitleTranscriber& transcriber = *sharedTranscriber();
+    const TimelineProject p = shortProject();
     std::optional<SubtitleTranscriber::Transcription> newer;
     const auto cancelThenStartAnother = [&](double f) {
         if (f != 0.2 || newer) return;
@@ -266,8 +294,8 @@ TEST_F(SubtitleTranscriberTest, CancellingAnOlderRunSparesANewerOne) {
 }
 
 TEST_F(SubtitleTranscriberTest, OlderRunFinishingLastNeverOverwritesTheNewerResult) {
-    SubtitleTranscriber transcriber(configuration());
-    const TimelineProject p = project();
+    SubtitleTranscriber& transcriber = *sharedTranscriber();
+    const TimelineProject p = shortProject();
     std::optional<SubtitleTranscriber::Transcription> newer;
     // The older run is still working when a newer one starts and finishes.
     const auto startNewer = [&](double f) {
@@ -284,8 +312,8 @@ TEST_F(SubtitleTranscriberTest, OlderRunFinishingLastNeverOverwritesTheNewerResu
 
 TEST_F(SubtitleTranscriberTest, ConcurrentTranscriptionsShareOneEngineLoad) {
     SubtitleTranscriber transcriber(configuration());
-    TimelineProject a = project();
-    TimelineProject b = project();
+    TimelineProject a = shortProject();
+    TimelineProject b = shortProject();
     b.packageURL = folder / "Other.vexel";
     std::vector<std::size_t> cues(2, 0);
     {
@@ -301,14 +329,14 @@ TEST_F(SubtitleTranscriberTest, ConcurrentTranscriptionsShareOneEngineLoad) {
 
 TEST_F(SubtitleTranscriberTest, FailedCacheWriteIsLoggedAndTheResultKept) {
     // A folder where the cache file should be makes every cache write fail.
-    fs::create_directories(TranscriptionCache::cacheURL(project()));
+    const TimelineProject p = shortProject();
+    fs::create_directories(TranscriptionCache::cacheURL(p));
     std::vector<std::string> errors;
     Logger::setSink([&](LogLevel level, std::string_view, std::string_view message) {
         if (level == LogLevel::error) errors.emplace_back(message);
     });
-    SubtitleTranscriber transcriber(configuration());
     std::optional<SubtitleTranscriber::Transcription> result;
-    EXPECT_NO_THROW(result = transcriber.transcribe(project(), false, nullptr));
+    EXPECT_NO_THROW(result = sharedTranscriber()->transcribe(p, false, nullptr));
     Logger::setSink({});
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->segments.empty());
@@ -318,9 +346,9 @@ TEST_F(SubtitleTranscriberTest, FailedCacheWriteIsLoggedAndTheResultKept) {
 }
 
 TEST_F(SubtitleTranscriberTest, StoreInstallsOnlyAFinishedTranscription) {
-    auto transcriber = std::make_shared<SubtitleTranscriber>(configuration());
+    const std::shared_ptr<SubtitleTranscriber>& transcriber = sharedTranscriber();
     auto executor = std::make_shared<ManualTaskExecutor>();
-    TimelineEditorStore store(project());
+    TimelineEditorStore store(shortProject());
     TimelineAnalysisPasses passes(store, {.transcriber = transcriber}, executor);
     std::vector<TimelineAnalysisOutcome<std::int64_t>> outcomes;
     const auto collect = [&](TimelineAnalysisOutcome<std::int64_t> outcome) {
@@ -345,7 +373,8 @@ TEST_F(SubtitleTranscriberTest, StoreInstallsOnlyAFinishedTranscription) {
     const auto& p = store.project();
     EXPECT_EQ(outcomes[1].value(), static_cast<std::int64_t>(p.subtitleSegments.size()));
     EXPECT_GT(p.subtitleSegments.size(), 0u);
-    EXPECT_GE(recall(p.transcriptWords.toVector()), 0.6);
+    EXPECT_GE(recall(p.transcriptWords.toVector(), spokenmovies::shortSentence), 0.6)
+        << ::testing::PrintToString(wordTexts(p.transcriptWords.toVector()));
     EXPECT_EQ(p.selectedSubtitleSegmentID, p.subtitleSegments.front().id);
 }
 

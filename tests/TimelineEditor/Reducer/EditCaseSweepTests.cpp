@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EditCaseTable.h"
@@ -83,16 +84,32 @@ TimelineProject documentOnly(TimelineProject p) {
     return p;
 }
 
+// Where a walk through the document stands: a member's key or an element's index under its
+// parent. A path is spelled out only for a number that is not finite; spelling every node's path
+// cost the sweep more than its edits.
+struct JSONPlace {
+    const JSONPlace* parent = nullptr;
+    // A member's key, or else an element's index.
+    std::optional<std::string_view> key;
+    std::size_t index = 0;
+
+    std::string path() const {
+        if (!parent) return std::string(key.value_or(""));
+        if (key) return parent->path() + "." + std::string(*key);
+        return parent->path() + "[" + std::to_string(index) + "]";
+    }
+};
+
 // Paths of the numbers in `json` that are not finite.
-void collectNonFinite(const JSON& json, const std::string& path, std::vector<std::string>& out) {
+void collectNonFinite(const JSON& json, const JSONPlace& place, std::vector<std::string>& out) {
     if (json.is_number_float()) {
-        if (!std::isfinite(json.get<double>())) out.push_back(path);
+        if (!std::isfinite(json.get<double>())) out.push_back(place.path());
     } else if (json.is_object()) {
-        for (const auto& [key, value] : json.items())
-            collectNonFinite(value, path + "." + key, out);
+        for (auto it = json.begin(); it != json.end(); ++it)
+            collectNonFinite(*it, JSONPlace{&place, it.key()}, out);
     } else if (json.is_array()) {
-        for (std::size_t i = 0; i < json.size(); ++i)
-            collectNonFinite(json[i], path + "[" + std::to_string(i) + "]", out);
+        std::size_t i = 0;
+        for (const JSON& element : json) collectNonFinite(element, JSONPlace{&place, {}, i++}, out);
     }
 }
 
@@ -114,7 +131,7 @@ void collectNonFiniteTimes(const Lane& lane, const char* name, std::vector<std::
 // recording.
 std::vector<std::string> nonFiniteNumbers(const TimelineProject& p) {
     std::vector<std::string> out;
-    collectNonFinite(encodeJSON(timelineSessionDocument(p)), "document", out);
+    collectNonFinite(encodeJSON(timelineSessionDocument(p)), JSONPlace{nullptr, "document"}, out);
     for (double value : {p.duration, p.sourceDuration, p.inPoint, p.outPoint, p.playhead})
         if (!std::isfinite(value)) out.push_back("a time of the project");
     collectNonFiniteTimes(p.cursorSamples, "cursorSamples", out);

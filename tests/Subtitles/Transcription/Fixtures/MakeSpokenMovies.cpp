@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         for (const auto& movie :
              {vexelo::spokenmovies::twoTracks(folder), vexelo::spokenmovies::oneTrack(folder),
+              vexelo::spokenmovies::shortTwoTracks(folder), vexelo::spokenmovies::speech(folder),
               vexelo::spokenmovies::silentMicrophone(folder),
               vexelo::spokenmovies::toneMicrophone(folder),
               vexelo::spokenmovies::plainMovie(folder)})
