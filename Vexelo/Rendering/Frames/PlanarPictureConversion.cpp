@@ -39,7 +39,7 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
                                        const std::uint8_t* __restrict us,
                                        const std::uint8_t* __restrict vs,
                                        std::uint32_t* __restrict out, int width,
-                                       const PlanarToBGRAFactors& f) {
+                                       const PlanarToBGRAFactors& f, bool streamed) {
     const __m512i luma = _mm512_set1_epi16(static_cast<short>(f.luma));
     const __m512i lumaOffset = _mm512_set1_epi16(static_cast<short>(f.lumaOffset));
     const __m512i redFromV = _mm512_set1_epi16(static_cast<short>(f.redFromV));
@@ -90,10 +90,15 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
             const __m512i redAlpha = _mm512_or_si512(r, opaque);
             const __m512i low = _mm512_unpacklo_epi16(blueGreen, redAlpha);
             const __m512i high = _mm512_unpackhi_epi16(blueGreen, redAlpha);
-            _mm512_storeu_si512(out + x + 32 * half,
-                                _mm512_permutex2var_epi64(low, lowPixels, high));
-            _mm512_storeu_si512(out + x + 32 * half + 16,
-                                _mm512_permutex2var_epi64(low, highPixels, high));
+            const __m512i first16 = _mm512_permutex2var_epi64(low, lowPixels, high);
+            const __m512i second16 = _mm512_permutex2var_epi64(low, highPixels, high);
+            if (streamed) {
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x + 32 * half), first16);
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x + 32 * half + 16), second16);
+            } else {
+                _mm512_storeu_si512(out + x + 32 * half, first16);
+                _mm512_storeu_si512(out + x + 32 * half + 16, second16);
+            }
         }
     }
     for (; x < width; x += 2) {
@@ -103,6 +108,8 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
 }
 #undef VEXELO_CLAMP_BYTE
 #endif
+
+constexpr std::size_t kStreamedBytes = std::size_t(16) << 20;
 
 // The scaler's rounding of a 16.16 factor to 1/8192.
 int factorOf(std::int64_t value) {
@@ -150,6 +157,12 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
                          PixelBuffer& output) {
     const int width = std::min(picture.width, output.width());
     const int height = std::min(picture.height, output.height());
+    // A picture larger than the caches is written past them: its lines are not read in first,
+    // and they would be evicted before anyone reads them anyway. The stores need rows on 64-byte
+    // boundaries, which pixel buffers have.
+    const bool streamed =
+        output.bytesPerRow() * static_cast<std::size_t>(height) >= kStreamedBytes &&
+        reinterpret_cast<std::uintptr_t>(output.data()) % 64 == 0 && output.bytesPerRow() % 64 == 0;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* ys = picture.planes[0] + picture.strides[0] * y;
         const std::uint8_t* us = picture.planes[1] + picture.strides[1] * (y / 2);
@@ -157,7 +170,7 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
         auto* out = reinterpret_cast<std::uint32_t*>(output.row(y));
 #if defined(__x86_64__)
         if (planarConversionAvailable()) {
-            convertRowWide(ys, us, vs, out, width, factors);
+            convertRowWide(ys, us, vs, out, width, factors, streamed);
             continue;
         }
 #endif
@@ -166,6 +179,10 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
             out[x + 1] = convertedPixel(ys[x + 1], us[x / 2], vs[x / 2], factors);
         }
     }
+#if defined(__x86_64__)
+    // Streamed stores are ordered with the ones that publish the picture to other threads.
+    if (streamed && planarConversionAvailable()) _mm_sfence();
+#endif
 }
 
 }  // namespace vexelo
