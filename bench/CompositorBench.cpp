@@ -222,7 +222,7 @@ void measureConversion(const char* label, int w, int h, int runs) {
     picture.width = w;
     picture.height = h;
     const PlanarToBGRAFactors factors =
-        planarToBGRAFactors(sws_getCoefficients(SWS_CS_ITU709), false);
+        planarToBGRAFactors(sws_getCoefficients(SWS_CS_ITU709), PictureLevelRange::limited);
     if (planarConversionAvailable()) {
         const BenchTiming byReaders =
             timed(runs, [&] { convertPlanarToBGRA(picture, factors, output); });

@@ -331,9 +331,11 @@ void convertWithoutScaler(const ScalerKey& key, const AVFrame* source, PixelBuff
     }
     picture.width = source->width;
     picture.height = source->height;
-    convertPlanarToBGRA(
-        picture, planarToBGRAFactors(sws_getCoefficients(key.colorspace), key.sourceRange == 1),
-        stored);
+    convertPlanarToBGRA(picture,
+                        planarToBGRAFactors(sws_getCoefficients(key.colorspace),
+                                            key.sourceRange == 1 ? PictureLevelRange::full
+                                                                 : PictureLevelRange::limited),
+                        stored);
 }
 
 }  // namespace asset_frame_decoding

@@ -118,14 +118,14 @@ int factorOf(std::int64_t value) {
 
 }  // namespace
 
-PlanarToBGRAFactors planarToBGRAFactors(const int inverseMatrix[4], bool fullRange) {
+PlanarToBGRAFactors planarToBGRAFactors(const int inverseMatrix[4], PictureLevelRange range) {
     std::int64_t vToRed = inverseMatrix[0];
     std::int64_t uToBlue = inverseMatrix[1];
     std::int64_t uToGreen = -std::int64_t(inverseMatrix[2]);
     std::int64_t vToGreen = -std::int64_t(inverseMatrix[3]);
     std::int64_t luma = 1 << 16;
     int lumaOffset = 0;
-    if (!fullRange) {
+    if (range == PictureLevelRange::limited) {
         luma = luma * 255 / 219;
         lumaOffset = 16 << 3;
     } else {

@@ -31,9 +31,12 @@ struct PlanarToBGRAFactors {
     int blueFromU = 0;
 };
 
+// Limited: black at 16, white at 235; full: all 256 levels.
+enum class PictureLevelRange { limited, full };
+
 // `inverseMatrix` is the scaler's table for a colour space (V to red, U to blue, U to green and
-// V to green, in 1/65536, the last two positive); `fullRange` for pictures using all 256 levels.
-PlanarToBGRAFactors planarToBGRAFactors(const int inverseMatrix[4], bool fullRange);
+// V to green, in 1/65536, the last two positive).
+PlanarToBGRAFactors planarToBGRAFactors(const int inverseMatrix[4], PictureLevelRange range);
 
 // Whether this machine has the vector instructions the conversion needs; without them, and for
 // widths that are not a multiple of 16 or odd heights, callers use the scaler.

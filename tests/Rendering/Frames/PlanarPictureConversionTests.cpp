@@ -64,8 +64,11 @@ PixelBuffer convertedHere(const AVFrame* frame, int colorspace, bool fullRange) 
     picture.width = frame->width;
     picture.height = frame->height;
     PixelBuffer out(frame->width, frame->height);
-    convertPlanarToBGRA(picture, planarToBGRAFactors(sws_getCoefficients(colorspace), fullRange),
-                        out);
+    convertPlanarToBGRA(
+        picture,
+        planarToBGRAFactors(sws_getCoefficients(colorspace),
+                            fullRange ? PictureLevelRange::full : PictureLevelRange::limited),
+        out);
     return out;
 }
 
