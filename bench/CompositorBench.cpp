@@ -3,7 +3,15 @@
 // rectangle the overlay renderer reports around them, at 1080p and 4K, on the thread counts given
 // as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
 // plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
-// composed bytes of several scenes instead, to compare two builds.
+// composed bytes of several scenes instead, to compare two builds. Before the compositor, the
+// conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the movie readers' own
+// converter and by libswscale as they set it up otherwise, one thread each.
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
 
 #include <fmt/format.h>
 
@@ -20,6 +28,7 @@
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 #include "Vexelo/Rendering/States/Punch3DProjection.h"
 
 using namespace vexelo;
@@ -174,6 +183,62 @@ void measure(const char* label, int w, int h, int runs, const std::vector<int>& 
     }
 }
 
+void measureConversion(const char* label, int w, int h, int runs) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    if (av_frame_get_buffer(frame, 64) < 0) std::abort();
+    unsigned seed = 1;
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? h / 2 : h); ++y)
+            for (int x = 0; x < (p ? w / 2 : w); ++x)
+                frame->data[p][y * frame->linesize[p] + x] =
+                    static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    PixelBuffer output(w, h);
+
+    SwsContext* scaler = sws_alloc_context();
+    av_opt_set_int(scaler, "srcw", w, 0);
+    av_opt_set_int(scaler, "srch", h, 0);
+    av_opt_set_int(scaler, "src_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(scaler, "dstw", w, 0);
+    av_opt_set_int(scaler, "dsth", h, 0);
+    av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(scaler, "threads", 1, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0) std::abort();
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    std::uint8_t* planes[4] = {output.data()};
+    int strides[4] = {static_cast<int>(output.bytesPerRow())};
+    const BenchTiming bySws = timed(
+        runs, [&] { sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides); });
+
+    PlanarPicture picture;
+    for (int i = 0; i < 3; ++i) {
+        picture.planes[i] = frame->data[i];
+        picture.strides[i] = frame->linesize[i];
+    }
+    picture.width = w;
+    picture.height = h;
+    const PlanarToBGRAFactors factors =
+        planarToBGRAFactors(sws_getCoefficients(SWS_CS_ITU709), PictureLevelRange::limited);
+    if (planarConversionAvailable()) {
+        const BenchTiming byReaders =
+            timed(runs, [&] { convertPlanarToBGRA(picture, factors, output); });
+        fmt::print(
+            "{} decoded picture to BGRA: swscale {:.3f} ms median ({:.3f} fastest), readers' "
+            "converter {:.3f} ms median ({:.3f} fastest), {:.2f}x\n",
+            label, bySws.wallMs, bySws.lowMs, byReaders.wallMs, byReaders.lowMs,
+            bySws.wallMs / byReaders.wallMs);
+    } else {
+        fmt::print("{} decoded picture to BGRA: swscale {:.3f} ms median; no wide converter here\n",
+                   label, bySws.wallMs);
+    }
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+}
+
 // Writes the composed bytes of the bench scene and of variants that take the kernels' other
 // paths, at several thread counts, into `dir`: two builds' files can then be compared byte for
 // byte.
@@ -267,6 +332,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::vector<int> counts = threadCounts(argc, argv);
+    measureConversion("1080p", 1920, 1080, 60);
+    measureConversion("4K", 3840, 2160, 20);
     measure("1080p", 1920, 1080, 60, counts);
     measure("4K", 3840, 2160, 20, counts);
     return 0;

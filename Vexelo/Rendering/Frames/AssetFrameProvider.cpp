@@ -27,6 +27,7 @@ extern "C" {
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Platform/MediaInput.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 #include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
@@ -315,6 +316,28 @@ bool scaleInto(SwsContext* scaler, const AVFrame* source, PixelBuffer& stored) {
     return sws_scale_frame(scaler, destination.get(), source) >= 0;
 }
 
+// Whether the picture converts at its own size without a scaler, to the scaler's very bytes.
+bool convertsWithoutScaler(const ScalerKey& key) {
+    return key.sourceFormat == AV_PIX_FMT_YUV420P && key.width == key.sourceWidth &&
+           key.height == key.sourceHeight && planarConversionFits(key.width, key.height) &&
+           planarConversionAvailable();
+}
+
+void convertWithoutScaler(const ScalerKey& key, const AVFrame* source, PixelBuffer& stored) {
+    PlanarPicture picture;
+    for (int i = 0; i < 3; ++i) {
+        picture.planes[i] = source->data[i];
+        picture.strides[i] = source->linesize[i];
+    }
+    picture.width = source->width;
+    picture.height = source->height;
+    convertPlanarToBGRA(picture,
+                        planarToBGRAFactors(sws_getCoefficients(key.colorspace),
+                                            key.sourceRange == 1 ? PictureLevelRange::full
+                                                                 : PictureLevelRange::limited),
+                        stored);
+}
+
 }  // namespace asset_frame_decoding
 
 struct AssetFrameProvider::SharedConversions {
@@ -391,11 +414,15 @@ struct DeferredAssetFrame::Conversion {
             return std::nullopt;
         }
         const ScalerKey key = scalerKeyFor(source, scaledWidth, scaledHeight);
-        Scaler scaler = shared->takeScaler(key);
-        if (!scaler) return std::nullopt;
-        const bool scaled = scaleInto(scaler.get(), source, stored);
-        shared->returnScaler(key, std::move(scaler));
-        if (!scaled) return std::nullopt;
+        if (convertsWithoutScaler(key)) {
+            convertWithoutScaler(key, source, stored);
+        } else {
+            Scaler scaler = shared->takeScaler(key);
+            if (!scaler) return std::nullopt;
+            const bool scaled = scaleInto(scaler.get(), source, stored);
+            shared->returnScaler(key, std::move(scaler));
+            if (!scaled) return std::nullopt;
+        }
         if (!orientation.isIdentity()) orientPixels(stored, output, orientation);
         ++shared->scaledFrameCount;
         return output;
@@ -679,13 +706,18 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
     const auto started = std::chrono::steady_clock::now();
     Scaling& s = *m_scaling;
     const ScalerKey key = scalerKeyFor(source, scaledWidth, scaledHeight);
-    if (!s.scaler || !(s.key == key)) {
-        const bool small = std::int64_t(scaledWidth) * scaledHeight < kSlicedScalingPixels;
-        s.scaler = makeScaler(key, small ? 1 : 0);
-        if (!s.scaler) return std::nullopt;
-        s.key = key;
+    const bool small = std::int64_t(scaledWidth) * scaledHeight < kSlicedScalingPixels;
+    // A large picture asked for here is waited for: the scaler's threads give it sooner.
+    if (small && convertsWithoutScaler(key)) {
+        convertWithoutScaler(key, source, stored);
+    } else {
+        if (!s.scaler || !(s.key == key)) {
+            s.scaler = makeScaler(key, small ? 1 : 0);
+            if (!s.scaler) return std::nullopt;
+            s.key = key;
+        }
+        if (!scaleInto(s.scaler.get(), source, stored)) return std::nullopt;
     }
-    if (!scaleInto(s.scaler.get(), source, stored)) return std::nullopt;
     if (!orientation.isIdentity()) orientPixels(stored, output, orientation);
 
     const double milliseconds =

@@ -51,8 +51,9 @@ std::uint8_t* mapPixels(std::size_t length, bool populate = true) {
 
 class KeptMappings {
 public:
-    // A zero-filled mapping of `length` bytes, or null when none can be made.
-    std::uint8_t* take(std::size_t length) {
+    // A mapping of `length` bytes, zero-filled when `zeroed` (a fresh one always is), or null
+    // when none can be made.
+    std::uint8_t* take(std::size_t length, bool zeroed) {
         std::uint8_t* kept = nullptr;
         {
             std::lock_guard lock(m_mutex);
@@ -66,7 +67,7 @@ public:
             }
         }
         if (!kept) return mapPixels(length);
-        std::memset(kept, 0, length);
+        if (zeroed) std::memset(kept, 0, length);
         return kept;
     }
 
@@ -99,6 +100,19 @@ struct MappedFree {
     void operator()(std::uint8_t* pixels) const { keptMappings().give(pixels, length); }
 };
 
+// `total` bytes of pixels, zero-filled unless the caller writes every byte itself.
+std::shared_ptr<std::uint8_t[]> allocatePixels(std::size_t total, bool zeroed) {
+    if (total >= kMappedBytes) {
+        std::uint8_t* pixels = keptMappings().take(total, zeroed);
+        if (!pixels) throw std::bad_alloc();
+        return std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});
+    }
+    auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
+    if (!pixels) throw std::bad_alloc();
+    if (zeroed) std::memset(pixels, 0, total);
+    return std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
+}
+
 }  // namespace
 
 PixelBuffer::PixelBuffer(int width, int height) {
@@ -107,17 +121,7 @@ PixelBuffer::PixelBuffer(int width, int height) {
         throw std::invalid_argument("pixel buffer size out of range");
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     m_bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    const std::size_t total = m_bytesPerRow * static_cast<std::size_t>(height);
-    if (total >= kMappedBytes) {
-        std::uint8_t* pixels = keptMappings().take(total);
-        if (!pixels) throw std::bad_alloc();
-        m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});
-    } else {
-        auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
-        if (!pixels) throw std::bad_alloc();
-        std::memset(pixels, 0, total);
-        m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
-    }
+    m_pixels = allocatePixels(m_bytesPerRow * static_cast<std::size_t>(height), true);
     m_width = width;
     m_height = height;
 }
@@ -142,8 +146,15 @@ PixelBuffer PixelBuffer::pagedOnWrite(int width, int height) {
 
 PixelBuffer PixelBuffer::clone() const {
     if (isEmpty()) return {};
-    PixelBuffer copy(m_width, m_height);
-    std::memcpy(copy.data(), data(), m_bytesPerRow * static_cast<std::size_t>(m_height));
+    const std::size_t total = m_bytesPerRow * static_cast<std::size_t>(m_height);
+    PixelBuffer copy;
+    // Every byte, row padding included, is copied over: clearing the memory first would write a
+    // whole frame for nothing.
+    copy.m_pixels = allocatePixels(total, false);
+    std::memcpy(copy.m_pixels.get(), data(), total);
+    copy.m_bytesPerRow = m_bytesPerRow;
+    copy.m_width = m_width;
+    copy.m_height = m_height;
     return copy;
 }
 

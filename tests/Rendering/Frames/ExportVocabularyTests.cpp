@@ -58,7 +58,12 @@ TEST(PixelBufferTests, RowsAreAlignedAndCopiesShareUntilCloned) {
             EXPECT_TRUE(allZero);
 
             PixelBuffer shared = buffer;
+            buffer.row(0)[3] = 7;
             PixelBuffer independent = buffer.clone();
+            // The whole copy, padding included, even in memory released dirty last round.
+            EXPECT_EQ(std::memcmp(independent.data(), buffer.data(),
+                                  buffer.bytesPerRow() * std::size_t(h)),
+                      0);
             buffer.row(1)[5] = 200;
             buffer.row(h - 1)[w * 4 - 1] = 90;
             EXPECT_TRUE(shared.sharesPixelsWith(buffer));
