@@ -70,7 +70,15 @@ void ExportFramePacer::waitForFrame(std::int64_t) {
 }
 
 void ExportFramePacer::appendFrame(const PixelBuffer& frame, std::int64_t frameIndex) {
-    if (!m_writer.appendVideo(frame, frameIndex))
+    frameAppended(m_writer.appendVideo(frame, frameIndex), frameIndex);
+}
+
+void ExportFramePacer::appendPreparedFrame(ExportPreparedFrame frame, std::int64_t frameIndex) {
+    frameAppended(m_writer.appendPreparedVideo(std::move(frame), frameIndex), frameIndex);
+}
+
+void ExportFramePacer::frameAppended(bool appended, std::int64_t frameIndex) {
+    if (!appended)
         throw TimelineExportError::writerFailed(
             m_writer.errorDescription().value_or("failed to append video frame"));
     const double end = m_clock.now();
