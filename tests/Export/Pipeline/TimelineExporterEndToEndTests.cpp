@@ -648,9 +648,10 @@ TEST(TimelineExporterEndToEnd, AFailingEncoderIsReportedAndThePreviousMovieKept)
 // The real writer, except that it cannot convert a frame for its encoder.
 class UnconvertingWriter final : public ExportMovieWriter {
 public:
-    explicit UnconvertingWriter(std::unique_ptr<ExportMovieWriter> writer)
-        : m_writer(std::move(writer)) {}
-    std::atomic<int> appended{0};
+    // `appended` counts the frames handed to the real writer; it outlives this writer.
+    UnconvertingWriter(std::unique_ptr<ExportMovieWriter> writer, std::atomic<int>& appended)
+        : appended(appended), m_writer(std::move(writer)) {}
+    std::atomic<int>& appended;
 
     bool addAudioInput(const ExportAudioSettings& s) override { return m_writer->addAudioInput(s); }
     bool hasAudioInput() const override { return m_writer->hasAudioInput(); }
@@ -690,14 +691,14 @@ TEST(TimelineExporterEndToEnd, AFrameThatCannotBeConvertedFailsTheExportAndIsNev
     const std::filesystem::path movie = package.folder() / "KeptAfterConversion.mp4";
     testmedia::writeBytes(movie, "kept");
     TimelineExporter::ExportEnvironment environment = quickEncoding();
-    UnconvertingWriter* made = nullptr;
+    std::atomic<int> writers{0};
+    std::atomic<int> appended{0};
     environment.makeWriter = [&](const std::filesystem::path& path,
                                  TimelineExportContainer container,
                                  const ExportVideoSettings& video) {
-        auto writer =
-            std::make_unique<UnconvertingWriter>(makeExportMovieWriter(path, container, video));
-        made = writer.get();
-        return std::unique_ptr<ExportMovieWriter>(std::move(writer));
+        ++writers;
+        return std::unique_ptr<ExportMovieWriter>(std::make_unique<UnconvertingWriter>(
+            makeExportMovieWriter(path, container, video), appended));
     };
     try {
         TimelineExporter::exportMovie(
@@ -712,8 +713,8 @@ TEST(TimelineExporterEndToEnd, AFrameThatCannotBeConvertedFailsTheExportAndIsNev
                   std::string::npos)
             << error.what();
     }
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->appended, 0);
+    EXPECT_EQ(writers, 1);
+    EXPECT_EQ(appended, 0);
     EXPECT_EQ(testmedia::readBytes(movie), "kept");
     for (const auto& entry : std::filesystem::directory_iterator(package.folder()))
         EXPECT_EQ(entry.path().filename().string().find(".KeptAfterConversion"), std::string::npos)
