@@ -63,7 +63,10 @@ void ExportFramePacer::waitForFrame(std::int64_t) {
         if (status == ExportWriterStatus::completed || status == ExportWriterStatus::cancelled)
             throw TimelineExportError::writerFailed(
                 "video writer ended unexpectedly while waiting for readiness");
-        m_clock.sleep(std::chrono::milliseconds(2));
+        // Woken as soon as the encoder takes a frame off its queue, where the writer can tell;
+        // the pause is the longest the cancellation goes unseen.
+        if (!m_writer.waitForVideoReadiness(std::chrono::milliseconds(2)))
+            m_clock.sleep(std::chrono::milliseconds(2));
     }
     // Waiting for the writer is not the frame's own time.
     m_frameStart = m_clock.now();

@@ -107,6 +107,12 @@ public:
         return m_writer && !m_cancelled && m_writer->isReadyForMoreVideo();
     }
 
+    bool waitForVideoReadiness(std::chrono::milliseconds timeout) const override {
+        if (!m_writer || m_cancelled) return false;
+        m_writer->waitForVideoSpace(timeout);
+        return true;
+    }
+
     bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) override {
         if (!m_writer || m_cancelled || frame.isEmpty()) return false;
         MovieVideoFrame video = movieFrame(frame, frameIndex);
@@ -207,6 +213,10 @@ private:
 };
 
 }  // namespace
+
+bool ExportMovieWriter::waitForVideoReadiness(std::chrono::milliseconds) const {
+    return false;
+}
 
 ExportPreparedFrame ExportMovieWriter::prepareVideo(const PixelBuffer&) {
     return {};

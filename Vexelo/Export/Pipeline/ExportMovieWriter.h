@@ -5,6 +5,7 @@
 // finished or cancelled. The interface lets the export's pacing and finishing be driven by a
 // writer that fails on cue; `makeExportMovieWriter` gives the real one on FFmpeg.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,9 @@ public:
     virtual std::optional<std::string> errorDescription() const = 0;
 
     virtual bool isReadyForMoreVideo() const = 0;
+    // Blocks at most `timeout` until the video input may be ready again; false, at once, when
+    // this writer cannot tell (its caller pauses instead).
+    virtual bool waitForVideoReadiness(std::chrono::milliseconds timeout) const;
     // Queues a composed frame shown at frameIndex ÷ frame rate. The writer keeps its own share of
     // the pixels until encoded: the caller must not draw into them again.
     virtual bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) = 0;

@@ -143,6 +143,8 @@ struct MovieFileWriter::Encoder {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
+    // The video queue took a frame off, or writing stopped: callers waiting for room look again.
+    mutable std::condition_variable videoSpace;
     std::deque<QueueItem> queue;
     int videoQueued = 0;
     bool sessionStarted = false;  // callers' view
@@ -236,11 +238,14 @@ struct MovieFileWriter::Encoder {
     }
 
     void fail(const std::string& reason) {
-        std::lock_guard lock(mutex);
-        if (status == Status::writing || status == Status::unknown) {
-            status = Status::failed;
-            error = reason;
+        {
+            std::lock_guard lock(mutex);
+            if (status == Status::writing || status == Status::unknown) {
+                status = Status::failed;
+                error = reason;
+            }
         }
+        videoSpace.notify_all();
     }
 
     bool writePackets(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
@@ -604,6 +609,7 @@ struct MovieFileWriter::Encoder {
                 queue.pop_front();
                 if (std::holds_alternative<VideoItem>(item)) --videoQueued;
             }
+            videoSpace.notify_all();
             if (auto* v = std::get_if<VideoItem>(&item)) {
                 if (v->conversion) {
                     if (!awaitConversion(*v->conversion)) break;
@@ -660,6 +666,7 @@ struct MovieFileWriter::Encoder {
             stopped = true;
         }
         conversionWake.notify_all();
+        videoSpace.notify_all();
     }
 
     void complete(bool healthy) {
@@ -871,6 +878,19 @@ bool MovieFileWriter::isReadyForMoreVideo() const {
            m_encoder->videoQueued < m_encoder->limits.videoQueue;
 }
 
+bool MovieFileWriter::waitForVideoSpace(std::chrono::nanoseconds timeout) const {
+    const Encoder& e = *m_encoder;
+    std::unique_lock lock(e.mutex);
+    const auto ready = [&] {
+        return e.status == Status::writing && !e.finishRequested &&
+               e.videoQueued < e.limits.videoQueue;
+    };
+    e.videoSpace.wait_for(lock, timeout, [&] {
+        return ready() || e.status != Status::writing || e.cancelRequested || e.finishRequested;
+    });
+    return ready();
+}
+
 bool MovieFileWriter::isReadyForMoreAudio(int track) const {
     std::lock_guard lock(m_encoder->mutex);
     return m_encoder->status == Status::writing && !m_encoder->finishRequested && track >= 0 &&
@@ -1012,6 +1032,7 @@ void MovieFileWriter::cancelWriting() {
     e.conversionWake.notify_all();
     e.conversionDone.notify_all();
     e.audioWake.notify_all();
+    e.videoSpace.notify_all();
 }
 
 std::int64_t MovieFileWriter::videoFramesEncoded() const {

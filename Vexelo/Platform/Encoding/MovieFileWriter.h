@@ -8,6 +8,7 @@
 // never replaced.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -131,6 +132,9 @@ public:
     std::string errorDescription() const;
 
     bool isReadyForMoreVideo() const;
+    // Waits at most `timeout` for the video queue to take a frame again (or for writing to end);
+    // returns isReadyForMoreVideo().
+    bool waitForVideoSpace(std::chrono::nanoseconds timeout) const;
     bool isReadyForMoreAudio(int track) const;
     // False when not writing, before the session, or when the queue is full (counted dropped).
     bool appendVideo(MovieVideoFrame frame);

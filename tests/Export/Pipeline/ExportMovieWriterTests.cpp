@@ -204,6 +204,29 @@ TEST(ExportMovieWriter, FramesConvertedOnTheCallersThreadsMakeTheSameMovieAsTheW
     }
 }
 
+TEST(ExportMovieWriter, AWaitForRoomEndsWhenTheEncoderTakesAFrameNotAtItsTimeout) {
+    testmedia::TemporaryFolder folder;
+    ExportVideoSettings video;
+    video.width = 640;
+    video.height = 360;
+    video.averageBitRate = 2'000'000;
+    video.queuedFrames = 2;
+    auto writer = makeExportMovieWriter(folder / "room.mp4", TimelineExportContainer::mp4, video);
+    ASSERT_TRUE(writer->startWriting());
+    std::int64_t index = 0;
+    for (; writer->isReadyForMoreVideo(); ++index)
+        ASSERT_TRUE(writer->appendVideo(movingBarFrame(int(index), 640, 360), index));
+    // Far longer than encoding the queued frames takes, even on a busy machine.
+    constexpr auto timeout = std::chrono::seconds(30);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(writer->waitForVideoReadiness(
+        std::chrono::duration_cast<std::chrono::milliseconds>(timeout)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timeout / 2);
+    EXPECT_TRUE(writer->isReadyForMoreVideo());
+    writer->finishWriting();
+    EXPECT_EQ(writer->status(), ExportWriterStatus::completed);
+}
+
 TEST(ExportMovieWriter, NeverWritesOverAnExistingFileOrIntoAFolderItCannotWrite) {
     testmedia::TemporaryFolder folder;
     ExportVideoSettings video;
