@@ -7,12 +7,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,8 @@ constexpr std::size_t preparedPictures = convertedFramesAhead + 2;
 // Pictures kept for use again at most: callers that convert their frames themselves hold more at
 // once, as many as they have frames in flight.
 constexpr std::size_t keptPictures = 24;
+// Row alignment of the encoder's pictures, as FFmpeg's own buffers have it.
+constexpr int pictureAlignment = 64;
 
 struct AudioTrack {
     MovieAudioTrackSettings settings;
@@ -415,14 +419,45 @@ struct MovieFileWriter::Encoder {
         return true;
     }
 
-    // A new picture of the encoder's size and format, its pages not yet touched.
+    // A new picture of the encoder's size and format, zero-filled and paged in: mapped on its
+    // own in large pages rather than taken from the allocator and faulted in 4 KB at a time as
+    // it is first converted into (a few thousand faults for a 4K picture, each costly on a
+    // virtual machine).
     Frame newEncoderPicture() const {
         Frame picture(av_frame_alloc());
         if (!picture) return {};
         picture->width = video->width;
         picture->height = video->height;
         picture->format = video->pix_fmt;
-        if (av_frame_get_buffer(picture.get(), 0) < 0) return {};
+        const int bytes =
+            av_image_get_buffer_size(video->pix_fmt, video->width, video->height, pictureAlignment);
+        if (bytes <= 0) return {};
+        // Room past the last row for the vector loads of the encoder and the converter.
+        const std::size_t length = std::size_t(bytes) + pictureAlignment * 64;
+        void* pixels =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED) return {};
+#ifdef MADV_HUGEPAGE
+        ::madvise(pixels, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(pixels, length, MADV_POPULATE_WRITE);
+#endif
+        picture->buf[0] = av_buffer_create(
+            static_cast<std::uint8_t*>(pixels), bytes,
+            [](void* opaque, std::uint8_t* data) {
+                ::munmap(data, reinterpret_cast<std::size_t>(opaque));
+            },
+            reinterpret_cast<void*>(length), 0);
+        if (!picture->buf[0]) {
+            ::munmap(pixels, length);
+            return {};
+        }
+        if (av_image_fill_arrays(picture->data, picture->linesize,
+                                 static_cast<const std::uint8_t*>(pixels), video->pix_fmt,
+                                 video->width, video->height, pictureAlignment) < 0)
+            return {};
+        picture->extended_data = picture->data;
         return picture;
     }
 
@@ -445,10 +480,6 @@ struct MovieFileWriter::Encoder {
         while (pictures.size() < preparedPictures) {
             Frame picture = newEncoderPicture();
             if (!picture) return;
-            for (int plane = 0; plane < (planar ? 3 : 2); ++plane)
-                std::memset(picture->data[plane], 0,
-                            std::size_t(picture->linesize[plane]) *
-                                std::size_t(plane == 0 ? video->height : (video->height + 1) / 2));
             pictures.push_back(std::move(picture));
         }
     }
