@@ -108,9 +108,9 @@ public:
     }
 
     bool waitForVideoReadiness(std::chrono::milliseconds timeout) const override {
-        if (!m_writer || m_cancelled) return false;
-        m_writer->waitForVideoSpace(timeout);
-        return true;
+        // Not ready after the wait (its end, or writing stopped): the caller pauses rather than
+        // asking again at once.
+        return m_writer && !m_cancelled && m_writer->waitForVideoSpace(timeout);
     }
 
     bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) override {

@@ -68,8 +68,8 @@ public:
     virtual std::optional<std::string> errorDescription() const = 0;
 
     virtual bool isReadyForMoreVideo() const = 0;
-    // Blocks at most `timeout` until the video input may be ready again; false, at once, when
-    // this writer cannot tell (its caller pauses instead).
+    // Blocks at most `timeout` until the video input is ready again; true when it is. A writer
+    // that cannot wait answers false at once; after a false answer the caller pauses.
     virtual bool waitForVideoReadiness(std::chrono::milliseconds timeout) const;
     // Queues a composed frame shown at frameIndex ÷ frame rate. The writer keeps its own share of
     // the pixels until encoded: the caller must not draw into them again.
