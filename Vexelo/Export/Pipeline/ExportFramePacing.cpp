@@ -63,14 +63,25 @@ void ExportFramePacer::waitForFrame(std::int64_t) {
         if (status == ExportWriterStatus::completed || status == ExportWriterStatus::cancelled)
             throw TimelineExportError::writerFailed(
                 "video writer ended unexpectedly while waiting for readiness");
-        m_clock.sleep(std::chrono::milliseconds(2));
+        // Woken as soon as the encoder takes a frame off its queue, where the writer can tell;
+        // the pause is the longest the cancellation goes unseen.
+        if (!m_writer.waitForVideoReadiness(std::chrono::milliseconds(2)))
+            m_clock.sleep(std::chrono::milliseconds(2));
     }
     // Waiting for the writer is not the frame's own time.
     m_frameStart = m_clock.now();
 }
 
 void ExportFramePacer::appendFrame(const PixelBuffer& frame, std::int64_t frameIndex) {
-    if (!m_writer.appendVideo(frame, frameIndex))
+    frameAppended(m_writer.appendVideo(frame, frameIndex), frameIndex);
+}
+
+void ExportFramePacer::appendPreparedFrame(ExportPreparedFrame frame, std::int64_t frameIndex) {
+    frameAppended(m_writer.appendPreparedVideo(std::move(frame), frameIndex), frameIndex);
+}
+
+void ExportFramePacer::frameAppended(bool appended, std::int64_t frameIndex) {
+    if (!appended)
         throw TimelineExportError::writerFailed(
             m_writer.errorDescription().value_or("failed to append video frame"));
     const double end = m_clock.now();

@@ -14,6 +14,7 @@ namespace vexelo {
 class ExportCancellationToken;
 class ExportMovieWriter;
 class PixelBuffer;
+struct ExportPreparedFrame;
 
 using ExportProgress = std::function<void(double)>;
 
@@ -63,11 +64,14 @@ public:
     // After frame i is composed: appends it at i ÷ fps, times it and reports progress; after the
     // last frame marks the video input finished. Throws writerFailed when the append is refused.
     void appendFrame(const PixelBuffer& frame, std::int64_t frameIndex);
+    // The same for a frame already converted for the encoder (ExportMovieWriter::prepareVideo).
+    void appendPreparedFrame(ExportPreparedFrame frame, std::int64_t frameIndex);
 
     const ExportFrameTiming& timing() const { return m_timing; }
 
 private:
     void checkCancelled();
+    void frameAppended(bool appended, std::int64_t frameIndex);
 
     ExportMovieWriter& m_writer;
     std::filesystem::path m_movieFile;

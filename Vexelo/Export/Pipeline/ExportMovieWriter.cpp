@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 
@@ -106,18 +107,38 @@ public:
         return m_writer && !m_cancelled && m_writer->isReadyForMoreVideo();
     }
 
+    bool waitForVideoReadiness(std::chrono::milliseconds timeout) const override {
+        // Not ready after the wait (its end, or writing stopped): the caller pauses rather than
+        // asking again at once.
+        return m_writer && !m_cancelled && m_writer->waitForVideoSpace(timeout);
+    }
+
     bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) override {
         if (!m_writer || m_cancelled || frame.isEmpty()) return false;
-        MovieVideoFrame video;
-        video.format = MoviePixelFormat::bgra;
-        video.width = frame.width();
-        video.height = frame.height();
-        video.planes[0] = frame.data();
-        video.bytesPerRow[0] = int(frame.bytesPerRow());
-        // Exactly i ÷ fps: the writer's 1/90000 time base holds 24, 30 and 60 fps without error.
-        video.presentationTime = frameIndex * nanosecondsPerSecond / std::max(1, m_video.frameRate);
+        MovieVideoFrame video = movieFrame(frame, frameIndex);
         video.storage = std::make_shared<PixelBuffer>(frame);
         return m_writer->appendVideo(std::move(video));
+    }
+
+    ExportPreparedFrame prepareVideo(const PixelBuffer& frame) override {
+        if (!m_writer || m_cancelled || frame.isEmpty()) return {};
+        MovieConvertedFrame converted;
+        try {
+            converted = m_writer->convertVideo(movieFrame(frame, 0));
+        } catch (const MovieWriterError& error) {
+            throw TimelineExportError::writerFailed(error.what());
+        }
+        if (!converted.picture) return {};
+        return {std::make_shared<MovieConvertedFrame>(std::move(converted))};
+    }
+
+    bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t frameIndex) override {
+        if (!m_writer || m_cancelled || frame.isEmpty()) return false;
+        MovieConvertedFrame converted =
+            std::move(*static_cast<MovieConvertedFrame*>(frame.picture.get()));
+        frame.picture.reset();
+        converted.presentationTime = presentationTime(frameIndex);
+        return m_writer->appendConvertedVideo(std::move(converted));
     }
 
     void markVideoFinished() override {}
@@ -164,6 +185,23 @@ public:
     }
 
 private:
+    // Exactly i ÷ fps: the writer's 1/90000 time base holds 24, 30 and 60 fps without error.
+    std::int64_t presentationTime(std::int64_t frameIndex) const {
+        return frameIndex * nanosecondsPerSecond / std::max(1, m_video.frameRate);
+    }
+
+    // The frame's pixels as they are, without a share of them.
+    MovieVideoFrame movieFrame(const PixelBuffer& frame, std::int64_t frameIndex) const {
+        MovieVideoFrame video;
+        video.format = MoviePixelFormat::bgra;
+        video.width = frame.width();
+        video.height = frame.height();
+        video.planes[0] = frame.data();
+        video.bytesPerRow[0] = int(frame.bytesPerRow());
+        video.presentationTime = presentationTime(frameIndex);
+        return video;
+    }
+
     std::filesystem::path m_path;
     TimelineExportContainer m_container;
     ExportVideoSettings m_video;
@@ -175,6 +213,18 @@ private:
 };
 
 }  // namespace
+
+bool ExportMovieWriter::waitForVideoReadiness(std::chrono::milliseconds) const {
+    return false;
+}
+
+ExportPreparedFrame ExportMovieWriter::prepareVideo(const PixelBuffer&) {
+    return {};
+}
+
+bool ExportMovieWriter::appendPreparedVideo(ExportPreparedFrame, std::int64_t) {
+    return false;
+}
 
 std::unique_ptr<ExportMovieWriter> makeExportMovieWriter(const std::filesystem::path& path,
                                                          TimelineExportContainer container,

@@ -5,6 +5,7 @@
 // finished or cancelled. The interface lets the export's pacing and finishing be driven by a
 // writer that fails on cue; `makeExportMovieWriter` gives the real one on FFmpeg.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,6 +47,13 @@ struct ExportAudioSettings {
     std::int64_t bitRate = 192000;
 };
 
+// A composed frame already in the encoder's own format (ExportMovieWriter::prepareVideo);
+// empty when the writer converts its frames itself.
+struct ExportPreparedFrame {
+    std::shared_ptr<void> picture;
+    bool isEmpty() const { return !picture; }
+};
+
 class ExportMovieWriter {
 public:
     virtual ~ExportMovieWriter() = default;
@@ -60,9 +68,20 @@ public:
     virtual std::optional<std::string> errorDescription() const = 0;
 
     virtual bool isReadyForMoreVideo() const = 0;
+    // Blocks at most `timeout` until the video input is ready again; true when it is. A writer
+    // that cannot wait answers false at once; after a false answer the caller pauses.
+    virtual bool waitForVideoReadiness(std::chrono::milliseconds timeout) const;
     // Queues a composed frame shown at frameIndex ÷ frame rate. The writer keeps its own share of
     // the pixels until encoded: the caller must not draw into them again.
     virtual bool appendVideo(const PixelBuffer& frame, std::int64_t frameIndex) = 0;
+    // Converts a composed frame into the encoder's own format on the calling thread, so the
+    // writer's threads only encode it; safe from several threads at once. Empty when this writer
+    // converts frames itself: append the frame with appendVideo then. Throws
+    // TimelineExportError.writerFailed when the frame cannot be converted.
+    virtual ExportPreparedFrame prepareVideo(const PixelBuffer& frame);
+    // Queues a frame prepareVideo made, shown at frameIndex ÷ frame rate; as appendVideo
+    // otherwise.
+    virtual bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t frameIndex);
     virtual void markVideoFinished() = 0;
 
     virtual bool isReadyForMoreAudio() const = 0;

@@ -15,7 +15,7 @@ namespace ordered_frame_workers_detail {
 
 struct Slot {
     OrderedFrameWorkers::Work work;
-    std::optional<PixelBuffer> frame;
+    std::optional<WorkedFrame> frame;
     std::exception_ptr error;
     bool done = false;
 };
@@ -46,7 +46,7 @@ struct OrderedFrameWorkers::State {
                 slot = std::move(waiting.front());
                 waiting.pop_front();
             }
-            std::optional<PixelBuffer> frame;
+            std::optional<WorkedFrame> frame;
             std::exception_ptr error;
             try {
                 frame = slot->work(worker);
@@ -122,7 +122,7 @@ void OrderedFrameWorkers::submitFailure(std::exception_ptr error) {
     m_state->inFlight.push_back(std::move(slot));
 }
 
-PixelBuffer OrderedFrameWorkers::takeOldest() {
+WorkedFrame OrderedFrameWorkers::takeOldest() {
     std::shared_ptr<Slot> slot;
     {
         std::unique_lock lock(m_state->mutex);

@@ -11,14 +11,22 @@
 #include <functional>
 #include <memory>
 
+#include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
 
+// A frame as a worker hands it back: its pixels, or, once the worker has converted it for the
+// encoder, the converted frame alone.
+struct WorkedFrame {
+    PixelBuffer pixels;
+    ExportPreparedFrame prepared;
+};
+
 class OrderedFrameWorkers {
 public:
     // Runs on a worker; `worker` (0 … workerCount − 1) picks that worker's own tools.
-    using Work = std::function<PixelBuffer(int worker)>;
+    using Work = std::function<WorkedFrame(int worker)>;
 
     // At least one worker and one frame in flight.
     OrderedFrameWorkers(int workerCount, int maximumInFlight);
@@ -39,7 +47,7 @@ public:
     void submitFailure(std::exception_ptr error);
     // Waits for the oldest frame and hands it over, or rethrows its error. Throws
     // std::logic_error when nothing is in flight.
-    PixelBuffer takeOldest();
+    WorkedFrame takeOldest();
 
 private:
     struct State;

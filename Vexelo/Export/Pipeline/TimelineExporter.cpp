@@ -424,13 +424,19 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     for (std::int64_t i = 0; i < run.frameCount; ++i) {
         while (gathered < run.frameCount && !gatheringFailed && !workers.isFull()) {
             for (; cameraQueued < run.frameCount && !cameraReads.isFull(); ++cameraQueued)
-                cameraReads.submit(
-                    [&run, index = cameraQueued](int) { return readCameraPicture(run, index); });
+                cameraReads.submit([&run, index = cameraQueued](int) {
+                    return WorkedFrame{readCameraPicture(run, index), {}};
+                });
             try {
                 auto inputs = std::make_shared<FrameInputs>(
-                    gatherFrameInputs(run, gathered, cameraReads.takeOldest()));
-                workers.submit([&run, &tools, inputs](int worker) {
-                    return drawFrame(run, *tools[std::size_t(worker)], *inputs);
+                    gatherFrameInputs(run, gathered, cameraReads.takeOldest().pixels));
+                workers.submit([&run, &tools, &writer, inputs](int worker) {
+                    PixelBuffer frame = drawFrame(run, *tools[std::size_t(worker)], *inputs);
+                    // Converted here, beside the other frames being drawn, rather than one by
+                    // one ahead of the encoder; the composed pixels go back to the pool at once.
+                    ExportPreparedFrame prepared = writer.prepareVideo(frame);
+                    if (prepared.isEmpty()) return WorkedFrame{std::move(frame), {}};
+                    return WorkedFrame{{}, std::move(prepared)};
                 });
             } catch (...) {
                 // Its turn comes after the frames before it, as if drawn one by one.
@@ -444,8 +450,11 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
             audioPass->throwIfFailed();
         }
         pacer.waitForFrame(i);
-        const PixelBuffer frame = workers.takeOldest();
-        pacer.appendFrame(frame, i);
+        WorkedFrame frame = workers.takeOldest();
+        if (frame.prepared.isEmpty())
+            pacer.appendFrame(frame.pixels, i);
+        else
+            pacer.appendPreparedFrame(std::move(frame.prepared), i);
     }
 
     ExportFinishing finishing;

@@ -7,12 +7,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,8 @@ struct Conversion {
     // Why the frame could not be converted; empty when it was.
     std::string failure;
     bool done = false;
+    // Converted by the caller before it was queued: the conversion thread never saw it.
+    bool convertedByCaller = false;
 };
 struct VideoItem {
     // A frame the encoder reads as it is, or none when it waits for `conversion`.
@@ -86,9 +90,14 @@ using AudioQueueItem = std::variant<AudioItem, FinishItem>;
 // Converted frames waiting for the encoder at most: enough to hide a conversion behind the
 // encoder, few enough to keep the encoder's pictures to a handful.
 constexpr int convertedFramesAhead = 2;
-// Pictures of the encoder's format kept for use again: the converted frames waiting, the one
-// being converted and the one being encoded.
-constexpr std::size_t keptPictures = convertedFramesAhead + 2;
+// Pictures of the encoder's format paged in before the first frame: the converted frames
+// waiting, the one being converted and the one being encoded.
+constexpr std::size_t preparedPictures = convertedFramesAhead + 2;
+// Pictures kept for use again at most: callers that convert their frames themselves hold more at
+// once, as many as they have frames in flight.
+constexpr std::size_t keptPictures = 24;
+// Row alignment of the encoder's pictures, as FFmpeg's own buffers have it.
+constexpr int pictureAlignment = 64;
 
 struct AudioTrack {
     MovieAudioTrackSettings settings;
@@ -124,8 +133,13 @@ struct MovieFileWriter::Encoder {
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
     std::unique_ptr<AVPacket, PacketFree> audioPacket{av_packet_alloc()};
     // Pictures of the encoder's format, used again once the encoder has let go of them: a new
-    // frame-sized allocation every frame costs its page faults. Conversion thread.
+    // frame-sized allocation every frame costs its page faults. The conversion thread and callers
+    // that convert their own frames take them.
     std::vector<Frame> pictures;
+    std::mutex picturesMutex;
+    // Converters lent to callers that convert their own frames, one to each call at a time.
+    std::vector<std::unique_ptr<VideoFrameConverter>> idleConverters;
+    std::mutex convertersMutex;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     std::optional<std::int64_t> sessionStart;  // encoder thread
     // The encoder and audio threads both hand packets to the muxer.
@@ -133,6 +147,8 @@ struct MovieFileWriter::Encoder {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
+    // The video queue took a frame off, or writing stopped: callers waiting for room look again.
+    mutable std::condition_variable videoSpace;
     std::deque<QueueItem> queue;
     int videoQueued = 0;
     bool sessionStarted = false;  // callers' view
@@ -226,11 +242,14 @@ struct MovieFileWriter::Encoder {
     }
 
     void fail(const std::string& reason) {
-        std::lock_guard lock(mutex);
-        if (status == Status::writing || status == Status::unknown) {
-            status = Status::failed;
-            error = reason;
+        {
+            std::lock_guard lock(mutex);
+            if (status == Status::writing || status == Status::unknown) {
+                status = Status::failed;
+                error = reason;
+            }
         }
+        videoSpace.notify_all();
     }
 
     bool writePackets(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
@@ -317,26 +336,7 @@ struct MovieFileWriter::Encoder {
     std::string convert(const MovieVideoFrame& in, Frame& picture) {
         picture = encoderPicture();
         if (!picture) return "Out of memory.";
-        if (in.format == MoviePixelFormat::bgra && in.width == video->width &&
-            in.height == video->height &&
-            (video->pix_fmt == AV_PIX_FMT_NV12 || video->pix_fmt == AV_PIX_FMT_YUV420P)) {
-            try {
-                const VideoFrameConversion whole{in.width, in.height, in.width, in.height,
-                                                 0,        0,         in.width, in.height};
-                if (video->pix_fmt == AV_PIX_FMT_NV12)
-                    bgraConverter->convert(whole, in.planes[0], in.bytesPerRow[0], picture->data[0],
-                                           picture->linesize[0], picture->data[1],
-                                           picture->linesize[1]);
-                else
-                    bgraConverter->convertToPlanar(whole, in.planes[0], in.bytesPerRow[0],
-                                                   picture->data[0], picture->linesize[0],
-                                                   picture->data[1], picture->linesize[1],
-                                                   picture->data[2], picture->linesize[2]);
-            } catch (const std::exception&) {
-                return "The video frame could not be converted.";
-            }
-            return {};
-        }
+        if (convertsWhole(in)) return convertWhole(*bgraConverter, in, *picture);
         const AVPixelFormat source =
             in.format == MoviePixelFormat::bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
         videoConverter.reset(sws_getCachedContext(
@@ -349,6 +349,31 @@ struct MovieFileWriter::Encoder {
         const int sourceStrides[4] = {in.bytesPerRow[0], planes > 1 ? in.bytesPerRow[1] : 0, 0, 0};
         sws_scale(videoConverter.get(), sourcePlanes, sourceStrides, 0, in.height, picture->data,
                   picture->linesize);
+        return {};
+    }
+
+    // A 32-bit frame of the encoder's size, converted whole by a VideoFrameConverter.
+    bool convertsWhole(const MovieVideoFrame& in) const {
+        return in.format == MoviePixelFormat::bgra && in.width == video->width &&
+               in.height == video->height &&
+               (video->pix_fmt == AV_PIX_FMT_NV12 || video->pix_fmt == AV_PIX_FMT_YUV420P);
+    }
+
+    std::string convertWhole(VideoFrameConverter& converter, const MovieVideoFrame& in,
+                             AVFrame& picture) const {
+        try {
+            const VideoFrameConversion whole{in.width, in.height, in.width, in.height,
+                                             0,        0,         in.width, in.height};
+            if (video->pix_fmt == AV_PIX_FMT_NV12)
+                converter.convert(whole, in.planes[0], in.bytesPerRow[0], picture.data[0],
+                                  picture.linesize[0], picture.data[1], picture.linesize[1]);
+            else
+                converter.convertToPlanar(whole, in.planes[0], in.bytesPerRow[0], picture.data[0],
+                                          picture.linesize[0], picture.data[1], picture.linesize[1],
+                                          picture.data[2], picture.linesize[2]);
+        } catch (const std::exception&) {
+            return "The video frame could not be converted.";
+        }
         return {};
     }
 
@@ -387,20 +412,52 @@ struct MovieFileWriter::Encoder {
         std::unique_lock lock(mutex);
         conversionDone.wait(lock, [&] { return cancelRequested || conversion.done; });
         if (!conversion.done) return false;
+        if (conversion.convertedByCaller) return true;
         --convertedWaiting;
         lock.unlock();
         conversionWake.notify_one();
         return true;
     }
 
-    // A new picture of the encoder's size and format, its pages not yet touched.
+    // A new picture of the encoder's size and format, zero-filled and paged in: mapped on its
+    // own in large pages rather than taken from the allocator and faulted in 4 KB at a time as
+    // it is first converted into (a few thousand faults for a 4K picture, each costly on a
+    // virtual machine).
     Frame newEncoderPicture() const {
         Frame picture(av_frame_alloc());
         if (!picture) return {};
         picture->width = video->width;
         picture->height = video->height;
         picture->format = video->pix_fmt;
-        if (av_frame_get_buffer(picture.get(), 0) < 0) return {};
+        const int bytes =
+            av_image_get_buffer_size(video->pix_fmt, video->width, video->height, pictureAlignment);
+        if (bytes <= 0) return {};
+        // Room past the last row for the vector loads of the encoder and the converter.
+        const std::size_t length = std::size_t(bytes) + pictureAlignment * 64;
+        void* pixels =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED) return {};
+#ifdef MADV_HUGEPAGE
+        ::madvise(pixels, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(pixels, length, MADV_POPULATE_WRITE);
+#endif
+        picture->buf[0] = av_buffer_create(
+            static_cast<std::uint8_t*>(pixels), bytes,
+            [](void* opaque, std::uint8_t* data) {
+                ::munmap(data, reinterpret_cast<std::size_t>(opaque));
+            },
+            reinterpret_cast<void*>(length), 0);
+        if (!picture->buf[0]) {
+            ::munmap(pixels, length);
+            return {};
+        }
+        if (av_image_fill_arrays(picture->data, picture->linesize,
+                                 static_cast<const std::uint8_t*>(pixels), video->pix_fmt,
+                                 video->width, video->height, pictureAlignment) < 0)
+            return {};
+        picture->extended_data = picture->data;
         return picture;
     }
 
@@ -419,19 +476,17 @@ struct MovieFileWriter::Encoder {
             // The first frame meets the same failure and reports it.
             return;
         }
-        while (pictures.size() < keptPictures) {
+        std::lock_guard lock(picturesMutex);
+        while (pictures.size() < preparedPictures) {
             Frame picture = newEncoderPicture();
             if (!picture) return;
-            for (int plane = 0; plane < (planar ? 3 : 2); ++plane)
-                std::memset(picture->data[plane], 0,
-                            std::size_t(picture->linesize[plane]) *
-                                std::size_t(plane == 0 ? video->height : (video->height + 1) / 2));
             pictures.push_back(std::move(picture));
         }
     }
 
     // A reference to a picture of the encoder's size and format that nobody else holds.
     Frame encoderPicture() {
+        std::lock_guard lock(picturesMutex);
         AVFrame* free = nullptr;
         for (const Frame& picture : pictures)
             if (av_frame_is_writable(picture.get())) {
@@ -585,6 +640,7 @@ struct MovieFileWriter::Encoder {
                 queue.pop_front();
                 if (std::holds_alternative<VideoItem>(item)) --videoQueued;
             }
+            videoSpace.notify_all();
             if (auto* v = std::get_if<VideoItem>(&item)) {
                 if (v->conversion) {
                     if (!awaitConversion(*v->conversion)) break;
@@ -641,6 +697,7 @@ struct MovieFileWriter::Encoder {
             stopped = true;
         }
         conversionWake.notify_all();
+        videoSpace.notify_all();
     }
 
     void complete(bool healthy) {
@@ -852,6 +909,19 @@ bool MovieFileWriter::isReadyForMoreVideo() const {
            m_encoder->videoQueued < m_encoder->limits.videoQueue;
 }
 
+bool MovieFileWriter::waitForVideoSpace(std::chrono::nanoseconds timeout) const {
+    const Encoder& e = *m_encoder;
+    std::unique_lock lock(e.mutex);
+    const auto ready = [&] {
+        return e.status == Status::writing && !e.finishRequested &&
+               e.videoQueued < e.limits.videoQueue;
+    };
+    e.videoSpace.wait_for(lock, timeout, [&] {
+        return ready() || e.status != Status::writing || e.cancelRequested || e.finishRequested;
+    });
+    return ready();
+}
+
 bool MovieFileWriter::isReadyForMoreAudio(int track) const {
     std::lock_guard lock(m_encoder->mutex);
     return m_encoder->status == Status::writing && !m_encoder->finishRequested && track >= 0 &&
@@ -881,6 +951,62 @@ bool MovieFileWriter::appendVideo(MovieVideoFrame frame) {
         }
     }
     if (converts) e.conversionWake.notify_one();
+    e.wake.notify_one();
+    return true;
+}
+
+MovieConvertedFrame MovieFileWriter::convertVideo(const MovieVideoFrame& frame) {
+    Encoder& e = *m_encoder;
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.status != Status::writing || !e.convertsWhole(frame)) return {};
+    }
+    std::unique_ptr<VideoFrameConverter> converter;
+    {
+        std::lock_guard lock(e.convertersMutex);
+        if (!e.idleConverters.empty()) {
+            converter = std::move(e.idleConverters.back());
+            e.idleConverters.pop_back();
+        }
+    }
+    // One band: the caller's threads already convert several frames at once.
+    if (!converter) converter = std::make_unique<VideoFrameConverter>(1);
+    Frame picture = e.encoderPicture();
+    std::string failure =
+        picture ? e.convertWhole(*converter, frame, *picture) : std::string("Out of memory.");
+    {
+        std::lock_guard lock(e.convertersMutex);
+        e.idleConverters.push_back(std::move(converter));
+    }
+    if (!failure.empty()) throw MovieWriterError(failure);
+    MovieConvertedFrame converted;
+    converted.picture = std::shared_ptr<AVFrame>(picture.release(), FrameFree{});
+    converted.presentationTime = frame.presentationTime;
+    return converted;
+}
+
+bool MovieFileWriter::appendConvertedVideo(MovieConvertedFrame frame) {
+    Encoder& e = *m_encoder;
+    if (!frame.picture) return false;
+    auto conversion = std::make_shared<Conversion>();
+    conversion->frame.presentationTime = frame.presentationTime;
+    conversion->picture.reset(av_frame_alloc());
+    if (!conversion->picture || av_frame_ref(conversion->picture.get(), frame.picture.get()) < 0)
+        return false;
+    // The caller's reference goes now: the queued one keeps the picture until it is encoded.
+    frame.picture.reset();
+    conversion->done = true;
+    conversion->convertedByCaller = true;
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.status != Status::writing || e.finishRequested || !e.sessionStarted) return false;
+        if (e.videoQueued >= e.limits.videoQueue) {
+            ++e.videoFramesDropped;
+            return false;
+        }
+        ++e.videoQueued;
+        e.queue.push_back(VideoItem{{}, std::move(conversion)});
+    }
     e.wake.notify_one();
     return true;
 }
@@ -937,6 +1063,7 @@ void MovieFileWriter::cancelWriting() {
     e.conversionWake.notify_all();
     e.conversionDone.notify_all();
     e.audioWake.notify_all();
+    e.videoSpace.notify_all();
 }
 
 std::int64_t MovieFileWriter::videoFramesEncoded() const {

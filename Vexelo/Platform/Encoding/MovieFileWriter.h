@@ -8,6 +8,7 @@
 // never replaced.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+struct AVFrame;
 
 namespace vexelo {
 
@@ -72,6 +75,14 @@ struct MovieVideoFrame {
     std::shared_ptr<const void> storage;
 };
 
+// A frame its caller converted into the encoder's own format (MovieFileWriter::convertVideo),
+// to be queued with appendConvertedVideo. Holds its picture until the encoder has taken it.
+struct MovieConvertedFrame {
+    std::shared_ptr<AVFrame> picture;
+    // Host-clock nanoseconds.
+    std::int64_t presentationTime = 0;
+};
+
 struct MovieAudioSamples {
     // Interleaved 32-bit floats.
     const float* samples = nullptr;
@@ -121,9 +132,21 @@ public:
     std::string errorDescription() const;
 
     bool isReadyForMoreVideo() const;
+    // Waits at most `timeout` for the video queue to take a frame again (or for writing to end);
+    // returns isReadyForMoreVideo().
+    bool waitForVideoSpace(std::chrono::nanoseconds timeout) const;
     bool isReadyForMoreAudio(int track) const;
     // False when not writing, before the session, or when the queue is full (counted dropped).
     bool appendVideo(MovieVideoFrame frame);
+    // Converts a 32-bit frame of the movie's size into a picture of the encoder's format on the
+    // calling thread, as the writer's conversion thread would, so that its encoder thread only
+    // encodes it: callers drawing frames on several threads convert them there, ahead of the
+    // encoder. Safe from several threads at once. A frame of another format or size, or a writer
+    // that is not writing, gives an empty picture (append it with appendVideo instead); a
+    // conversion that fails throws MovieWriterError.
+    MovieConvertedFrame convertVideo(const MovieVideoFrame& frame);
+    // Queues a frame convertVideo made; as appendVideo otherwise.
+    bool appendConvertedVideo(MovieConvertedFrame frame);
     bool appendAudio(int track, MovieAudioSamples samples);
 
     // Encodes what is queued, completes the movie and calls `completion` on the encoder thread.

@@ -48,21 +48,46 @@ WrittenVideo readWrittenVideo(const std::filesystem::path& file) {
     return written;
 }
 
+// The bytes of every video packet, in order.
+std::vector<std::uint8_t> videoStreamBytes(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> bytes;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return bytes;
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video)
+            bytes.insert(bytes.end(), packet->data, packet->data + packet->size);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return bytes;
+}
+
+PixelBuffer movingBarFrame(int i, int width, int height) {
+    PixelBuffer frame(width, height);
+    // A moving bar keeps the encoder from skipping everything.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = frame.row(y) + 4 * x;
+            const bool bar = (x + i * 4) % width < 16;
+            p[0] = bar ? 255 : 40;
+            p[1] = std::uint8_t(y + i);
+            p[2] = std::uint8_t(x);
+            p[3] = 255;
+        }
+    return frame;
+}
+
+void waitUntilReady(const ExportMovieWriter& writer) {
+    while (!writer.isReadyForMoreVideo()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void writeFrames(ExportMovieWriter& writer, int count, int width, int height) {
     for (int i = 0; i < count; ++i) {
-        PixelBuffer frame(width, height);
-        // A moving bar keeps the encoder from skipping everything.
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* p = frame.row(y) + 4 * x;
-                const bool bar = (x + i * 4) % width < 16;
-                p[0] = bar ? 255 : 40;
-                p[1] = std::uint8_t(y);
-                p[2] = std::uint8_t(x);
-                p[3] = 255;
-            }
-        while (!writer.isReadyForMoreVideo())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const PixelBuffer frame = movingBarFrame(i, width, height);
+        waitUntilReady(writer);
         ASSERT_TRUE(writer.appendVideo(frame, i));
     }
 }
@@ -113,6 +138,93 @@ TEST(ExportMovieWriter, KeyFramesComeAtLeastEveryTwoSecondsInBothContainers) {
             EXPECT_LE(written.keyFrames[k] - written.keyFrames[k - 1], 48);
         EXPECT_GE(written.keyFrames.size(), 3u);
     }
+}
+
+TEST(ExportMovieWriter, FramesConvertedOnTheCallersThreadsMakeTheSameMovieAsTheWritersOwn) {
+    struct Case {
+        const char* name;
+        TimelineExportContainer container;
+        TimelineExportCodec codec;
+    };
+    // Two-plane chroma for H.264, three planes for HEVC.
+    const Case cases[] = {
+        {"H.264", TimelineExportContainer::mp4, TimelineExportCodec::h264},
+        {"HEVC", TimelineExportContainer::mov, TimelineExportCodec::hevc},
+    };
+    constexpr int width = 160;
+    constexpr int height = 90;
+    constexpr int count = 40;
+    testmedia::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportVideoSettings video;
+        video.codec = c.codec;
+        video.width = width;
+        video.height = height;
+        video.averageBitRate = 2'000'000;
+        video.preset = "ultrafast";
+        const auto start = [&](const char* name) {
+            auto writer =
+                makeExportMovieWriter(folder / (std::string(c.name) + name), c.container, video);
+            EXPECT_TRUE(writer->startWriting()) << writer->errorDescription().value_or("");
+            return writer;
+        };
+
+        auto own = start("-own");
+        writeFrames(*own, count, width, height);
+        own->finishWriting();
+
+        // Converted on three threads at once, each with frames of its own, then queued in order.
+        auto callers = start("-callers");
+        std::vector<ExportPreparedFrame> prepared(count);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = t; i < count; i += 3)
+                    prepared[std::size_t(i)] =
+                        callers->prepareVideo(movingBarFrame(i, width, height));
+            });
+        for (std::thread& thread : threads) thread.join();
+        for (int i = 0; i < count; ++i) {
+            ExportPreparedFrame frame = std::move(prepared[std::size_t(i)]);
+            ASSERT_FALSE(frame.isEmpty());
+            waitUntilReady(*callers);
+            ASSERT_TRUE(callers->appendPreparedVideo(std::move(frame), i));
+        }
+        // A frame of another size is left to the writer's own conversion.
+        EXPECT_TRUE(callers->prepareVideo(PixelBuffer(width / 2, height)).isEmpty());
+        callers->finishWriting();
+        ASSERT_EQ(callers->status(), ExportWriterStatus::completed);
+
+        const std::vector<std::uint8_t> expected =
+            videoStreamBytes(folder / (std::string(c.name) + "-own"));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(readWrittenVideo(folder / (std::string(c.name) + "-callers")).frames, count);
+        EXPECT_TRUE(videoStreamBytes(folder / (std::string(c.name) + "-callers")) == expected);
+    }
+}
+
+TEST(ExportMovieWriter, AWaitForRoomEndsWhenTheEncoderTakesAFrameNotAtItsTimeout) {
+    testmedia::TemporaryFolder folder;
+    ExportVideoSettings video;
+    video.width = 640;
+    video.height = 360;
+    video.averageBitRate = 2'000'000;
+    video.queuedFrames = 2;
+    auto writer = makeExportMovieWriter(folder / "room.mp4", TimelineExportContainer::mp4, video);
+    ASSERT_TRUE(writer->startWriting());
+    std::int64_t index = 0;
+    for (; writer->isReadyForMoreVideo(); ++index)
+        ASSERT_TRUE(writer->appendVideo(movingBarFrame(int(index), 640, 360), index));
+    // Far longer than encoding the queued frames takes, even on a busy machine.
+    constexpr auto timeout = std::chrono::seconds(30);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(writer->waitForVideoReadiness(
+        std::chrono::duration_cast<std::chrono::milliseconds>(timeout)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timeout / 2);
+    EXPECT_TRUE(writer->isReadyForMoreVideo());
+    writer->finishWriting();
+    EXPECT_EQ(writer->status(), ExportWriterStatus::completed);
 }
 
 TEST(ExportMovieWriter, NeverWritesOverAnExistingFileOrIntoAFolderItCannotWrite) {

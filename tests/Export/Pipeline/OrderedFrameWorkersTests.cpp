@@ -33,10 +33,10 @@ private:
 };
 
 // A 1 × 1 frame whose first byte names it.
-PixelBuffer frameNamed(int name) {
+WorkedFrame frameNamed(int name) {
     PixelBuffer frame(1, 1);
     frame.data()[0] = static_cast<std::uint8_t>(name);
-    return frame;
+    return {frame, {}};
 }
 
 TEST(OrderedFrameWorkers, FramesComeBackInSubmissionOrderWhateverOrderTheyFinishIn) {
@@ -50,7 +50,7 @@ TEST(OrderedFrameWorkers, FramesComeBackInSubmissionOrderWhateverOrderTheyFinish
             return frameNamed(n);
         });
     EXPECT_TRUE(workers.isFull());
-    for (int n = 0; n < 4; ++n) EXPECT_EQ(workers.takeOldest().data()[0], n);
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(workers.takeOldest().pixels.data()[0], n);
     EXPECT_EQ(workers.inFlight(), 0);
     EXPECT_THROW(workers.takeOldest(), std::logic_error);
 }
@@ -59,7 +59,7 @@ TEST(OrderedFrameWorkers, AFailedFrameGivesItsErrorInItsTurnEvenWhenALaterOneSuc
     OrderedFrameWorkers workers(3, 4);
     Gate laterDone;
     workers.submit([](int) { return frameNamed(0); });
-    workers.submit([&](int) -> PixelBuffer {
+    workers.submit([&](int) -> WorkedFrame {
         laterDone.wait();
         throw std::runtime_error("frame 1 could not be composed");
     });
@@ -69,14 +69,14 @@ TEST(OrderedFrameWorkers, AFailedFrameGivesItsErrorInItsTurnEvenWhenALaterOneSuc
     });
     workers.submitFailure(std::make_exception_ptr(std::runtime_error("frame 3 had no input")));
 
-    EXPECT_EQ(workers.takeOldest().data()[0], 0);
+    EXPECT_EQ(workers.takeOldest().pixels.data()[0], 0);
     try {
         workers.takeOldest();
         ADD_FAILURE() << "the failed frame was handed over";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "frame 1 could not be composed");
     }
-    EXPECT_EQ(workers.takeOldest().data()[0], 2);
+    EXPECT_EQ(workers.takeOldest().pixels.data()[0], 2);
     EXPECT_THROW(workers.takeOldest(), std::runtime_error);
 }
 
@@ -93,7 +93,7 @@ TEST(OrderedFrameWorkers, EachWorkerRunsOneFrameAtATimeAndNoMoreThanTheLimitIsIn
             if (worker < 0 || worker >= workerCount || busy[std::size_t(worker)]++ > 0)
                 overlapped = true;
         }
-        PixelBuffer frame = frameNamed(worker);
+        WorkedFrame frame = frameNamed(worker);
         std::lock_guard lock(mutex);
         --busy[std::size_t(worker)];
         return frame;

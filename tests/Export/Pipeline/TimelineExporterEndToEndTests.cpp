@@ -645,6 +645,82 @@ TEST(TimelineExporterEndToEnd, AFailingEncoderIsReportedAndThePreviousMovieKept)
     EXPECT_EQ(testmedia::readBytes(movie), "kept");
 }
 
+// The real writer, except that it cannot convert a frame for its encoder.
+class UnconvertingWriter final : public ExportMovieWriter {
+public:
+    // `appended` counts the frames handed to the real writer; it outlives this writer.
+    UnconvertingWriter(std::unique_ptr<ExportMovieWriter> writer, std::atomic<int>& appended)
+        : appended(appended), m_writer(std::move(writer)) {}
+    std::atomic<int>& appended;
+
+    bool addAudioInput(const ExportAudioSettings& s) override { return m_writer->addAudioInput(s); }
+    bool hasAudioInput() const override { return m_writer->hasAudioInput(); }
+    bool startWriting() override { return m_writer->startWriting(); }
+    ExportWriterStatus status() const override { return m_writer->status(); }
+    std::optional<std::string> errorDescription() const override {
+        return m_writer->errorDescription();
+    }
+    bool isReadyForMoreVideo() const override { return m_writer->isReadyForMoreVideo(); }
+    bool appendVideo(const PixelBuffer& frame, std::int64_t index) override {
+        ++appended;
+        return m_writer->appendVideo(frame, index);
+    }
+    ExportPreparedFrame prepareVideo(const PixelBuffer&) override {
+        throw TimelineExportError::writerFailed("The video frame could not be converted.");
+    }
+    bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t index) override {
+        ++appended;
+        return m_writer->appendPreparedVideo(std::move(frame), index);
+    }
+    void markVideoFinished() override { m_writer->markVideoFinished(); }
+    bool isReadyForMoreAudio() const override { return m_writer->isReadyForMoreAudio(); }
+    bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
+                     std::int64_t first) override {
+        return m_writer->appendAudio(samples, frames, channels, first);
+    }
+    void markAudioFinished() override { m_writer->markAudioFinished(); }
+    void finishWriting() override { m_writer->finishWriting(); }
+    void cancelWriting() override { m_writer->cancelWriting(); }
+
+private:
+    std::unique_ptr<ExportMovieWriter> m_writer;
+};
+
+TEST(TimelineExporterEndToEnd, AFrameThatCannotBeConvertedFailsTheExportAndIsNeverAppended) {
+    ExportPackage& package = sharedPackage();
+    const std::filesystem::path movie = package.folder() / "KeptAfterConversion.mp4";
+    testmedia::writeBytes(movie, "kept");
+    TimelineExporter::ExportEnvironment environment = quickEncoding();
+    std::atomic<int> writers{0};
+    std::atomic<int> appended{0};
+    environment.makeWriter = [&](const std::filesystem::path& path,
+                                 TimelineExportContainer container,
+                                 const ExportVideoSettings& video) {
+        ++writers;
+        return std::unique_ptr<ExportMovieWriter>(std::make_unique<UnconvertingWriter>(
+            makeExportMovieWriter(path, container, video), appended));
+    };
+    try {
+        TimelineExporter::exportMovie(
+            package.project,
+            exportSettings(TimelineExportContainer::mp4, TimelineExportCodec::h264,
+                           TimelineExportFPS::fps30),
+            movie, nullptr, {}, environment);
+        ADD_FAILURE() << "the export succeeded";
+    } catch (const TimelineExportError& error) {
+        EXPECT_EQ(error.kind(), TimelineExportError::Kind::writerFailed);
+        EXPECT_NE(std::string(error.what()).find("The video frame could not be converted."),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(writers, 1);
+    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(testmedia::readBytes(movie), "kept");
+    for (const auto& entry : std::filesystem::directory_iterator(package.folder()))
+        EXPECT_EQ(entry.path().filename().string().find(".KeptAfterConversion"), std::string::npos)
+            << "a temporary movie was left: " << entry.path();
+}
+
 TEST(TimelineExporterEndToEnd, ARecordingWithoutPictureFailsWithItsText) {
     ExportPackage& package = sharedPackage();
     TimelineProject project = package.project;
