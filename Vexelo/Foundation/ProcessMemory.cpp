@@ -1,6 +1,7 @@
 #include "Vexelo/Foundation/ProcessMemory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace vexelo {
 
@@ -18,6 +19,27 @@ void keepLargeBuffersOutOfTheHeap() {
     // Setting the threshold also stops glibc from moving it (and the trim threshold) later.
     ::mallopt(M_MMAP_THRESHOLD, largeAllocationBytes);
     ::mallopt(M_TRIM_THRESHOLD, keptHeapTopBytes);
+}
+
+std::uint8_t* mapLargeBuffer(std::size_t length, bool populate) {
+    void* buffer =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer == MAP_FAILED) return nullptr;
+        // Both are only advice: without them the pages still come zeroed, one fault at a time.
+        // Large pages also let an untouched part read as one shared zero page every 2 MB.
+#ifdef MADV_HUGEPAGE
+    ::madvise(buffer, length, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    if (populate) ::madvise(buffer, length, MADV_POPULATE_WRITE);
+#else
+    (void)populate;
+#endif
+    return static_cast<std::uint8_t*>(buffer);
+}
+
+void unmapLargeBuffer(void* buffer, std::size_t length) {
+    ::munmap(buffer, length);
 }
 
 }  // namespace vexelo

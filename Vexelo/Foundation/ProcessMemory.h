@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace vexelo {
 
 // Makes every large allocation (a frame, a plane, an encoder picture) come straight from the
@@ -9,5 +12,12 @@ namespace vexelo {
 // small memory freed at their top for reuse instead of handing it back to the kernel after every
 // frame and paging it in again. Call once, early in main, before threads start.
 void keepLargeBuffersOutOfTheHeap();
+
+// `length` bytes mapped on their own, zero-filled, in large pages where the kernel gives them;
+// paged in now when `populate`, else one fault at a time as first written. For frame-sized
+// buffers: taking their pages one 4 kB fault at a time costs many times more (tens of
+// milliseconds for a 4K frame on a virtual machine). Null when nothing can be mapped.
+std::uint8_t* mapLargeBuffer(std::size_t length, bool populate);
+void unmapLargeBuffer(void* buffer, std::size_t length);
 
 }  // namespace vexelo

@@ -1,5 +1,6 @@
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 
+#include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
 
 extern "C" {
@@ -14,7 +15,6 @@ extern "C" {
 }
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +278,23 @@ struct MovieFileWriter::Encoder {
         }
     }
 
+    // Whether the video queue takes another frame now. Caller holds `mutex`.
+    bool hasVideoRoom() const {
+        return status == Status::writing && !finishRequested && videoQueued < limits.videoQueue;
+    }
+
+    // Counts a frame into the video queue, or refuses it (counted dropped when the queue is
+    // full). Caller holds `mutex`.
+    bool admitVideo() {
+        if (status != Status::writing || finishRequested || !sessionStarted) return false;
+        if (videoQueued >= limits.videoQueue) {
+            ++videoFramesDropped;
+            return false;
+        }
+        ++videoQueued;
+        return true;
+    }
+
     // Whether the encoder reads the frame's own planes, with no conversion.
     bool readsDirectly(const MovieVideoFrame& in) const {
         return in.format == MoviePixelFormat::nv12VideoRange && video->pix_fmt == AV_PIX_FMT_NV12 &&
@@ -434,27 +451,19 @@ struct MovieFileWriter::Encoder {
         if (bytes <= 0) return {};
         // Room past the last row for the vector loads of the encoder and the converter.
         const std::size_t length = std::size_t(bytes) + pictureAlignment * 64;
-        void* pixels =
-            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pixels == MAP_FAILED) return {};
-#ifdef MADV_HUGEPAGE
-        ::madvise(pixels, length, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-        ::madvise(pixels, length, MADV_POPULATE_WRITE);
-#endif
+        std::uint8_t* pixels = mapLargeBuffer(length, true);
+        if (!pixels) return {};
         picture->buf[0] = av_buffer_create(
-            static_cast<std::uint8_t*>(pixels), bytes,
+            pixels, bytes,
             [](void* opaque, std::uint8_t* data) {
-                ::munmap(data, reinterpret_cast<std::size_t>(opaque));
+                unmapLargeBuffer(data, reinterpret_cast<std::size_t>(opaque));
             },
             reinterpret_cast<void*>(length), 0);
         if (!picture->buf[0]) {
-            ::munmap(pixels, length);
+            unmapLargeBuffer(pixels, length);
             return {};
         }
-        if (av_image_fill_arrays(picture->data, picture->linesize,
-                                 static_cast<const std::uint8_t*>(pixels), video->pix_fmt,
+        if (av_image_fill_arrays(picture->data, picture->linesize, pixels, video->pix_fmt,
                                  video->width, video->height, pictureAlignment) < 0)
             return {};
         picture->extended_data = picture->data;
@@ -905,21 +914,17 @@ std::string MovieFileWriter::errorDescription() const {
 
 bool MovieFileWriter::isReadyForMoreVideo() const {
     std::lock_guard lock(m_encoder->mutex);
-    return m_encoder->status == Status::writing && !m_encoder->finishRequested &&
-           m_encoder->videoQueued < m_encoder->limits.videoQueue;
+    return m_encoder->hasVideoRoom();
 }
 
 bool MovieFileWriter::waitForVideoSpace(std::chrono::nanoseconds timeout) const {
     const Encoder& e = *m_encoder;
     std::unique_lock lock(e.mutex);
-    const auto ready = [&] {
-        return e.status == Status::writing && !e.finishRequested &&
-               e.videoQueued < e.limits.videoQueue;
-    };
     e.videoSpace.wait_for(lock, timeout, [&] {
-        return ready() || e.status != Status::writing || e.cancelRequested || e.finishRequested;
+        return e.hasVideoRoom() || e.status != Status::writing || e.cancelRequested ||
+               e.finishRequested;
     });
-    return ready();
+    return e.hasVideoRoom();
 }
 
 bool MovieFileWriter::isReadyForMoreAudio(int track) const {
@@ -934,12 +939,7 @@ bool MovieFileWriter::appendVideo(MovieVideoFrame frame) {
     bool converts = false;
     {
         std::lock_guard lock(e.mutex);
-        if (e.status != Status::writing || e.finishRequested || !e.sessionStarted) return false;
-        if (e.videoQueued >= e.limits.videoQueue) {
-            ++e.videoFramesDropped;
-            return false;
-        }
-        ++e.videoQueued;
+        if (!e.admitVideo()) return false;
         converts = !e.readsDirectly(frame);
         if (converts) {
             auto conversion = std::make_shared<Conversion>();
@@ -999,12 +999,7 @@ bool MovieFileWriter::appendConvertedVideo(MovieConvertedFrame frame) {
     conversion->convertedByCaller = true;
     {
         std::lock_guard lock(e.mutex);
-        if (e.status != Status::writing || e.finishRequested || !e.sessionStarted) return false;
-        if (e.videoQueued >= e.limits.videoQueue) {
-            ++e.videoFramesDropped;
-            return false;
-        }
-        ++e.videoQueued;
+        if (!e.admitVideo()) return false;
         e.queue.push_back(VideoItem{{}, std::move(conversion)});
     }
     e.wake.notify_one();

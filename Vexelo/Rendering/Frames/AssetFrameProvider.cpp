@@ -12,8 +12,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,6 +24,7 @@ extern "C" {
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Platform/MediaInput.h"
 #include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 #include "Vexelo/Rendering/Frames/TimelineExportError.h"
@@ -170,19 +169,15 @@ constexpr std::size_t kPlaneAlignment = 64;
 constexpr std::size_t kPlanePadding = 16 + kPlaneAlignment;
 
 void unmapPictureMemory(void* length, std::uint8_t* data) {
-    ::munmap(data, reinterpret_cast<std::uintptr_t>(length));
+    unmapLargeBuffer(data, reinterpret_cast<std::uintptr_t>(length));
 }
 
 AVBufferRef* mapPictureMemory(void*, std::size_t size) {
-    void* memory =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
-    AVBufferRef* buffer = av_buffer_create(static_cast<std::uint8_t*>(memory), size,
-                                           unmapPictureMemory, reinterpret_cast<void*>(size), 0);
-    if (!buffer) ::munmap(memory, size);
+    std::uint8_t* memory = mapLargeBuffer(size, false);
+    if (!memory) return nullptr;
+    AVBufferRef* buffer =
+        av_buffer_create(memory, size, unmapPictureMemory, reinterpret_cast<void*>(size), 0);
+    if (!buffer) unmapLargeBuffer(memory, size);
     return buffer;
 }
 

@@ -1,7 +1,5 @@
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "Vexelo/Foundation/ProcessMemory.h"
 
 namespace vexelo {
 
@@ -33,22 +33,6 @@ constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
 // buffer per frame clears memory it already has instead of mapping new pages every frame.
 constexpr std::size_t kKeptMappedBytes = std::size_t(128) << 20;
 
-// A zero-filled mapping in large pages, paged in now (`populate`) or as it is first written.
-std::uint8_t* mapPixels(std::size_t length, bool populate = true) {
-    void* pixels =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pixels == MAP_FAILED) return nullptr;
-        // Both are only advice: without them the pages still come zeroed, one fault at a time.
-        // Large pages also let an untouched part read as one shared zero page every 2 MB.
-#ifdef MADV_HUGEPAGE
-    ::madvise(pixels, length, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    if (populate) ::madvise(pixels, length, MADV_POPULATE_WRITE);
-#endif
-    return static_cast<std::uint8_t*>(pixels);
-}
-
 class KeptMappings {
 public:
     // A mapping of `length` bytes, zero-filled when `zeroed` (a fresh one always is), or null
@@ -66,7 +50,7 @@ public:
                 m_kept.erase(found);
             }
         }
-        if (!kept) return mapPixels(length);
+        if (!kept) return mapLargeBuffer(length, true);
         if (zeroed) std::memset(kept, 0, length);
         return kept;
     }
@@ -80,7 +64,7 @@ public:
                 return;
             }
         }
-        ::munmap(pixels, length);
+        unmapLargeBuffer(pixels, length);
     }
 
 private:
@@ -134,7 +118,7 @@ PixelBuffer PixelBuffer::pagedOnWrite(int width, int height) {
     const std::size_t bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     const std::size_t total = bytesPerRow * static_cast<std::size_t>(height);
     if (total < kMappedBytes) return PixelBuffer(width, height);
-    std::uint8_t* pixels = mapPixels(total, false);
+    std::uint8_t* pixels = mapLargeBuffer(total, false);
     if (!pixels) throw std::bad_alloc();
     PixelBuffer buffer;
     buffer.m_pixels = std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});

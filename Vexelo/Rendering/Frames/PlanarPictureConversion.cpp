@@ -30,6 +30,15 @@ std::uint32_t convertedPixel(int y, int u, int v, const PlanarToBGRAFactors& f) 
            std::uint32_t(saturated(red)) << 16 | 0xFF000000u;
 }
 
+// The row's pixels from `x` on, one pair (one chroma sample) at a time.
+void convertPairs(const std::uint8_t* ys, const std::uint8_t* us, const std::uint8_t* vs,
+                  std::uint32_t* out, int x, int width, const PlanarToBGRAFactors& f) {
+    for (; x + 1 < width; x += 2) {
+        out[x] = convertedPixel(ys[x], us[x / 2], vs[x / 2], f);
+        out[x + 1] = convertedPixel(ys[x + 1], us[x / 2], vs[x / 2], f);
+    }
+}
+
 #if defined(__x86_64__)
 #define VEXELO_PLANAR_WIDE __attribute__((target("avx512f,avx512bw")))
 #define VEXELO_CLAMP_BYTE(v) _mm512_min_epi16(_mm512_max_epi16((v), zero), top)
@@ -101,10 +110,7 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
             }
         }
     }
-    for (; x < width; x += 2) {
-        out[x] = convertedPixel(ys[x], us[x / 2], vs[x / 2], f);
-        out[x + 1] = convertedPixel(ys[x + 1], us[x / 2], vs[x / 2], f);
-    }
+    convertPairs(ys, us, vs, out, x, width, f);
 }
 #undef VEXELO_CLAMP_BYTE
 #endif
@@ -174,10 +180,7 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
             continue;
         }
 #endif
-        for (int x = 0; x + 1 < width; x += 2) {
-            out[x] = convertedPixel(ys[x], us[x / 2], vs[x / 2], factors);
-            out[x + 1] = convertedPixel(ys[x + 1], us[x / 2], vs[x / 2], factors);
-        }
+        convertPairs(ys, us, vs, out, 0, width, factors);
     }
 #if defined(__x86_64__)
     // Streamed stores are ordered with the ones that publish the picture to other threads.
