@@ -51,7 +51,16 @@ SourceFrame deferredSourceFrame(const TimelineProject& project, const SourceFram
     return frame;
 }
 
-void resolveSourceFrame(SourceFrame& frame, int width, int height) {
+void resolveSourceFrame(SourceFrame& frame, int width, int height, SourcePixels wanted) {
+    frame.planar.reset();
+    if (frame.deferred.hasFrame() && wanted == SourcePixels::decodedWherePossible) {
+        frame.planar = frame.deferred.planarPicture();
+        if (frame.planar) {
+            frame.deferred = {};
+            frame.buffer = {};
+            return;
+        }
+    }
     if (frame.deferred.hasFrame()) {
         std::optional<PixelBuffer> pixels = frame.deferred.buffer();
         frame.deferred = {};

@@ -32,7 +32,11 @@ std::optional<std::string> sourceReaderKey(const TimelineTrackClip& clip,
                                            const TimelineProject& project);
 
 struct SourceFrame {
+    // Empty where `planar` holds the frame.
     PixelBuffer buffer;
+    // From resolveSourceFrame asked for rows: the reader's decoded picture, which the compositor
+    // converts as it reads it.
+    std::optional<HeldPlanarPicture> planar;
     // The source time the frame shows; none for a blank frame.
     std::optional<double> sourceTime;
     // From deferredSourceFrame: the reader's frame, whose pixels resolveSourceFrame converts
@@ -52,10 +56,16 @@ SourceFrame sourceFrame(const TimelineProject& project, const SourceFrameProvide
 SourceFrame deferredSourceFrame(const TimelineProject& project, const SourceFrameProviders& readers,
                                 double t);
 
+// How a frame's pixels are wanted: as a whole BGRA picture (to draw into it, or to sample it
+// anywhere), or as the decoded picture where the reader's frame is one the compositor can
+// convert row by row (else as a whole picture).
+enum class SourcePixels { wholePicture, decodedWherePossible };
+
 // Gives a frame from deferredSourceFrame its pixels, on the calling thread: the reader's frame
-// converted, or the blank width × height frame where sourceFrame would give one. Throws as
-// sourceFrame does.
-void resolveSourceFrame(SourceFrame& frame, int width, int height);
+// converted (or kept decoded, in `planar`), or the blank width × height frame where sourceFrame
+// would give one. Throws as sourceFrame does.
+void resolveSourceFrame(SourceFrame& frame, int width, int height,
+                        SourcePixels wanted = SourcePixels::wholePicture);
 
 // The camera frame at t, or none: the camera hidden, no visible webcam track, no clip, no reader
 // for the clip's file, or no frame from it. Throws the reader's errors.

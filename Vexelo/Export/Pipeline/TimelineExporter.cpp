@@ -203,20 +203,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     const int H = run.height;
     const double t0 = in.times.t0;
     SourceFrame& screen = in.screen;
-    resolveSourceFrame(screen, W, H);
     const PixelBuffer* still = in.stillFrame ? &*in.stillFrame : nullptr;
-    // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
-    // part of its movie the clip shows.
-    if (screen.sourceTime &&
-        (!TimelineRedactionRenderer::activeRedactionRegions(project, t0).empty() ||
-         !TimelineTextReplacementRenderer::activeReplacements(project, t0).empty())) {
-        // The reader keeps its last frame for the next request: burn into a copy, so a frame
-        // asked for twice is never redacted twice.
-        screen.buffer = screen.buffer.clone();
-        TimelineRedactionRenderer::applyRedactions(screen.buffer, project, tools.redactionContext,
-                                                   t0);
-        TimelineTextReplacementRenderer::applyReplacements(screen.buffer, project, t0);
-    }
 
     CanvasRect overlayDrawn;
     const std::optional<PixelBuffer> overlay = renderOverlayBuffer(
@@ -236,9 +223,33 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     inputs.sourceWidth = run.sourceWidth;
     inputs.sourceHeight = run.sourceHeight;
     FrameCompositorSetup setup = frameCompositorConfig(project, inputs);
+    const float blurRadius = transitionBlurRadius(in.transition, setup.geometry.magnification);
+    const bool fullFrameTransition =
+        in.transition && isFullFrameTransitionKind(in.transition->transition.kind);
+
+    // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
+    // part of its movie the clip shows.
+    const bool burnsInPrivacy =
+        screen.sourceTime &&
+        (!TimelineRedactionRenderer::activeRedactionRegions(project, t0).empty() ||
+         !TimelineTextReplacementRenderer::activeReplacements(project, t0).empty());
+    // A frame drawn into, blurred or drawn more than once is made as a whole picture; else the
+    // compositor converts the rows it reads of the decoded picture.
+    resolveSourceFrame(screen, W, H,
+                       burnsInPrivacy || blurRadius > 0.01f || fullFrameTransition
+                           ? SourcePixels::wholePicture
+                           : SourcePixels::decodedWherePossible);
+    // A frame that could not be converted is blank, with nothing to hide.
+    if (burnsInPrivacy && screen.sourceTime) {
+        // The reader keeps its last frame for the next request: burn into a copy, so a frame
+        // asked for twice is never redacted twice.
+        screen.buffer = screen.buffer.clone();
+        TimelineRedactionRenderer::applyRedactions(screen.buffer, project, tools.redactionContext,
+                                                   t0);
+        TimelineTextReplacementRenderer::applyReplacements(screen.buffer, project, t0);
+    }
 
     std::optional<PixelBuffer> blurred;
-    const float blurRadius = transitionBlurRadius(in.transition, setup.geometry.magnification);
     if (blurRadius > 0.01f)
         blurred = makeBlurTransitionCanvas(screen.buffer, W, H, setup.geometry.contentRect,
                                            setup.geometry.sourceCornerRadius, blurRadius);
@@ -253,7 +264,7 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     FrameCompositor& compositor = tools.compositor;
 
     bool rendered = false;
-    if (in.transition && isFullFrameTransitionKind(in.transition->transition.kind)) {
+    if (fullFrameTransition) {
         std::optional<PixelBuffer> plate = makeOutputPixelBuffer(nullptr, W, H);
         std::optional<PixelBuffer> sideA = makeOutputPixelBuffer(nullptr, W, H);
         std::optional<PixelBuffer> sideB = makeOutputPixelBuffer(nullptr, W, H);
@@ -279,9 +290,14 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
             rendered = true;
         }
     }
-    if (!rendered)
-        compositor.render(output, screen.buffer, sourceB, background, cameraInput, overlayInput,
-                          setup.config);
+    if (!rendered) {
+        if (screen.planar)
+            compositor.render(output, *screen.planar, sourceB, background, cameraInput,
+                              overlayInput, setup.config);
+        else
+            compositor.render(output, screen.buffer, sourceB, background, cameraInput, overlayInput,
+                              setup.config);
+    }
 
     if (run.watermark.image)
         drawWatermark(output, project.watermarkSettings, *run.watermark.image, W, H,

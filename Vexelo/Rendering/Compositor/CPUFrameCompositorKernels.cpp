@@ -21,6 +21,7 @@
 #include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 
 // Colours inside the kernels are premultiplied floats 0…1, in planar rows (one array per
 // channel) wherever a loop runs over a whole row, so that those loops vectorise.
@@ -213,13 +214,25 @@ struct TextureView {
     std::size_t stride = 0;
     int width = 0;
     int height = 0;
+    // A decoded picture in place of the bytes: only the source rows read it, converting the rows
+    // they need (sourceRowBytes).
+    const HeldPlanarPicture* planar = nullptr;
 
-    explicit operator bool() const { return data != nullptr; }
+    explicit operator bool() const { return data != nullptr || planar != nullptr; }
 };
 
 TextureView textureView(const PixelBuffer* buffer) {
     if (buffer == nullptr || buffer->isEmpty()) return {};
     return {buffer->data(), buffer->bytesPerRow(), buffer->width(), buffer->height()};
+}
+
+TextureView textureView(const HeldPlanarPicture* picture) {
+    if (picture == nullptr || picture->picture.planes[0] == nullptr) return {};
+    TextureView view;
+    view.width = picture->picture.width;
+    view.height = picture->picture.height;
+    view.planar = picture;
+    return view;
 }
 
 KernelColor texelAt(const TextureView& t, int x, int y) {
@@ -572,7 +585,7 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     s.height = t.output->height();
     const float W = static_cast<float>(s.width);
     const float H = static_cast<float>(s.height);
-    s.source = textureView(t.source);
+    s.source = t.source != nullptr ? textureView(t.source) : textureView(t.planarSource);
     s.output = t.output->data();
     s.outputStride = t.output->bytesPerRow();
     s.webcam = textureView(t.webcam);
@@ -1365,6 +1378,68 @@ VEXELO_ROW_LOOPS bool allOpaque(const std::uint8_t* __restrict p, int first, int
     return (all & 0xff000000u) == 0xff000000u;
 }
 
+// Rows of a decoded source picture converted to BGRA bytes, a few kept per thread: the sharpening
+// reads three rows at once, and the next output row mostly reads the same ones again.
+struct KernelPlanarRows {
+    struct Entry {
+        std::uint64_t frame = 0;
+        int y = -1;
+        std::uint64_t lastUse = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::array<Entry, 4> entries;
+    std::uint64_t uses = 0;
+};
+
+KernelPlanarRows& planarRows() {
+    thread_local KernelPlanarRows rows;
+    return rows;
+}
+
+// The BGRA bytes of source row y (within the frame) holding at least texels [first, end); every
+// call of a frame asks for the same texels. A decoded picture's row is converted into the
+// thread's ring, where the rows handed out by the last three calls stay in place.
+const std::uint8_t* sourceRowBytes(const TextureView& t, std::uint64_t frame, int y, int first,
+                                   int end) {
+    if (!t.planar) return t.data + static_cast<std::size_t>(y) * t.stride;
+    KernelPlanarRows& rows = planarRows();
+    ++rows.uses;
+    KernelPlanarRows::Entry* oldest = &rows.entries[0];
+    for (KernelPlanarRows::Entry& e : rows.entries) {
+        if (e.frame == frame && e.y == y) {
+            e.lastUse = rows.uses;
+            return e.bytes.data();
+        }
+        if (e.lastUse < oldest->lastUse) oldest = &e;
+    }
+    const std::size_t n = static_cast<std::size_t>(t.width) * 4;
+    if (oldest->bytes.size() < n) oldest->bytes.resize(n);
+    convertPlanarRowToBGRA(t.planar->picture, t.planar->factors, y, first, end,
+                           oldest->bytes.data());
+    oldest->frame = frame;
+    oldest->y = y;
+    oldest->lastUse = rows.uses;
+    return oldest->bytes.data();
+}
+
+// Asks for source row y's memory over texels [first, end) ahead of its use.
+void prefetchSourceRow(const TextureView& t, int y, int first, int end) {
+    if (!t.planar) {
+        const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
+        prefetchBytes(p + first * 4, p + end * 4);
+        return;
+    }
+    const PlanarPicture& picture = t.planar->picture;
+    const std::uint8_t* luma = picture.planes[0] + picture.strides[0] * y;
+    prefetchBytes(luma + first, luma + end);
+    // A chroma row serves two rows; asked for with the first of them.
+    if (y % 2 != 0) return;
+    for (int plane = 1; plane < 3; ++plane) {
+        const std::uint8_t* chroma = picture.planes[plane] + picture.strides[plane] * (y / 2);
+        prefetchBytes(chroma + first / 2, chroma + (end + 1) / 2);
+    }
+}
+
 // The interleaved float row y of the source (clamped to the frame) over texels [first, end).
 const KernelSourceRowCache::Entry& cachedSourceRow(const ZoomCompositeSetup& s, int y, int first,
                                                    int end, KernelSourceRowCache& cache) {
@@ -1372,9 +1447,10 @@ const KernelSourceRowCache::Entry& cachedSourceRow(const ZoomCompositeSetup& s, 
     y = std::clamp(y, 0, t.height - 1);
     if (const KernelSourceRowCache::Entry* found = cache.find(s.frameID, y)) return *found;
     KernelSourceRowCache::Entry& entry = cache.claim(s.frameID, y, t.width);
-    const std::uint8_t* bytes = t.data + static_cast<std::size_t>(y) * t.stride;
+    const std::uint8_t* bytes = sourceRowBytes(t, s.frameID, y, first, end);
     convertSourceRow(bytes, first, end, entry.texels.data());
-    entry.opaque = allOpaque(bytes, first, end);
+    // A decoded picture converts to opaque pixels.
+    entry.opaque = t.planar != nullptr || allOpaque(bytes, first, end);
     return entry;
 }
 
@@ -1388,17 +1464,19 @@ const KernelSourceRowCache::Entry& sharpenedSourceRow(const ZoomCompositeSetup& 
     if (const KernelSourceRowCache::Entry* found = sharpened.find(s.frameID, y)) return *found;
     const TextureView& t = s.source;
     auto bytes = [&](int yy) {
-        return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
+        return sourceRowBytes(t, s.frameID, std::clamp(yy, 0, t.height - 1), lo, hi + 1);
     };
     KernelSourceRowCache::Entry& entry = sharpened.claim(s.frameID, y, t.width);
     float* out = entry.texels.data();
     const std::uint8_t* centre = bytes(y);
-    sharpenTexels(centre, bytes(y - 1), bytes(y + 1), row.source.colourChannels.data(), lo + 1, hi,
-                  s.sharpen, out);
+    const std::uint8_t* above = bytes(y - 1);
+    const std::uint8_t* below = bytes(y + 1);
+    sharpenTexels(centre, above, below, row.source.colourChannels.data(), lo + 1, hi, s.sharpen,
+                  out);
     convertSourceRow(centre, lo, lo + 1, out);
     convertSourceRow(centre, hi, hi + 1, out);
-    // The sharpening leaves alpha as it is.
-    entry.opaque = allOpaque(centre, lo, hi + 1);
+    // The sharpening leaves alpha as it is; a decoded picture converts to opaque pixels.
+    entry.opaque = t.planar != nullptr || allOpaque(centre, lo, hi + 1);
     return entry;
 }
 
@@ -1423,8 +1501,7 @@ SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
     {
         const int ahead = std::clamp(base + (s.sharpen > 0 ? 3 : 2), 0, t.height - 1);
         if (row.prefetchedFrame != s.frameID || row.prefetchedRow != ahead) {
-            const std::uint8_t* p = t.data + static_cast<std::size_t>(ahead) * t.stride;
-            prefetchBytes(p + lo * 4, p + (hi + 1) * 4);
+            prefetchSourceRow(t, ahead, lo, hi + 1);
             row.prefetchedFrame = s.frameID;
             row.prefetchedRow = ahead;
         }
@@ -2531,7 +2608,17 @@ int CPUFrameCompositorKernels::threadCount() const {
 
 void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textures,
                                               const FrameCompositorUniforms& uniforms) {
-    const ZoomCompositeSetup setup = makeZoomSetup(textures, uniforms, *m_columns);
+    ZoomCompositeSetup setup = makeZoomSetup(textures, uniforms, *m_columns);
+    // Only the separable rows convert a decoded picture as they read it; the other path samples
+    // anywhere, from the whole picture converted once.
+    if (setup.source.planar && !setup.rowSeparable && setup.drawContent) {
+        const PlanarPicture& picture = setup.source.planar->picture;
+        if (!m_wholeSource || m_wholeSource->width() != picture.width ||
+            m_wholeSource->height() != picture.height)
+            m_wholeSource = std::make_unique<PixelBuffer>(picture.width, picture.height);
+        convertPlanarToBGRA(picture, setup.source.planar->factors, *m_wholeSource);
+        setup.source = textureView(m_wholeSource.get());
+    }
     // The tables take a frame's worth of columns one by one: split, they are off the single-
     // threaded start of the frame.
     if (setup.sourceColumns || setup.camColumnCount > 0) {

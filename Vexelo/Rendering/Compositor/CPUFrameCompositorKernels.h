@@ -29,6 +29,8 @@ private:
     std::unique_ptr<CompositorThreadPool> m_pool;
     // The frame's column tables, their storage kept between frames.
     std::unique_ptr<CompositorColumnStorage> m_columns;
+    // A decoded source picture converted whole, for the passes that sample it anywhere.
+    std::unique_ptr<PixelBuffer> m_wholeSource;
 };
 
 }  // namespace vexelo

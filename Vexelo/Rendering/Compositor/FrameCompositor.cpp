@@ -13,6 +13,7 @@
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 
 namespace vexelo {
 
@@ -70,18 +71,40 @@ void FrameCompositor::render(PixelBuffer& output, const PixelBuffer& source,
                              const PixelBuffer* transitionSourceB,
                              const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
                              const PixelBuffer* overlayFrame, const FrameCompositorConfig& config) {
+    renderSource(output, &source, nullptr, transitionSourceB, backgroundImage, webcamFrame,
+                 overlayFrame, config);
+}
+
+void FrameCompositor::render(PixelBuffer& output, const HeldPlanarPicture& source,
+                             const PixelBuffer* transitionSourceB,
+                             const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
+                             const PixelBuffer* overlayFrame, const FrameCompositorConfig& config) {
+    renderSource(output, nullptr, &source, transitionSourceB, backgroundImage, webcamFrame,
+                 overlayFrame, config);
+}
+
+void FrameCompositor::renderSource(PixelBuffer& output, const PixelBuffer* source,
+                                   const HeldPlanarPicture* planarSource,
+                                   const PixelBuffer* transitionSourceB,
+                                   const PixelBuffer* backgroundImage,
+                                   const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
+                                   const FrameCompositorConfig& config) {
     const auto start = std::chrono::steady_clock::now();
     if (output.isEmpty() || output.width() < 1 || output.height() < 1) {
         throw FrameCompositorError("The frame could not be composed: it has no output picture.");
     }
-    if (source.isEmpty()) {
+    const bool planarUsable = planarSource != nullptr &&
+                              planarSource->picture.planes[0] != nullptr &&
+                              planarSource->picture.width > 0 && planarSource->picture.height > 0;
+    if ((source == nullptr || source->isEmpty()) && !planarUsable) {
         throw FrameCompositorError("The frame could not be composed: it has no source picture.");
     }
     const int W = output.width();
     const int H = output.height();
 
     ZoomCompositeTextures textures;
-    textures.source = &source;
+    textures.source = planarUsable ? nullptr : source;
+    textures.planarSource = planarUsable ? planarSource : nullptr;
     textures.output = &output;
     textures.webcam = usableFrame(webcamFrame);
     textures.background = usableFrame(backgroundImage);
@@ -90,7 +113,7 @@ void FrameCompositor::render(PixelBuffer& output, const PixelBuffer& source,
     textures.cursor =
         cursorTexture(config.cursorKind, config.cursorSizePx[0], config.cursorSizePx[1]);
     const PixelBuffer* sourceB = usableFrame(transitionSourceB);
-    textures.sourceB = sourceB != nullptr ? sourceB : &source;
+    textures.sourceB = sourceB != nullptr ? sourceB : textures.source;
 
     FrameCompositorBoundTextures bound;
     bound.webcam = textures.webcam != nullptr;

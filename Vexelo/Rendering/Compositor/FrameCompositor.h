@@ -17,6 +17,7 @@
 namespace vexelo {
 
 class FrameCompositorKernels;
+struct HeldPlanarPicture;
 
 // A frame that could not be composed; what() is the user-facing description.
 class FrameCompositorError : public std::runtime_error {
@@ -41,6 +42,14 @@ public:
                 const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
                 const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
                 const FrameCompositorConfig& config);
+    // The same from a decoded picture (one that planarConversionFits, on a machine where
+    // planarConversionAvailable): the output is the one `render` gives for the picture converted
+    // to BGRA, without converting more of it than the frame reads. Throws FrameCompositorError
+    // when the output or the picture is missing or empty.
+    void render(PixelBuffer& output, const HeldPlanarPicture& source,
+                const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
+                const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
+                const FrameCompositorConfig& config);
 
     // Blends three finished output frames (flip, whip pan, zoom whoosh, warp). Throws
     // FrameCompositorError when any of the four buffers is missing or empty.
@@ -57,6 +66,12 @@ public:
     std::size_t cursorTextureCount() const { return m_cursorTextureCache.size(); }
 
 private:
+    // One of `source` and `planarSource` is given.
+    void renderSource(PixelBuffer& output, const PixelBuffer* source,
+                      const HeldPlanarPicture* planarSource, const PixelBuffer* transitionSourceB,
+                      const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
+                      const PixelBuffer* overlayFrame, const FrameCompositorConfig& config);
+
     struct CursorTextureKey {
         SyntheticCursorKind kind;
         int width;

@@ -10,6 +10,7 @@ namespace vexelo {
 
 class PixelBuffer;
 struct FrameCompositorUniforms;
+struct HeldPlanarPicture;
 
 // Slots of "zoomComposite".
 struct ZoomCompositeTextures {
@@ -20,6 +21,9 @@ struct ZoomCompositeTextures {
     const PixelBuffer* overlay = nullptr;     // 4
     const PixelBuffer* cursor = nullptr;      // 5
     const PixelBuffer* sourceB = nullptr;     // 6; the source again when no other side is given
+    // The source as a decoded picture, read where `source` is null: its rows are converted as
+    // they are sampled, or the whole picture once where the pass cannot go row by row.
+    const HeldPlanarPicture* planarSource = nullptr;
     // Left, top, right, bottom (the last two exclusive) in overlay pixels: the overlay is all zero
     // outside, so the pass neither scans nor blends there. Clamped to the overlay.
     std::array<int, 4> overlayDrawnRect{0, 0, std::numeric_limits<int>::max(),

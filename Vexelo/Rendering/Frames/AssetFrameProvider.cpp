@@ -318,7 +318,7 @@ bool convertsWithoutScaler(const ScalerKey& key) {
            planarConversionAvailable();
 }
 
-void convertWithoutScaler(const ScalerKey& key, const AVFrame* source, PixelBuffer& stored) {
+PlanarPicture planarPictureOf(const AVFrame* source) {
     PlanarPicture picture;
     for (int i = 0; i < 3; ++i) {
         picture.planes[i] = source->data[i];
@@ -326,11 +326,17 @@ void convertWithoutScaler(const ScalerKey& key, const AVFrame* source, PixelBuff
     }
     picture.width = source->width;
     picture.height = source->height;
-    convertPlanarToBGRA(picture,
-                        planarToBGRAFactors(sws_getCoefficients(key.colorspace),
-                                            key.sourceRange == 1 ? PictureLevelRange::full
-                                                                 : PictureLevelRange::limited),
-                        stored);
+    return picture;
+}
+
+PlanarToBGRAFactors planarFactorsOf(const ScalerKey& key) {
+    return planarToBGRAFactors(
+        sws_getCoefficients(key.colorspace),
+        key.sourceRange == 1 ? PictureLevelRange::full : PictureLevelRange::limited);
+}
+
+void convertWithoutScaler(const ScalerKey& key, const AVFrame* source, PixelBuffer& stored) {
+    convertPlanarToBGRA(planarPictureOf(source), planarFactorsOf(key), stored);
 }
 
 }  // namespace asset_frame_decoding
@@ -387,7 +393,10 @@ struct AssetFrameProvider::SharedConversions {
 
 struct DeferredAssetFrame::Conversion {
     std::shared_ptr<AssetFrameProvider::SharedConversions> shared;
-    std::unique_ptr<AVFrame, ProviderFrameDeleter> picture;
+    // Shared with the planar pictures handed out, which may outlive the conversion's hold.
+    std::shared_ptr<AVFrame> picture;
+    // Set when made: the picture as planarPicture hands it out, or none.
+    std::optional<HeldPlanarPicture> planar;
     DisplayOrientation orientation;
     FrameRenderSize renderSize;
     std::mutex mutex;
@@ -423,6 +432,12 @@ struct DeferredAssetFrame::Conversion {
         return output;
     }
 };
+
+std::optional<HeldPlanarPicture> DeferredAssetFrame::planarPicture() const {
+    if (!m_conversion) return std::nullopt;
+    // Fixed when the conversion was made; read only since.
+    return m_conversion->planar;
+}
 
 std::optional<PixelBuffer> DeferredAssetFrame::buffer() const {
     if (!m_conversion) return std::nullopt;
@@ -650,11 +665,17 @@ DeferredAssetFrame AssetFrameProvider::deferredFrame(MovieTime time) {
     if (!seekCurrentFrame(time)) return {};
     if (!m_deferred) {
         auto conversion = std::make_shared<DeferredAssetFrame::Conversion>();
-        conversion->picture.reset(av_frame_clone(m_decoding->current.get()));
+        conversion->picture.reset(av_frame_clone(m_decoding->current.get()),
+                                  ProviderFrameDeleter());
         if (!conversion->picture) throw std::bad_alloc();
         conversion->shared = m_shared;
         conversion->orientation = m_decoding->orientation;
         conversion->renderSize = m_renderSize;
+        const AVFrame* picture = conversion->picture.get();
+        const ScalerKey key = scalerKeyFor(picture, m_renderSize.width, m_renderSize.height);
+        if (conversion->orientation.isIdentity() && convertsWithoutScaler(key))
+            conversion->planar = HeldPlanarPicture{planarPictureOf(picture), planarFactorsOf(key),
+                                                   conversion->picture};
         m_deferred = std::move(conversion);
     }
     DeferredAssetFrame deferred;

@@ -17,6 +17,7 @@
 
 #include "Vexelo/Rendering/Frames/MovieTime.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
+#include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
 
 namespace vexelo {
 
@@ -49,6 +50,10 @@ public:
     // The frame at the provider's render size, as AssetFrameProvider::frame gives it; none
     // without a frame or when it cannot be converted. Safe from several threads at once.
     std::optional<PixelBuffer> buffer() const;
+    // The decoded picture itself, held, where it converts to the render size without scaling or
+    // turning by the planar converter (so row by row to the very bytes `buffer` gives); none
+    // otherwise. Safe from several threads at once, before or after `buffer`.
+    std::optional<HeldPlanarPicture> planarPicture() const;
 
 private:
     friend class AssetFrameProvider;

@@ -188,4 +188,24 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
 #endif
 }
 
+void convertPlanarRowToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors& factors, int y,
+                            int first, int end, std::uint8_t* row) {
+    // Each pixel depends only on its own luma and its pair's chroma: any whole pairs of a row
+    // convert to the bytes the whole picture gets.
+    const int x0 = std::max(first, 0) & ~1;
+    const int x1 = std::min((end + 1) & ~1, picture.width);
+    if (x0 >= x1 || y < 0 || y >= picture.height) return;
+    const std::uint8_t* ys = picture.planes[0] + picture.strides[0] * y + x0;
+    const std::uint8_t* us = picture.planes[1] + picture.strides[1] * (y / 2) + x0 / 2;
+    const std::uint8_t* vs = picture.planes[2] + picture.strides[2] * (y / 2) + x0 / 2;
+    auto* out = reinterpret_cast<std::uint32_t*>(row) + x0;
+#if defined(__x86_64__)
+    if (planarConversionAvailable()) {
+        convertRowWide(ys, us, vs, out, x1 - x0, factors, false);
+        return;
+    }
+#endif
+    convertPairs(ys, us, vs, out, 0, x1 - x0, factors);
+}
+
 }  // namespace vexelo

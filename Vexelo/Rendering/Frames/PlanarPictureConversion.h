@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vexelo {
 
@@ -46,5 +47,20 @@ bool planarConversionFits(int width, int height);
 // Converts the picture into `output`, which has its size; alpha is opaque.
 void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors& factors,
                          PixelBuffer& output);
+
+// Converts pixels [first, end) of row y into `row`, which holds the whole row's BGRA pixels (pixel
+// x at row + 4·x): the bytes convertPlanarToBGRA writes there. The range is widened to whole
+// chroma pairs within the picture. Only for pictures that planarConversionFits, on machines where
+// planarConversionAvailable.
+void convertPlanarRowToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors& factors, int y,
+                            int first, int end, std::uint8_t* row);
+
+// A decoded picture kept for conversion where its pixels are read: `holder` keeps its planes
+// from being reused by the decoder until the last copy lets go.
+struct HeldPlanarPicture {
+    PlanarPicture picture;
+    PlanarToBGRAFactors factors;
+    std::shared_ptr<const void> holder;
+};
 
 }  // namespace vexelo

@@ -122,6 +122,43 @@ TEST_F(ExportFrameSources, ScreenFrameOfTheClipOrABlankFrame) {
         << "no blank frame can be made";
 }
 
+// Asked for rows, a frame comes as the decoded picture where the compositor can convert it (the
+// reader's own size, a converter the machine runs), else as pixels like a whole frame.
+TEST_F(ExportFrameSources, AFrameComesDecodedOnlyWhereItCanBeDrawnSo) {
+    const auto key = sourceReaderKey(project.trackClips[0], project);
+    ASSERT_TRUE(key);
+    const bool converterRuns = planarConversionAvailable();
+    struct Case {
+        const char* name;
+        FrameRenderSize readerSize;
+        double t;
+        SourcePixels wanted;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"own size, rows", {64, 48}, 0.5, SourcePixels::decodedWherePossible, converterRuns},
+        {"own size, whole", {64, 48}, 0.5, SourcePixels::wholePicture, false},
+        {"scaled, rows", {32, 24}, 0.5, SourcePixels::decodedWherePossible, false},
+        {"no clip, rows", {64, 48}, 2.5, SourcePixels::decodedWherePossible, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SourceFrameProviders readers;
+        readers[*key] = std::make_unique<AssetFrameProvider>(
+            package() / "screen.mov", 30, MovieTime::invalid(), true, k.readerSize);
+        SourceFrame frame = deferredSourceFrame(project, readers, k.t);
+        resolveSourceFrame(frame, 64, 48, k.wanted);
+        EXPECT_EQ(frame.planar.has_value(), k.decoded);
+        EXPECT_EQ(frame.buffer.isEmpty(), k.decoded) << "pixels only where not decoded";
+        EXPECT_EQ(frame.sourceTime.has_value(), k.t < 2);
+        if (frame.planar) {
+            PixelBuffer converted(64, 48);
+            convertPlanarToBGRA(frame.planar->picture, frame.planar->factors, converted);
+            EXPECT_EQ(indexShown(converted), 45);
+        }
+    }
+}
+
 TEST_F(ExportFrameSources, CameraFrameOnlyWhenShown) {
     WebcamFrameProviders readers;
     const auto key = webcamSourcePath(project.trackClips[1], project);

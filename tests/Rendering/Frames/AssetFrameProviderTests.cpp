@@ -214,6 +214,39 @@ TEST_F(AssetFrameProviderTest, DeferredFramesOutliveTheirProvider) {
     }
 }
 
+// The decoded picture is handed out only where converting it gives the frame: at its own size
+// and upright. It converts to the frame's very bytes.
+TEST_F(AssetFrameProviderTest, DeferredFramesHandOutThePictureOnlyWhereItIsTheFrame) {
+    if (!planarConversionAvailable()) GTEST_SKIP() << "no vector instructions for the converter";
+    writeMovie(folder() / "planar-turned.mov", MovieRecipe{.displayRotation = 90.0});
+    struct Case {
+        const char* name;
+        fs::path movie;
+        FrameRenderSize size;
+        bool handedOut;
+    };
+    const Case cases[] = {
+        {"own size", indexMovie(), {64, 48}, true},
+        {"scaled", indexMovie(), {32, 24}, false},
+        {"turned", folder() / "planar-turned.mov", {48, 64}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        AssetFrameProvider provider(k.movie, 30, MovieTime::invalid(), true, k.size);
+        const DeferredAssetFrame deferred = provider.deferredFrame(seconds600(0.2));
+        const std::optional<HeldPlanarPicture> planar = deferred.planarPicture();
+        ASSERT_EQ(planar.has_value(), k.handedOut);
+        if (!planar) continue;
+        const std::optional<PixelBuffer> frame = deferred.buffer();
+        ASSERT_TRUE(frame);
+        // Asked for after the frame was converted, the picture is still there.
+        ASSERT_TRUE(deferred.planarPicture());
+        PixelBuffer converted(planar->picture.width, planar->picture.height);
+        convertPlanarToBGRA(planar->picture, planar->factors, converted);
+        EXPECT_TRUE(samePixels(converted, *frame));
+    }
+}
+
 TEST_F(AssetFrameProviderTest, PicturesOfAnOddSizeDecodeExactly) {
     // Widths and heights that are no multiple of the decoder's blocks or of any alignment: its
     // pictures are padded, their planes laid out apart.

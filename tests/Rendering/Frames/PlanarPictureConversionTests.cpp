@@ -11,6 +11,7 @@ extern "C" {
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 #include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
@@ -130,6 +131,55 @@ TEST(PlanarPictureConversion, RowsOfAnySupportedWidthMatchTheScaler) {
             EXPECT_EQ(differingBytes(convertedHere(frame.get(), m.colorspace, m.fullRange),
                                      scaledBySws(frame.get(), m.colorspace, m.fullRange)),
                       0);
+    }
+}
+
+// Parts of a row convert to the whole picture's bytes there, widened to whole chroma pairs and
+// no further: the bytes around them are left alone.
+TEST(PlanarPictureConversion, PartsOfARowGiveTheWholePicturesBytes) {
+    if (!planarConversionAvailable()) GTEST_SKIP() << "no vector instructions for the converter";
+    constexpr int width = 1376;
+    constexpr int height = 6;
+    std::mt19937 random(11);
+    Frame frame = planarFrame(width, height);
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? height / 2 : height); ++y)
+            for (int x = 0; x < (p ? width / 2 : width); ++x)
+                frame->data[p][y * frame->linesize[p] + x] = static_cast<std::uint8_t>(random());
+    const PixelBuffer whole = convertedHere(frame.get(), SWS_CS_ITU709, false);
+    PlanarPicture picture;
+    for (int i = 0; i < 3; ++i) {
+        picture.planes[i] = frame->data[i];
+        picture.strides[i] = frame->linesize[i];
+    }
+    picture.width = width;
+    picture.height = height;
+    const PlanarToBGRAFactors factors =
+        planarToBGRAFactors(sws_getCoefficients(SWS_CS_ITU709), PictureLevelRange::limited);
+    struct Part {
+        int y, first, end;
+        // The pixels written: the part widened to whole pairs within the picture.
+        int writtenFirst, writtenEnd;
+    };
+    const Part parts[] = {
+        {0, 0, width, 0, width},            // the whole row
+        {1, 37, 1000, 36, 1000},            // odd start: its pair's first pixel too
+        {2, 64, 129, 64, 130},              // odd end: its pair's second pixel too
+        {3, 1300, width + 9, 1300, width},  // past the end: stops at the picture
+        {5, -4, 3, 0, 4},                   // before the start: starts at the picture
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE("row " + std::to_string(part.y) + " [" + std::to_string(part.first) + ", " +
+                     std::to_string(part.end) + ")");
+        std::vector<std::uint8_t> row(std::size_t(width) * 4, 0xA5);
+        convertPlanarRowToBGRA(picture, factors, part.y, part.first, part.end, row.data());
+        for (int x = 0; x < width; ++x) {
+            const bool written = x >= part.writtenFirst && x < part.writtenEnd;
+            for (int c = 0; c < 4; ++c) {
+                const int expected = written ? whole.row(part.y)[x * 4 + c] : 0xA5;
+                ASSERT_EQ(row[std::size_t(x) * 4 + c], expected) << "pixel " << x;
+            }
+        }
     }
 }
 

@@ -24,6 +24,8 @@ constexpr int kLowStep = 28;
 constexpr int kHighStep = 18;
 
 using LumaPainter = std::function<int(int frame, int x, int y, int width, int height)>;
+// The chroma planes' value at (x, y) of their half-size planes; `plane` is 1 for U, 2 for V.
+using ChromaPainter = std::function<int(int frame, int plane, int x, int y)>;
 
 inline int indexPainter(int frame, int x, int, int width, int) {
     return 16 + (x < width / 2 ? (frame % 8) * kLowStep : (frame / 8) * kHighStep);
@@ -37,6 +39,8 @@ struct MovieRecipe {
     // Clockwise degrees the display matrix turns the picture; none writes no matrix.
     std::optional<double> displayRotation;
     LumaPainter painter = indexPainter;
+    // None: neutral grey chroma.
+    ChromaPainter chroma;
 };
 
 // A lossless H.264 movie (so levels read back exactly) with B-frames, so presentation order
@@ -96,7 +100,8 @@ inline void writeMovie(const std::filesystem::path& path, const MovieRecipe& mov
         for (int p = 1; p < 3; ++p)
             for (int y = 0; y < movie.height / 2; ++y)
                 for (int x = 0; x < movie.width / 2; ++x)
-                    frame->data[p][y * frame->linesize[p] + x] = 128;
+                    frame->data[p][y * frame->linesize[p] + x] =
+                        static_cast<std::uint8_t>(movie.chroma ? movie.chroma(i, p, x, y) : 128);
         frame->pts = i;
         avcodec_send_frame(encoder, frame);
         drain();
