@@ -20,7 +20,8 @@ struct ZoomCompositeTextures {
     const PixelBuffer* background = nullptr;  // 3
     const PixelBuffer* overlay = nullptr;     // 4
     const PixelBuffer* cursor = nullptr;      // 5
-    const PixelBuffer* sourceB = nullptr;     // 6; the source again when no other side is given
+    // 6; the source again when no other side is given (none for a decoded source).
+    const PixelBuffer* sourceB = nullptr;
     // The source as a decoded picture, read where `source` is null: its rows are converted as
     // they are sampled, or the whole picture once where the pass cannot go row by row.
     const HeldPlanarPicture* planarSource = nullptr;
