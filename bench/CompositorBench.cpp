@@ -1,6 +1,7 @@
 // Milliseconds per composed frame: background gradient, zoomed source with shadow, webcam
 // circle, pointer with ring and an overlay holding two annotation-sized opaque boxes with the
-// rectangle the overlay renderer reports around them, at 1080p and 4K, on the thread counts given
+// rectangle the overlay renderer reports around them, at 1080p and 4K, then the export's own 4K
+// frame at rest and zoomed (see exportConfig), on the thread counts given
 // as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
 // plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
 // composed bytes of several scenes instead, to compare two builds. Before the compositor, the
@@ -150,14 +151,31 @@ BenchTiming timed(int runs, F&& f) {
     return {times[times.size() / 2], times.front(), times[times.size() * 9 / 10], cpuMs / runs};
 }
 
-void measure(const char* label, int w, int h, int runs, const std::vector<int>& threadCounts) {
+// The export's frame at rest: the whole source fitted inside a 6 % padding (a slight downscale),
+// the light sharpening of rest, a webcam circle in a corner; zoomed: a quarter of the source
+// magnified, with the zoom's sharpening.
+FrameCompositorConfig exportConfig(int w, int h, bool zoomed) {
+    const double k = w / 1920.0;
+    FrameCompositorConfig c = benchConfig(w, h);
+    c.sourceContentRect = {0.06, 0.06, 0.88, 0.88};
+    c.zoomRegion = zoomed ? CanvasRect{0.2, 0.2, 0.5, 0.5} : CanvasRect{0, 0, 1, 1};
+    c.sharpenAmount = zoomed ? 0.22f : 0.12f;
+    c.sourceCornerRadius = static_cast<float>(0.02 * std::min(w, h));
+    c.backgroundGradientStopCount = 2;
+    c.backgroundGradientStop1 = {0.6f, 0.2f, 0.4f, 1};
+    c.backgroundGradientStopPositions = {0, 1, 1, 1};
+    c.webcamRect = CanvasRect{w - 420 * k, 60 * k, 360 * k, 360 * k};
+    c.overlayDrawnRect = overlayDrawnRect(w);
+    return c;
+}
+
+void measure(const char* label, int w, int h, int runs, const std::vector<int>& threadCounts,
+             const FrameCompositorConfig& config) {
     const PixelBuffer source = patternFrame(w, h, 1);
     const PixelBuffer webcam = patternFrame(640, 480, 2);
     const PixelBuffer overlay = overlayFrame(w, h);
     PixelBuffer output(w, h);
     PixelBuffer copy(w, h);
-    FrameCompositorConfig config = benchConfig(w, h);
-    config.overlayDrawnRect = overlayDrawnRect(w);
 
     const BenchTiming copy1 = timed(runs, [&] {
         std::memcpy(copy.data(), source.data(), source.bytesPerRow() * source.height());
@@ -334,7 +352,14 @@ int main(int argc, char** argv) {
     const std::vector<int> counts = threadCounts(argc, argv);
     measureConversion("1080p", 1920, 1080, 60);
     measureConversion("4K", 3840, 2160, 20);
-    measure("1080p", 1920, 1080, 60, counts);
-    measure("4K", 3840, 2160, 20, counts);
+    auto scene = [](int w, int h) {
+        FrameCompositorConfig c = benchConfig(w, h);
+        c.overlayDrawnRect = overlayDrawnRect(w);
+        return c;
+    };
+    measure("1080p", 1920, 1080, 60, counts, scene(1920, 1080));
+    measure("4K", 3840, 2160, 20, counts, scene(3840, 2160));
+    measure("4K export at rest", 3840, 2160, 20, counts, exportConfig(3840, 2160, false));
+    measure("4K export zoomed", 3840, 2160, 20, counts, exportConfig(3840, 2160, true));
     return 0;
 }
