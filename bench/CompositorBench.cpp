@@ -4,9 +4,9 @@
 // frame at rest and zoomed (see exportConfig), on the thread counts given
 // as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
 // plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
-// composed bytes of several scenes instead, to compare two builds. Before the compositor, the
-// conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the movie readers' own
-// converter and by libswscale as they set it up otherwise, one thread each.
+// composed bytes of several scenes instead (each drawn twice), to compare two builds. Before the
+// compositor, the conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the movie
+// readers' own converter and by libswscale as they set it up otherwise, one thread each.
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -316,8 +316,12 @@ void dumpScenes(const std::string& dir) {
         for (int threads : {1, 3, 8}) {
             FrameCompositor compositor(threads);
             PixelBuffer output(scene.w, scene.h);
-            compositor.render(output, source, scene.sourceB ? &other : nullptr, nullptr, &webcam,
-                              &overlay, scene.config);
+            // Twice, as an export draws the frames of a still scene: the second frame is the one
+            // that reuses what the first kept.
+            for (int frame = 0; frame < 2; ++frame) {
+                compositor.render(output, source, scene.sourceB ? &other : nullptr, nullptr,
+                                  &webcam, &overlay, scene.config);
+            }
             const std::string path = fmt::format("{}/{}-{}threads.bgra", dir, scene.name, threads);
             std::FILE* file = std::fopen(path.c_str(), "wb");
             if (file == nullptr) {

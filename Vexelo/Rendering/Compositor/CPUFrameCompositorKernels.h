@@ -11,6 +11,7 @@ namespace vexelo {
 
 class CompositorThreadPool;
 struct CompositorColumnStorage;
+struct CompositorBackdropStorage;
 
 class CPUFrameCompositorKernels final : public FrameCompositorKernels {
 public:
@@ -29,6 +30,8 @@ private:
     std::unique_ptr<CompositorThreadPool> m_pool;
     // The frame's column tables, their storage kept between frames.
     std::unique_ptr<CompositorColumnStorage> m_columns;
+    // The pixels showing only the background and the content's shadow, kept between frames.
+    std::unique_ptr<CompositorBackdropStorage> m_backdrop;
 };
 
 }  // namespace vexelo
