@@ -674,6 +674,8 @@ TEST_F(FrameCompositorRender, KeptBackdropGivesEachFrameItsOwnBytes) {
     fading.transitionProgress = 0.3f;
     fading.transitionEasedProgress = 0.3f;
     fading.transitionDip = 0.4f;
+    FrameCompositorConfig sideways = rest;
+    sideways.sourceContentRect = {0.10, 0.08, 0.80, 0.84};
     FrameCompositorConfig otherStops = rest;
     otherStops.backgroundGradientStop1 = {0.2f, 0.8f, 0.3f, 1};
     FrameCompositorConfig image = rest;
@@ -700,16 +702,29 @@ TEST_F(FrameCompositorRender, KeptBackdropGivesEachFrameItsOwnBytes) {
         {"zooming in", zoomed},
         {"zoom grows the frame", grown},
         {"grown again", grown},
+        {"grown, caption shown", grown, w, h, true},
         {"zoom out to rest", rest},
         {"fading", fading},
         {"still fading", fading},
+        {"fading on", fading},
+        {"rest after the fade", rest},
         {"other gradient", otherStops},
+        {"other gradient again", otherStops},
+        {"other gradient, caption shown", otherStops, w, h, true},
         {"background image", image},
         {"rest after the image", rest},
         {"colour wash", washed},
         {"rest after the wash", rest},
+        {"rest, caption shown", rest, w, h, true},
         {"smaller frame", rest, 200, 90},
+        {"smaller again", rest, 200, 90},
+        {"smaller, caption hidden", rest, 200, 90},
         {"rest at the first size", rest},
+        {"first size again", rest},
+        {"first size, third frame", rest},
+        {"moved sideways", sideways},
+        {"sideways again", sideways},
+        {"sideways, third frame", sideways},
     };
     for (int threads : {1, 3}) {
         FrameCompositor kept(threads);
