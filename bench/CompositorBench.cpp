@@ -1,11 +1,12 @@
 // Milliseconds per composed frame: background gradient, zoomed source with shadow, webcam
 // circle, pointer with ring and an overlay holding two annotation-sized opaque boxes with the
-// rectangle the overlay renderer reports around them, at 1080p and 4K, on the thread counts given
+// rectangle the overlay renderer reports around them, at 1080p and 4K, then the export's own 4K
+// frame at rest, zoomed and zooming in (see exportConfig), on the thread counts given
 // as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
 // plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
-// composed bytes of several scenes instead, to compare two builds. Before the compositor, the
-// conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the movie readers' own
-// converter and by libswscale as they set it up otherwise, one thread each.
+// composed bytes of several scenes instead (each drawn three times), to compare two builds. Before
+// the compositor, the conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the
+// movie readers' own converter and by libswscale as they set it up otherwise, one thread each.
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -150,14 +151,37 @@ BenchTiming timed(int runs, F&& f) {
     return {times[times.size() / 2], times.front(), times[times.size() * 9 / 10], cpuMs / runs};
 }
 
-void measure(const char* label, int w, int h, int runs, const std::vector<int>& threadCounts) {
+// The export's frame at rest (zoom 0): the whole source fitted inside a 6 % padding (a slight
+// downscale), the light sharpening of rest, a webcam circle in a corner. As the export zooms, the
+// content's rectangle grows towards the one that shows the middle quarter of the source over the
+// whole frame (zoom 1), with the zoom's sharpening.
+FrameCompositorConfig exportConfig(int w, int h, double zoom) {
+    const double k = w / 1920.0;
+    FrameCompositorConfig c = benchConfig(w, h);
+    const CanvasRect rest{0.06, 0.06, 0.88, 0.88};
+    const CanvasRect zoomed{-0.4, -0.4, 2, 2};
+    auto mix = [zoom](double a, double b) { return a + (b - a) * zoom; };
+    c.sourceContentRect = {mix(rest.x, zoomed.x), mix(rest.y, zoomed.y),
+                           mix(rest.width, zoomed.width), mix(rest.height, zoomed.height)};
+    c.sharpenAmount = zoom > 0 ? 0.22f : 0.12f;
+    c.sourceCornerRadius =
+        static_cast<float>(0.02 * std::min(w, h) * c.sourceContentRect.width / rest.width);
+    c.backgroundGradientStopCount = 2;
+    c.backgroundGradientStop1 = {0.6f, 0.2f, 0.4f, 1};
+    c.backgroundGradientStopPositions = {0, 1, 1, 1};
+    c.webcamRect = CanvasRect{w - 420 * k, 60 * k, 360 * k, 360 * k};
+    c.overlayDrawnRect = overlayDrawnRect(w);
+    return c;
+}
+
+// Each run draws the next of `configs`, as an export draws the frames of a moving scene.
+void measure(const char* label, int w, int h, int runs, const std::vector<int>& threadCounts,
+             const std::vector<FrameCompositorConfig>& configs) {
     const PixelBuffer source = patternFrame(w, h, 1);
     const PixelBuffer webcam = patternFrame(640, 480, 2);
     const PixelBuffer overlay = overlayFrame(w, h);
     PixelBuffer output(w, h);
     PixelBuffer copy(w, h);
-    FrameCompositorConfig config = benchConfig(w, h);
-    config.overlayDrawnRect = overlayDrawnRect(w);
 
     const BenchTiming copy1 = timed(runs, [&] {
         std::memcpy(copy.data(), source.data(), source.bytesPerRow() * source.height());
@@ -167,8 +191,10 @@ void measure(const char* label, int w, int h, int runs, const std::vector<int>& 
     double oneThreadMs = 0;
     for (int threads : threadCounts) {
         FrameCompositor compositor(threads);
+        std::size_t next = 0;
         const BenchTiming t = timed(runs, [&] {
-            compositor.render(output, source, nullptr, nullptr, &webcam, &overlay, config);
+            compositor.render(output, source, nullptr, nullptr, &webcam, &overlay,
+                              configs[next++ % configs.size()]);
         });
         if (threads == 1) oneThreadMs = t.wallMs;
         fmt::print(
@@ -298,8 +324,12 @@ void dumpScenes(const std::string& dir) {
         for (int threads : {1, 3, 8}) {
             FrameCompositor compositor(threads);
             PixelBuffer output(scene.w, scene.h);
-            compositor.render(output, source, scene.sourceB ? &other : nullptr, nullptr, &webcam,
-                              &overlay, scene.config);
+            // Three times, as an export draws the frames of a still scene: the frames after the
+            // first copy what an earlier one kept.
+            for (int frame = 0; frame < 3; ++frame) {
+                compositor.render(output, source, scene.sourceB ? &other : nullptr, nullptr,
+                                  &webcam, &overlay, scene.config);
+            }
             const std::string path = fmt::format("{}/{}-{}threads.bgra", dir, scene.name, threads);
             std::FILE* file = std::fopen(path.c_str(), "wb");
             if (file == nullptr) {
@@ -334,7 +364,17 @@ int main(int argc, char** argv) {
     const std::vector<int> counts = threadCounts(argc, argv);
     measureConversion("1080p", 1920, 1080, 60);
     measureConversion("4K", 3840, 2160, 20);
-    measure("1080p", 1920, 1080, 60, counts);
-    measure("4K", 3840, 2160, 20, counts);
+    auto scene = [](int w, int h) {
+        FrameCompositorConfig c = benchConfig(w, h);
+        c.overlayDrawnRect = overlayDrawnRect(w);
+        return c;
+    };
+    measure("1080p", 1920, 1080, 60, counts, {scene(1920, 1080)});
+    measure("4K", 3840, 2160, 20, counts, {scene(3840, 2160)});
+    measure("4K export at rest", 3840, 2160, 20, counts, {exportConfig(3840, 2160, 0)});
+    measure("4K export zoomed", 3840, 2160, 20, counts, {exportConfig(3840, 2160, 1)});
+    std::vector<FrameCompositorConfig> zooming;
+    for (int i = 1; i <= 20; ++i) zooming.push_back(exportConfig(3840, 2160, i / 21.0));
+    measure("4K export zooming in", 3840, 2160, 20, counts, zooming);
     return 0;
 }

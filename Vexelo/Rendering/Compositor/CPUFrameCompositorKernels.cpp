@@ -50,6 +50,18 @@ struct CompositorColumnStorage {
     bool filled = false;
 };
 
+// The bytes of the pixels on which a frame shows only the background and the content's shadow,
+// kept with what they were drawn from: at rest, and through a zoom that moves the source inside
+// a still frame, they do not change, and copying them costs less than drawing them again.
+struct CompositorBackdropStorage {
+    std::vector<std::uint8_t> bytes;
+    // Where each row's pixels start in `bytes`: the whole row where the content does not reach
+    // it, else the columns left of the content followed by those right of it.
+    std::vector<std::size_t> rowStart;
+    std::vector<float> drawnFrom;
+    bool filled = false;
+};
+
 namespace {
 
 constexpr float kInv255 = 1.0f / 255.0f;
@@ -445,6 +457,12 @@ struct ZoomCompositeSetup {
     std::uint8_t* sourceGroupLeft = nullptr;
     std::uint8_t* sourceGroupRight = nullptr;
     ColumnTables columnTables;
+
+    // The kept backdrop: this frame copies it, draws it, or does without it.
+    enum class Backdrop { none, read, write };
+    Backdrop backdrop = Backdrop::none;
+    std::uint8_t* backdropBytes = nullptr;
+    const std::size_t* backdropRowStart = nullptr;
 };
 
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
@@ -531,8 +549,11 @@ struct KernelRowScratch {
     // Per run of kLayerRun columns of the row being drawn: whether the overlay covers a pixel
     // there, and whether any layer above the content (pointer, overlay, webcam) may.
     std::vector<std::uint8_t> overlayRuns, layerRuns;
-    // Columns of the row written straight from the source, left to right.
+    // Columns of the row written straight from the source or from the kept backdrop, left to
+    // right.
     std::vector<RowSpan> directSpans;
+    // Columns of the row copied from the kept backdrop, left to right.
+    std::vector<RowSpan> backdropSpans;
     // The source row last asked for ahead of its use.
     std::uint64_t prefetchedFrame = 0;
     int prefetchedRow = -1;
@@ -2373,8 +2394,10 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     }
 }
 
+// Columns [first, end) of the row to the bytes at `out`, which receive column `first`.
 VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end,
                                 const KernelRowScratch& row) {
+    const int base = first;
     const float* __restrict r = row.r.data();
     const float* __restrict g = row.g.data();
     const float* __restrict b = row.b.data();
@@ -2395,7 +2418,7 @@ VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end
             const IntLanes16 packed =
                 byteLevels16(loadLanes16(b + x), av) | byteLevels16(loadLanes16(g + x), av) << 8 |
                 byteLevels16(loadLanes16(r + x), av) << 16 | byteLevels16(av, one16) << 24;
-            std::memcpy(out + x * 4, &packed, sizeof packed);
+            std::memcpy(out + (x - base) * 4, &packed, sizeof packed);
         }
     }
     for (; x + 4 <= end; x += 4) {
@@ -2403,35 +2426,67 @@ VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end
         // Premultiplied: no channel may exceed alpha. Each lane packs one pixel's four bytes.
         const IntLanes4 packed = level(loadLanes(b + x), av) | level(loadLanes(g + x), av) << 8 |
                                  level(loadLanes(r + x), av) << 16 | level(av, one) << 24;
-        std::memcpy(out + x * 4, &packed, sizeof packed);
+        std::memcpy(out + (x - base) * 4, &packed, sizeof packed);
     }
     for (; x < end; ++x) {
         const float av = laneClamp(a[x], 0.0f, 1.0f);
         // Premultiplied: no channel may exceed alpha.
-        out[x * 4 + 0] = static_cast<std::uint8_t>(laneClamp(b[x], 0.0f, av) * 255.0f + 0.5f);
-        out[x * 4 + 1] = static_cast<std::uint8_t>(laneClamp(g[x], 0.0f, av) * 255.0f + 0.5f);
-        out[x * 4 + 2] = static_cast<std::uint8_t>(laneClamp(r[x], 0.0f, av) * 255.0f + 0.5f);
-        out[x * 4 + 3] = static_cast<std::uint8_t>(av * 255.0f + 0.5f);
+        out[(x - base) * 4 + 0] =
+            static_cast<std::uint8_t>(laneClamp(b[x], 0.0f, av) * 255.0f + 0.5f);
+        out[(x - base) * 4 + 1] =
+            static_cast<std::uint8_t>(laneClamp(g[x], 0.0f, av) * 255.0f + 0.5f);
+        out[(x - base) * 4 + 2] =
+            static_cast<std::uint8_t>(laneClamp(r[x], 0.0f, av) * 255.0f + 0.5f);
+        out[(x - base) * 4 + 3] = static_cast<std::uint8_t>(av * 255.0f + 0.5f);
     }
 }
 
-// The stretches of the opaque span that no layer above the content draws on, left to right:
-// those columns' colour is the source's alone.
-void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
-    row.directSpans.clear();
+// The stretches of `span` that no layer above the content draws on, appended left to right.
+void appendUnlayeredSpans(RowSpan span, const KernelRowScratch& row, std::vector<RowSpan>& out) {
     RowSpan run;
-    for (int k = opaque.first / kLayerRun; k * kLayerRun < opaque.end; ++k) {
-        const int first = std::max(k * kLayerRun, opaque.first);
-        const int end = std::min((k + 1) * kLayerRun, opaque.end);
+    for (int k = span.first / kLayerRun; k * kLayerRun < span.end; ++k) {
+        const int first = std::max(k * kLayerRun, span.first);
+        const int end = std::min((k + 1) * kLayerRun, span.end);
         if (row.layerRuns[static_cast<std::size_t>(k)]) {
-            if (run.first < run.end) row.directSpans.push_back(run);
+            if (run.first < run.end) out.push_back(run);
             run = {};
             continue;
         }
         if (run.first >= run.end) run.first = first;
         run.end = end;
     }
-    if (run.first < run.end) row.directSpans.push_back(run);
+    if (run.first < run.end) out.push_back(run);
+}
+
+// The stretches of the opaque span that no layer above the content draws on, left to right:
+// those columns' colour is the source's alone.
+void findDirectSpans(RowSpan opaque, KernelRowScratch& row) {
+    row.directSpans.clear();
+    appendUnlayeredSpans(opaque, row, row.directSpans);
+}
+
+// The columns of a row that show only the background and the content's shadow: the whole row
+// where the content does not reach it, else those either side of the content.
+std::array<RowSpan, 2> backdropSpans(const ZoomCompositeSetup& s, const SeparableRowGeometry& g) {
+    if (!g.inContentRows) return {RowSpan{0, s.width}, RowSpan{}};
+    return {RowSpan{0, g.first}, RowSpan{g.end, s.width}};
+}
+
+// The kept backdrop's bytes of column x of row y (x in one of the row's backdrop spans).
+std::uint8_t* backdropAt(const ZoomCompositeSetup& s, int y, const SeparableRowGeometry& g, int x) {
+    const int skipped = g.inContentRows && x >= g.end ? g.end - g.first : 0;
+    return s.backdropBytes + (s.backdropRowStart[y] + static_cast<std::size_t>(x - skipped)) * 4;
+}
+
+// Background, then content and shadow, for columns [part.first, part.end) of a separable row.
+void drawSeparablePart(const ZoomCompositeSetup& s, int y, float py, const SeparableRowGeometry& g,
+                       RowSpan part, KernelRowScratch& row) {
+    if (part.first >= part.end) return;
+    if (g.inContentRows) {
+        setSourceAside(std::max(part.first, g.first), std::min(part.end, g.end), row);
+    }
+    backgroundRow(s, y, part.first, part.end, row);
+    separableContentPart(s, py, g, part, row);
 }
 
 void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
@@ -2458,13 +2513,42 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
                 }
                 resampleIntoRow(s, texels, from, g.end, row);
             }
+            const std::array<RowSpan, 2> backdrop = backdropSpans(s, g);
+            row.backdropSpans.clear();
+            if (s.backdrop == ZoomCompositeSetup::Backdrop::read) {
+                // What no layer covers is copied; the rest of the backdrop is drawn as before.
+                for (RowSpan b : backdrop) appendUnlayeredSpans(b, row, row.backdropSpans);
+            }
             for (RowSpan part : {RowSpan{0, opaque.first}, RowSpan{opaque.end, s.width}}) {
                 if (part.first >= part.end) continue;
-                if (g.inContentRows) {
-                    setSourceAside(std::max(part.first, g.first), std::min(part.end, g.end), row);
+                int from = part.first;
+                for (RowSpan copied : row.backdropSpans) {
+                    const int first = std::max(copied.first, part.first);
+                    const int end = std::min(copied.end, part.end);
+                    if (first >= end) continue;
+                    drawSeparablePart(s, y, py, g, {from, first}, row);
+                    from = end;
                 }
-                backgroundRow(s, y, part.first, part.end, row);
-                separableContentPart(s, py, g, part, row);
+                drawSeparablePart(s, y, py, g, {from, part.end}, row);
+                if (s.backdrop == ZoomCompositeSetup::Backdrop::write) {
+                    // Kept before any layer is drawn over it.
+                    for (RowSpan b : backdrop) {
+                        const int first = std::max(b.first, part.first);
+                        const int end = std::min(b.end, part.end);
+                        if (first < end) storeSpan(backdropAt(s, y, g, first), first, end, row);
+                    }
+                }
+            }
+            if (!row.backdropSpans.empty()) {
+                std::uint8_t* out = s.output + static_cast<std::size_t>(y) * s.outputStride;
+                for (RowSpan copied : row.backdropSpans) {
+                    std::memcpy(out + static_cast<std::size_t>(copied.first) * 4,
+                                backdropAt(s, y, g, copied.first),
+                                static_cast<std::size_t>(copied.end - copied.first) * 4);
+                    row.directSpans.push_back(copied);
+                }
+                std::sort(row.directSpans.begin(), row.directSpans.end(),
+                          [](RowSpan a, RowSpan b) { return a.first < b.first; });
             }
         } else {
             backgroundRow(s, y, 0, s.width, row);
@@ -2478,10 +2562,10 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
         // The columns written straight from the source are left as they are.
         int from = 0;
         for (RowSpan direct : row.directSpans) {
-            storeSpan(out, from, direct.first, row);
+            storeSpan(out + static_cast<std::size_t>(from) * 4, from, direct.first, row);
             from = direct.end;
         }
-        storeSpan(out, from, s.width, row);
+        storeSpan(out + static_cast<std::size_t>(from) * 4, from, s.width, row);
     }
 }
 
@@ -2594,11 +2678,81 @@ void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
     }
 }
 
+// Everything the backdrop's pixels are drawn from, compared bit for bit.
+std::vector<float> backdropInputs(const ZoomCompositeSetup& s) {
+    auto whole = [](int v) { return static_cast<float>(v); };
+    std::vector<float> v{whole(s.width),
+                         whole(s.height),
+                         whole(s.backgroundMode),
+                         whole(s.wallpaperStyle),
+                         s.wallpaperSeed,
+                         s.radial ? 1.0f : 0.0f,
+                         s.radialInverted ? 1.0f : 0.0f,
+                         s.gradientVX,
+                         s.gradientVY,
+                         s.gradientSpan,
+                         s.radialCX,
+                         s.radialCY,
+                         s.radialReach,
+                         s.animationPhase,
+                         s.contentX,
+                         s.contentY,
+                         s.contentW,
+                         s.contentH,
+                         s.contentRadius,
+                         s.shadow ? 1.0f : 0.0f,
+                         s.shadowRadius,
+                         s.shadowOpacity,
+                         s.shadowOffsetX,
+                         s.shadowOffsetY,
+                         separableRowGeometry(s, 0.5f).fade};
+    auto colour = [&v](KernelColor c) { v.insert(v.end(), {c.r, c.g, c.b, c.a}); };
+    colour(s.solid);
+    for (const KernelColor& c : s.stops) colour(c);
+    for (const KernelColor& c : s.wallpaperColors) colour(c);
+    v.insert(v.end(), s.stopPositions.begin(), s.stopPositions.end());
+    v.insert(v.end(), s.wallpaperCentres.begin(), s.wallpaperCentres.end());
+    return v;
+}
+
+// Decides whether the frame copies the kept backdrop or draws it into the storage, and lays the
+// storage out for this frame's geometry when it draws.
+void prepareBackdrop(ZoomCompositeSetup& s, CompositorBackdropStorage& kept) {
+    // A background image is not compared, and a colour wash covers the whole frame.
+    if (!s.rowSeparable || !s.drawContent || !s.source || !s.directStore || s.backgroundImage) {
+        kept.filled = false;
+        return;
+    }
+    std::vector<float> from = backdropInputs(s);
+    const bool same =
+        kept.filled && from.size() == kept.drawnFrom.size() &&
+        std::memcmp(from.data(), kept.drawnFrom.data(), from.size() * sizeof(float)) == 0;
+    if (!same) {
+        kept.rowStart.resize(static_cast<std::size_t>(s.height) + 1);
+        std::size_t pixels = 0;
+        for (int y = 0; y < s.height; ++y) {
+            kept.rowStart[static_cast<std::size_t>(y)] = pixels;
+            const SeparableRowGeometry g = separableRowGeometry(s, static_cast<float>(y) + 0.5f);
+            for (RowSpan b : backdropSpans(s, g)) {
+                pixels += static_cast<std::size_t>(std::max(b.end - b.first, 0));
+            }
+        }
+        kept.rowStart[static_cast<std::size_t>(s.height)] = pixels;
+        kept.bytes.resize(pixels * 4);
+        kept.drawnFrom = std::move(from);
+        kept.filled = false;
+    }
+    s.backdrop = same ? ZoomCompositeSetup::Backdrop::read : ZoomCompositeSetup::Backdrop::write;
+    s.backdropBytes = kept.bytes.data();
+    s.backdropRowStart = kept.rowStart.data();
+}
+
 }  // namespace
 
 CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
     : m_pool(std::make_unique<CompositorThreadPool>(threadCount)),
-      m_columns(std::make_unique<CompositorColumnStorage>()) {}
+      m_columns(std::make_unique<CompositorColumnStorage>()),
+      m_backdrop(std::make_unique<CompositorBackdropStorage>()) {}
 
 CPUFrameCompositorKernels::~CPUFrameCompositorKernels() = default;
 
@@ -2619,6 +2773,7 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         convertPlanarToBGRA(picture, setup.source.planar->factors, *m_wholeSource);
         setup.source = textureView(m_wholeSource.get());
     }
+    prepareBackdrop(setup, *m_backdrop);
     // The tables take a frame's worth of columns one by one: split, they are off the single-
     // threaded start of the frame.
     if (setup.sourceColumns || setup.camColumnCount > 0) {
@@ -2638,6 +2793,7 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
     }
     m_pool->forEachBand(setup.height,
                         [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });
+    if (setup.backdrop == ZoomCompositeSetup::Backdrop::write) m_backdrop->filled = true;
 }
 
 void CPUFrameCompositorKernels::fullFrameTransition(const FullFrameTransitionTextures& textures,

@@ -11,6 +11,7 @@ namespace vexelo {
 
 class CompositorThreadPool;
 struct CompositorColumnStorage;
+struct CompositorBackdropStorage;
 
 class CPUFrameCompositorKernels final : public FrameCompositorKernels {
 public:
@@ -31,6 +32,8 @@ private:
     std::unique_ptr<CompositorColumnStorage> m_columns;
     // A decoded source picture converted whole, for the passes that sample it anywhere.
     std::unique_ptr<PixelBuffer> m_wholeSource;
+    // The pixels showing only the background and the content's shadow, kept between frames.
+    std::unique_ptr<CompositorBackdropStorage> m_backdrop;
 };
 
 }  // namespace vexelo

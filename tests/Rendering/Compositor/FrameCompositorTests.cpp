@@ -621,6 +621,128 @@ TEST_F(FrameCompositorRender, FramesOfAnotherGeometryAreNotDrawnWithTheLastTable
     }
 }
 
+// The pixels showing only the background and the content's shadow are kept from one frame to
+// the next. A run of frames whose geometry, background, fade and layers change, with frames that
+// repeat the last one's backdrop between them, must give each frame's bytes as a compositor that
+// draws it alone gives them.
+TEST_F(FrameCompositorRender, KeptBackdropGivesEachFrameItsOwnBytes) {
+    constexpr int w = 300;
+    constexpr int h = 120;
+    PixelBuffer screen(97, 41);
+    for (int y = 0; y < 41; ++y) {
+        for (int x = 0; x < 97; ++x) {
+            setPixel(screen, x, y, {(x * 37 + y) % 256, (y * 53 + x * 3) % 256, (x ^ y) * 7 % 256});
+        }
+    }
+    const PixelBuffer camera = quadrantSource();
+    const PixelBuffer backgroundImage = solidFrame(w, h, kBlue);
+    // A caption box over the background's top-left corner and the content's edge.
+    PixelBuffer overlay(w, h);
+    for (int y = 4; y < 20; ++y) {
+        for (int x = 10; x < 90; ++x) setPixel(overlay, x, y, {200, 30, 30});
+    }
+    FrameCompositorConfig rest = greyBackground();
+    rest.backgroundMode = 1;
+    rest.backgroundGradientVector = {0.6f, 0.8f};
+    rest.backgroundGradientStopCount = 3;
+    rest.backgroundGradientStop0 = {0.1f, 0.2f, 0.5f, 1};
+    rest.backgroundGradientStop1 = {0.6f, 0.3f, 0.7f, 1};
+    rest.backgroundGradientStop2 = {0.9f, 0.7f, 0.4f, 1};
+    rest.backgroundGradientStopPositions = {0, 0.5f, 1, 1};
+    rest.sourceContentRect = {0.06, 0.08, 0.88, 0.84};
+    rest.sourceCornerRadius = 9;
+    rest.sourceShadowRadius = 12;
+    rest.sourceShadowOpacity = 0.5f;
+    rest.sourceShadowOffsetPx = {0, 4};
+    rest.sharpenAmount = 0.12f;
+    rest.webcamRect = CanvasRect{230, 8, 40, 40};
+    rest.webcamShape = "circle";
+    rest.webcamOpacity = 1;
+    rest.webcamShadowEnabled = true;
+    rest.webcamShadowRadius = 6;
+    rest.webcamShadowOpacity = 0.4f;
+    rest.annotationEnabled = true;
+    FrameCompositorConfig webcamMoved = rest;
+    webcamMoved.webcamRect = CanvasRect{4, 70, 40, 40};
+    FrameCompositorConfig zoomed = rest;
+    zoomed.zoomRegion = {0.2, 0.2, 0.5, 0.5};
+    zoomed.sharpenAmount = 0.22f;
+    FrameCompositorConfig grown = zoomed;
+    grown.sourceContentRect = {0.02, 0.03, 0.96, 0.94};
+    FrameCompositorConfig fading = rest;
+    fading.transitionKind = 1;
+    fading.transitionProgress = 0.3f;
+    fading.transitionEasedProgress = 0.3f;
+    fading.transitionDip = 0.4f;
+    FrameCompositorConfig sideways = rest;
+    sideways.sourceContentRect = {0.10, 0.08, 0.80, 0.84};
+    FrameCompositorConfig otherStops = rest;
+    otherStops.backgroundGradientStop1 = {0.2f, 0.8f, 0.3f, 1};
+    FrameCompositorConfig image = rest;
+    image.backgroundMode = 2;
+    image.backgroundImageEnabled = 1;
+    FrameCompositorConfig washed = rest;
+    washed.transitionKind = 2;
+    washed.transitionProgress = 0.4f;
+    washed.transitionEasedProgress = 0.4f;
+    washed.transitionDip = 0.6f;
+    washed.transitionColor = {0.1f, 0.1f, 0.1f, 1};
+    struct Frame {
+        const char* name;
+        const FrameCompositorConfig& config;
+        int w = 300;
+        int h = 120;
+        bool overlay = false;
+    };
+    const Frame frames[] = {
+        {"at rest", rest},
+        {"at rest again", rest},
+        {"caption shown", rest, w, h, true},
+        {"webcam moved", webcamMoved},
+        {"zooming in", zoomed},
+        {"zoom grows the frame", grown},
+        {"grown again", grown},
+        {"grown, caption shown", grown, w, h, true},
+        {"zoom out to rest", rest},
+        {"fading", fading},
+        {"still fading", fading},
+        {"fading on", fading},
+        {"rest after the fade", rest},
+        {"other gradient", otherStops},
+        {"other gradient again", otherStops},
+        {"other gradient, caption shown", otherStops, w, h, true},
+        {"background image", image},
+        {"rest after the image", rest},
+        {"colour wash", washed},
+        {"rest after the wash", rest},
+        {"rest, caption shown", rest, w, h, true},
+        {"smaller frame", rest, 200, 90},
+        {"smaller again", rest, 200, 90},
+        {"smaller, caption hidden", rest, 200, 90},
+        {"rest at the first size", rest},
+        {"first size again", rest},
+        {"first size, third frame", rest},
+        {"moved sideways", sideways},
+        {"sideways again", sideways},
+        {"sideways, third frame", sideways},
+    };
+    for (int threads : {1, 3}) {
+        FrameCompositor kept(threads);
+        for (const Frame& f : frames) {
+            PixelBuffer a(f.w, f.h);
+            PixelBuffer b(f.w, f.h);
+            const PixelBuffer* over = f.overlay ? &overlay : nullptr;
+            kept.render(a, screen, nullptr, &backgroundImage, &camera, over, f.config);
+            FrameCompositor(threads).render(b, screen, nullptr, &backgroundImage, &camera, over,
+                                            f.config);
+            for (int y = 0; y < f.h; ++y) {
+                ASSERT_EQ(std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(f.w) * 4), 0)
+                    << f.name << ", " << threads << " threads, row " << y;
+            }
+        }
+    }
+}
+
 TEST_F(FrameCompositorRender, NextFrameInTheSameBufferIsReadAfresh) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 1, 1};
