@@ -117,6 +117,21 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
 
 constexpr std::size_t kStreamedBytes = std::size_t(16) << 20;
 
+// Pixels [x0, x1) of row y (x0 even) into `out`, which receives pixel x0.
+void convertRowSpan(const PlanarPicture& picture, const PlanarToBGRAFactors& factors, int y, int x0,
+                    int x1, std::uint32_t* out, bool streamed) {
+    const std::uint8_t* ys = picture.planes[0] + picture.strides[0] * y + x0;
+    const std::uint8_t* us = picture.planes[1] + picture.strides[1] * (y / 2) + x0 / 2;
+    const std::uint8_t* vs = picture.planes[2] + picture.strides[2] * (y / 2) + x0 / 2;
+#if defined(__x86_64__)
+    if (planarConversionAvailable()) {
+        convertRowWide(ys, us, vs, out, x1 - x0, factors, streamed);
+        return;
+    }
+#endif
+    convertPairs(ys, us, vs, out, 0, x1 - x0, factors);
+}
+
 // The scaler's rounding of a 16.16 factor to 1/8192.
 int factorOf(std::int64_t value) {
     return static_cast<int>((value * 8192 + 32768) >> 16);
@@ -169,19 +184,9 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
     const bool streamed =
         output.bytesPerRow() * static_cast<std::size_t>(height) >= kStreamedBytes &&
         reinterpret_cast<std::uintptr_t>(output.data()) % 64 == 0 && output.bytesPerRow() % 64 == 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* ys = picture.planes[0] + picture.strides[0] * y;
-        const std::uint8_t* us = picture.planes[1] + picture.strides[1] * (y / 2);
-        const std::uint8_t* vs = picture.planes[2] + picture.strides[2] * (y / 2);
-        auto* out = reinterpret_cast<std::uint32_t*>(output.row(y));
-#if defined(__x86_64__)
-        if (planarConversionAvailable()) {
-            convertRowWide(ys, us, vs, out, width, factors, streamed);
-            continue;
-        }
-#endif
-        convertPairs(ys, us, vs, out, 0, width, factors);
-    }
+    for (int y = 0; y < height; ++y)
+        convertRowSpan(picture, factors, y, 0, width,
+                       reinterpret_cast<std::uint32_t*>(output.row(y)), streamed);
 #if defined(__x86_64__)
     // Streamed stores are ordered with the ones that publish the picture to other threads.
     if (streamed && planarConversionAvailable()) _mm_sfence();
@@ -195,17 +200,7 @@ void convertPlanarRowToBGRA(const PlanarPicture& picture, const PlanarToBGRAFact
     const int x0 = std::max(first, 0) & ~1;
     const int x1 = std::min((end + 1) & ~1, picture.width);
     if (x0 >= x1 || y < 0 || y >= picture.height) return;
-    const std::uint8_t* ys = picture.planes[0] + picture.strides[0] * y + x0;
-    const std::uint8_t* us = picture.planes[1] + picture.strides[1] * (y / 2) + x0 / 2;
-    const std::uint8_t* vs = picture.planes[2] + picture.strides[2] * (y / 2) + x0 / 2;
-    auto* out = reinterpret_cast<std::uint32_t*>(row) + x0;
-#if defined(__x86_64__)
-    if (planarConversionAvailable()) {
-        convertRowWide(ys, us, vs, out, x1 - x0, factors, false);
-        return;
-    }
-#endif
-    convertPairs(ys, us, vs, out, 0, x1 - x0, factors);
+    convertRowSpan(picture, factors, y, x0, x1, reinterpret_cast<std::uint32_t*>(row) + x0, false);
 }
 
 }  // namespace vexelo

@@ -56,7 +56,8 @@ PixelBuffer scaledBySws(const AVFrame* frame, int colorspace, bool fullRange) {
     return out;
 }
 
-PixelBuffer convertedHere(const AVFrame* frame, int colorspace, bool fullRange) {
+// The frame's three planes as the converter takes them.
+PlanarPicture pictureOf(const AVFrame* frame) {
     PlanarPicture picture;
     for (int i = 0; i < 3; ++i) {
         picture.planes[i] = frame->data[i];
@@ -64,6 +65,11 @@ PixelBuffer convertedHere(const AVFrame* frame, int colorspace, bool fullRange) 
     }
     picture.width = frame->width;
     picture.height = frame->height;
+    return picture;
+}
+
+PixelBuffer convertedHere(const AVFrame* frame, int colorspace, bool fullRange) {
+    const PlanarPicture picture = pictureOf(frame);
     PixelBuffer out(frame->width, frame->height);
     convertPlanarToBGRA(
         picture,
@@ -147,13 +153,7 @@ TEST(PlanarPictureConversion, PartsOfARowGiveTheWholePicturesBytes) {
             for (int x = 0; x < (p ? width / 2 : width); ++x)
                 frame->data[p][y * frame->linesize[p] + x] = static_cast<std::uint8_t>(random());
     const PixelBuffer whole = convertedHere(frame.get(), SWS_CS_ITU709, false);
-    PlanarPicture picture;
-    for (int i = 0; i < 3; ++i) {
-        picture.planes[i] = frame->data[i];
-        picture.strides[i] = frame->linesize[i];
-    }
-    picture.width = width;
-    picture.height = height;
+    const PlanarPicture picture = pictureOf(frame.get());
     const PlanarToBGRAFactors factors =
         planarToBGRAFactors(sws_getCoefficients(SWS_CS_ITU709), PictureLevelRange::limited);
     struct Part {
