@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
 
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -299,6 +301,20 @@ TEST_F(StoreTest, ReducerFailureLeavesTheProjectAsItWas) {
     EXPECT_TRUE(told.empty());
     store.apply(Op::SetMasterVolume{.value = 0.5});  // the store stays usable
     EXPECT_EQ(told.size(), 1u);
+}
+
+TEST(StoreMusicCatalog, TheEnvironmentsCatalogueReachesTheReducer) {
+    auto catalog = std::make_shared<TimelineBackgroundMusicCatalogIndex>();
+    catalog->styleIDs = {"lofi", "ambient"};
+    catalog->trackStyleIDs = {{"drift", "ambient"}};
+    TimelineEditorStoreEnvironment environment;
+    environment.musicCatalog = catalog;
+    TimelineEditorStore store(smallProject(), std::move(environment));
+    EXPECT_TRUE(store.apply(Op::SetBackgroundMusicTrack{.value = "drift"}));
+    EXPECT_EQ(store.project().backgroundMusicSelection.styleID, "ambient");
+
+    TimelineEditorStore without(smallProject());
+    EXPECT_FALSE(without.apply(Op::SetBackgroundMusicTrack{.value = "drift"}));
 }
 
 TEST_F(StoreTest, SetProjectComparesAndGivesANewRevision) {

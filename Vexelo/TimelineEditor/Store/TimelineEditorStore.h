@@ -59,6 +59,8 @@ struct TimelineEditorStoreEnvironment {
     std::shared_ptr<TimelineMediaAssets> mediaAssets;
     // Runs waveform extraction in the background; a store without it loads no waveforms.
     std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+    // What the reducer checks music choices against (see TimelineEditContext).
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
 };
 
 // The observed properties of a store.
@@ -254,6 +256,7 @@ private:
     bool m_ownsPackage = false;
     std::shared_ptr<TimelineMediaAssets> m_mediaAssets;
     std::shared_ptr<TimelineTaskExecutor> m_taskExecutor;
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> m_musicCatalog;
     AudioWaveformDictionary m_audioWaveforms;
     std::shared_ptr<TimelineWaveformLoadTask> m_waveformLoadTask;
     // What timer ticks hold instead of the store, so they can tell that it is gone.

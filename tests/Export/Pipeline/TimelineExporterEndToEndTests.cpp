@@ -224,7 +224,7 @@ public:
         sidecar.tracks = recordingTimelineTracks(sidecar, facts);
         sidecar.write(m_package / "session.vexelo.json");
 
-        project = SidecarResolver::resolve(m_package);
+        project = SidecarResolver::resolve(m_package, nullptr);
         addOverlays();
     }
 
