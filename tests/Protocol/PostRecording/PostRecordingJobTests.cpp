@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "../../Support/TestMedia.h"
-#include "Vexelo/Automation/Import/PostRecordingJob.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 
 namespace vexelo {
 namespace post_recording_job_tests {

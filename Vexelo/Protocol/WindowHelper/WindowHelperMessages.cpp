@@ -1,4 +1,4 @@
-#include "Vexelo/Capture/Sources/WindowHelperMessages.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperMessages.h"
 
 #include <cmath>
 #include <limits>

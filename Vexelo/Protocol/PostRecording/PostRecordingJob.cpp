@@ -1,4 +1,4 @@
-#include "Vexelo/Automation/Import/PostRecordingJob.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 
 #include <cerrno>
 #include <system_error>

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Vexelo/Capture/Sources/WindowHelperMessages.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperMessages.h"
 
 namespace vexelo {
 namespace {
