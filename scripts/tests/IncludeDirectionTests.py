@@ -40,6 +40,14 @@ CASES = [
         "Vexelo/TimelineEditor/Store/Store.h": [],
         "Vexelo/Capture/Tracker.cpp": ["Vexelo/TimelineEditor/Store/Store.h"],
     }, False),
+    ("the window-helper messages including the model fail", {
+        "Vexelo/Model/TimelineProject.h": [],
+        "Vexelo/Protocol/WindowHelper/Messages.cpp": ["Vexelo/Model/TimelineProject.h"],
+    }, False),
+    ("the post-recording document including a capture source fails", {
+        "Vexelo/Capture/Sources/Client.h": [],
+        "Vexelo/Protocol/PostRecording/Job.cpp": ["Vexelo/Capture/Sources/Client.h"],
+    }, False),
     ("a file in no layer fails", {
         "Vexelo/TimelineEditor/Loose.cpp": [],
     }, False),

@@ -152,10 +152,11 @@ public:
     void undo();
     void redo();
 
-    // For passes that change the project outside `apply`: runs `change` on the project in
-    // place. When the project came out different it gets a new revision and, with
-    // recordUndoStep, the project as it was becomes one undo step and the redo history is
-    // emptied. No reducer and no selection sync run. Returns whether the project changed.
+    // For the import and the analysis passes, whose work is not one edit case; nothing else
+    // calls it (scripts/check-edit-paths). Runs `change` on the project in place. When the
+    // project came out different it gets a new revision and, with recordUndoStep, the project
+    // as it was becomes one undo step and the redo history is emptied. No reducer and no
+    // selection sync run. Returns whether the project changed.
     bool changeProject(const std::function<void(TimelineProject&)>& change,
                        TimelineProjectChangeHistory history);
     // Appends an undo snapshot, keeping the newest maxHistoryDepth. Leaves the redo history.
