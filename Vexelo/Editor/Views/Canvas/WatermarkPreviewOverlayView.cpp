@@ -1,0 +1,98 @@
+#include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Vexelo/Editor/Views/Canvas/CanvasItemPainting.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
+#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+CanvasPoint overlayPoint(const QMouseEvent* event) {
+    return {event->position().x(), event->position().y()};
+}
+
+}  // namespace
+
+WatermarkPreviewOverlayView::WatermarkPreviewOverlayView(WatermarkPreviewOverlay& overlay,
+                                                         const CanvasPictureLoader& pictures,
+                                                         QWidget* parent)
+    : QWidget(parent), m_overlay(overlay), m_pictures(pictures) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    m_storeSubscription = m_overlay.store().subscribe([this](const auto&) { refresh(); });
+    m_overlaySubscription = m_overlay.subscribe([this](const auto&) { refresh(); });
+    refresh();
+}
+
+WatermarkPreviewOverlayView::~WatermarkPreviewOverlayView() = default;
+
+std::optional<WatermarkOverlayItem> WatermarkPreviewOverlayView::shownOverlay() const {
+    return m_overlay.overlay(width(), height());
+}
+
+void WatermarkPreviewOverlayView::refresh() {
+    const auto item = shownOverlay();
+    const QRegion region = item ? canvasItemRegion(item->geometry, rect()) : QRegion();
+    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_pressed);
+    if (!region.isEmpty()) setMask(region);
+    QWidget::update();
+}
+
+void WatermarkPreviewOverlayView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
+    const auto item = shownOverlay();
+    if (!item) return;
+    QPainter painter(this);
+    // An SVG logo that is not rasterised (yet) draws nothing but still takes the pointer.
+    const std::optional<QImage> picture =
+        m_pictures.watermarkPicture(item->settings, item->geometry.rect.width * devicePixelRatioF(),
+                                    item->geometry.rect.height * devicePixelRatioF());
+    paintCanvasItem(painter, item->geometry, picture ? &*picture : nullptr, item->showsChrome,
+                    KelvarPalette::current(), rect());
+}
+
+void WatermarkPreviewOverlayView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton ||
+        !m_overlay.pointerPressed(overlayPoint(event), width(), height())) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void WatermarkPreviewOverlayView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed) {
+        m_overlay.pointerMoved(overlayPoint(event));
+        return;
+    }
+    const auto item = shownOverlay();
+    const auto hit =
+        item ? WatermarkPreviewOverlay::hitTest(*item, overlayPoint(event)) : std::nullopt;
+    if (hit)
+        setCursor(canvasItemCursor(hit->handle));
+    else
+        unsetCursor();
+}
+
+void WatermarkPreviewOverlayView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_pressed || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    m_overlay.pointerReleased(overlayPoint(event));
+    refresh();
+}
+
+}  // namespace vexelo
