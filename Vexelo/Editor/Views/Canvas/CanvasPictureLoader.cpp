@@ -10,9 +10,9 @@
 #include "Vexelo/Editor/Canvas/WatermarkPreviewOverlay.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/SVGIntrinsicSize.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/SVGImageRendering.h"
-#include "Vexelo/TimelineEditor/Import/SVGIntrinsicSize.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {

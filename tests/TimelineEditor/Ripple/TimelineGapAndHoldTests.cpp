@@ -6,7 +6,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineGapAndHold.h"
 
 namespace vexelo {
-namespace {
+namespace timeline_gap_and_hold_tests {
 
 using fixtures::changedFields;
 using fixtures::clipsOfTrack;
@@ -418,5 +418,5 @@ TEST(TimelineFrameHold, APrivacyItemStartingAtTheHoldPointCoversTheHold) {
     EXPECT_EQ(p.textReplacementOverlays[0].end, 18);
 }
 
-}  // namespace
+}  // namespace timeline_gap_and_hold_tests
 }  // namespace vexelo

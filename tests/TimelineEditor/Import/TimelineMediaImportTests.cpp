@@ -4,7 +4,7 @@
 #include <cmath>
 #include <regex>
 
-#include "../Support/TestMedia.h"
+#include "../../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vexelo/TimelineEditor/Import/SVGIntrinsicSize.h"
+#include "Vexelo/Model/SVGIntrinsicSize.h"
 
 namespace vexelo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ImportTestSupport.h"
+#include "../Import/ImportTestSupport.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"

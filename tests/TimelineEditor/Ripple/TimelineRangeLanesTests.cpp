@@ -10,7 +10,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineSpeedChange.h"
 
 namespace vexelo {
-namespace {
+namespace timeline_range_lanes_tests {
 
 using fixtures::changedFields;
 using fixtures::findByID;
@@ -553,5 +553,5 @@ TEST(TimelineEditableLanes, NestedTimeLanesAgreeWithFlatArraysAfterManyEdits) {
     EXPECT_GT(original, p.zoomSegments.size() / 2);
 }
 
-}  // namespace
+}  // namespace timeline_range_lanes_tests
 }  // namespace vexelo

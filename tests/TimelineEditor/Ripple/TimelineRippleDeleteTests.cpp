@@ -4,7 +4,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
 
 namespace vexelo {
-namespace {
+namespace timeline_ripple_delete_tests {
 
 using fixtures::changedFields;
 using fixtures::clipsOfTrack;
@@ -295,5 +295,5 @@ TEST(TimelineRippleDeleteRange, SplitsAtBothEndsAsOneAfterTheOther) {
     }
 }
 
-}  // namespace
+}  // namespace timeline_ripple_delete_tests
 }  // namespace vexelo

@@ -10,28 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../../Support/AudioBlockReader.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
 
 namespace vexelo::importtests {
 
-// Hands out prepared blocks in order.
-class BlockReader final : public AudioSampleBufferReader {
-public:
-    explicit BlockReader(std::vector<AudioSampleBuffer> blocks, bool starts = true)
-        : m_blocks(std::move(blocks)), m_starts(starts) {}
-    bool startReading() override { return m_starts; }
-    bool nextBuffer(AudioSampleBuffer& buffer) override {
-        if (m_next == m_blocks.size()) return false;
-        buffer = m_blocks[m_next++];
-        return true;
-    }
-
-private:
-    std::vector<AudioSampleBuffer> m_blocks;
-    bool m_starts;
-    std::size_t m_next = 0;
-};
+using test_audio::BlockReader;
 
 // Answers from functions the test sets, keeping what it was asked.
 class ScriptedMediaAssets final : public TimelineMediaAssets {

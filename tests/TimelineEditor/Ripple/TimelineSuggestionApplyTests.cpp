@@ -4,7 +4,7 @@
 #include "Vexelo/TimelineEditor/Ripple/TimelineSuggestionApply.h"
 
 namespace vexelo {
-namespace {
+namespace timeline_suggestion_apply_tests {
 
 using fixtures::clipsOfTrack;
 using fixtures::findByID;
@@ -204,5 +204,5 @@ TEST(TimelineSuggestionApply, RefusedSuggestionsStayAndChangeNothing) {
     }
 }
 
-}  // namespace
+}  // namespace timeline_suggestion_apply_tests
 }  // namespace vexelo

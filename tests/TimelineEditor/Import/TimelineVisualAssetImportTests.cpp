@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "../Support/TestMedia.h"
+#include "../../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../Support/TestMedia.h"
+#include "../../Support/TestMedia.h"
 #include "Vexelo/TimelineEditor/Import/UniformType.h"
 
 namespace vexelo {

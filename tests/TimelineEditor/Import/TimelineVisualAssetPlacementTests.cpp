@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "../Support/TestMedia.h"
+#include "../../Support/TestMedia.h"
 #include "ImportTestSupport.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "ImportTestSupport.h"
+#include "../Support/AudioBlockReader.h"
 #include "Vexelo/Model/AudioWaveformData.h"
 
 namespace vexelo {
 namespace {
 
-using importtests::BlockReader;
+using test_audio::BlockReader;
 
 // `frames` frames of `channels` equal samples.
 AudioSampleBuffer constantBlock(int channels, double rate, std::size_t frames, std::int16_t value) {
