@@ -11,11 +11,11 @@
 #include "Vexelo/Editor/Views/InspectorKit/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Views/InspectorKit/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 

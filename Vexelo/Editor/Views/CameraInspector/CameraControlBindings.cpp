@@ -1,8 +1,8 @@
 #include "Vexelo/Editor/Views/CameraInspector/CameraControlBindings.h"
 
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 
 namespace vexelo {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "Vexelo/Editor/Inspector/CameraInspector.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 
 class QWidget;
 

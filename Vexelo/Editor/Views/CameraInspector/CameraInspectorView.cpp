@@ -12,11 +12,11 @@
 #include "Vexelo/Editor/Views/InspectorKit/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 

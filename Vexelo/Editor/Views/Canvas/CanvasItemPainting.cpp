@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/Rendering/Overlays/OverlayGaussianBlur.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 

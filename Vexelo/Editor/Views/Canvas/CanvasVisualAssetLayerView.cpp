@@ -5,8 +5,8 @@
 
 #include "Vexelo/Editor/Views/Canvas/CanvasItemPainting.h"
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 

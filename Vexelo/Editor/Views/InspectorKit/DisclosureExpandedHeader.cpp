@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 

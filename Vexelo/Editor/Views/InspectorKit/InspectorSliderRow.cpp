@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
 #include "Vexelo/Editor/Views/InspectorKit/SliderRowHeader.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 

@@ -14,7 +14,7 @@
 #include "Vexelo/Editor/Views/AnnotationAnimation/AnimationKindSelector.h"
 #include "Vexelo/Editor/Views/AnnotationAnimation/OverlayAnimationEditorValues.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 
 namespace vexelo {
 

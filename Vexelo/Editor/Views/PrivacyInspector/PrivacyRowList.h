@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 class QLabel;
 class QVBoxLayout;

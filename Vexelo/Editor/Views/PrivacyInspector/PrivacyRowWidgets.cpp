@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 
 namespace vexelo {
 

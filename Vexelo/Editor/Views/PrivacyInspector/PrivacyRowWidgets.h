@@ -10,7 +10,7 @@
 #include <QString>
 #include <string_view>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 class QPushButton;
 class QTimer;

@@ -15,8 +15,6 @@
 #include "Vexelo/Editor/Views/InspectorKit/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/RedactionDetectionRow.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/TextReplacementRow.h"
@@ -24,6 +22,8 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 
 namespace vexelo {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Vexelo/Editor/Inspector/PrivacyTab.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 class QLabel;
 class QProgressBar;

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 
 namespace vexelo {
 

@@ -11,11 +11,11 @@
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Inspector/PrivacyReplacementStyleEditor.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/PrivacyRowWidgets.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 
 namespace vexelo {
 

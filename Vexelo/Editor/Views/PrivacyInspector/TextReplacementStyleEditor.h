@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <array>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 class QComboBox;
 class QLabel;

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
 #include "Vexelo/Rendering/Overlays/DrawingFont.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
 
 namespace vexelo {
 namespace {

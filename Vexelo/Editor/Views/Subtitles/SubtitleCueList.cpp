@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 namespace {

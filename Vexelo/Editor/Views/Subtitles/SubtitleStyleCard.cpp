@@ -7,14 +7,14 @@
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitleWrappingRow.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 namespace {

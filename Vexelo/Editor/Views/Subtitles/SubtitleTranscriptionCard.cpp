@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 namespace {

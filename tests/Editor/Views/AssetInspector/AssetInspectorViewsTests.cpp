@@ -20,11 +20,11 @@
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Views/AssetInspector/WatermarkCard.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
 #include "Vexelo/Editor/Views/Overlays/CanvasAssetAnimationEditor.h"
 #include "Vexelo/Editor/Views/Overlays/TimelineSVGImageView.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 
 namespace vexelo {
 namespace asset_inspector_views_tests {

@@ -13,11 +13,11 @@
 #include "Vexelo/Editor/Views/InspectorKit/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 namespace camera_inspector_view_tests {

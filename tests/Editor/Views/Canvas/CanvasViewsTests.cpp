@@ -12,10 +12,10 @@
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
 #include "Vexelo/Editor/Views/Canvas/CanvasVisualAssetLayerView.h"
 #include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 namespace canvas_views_tests {

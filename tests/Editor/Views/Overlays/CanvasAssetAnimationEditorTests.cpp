@@ -7,8 +7,8 @@
 #include "../ViewsTestApplication.h"
 #include "Vexelo/Editor/Views/AnnotationAnimation/AnimationKindSelector.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
 #include "Vexelo/Editor/Views/Overlays/CanvasAssetAnimationEditor.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 namespace canvas_asset_animation_editor_tests {

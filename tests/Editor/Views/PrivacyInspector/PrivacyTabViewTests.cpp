@@ -11,9 +11,6 @@
 #include "Vexelo/Editor/Views/InspectorKit/DisclosureCollapsedCard.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/RedactionDetectionRow.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/TextReplacementRow.h"
@@ -22,6 +19,9 @@
 #include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 namespace privacy_tab_view_tests {

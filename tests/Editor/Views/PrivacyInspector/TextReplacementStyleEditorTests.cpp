@@ -9,10 +9,10 @@
 #include "../ViewsTestApplication.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/TextReplacementStyleEditor.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 namespace replacement_style_editor_view_tests {

@@ -16,11 +16,6 @@
 #include "../ViewsTestApplication.h"
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitleCueList.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitleStyleCard.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitleTranscriptionCard.h"
@@ -28,6 +23,11 @@
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 namespace subtitles_inspector_view_tests {

@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 #include <QApplication>
 #include <QLabel>

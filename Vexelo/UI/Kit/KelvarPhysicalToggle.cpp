@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 
 #include <QSignalBlocker>
 

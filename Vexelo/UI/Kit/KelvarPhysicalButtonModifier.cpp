@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

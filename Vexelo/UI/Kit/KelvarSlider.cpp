@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Views/InspectorKit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 #include <QSignalBlocker>
 #include <QSlider>

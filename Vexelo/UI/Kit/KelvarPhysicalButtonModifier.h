@@ -3,7 +3,7 @@
 // The kit's two button looks, applied to a plain Qt button: the bevelled physical look (with an
 // active state) and the secondary flat look.
 
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 
 class QAbstractButton;
 class QWidget;

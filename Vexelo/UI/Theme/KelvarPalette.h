@@ -1,7 +1,7 @@
 #pragma once
 
-// The theme colours the inspector cards read. Stands in for the application theme until the
-// themes exist: the roles are taken from a Qt palette.
+// The theme colours the controls and cards of every window read. Stands in for the application
+// theme until the themes exist: the roles are taken from a Qt palette.
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Views/InspectorKit/KelvarColorWell.h"
+#include "Vexelo/UI/Kit/KelvarColorWell.h"
 
 #include <QColorDialog>
 #include <QPainter>

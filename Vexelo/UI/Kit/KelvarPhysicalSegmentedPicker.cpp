@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Views/InspectorKit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
