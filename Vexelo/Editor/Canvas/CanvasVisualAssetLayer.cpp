@@ -28,7 +28,27 @@ CanvasVisualAssetLayer::CanvasVisualAssetLayer(TimelineEditorStore& store,
     : m_store(store),
       m_pictures(pictures),
       m_onPersist(std::move(onPersist)),
-      m_focusInspector(std::move(focusInspector)) {}
+      m_focusInspector(std::move(focusInspector)),
+      m_gesture(
+          m_interactionMode, m_state.isTimelineItemDragging,
+          {.move =
+               [this](const Press& press, const CanvasPointerTranslation& t) {
+                   updateCanvasVisualAssetMove(t.width, t.height, press.asset, press.canvasWidth,
+                                               press.canvasHeight);
+               },
+           .resize =
+               [this](const Press& press, CanvasResizeHandle handle,
+                      const CanvasPointerTranslation& t) {
+                   updateCanvasVisualAssetResize(t.width, t.height, press.asset, handle,
+                                                 press.aspect, press.canvasWidth,
+                                                 press.canvasHeight);
+               },
+           .endMove = [this](const Press& press) { endCanvasVisualAssetMove(press.asset); },
+           .endResize = [this](const Press& press) { endCanvasVisualAssetResize(press.asset); },
+           .click =
+               [this](const Press& press) {
+                   selectCanvasVisualAsset(press.asset.id, press.modifiers);
+               }}) {}
 
 CanvasVisualAssetLayer::~CanvasVisualAssetLayer() = default;
 
@@ -191,57 +211,24 @@ void CanvasVisualAssetLayer::endCanvasVisualAssetResize(const TimelineVisualAsse
 bool CanvasVisualAssetLayer::pointerPressed(const CanvasPoint& point, double canvasWidth,
                                             double canvasHeight, double time,
                                             TimelineClickModifiers modifiers) {
-    m_press.reset();
+    m_gesture.cancel();
     const auto shown = items(canvasWidth, canvasHeight, time);
     if (!shown) return false;
     const std::optional<CanvasVisualAssetHit> hit = hitTest(*shown, point);
     if (!hit) return false;
     const auto item = std::find_if(shown->begin(), shown->end(),
                                    [&](const auto& i) { return i.asset.id == hit->assetID; });
-    const double minimumDistance = hit->handle ? 0 : canvasMoveMinimumDistance;
-    m_press = Press{CanvasPointerGesture(point, minimumDistance),
-                    item->asset,
-                    hit->handle,
-                    item->aspect,
-                    canvasWidth,
-                    canvasHeight,
-                    modifiers};
-    // A handle's drag starts on the press: a press and release commits the picture's
-    // rectangle.
-    if (m_press->handle) pointerMoved(point);
+    m_gesture.pressed(point, hit->handle,
+                      Press{item->asset, item->aspect, canvasWidth, canvasHeight, modifiers});
     return true;
 }
 
 void CanvasVisualAssetLayer::pointerMoved(const CanvasPoint& point) {
-    if (!m_press) return;
-    const std::optional<CanvasPointerTranslation> translation = m_press->gesture.moved(point);
-    // Another tool still turns a drag into no click, but the drag changes nothing.
-    if (!translation || m_interactionMode != TimelineInteractionMode::select) return;
-    m_state.isTimelineItemDragging = true;
-    if (m_press->handle)
-        updateCanvasVisualAssetResize(translation->width, translation->height, m_press->asset,
-                                      *m_press->handle, m_press->aspect, m_press->canvasWidth,
-                                      m_press->canvasHeight);
-    else
-        updateCanvasVisualAssetMove(translation->width, translation->height, m_press->asset,
-                                    m_press->canvasWidth, m_press->canvasHeight);
+    m_gesture.moved(point);
 }
 
 void CanvasVisualAssetLayer::pointerReleased(const CanvasPoint& point) {
-    if (!m_press) return;
-    pointerMoved(point);
-    Press press = std::move(*m_press);
-    m_press.reset();
-    if (press.gesture.isDragging()) {
-        if (m_interactionMode != TimelineInteractionMode::select) return;
-        m_state.isTimelineItemDragging = false;
-        if (press.handle)
-            endCanvasVisualAssetResize(press.asset);
-        else
-            endCanvasVisualAssetMove(press.asset);
-        return;
-    }
-    if (!press.handle) selectCanvasVisualAsset(press.asset.id, press.modifiers);
+    m_gesture.released(point);
 }
 
 }  // namespace vexelo

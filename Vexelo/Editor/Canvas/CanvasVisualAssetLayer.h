@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Vexelo/Editor/Canvas/CanvasPointerGesture.h"
+#include "Vexelo/Editor/Canvas/CanvasItemGesture.h"
 #include "Vexelo/Editor/Canvas/CanvasResizeGeometry.h"
 #include "Vexelo/Editor/Inspector/PrivacyLane.h"
 #include "Vexelo/Foundation/Observation.h"
@@ -132,17 +132,15 @@ private:
     CanvasVisualAssetGestureState m_state;
     Observable<CanvasVisualAssetGestureState> m_observable;
 
-    // The press being followed, with the values captured when it began.
+    // The values a press captures when it begins.
     struct Press {
-        CanvasPointerGesture gesture;
         TimelineVisualAsset asset;
-        std::optional<CanvasResizeHandle> handle;
         double aspect = 1;
         double canvasWidth = 0;
         double canvasHeight = 0;
         TimelineClickModifiers modifiers;
     };
-    std::optional<Press> m_press;
+    CanvasItemGesture<Press> m_gesture;
 };
 
 }  // namespace vexelo

@@ -38,7 +38,22 @@ WatermarkPreviewOverlay::WatermarkPreviewOverlay(TimelineEditorStore& store,
     : m_store(store),
       m_pictures(pictures),
       m_onPersist(std::move(onPersist)),
-      m_focusInspector(std::move(focusInspector)) {}
+      m_focusInspector(std::move(focusInspector)),
+      m_gesture(m_interactionMode, m_state.isTimelineItemDragging,
+                {.move =
+                     [this](const Press& press, const CanvasPointerTranslation& t) {
+                         updateWatermarkMove(t.width, t.height, press.settings, press.width,
+                                             press.height);
+                     },
+                 .resize =
+                     [this](const Press& press, CanvasResizeHandle handle,
+                            const CanvasPointerTranslation& t) {
+                         updateWatermarkResize(t.width, t.height, handle, press.aspect, press.width,
+                                               press.height);
+                     },
+                 .endMove = [this](const Press&) { endWatermarkMove(); },
+                 .endResize = [this](const Press&) { endWatermarkResize(); },
+                 .click = [this](const Press&) { selectWatermarkLaneItem(); }}) {}
 
 WatermarkPreviewOverlay::~WatermarkPreviewOverlay() = default;
 
@@ -144,50 +159,21 @@ void WatermarkPreviewOverlay::endGesture() {
 
 bool WatermarkPreviewOverlay::pointerPressed(const CanvasPoint& point, double width,
                                              double height) {
-    m_press.reset();
+    m_gesture.cancel();
     const std::optional<WatermarkOverlayItem> item = overlay(width, height);
     if (!item) return false;
     const std::optional<WatermarkOverlayHit> hit = hitTest(*item, point);
     if (!hit) return false;
-    const double minimumDistance = hit->handle ? 0 : canvasMoveMinimumDistance;
-    m_press = Press{CanvasPointerGesture(point, minimumDistance),
-                    item->settings,
-                    hit->handle,
-                    item->aspect,
-                    width,
-                    height};
-    if (m_press->handle) pointerMoved(point);
+    m_gesture.pressed(point, hit->handle, Press{item->settings, item->aspect, width, height});
     return true;
 }
 
 void WatermarkPreviewOverlay::pointerMoved(const CanvasPoint& point) {
-    if (!m_press) return;
-    const std::optional<CanvasPointerTranslation> translation = m_press->gesture.moved(point);
-    if (!translation || m_interactionMode != TimelineInteractionMode::select) return;
-    m_state.isTimelineItemDragging = true;
-    if (m_press->handle)
-        updateWatermarkResize(translation->width, translation->height, *m_press->handle,
-                              m_press->aspect, m_press->width, m_press->height);
-    else
-        updateWatermarkMove(translation->width, translation->height, m_press->settings,
-                            m_press->width, m_press->height);
+    m_gesture.moved(point);
 }
 
 void WatermarkPreviewOverlay::pointerReleased(const CanvasPoint& point) {
-    if (!m_press) return;
-    pointerMoved(point);
-    Press press = std::move(*m_press);
-    m_press.reset();
-    if (press.gesture.isDragging()) {
-        if (m_interactionMode != TimelineInteractionMode::select) return;
-        m_state.isTimelineItemDragging = false;
-        if (press.handle)
-            endWatermarkResize();
-        else
-            endWatermarkMove();
-        return;
-    }
-    if (!press.handle) selectWatermarkLaneItem();
+    m_gesture.released(point);
 }
 
 }  // namespace vexelo

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Vexelo/Editor/Canvas/CanvasPointerGesture.h"
+#include "Vexelo/Editor/Canvas/CanvasItemGesture.h"
 #include "Vexelo/Editor/Canvas/CanvasResizeGeometry.h"
 #include "Vexelo/Editor/Inspector/PrivacyLane.h"
 #include "Vexelo/Foundation/Observation.h"
@@ -118,15 +118,14 @@ private:
     WatermarkGestureState m_state;
     Observable<WatermarkGestureState> m_observable;
 
+    // The values a press captures when it begins.
     struct Press {
-        CanvasPointerGesture gesture;
         TimelineWatermarkSettings settings;
-        std::optional<CanvasResizeHandle> handle;
         double aspect = 1;
         double width = 0;
         double height = 0;
     };
-    std::optional<Press> m_press;
+    CanvasItemGesture<Press> m_gesture;
 };
 
 }  // namespace vexelo

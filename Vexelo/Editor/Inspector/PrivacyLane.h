@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Vexelo/Editor/Inspector/PrivacyLaneItems.h"
+#include "Vexelo/Editor/Inspector/TimelineClickModifiers.h"
 #include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -61,11 +62,6 @@ struct PrivacyLaneBlockState {
     std::string tooltip;
     bool showsLabel = false;
     double fillOpacity = 0;
-};
-
-struct TimelineClickModifiers {
-    bool shift = false;
-    bool command = false;
 };
 
 enum class PrivacyLaneMenuAction { jumpHere, refreshTracking, setProjectEndToSegmentEnd, remove };

@@ -18,8 +18,6 @@ namespace {
 constexpr double barCornerRadius = 2;
 constexpr double labelInset = 10;
 constexpr double symbolSize = 8;
-// A press moves this far (in points) before it becomes a drag.
-constexpr double dragMinimumDistance = 1;
 // Far beyond any lane; keeps a runaway value inside what a widget geometry holds.
 constexpr double largestLanePoint = 1e6;
 
@@ -73,9 +71,7 @@ OverlayLaneBarView::OverlayLaneBarView(OverlaysLane& lane, OverlayLaneItem item,
     m_menuRange = m_bar.shownRange;
 }
 
-OverlayLaneBarView::~OverlayLaneBarView() {
-    if (m_pushedClosedHand) QApplication::restoreOverrideCursor();
-}
+OverlayLaneBarView::~OverlayLaneBarView() = default;
 
 void OverlayLaneBarView::setItem(OverlayLaneItem item, double laneWidth) {
     m_item = std::move(item);
@@ -159,68 +155,36 @@ void OverlayLaneBarView::paintEvent(QPaintEvent*) {
 }
 
 void OverlayLaneBarView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_gesture.press(*event, width(), m_bar.draggable)) {
         QWidget::mousePressEvent(event);
         return;
-    }
-    m_pressed = true;
-    m_dragStarted = false;
-    m_dragMode.reset();
-    m_pressGlobal = event->globalPosition();
-    if (m_bar.draggable) {
-        const double x = event->position().x();
-        if (x < overlayLaneEdgeHitWidth)
-            m_dragMode = TimelineClipEditMode::trimStart;
-        else if (x >= width() - overlayLaneEdgeHitWidth)
-            m_dragMode = TimelineClipEditMode::trimEnd;
-        else
-            m_dragMode = TimelineClipEditMode::move;
     }
     event->accept();
 }
 
 void OverlayLaneBarView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressed || !m_dragMode) return;
-    const QPointF delta = event->globalPosition() - m_pressGlobal;
-    if (!m_dragStarted && std::hypot(delta.x(), delta.y()) < dragMinimumDistance) return;
-    const bool first = !m_dragStarted;
-    m_dragStarted = true;
-    // Only the horizontal part counts: a drag never changes rows.
-    const bool handled = m_lane.dragChanged(m_item, *m_dragMode, delta.x(), m_laneWidth);
-    if (handled && first && *m_dragMode == TimelineClipEditMode::move && !m_pushedClosedHand) {
-        QApplication::setOverrideCursor(Qt::ClosedHandCursor);
-        m_pushedClosedHand = true;
-    }
-    event->accept();
+    const bool stepped =
+        m_gesture.move(*event, [this](TimelineClipEditMode mode, double deltaX, bool first) {
+            // The closed hand shows from the first step of a move the lane took.
+            return m_lane.dragChanged(m_item, mode, deltaX, m_laneWidth) && first &&
+                   mode == TimelineClipEditMode::move;
+        });
+    if (stepped) event->accept();
 }
 
 void OverlayLaneBarView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressed || event->button() != Qt::LeftButton) return;
-    const std::optional<TimelineClipEditMode> mode = m_dragMode;
-    const bool wasDrag = m_dragStarted;
-    m_pressed = false;
-    m_dragMode.reset();
-    m_dragStarted = false;
-    if (m_pushedClosedHand) {
-        QApplication::restoreOverrideCursor();
-        m_pushedClosedHand = false;
-    }
     // Copies: the lane may rebuild this view while the edits land.
     OverlaysLane& lane = m_lane;
     const OverlayLaneItem item = m_item;
-    if (wasDrag && mode) {
-        lane.dragEnded(item, *mode);
-    } else {
-        const Qt::KeyboardModifiers modifiers = event->modifiers();
-        lane.handleItemClick(item, {.shift = modifiers.testFlag(Qt::ShiftModifier),
-                                    .command = modifiers.testFlag(Qt::ControlModifier)});
-    }
+    m_gesture.release(
+        *event, [&lane, &item](TimelineClipEditMode mode) { lane.dragEnded(item, mode); },
+        [&lane, &item](TimelineClickModifiers modifiers) {
+            lane.handleItemClick(item, modifiers);
+        });
 }
 
 void OverlayLaneBarView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = makeContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    popUpSegmentLaneMenu(makeContextMenu(this), event->globalPos());
 }
 
 QMenu* OverlayLaneBarView::makeContextMenu(QWidget* parent) {
@@ -229,20 +193,12 @@ QMenu* OverlayLaneBarView::makeContextMenu(QWidget* parent) {
 
 QMenu* makeOverlayLaneMenu(OverlaysLane& lane, const OverlayLaneItem& item,
                            const TimelineSampleTimeRange& shownRange, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    for (const OverlayLaneMenuEntry& entry : lane.menuEntries(item)) {
-        if (!entry.action) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(entry.title));
-        if (entry.isDestructive) action->setProperty("destructive", true);
-        QObject::connect(action, &QAction::triggered, menu,
-                         [&lane, item, shownRange, which = *entry.action] {
-                             lane.performMenuAction(which, item, shownRange);
-                         });
-    }
-    return menu;
+    return makeSegmentLaneMenu(
+        lane.menuEntries(item),
+        [&lane, item, shownRange](OverlayLaneMenuAction which) {
+            lane.performMenuAction(which, item, shownRange);
+        },
+        parent);
 }
 
 }  // namespace vexelo

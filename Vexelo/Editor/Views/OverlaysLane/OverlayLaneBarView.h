@@ -5,19 +5,15 @@
 // selects; the context menu acts on this bar alone. Holds a copy of the item as the lane last
 // built it.
 
-#include <QPointF>
 #include <QWidget>
-#include <optional>
 
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLanePalette.h"
+#include "Vexelo/Editor/Views/SegmentLane/SegmentLaneItemGesture.h"
 
 class QMenu;
 
 namespace vexelo {
-
-// The width of the hit strip at each end of a bar that starts a trim instead of a move.
-inline constexpr double overlayLaneEdgeHitWidth = 6;
 
 // Whole points for a widget geometry; values that are not finite or absurdly large never reach
 // the integer conversion.
@@ -35,7 +31,7 @@ public:
     // Takes a newly built item (or width) and places and draws the bar again.
     void setItem(OverlayLaneItem item, double laneWidth);
     void refresh();
-    bool isDragging() const { return m_dragMode.has_value() && m_dragStarted; }
+    bool isDragging() const { return m_gesture.isDragging(); }
 
     // The context menu for the range the bar showed when it was last built; the caller owns it.
     QMenu* makeContextMenu(QWidget* parent = nullptr);
@@ -56,11 +52,7 @@ private:
     OverlaysLanePalette m_theme;
     OverlayLaneBarState m_bar;
     TimelineSampleTimeRange m_menuRange;
-    bool m_pressed = false;
-    std::optional<TimelineClipEditMode> m_dragMode;
-    QPointF m_pressGlobal;
-    bool m_dragStarted = false;
-    bool m_pushedClosedHand = false;
+    SegmentLaneItemGesture m_gesture;
 };
 
 // The bar's context menu, each entry acting on `item` alone.

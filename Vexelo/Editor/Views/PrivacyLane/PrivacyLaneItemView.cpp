@@ -17,8 +17,6 @@ constexpr double blockCornerRadius = 2;
 constexpr double labelPadding = 8;
 constexpr double labelSpacing = 4;
 constexpr double statusMarkSize = 10;
-// A press moves this far (in points) before it becomes a drag.
-constexpr double dragMinimumDistance = 1;
 
 QColor laneColorAt(const QColor& color, double opacity) {
     QColor c = color;
@@ -82,9 +80,7 @@ PrivacyLaneItemView::PrivacyLaneItemView(PrivacyLane& lane, PrivacyLaneItem item
     m_menuRange = m_block.shownRange;
 }
 
-PrivacyLaneItemView::~PrivacyLaneItemView() {
-    if (m_pushedClosedHand) QApplication::restoreOverrideCursor();
-}
+PrivacyLaneItemView::~PrivacyLaneItemView() = default;
 
 void PrivacyLaneItemView::setItem(PrivacyLaneItem item, double laneWidth) {
     m_item = std::move(item);
@@ -190,63 +186,36 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
 }
 
 void PrivacyLaneItemView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_gesture.press(*event, width(), true)) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const double x = event->position().x();
-    if (x < privacyLaneEdgeHitWidth)
-        m_dragMode = TimelineClipEditMode::trimStart;
-    else if (x >= width() - privacyLaneEdgeHitWidth)
-        m_dragMode = TimelineClipEditMode::trimEnd;
-    else
-        m_dragMode = TimelineClipEditMode::move;
-    m_pressGlobal = event->globalPosition();
-    m_dragStarted = false;
     event->accept();
 }
 
 void PrivacyLaneItemView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragMode) return;
-    const QPointF delta = event->globalPosition() - m_pressGlobal;
-    if (!m_dragStarted && std::hypot(delta.x(), delta.y()) < dragMinimumDistance) return;
-    m_dragStarted = true;
-    bool pushesClosedHand = false;
-    // Only the horizontal part counts: a drag never changes rows.
-    m_lane.dragChanged(m_item, *m_dragMode, delta.x(), m_laneWidth, &pushesClosedHand);
-    if (pushesClosedHand && !m_pushedClosedHand) {
-        QApplication::setOverrideCursor(Qt::ClosedHandCursor);
-        m_pushedClosedHand = true;
-    }
-    event->accept();
+    const bool stepped =
+        m_gesture.move(*event, [this](TimelineClipEditMode mode, double deltaX, bool) {
+            bool pushesClosedHand = false;
+            m_lane.dragChanged(m_item, mode, deltaX, m_laneWidth, &pushesClosedHand);
+            return pushesClosedHand;
+        });
+    if (stepped) event->accept();
 }
 
 void PrivacyLaneItemView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_dragMode || event->button() != Qt::LeftButton) return;
-    const TimelineClipEditMode mode = *m_dragMode;
-    const bool wasDrag = m_dragStarted;
-    m_dragMode.reset();
-    m_dragStarted = false;
-    if (m_pushedClosedHand) {
-        QApplication::restoreOverrideCursor();
-        m_pushedClosedHand = false;
-    }
     // Copies: the lane may rebuild this view while the edits land.
     PrivacyLane& lane = m_lane;
     const PrivacyLaneItem item = m_item;
-    if (wasDrag) {
-        lane.dragEnded(item, mode);
-    } else {
-        const Qt::KeyboardModifiers modifiers = event->modifiers();
-        lane.handleItemClick(item, {.shift = modifiers.testFlag(Qt::ShiftModifier),
-                                    .command = modifiers.testFlag(Qt::ControlModifier)});
-    }
+    m_gesture.release(
+        *event, [&lane, &item](TimelineClipEditMode mode) { lane.dragEnded(item, mode); },
+        [&lane, &item](TimelineClickModifiers modifiers) {
+            lane.handleItemClick(item, modifiers);
+        });
 }
 
 void PrivacyLaneItemView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = makeContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    popUpSegmentLaneMenu(makeContextMenu(this), event->globalPos());
 }
 
 QMenu* PrivacyLaneItemView::makeContextMenu(QWidget* parent) {
@@ -255,20 +224,12 @@ QMenu* PrivacyLaneItemView::makeContextMenu(QWidget* parent) {
 
 QMenu* makePrivacyLaneMenu(PrivacyLane& lane, const PrivacyLaneItem& item,
                            const TimelineSampleTimeRange& shownRange, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    for (const PrivacyLaneMenuEntry& entry : PrivacyLane::menuEntries()) {
-        if (!entry.action) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(entry.title));
-        if (entry.isDestructive) action->setProperty("destructive", true);
-        QObject::connect(action, &QAction::triggered, menu,
-                         [&lane, item, shownRange, which = *entry.action] {
-                             lane.performMenuAction(which, item, shownRange);
-                         });
-    }
-    return menu;
+    return makeSegmentLaneMenu(
+        PrivacyLane::menuEntries(),
+        [&lane, item, shownRange](PrivacyLaneMenuAction which) {
+            lane.performMenuAction(which, item, shownRange);
+        },
+        parent);
 }
 
 }  // namespace vexelo

@@ -4,18 +4,15 @@
 // selection and tracking state, with the move drag on its body, the trim drags on its edges, a
 // click that selects and the context menu. Holds a copy of the item as the lane last built it.
 
-#include <QPointF>
 #include <QWidget>
 
 #include "Vexelo/Editor/Inspector/PrivacyLane.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLanePalette.h"
+#include "Vexelo/Editor/Views/SegmentLane/SegmentLaneItemGesture.h"
 
 class QMenu;
 
 namespace vexelo {
-
-// The width of the hit strip at each end of a block that starts a trim instead of a move.
-inline constexpr double privacyLaneEdgeHitWidth = 6;
 
 class PrivacyLaneItemView : public QWidget {
     Q_OBJECT
@@ -31,7 +28,7 @@ public:
     void refresh();
     // Turns the spinner shown while the item's analysis runs one step on.
     void advanceSpinner();
-    bool isDragging() const { return m_dragMode.has_value() && m_dragStarted; }
+    bool isDragging() const { return m_gesture.isDragging(); }
 
     // The context menu for the range the block showed when it was last built; the caller owns it.
     QMenu* makeContextMenu(QWidget* parent = nullptr);
@@ -50,10 +47,7 @@ private:
     PrivacyLanePalette m_theme;
     PrivacyLaneBlockState m_block;
     TimelineSampleTimeRange m_menuRange;
-    std::optional<TimelineClipEditMode> m_dragMode;
-    QPointF m_pressGlobal;
-    bool m_dragStarted = false;
-    bool m_pushedClosedHand = false;
+    SegmentLaneItemGesture m_gesture;
     int m_spinnerPhase = 0;
 };
 
