@@ -9,7 +9,7 @@ import tempfile
 
 CHECKER = sys.argv[1]
 
-# (case, {file: [included headers]}, whether the check passes)
+# (case, {file: [included headers], or the text of a CMakeLists.txt}, whether the check passes)
 CASES = [
     ("down the stack passes", {
         "Vexelo/Foundation/Uuid.h": [],
@@ -47,6 +47,12 @@ CASES = [
     ("a missing project header fails", {
         "Vexelo/Model/TimelineProject.cpp": ["Vexelo/Model/Gone.h"],
     }, False),
+    ("Qt Widgets in UI pass", {
+        "Vexelo/UI/Kit/CMakeLists.txt": "target_link_libraries(VexeloUIKit PUBLIC Qt6::Widgets)\n",
+    }, True),
+    ("Qt Widgets below UI fail", {
+        "Vexelo/Model/CMakeLists.txt": "find_package(Qt6 REQUIRED COMPONENTS Core Widgets)\n",
+    }, False),
 ]
 
 
@@ -55,7 +61,11 @@ def run(files):
         for name, includes in files.items():
             path = pathlib.Path(root, name)
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text("".join(f'#include "{i}"\n' for i in includes) + "#include <vector>\n")
+            if isinstance(includes, str):
+                path.write_text(includes)
+            else:
+                path.write_text("".join(f'#include "{i}"\n' for i in includes) +
+                                "#include <vector>\n")
         return subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
 
 
