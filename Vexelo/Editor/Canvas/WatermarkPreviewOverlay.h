@@ -11,7 +11,7 @@
 
 #include "Vexelo/Editor/Canvas/CanvasItemGesture.h"
 #include "Vexelo/Editor/Canvas/CanvasResizeGeometry.h"
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/SegmentLane/TimelineClickModifiers.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
 

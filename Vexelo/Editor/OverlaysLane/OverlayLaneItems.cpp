@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexelo/Editor/Inspector/PrivacyLaneItems.h"
+#include "Vexelo/Editor/SegmentLane/TimelineLaneScale.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProject.h"
 

@@ -12,8 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
 #include "Vexelo/Editor/OverlaysLane/OverlayLaneItems.h"
+#include "Vexelo/Editor/SegmentLane/TimelineLaneActions.h"
+#include "Vexelo/Editor/SegmentLane/TimelineLaneScale.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "OverlaysLaneTestStore.h"
-#include "Vexelo/Editor/Inspector/PrivacyLaneItems.h"
 #include "Vexelo/Editor/OverlaysLane/OverlayLaneItems.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLaneItems.h"
 
 namespace vexelo {
 namespace overlay_lane_items_tests {

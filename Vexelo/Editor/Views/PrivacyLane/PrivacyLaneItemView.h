@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLanePalette.h"
 #include "Vexelo/Editor/Views/SegmentLane/SegmentLaneItemGesture.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneItemView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 

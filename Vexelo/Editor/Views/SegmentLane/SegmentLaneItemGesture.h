@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "Vexelo/Editor/Inspector/TimelineClickModifiers.h"
+#include "Vexelo/Editor/SegmentLane/TimelineClickModifiers.h"
 #include "Vexelo/Model/TimelineSelection.h"
 
 class QMouseEvent;

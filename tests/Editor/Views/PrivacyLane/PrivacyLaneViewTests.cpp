@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "../../Inspector/PrivacyLaneTestStore.h"
+#include "../../PrivacyLane/PrivacyLaneTestStore.h"
 #include "../ViewsTestApplication.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneItemView.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"

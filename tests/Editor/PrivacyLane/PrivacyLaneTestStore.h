@@ -11,7 +11,7 @@
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"

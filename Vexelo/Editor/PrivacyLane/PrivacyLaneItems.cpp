@@ -1,4 +1,4 @@
-#include "Vexelo/Editor/Inspector/PrivacyLaneItems.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLaneItems.h"
 
 #include <fmt/format.h>
 
@@ -13,8 +13,6 @@ namespace vexelo {
 namespace {
 
 constexpr double laneCoverageTolerance = 0.05;
-// Space the lane keeps free after its last point, as every timeline lane does.
-constexpr double laneTrailingSpace = 6;
 
 bool samplesLeaveRangeUncovered(const std::optional<TimelineSampleTimeRange>& samples, double start,
                                 double end) {
@@ -103,23 +101,6 @@ std::string privacyLaneSummary(std::span<const PrivacyLaneItem> items) {
         std::count_if(items.begin(), items.end(), [](const auto& i) { return i.isRedaction(); }));
     const auto total = static_cast<int>(items.size());
     return privacyLaneSummary(total, redactions, total - redactions);
-}
-
-double TimelineLaneScale::timelineX(double time) const {
-    if (!(duration > 0)) return 0;
-    const double inset =
-        std::clamp(laneContentLeadingInset, 0.0, std::max(0.0, width - laneTrailingSpace));
-    const double usable = std::max(1.0, width - inset - laneTrailingSpace);
-    return inset + std::clamp(time / duration, 0.0, 1.0) * usable;
-}
-
-double TimelineLaneScale::timeSpan(double distance) const {
-    const double inset = width - laneTrailingSpace <= 0
-                             ? std::min(laneContentLeadingInset, 0.0)
-                             : std::min(laneContentLeadingInset, width - laneTrailingSpace);
-    const double usable = std::max(1.0, width - inset - laneTrailingSpace);
-    if (std::isnan(usable)) return 0;
-    return distance / usable * duration;
 }
 
 PrivacyLaneBlockFrame privacyLaneBlockFrame(const TimelineSampleTimeRange& shownRange, int row,

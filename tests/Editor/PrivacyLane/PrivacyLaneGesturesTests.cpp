@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PrivacyLaneTestStore.h"
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 
 namespace vexelo {
 namespace privacy_lane_gestures_tests {

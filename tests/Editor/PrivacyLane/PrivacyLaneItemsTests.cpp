@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PrivacyLaneTestStore.h"
-#include "Vexelo/Editor/Inspector/PrivacyLaneItems.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLaneItems.h"
 
 namespace vexelo {
 namespace privacy_lane_items_tests {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "Vexelo/Editor/SegmentLane/TimelineLaneScale.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineSelection.h"
@@ -71,19 +72,6 @@ inline constexpr const char* privacyLaneCollapsedTooltip =
     "Expand the redactions lane to trim start / end on each block.";
 inline constexpr const char* privacyLaneRefreshTooltip =
     "Tracking needs to be refreshed for part of this range.";
-
-// Converts between project time and x in a lane of `width` points that shows 0…duration after a
-// leading inset and keeps 6 points free at the end.
-struct TimelineLaneScale {
-    double duration = 0;
-    double width = 0;
-    double laneContentLeadingInset = 0;
-
-    // 0 when the duration is not positive; times outside 0…duration stop at the ends.
-    double timelineX(double time) const;
-    // Seconds that `distance` points stand for; may be negative.
-    double timeSpan(double distance) const;
-};
 
 // Where one block sits in the lane, in points from the lane's top left.
 struct PrivacyLaneBlockFrame {

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Vexelo/Editor/Inspector/PrivacyLaneItems.h"
-#include "Vexelo/Editor/Inspector/TimelineClickModifiers.h"
 #include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLaneItems.h"
+#include "Vexelo/Editor/SegmentLane/TimelineLaneActions.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
 
@@ -24,14 +24,6 @@ namespace vexelo {
 class PrivacyInspector;
 class TimelineEditorStore;
 struct TimelineProject;
-
-// An item's range when a lane drag began.
-struct ClipGestureSeed {
-    double start = 0;
-    double end = 0;
-
-    bool operator==(const ClipGestureSeed&) const = default;
-};
 
 struct PrivacyLaneViewState {
     TimelineInteractionMode interactionMode = TimelineInteractionMode::select;
@@ -72,19 +64,6 @@ struct PrivacyLaneMenuEntry {
     std::optional<PrivacyLaneMenuAction> action;
     bool isDestructive = false;
 };
-
-// Shared by the timeline's lanes. The multi-selection when `item` belongs to one of two or more
-// existing items, else the item alone.
-std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
-                                                             const TimelineSelectionItem& item);
-// With no seeds, delta; else delta kept so that the seeds neither start before `lowerBound` nor
-// end after `limit`, the limit winning.
-double clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds, double limit,
-                             double delta, double lowerBound);
-// A click on a lane item: Shift adds it to the multi-selection, Command toggles it, a plain click
-// selects it alone.
-void applyTimelineItemClick(TimelineEditorStore& store, const TimelineSelectionItem& item,
-                            TimelineClickModifiers modifiers);
 
 class PrivacyLane {
 public:

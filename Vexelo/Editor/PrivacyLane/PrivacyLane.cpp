@@ -1,8 +1,7 @@
-#include "Vexelo/Editor/Inspector/PrivacyLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -205,42 +204,6 @@ void PrivacyLane::setProjectEndToSegmentEnd(double, double end) {
 }
 
 // ---- Drags -------------------------------------------------------------------------------------
-
-std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
-                                                             const TimelineSelectionItem& item) {
-    if (project.selectedTimelineItems.contains(item)) {
-        std::vector<TimelineSelectionItem> existing;
-        for (const TimelineSelectionItem& member : project.selectedTimelineItems)
-            if (selectionItemExists(project, member)) existing.push_back(member);
-        if (existing.size() > 1) return existing;
-    }
-    return {item};
-}
-
-double clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds, double limit,
-                             double delta, double lowerBound) {
-    if (seeds.empty()) return delta;
-    double earliestStart = std::numeric_limits<double>::infinity();
-    double latestEnd = -std::numeric_limits<double>::infinity();
-    for (const auto& [id, seed] : seeds) {
-        earliestStart = std::min(earliestStart, seed.start);
-        latestEnd = std::max(latestEnd, seed.end);
-    }
-    return std::min(std::max(delta, lowerBound - earliestStart), limit - latestEnd);
-}
-
-void applyTimelineItemClick(TimelineEditorStore& store, const TimelineSelectionItem& item,
-                            TimelineClickModifiers modifiers) {
-    if (modifiers.shift) {
-        TimelineSelectionSet widened = store.project().selectedTimelineItems;
-        widened.insert(item);
-        store.apply(LaneOp::SelectTimelineItems{std::move(widened)});
-    } else if (modifiers.command) {
-        store.apply(LaneOp::ToggleTimelineItemSelection{item});
-    } else {
-        store.apply(LaneOp::SelectTimelineItem{item});
-    }
-}
 
 std::vector<TimelineSelectionItem> PrivacyLane::actionTargetItems(
     const TimelineSelectionItem& item) const {
