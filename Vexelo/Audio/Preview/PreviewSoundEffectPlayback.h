@@ -22,7 +22,7 @@ struct SoundEffectTrack;
 struct TimelineClipTransition;
 struct TimelineProject;
 
-class TimelineEditorSoundEffectPlayback {
+class PreviewSoundEffectPlayback {
 public:
     static constexpr int playersPerSound = 3;
 
@@ -31,12 +31,11 @@ public:
         std::function<std::optional<std::filesystem::path>(const SoundEffectTrack& track)>;
 
     // Without a resolver, SoundEffectsCatalog::fileURL is used.
-    TimelineEditorSoundEffectPlayback(const SoundEffectsCatalog& catalog,
-                                      SoundEffectPlayerFactory makePlayer,
-                                      SoundFileResolver fileURL = {});
-    ~TimelineEditorSoundEffectPlayback();
-    TimelineEditorSoundEffectPlayback(const TimelineEditorSoundEffectPlayback&) = delete;
-    TimelineEditorSoundEffectPlayback& operator=(const TimelineEditorSoundEffectPlayback&) = delete;
+    PreviewSoundEffectPlayback(const SoundEffectsCatalog& catalog,
+                               SoundEffectPlayerFactory makePlayer, SoundFileResolver fileURL = {});
+    ~PreviewSoundEffectPlayback();
+    PreviewSoundEffectPlayback(const PreviewSoundEffectPlayback&) = delete;
+    PreviewSoundEffectPlayback& operator=(const PreviewSoundEffectPlayback&) = delete;
 
     // Fills the pool for every catalogue sound that has none; stops everything instead when the
     // project's sound effects are off.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../Sounds/SoundCueTestCatalog.h"
-#include "Vexelo/Audio/Preview/TimelineEditorSoundEffectPlayback.h"
+#include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -50,7 +50,7 @@ protected:
             project.soundEffectsSettings.categorySettings[category] = {true, 0.5};
     }
 
-    TimelineEditorSoundEffectPlayback makePlayback() {
+    PreviewSoundEffectPlayback makePlayback() {
         auto factory = [this](const std::filesystem::path& file) {
             if (log.failMaking) throw SoundEffectPlayerError("refused");
             log.madeFor.push_back(file.stem().string());
@@ -62,7 +62,7 @@ protected:
             if (!std::filesystem::exists(path)) return std::nullopt;
             return path;
         };
-        return TimelineEditorSoundEffectPlayback(catalog, factory, resolver);
+        return PreviewSoundEffectPlayback(catalog, factory, resolver);
     }
 
     // The lines logged since the last call.

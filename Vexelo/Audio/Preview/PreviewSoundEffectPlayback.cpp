@@ -1,4 +1,4 @@
-#include "Vexelo/Audio/Preview/TimelineEditorSoundEffectPlayback.h"
+#include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +27,9 @@ float soundEffectPlayerVolume(double gain, double masterVolume) {
 
 SoundEffectPlayer::~SoundEffectPlayer() = default;
 
-TimelineEditorSoundEffectPlayback::TimelineEditorSoundEffectPlayback(
-    const SoundEffectsCatalog& catalog, SoundEffectPlayerFactory makePlayer,
-    SoundFileResolver fileURL)
+PreviewSoundEffectPlayback::PreviewSoundEffectPlayback(const SoundEffectsCatalog& catalog,
+                                                       SoundEffectPlayerFactory makePlayer,
+                                                       SoundFileResolver fileURL)
     : m_catalog(catalog), m_makePlayer(std::move(makePlayer)), m_fileURL(std::move(fileURL)) {
     if (!m_fileURL) {
         m_fileURL = [](const SoundEffectTrack& track) {
@@ -38,9 +38,9 @@ TimelineEditorSoundEffectPlayback::TimelineEditorSoundEffectPlayback(
     }
 }
 
-TimelineEditorSoundEffectPlayback::~TimelineEditorSoundEffectPlayback() = default;
+PreviewSoundEffectPlayback::~PreviewSoundEffectPlayback() = default;
 
-std::unique_ptr<SoundEffectPlayer> TimelineEditorSoundEffectPlayback::makeSoundEffectPlayer(
+std::unique_ptr<SoundEffectPlayer> PreviewSoundEffectPlayback::makeSoundEffectPlayer(
     const std::filesystem::path& file) {
     auto player = m_makePlayer(file);
     if (!player) throw SoundEffectPlayerError("No player could be made for " + file.string());
@@ -48,7 +48,7 @@ std::unique_ptr<SoundEffectPlayer> TimelineEditorSoundEffectPlayback::makeSoundE
 }
 
 std::optional<std::vector<std::unique_ptr<SoundEffectPlayer>>>
-TimelineEditorSoundEffectPlayback::makePlayerPool(const std::filesystem::path& file) {
+PreviewSoundEffectPlayback::makePlayerPool(const std::filesystem::path& file) {
     std::vector<std::unique_ptr<SoundEffectPlayer>> players;
     try {
         for (int i = 0; i < playersPerSound; ++i) players.push_back(makeSoundEffectPlayer(file));
@@ -58,7 +58,7 @@ TimelineEditorSoundEffectPlayback::makePlayerPool(const std::filesystem::path& f
     return players;
 }
 
-void TimelineEditorSoundEffectPlayback::prepareSoundEffectPlayers(const TimelineProject& project) {
+void PreviewSoundEffectPlayback::prepareSoundEffectPlayers(const TimelineProject& project) {
     if (!project.soundEffectsSettings.enabled) {
         stopSoundEffectPlayers();
         return;
@@ -73,7 +73,7 @@ void TimelineEditorSoundEffectPlayback::prepareSoundEffectPlayers(const Timeline
     }
 }
 
-void TimelineEditorSoundEffectPlayback::stopSoundEffectPlayers() {
+void PreviewSoundEffectPlayback::stopSoundEffectPlayers() {
     for (auto& [id, players] : soundEffectPlayers) {
         for (auto& player : players) {
             player->stop();
@@ -83,8 +83,8 @@ void TimelineEditorSoundEffectPlayback::stopSoundEffectPlayers() {
     lastSoundEffectTimelineTime.reset();
 }
 
-void TimelineEditorSoundEffectPlayback::playDueSoundEffects(double time, bool isPlaying,
-                                                            const TimelineProject& project) {
+void PreviewSoundEffectPlayback::playDueSoundEffects(double time, bool isPlaying,
+                                                     const TimelineProject& project) {
     if (!isPlaying) {
         lastSoundEffectTimelineTime = time;
         return;
@@ -99,8 +99,7 @@ void TimelineEditorSoundEffectPlayback::playDueSoundEffects(double time, bool is
     lastSoundEffectTimelineTime = time;
 }
 
-void TimelineEditorSoundEffectPlayback::playSoundCue(const SoundCue& cue,
-                                                     const TimelineProject& project) {
+void PreviewSoundEffectPlayback::playSoundCue(const SoundCue& cue, const TimelineProject& project) {
     const auto track = m_catalog.track(cue.soundID);
     const auto file = track ? m_fileURL(*track) : std::nullopt;
     if (!file) {
@@ -132,8 +131,9 @@ void TimelineEditorSoundEffectPlayback::playSoundCue(const SoundCue& cue,
         soundEffectPreviewError = soundNotStartedMessage;
 }
 
-void TimelineEditorSoundEffectPlayback::previewTransitionSound(
-    const TimelineClipTransition& transition, const TimelineProject& project, double previewTime) {
+void PreviewSoundEffectPlayback::previewTransitionSound(const TimelineClipTransition& transition,
+                                                        const TimelineProject& project,
+                                                        double previewTime) {
     const double gain =
         project.soundEffectsSettings.effectiveVolume(SoundEffectCategory::transition);
     if (!(gain > 0)) return;
@@ -144,8 +144,8 @@ void TimelineEditorSoundEffectPlayback::previewTransitionSound(
                  project);
 }
 
-void TimelineEditorSoundEffectPlayback::previewClickSound(const TimelineProject& project,
-                                                          double previewTime) {
+void PreviewSoundEffectPlayback::previewClickSound(const TimelineProject& project,
+                                                   double previewTime) {
     const double gain = project.soundEffectsSettings.effectiveVolume(SoundEffectCategory::click);
     if (!(gain > 0)) return;
     prepareSoundEffectPlayers(project);
