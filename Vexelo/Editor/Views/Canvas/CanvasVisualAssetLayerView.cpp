@@ -12,10 +12,6 @@ namespace vexelo {
 
 namespace {
 
-CanvasPoint canvasPoint(const QMouseEvent* event) {
-    return {event->position().x(), event->position().y()};
-}
-
 TimelineClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers) {
     // Command on the platform's own keyboards is Control here.
     return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier)};
@@ -54,7 +50,7 @@ void CanvasVisualAssetLayerView::refresh() {
         for (const CanvasVisualAssetItem& item : *items)
             region += canvasItemRegion(item.geometry, rect());
     // A running press keeps the pointer even when its asset leaves the region.
-    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_pressed);
+    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
     if (!region.isEmpty()) setMask(region);
     QWidget::update();
 }
@@ -81,38 +77,26 @@ void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
 }
 
 void CanvasVisualAssetLayerView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton ||
-        !m_layer.pointerPressed(canvasPoint(event), width(), height(), m_time,
-                                clickModifiers(event->modifiers()))) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    event->accept();
+    m_mouse.press(*event, [&](const CanvasPoint& point) {
+        return m_layer.pointerPressed(point, width(), height(), m_time,
+                                      clickModifiers(event->modifiers()));
+    });
 }
 
 void CanvasVisualAssetLayerView::mouseMoveEvent(QMouseEvent* event) {
-    if (m_pressed) {
-        m_layer.pointerMoved(canvasPoint(event));
-        return;
-    }
-    const auto items = shownItems();
-    const auto hit =
-        items ? CanvasVisualAssetLayer::hitTest(*items, canvasPoint(event)) : std::nullopt;
-    if (hit)
-        setCursor(canvasItemCursor(hit->handle));
-    else
-        unsetCursor();
+    m_mouse.move(
+        *event, [this](const CanvasPoint& point) { m_layer.pointerMoved(point); },
+        [this](const CanvasPoint& point) {
+            const auto items = shownItems();
+            showCanvasItemCursor(
+                *this, items ? CanvasVisualAssetLayer::hitTest(*items, point) : std::nullopt);
+        });
 }
 
 void CanvasVisualAssetLayerView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressed || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = false;
-    m_layer.pointerReleased(canvasPoint(event));
-    refresh();
+    if (m_mouse.release(*event,
+                        [this](const CanvasPoint& point) { m_layer.pointerReleased(point); }))
+        refresh();
 }
 
 }  // namespace vexelo

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vexelo/Editor/Canvas/CanvasVisualAssetLayer.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasItemMouse.h"
 #include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
@@ -47,7 +48,7 @@ private:
     Subscription m_storeSubscription;
     Subscription m_layerSubscription;
     double m_time = 0;
-    bool m_pressed = false;
+    CanvasItemMouse m_mouse;
 };
 
 }  // namespace vexelo

@@ -10,14 +10,6 @@
 
 namespace vexelo {
 
-namespace {
-
-CanvasPoint overlayPoint(const QMouseEvent* event) {
-    return {event->position().x(), event->position().y()};
-}
-
-}  // namespace
-
 WatermarkPreviewOverlayView::WatermarkPreviewOverlayView(WatermarkPreviewOverlay& overlay,
                                                          const CanvasPictureLoader& pictures,
                                                          QWidget* parent)
@@ -39,7 +31,7 @@ std::optional<WatermarkOverlayItem> WatermarkPreviewOverlayView::shownOverlay() 
 void WatermarkPreviewOverlayView::refresh() {
     const auto item = shownOverlay();
     const QRegion region = item ? canvasItemRegion(item->geometry, rect()) : QRegion();
-    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_pressed);
+    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
     if (!region.isEmpty()) setMask(region);
     QWidget::update();
 }
@@ -62,37 +54,25 @@ void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
 }
 
 void WatermarkPreviewOverlayView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton ||
-        !m_overlay.pointerPressed(overlayPoint(event), width(), height())) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    event->accept();
+    m_mouse.press(*event, [this](const CanvasPoint& point) {
+        return m_overlay.pointerPressed(point, width(), height());
+    });
 }
 
 void WatermarkPreviewOverlayView::mouseMoveEvent(QMouseEvent* event) {
-    if (m_pressed) {
-        m_overlay.pointerMoved(overlayPoint(event));
-        return;
-    }
-    const auto item = shownOverlay();
-    const auto hit =
-        item ? WatermarkPreviewOverlay::hitTest(*item, overlayPoint(event)) : std::nullopt;
-    if (hit)
-        setCursor(canvasItemCursor(hit->handle));
-    else
-        unsetCursor();
+    m_mouse.move(
+        *event, [this](const CanvasPoint& point) { m_overlay.pointerMoved(point); },
+        [this](const CanvasPoint& point) {
+            const auto item = shownOverlay();
+            showCanvasItemCursor(
+                *this, item ? WatermarkPreviewOverlay::hitTest(*item, point) : std::nullopt);
+        });
 }
 
 void WatermarkPreviewOverlayView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressed || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = false;
-    m_overlay.pointerReleased(overlayPoint(event));
-    refresh();
+    if (m_mouse.release(*event,
+                        [this](const CanvasPoint& point) { m_overlay.pointerReleased(point); }))
+        refresh();
 }
 
 }  // namespace vexelo

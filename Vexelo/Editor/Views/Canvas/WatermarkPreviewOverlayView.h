@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Vexelo/Editor/Canvas/WatermarkPreviewOverlay.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasItemMouse.h"
 #include "Vexelo/Foundation/Observation.h"
 
 namespace vexelo {
@@ -40,7 +41,7 @@ private:
     const CanvasPictureLoader& m_pictures;
     Subscription m_storeSubscription;
     Subscription m_overlaySubscription;
-    bool m_pressed = false;
+    CanvasItemMouse m_mouse;
 };
 
 }  // namespace vexelo
