@@ -9,7 +9,7 @@ void ensureViewsTestApplication() {
     static QApplication* application = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "TimelineEditorViewsTests";
+        static char name[] = "EditorViewsTests";
         static char* argv[] = {name, nullptr};
         return new QApplication(argc, argv);
     }();
