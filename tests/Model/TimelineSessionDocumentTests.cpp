@@ -6,7 +6,7 @@
 #include "Vexelo/Model/TimelineSessionDocument.h"
 
 namespace vexelo {
-namespace {
+namespace timeline_session_document_tests {
 
 namespace fs = std::filesystem;
 
@@ -262,5 +262,5 @@ TEST_F(TimelineSessionLoading, BrokenFilesFailTheOpen) {
     EXPECT_THROW(loadTimelineSession(rebuilt, nullptr), FileError);
 }
 
-}  // namespace
+}  // namespace timeline_session_document_tests
 }  // namespace vexelo

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/ContextInfo.h"
 #include "Vexelo/Capture/Engine/VexelAgentPayloads.h"
@@ -32,7 +31,9 @@
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
+#include "Vexelo/Model/PerformanceMode.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Platform/Power/PowerState.h"
 
 namespace vexelo {
 

@@ -84,7 +84,8 @@ void CaptureEngine::setWebcamPresentation(bool visible, bool fullFrame) {
 void CaptureEngine::applyPerformanceMode(PerformanceMode mode, bool lowPowerModeEnabled,
                                          ThermalState thermalState) {
     selectedPerformanceMode.set(mode);
-    resolvedPerformanceMode.set(resolved(mode, lowPowerModeEnabled, thermalState));
+    resolvedPerformanceMode.set(
+        resolved(mode, PerformanceSignals{lowPowerModeEnabled, thermalState}.isUnderPressure()));
     previewMinimumInterval.set(previewIntervalOf(resolvedPerformanceMode()));
 }
 
