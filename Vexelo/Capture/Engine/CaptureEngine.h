@@ -21,7 +21,6 @@
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/ContextInfo.h"
-#include "Vexelo/Capture/Engine/VexelAgentPayloads.h"
 #include "Vexelo/Capture/HostTime.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
@@ -33,6 +32,7 @@
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
 
 namespace vexelo {
 
