@@ -41,7 +41,7 @@ public:
         return {Case::fileConflict, message};
     }
 
-    Case errorCase() const { return m_case; }
+    Case kind() const { return m_case; }
     // The message exactly, with nothing added: the text the agent reads.
     std::string errorDescription() const { return what(); }
 

@@ -29,7 +29,7 @@ TEST(VexelAgentError, DescriptionIsTheMessageAloneForEveryCase) {
          C::fileConflict},
     };
     for (const auto& [error, errorCase] : rows) {
-        EXPECT_EQ(error.errorCase(), errorCase);
+        EXPECT_EQ(error.kind(), errorCase);
         EXPECT_EQ(error.errorDescription(), error.what());
     }
     try {

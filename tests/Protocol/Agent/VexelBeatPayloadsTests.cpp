@@ -53,7 +53,7 @@ TEST(VexelMarkBeatPayload, SpaceIsReadLastAndNamedInItsMessage) {
             EXPECT_EQ(std::optional(e.kind), row.failure) << row.name;
         } catch (const VexelAgentError& e) {
             EXPECT_EQ(row.failure, std::nullopt) << row.name;
-            EXPECT_EQ(e.errorCase(), VexelAgentError::Case::invalidRequest);
+            EXPECT_EQ(e.kind(), VexelAgentError::Case::invalidRequest);
             EXPECT_EQ(e.errorDescription(), row.message) << row.name;
         }
     }

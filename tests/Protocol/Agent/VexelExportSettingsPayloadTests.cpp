@@ -97,7 +97,7 @@ TEST(VexelExportSettingsPayload, ResolvingRefusesTheFirstUnsupportedChoice) {
             payload.resolvedSettings(current);
             ADD_FAILURE() << row.name << " resolved";
         } catch (const VexelAgentError& e) {
-            EXPECT_EQ(e.errorCase(), VexelAgentError::Case::invalidRequest) << row.name;
+            EXPECT_EQ(e.kind(), VexelAgentError::Case::invalidRequest) << row.name;
             EXPECT_EQ(e.errorDescription(), row.message) << row.name;
         }
     }
