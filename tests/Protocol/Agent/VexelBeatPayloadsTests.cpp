@@ -100,6 +100,10 @@ TEST(VexelBeatPayloads, InteractionsAndViewportBindings) {
                   R"("windowFrame":{"x":0,"y":0,"width":1}})"),
               Kind::keyNotFound);
     EXPECT_EQ(hashValue(VexelBeatPointPayload{-0.0, 1}), hashValue(VexelBeatPointPayload{0, 1}));
+    // A flag is a JSON boolean: neither 1 nor "true" stands for one.
+    for (const char* text : {R"({"recorded":1})", R"({"recorded":"true"})"})
+        EXPECT_EQ(decodingFailure<VexelAgentInteractionResult>(text), Kind::typeMismatch) << text;
+    EXPECT_EQ(decodeJSONText<VexelAgentInteractionResult>(R"({"recorded":true})").recorded, true);
 }
 
 }  // namespace

@@ -191,6 +191,22 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
                      R"("title":"Set-up"})");
 }
 
+TEST(VexelTimelineItemSnapshots, DecodingWantsEveryRequiredKey) {
+    using Kind = DecodingError::Kind;
+    EXPECT_EQ(test::decodingFailure<VexelTimelineClipSnapshot>(
+                  R"({"id":"00000000-0000-4000-8000-00000000000A","trackID":"s","start":0,)"
+                  R"("end":1,"sourceStart":0,"sourceEnd":1})"),
+              Kind::keyNotFound);
+    EXPECT_EQ(test::decodingFailure<VexelTimelineChapterSnapshot>(
+                  R"({"id":"not a uuid","start":0,"title":"t"})"),
+              Kind::dataCorrupted);
+    const auto event = decodeJSONText<VexelTimelineAgentEventSnapshot>(
+        R"({"id":"00000000-0000-4000-8000-00000000000A","start":1,"end":2,"kind":"beat",)"
+        R"("label":"l","toolName":null,"isError":false,"region":null})");
+    EXPECT_EQ(event.toolName, std::nullopt);
+    EXPECT_EQ(event.region, std::nullopt);
+}
+
 TEST(VexelTimelineAgentEventSnapshot, EndsNeverBeforeItsStart) {
     AgentSessionEvent event;
     event.id = kA;
