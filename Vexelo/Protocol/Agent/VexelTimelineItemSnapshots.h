@@ -134,7 +134,8 @@ struct VexelTimelineRedactionSnapshot {
 };
 
 // What a text found on screen is shown as to an agent. The text itself never leaves the
-// application: it is what the replacement hides.
+// application: it is what the replacement hides. The bridge passes the privacy lane's masked
+// preview of a drawn value (maskedRedactionPreview with the custom kind).
 using VexelSourceTextMasking = std::string (*)(std::string_view sourceText);
 
 struct VexelTimelineTextReplacementSnapshot {
