@@ -84,6 +84,11 @@ TEST(VexelWindowStagingPayloads, GoldenWireTexts) {
             R"(,"regionRelativeFrame":{"x":0.0,"y":0.0,"width":1280.0,"height":720.0},)"
             R"("verifiedGlobalFrame":{"x":0.0,"y":0.0,"width":1280.0,"height":720.0}}]})");
     expectWireGolden(VexelStageWindowPayload{}, "{}");
+    expectWireGolden(
+        VexelActivateWindowPayload{std::nullopt, 4242, "Docs", {-1200, 80, 800, 600}, 2.5},
+        R"({"owningApplicationPID":4242,"windowTitle":"Docs",)"
+        R"("expectedFrame":{"x":-1200.0,"y":80.0,"width":800.0,"height":600.0},)"
+        R"("timeoutSeconds":2.5})");
 }
 
 TEST(VexelWindowStagingPayloads, DecodingRefusesWrongTypesAndUnknownLayouts) {
