@@ -20,7 +20,6 @@
 
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/ContextInfo.h"
-#include "Vexelo/Capture/Engine/VexelAgentPayloads.h"
 #include "Vexelo/Capture/HostTime.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
@@ -34,6 +33,7 @@
 #include "Vexelo/Model/PerformanceMode.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Platform/Power/PowerState.h"
+#include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
 
 namespace vexelo {
 
