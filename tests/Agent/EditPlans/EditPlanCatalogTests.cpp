@@ -86,6 +86,21 @@ TEST(OperationCatalog, RowsCarryTheirOwnAndTheSharedParameters) {
     EXPECT_EQ(spotlight[2].unit, "normalized");
     EXPECT_EQ(VexelSharedOperationParameters::annotationPlacementParameters().size(), 6u);
 
+    const VexelOperationCatalogEntry& spotlightRow =
+        operationCatalogEntry(VexelEditPlanOperationType::addSpotlight);
+    ASSERT_TRUE(spotlightRow.optional);
+    ASSERT_EQ(spotlightRow.optional->size(), 17u);
+    EXPECT_EQ((*spotlightRow.optional)[0].name, "start");
+    EXPECT_TRUE((*spotlightRow.optional)[8] == spotlight[2]);
+    EXPECT_FALSE(spotlightRow.required);
+    const VexelOperationCatalogEntry& titleRow =
+        operationCatalogEntry(VexelEditPlanOperationType::addTitleCard);
+    EXPECT_TRUE(titleRow.optional->back() == VexelSharedOperationParameters::backgroundOpacity());
+    EXPECT_EQ(operationCatalogEntry(VexelEditPlanOperationType::updateAnnotation).optional->size(),
+              26u);
+    EXPECT_EQ(operationCatalogEntry(VexelEditPlanOperationType::setBackground).optional->size(),
+              33u);
+
     // A parameter written as the wire shows it: absent fields left out, bounds as the Parts
     // print numbers.
     test::expectWireGolden(
