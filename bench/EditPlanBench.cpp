@@ -48,14 +48,14 @@ VexelEditPlan planOf500(const TimelineProject& project, bool mixed) {
             switch ((i / 5) % 4) {
                 case 0:
                     plan.operations.push_back(operation(
-                        Type::addSubtitleSegment,
-                        R"({"start":)" + number(t) + R"(,"text":"Line )" + std::to_string(i) + "\"}"));
+                        Type::addSubtitleSegment, R"({"start":)" + number(t) + R"(,"text":"Line )" +
+                                                      std::to_string(i) + "\"}"));
                     break;
                 case 1:
-                    plan.operations.push_back(operation(
-                        Type::insertManualRedaction,
-                        R"({"start":)" + number(t) +
-                            R"(,"region":{"x":0.1,"y":0.2,"width":0.3,"height":0.1}})"));
+                    plan.operations.push_back(
+                        operation(Type::insertManualRedaction,
+                                  R"({"start":)" + number(t) +
+                                      R"(,"region":{"x":0.1,"y":0.2,"width":0.3,"height":0.1}})"));
                     break;
                 case 2:
                     plan.operations.push_back(
@@ -74,12 +74,12 @@ VexelEditPlan planOf500(const TimelineProject& project, bool mixed) {
                     Type::splitClip, R"({"clipID":")" + clip + R"(","time":)" + number(t) + "}"));
                 break;
             case 1:
-                plan.operations.push_back(operation(
-                    Type::updateClip, R"({"clipID":")" + clip + R"(","speed":1.25})"));
+                plan.operations.push_back(
+                    operation(Type::updateClip, R"({"clipID":")" + clip + R"(","speed":1.25})"));
                 break;
             case 2:
-                plan.operations.push_back(operation(Type::setMasterVolume,
-                                                    R"({"volume":)" + number(0.5 + i % 5 * 0.1) + "}"));
+                plan.operations.push_back(operation(
+                    Type::setMasterVolume, R"({"volume":)" + number(0.5 + i % 5 * 0.1) + "}"));
                 break;
             case 3:
                 plan.operations.push_back(
@@ -99,9 +99,9 @@ VexelEditPlan planOf500(const TimelineProject& project, bool mixed) {
                     operation(Type::setSoundEffects, R"({"category":"zoom","volume":0.4})"));
                 break;
             default:
-                plan.operations.push_back(operation(Type::insertFrameHold,
-                                                    R"({"trackID":"screen","time":)" + number(t) +
-                                                        R"(,"duration":0.5})"));
+                plan.operations.push_back(operation(
+                    Type::insertFrameHold,
+                    R"({"trackID":"screen","time":)" + number(t) + R"(,"duration":0.5})"));
                 break;
         }
     }
@@ -133,8 +133,8 @@ void measure(const char* name, const TimelineProject& project, const VexelEditPl
     std::printf(
         "%s plan: %zu operations, %zu edits; compile and preview %.1f ms, the same edits "
         "through a store %.1f ms: %.2fx (goal at most 2x)\n",
-        name, plan.operations.size(), compiled.edits.size(), planSeconds * 1e3,
-        storeSeconds * 1e3, planSeconds / storeSeconds);
+        name, plan.operations.size(), compiled.edits.size(), planSeconds * 1e3, storeSeconds * 1e3,
+        planSeconds / storeSeconds);
 }
 
 }  // namespace
@@ -150,8 +150,8 @@ int main() {
         bench::bestSeconds(200, [] { describeOperations({}, {}, {}, {}); });
     std::printf("describe_operations with no arguments: %.3f ms (goal at most 1 ms)\n",
                 describeSeconds * 1e3);
-    const double describeJSONSeconds = bench::bestSeconds(
-        200, [] { (void)wireJSONText(describeOperations({}, {}, {}, {})); });
+    const double describeJSONSeconds =
+        bench::bestSeconds(200, [] { (void)wireJSONText(describeOperations({}, {}, {}, {})); });
     std::printf("  with its JSON text: %.3f ms\n", describeJSONSeconds * 1e3);
     return 0;
 }

@@ -42,6 +42,8 @@ struct VexelEditPlanOperation {
     void hashInto(Hasher& h) const;
     // The payload with "type" set to the type's raw value (a "type" in the payload is replaced).
     JSON toJSON() const;
+    // The same text; on the agent wire "type" comes first.
+    void writeJSON(JSONTextWriter& w) const;
 
     // --- Lenient readers: absent when the member is missing, of another JSON kind or not
     // convertible; they never fail. Names are exact and case-sensitive.
@@ -96,6 +98,8 @@ struct VexelEditPlan {
     void hashInto(Hasher& h) const;
     // {"version": 2, "operations": [...]}
     JSON toJSON() const;
+    // The same text; on the agent wire "version" comes first.
+    void writeJSON(JSONTextWriter& w) const;
 };
 
 }  // namespace vexelo

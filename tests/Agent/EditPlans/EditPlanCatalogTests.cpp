@@ -49,6 +49,9 @@ TEST(OperationCatalog, HoldsOneRowPerTypeInTypeOrder) {
                     EXPECT_TRUE(names.insert(p.name).second) << row.type << "." << p.name;
     }
     EXPECT_EQ(categories.size(), 16u);
+    const std::string full = wireJSONText(describe({}, {}, {}, "full"));
+    EXPECT_EQ(full.find("null"), std::string::npos) << "absent fields are left out";
+    EXPECT_EQ(full.find("[]"), std::string::npos) << "empty lists are absent";
 }
 
 TEST(OperationCatalog, RowsCarryTheirOwnAndTheSharedParameters) {

@@ -5,6 +5,7 @@
 #include "EditorFixtures.h"
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Agent/EditPlans/EditPlanScratchStore.h"
+#include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -153,6 +154,24 @@ TEST_F(EditPlanOnAStore, APreviewChangesNothingOnTheStore) {
     EXPECT_FALSE(preview.before.hasUnsavedChanges);
     EXPECT_TRUE(preview.after.hasUnsavedChanges);
     EXPECT_EQ(preview.before.targetKind, "window");
+}
+
+TEST_F(EditPlanOnAStore, APlanFromJSONPreviewsAsARecordOfSevenKeys) {
+    const VexelEditPlan plan = decodeEditPlanJSONText(
+        R"({"version":2,"operations":[{"type":"setProjectLength","duration":12},
+            {"type":"setTrimRange","start":2,"end":30}]})");
+    const VexelEditPlanPreview preview = previewEditPlan(plan, store, "W1", "window");
+    EXPECT_EQ(preview.before.duration, 20);
+    EXPECT_EQ(preview.after.duration, 12);
+    EXPECT_EQ(preview.after.outPoint, 12) << "clamped against the length set before it";
+    const std::string wire = wireJSONText(preview);
+    EXPECT_TRUE(wire.starts_with(
+        R"({"targetID":"W1","dryRun":true,"operationCount":2,"operations":["Set project length to 12.00s","Set trim range to 2.00s...12.00s"],"warnings":[],"before":{)"))
+        << wire;
+    EXPECT_TRUE(decodeJSONText<VexelEditPlanPreview>(wire) == preview);
+    JSON missing = encodeJSON(preview);
+    missing.erase("warnings");
+    EXPECT_THROW(decodeJSON<VexelEditPlanPreview>(missing), DecodingError);
 }
 
 TEST_F(EditPlanOnAStore, AnEmptyPlanPreviewsWithTheFlagsItFound) {
