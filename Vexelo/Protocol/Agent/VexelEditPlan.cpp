@@ -131,6 +131,8 @@ template std::optional<VexelRGBAColorPayload> VexelEditPlanOperation::readDecode
     std::string_view) const;
 template std::optional<VexelRectPayload> VexelEditPlanOperation::readDecoded(
     std::string_view) const;
+template std::optional<VexelPositionPayload> VexelEditPlanOperation::readDecoded(
+    std::string_view) const;
 template std::optional<VexelAgentPositionPreset> VexelEditPlanOperation::readDecoded(
     std::string_view) const;
 template std::optional<VexelAgentAnimationPayload> VexelEditPlanOperation::readDecoded(

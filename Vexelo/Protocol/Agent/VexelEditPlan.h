@@ -55,8 +55,8 @@ struct VexelEditPlanOperation {
     std::optional<bool> readBool(std::string_view name) const;
     // A string in the hyphenated 8-4-4-4-12 form, either letter case.
     std::optional<Uuid> readUUID(std::string_view name) const;
-    // The member decoded as T by T's own JSON rules (a colour, a rectangle, a position preset,
-    // an animation, export settings); a decoding failure reads as absent.
+    // The member decoded as T by T's own JSON rules (a colour, a rectangle, a position, a
+    // position preset, an animation, export settings); a decoding failure reads as absent.
     template <class T>
     std::optional<T> readDecoded(std::string_view name) const;
 

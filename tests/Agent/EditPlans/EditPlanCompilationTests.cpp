@@ -101,6 +101,50 @@ TEST(EditPlanScratchStores, OneStorePerPlanGivesWhatAStorePerEditGives) {
     EXPECT_EQ(fixtures::changedFields(oneStore, perEdit), std::vector<std::string>{});
 }
 
+TEST(EditPlanScratchStores, HoldTheTargetsPresetLibrary) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    TimelineAnnotationPreset preset;
+    preset.id = fixtures::fixtureID(90);
+    preset.scope = TimelineAnnotationPresetScope::library;
+    preset.kind = f.project.annotations.front().kind.presetKind();
+    std::get<TimelineTitleCardPresetStyle>(preset.kind.value).fontSize = 99;
+    const TimelineEditOperation apply = TimelineEditOperation::ApplyAnnotationPreset{
+        .annotationID = f.annotation, .presetID = preset.id};
+    auto fontSizeAfter = [&](const std::vector<TimelineAnnotationPreset>& library) {
+        EditPlanScratchStore scratch(f.project, library);
+        scratch.apply(apply);
+        return std::get<TitleCardStyle>(scratch.project().annotations.front().kind.value).fontSize;
+    };
+    EXPECT_EQ(fontSizeAfter({preset}), 99);
+    EXPECT_NE(fontSizeAfter({}), 99);
+}
+
+// A store made for an edit smooths text replacements that came in unsmoothed; the next edit of
+// the shared scratch store sees them smoothed too.
+TEST(EditPlanScratchStores, SmoothInsertedTextReplacementsBeforeTheNextEdit) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    TimelineTextReplacementOverlay overlay = f.project.textReplacementOverlays.front();
+    overlay.id = fixtures::fixtureID(91);
+    overlay.samplesSmoothingVersion.reset();
+    std::vector<TimelineRedactionSample> jittery(overlay.samples.begin(), overlay.samples.end());
+    for (std::size_t i = 0; i < jittery.size(); ++i) jittery[i].region.x = i % 2 ? 0.9 : 0.1;
+    overlay.samples = jittery;
+    EditPlanScratchStore scratch(f.project, {});
+    scratch.apply(TimelineEditOperation::InsertTextReplacementOverlay{.value = overlay});
+    const TimelineProject inserted = scratch.project();
+    scratch.apply(TimelineEditOperation::SetPlayhead{.value = 3});
+    const TimelineEditorStore fresh(inserted);
+    auto overlayIn = [&](const TimelineProject& p) {
+        for (const TimelineTextReplacementOverlay& o : p.textReplacementOverlays)
+            if (o.id == overlay.id) return o;
+        ADD_FAILURE() << "the overlay is gone";
+        return overlay;
+    };
+    EXPECT_FALSE(overlayIn(inserted).samplesSmoothingVersion);
+    EXPECT_TRUE(overlayIn(scratch.project()) == overlayIn(fresh.project()));
+    EXPECT_TRUE(overlayIn(scratch.project()).samplesSmoothingVersion);
+}
+
 struct StoreState {
     std::int64_t revision;
     std::size_t undo;
