@@ -12,13 +12,13 @@ namespace vexelo {
 namespace compilation_tests {
 
 using test::invalidRequestMessage;
-using test::planOf;
+using test::planOfOperations;
 using test::planOperation;
 using Type = VexelEditPlanOperationType;
 
 TEST(EditPlanCompile, AnEmptyPlanCompilesToNothing) {
     const EditPlanCompileResult result =
-        compileEditPlanOperations(planOf({}), fixtures::makeEditorFixture().project);
+        compileEditPlanOperations(planOfOperations({}), fixtures::makeEditorFixture().project);
     EXPECT_TRUE(result.edits.empty());
     EXPECT_TRUE(result.descriptions.empty());
     EXPECT_TRUE(result.warnings.empty());
@@ -27,8 +27,8 @@ TEST(EditPlanCompile, AnEmptyPlanCompilesToNothing) {
 TEST(EditPlanCompile, EachOperationSeesTheEarlierOnes) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
     const EditPlanCompileResult result = compileEditPlanOperations(
-        planOf({planOperation(Type::setProjectLength, R"({"duration":5})"),
-                planOperation(Type::setPlayhead, R"({"time":9})")}),
+        planOfOperations({planOperation(Type::setProjectLength, R"({"duration":5})"),
+                          planOperation(Type::setPlayhead, R"({"time":9})")}),
         f.project);
     EXPECT_EQ(test::editAs<TimelineEditOperation::SetPlayhead>(result, 1).value, 5);
     EXPECT_EQ(result.descriptions,
@@ -36,31 +36,33 @@ TEST(EditPlanCompile, EachOperationSeesTheEarlierOnes) {
 
     // Deleted by the first operation, the clip is no longer found by the second.
     const std::string clip = f.screenClipB.uuidString();
-    EXPECT_EQ(invalidRequestMessage([&] {
-                  compileEditPlanOperations(
-                      planOf({planOperation(Type::deleteClip, R"({"clipID":")" + clip + R"("})"),
-                              planOperation(Type::updateClip,
-                                            R"({"clipID":")" + clip + R"(","end":19})")}),
-                      f.project);
-              }),
-              "Clip '" + clip + "' was not found.");
+    EXPECT_EQ(
+        invalidRequestMessage([&] {
+            compileEditPlanOperations(
+                planOfOperations(
+                    {planOperation(Type::deleteClip, R"({"clipID":")" + clip + R"("})"),
+                     planOperation(Type::updateClip, R"({"clipID":")" + clip + R"(","end":19})")}),
+                f.project);
+        }),
+        "Clip '" + clip + "' was not found.");
 }
 
 TEST(EditPlanCompile, AnOperationWithoutEditsFailsTheWholePlan) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
     // Built in memory, not validated: a mode that is not clear, alone, changes nothing.
+    EXPECT_EQ(
+        invalidRequestMessage([&] {
+            compileEditPlanOperations(
+                planOfOperations({planOperation(Type::setPlayhead, R"({"time":1})"),
+                                  planOperation(Type::setMasterVolume, R"({"volume":0.5})"),
+                                  planOperation(Type::setBackgroundMusic, R"({"mode":"keep"})")}),
+                f.project);
+        }),
+        "setBackgroundMusic needs style, track, clear, or volume.");
     EXPECT_EQ(invalidRequestMessage([&] {
                   compileEditPlanOperations(
-                      planOf({planOperation(Type::setPlayhead, R"({"time":1})"),
-                              planOperation(Type::setMasterVolume, R"({"volume":0.5})"),
-                              planOperation(Type::setBackgroundMusic, R"({"mode":"keep"})")}),
-                      f.project);
-              }),
-              "setBackgroundMusic needs style, track, clear, or volume.");
-    EXPECT_EQ(invalidRequestMessage([&] {
-                  compileEditPlanOperations(
-                      planOf({planOperation(Type::setPlayhead, R"({"time":1})"),
-                              planOperation(Type::setPlayhead)}),
+                      planOfOperations({planOperation(Type::setPlayhead, R"({"time":1})"),
+                                        planOperation(Type::setPlayhead)}),
                       f.project);
               }),
               "Missing valid time parameter 'time'.");
@@ -70,15 +72,15 @@ TEST(EditPlanCompile, AnOperationWithoutEditsFailsTheWholePlan) {
 // fresh for each edit gives the same project.
 TEST(EditPlanScratchStores, OneStorePerPlanGivesWhatAStorePerEditGives) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
-    const VexelEditPlan plan =
-        planOf({planOperation(Type::setProjectLength, R"({"duration":24})"),
-                planOperation(Type::splitAllClips, R"({"time":4})"),
-                planOperation(Type::deleteClip, R"({"clipID":")" + f.screenClipA.uuidString() +
-                                                    R"(","mode":"ripple"})"),
-                planOperation(Type::setAudio, R"({"targetLUFS":-14,"trackID":"microphone"})"),
-                planOperation(Type::applyAutoEditSuggestion,
-                              R"({"suggestionID":")" + f.speedUpSuggestion.uuidString() + R"("})"),
-                planOperation(Type::setTrimRange, R"({"start":1,"end":12})")});
+    const VexelEditPlan plan = planOfOperations(
+        {planOperation(Type::setProjectLength, R"({"duration":24})"),
+         planOperation(Type::splitAllClips, R"({"time":4})"),
+         planOperation(Type::deleteClip,
+                       R"({"clipID":")" + f.screenClipA.uuidString() + R"(","mode":"ripple"})"),
+         planOperation(Type::setAudio, R"({"targetLUFS":-14,"trackID":"microphone"})"),
+         planOperation(Type::applyAutoEditSuggestion,
+                       R"({"suggestionID":")" + f.speedUpSuggestion.uuidString() + R"("})"),
+         planOperation(Type::setTrimRange, R"({"start":1,"end":12})")});
     TimelineProject oneStore;
     const EditPlanCompileResult compiled =
         compileEditPlanOperations(plan, f.project, {}, &oneStore);
@@ -179,9 +181,10 @@ protected:
     TimelineEditorStore store{f.project};
 
     VexelEditPlan threeEdits() const {
-        return planOf({planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
-                       planOperation(Type::deleteClip,
-                                     R"({"clipID":")" + f.screenClipB.uuidString() + R"("})")});
+        return planOfOperations(
+            {planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
+             planOperation(Type::deleteClip,
+                           R"({"clipID":")" + f.screenClipB.uuidString() + R"("})")});
     }
 };
 
@@ -219,7 +222,8 @@ TEST_F(EditPlanOnAStore, APlanFromJSONPreviewsAsARecordOfSevenKeys) {
 }
 
 TEST_F(EditPlanOnAStore, AnEmptyPlanPreviewsWithTheFlagsItFound) {
-    const VexelEditPlanPreview preview = previewEditPlan(planOf({}), store, "W1", "session");
+    const VexelEditPlanPreview preview =
+        previewEditPlan(planOfOperations({}), store, "W1", "session");
     EXPECT_EQ(preview.operationCount, 0);
     EXPECT_TRUE(preview.operations.empty());
     EXPECT_EQ(preview.after.hasUnsavedChanges, preview.before.hasUnsavedChanges);
@@ -244,11 +248,11 @@ TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
 
 TEST_F(EditPlanOnAStore, APlanThatFailsAnywhereChangesNothing) {
     const StoreState before = stateOf(store);
-    const VexelEditPlan failing =
-        planOf({planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
-                planOperation(Type::splitAllClips, R"({"time":3})"),
-                planOperation(Type::applyAutoEditSuggestion,
-                              R"({"suggestionID":"00000000-0000-4000-8000-0000000000ff"})")});
+    const VexelEditPlan failing = planOfOperations(
+        {planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
+         planOperation(Type::splitAllClips, R"({"time":3})"),
+         planOperation(Type::applyAutoEditSuggestion,
+                       R"({"suggestionID":"00000000-0000-4000-8000-0000000000ff"})")});
     const std::string message =
         "Auto-edit suggestion '00000000-0000-4000-8000-0000000000FF' was not found.";
     EXPECT_EQ(invalidRequestMessage([&] { previewEditPlan(failing, store, "W1", "window"); }),

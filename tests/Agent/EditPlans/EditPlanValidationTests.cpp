@@ -9,7 +9,7 @@ namespace {
 
 using test::invalidRequestMessage;
 using test::json;
-using test::planOf;
+using test::planOfOperations;
 
 TEST(EditPlanValidation, RejectsWithOneMessageThatSaysWhereAndWhy) {
     struct Row {
@@ -176,9 +176,9 @@ TEST(EditPlanDecoding, ValidatesThenBuildsThePlan) {
     // On the wire the plan and each operation lead with their fixed keys.
     std::string wire;
     JSONTextWriter w(wire, JSONTextWriter::wireLine());
-    planOf({typed}).writeJSON(w);
+    planOfOperations({typed}).writeJSON(w);
     EXPECT_EQ(wire, R"({"version":2,"operations":[{"type":"addChapter","time":1,"title":"A"}]})");
-    EXPECT_TRUE(decodeEditPlanJSONText(wire) == planOf({a}));
+    EXPECT_TRUE(decodeEditPlanJSONText(wire) == planOfOperations({a}));
 }
 
 }  // namespace
