@@ -61,6 +61,73 @@ std::optional<double> VexelJSONValue::numberValue() const {
     return m_json.get<double>();
 }
 
+const std::string* VexelJSONValue::stringValue() const {
+    return m_json.is_string() ? m_json.get_ptr<const std::string*>() : nullptr;
+}
+
+std::optional<bool> VexelJSONValue::boolValue() const {
+    if (!m_json.is_boolean()) return std::nullopt;
+    return m_json.get<bool>();
+}
+
+std::map<std::string, VexelJSONValue> VexelJSONValue::members() const {
+    std::map<std::string, VexelJSONValue> out;
+    if (!m_json.is_object()) return out;
+    for (const auto& [key, value] : m_json.items()) out.emplace(key, VexelJSONValue(value));
+    return out;
+}
+
+std::vector<VexelJSONValue> VexelJSONValue::elements() const {
+    std::vector<VexelJSONValue> out;
+    if (!m_json.is_array()) return out;
+    out.reserve(m_json.size());
+    for (const JSON& e : m_json) out.push_back(VexelJSONValue(e));
+    return out;
+}
+
+namespace {
+
+void hashJSONValue(Hasher& h, const JSON& json) {
+    switch (json.type()) {
+        case JSON::value_t::string:
+            h.combine(0);
+            h.combine(json.get_ref<const std::string&>());
+            return;
+        case JSON::value_t::number_float:
+        case JSON::value_t::number_integer:
+        case JSON::value_t::number_unsigned:
+            h.combine(1);
+            h.combine(json.get<double>());
+            return;
+        case JSON::value_t::boolean:
+            h.combine(2);
+            h.combine(json.get<bool>());
+            return;
+        case JSON::value_t::object:
+            // The library keeps object members sorted by key.
+            h.combine(3);
+            for (const auto& [key, value] : json.items()) {
+                h.combine(key);
+                hashJSONValue(h, value);
+            }
+            return;
+        case JSON::value_t::array:
+            h.combine(4);
+            h.combine(json.size());
+            for (const JSON& e : json) hashJSONValue(h, e);
+            return;
+        default:
+            h.combine(5);
+            return;
+    }
+}
+
+}  // namespace
+
+void VexelJSONValue::hashInto(Hasher& h) const {
+    hashJSONValue(h, m_json);
+}
+
 bool VexelJSONValue::operator==(const VexelJSONValue& other) const {
     return m_json == other.m_json;
 }

@@ -34,6 +34,18 @@ public:
     std::size_t memberCount() const;
     // The number, when this is one.
     std::optional<double> numberValue() const;
+    // The text of a string, the flag of a bool; nothing for any other kind.
+    const std::string* stringValue() const;
+    std::optional<bool> boolValue() const;
+    // The members of an object and the elements of an array; empty for any other kind.
+    std::map<std::string, VexelJSONValue> members() const;
+    std::vector<VexelJSONValue> elements() const;
+    // The JSON this value stands for, as decoders of structured payloads read it.
+    const JSON& json() const { return m_json; }
+
+    // Consistent with ==: the case tag (string 0, number 1, bool 2, object 3, array 4, null 5),
+    // then the payload; object members in ascending key order, arrays with their count first.
+    void hashInto(Hasher& h) const;
 
     // Numbers compare numerically, objects key by key, arrays element by element.
     bool operator==(const VexelJSONValue& other) const;

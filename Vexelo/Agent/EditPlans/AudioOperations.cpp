@@ -1,0 +1,216 @@
+// The audio operations: master volume, processing settings or a preset (for the project or one
+// track), background music and sound effects.
+
+#include "Vexelo/Agent/EditPlans/AudioOperations.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
+
+namespace vexelo {
+
+namespace {
+
+using AudioOp = VexelEditPlanOperationType;
+
+std::string_view audioPresetDisplayName(AudioPreset preset) {
+    switch (preset) {
+        case AudioPreset::raw:
+            return "Raw";
+        case AudioPreset::podcastVoice:
+            return "Podcast Voice";
+        case AudioPreset::cleanVoiceover:
+            return "Clean Voiceover";
+        case AudioPreset::screencast:
+            return "Light Cleanup";
+        case AudioPreset::interview:
+            return "Interview";
+    }
+    return {};
+}
+
+std::string_view soundEffectCategoryDisplayName(SoundEffectCategory category) {
+    switch (category) {
+        case SoundEffectCategory::transition:
+            return "Transitions";
+        case SoundEffectCategory::zoom:
+            return "Zooms";
+        case SoundEffectCategory::click:
+            return "Clicks";
+        case SoundEffectCategory::animation:
+            return "Animations";
+    }
+    return {};
+}
+
+void compileSetMasterVolume(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
+    const double volume = std::clamp(requireValidNumber(op.volume(), "volume"), 0.0, 1.0);
+    c.appendEdit(TimelineEditOperation::SetMasterVolume{.value = volume});
+    c.appendDescription(fmt::format("Set master volume to {:.0f}%", volume * 100));
+}
+
+// The sixteen direct settings, applied in field order to `settings` when present; reports
+// whether any was present.
+bool applyDirectAudioSettings(const VexelJSONObject& p, TimelineAudioSettings& settings) {
+    bool any = false;
+    auto number = [&](std::string_view key, double& field) {
+        if (std::optional<double> v = optionalNumberParameter(key, p)) {
+            field = *v;
+            any = true;
+        }
+    };
+    auto flag = [&](std::string_view key, bool& field) {
+        if (std::optional<bool> v = optionalBoolParameter(key, p)) {
+            field = *v;
+            any = true;
+        }
+    };
+    number("volume", settings.masterVolume);
+    if (std::optional<std::string> text = optionalStringParameter("stereoMode", p)) {
+        settings.stereoMode = requiredEnumParameter<AudioStereoMode>(text, "stereoMode");
+        any = true;
+    }
+    flag("loudnessNormEnabled", settings.loudnessNormEnabled);
+    number("targetLUFS", settings.targetLUFS);
+    flag("noiseReductionEnabled", settings.noiseReductionEnabled);
+    number("noiseReductionAmount", settings.noiseReductionAmount);
+    flag("deHumEnabled", settings.deHumEnabled);
+    if (std::optional<std::string> text = optionalStringParameter("deHumFrequency", p)) {
+        settings.deHumFrequency =
+            requiredEnumParameter<AudioDeHumFrequency>(text, "deHumFrequency");
+        any = true;
+    }
+    flag("deEssEnabled", settings.deEssEnabled);
+    number("deEssAmount", settings.deEssAmount);
+    flag("eqEnabled", settings.eqEnabled);
+    number("eqLowGain", settings.eqLowGain);
+    number("eqMidGain", settings.eqMidGain);
+    number("eqHighGain", settings.eqHighGain);
+    flag("compressorEnabled", settings.compressorEnabled);
+    number("compressorAmount", settings.compressorAmount);
+    return any;
+}
+
+bool hasDirectAudioSetting(const VexelJSONObject& p) {
+    for (std::string_view key : {"volume", "targetLUFS", "noiseReductionAmount", "deEssAmount",
+                                 "eqLowGain", "eqMidGain", "eqHighGain", "compressorAmount"})
+        if (optionalNumberParameter(key, p)) return true;
+    for (std::string_view key : {"stereoMode", "deHumFrequency"})
+        if (optionalStringParameter(key, p)) return true;
+    for (std::string_view key : {"loudnessNormEnabled", "noiseReductionEnabled", "deHumEnabled",
+                                 "deEssEnabled", "eqEnabled", "compressorEnabled"})
+        if (optionalBoolParameter(key, p)) return true;
+    return false;
+}
+
+}  // namespace
+
+void compileSetAudio(const VexelJSONObject& p, const TimelineProject& project,
+                     std::vector<TimelineEditOperation>& edits,
+                     std::vector<std::string>& descriptions) {
+    const std::optional<std::string> trackID = optionalStringParameter("trackID", p);
+    std::optional<AudioPreset> preset;
+    if (std::optional<std::string> text = optionalStringParameter("preset", p))
+        preset = enumFromRawValue<AudioPreset>(*text);
+    if (preset) {
+        if (hasDirectAudioSetting(p))
+            throwInvalidEditPlanRequest("setAudio preset cannot be combined with direct settings.");
+        if (trackID)
+            edits.push_back(
+                TimelineEditOperation::SetTrackAudioPreset{.trackID = *trackID, .preset = *preset});
+        else
+            edits.push_back(TimelineEditOperation::SetAudioPreset{.value = *preset});
+        descriptions.push_back(
+            fmt::format("Apply audio preset {}", audioPresetDisplayName(*preset)));
+        return;
+    }
+    TimelineAudioSettings settings = project.audioSettings;
+    if (trackID) {
+        auto found = project.trackAudioSettings.find(*trackID);
+        if (found != project.trackAudioSettings.end()) settings = found->second;
+    }
+    if (!applyDirectAudioSettings(p, settings))
+        throwInvalidEditPlanRequest("setAudio needs a preset or at least one direct setting.");
+    if (trackID)
+        edits.push_back(TimelineEditOperation::SetTrackAudioSettings{.trackID = *trackID,
+                                                                     .settings = settings});
+    else
+        edits.push_back(TimelineEditOperation::SetAudioSettings{.value = settings});
+    descriptions.push_back("Update audio settings");
+}
+
+void compileSetBackgroundMusic(const VexelJSONObject& p, std::vector<TimelineEditOperation>& edits,
+                               std::vector<std::string>& descriptions) {
+    const std::size_t before = edits.size();
+    if (std::optional<std::string> style = optionalStringParameter("style", p))
+        edits.push_back(TimelineEditOperation::SetBackgroundMusicStyle{.value = *style});
+    const std::optional<std::string> trackID = optionalStringParameter("trackID", p);
+    const bool clear = optionalStringParameter("mode", p) == "clear";
+    if (clear)
+        edits.push_back(TimelineEditOperation::SetBackgroundMusicTrack{.value = std::nullopt});
+    else if (trackID)
+        edits.push_back(TimelineEditOperation::SetBackgroundMusicTrack{.value = *trackID});
+    if (std::optional<double> volume = optionalNumberParameter("volume", p))
+        edits.push_back(TimelineEditOperation::SetBackgroundMusicVolume{.value = *volume});
+    if (edits.size() == before)
+        throwInvalidEditPlanRequest("setBackgroundMusic needs style, track, clear, or volume.");
+    descriptions.push_back("Update background music");
+}
+
+void compileSetSoundEffects(const VexelJSONObject& p, std::vector<TimelineEditOperation>& edits,
+                            std::vector<std::string>& descriptions) {
+    const std::size_t before = edits.size();
+    const std::optional<bool> enabled = optionalBoolParameter("enabled", p);
+    const std::optional<double> volume = optionalNumberParameter("volume", p);
+    std::optional<SoundEffectCategory> category;
+    if (std::optional<std::string> text = optionalStringParameter("category", p))
+        category = enumFromRawValue<SoundEffectCategory>(*text);
+    if (category) {
+        if (enabled)
+            edits.push_back(TimelineEditOperation::SetSoundEffectCategoryEnabled{
+                .category = *category, .enabled = *enabled});
+        if (volume)
+            edits.push_back(TimelineEditOperation::SetSoundEffectCategoryVolume{
+                .category = *category, .volume = *volume});
+        if (edits.size() == before)
+            throwInvalidEditPlanRequest("setSoundEffects category update needs enabled or volume.");
+        descriptions.push_back(
+            fmt::format("Update {} sound effects", soundEffectCategoryDisplayName(*category)));
+        return;
+    }
+    if (enabled) edits.push_back(TimelineEditOperation::SetSoundEffectsEnabled{.value = *enabled});
+    if (volume)
+        edits.push_back(TimelineEditOperation::SetSoundEffectsMasterVolume{.value = *volume});
+    if (edits.size() == before)
+        throwInvalidEditPlanRequest("setSoundEffects needs enabled, volume, or category.");
+    descriptions.push_back("Update sound effects");
+}
+
+void compileAudioOperation(const VexelEditPlanOperation& operation,
+                           EditPlanCompilation& compilation) {
+    EditPlanCompileResult appended;
+    switch (operation.type) {
+        case AudioOp::setMasterVolume:
+            return compileSetMasterVolume(operation, compilation);
+        case AudioOp::setAudio:
+            compileSetAudio(operation.payload, compilation.workingProject(), appended.edits,
+                            appended.descriptions);
+            break;
+        case AudioOp::setBackgroundMusic:
+            compileSetBackgroundMusic(operation.payload, appended.edits, appended.descriptions);
+            break;
+        case AudioOp::setSoundEffects:
+            compileSetSoundEffects(operation.payload, appended.edits, appended.descriptions);
+            break;
+        default:
+            throwOperationOutsideFamily(operation);
+    }
+    for (TimelineEditOperation& edit : appended.edits) compilation.appendEdit(std::move(edit));
+    for (std::string& d : appended.descriptions) compilation.appendDescription(std::move(d));
+}
+
+}  // namespace vexelo
