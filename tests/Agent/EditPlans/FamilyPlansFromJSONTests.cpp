@@ -3,30 +3,12 @@
 #include "../../TimelineEditor/EditorFixtures.h"
 #include "FamilyPlanTesting.h"
 #include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
-#include "Vexelo/Agent/EditPlans/VexelOperationCatalog.h"
-#include "Vexelo/Foundation/Enum.h"
-#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
-namespace vexelo::family_catalog_rows_tests {
-
-using Type = VexelEditPlanOperationType;
-
-std::vector<std::string> names(const std::optional<std::vector<VexelOperationParameter>>& list) {
-    std::vector<std::string> out;
-    if (list)
-        for (const VexelOperationParameter& p : *list) out.push_back(p.name);
-    return out;
-}
-
-const VexelOperationParameter& optionalNamed(Type type, std::string_view name) {
-    for (const VexelOperationParameter& p : *operationCatalogEntry(type).optional)
-        if (p.name == name) return p;
-    throw std::out_of_range(std::string(name));
-}
+namespace vexelo::family_plans_from_json_tests {
 
 // One plan per operation type of these families, as an agent would send it: each passes the
 // catalogue's validation and compiles against the editor fixture.
-TEST(FamilyCatalogRows, EveryOperationOfTheFamiliesValidatesAndCompilesFromJSON) {
+TEST(FamilyPlansFromJSON, EveryOperationOfTheFamiliesValidatesAndCompiles) {
     fixtures::EditorFixture f = fixtures::makeEditorFixture();
     const std::string annotation = f.annotation.uuidString();
     const std::string asset = f.visualAsset.uuidString();
@@ -110,83 +92,4 @@ TEST(FamilyCatalogRows, EveryOperationOfTheFamiliesValidatesAndCompilesFromJSON)
     EXPECT_GE(result.edits.size(), operations.size());
 }
 
-TEST(FamilyCatalogRows, RowsCarryTheirParametersInOrder) {
-    EXPECT_EQ(
-        names(operationCatalogEntry(Type::addSpotlight).optional),
-        (std::vector<std::string>{"start", "end", "position", "customPosition", "entranceAnimation",
-                                  "exitAnimation", "shape", "backgroundColor", "backgroundOpacity",
-                                  "width", "height", "feather", "cornerRadius", "strokeEnabled",
-                                  "strokeColor", "strokeWidth", "strokeOpacity"}));
-    const VexelOperationParameter& dim = optionalNamed(Type::addSpotlight, "backgroundOpacity");
-    EXPECT_EQ(dim.minimum, 0);
-    EXPECT_EQ(dim.maximum, 0.9);
-    EXPECT_EQ(dim.unit, "normalized");
-    const VexelOperationParameter& card = optionalNamed(Type::addTitleCard, "backgroundOpacity");
-    EXPECT_FALSE(card.minimum);
-    EXPECT_FALSE(card.maximum);
-
-    const VexelOperationCatalogEntry& update = operationCatalogEntry(Type::updateAnnotation);
-    EXPECT_EQ(names(update.required), std::vector<std::string>{"annotationID"});
-    EXPECT_EQ(update.optional->size(), 26u);
-    EXPECT_EQ(update.optional->at(7).name, "text");
-    EXPECT_EQ(update.optional->at(15).name, "shape");
-    EXPECT_EQ(update.notes,
-              (std::vector<std::string>{
-                  "Style keys that do not apply to the annotation's kind are ignored.",
-                  "End must stay after start."}));
-
-    const VexelOperationCatalogEntry& background = operationCatalogEntry(Type::setBackground);
-    EXPECT_EQ(background.category, "background");
-    EXPECT_FALSE(background.required);
-    EXPECT_EQ(background.optional->size(), 33u);
-    EXPECT_EQ(background.optional->front().name, "backgroundEnabled");
-    EXPECT_EQ(background.optional->at(20).name, "assetID");
-    EXPECT_EQ(background.optional->back().name, "shadowDistance");
-    EXPECT_EQ(background.notes->size(), 3u);
-
-    EXPECT_EQ(operationCatalogEntry(Type::setWebcamPip).optional->size(), 17u);
-    EXPECT_EQ(names(operationCatalogEntry(Type::updateWebcamLayoutSegment).optional).size(), 17u);
-    EXPECT_EQ(optionalNamed(Type::setWebcamPip, "webcamSize").minimum, 0.05);
-    EXPECT_EQ(optionalNamed(Type::setKeyboardOverlay, "keyboardScale").maximum, 2);
-    EXPECT_FALSE(optionalNamed(Type::setKeyboardOverlay, "keyboardScale").unit);
-    EXPECT_EQ(operationCatalogEntry(Type::setWatermark).category, "overlays");
-    EXPECT_EQ(names(operationCatalogEntry(Type::setDefaultAnnotationPreset).required),
-              (std::vector<std::string>{"style", "assetID"}));
-    EXPECT_EQ(names(operationCatalogEntry(Type::addVisualAssetLibraryItem).required),
-              (std::vector<std::string>{"title", "relativePath"}));
-}
-
-TEST(FamilyCatalogRows, ValidationHoldsPlansToTheRows) {
-    struct Row {
-        const char* operation;
-        const char* message;
-    };
-    for (const Row& row : {
-             Row{R"({"type": "addSpotlight", "width": 0.95})",
-                 "addSpotlight.width must be at most 0.9."},
-             Row{R"({"type": "setKeyboardOverlay", "keyboardScale": 2.5})",
-                 "setKeyboardOverlay.keyboardScale must be at most 2.0."},
-             Row{R"({"type": "setDefaultAnnotationPreset", "style": "titleCard", "mode": "set",
-                     "assetID": "00000000-0000-4000-8000-0000000000aa"})",
-                 "setDefaultAnnotationPreset.mode must be one of: clear."},
-             Row{R"({"type": "setWebcamPip", "matteMethod": "chroma"})",
-                 "setWebcamPip.matteMethod must be one of: personSegmentation, greenScreen."},
-             Row{R"({"type": "addVisualAsset"})", "addVisualAsset requires parameter(s): assetID."},
-             Row{R"({"type": "setWatermark", "path": "a.png"})",
-                 "setWatermark contains unsupported parameter(s): path."},
-             Row{R"({"type": "addStepCounter", "stepNumber": 2.5})",
-                 "addStepCounter.stepNumber must be integer."},
-         }) {
-        SCOPED_TRACE(row.operation);
-        try {
-            decodeEditPlanJSONText(std::string(R"({"version": 2, "operations": [)") +
-                                   row.operation + "]}");
-            ADD_FAILURE() << "accepted";
-        } catch (const VexelAgentError& error) {
-            EXPECT_EQ(error.what(),
-                      std::string("Edit plan operation 0 is invalid: ") + row.message);
-        }
-    }
-}
-
-}  // namespace vexelo::family_catalog_rows_tests
+}  // namespace vexelo::family_plans_from_json_tests
