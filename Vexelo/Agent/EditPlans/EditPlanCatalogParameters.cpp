@@ -25,10 +25,12 @@ bool isTextMember(const VexelJSONObject& members, const char* key) {
     return it != members.end() && it->second.stringValue();
 }
 
-// A finite number equal to its own integer part.
+// A finite number equal to its own integer part, inside the 64-bit signed range: a larger
+// whole number names no integer the settings can hold.
 bool isIntegralNumber(const VexelJSONValue& value) {
+    constexpr double limit = 9223372036854775808.0;
     std::optional<double> v = value.numberValue();
-    return v && std::isfinite(*v) && std::trunc(*v) == *v;
+    return v && std::isfinite(*v) && std::trunc(*v) == *v && *v < limit && *v >= -limit;
 }
 
 bool isAbsentOr(const VexelJSONObject& members, const char* key,
@@ -58,9 +60,8 @@ const Parameter& VexelSharedOperationParameters::start() {
     return p;
 }
 const Parameter& VexelSharedOperationParameters::end() {
-    static const Parameter p =
-        plainParameter("end", "seconds",
-                       "End time. Defaults to start plus the operation's default duration.");
+    static const Parameter p = plainParameter(
+        "end", "seconds", "End time. Defaults to start plus the operation's default duration.");
     return p;
 }
 const Parameter& VexelSharedOperationParameters::time() {
@@ -147,9 +148,8 @@ const Parameter& VexelSharedOperationParameters::customPosition() {
 }
 
 const std::vector<Parameter>& VexelSharedOperationParameters::annotationPlacementParameters() {
-    static const std::vector<Parameter> list = {start(),          end(),
-                                                position(),       customPosition(),
-                                                entranceAnimation(), exitAnimation()};
+    static const std::vector<Parameter> list = {
+        start(), end(), position(), customPosition(), entranceAnimation(), exitAnimation()};
     return list;
 }
 

@@ -131,7 +131,8 @@ VexelOperationCatalogEntry ClipCatalogEntry(VexelEditPlanOperationType type) {
                  plainParameter("duration", "seconds",
                                 "Hold length. Defaults to 1 second, or to end minus time when end "
                                 "is given."),
-                 plainParameter("end", "seconds", "End of the hold, as an alternative to duration.")},
+                 plainParameter("end", "seconds",
+                                "End of the hold, as an alternative to duration.")},
                 {});
         case CoreRow::setRippleOnSpeedChange:
             return makeCatalogEntry(
@@ -204,8 +205,8 @@ VexelOperationCatalogEntry AudioCatalogEntry(VexelEditPlanOperationType type) {
         }
         case CoreRow::setBackgroundMusic:
             return makeCatalogEntry(
-                type, audioCategory, "Choose or clear the background music track and set its level.",
-                {},
+                type, audioCategory,
+                "Choose or clear the background music track and set its level.", {},
                 {stringParameter("style", "Music style ID."),
                  stringParameter("trackID", "Track ID to play."),
                  stringParameter("mode", "Pass clear to remove the track.",

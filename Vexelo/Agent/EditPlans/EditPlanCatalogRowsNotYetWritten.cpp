@@ -6,59 +6,74 @@
 namespace vexelo {
 
 VexelOperationCatalogEntry AnnotationCreationCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry AnnotationEditCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry AnnotationPresetCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry BackgroundCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry VisualAssetCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
-VexelOperationCatalogEntry WatermarkAndKeystrokeOverlayCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+VexelOperationCatalogEntry WatermarkAndKeystrokeOverlayCatalogEntry(
+    VexelEditPlanOperationType type) {
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry WebcamCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry WebcamLayoutCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry SubtitleCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry PrivacyCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry TransitionCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry ChapterCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry ZoomAndPunchCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 VexelOperationCatalogEntry CursorCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {}, {});
+    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
+                            {});
 }
 
 }  // namespace vexelo

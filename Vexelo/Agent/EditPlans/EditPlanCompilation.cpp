@@ -55,7 +55,8 @@ void compileEditPlanOperation(const VexelEditPlanOperation& operation,
 
 EditPlanCompileResult compileEditPlanOperations(
     const VexelEditPlan& plan, const TimelineProject& project,
-    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary) {
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
+    TimelineProject* finalProject) {
     EditPlanCompileResult result;
     EditPlanScratchStore scratch(project, annotationPresetLibrary);
     for (const VexelEditPlanOperation& operation : plan.operations) {
@@ -70,6 +71,7 @@ EditPlanCompileResult compileEditPlanOperations(
         for (std::size_t i = editsBefore; i < result.edits.size(); ++i)
             scratch.apply(result.edits[i]);
     }
+    if (finalProject) *finalProject = scratch.project();
     return result;
 }
 

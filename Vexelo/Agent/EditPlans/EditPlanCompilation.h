@@ -70,9 +70,12 @@ struct EditPlanCompileResult {
 // appended no edit; nothing of a failed compilation is returned. Each operation's edits are
 // applied to the working project before the next operation compiles, on one scratch store for
 // the whole plan that holds the given preset library (what a fresh store per edit would give).
+// `finalProject`, when given, receives the working project after the last operation: the project
+// the edits make of `project` when applied in order.
 EditPlanCompileResult compileEditPlanOperations(
     const VexelEditPlan& plan, const TimelineProject& project,
-    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary = {});
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary = {},
+    TimelineProject* finalProject = nullptr);
 
 // Hands one operation to its family (EditPlanFamilies.h).
 void compileEditPlanOperation(const VexelEditPlanOperation& operation,

@@ -79,11 +79,11 @@ bool fitsTypeWord(const VexelJSONValue& v, std::string_view type) {
                               {"kind"}) &&
                isAnimationValue(members);
     if (type == "exportSettings")
-        return hasMemberNames(members,
-                              {"container", "codec", "fps", "quality", "resolutionPreset",
-                               "customWidth", "customHeight", "burnsInSubtitles",
-                               "writesSubtitleSidecar"},
-                              {"container", "codec", "fps", "quality", "resolutionPreset"}) &&
+        return hasMemberNames(
+                   members,
+                   {"container", "codec", "fps", "quality", "resolutionPreset", "customWidth",
+                    "customHeight", "burnsInSubtitles", "writesSubtitleSidecar"},
+                   {"container", "codec", "fps", "quality", "resolutionPreset"}) &&
                isExportSettingsValue(members);
     return false;
 }
@@ -149,7 +149,8 @@ VexelEditPlanOperation validateEditPlanOperation(const VexelJSONValue& operation
     for (const VexelOperationParameter& p : required)
         if (!members.contains(p.name)) missing.push_back(p.name);
     if (!missing.empty())
-        rejectPlan(fmt::format("{} requires parameter(s): {}.", typeText, fmt::join(missing, ", ")));
+        rejectPlan(
+            fmt::format("{} requires parameter(s): {}.", typeText, fmt::join(missing, ", ")));
     for (const std::vector<VexelOperationParameter>* list : {&required, &optional})
         for (const VexelOperationParameter& p : *list)
             if (auto found = members.find(p.name); found != members.end())
@@ -175,8 +176,7 @@ void validateEditPlan(const VexelJSONValue& plan) {
     if (version == members.end() || version->second.numberValue() != 2.0)
         rejectPlan("Edit plan requires version 2.");
     auto operations = members.find("operations");
-    if (operations == members.end() ||
-        operations->second.kind() != VexelJSONValue::Kind::array)
+    if (operations == members.end() || operations->second.kind() != VexelJSONValue::Kind::array)
         rejectPlan("Edit plan requires an operations array.");
     std::size_t index = 0;
     for (const VexelJSONValue& operation : operations->second.elements()) {

@@ -8,7 +8,7 @@
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
-// EXPORT-PENDING #include "Vexelo/Protocol/Agent/VexelExportSettingsPayload.h"
+#include "Vexelo/Protocol/Agent/VexelExportSettingsPayload.h"
 
 namespace vexelo {
 
@@ -53,7 +53,6 @@ void compileSetOutputAspect(const VexelEditPlanOperation& op, EditPlanCompilatio
     c.appendDescription(fmt::format("Set custom output aspect to {}:{}", *width, *height));
 }
 
-#if 0  // EXPORT-PENDING
 void compileSetExportSettings(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const std::optional<VexelExportSettingsPayload> payload = op.exportSettings();
     if (!payload) throwInvalidEditPlanRequest("setExportSettings requires exportSettings.");
@@ -70,11 +69,6 @@ void compileSetExportSettings(const VexelEditPlanOperation& op, EditPlanCompilat
         .burnsIn = s.burnsInSubtitles, .writesSidecar = s.writesSubtitleSidecar});
     c.appendDescription(fmt::format("Set export settings to {}, {}, {}fps", rawValue(s.container),
                                     rawValue(s.codec), rawValue(s.fps)));
-}
-
-#endif
-void compileSetExportSettings(const VexelEditPlanOperation& op, EditPlanCompilation&) {
-    throwOperationOutsideFamily(op);
 }
 
 void compileSetProjectLength(const VexelEditPlanOperation& op, EditPlanCompilation& c) {

@@ -133,8 +133,7 @@ const std::vector<std::string>& catalogNotes() {
 
 std::vector<std::string> categoryRawValues() {
     std::vector<std::string> out;
-    for (const auto& c : EnumTraits<VexelOperationCategory>::cases)
-        out.emplace_back(c.rawValue);
+    for (const auto& c : EnumTraits<VexelOperationCategory>::cases) out.emplace_back(c.rawValue);
     return out;
 }
 
@@ -190,12 +189,12 @@ VexelOperationCatalog describeOperations(const std::optional<std::vector<std::st
         const std::optional<VexelOperationCategory> parsed =
             enumFromRawValue<VexelOperationCategory>(*category);
         if (!parsed)
-            throw VexelAgentError::invalidRequest("Unknown category '" + *category +
-                                                  "'. Valid categories: " +
-                                                  joined(categoryRawValues()) + ".");
+            throw VexelAgentError::invalidRequest(
+                "Unknown category '" + *category +
+                "'. Valid categories: " + joined(categoryRawValues()) + ".");
         const std::string_view wanted = rawValue(*parsed);
-        std::erase_if(rows,
-                      [&](const VexelOperationCatalogEntry* row) { return row->category != wanted; });
+        std::erase_if(
+            rows, [&](const VexelOperationCatalogEntry* row) { return row->category != wanted; });
     }
     if (search && !search->empty()) {
         filtered = true;
@@ -218,7 +217,8 @@ VexelOperationCatalog describeOperations(const std::optional<std::vector<std::st
     answer.operationCount = static_cast<std::int64_t>(catalog.size());
     answer.returnedCount = static_cast<std::int64_t>(rows.size());
     answer.categories = categoryRawValues();
-    answer.planShape = R"({"version":2,"operations":[{"type":"addChapter","time":12.5,"title":"Setup"}]})";
+    answer.planShape =
+        R"({"version":2,"operations":[{"type":"addChapter","time":12.5,"title":"Setup"}]})";
     answer.notes = catalogNotes();
     answer.operations.reserve(rows.size());
     if (level == "full") {

@@ -83,8 +83,7 @@ VexelOperationCatalogEntry makeCatalogEntry(VexelEditPlanOperationType type,
                                             std::vector<VexelOperationParameter> required,
                                             std::vector<VexelOperationParameter> optional,
                                             std::vector<std::string> notes);
-VexelOperationParameter plainParameter(std::string name, std::string type,
-                                       std::string description);
+VexelOperationParameter plainParameter(std::string name, std::string type, std::string description);
 VexelOperationParameter stringParameter(std::string name, std::string description,
                                         std::optional<std::vector<std::string>> values = {});
 // A copy of `parameter` with bounds (and a unit, when given).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Protocol/Agent/VexelExportSettingsPayload.h"
 
 namespace vexelo {
 
@@ -111,6 +112,8 @@ template std::optional<VexelRectPayload> VexelEditPlanOperation::readDecoded(
 template std::optional<VexelAgentPositionPreset> VexelEditPlanOperation::readDecoded(
     std::string_view) const;
 template std::optional<VexelAgentAnimationPayload> VexelEditPlanOperation::readDecoded(
+    std::string_view) const;
+template std::optional<VexelExportSettingsPayload> VexelEditPlanOperation::readDecoded(
     std::string_view) const;
 
 #define VEXELO_PLAN_READ_uuid(name) readUUID(name)

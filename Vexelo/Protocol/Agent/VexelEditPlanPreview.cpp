@@ -1,0 +1,18 @@
+#include "Vexelo/Protocol/Agent/VexelEditPlanPreview.h"
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+
+namespace vexelo {
+
+template <class Visit>
+void VexelEditPlanPreview::codingFields(Visit&& visit) {
+    using T = VexelEditPlanPreview;
+    visit(required("targetID", &T::targetID), required("dryRun", &T::dryRun),
+          required("operationCount", &T::operationCount), required("operations", &T::operations),
+          required("warnings", &T::warnings), required("before", &T::before),
+          required("after", &T::after));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelEditPlanPreview)
+
+}  // namespace vexelo

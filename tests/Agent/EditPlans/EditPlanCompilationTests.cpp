@@ -1,0 +1,200 @@
+// The compile loop: operations in order against the working project, at least one edit each,
+// nothing returned from a plan that fails; and preview and application on a store.
+
+#include "EditPlanTesting.h"
+#include "EditorFixtures.h"
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Agent/EditPlans/EditPlanScratchStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace compilation_tests {
+
+using test::invalidRequestMessage;
+using test::planOf;
+using test::planOperation;
+using Type = VexelEditPlanOperationType;
+
+TEST(EditPlanCompile, AnEmptyPlanCompilesToNothing) {
+    const EditPlanCompileResult result =
+        compileEditPlanOperations(planOf({}), fixtures::makeEditorFixture().project);
+    EXPECT_TRUE(result.edits.empty());
+    EXPECT_TRUE(result.descriptions.empty());
+    EXPECT_TRUE(result.warnings.empty());
+}
+
+TEST(EditPlanCompile, EachOperationSeesTheEarlierOnes) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    const EditPlanCompileResult result = compileEditPlanOperations(
+        planOf({planOperation(Type::setProjectLength, R"({"duration":5})"),
+                planOperation(Type::setPlayhead, R"({"time":9})")}),
+        f.project);
+    EXPECT_EQ(test::editAs<TimelineEditOperation::SetPlayhead>(result, 1).value, 5);
+    EXPECT_EQ(result.descriptions,
+              (std::vector<std::string>{"Set project length to 5.00s", "Set playhead to 5.00s"}));
+
+    // Deleted by the first operation, the clip is no longer found by the second.
+    const std::string clip = f.screenClipB.uuidString();
+    EXPECT_EQ(invalidRequestMessage([&] {
+                  compileEditPlanOperations(
+                      planOf({planOperation(Type::deleteClip, R"({"clipID":")" + clip + R"("})"),
+                              planOperation(Type::updateClip,
+                                            R"({"clipID":")" + clip + R"(","end":19})")}),
+                      f.project);
+              }),
+              "Clip '" + clip + "' was not found.");
+}
+
+TEST(EditPlanCompile, AnOperationWithoutEditsFailsTheWholePlan) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    // Built in memory, not validated: a mode that is not clear, alone, changes nothing.
+    EXPECT_EQ(invalidRequestMessage([&] {
+                  compileEditPlanOperations(
+                      planOf({planOperation(Type::setPlayhead, R"({"time":1})"),
+                              planOperation(Type::setMasterVolume, R"({"volume":0.5})"),
+                              planOperation(Type::setBackgroundMusic, R"({"mode":"keep"})")}),
+                      f.project);
+              }),
+              "setBackgroundMusic needs style, track, clear, or volume.");
+    EXPECT_EQ(invalidRequestMessage([&] {
+                  compileEditPlanOperations(
+                      planOf({planOperation(Type::setPlayhead, R"({"time":1})"),
+                              planOperation(Type::setPlayhead)}),
+                      f.project);
+              }),
+              "Missing valid time parameter 'time'.");
+}
+
+// The compile loop applies every edit to one scratch store for the whole plan; a store made
+// fresh for each edit gives the same project.
+TEST(EditPlanScratchStores, OneStorePerPlanGivesWhatAStorePerEditGives) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    const VexelEditPlan plan =
+        planOf({planOperation(Type::setProjectLength, R"({"duration":24})"),
+                planOperation(Type::splitAllClips, R"({"time":4})"),
+                planOperation(Type::deleteClip, R"({"clipID":")" + f.screenClipA.uuidString() +
+                                                    R"(","mode":"ripple"})"),
+                planOperation(Type::setAudio, R"({"targetLUFS":-14,"trackID":"microphone"})"),
+                planOperation(Type::applyAutoEditSuggestion,
+                              R"({"suggestionID":")" + f.speedUpSuggestion.uuidString() + R"("})"),
+                planOperation(Type::setTrimRange, R"({"start":1,"end":12})")});
+    TimelineProject oneStore;
+    const EditPlanCompileResult compiled =
+        compileEditPlanOperations(plan, f.project, {}, &oneStore);
+    TimelineProject perEdit = f.project;
+    for (const TimelineEditOperation& edit : compiled.edits) {
+        TimelineEditorStore store(perEdit);
+        store.apply(edit);
+        perEdit = store.project();
+    }
+    // Only the ids the store draws for new pieces may differ.
+    ASSERT_EQ(oneStore.trackClips.size(), perEdit.trackClips.size());
+    for (std::size_t i = 0; i < perEdit.trackClips.size(); ++i) {
+        TimelineTrackClip a = oneStore.trackClips[i];
+        a.id = perEdit.trackClips[i].id;
+        EXPECT_TRUE(a == perEdit.trackClips[i]) << i;
+    }
+    oneStore.trackClips = perEdit.trackClips;
+    oneStore.zoomSegments = perEdit.zoomSegments;
+    oneStore.selectedClipID = perEdit.selectedClipID;
+    EXPECT_EQ(fixtures::changedFields(oneStore, perEdit), std::vector<std::string>{});
+}
+
+struct StoreState {
+    std::int64_t revision;
+    std::size_t undo;
+    std::size_t redo;
+    std::optional<Uuid> selectedClip;
+    TimelineProject project;
+};
+
+StoreState stateOf(const TimelineEditorStore& store) {
+    return {store.project().revision, store.undoStack().size(), store.redoStack().size(),
+            store.project().selectedClipID, store.project()};
+}
+
+void expectUnchanged(const TimelineEditorStore& store, const StoreState& before) {
+    EXPECT_EQ(store.project().revision, before.revision);
+    EXPECT_EQ(store.undoStack().size(), before.undo);
+    EXPECT_EQ(store.redoStack().size(), before.redo);
+    EXPECT_EQ(store.project().selectedClipID, before.selectedClip);
+    EXPECT_TRUE(store.project() == before.project);
+}
+
+class EditPlanOnAStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One undoable edit already made and saved, one more unsaved: a store with history.
+        store.apply(TimelineEditOperation::SetMasterVolume{.value = 0.8});
+        store.markSaved();
+        store.apply(TimelineEditOperation::SelectClip{.value = f.micClip});
+    }
+
+    fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    TimelineEditorStore store{f.project};
+
+    VexelEditPlan threeEdits() const {
+        return planOf({planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
+                       planOperation(Type::deleteClip,
+                                     R"({"clipID":")" + f.screenClipB.uuidString() + R"("})")});
+    }
+};
+
+TEST_F(EditPlanOnAStore, APreviewChangesNothingOnTheStore) {
+    const StoreState before = stateOf(store);
+    const VexelEditPlanPreview preview = previewEditPlan(threeEdits(), store, "W1", "window");
+    expectUnchanged(store, before);
+    EXPECT_TRUE(preview.dryRun);
+    EXPECT_EQ(preview.targetID, "W1");
+    EXPECT_EQ(preview.operationCount, 3);
+    EXPECT_EQ(preview.operations,
+              (std::vector<std::string>{"Set master volume to 25%",
+                                        "Delete clip " + f.screenClipB.uuidString()}));
+    EXPECT_FALSE(preview.before.hasUnsavedChanges);
+    EXPECT_TRUE(preview.after.hasUnsavedChanges);
+    EXPECT_EQ(preview.before.targetKind, "window");
+}
+
+TEST_F(EditPlanOnAStore, AnEmptyPlanPreviewsWithTheFlagsItFound) {
+    const VexelEditPlanPreview preview = previewEditPlan(planOf({}), store, "W1", "session");
+    EXPECT_EQ(preview.operationCount, 0);
+    EXPECT_TRUE(preview.operations.empty());
+    EXPECT_EQ(preview.after.hasUnsavedChanges, preview.before.hasUnsavedChanges);
+}
+
+TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
+    const std::size_t undoBefore = store.undoStack().size();
+    const VexelEditPlanPreview dry = applyEditPlan(threeEdits(), store, "W1", "window", true);
+    EXPECT_TRUE(dry.dryRun);
+    EXPECT_EQ(store.undoStack().size(), undoBefore);
+
+    const VexelEditPlanPreview applied = applyEditPlan(threeEdits(), store, "W1", "window", false);
+    EXPECT_FALSE(applied.dryRun);
+    EXPECT_EQ(applied.operationCount, 3);
+    EXPECT_EQ(store.project().masterVolume, 0.25);
+    EXPECT_EQ(store.project().trackClips.size(), f.project.trackClips.size() - 1);
+    // setMasterVolume and deleteSelectedClip record; selecting the clip does not.
+    EXPECT_EQ(store.undoStack().size(), undoBefore + 2);
+    EXPECT_TRUE(applied.after.hasUnsavedChanges);
+    EXPECT_TRUE(applied.before == dry.before);
+}
+
+TEST_F(EditPlanOnAStore, APlanThatFailsAnywhereChangesNothing) {
+    const StoreState before = stateOf(store);
+    const VexelEditPlan failing =
+        planOf({planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
+                planOperation(Type::splitAllClips, R"({"time":3})"),
+                planOperation(Type::applyAutoEditSuggestion,
+                              R"({"suggestionID":"00000000-0000-4000-8000-0000000000ff"})")});
+    const std::string message =
+        "Auto-edit suggestion '00000000-0000-4000-8000-0000000000FF' was not found.";
+    EXPECT_EQ(invalidRequestMessage([&] { previewEditPlan(failing, store, "W1", "window"); }),
+              message);
+    expectUnchanged(store, before);
+    EXPECT_EQ(invalidRequestMessage([&] { applyEditPlan(failing, store, "W1", "window", false); }),
+              message);
+    expectUnchanged(store, before);
+}
+
+}  // namespace compilation_tests
+}  // namespace vexelo
