@@ -21,6 +21,13 @@ fixtures::EditorFixture minuteLongFixture() {
     return f;
 }
 
+std::vector<TimelineAnnotation> annotationsBut(const TimelineProject& project, const Uuid& id) {
+    std::vector<TimelineAnnotation> others;
+    for (const TimelineAnnotation& a : project.annotations)
+        if (a.id != id) others.push_back(a);
+    return others;
+}
+
 TimelineAnnotation addedAnnotation(std::string_view json, const TimelineProject& project) {
     return onlyEdit<Edit::AddAnnotation>(compile(planOf({json}), project)).value;
 }
@@ -48,12 +55,15 @@ TEST(AnnotationCreation, TitleCardAtThePlayheadThroughApplication) {
     EXPECT_EQ(made.exitAnimation, TimelineAnnotationAnimation::defaultFade());
     EXPECT_FALSE(made.generationProvenance);
 
-    // The store holds exactly that card, selected, beside the fixture's own annotation.
-    const auto stored = fixtures::findByID(store.project().annotations, made.id);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, made);
-    EXPECT_EQ(store.project().annotations.size(), 2u);
-    EXPECT_EQ(store.project().selectedAnnotationID, made.id);
+    // The store holds that card, selected, beside the fixture's own annotation; the
+    // application compiled it again, under an id of its own.
+    const std::vector<TimelineAnnotation> added = annotationsBut(store.project(), f.annotation);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added[0].id, made.id);
+    TimelineAnnotation sameID = added[0];
+    sameID.id = made.id;
+    EXPECT_EQ(sameID, made);
+    EXPECT_EQ(store.project().selectedAnnotationID, added[0].id);
 }
 
 TEST(AnnotationCreation, EachKindStartsFromItsStyleAndWarnsOnlyWhereTextFellBack) {
@@ -302,14 +312,13 @@ TEST(AnnotationCreation, IgnoresTheProjectsDefaultPresetAndGivesEveryCardItsOwnI
                           R"({"type": "addTitleCard", "text": "B"})"}),
                   store);
     ASSERT_EQ(result.edits.size(), 2u);
-    const Uuid first = result.edits[0].payloadIf<Edit::AddAnnotation>()->value.id;
-    const Uuid second = result.edits[1].payloadIf<Edit::AddAnnotation>()->value.id;
-    EXPECT_NE(first, second);
-    for (const Uuid& id : {first, second}) {
-        const auto stored = fixtures::findByID(store.project().annotations, id);
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(std::get<TitleCardStyle>(stored->kind.value).fontFamily, "SF Pro Display");
-    }
+    EXPECT_NE(result.edits[0].payloadIf<Edit::AddAnnotation>()->value.id,
+              result.edits[1].payloadIf<Edit::AddAnnotation>()->value.id);
+    const std::vector<TimelineAnnotation> added = annotationsBut(store.project(), f.annotation);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_NE(added[0].id, added[1].id);
+    for (const TimelineAnnotation& a : added)
+        EXPECT_EQ(std::get<TitleCardStyle>(a.kind.value).fontFamily, "SF Pro Display");
 }
 
 // --- Updating, deleting and duplicating
@@ -488,7 +497,9 @@ TEST(AnnotationPresets, AddCapturesTheAnnotationsLookWithoutItsText) {
     EXPECT_EQ(made.createdAt, made.updatedAt);
     EXPECT_EQ(result.descriptions, std::vector<std::string>{"Add annotation preset"});
     ASSERT_EQ(store.project().annotationPresets.size(), 1u);
-    EXPECT_EQ(store.project().annotationPresets[0], made);
+    const TimelineAnnotationPreset& stored = store.project().annotationPresets[0];
+    EXPECT_EQ(stored.name, made.name);
+    EXPECT_EQ(stored.kind, made.kind);
 
     // A given id is used, so a later operation of the plan can name the new preset.
     const std::string given = "00000000-0000-4000-8000-0000000000aa";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
@@ -46,7 +47,19 @@ std::string compileFailure(const VexelEditPlan& plan, const TimelineProject& pro
 EditPlanCompileResult applyPlan(const VexelEditPlan& plan, TimelineEditorStore& store) {
     EditPlanCompileResult result =
         compileEditPlanOperations(plan, store.project(), store.annotationPresetLibrary());
-    for (const TimelineEditOperation& edit : result.edits) store.apply(edit);
+    const TimelineProject before = store.project();
+
+    const VexelEditPlanPreview preview = previewEditPlan(plan, store, "target", "session");
+    EXPECT_TRUE(preview.dryRun);
+    EXPECT_EQ(preview.operationCount, static_cast<std::int64_t>(result.edits.size()));
+    EXPECT_EQ(preview.operations, result.descriptions);
+    EXPECT_EQ(preview.warnings, result.warnings);
+    EXPECT_TRUE(store.project() == before) << "a preview changed the target";
+
+    // Application compiles afresh: the items it creates get ids of their own.
+    const VexelEditPlanPreview applied = applyEditPlan(plan, store, "target", "session", false);
+    EXPECT_FALSE(applied.dryRun);
+    EXPECT_EQ(applied.operations, result.descriptions);
     return result;
 }
 

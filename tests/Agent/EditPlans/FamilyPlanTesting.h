@@ -25,7 +25,9 @@ EditPlanCompileResult compile(const VexelEditPlan& plan, const TimelineProject& 
 // The message the compilation fails with; empty when it succeeds.
 std::string compileFailure(const VexelEditPlan& plan, const TimelineProject& project);
 
-// Compiles the plan against the store's project and library and hands each edit to the store.
+// Compiles the plan against the store's project and library, previews it on the store (which
+// must stay as it was, with the compiled descriptions and warnings), then applies it. The result
+// is the first compilation's: items the application creates have ids of their own.
 EditPlanCompileResult applyPlan(const VexelEditPlan& plan, TimelineEditorStore& store);
 
 // The case names of the edits, in order.

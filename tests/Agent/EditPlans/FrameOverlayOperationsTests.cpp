@@ -227,7 +227,12 @@ TEST_F(VisualAssetOperation, RegistersALibraryItemInsideThePackage) {
     EXPECT_FALSE(item.pixelWidth);
     EXPECT_FALSE(item.pixelHeight);
     EXPECT_EQ(result.descriptions, std::vector<std::string>{"Add visual asset library item"});
-    EXPECT_TRUE(fixtures::findByID(store.project().visualAssetLibrary, item.id));
+    std::vector<TimelineVisualAssetLibraryItem> registered;
+    for (const TimelineVisualAssetLibraryItem& stored : store.project().visualAssetLibrary)
+        if (stored.relativePath == "assets/logo.png") registered.push_back(stored);
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].originalFilename, "logo.png");
+    EXPECT_EQ(registered[0].contentTypeIdentifier, "public.image");
 
     const TimelineVisualAssetLibraryItem sized =
         onlyEdit<Edit::AddVisualAssetLibraryItem>(
@@ -318,12 +323,12 @@ TEST_F(VisualAssetOperation, AnItemRegisteredEarlierInThePlanCanBePlaced) {
         store);
     EXPECT_EQ(editCaseNames(result.edits),
               (std::vector<std::string>{"addVisualAssetLibraryItem", "addVisualAsset"}));
-    const Uuid placed = result.edits[1].payloadIf<Edit::AddVisualAsset>()->value.id;
-    const auto stored = fixtures::findByID(store.project().visualAssets, placed);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->assetID, *Uuid::fromString(id));
-    EXPECT_EQ(stored->startTime, 1);
-    EXPECT_EQ(stored->endTime, 2);
+    std::vector<TimelineVisualAsset> placed;
+    for (const TimelineVisualAsset& asset : store.project().visualAssets)
+        if (asset.assetID == *Uuid::fromString(id)) placed.push_back(asset);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].startTime, 1);
+    EXPECT_EQ(placed[0].endTime, 2);
 }
 
 TEST_F(VisualAssetOperation, UpdatesKeepWhatTheyAreGivenUnclamped) {
