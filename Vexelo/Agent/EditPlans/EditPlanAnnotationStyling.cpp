@@ -107,8 +107,10 @@ TimelineAnnotation makePlanAnnotation(TimelineAnnotationKind kind,
 }
 
 TimelineAnnotation planAnnotationWithID(const Uuid& id, const TimelineProject& project) {
-    for (TimelineAnnotation annotation : project.annotations)
-        if (annotation.id == id) return annotation;
+    // Found by its stored id, so only the one annotation is copied out of the lane.
+    const std::size_t index = project.annotations.indexOfStored(
+        [&](const TimelineAnnotation& annotation) { return annotation.id == id; });
+    if (index < project.annotations.size()) return project.annotations[index];
     throwInvalidEditPlanRequest("Annotation '" + id.uuidString() + "' was not found.");
 }
 
