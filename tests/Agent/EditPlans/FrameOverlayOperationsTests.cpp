@@ -5,6 +5,8 @@
 
 #include "../../TimelineEditor/EditorFixtures.h"
 #include "FamilyPlanTesting.h"
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo::frame_overlay_operations_tests {
@@ -202,6 +204,17 @@ TEST_F(BackgroundOperation, AnImagePathMustStayInsideThePackage) {
                   std::string("Parameter 'imageAssetPath' is invalid: The path \"") + row.path +
                       "\" is not inside the project package: " + row.reason + ".");
     }
+    // A plan that names such a path changes nothing, not even by the operations before it.
+    TimelineEditorStore store(f.project);
+    const TimelineProject before = store.project();
+    EXPECT_THROW(
+        applyEditPlan(planOf({R"({"type": "setBackground", "padding": 0.2})",
+                              R"({"type": "setBackground", "imageAssetPath": "../a.png"})"}),
+                      store, "target", "session", false),
+        VexelAgentError);
+    EXPECT_TRUE(store.project() == before);
+    EXPECT_TRUE(store.undoStack().empty());
+
     f.project.packageURL.clear();
     EXPECT_EQ(failure(R"({"type": "setBackground", "imageAssetPath": "assets/logo.png"})"),
               "Parameter 'imageAssetPath' is invalid: the project has no package to hold the "
