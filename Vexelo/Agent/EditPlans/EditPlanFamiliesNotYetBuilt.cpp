@@ -18,41 +18,6 @@ namespace {
 
 }  // namespace
 
-void compileAnnotationCreationOperation(const VexelEditPlanOperation& operation,
-                                        EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileAnnotationEditOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileAnnotationPresetOperation(const VexelEditPlanOperation& operation,
-                                      EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileBackgroundOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileVisualAssetOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileWatermarkAndKeystrokeOverlayOperation(const VexelEditPlanOperation& operation,
-                                                  EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileWebcamOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
 void compileSubtitleOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
     throwFamilyNotYetBuilt(operation);
 }

@@ -1,0 +1,47 @@
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
+
+#include <cmath>
+#include <string>
+
+#include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
+#include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+
+namespace vexelo {
+
+std::optional<std::int64_t> planIntegerParameter(const VexelEditPlanOperation& operation,
+                                                 std::string_view key) {
+    const std::optional<double> number = operation.readNumber(key);
+    if (!number) return std::nullopt;
+    const std::optional<std::int64_t> integer = optionalIntegerParameter(number);
+    if (!integer)
+        throwInvalidEditPlanRequest("Parameter '" + std::string(key) +
+                                    "' must be an integer within the 64-bit signed range.");
+    return integer;
+}
+
+void requirePathInsidePackage(std::string_view parameterName, std::string_view path,
+                              const TimelineProject& project) {
+    // The store keeps the path trimmed, so the trimmed path is the one that will be opened.
+    const std::string trimmed = trimmedWhitespaceAndNewlines(path);
+    if (trimmed.empty()) return;
+    const std::string lead = "Parameter '" + std::string(parameterName) + "' is invalid: ";
+    if (project.packageURL.empty())
+        throwInvalidEditPlanRequest(lead + "the project has no package to hold the file.");
+    try {
+        resolvePackagePath(project.packageURL, trimmed);
+    } catch (const PackagePathError& error) {
+        throwInvalidEditPlanRequest(lead + error.what());
+    }
+}
+
+TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color) {
+    return {color.r, color.g, color.b, color.a};
+}
+
+TimelineNormalizedRect timelineRect(const VexelRectPayload& rect) {
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
+}  // namespace vexelo

@@ -1,0 +1,34 @@
+#pragma once
+
+// Parameter readings that several operation families need beyond the shared readers: integers
+// that refuse what no integer can hold, package paths that must stay inside the package, and
+// the agent's colour and rectangle records as the project's.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Protocol/Agent/VexelAgentValuePayloads.h"
+#include "Vexelo/Protocol/Agent/VexelEditPlan.h"
+
+namespace vexelo {
+
+struct TimelineProject;
+
+// A finite number cut toward zero; a number no 64-bit signed integer can hold is refused as an
+// invalid request rather than cast or passed over.
+std::optional<std::int64_t> planIntegerParameter(const VexelEditPlanOperation& operation,
+                                                 std::string_view key);
+
+// Refuses, as an invalid request naming the parameter, a file path an agent gave that does not
+// resolve inside the project's package: previews and exports open what the project names, and
+// must never read a file elsewhere on an agent's word. A path that is blank once trimmed names
+// no file and passes.
+void requirePathInsidePackage(std::string_view parameterName, std::string_view path,
+                              const TimelineProject& project);
+
+TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color);
+TimelineNormalizedRect timelineRect(const VexelRectPayload& rect);
+
+}  // namespace vexelo

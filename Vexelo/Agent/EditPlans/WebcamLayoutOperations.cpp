@@ -1,0 +1,134 @@
+#include <cmath>
+
+#include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
+
+namespace vexelo {
+
+namespace {
+
+using Edit = TimelineEditOperation;
+
+// A time brought into 0...duration, a non-finite one to the project start.
+double webcamLayoutTimeInProject(double time, double duration) {
+    if (!std::isfinite(time)) return 0;
+    const double end = duration > 0 ? duration : 0;
+    const double t = time > 0 ? time : 0;
+    return t <= end ? t : end;
+}
+
+double webcamLayoutTimeParameter(const VexelEditPlanOperation& parameters,
+                                 const TimelineProject& project) {
+    return webcamLayoutTimeInProject(parameters.readNumber("time").value_or(project.playhead),
+                                     project.duration);
+}
+
+Uuid requiredWebcamLayoutSegmentID(const VexelEditPlanOperation& parameters) {
+    return requiredUUIDParameter(parameters.readUUID("webcamLayoutSegmentID"),
+                                 "webcamLayoutSegmentID");
+}
+
+template <class E>
+void replaceSegmentEnum(const VexelEditPlanOperation& parameters, std::string_view key, E& field) {
+    if (auto text = parameters.readString(key)) field = requiredEnumParameter<E>(text, key);
+}
+
+void replaceSegmentNumber(const VexelEditPlanOperation& parameters, std::string_view key,
+                          double& field) {
+    if (auto value = parameters.readNumber(key)) field = *value;
+}
+
+void replaceSegmentBool(const VexelEditPlanOperation& parameters, std::string_view key,
+                        bool& field) {
+    if (auto value = parameters.readBool(key)) field = *value;
+}
+
+// The whole restyled segment, then, when a time is given, the range edit that retimes it.
+void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperation& parameters,
+                                      EditPlanCompilation& compilation) {
+    const TimelineProject& project = compilation.workingProject();
+    const TimelineWebcamLayoutSegment* found = nullptr;
+    for (const TimelineWebcamLayoutSegment& segment : project.webcamLayoutSegments)
+        if (segment.id == id) {
+            found = &segment;
+            break;
+        }
+    if (!found)
+        throwInvalidEditPlanRequest("Webcam layout segment '" + id.uuidString() +
+                                    "' was not found.");
+    TimelineWebcamLayoutSegment segment = *found;
+    replaceSegmentNumber(parameters, "webcamPositionX", segment.positionX);
+    replaceSegmentNumber(parameters, "webcamPositionY", segment.positionY);
+    replaceSegmentNumber(parameters, "webcamSize", segment.size);
+    if (auto shape = parameters.readString("webcamShape")) segment.shape = *shape;
+    replaceSegmentNumber(parameters, "webcamOpacity", segment.opacity);
+    replaceSegmentNumber(parameters, "webcamCornerRadius", segment.cornerRadius);
+    replaceSegmentBool(parameters, "webcamVisible", segment.isVisible);
+    replaceSegmentBool(parameters, "webcamFullFrame", segment.isFullFrame);
+    replaceSegmentEnum(parameters, "webcamTransitionIn", segment.transitionIn);
+    replaceSegmentEnum(parameters, "webcamTransitionInDirection", segment.transitionInDirection);
+    replaceSegmentNumber(parameters, "webcamTransitionInDuration", segment.transitionInDuration);
+    replaceSegmentEnum(parameters, "webcamTransitionOut", segment.transitionOut);
+    replaceSegmentEnum(parameters, "webcamTransitionOutDirection", segment.transitionOutDirection);
+    replaceSegmentNumber(parameters, "webcamTransitionOutDuration", segment.transitionOutDuration);
+    const double currentStart = segment.start;
+    const double currentEnd = segment.end;
+    compilation.appendEdit(Edit::UpdateWebcamLayoutSegment{std::move(segment)});
+    // The look is written first, so the range edit then moves or trims the restyled segment.
+    const auto start = parameters.readNumber("start");
+    const auto end = parameters.readNumber("end");
+    if (start || end)
+        compilation.appendEdit(Edit::SetWebcamLayoutSegmentRange{
+            id, webcamLayoutTimeInProject(start.value_or(currentStart), project.duration),
+            webcamLayoutTimeInProject(end.value_or(currentEnd), project.duration),
+            rangeEditModeParameter(parameters.readString("mode"))});
+}
+
+}  // namespace
+
+void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
+                                  EditPlanCompilation& compilation) {
+    using Type = VexelEditPlanOperationType;
+    const VexelEditPlanOperation& parameters = operation;
+    const TimelineProject& project = compilation.workingProject();
+    switch (operation.type) {
+        case Type::setWebcamLayoutEnabled: {
+            const bool enabled = requireBoolean(parameters.readBool("enabled"), "enabled");
+            compilation.appendEdit(Edit::SetWebcamLayoutEnabled{enabled});
+            compilation.appendDescription(std::string(enabled ? "Enable" : "Disable") +
+                                          " webcam layout timeline");
+            return;
+        }
+        case Type::addWebcamLayoutSegment:
+            compilation.appendEdit(
+                Edit::AddWebcamLayoutSegment{webcamLayoutTimeParameter(parameters, project)});
+            compilation.appendDescription("Add webcam layout segment");
+            return;
+        case Type::updateWebcamLayoutSegment:
+            compileWebcamLayoutSegmentUpdate(requiredWebcamLayoutSegmentID(parameters), parameters,
+                                             compilation);
+            compilation.appendDescription("Update webcam layout segment");
+            return;
+        case Type::deleteWebcamLayoutSegment:
+            compilation.appendEdit(
+                Edit::DeleteWebcamLayoutSegment{requiredWebcamLayoutSegmentID(parameters)});
+            compilation.appendDescription("Delete webcam layout segment");
+            return;
+        case Type::duplicateWebcamLayoutSegment:
+            compilation.appendEdit(
+                Edit::DuplicateWebcamLayoutSegment{requiredWebcamLayoutSegmentID(parameters)});
+            compilation.appendDescription("Duplicate webcam layout segment");
+            return;
+        case Type::splitWebcamLayoutSegment: {
+            const Uuid id = requiredWebcamLayoutSegmentID(parameters);
+            compilation.appendEdit(
+                Edit::SplitWebcamLayoutSegment{id, webcamLayoutTimeParameter(parameters, project)});
+            compilation.appendDescription("Split webcam layout segment");
+            return;
+        }
+        default:
+            throwOperationOutsideFamily(operation);
+    }
+}
+
+}  // namespace vexelo

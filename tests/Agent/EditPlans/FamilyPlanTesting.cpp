@@ -1,0 +1,77 @@
+#include "FamilyPlanTesting.h"
+
+#include <gtest/gtest.h>
+
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/Enum.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo::family_testing {
+
+VexelEditPlanOperation planOperation(std::string_view json) {
+    const JSON parsed = parseJSONText(json);
+    const VexelJSONValue value = VexelJSONValue::fromJSON(JSONReader(parsed));
+    VexelEditPlanOperation operation;
+    auto members = value.members();
+    const auto type =
+        enumFromRawValue<VexelEditPlanOperationType>(*members.at("type").stringValue());
+    if (!type) throw std::invalid_argument("no such operation type in a test plan");
+    operation.type = *type;
+    members.erase("type");
+    operation.payload = std::move(members);
+    return operation;
+}
+
+VexelEditPlan planOf(const std::vector<std::string_view>& operations) {
+    VexelEditPlan plan;
+    for (std::string_view json : operations) plan.operations.push_back(planOperation(json));
+    return plan;
+}
+
+EditPlanCompileResult compile(const VexelEditPlan& plan, const TimelineProject& project) {
+    return compileEditPlanOperations(plan, project);
+}
+
+std::string compileFailure(const VexelEditPlan& plan, const TimelineProject& project) {
+    try {
+        compileEditPlanOperations(plan, project);
+    } catch (const VexelAgentError& error) {
+        EXPECT_EQ(error.errorCase(), VexelAgentError::Case::invalidRequest);
+        return error.what();
+    }
+    return {};
+}
+
+EditPlanCompileResult applyPlan(const VexelEditPlan& plan, TimelineEditorStore& store) {
+    EditPlanCompileResult result =
+        compileEditPlanOperations(plan, store.project(), store.annotationPresetLibrary());
+    const TimelineProject before = store.project();
+
+    const VexelEditPlanPreview preview = previewEditPlan(plan, store, "target", "session");
+    EXPECT_TRUE(preview.dryRun);
+    EXPECT_EQ(preview.operationCount, static_cast<std::int64_t>(result.edits.size()));
+    EXPECT_EQ(preview.operations, result.descriptions);
+    EXPECT_EQ(preview.warnings, result.warnings);
+    EXPECT_TRUE(store.project() == before) << "a preview changed the target";
+
+    // Application compiles afresh: the items it creates get ids of their own.
+    const VexelEditPlanPreview applied = applyEditPlan(plan, store, "target", "session", false);
+    EXPECT_FALSE(applied.dryRun);
+    EXPECT_EQ(applied.operations, result.descriptions);
+    return result;
+}
+
+std::vector<std::string> editCaseNames(const std::vector<TimelineEditOperation>& edits) {
+    std::vector<std::string> names;
+    for (const TimelineEditOperation& edit : edits) names.emplace_back(edit.caseName());
+    return names;
+}
+
+void failBecauseNotOneEdit(const EditPlanCompileResult& result, std::string_view wanted) {
+    ADD_FAILURE() << "wanted one " << wanted << " edit, got "
+                  << testing::PrintToString(editCaseNames(result.edits));
+}
+
+}  // namespace vexelo::family_testing
