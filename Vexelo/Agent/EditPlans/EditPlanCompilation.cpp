@@ -56,9 +56,10 @@ void compileEditPlanOperation(const VexelEditPlanOperation& operation,
 EditPlanCompileResult compileEditPlanOperations(
     const VexelEditPlan& plan, const TimelineProject& project,
     const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
-    TimelineProject* finalProject) {
+    TimelineProject* finalProject,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog) {
     EditPlanCompileResult result;
-    EditPlanScratchStore scratch(project, annotationPresetLibrary);
+    EditPlanScratchStore scratch(project, annotationPresetLibrary, std::move(musicCatalog));
     for (const VexelEditPlanOperation& operation : plan.operations) {
         const std::size_t editsBefore = result.edits.size();
         EditPlanCompilation compilation(scratch.project(), annotationPresetLibrary, result.edits,

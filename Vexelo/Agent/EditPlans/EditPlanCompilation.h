@@ -4,6 +4,7 @@
 // plan's earlier operations have already changed, into editor edits with their descriptions and
 // warnings. The target store is never touched here.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,14 @@ struct EditPlanCompileResult {
 // appended no edit; nothing of a failed compilation is returned. Each operation's edits are
 // applied to the working project before the next operation compiles, on one scratch store for
 // the whole plan that holds the given preset library (what a fresh store per edit would give).
+// The scratch store checks music choices against `musicCatalog`, as the target store does.
 // `finalProject`, when given, receives the working project after the last operation: the project
 // the edits make of `project` when applied in order.
 EditPlanCompileResult compileEditPlanOperations(
     const VexelEditPlan& plan, const TimelineProject& project,
     const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary = {},
-    TimelineProject* finalProject = nullptr);
+    TimelineProject* finalProject = nullptr,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog = nullptr);
 
 // Hands one operation to its family (EditPlanFamilies.h).
 void compileEditPlanOperation(const VexelEditPlanOperation& operation,

@@ -23,9 +23,9 @@ VexelEditPlanPreview previewEditPlan(const VexelEditPlan& plan, const TimelineEd
     // project: the same advance a second pass over scratch stores would make, so its final
     // working project is taken instead of applying every edit twice.
     TimelineProject applied;
-    EditPlanCompileResult compiled =
-        compileEditPlanOperations(plan, current, store.annotationPresetLibrary(), &applied);
-    const TimelineProject after = applied.normalized();
+    EditPlanCompileResult compiled = compileEditPlanOperations(
+        plan, current, store.annotationPresetLibrary(), &applied, store.musicCatalog());
+    const TimelineProject after = applied.normalized(store.musicCatalog().get());
     const bool afterFlag = beforeFlag || !compiled.edits.empty();
     preview.after =
         VexelProjectSummary::from(after, targetID, targetKind, afterFlag, compiled.warnings);
@@ -43,8 +43,8 @@ VexelEditPlanPreview applyEditPlan(const VexelEditPlan& plan, TimelineEditorStor
     VexelEditPlanPreview preview = previewEditPlan(plan, store, targetID, targetKind);
     if (dryRun) return preview;
     const TimelineProject current = store.project();
-    const EditPlanCompileResult compiled =
-        compileEditPlanOperations(plan, current, store.annotationPresetLibrary());
+    const EditPlanCompileResult compiled = compileEditPlanOperations(
+        plan, current, store.annotationPresetLibrary(), nullptr, store.musicCatalog());
     for (const TimelineEditOperation& edit : compiled.edits) store.apply(edit);
     preview.dryRun = false;
     preview.after = VexelProjectSummary::from(store.project(), targetID, targetKind,

@@ -23,13 +23,18 @@ bool bringsUnsmoothedTextReplacementSamples(const TimelineEditOperation& edit) {
 
 EditPlanScratchStore::EditPlanScratchStore(
     const TimelineProject& project,
-    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary)
-    : m_initialProject(project), m_library(annotationPresetLibrary) {}
+    const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog)
+    : m_initialProject(project),
+      m_library(annotationPresetLibrary),
+      m_musicCatalog(std::move(musicCatalog)) {}
 
 EditPlanScratchStore::~EditPlanScratchStore() = default;
 
 void EditPlanScratchStore::startFreshStore(const TimelineProject& project) {
-    auto store = std::make_unique<TimelineEditorStore>(project, TimelineEditorStoreEnvironment{});
+    TimelineEditorStoreEnvironment environment;
+    environment.musicCatalog = m_musicCatalog;
+    auto store = std::make_unique<TimelineEditorStore>(project, std::move(environment));
     if (!m_library.empty()) store->setAnnotationPresetLibrary(m_library);
     m_store = std::move(store);
 }

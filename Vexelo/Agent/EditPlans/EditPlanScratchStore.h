@@ -19,8 +19,10 @@ class TimelineEditorStore;
 class EditPlanScratchStore {
 public:
     // Nothing is copied until the first edit: until then `project` is the given one.
-    EditPlanScratchStore(const TimelineProject& project,
-                         const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary);
+    EditPlanScratchStore(
+        const TimelineProject& project,
+        const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary,
+        std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog = nullptr);
     ~EditPlanScratchStore();
 
     EditPlanScratchStore(const EditPlanScratchStore&) = delete;
@@ -34,6 +36,7 @@ private:
 
     const TimelineProject& m_initialProject;
     const std::vector<TimelineAnnotationPreset>& m_library;
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> m_musicCatalog;
     std::unique_ptr<TimelineEditorStore> m_store;
     bool m_nextEditNeedsFreshStore = false;
 };

@@ -192,6 +192,11 @@ public:
     void setBackgroundImageError(std::optional<std::string> error);
 
     // --- The user's annotation preset library (latest `updatedAt` first)
+    // What this store's reducer checks music choices against; stores that stand in for it (an
+    // edit plan's scratch store) take the same.
+    const std::shared_ptr<const TimelineBackgroundMusicCatalogIndex>& musicCatalog() const {
+        return m_musicCatalog;
+    }
     const std::vector<TimelineAnnotationPreset>& annotationPresetLibrary() const override {
         return m_annotationPresetLibrary;
     }

@@ -50,7 +50,7 @@ inline std::string invalidRequestMessage(const std::function<void()>& call) {
     try {
         call();
     } catch (const VexelAgentError& e) {
-        EXPECT_EQ(e.errorCase(), VexelAgentError::Case::invalidRequest) << e.what();
+        EXPECT_EQ(e.kind(), VexelAgentError::Case::invalidRequest) << e.what();
         return e.what();
     }
     ADD_FAILURE() << "no VexelAgentError was thrown";

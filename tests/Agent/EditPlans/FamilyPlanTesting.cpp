@@ -38,7 +38,7 @@ std::string compileFailure(const VexelEditPlan& plan, const TimelineProject& pro
     try {
         compileEditPlanOperations(plan, project);
     } catch (const VexelAgentError& error) {
-        EXPECT_EQ(error.errorCase(), VexelAgentError::Case::invalidRequest);
+        EXPECT_EQ(error.kind(), VexelAgentError::Case::invalidRequest);
         return error.what();
     }
     return {};
