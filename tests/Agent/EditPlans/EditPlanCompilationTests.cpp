@@ -6,6 +6,7 @@
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Agent/EditPlans/EditPlanScratchStore.h"
 #include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -123,6 +124,26 @@ TEST(EditPlanScratchStores, HoldTheTargetsPresetLibrary) {
 
 // A store made for an edit smooths text replacements that came in unsmoothed; the next edit of
 // the shared scratch store sees them smoothed too.
+TEST(EditPlanScratchStores, CheckMusicChoicesAgainstTheTargetsCatalogue) {
+    auto catalog = std::make_shared<TimelineBackgroundMusicCatalogIndex>();
+    catalog->styleIDs = {"lofi", "ambient"};
+    catalog->trackStyleIDs = {{"drift", "ambient"}};
+    const TimelineProject project = fixtures::makeEditorFixture().project;
+    const TimelineEditOperation chooseTrack =
+        TimelineEditOperation::SetBackgroundMusicTrack{.value = "drift"};
+    EditPlanScratchStore withCatalogue(project, {}, catalog);
+    withCatalogue.apply(chooseTrack);
+    EXPECT_EQ(withCatalogue.project().backgroundMusicSelection.styleID, "ambient");
+
+    // What the working project shows must be what the target will hold after the edit.
+    TimelineEditorStoreEnvironment environment;
+    environment.musicCatalog = catalog;
+    TimelineEditorStore target(project, std::move(environment));
+    target.apply(chooseTrack);
+    EXPECT_EQ(withCatalogue.project().backgroundMusicSelection,
+              target.project().backgroundMusicSelection);
+}
+
 TEST(EditPlanScratchStores, SmoothInsertedTextReplacementsBeforeTheNextEdit) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
     TimelineTextReplacementOverlay overlay = f.project.textReplacementOverlays.front();
