@@ -46,34 +46,4 @@ VexelOperationCatalogEntry WebcamLayoutCatalogEntry(VexelEditPlanOperationType t
                             {});
 }
 
-VexelOperationCatalogEntry SubtitleCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
-                            {});
-}
-
-VexelOperationCatalogEntry PrivacyCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
-                            {});
-}
-
-VexelOperationCatalogEntry TransitionCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
-                            {});
-}
-
-VexelOperationCatalogEntry ChapterCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
-                            {});
-}
-
-VexelOperationCatalogEntry ZoomAndPunchCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
-                            {});
-}
-
-VexelOperationCatalogEntry CursorCatalogEntry(VexelEditPlanOperationType type) {
-    return makeCatalogEntry(type, editPlanOperationCategory(type), "Not described yet.", {}, {},
-                            {});
-}
-
 }  // namespace vexelo

@@ -53,28 +53,4 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation, EditP
     throwFamilyNotYetBuilt(operation);
 }
 
-void compileSubtitleOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compilePrivacyOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileTransitionOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileChapterOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileZoomAndPunchOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
-void compileCursorOperation(const VexelEditPlanOperation& operation, EditPlanCompilation&) {
-    throwFamilyNotYetBuilt(operation);
-}
-
 }  // namespace vexelo
