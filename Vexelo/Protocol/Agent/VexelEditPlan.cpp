@@ -56,6 +56,28 @@ JSON VexelEditPlanOperation::toJSON() const {
     return out;
 }
 
+void VexelEditPlanOperation::writeJSON(JSONTextWriter& w) const {
+    w.beginObject();
+    auto writeType = [&] {
+        w.key("type");
+        w.value(rawValue(type));
+    };
+    const bool typeFirst = w.keepsListedKeyOrder();
+    if (typeFirst) writeType();
+    bool typeWritten = typeFirst;
+    for (const auto& [key, value] : payload) {
+        if (key == "type") continue;
+        if (!typeWritten && key > "type") {
+            writeType();
+            typeWritten = true;
+        }
+        w.key(key);
+        w.value(value.toJSON());
+    }
+    if (!typeWritten) writeType();
+    w.endObject();
+}
+
 std::optional<std::string> VexelEditPlanOperation::readString(std::string_view name) const {
     const VexelJSONValue* v = planMember(payload, name);
     if (!v) return std::nullopt;
@@ -109,6 +131,8 @@ template std::optional<VexelRGBAColorPayload> VexelEditPlanOperation::readDecode
     std::string_view) const;
 template std::optional<VexelRectPayload> VexelEditPlanOperation::readDecoded(
     std::string_view) const;
+template std::optional<VexelPositionPayload> VexelEditPlanOperation::readDecoded(
+    std::string_view) const;
 template std::optional<VexelAgentPositionPreset> VexelEditPlanOperation::readDecoded(
     std::string_view) const;
 template std::optional<VexelAgentAnimationPayload> VexelEditPlanOperation::readDecoded(
@@ -146,6 +170,21 @@ JSON VexelEditPlan::toJSON() const {
     for (const VexelEditPlanOperation& op : operations) list.push_back(op.toJSON());
     out["operations"] = std::move(list);
     return out;
+}
+
+void VexelEditPlan::writeJSON(JSONTextWriter& w) const {
+    w.beginObject();
+    auto writeOperations = [&] {
+        w.key("operations");
+        w.beginArray();
+        for (const VexelEditPlanOperation& op : operations) op.writeJSON(w);
+        w.endArray();
+    };
+    if (!w.keepsListedKeyOrder()) writeOperations();
+    w.key("version");
+    w.value(version);
+    if (w.keepsListedKeyOrder()) writeOperations();
+    w.endObject();
 }
 
 }  // namespace vexelo

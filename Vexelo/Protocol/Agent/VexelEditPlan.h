@@ -42,6 +42,8 @@ struct VexelEditPlanOperation {
     void hashInto(Hasher& h) const;
     // The payload with "type" set to the type's raw value (a "type" in the payload is replaced).
     JSON toJSON() const;
+    // The same text; on the agent wire "type" comes first.
+    void writeJSON(JSONTextWriter& w) const;
 
     // --- Lenient readers: absent when the member is missing, of another JSON kind or not
     // convertible; they never fail. Names are exact and case-sensitive.
@@ -53,8 +55,8 @@ struct VexelEditPlanOperation {
     std::optional<bool> readBool(std::string_view name) const;
     // A string in the hyphenated 8-4-4-4-12 form, either letter case.
     std::optional<Uuid> readUUID(std::string_view name) const;
-    // The member decoded as T by T's own JSON rules (a colour, a rectangle, a position preset,
-    // an animation, export settings); a decoding failure reads as absent.
+    // The member decoded as T by T's own JSON rules (a colour, a rectangle, a position, a
+    // position preset, an animation, export settings); a decoding failure reads as absent.
     template <class T>
     std::optional<T> readDecoded(std::string_view name) const;
 
@@ -96,6 +98,8 @@ struct VexelEditPlan {
     void hashInto(Hasher& h) const;
     // {"version": 2, "operations": [...]}
     JSON toJSON() const;
+    // The same text; on the agent wire "version" comes first.
+    void writeJSON(JSONTextWriter& w) const;
 };
 
 }  // namespace vexelo

@@ -49,6 +49,9 @@ TEST(OperationCatalog, HoldsOneRowPerTypeInTypeOrder) {
                     EXPECT_TRUE(names.insert(p.name).second) << row.type << "." << p.name;
     }
     EXPECT_EQ(categories.size(), 16u);
+    const std::string full = wireJSONText(describe({}, {}, {}, "full"));
+    EXPECT_EQ(full.find("null"), std::string::npos) << "absent fields are left out";
+    EXPECT_EQ(full.find("[]"), std::string::npos) << "empty lists are absent";
 }
 
 TEST(OperationCatalog, RowsCarryTheirOwnAndTheSharedParameters) {
@@ -85,6 +88,21 @@ TEST(OperationCatalog, RowsCarryTheirOwnAndTheSharedParameters) {
     EXPECT_EQ(spotlight[2].maximum, 0.9);
     EXPECT_EQ(spotlight[2].unit, "normalized");
     EXPECT_EQ(VexelSharedOperationParameters::annotationPlacementParameters().size(), 6u);
+
+    const VexelOperationCatalogEntry& spotlightRow =
+        operationCatalogEntry(VexelEditPlanOperationType::addSpotlight);
+    ASSERT_TRUE(spotlightRow.optional);
+    ASSERT_EQ(spotlightRow.optional->size(), 17u);
+    EXPECT_EQ((*spotlightRow.optional)[0].name, "start");
+    EXPECT_TRUE((*spotlightRow.optional)[8] == spotlight[2]);
+    EXPECT_FALSE(spotlightRow.required);
+    const VexelOperationCatalogEntry& titleRow =
+        operationCatalogEntry(VexelEditPlanOperationType::addTitleCard);
+    EXPECT_TRUE(titleRow.optional->back() == VexelSharedOperationParameters::backgroundOpacity());
+    EXPECT_EQ(operationCatalogEntry(VexelEditPlanOperationType::updateAnnotation).optional->size(),
+              26u);
+    EXPECT_EQ(operationCatalogEntry(VexelEditPlanOperationType::setBackground).optional->size(),
+              33u);
 
     // A parameter written as the wire shows it: absent fields left out, bounds as the Parts
     // print numbers.

@@ -5,19 +5,20 @@
 #include "EditorFixtures.h"
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Agent/EditPlans/EditPlanScratchStore.h"
+#include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace compilation_tests {
 
 using test::invalidRequestMessage;
-using test::planOf;
+using test::planOfOperations;
 using test::planOperation;
 using Type = VexelEditPlanOperationType;
 
 TEST(EditPlanCompile, AnEmptyPlanCompilesToNothing) {
     const EditPlanCompileResult result =
-        compileEditPlanOperations(planOf({}), fixtures::makeEditorFixture().project);
+        compileEditPlanOperations(planOfOperations({}), fixtures::makeEditorFixture().project);
     EXPECT_TRUE(result.edits.empty());
     EXPECT_TRUE(result.descriptions.empty());
     EXPECT_TRUE(result.warnings.empty());
@@ -26,8 +27,8 @@ TEST(EditPlanCompile, AnEmptyPlanCompilesToNothing) {
 TEST(EditPlanCompile, EachOperationSeesTheEarlierOnes) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
     const EditPlanCompileResult result = compileEditPlanOperations(
-        planOf({planOperation(Type::setProjectLength, R"({"duration":5})"),
-                planOperation(Type::setPlayhead, R"({"time":9})")}),
+        planOfOperations({planOperation(Type::setProjectLength, R"({"duration":5})"),
+                          planOperation(Type::setPlayhead, R"({"time":9})")}),
         f.project);
     EXPECT_EQ(test::editAs<TimelineEditOperation::SetPlayhead>(result, 1).value, 5);
     EXPECT_EQ(result.descriptions,
@@ -35,31 +36,33 @@ TEST(EditPlanCompile, EachOperationSeesTheEarlierOnes) {
 
     // Deleted by the first operation, the clip is no longer found by the second.
     const std::string clip = f.screenClipB.uuidString();
-    EXPECT_EQ(invalidRequestMessage([&] {
-                  compileEditPlanOperations(
-                      planOf({planOperation(Type::deleteClip, R"({"clipID":")" + clip + R"("})"),
-                              planOperation(Type::updateClip,
-                                            R"({"clipID":")" + clip + R"(","end":19})")}),
-                      f.project);
-              }),
-              "Clip '" + clip + "' was not found.");
+    EXPECT_EQ(
+        invalidRequestMessage([&] {
+            compileEditPlanOperations(
+                planOfOperations(
+                    {planOperation(Type::deleteClip, R"({"clipID":")" + clip + R"("})"),
+                     planOperation(Type::updateClip, R"({"clipID":")" + clip + R"(","end":19})")}),
+                f.project);
+        }),
+        "Clip '" + clip + "' was not found.");
 }
 
 TEST(EditPlanCompile, AnOperationWithoutEditsFailsTheWholePlan) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
     // Built in memory, not validated: a mode that is not clear, alone, changes nothing.
+    EXPECT_EQ(
+        invalidRequestMessage([&] {
+            compileEditPlanOperations(
+                planOfOperations({planOperation(Type::setPlayhead, R"({"time":1})"),
+                                  planOperation(Type::setMasterVolume, R"({"volume":0.5})"),
+                                  planOperation(Type::setBackgroundMusic, R"({"mode":"keep"})")}),
+                f.project);
+        }),
+        "setBackgroundMusic needs style, track, clear, or volume.");
     EXPECT_EQ(invalidRequestMessage([&] {
                   compileEditPlanOperations(
-                      planOf({planOperation(Type::setPlayhead, R"({"time":1})"),
-                              planOperation(Type::setMasterVolume, R"({"volume":0.5})"),
-                              planOperation(Type::setBackgroundMusic, R"({"mode":"keep"})")}),
-                      f.project);
-              }),
-              "setBackgroundMusic needs style, track, clear, or volume.");
-    EXPECT_EQ(invalidRequestMessage([&] {
-                  compileEditPlanOperations(
-                      planOf({planOperation(Type::setPlayhead, R"({"time":1})"),
-                              planOperation(Type::setPlayhead)}),
+                      planOfOperations({planOperation(Type::setPlayhead, R"({"time":1})"),
+                                        planOperation(Type::setPlayhead)}),
                       f.project);
               }),
               "Missing valid time parameter 'time'.");
@@ -69,15 +72,15 @@ TEST(EditPlanCompile, AnOperationWithoutEditsFailsTheWholePlan) {
 // fresh for each edit gives the same project.
 TEST(EditPlanScratchStores, OneStorePerPlanGivesWhatAStorePerEditGives) {
     const fixtures::EditorFixture f = fixtures::makeEditorFixture();
-    const VexelEditPlan plan =
-        planOf({planOperation(Type::setProjectLength, R"({"duration":24})"),
-                planOperation(Type::splitAllClips, R"({"time":4})"),
-                planOperation(Type::deleteClip, R"({"clipID":")" + f.screenClipA.uuidString() +
-                                                    R"(","mode":"ripple"})"),
-                planOperation(Type::setAudio, R"({"targetLUFS":-14,"trackID":"microphone"})"),
-                planOperation(Type::applyAutoEditSuggestion,
-                              R"({"suggestionID":")" + f.speedUpSuggestion.uuidString() + R"("})"),
-                planOperation(Type::setTrimRange, R"({"start":1,"end":12})")});
+    const VexelEditPlan plan = planOfOperations(
+        {planOperation(Type::setProjectLength, R"({"duration":24})"),
+         planOperation(Type::splitAllClips, R"({"time":4})"),
+         planOperation(Type::deleteClip,
+                       R"({"clipID":")" + f.screenClipA.uuidString() + R"(","mode":"ripple"})"),
+         planOperation(Type::setAudio, R"({"targetLUFS":-14,"trackID":"microphone"})"),
+         planOperation(Type::applyAutoEditSuggestion,
+                       R"({"suggestionID":")" + f.speedUpSuggestion.uuidString() + R"("})"),
+         planOperation(Type::setTrimRange, R"({"start":1,"end":12})")});
     TimelineProject oneStore;
     const EditPlanCompileResult compiled =
         compileEditPlanOperations(plan, f.project, {}, &oneStore);
@@ -98,6 +101,50 @@ TEST(EditPlanScratchStores, OneStorePerPlanGivesWhatAStorePerEditGives) {
     oneStore.zoomSegments = perEdit.zoomSegments;
     oneStore.selectedClipID = perEdit.selectedClipID;
     EXPECT_EQ(fixtures::changedFields(oneStore, perEdit), std::vector<std::string>{});
+}
+
+TEST(EditPlanScratchStores, HoldTheTargetsPresetLibrary) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    TimelineAnnotationPreset preset;
+    preset.id = fixtures::fixtureID(90);
+    preset.scope = TimelineAnnotationPresetScope::library;
+    preset.kind = f.project.annotations.front().kind.presetKind();
+    std::get<TimelineTitleCardPresetStyle>(preset.kind.value).fontSize = 99;
+    const TimelineEditOperation apply = TimelineEditOperation::ApplyAnnotationPreset{
+        .annotationID = f.annotation, .presetID = preset.id};
+    auto fontSizeAfter = [&](const std::vector<TimelineAnnotationPreset>& library) {
+        EditPlanScratchStore scratch(f.project, library);
+        scratch.apply(apply);
+        return std::get<TitleCardStyle>(scratch.project().annotations.front().kind.value).fontSize;
+    };
+    EXPECT_EQ(fontSizeAfter({preset}), 99);
+    EXPECT_NE(fontSizeAfter({}), 99);
+}
+
+// A store made for an edit smooths text replacements that came in unsmoothed; the next edit of
+// the shared scratch store sees them smoothed too.
+TEST(EditPlanScratchStores, SmoothInsertedTextReplacementsBeforeTheNextEdit) {
+    const fixtures::EditorFixture f = fixtures::makeEditorFixture();
+    TimelineTextReplacementOverlay overlay = f.project.textReplacementOverlays.front();
+    overlay.id = fixtures::fixtureID(91);
+    overlay.samplesSmoothingVersion.reset();
+    std::vector<TimelineRedactionSample> jittery(overlay.samples.begin(), overlay.samples.end());
+    for (std::size_t i = 0; i < jittery.size(); ++i) jittery[i].region.x = i % 2 ? 0.9 : 0.1;
+    overlay.samples = jittery;
+    EditPlanScratchStore scratch(f.project, {});
+    scratch.apply(TimelineEditOperation::InsertTextReplacementOverlay{.value = overlay});
+    const TimelineProject inserted = scratch.project();
+    scratch.apply(TimelineEditOperation::SetPlayhead{.value = 3});
+    const TimelineEditorStore fresh(inserted);
+    auto overlayIn = [&](const TimelineProject& p) {
+        for (const TimelineTextReplacementOverlay& o : p.textReplacementOverlays)
+            if (o.id == overlay.id) return o;
+        ADD_FAILURE() << "the overlay is gone";
+        return overlay;
+    };
+    EXPECT_FALSE(overlayIn(inserted).samplesSmoothingVersion);
+    EXPECT_TRUE(overlayIn(scratch.project()) == overlayIn(fresh.project()));
+    EXPECT_TRUE(overlayIn(scratch.project()).samplesSmoothingVersion);
 }
 
 struct StoreState {
@@ -134,9 +181,10 @@ protected:
     TimelineEditorStore store{f.project};
 
     VexelEditPlan threeEdits() const {
-        return planOf({planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
-                       planOperation(Type::deleteClip,
-                                     R"({"clipID":")" + f.screenClipB.uuidString() + R"("})")});
+        return planOfOperations(
+            {planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
+             planOperation(Type::deleteClip,
+                           R"({"clipID":")" + f.screenClipB.uuidString() + R"("})")});
     }
 };
 
@@ -155,8 +203,27 @@ TEST_F(EditPlanOnAStore, APreviewChangesNothingOnTheStore) {
     EXPECT_EQ(preview.before.targetKind, "window");
 }
 
+TEST_F(EditPlanOnAStore, APlanFromJSONPreviewsAsARecordOfSevenKeys) {
+    const VexelEditPlan plan = decodeEditPlanJSONText(
+        R"({"version":2,"operations":[{"type":"setProjectLength","duration":12},
+            {"type":"setTrimRange","start":2,"end":30}]})");
+    const VexelEditPlanPreview preview = previewEditPlan(plan, store, "W1", "window");
+    EXPECT_EQ(preview.before.duration, 20);
+    EXPECT_EQ(preview.after.duration, 12);
+    EXPECT_EQ(preview.after.outPoint, 12) << "clamped against the length set before it";
+    const std::string wire = wireJSONText(preview);
+    EXPECT_TRUE(wire.starts_with(
+        R"({"targetID":"W1","dryRun":true,"operationCount":2,"operations":["Set project length to 12.00s","Set trim range to 2.00s...12.00s"],"warnings":[],"before":{)"))
+        << wire;
+    EXPECT_TRUE(decodeJSONText<VexelEditPlanPreview>(wire) == preview);
+    JSON missing = encodeJSON(preview);
+    missing.erase("warnings");
+    EXPECT_THROW(decodeJSON<VexelEditPlanPreview>(missing), DecodingError);
+}
+
 TEST_F(EditPlanOnAStore, AnEmptyPlanPreviewsWithTheFlagsItFound) {
-    const VexelEditPlanPreview preview = previewEditPlan(planOf({}), store, "W1", "session");
+    const VexelEditPlanPreview preview =
+        previewEditPlan(planOfOperations({}), store, "W1", "session");
     EXPECT_EQ(preview.operationCount, 0);
     EXPECT_TRUE(preview.operations.empty());
     EXPECT_EQ(preview.after.hasUnsavedChanges, preview.before.hasUnsavedChanges);
@@ -181,11 +248,11 @@ TEST_F(EditPlanOnAStore, ApplyingLeavesOneUndoStepPerEdit) {
 
 TEST_F(EditPlanOnAStore, APlanThatFailsAnywhereChangesNothing) {
     const StoreState before = stateOf(store);
-    const VexelEditPlan failing =
-        planOf({planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
-                planOperation(Type::splitAllClips, R"({"time":3})"),
-                planOperation(Type::applyAutoEditSuggestion,
-                              R"({"suggestionID":"00000000-0000-4000-8000-0000000000ff"})")});
+    const VexelEditPlan failing = planOfOperations(
+        {planOperation(Type::setMasterVolume, R"({"volume":0.25})"),
+         planOperation(Type::splitAllClips, R"({"time":3})"),
+         planOperation(Type::applyAutoEditSuggestion,
+                       R"({"suggestionID":"00000000-0000-4000-8000-0000000000ff"})")});
     const std::string message =
         "Auto-edit suggestion '00000000-0000-4000-8000-0000000000FF' was not found.";
     EXPECT_EQ(invalidRequestMessage([&] { previewEditPlan(failing, store, "W1", "window"); }),

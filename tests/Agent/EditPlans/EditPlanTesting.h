@@ -29,14 +29,14 @@ inline VexelEditPlanOperation planOperation(VexelEditPlanOperationType type,
     return VexelEditPlanOperation{type, json(parameters).members()};
 }
 
-inline VexelEditPlan planOf(std::vector<VexelEditPlanOperation> operations) {
+inline VexelEditPlan planOfOperations(std::vector<VexelEditPlanOperation> operations) {
     return VexelEditPlan{2, std::move(operations)};
 }
 
 inline EditPlanCompileResult compileOne(const TimelineProject& project,
                                         VexelEditPlanOperationType type,
                                         std::string_view parameters = "{}") {
-    return compileEditPlanOperations(planOf({planOperation(type, parameters)}), project);
+    return compileEditPlanOperations(planOfOperations({planOperation(type, parameters)}), project);
 }
 
 // The message of the VexelAgentError::invalidRequest that `call` throws; a failure of the test

@@ -9,6 +9,7 @@ namespace {
 
 using test::invalidRequestMessage;
 using test::json;
+using test::planOfOperations;
 
 TEST(EditPlanValidation, RejectsWithOneMessageThatSaysWhereAndWhy) {
     struct Row {
@@ -171,6 +172,13 @@ TEST(EditPlanDecoding, ValidatesThenBuildsThePlan) {
     VexelEditPlanOperation typed = a;
     typed.payload["type"] = VexelJSONValue::string("deleteChapter");
     EXPECT_EQ(typed.toJSON().dump(), R"({"time":1,"title":"A","type":"addChapter"})");
+
+    // On the wire the plan and each operation lead with their fixed keys.
+    std::string wire;
+    JSONTextWriter w(wire, JSONTextWriter::wireLine());
+    planOfOperations({typed}).writeJSON(w);
+    EXPECT_EQ(wire, R"({"version":2,"operations":[{"type":"addChapter","time":1,"title":"A"}]})");
+    EXPECT_TRUE(decodeEditPlanJSONText(wire) == planOfOperations({a}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using test::caseNames;
 using test::compileOne;
 using test::editAs;
 using test::invalidRequestMessage;
-using test::planOf;
+using test::planOfOperations;
 using test::planOperation;
 using Edit = TimelineEditOperation;
 using Type = VexelEditPlanOperationType;
@@ -291,11 +291,11 @@ TEST_F(PrivacyOperations, RedactionsOfOnePlanSeeEachOthersRows) {
     f.project.playhead = 8;  // clear of the fixture's redactions
     const std::string region = std::string("{") + kRegion + "}";
     const std::string later = std::string(R"({"start":11,)") + kRegion + "}";
-    EditPlanCompileResult r =
-        compileEditPlanOperations(planOf({planOperation(Type::insertManualRedaction, region),
-                                          planOperation(Type::insertManualRedaction, region),
-                                          planOperation(Type::insertManualRedaction, later)}),
-                                  project);
+    EditPlanCompileResult r = compileEditPlanOperations(
+        planOfOperations({planOperation(Type::insertManualRedaction, region),
+                          planOperation(Type::insertManualRedaction, region),
+                          planOperation(Type::insertManualRedaction, later)}),
+        project);
     EXPECT_EQ(editAs<Edit::InsertManualRedaction>(r, 0).value.row, 0);
     EXPECT_EQ(editAs<Edit::InsertManualRedaction>(r, 1).value.row, 1);
     EXPECT_EQ(editAs<Edit::InsertManualRedaction>(r, 2).value.row, 0) << "disjoint ranges";

@@ -44,13 +44,14 @@ TEST_F(SuggestionAndAudioOperations, ApplyLooksTheSuggestionUpDismissDoesNot) {
 
     // Carried out by the first, the suggestion is gone for the second.
     const std::string id = R"({"suggestionID":")" + f.cutSuggestion.uuidString() + R"("})";
-    EXPECT_EQ(invalidRequestMessage([&] {
-                  compileEditPlanOperations(
-                      test::planOf({test::planOperation(Type::applyAutoEditSuggestion, id),
-                                    test::planOperation(Type::applyAutoEditSuggestion, id)}),
-                      project);
-              }),
-              "Auto-edit suggestion '" + f.cutSuggestion.uuidString() + "' was not found.");
+    EXPECT_EQ(
+        invalidRequestMessage([&] {
+            compileEditPlanOperations(
+                test::planOfOperations({test::planOperation(Type::applyAutoEditSuggestion, id),
+                                        test::planOperation(Type::applyAutoEditSuggestion, id)}),
+                project);
+        }),
+        "Auto-edit suggestion '" + f.cutSuggestion.uuidString() + "' was not found.");
 }
 
 TEST_F(SuggestionAndAudioOperations, MasterVolumeIsBoundedToOne) {
@@ -104,8 +105,8 @@ TEST_F(SuggestionAndAudioOperations, AudioPresetOrDirectSettings) {
 
     // Two in one plan accumulate.
     const EditPlanCompileResult both = compileEditPlanOperations(
-        test::planOf({test::planOperation(Type::setAudio, R"({"eqEnabled":true})"),
-                      test::planOperation(Type::setAudio, R"({"eqLowGain":3})")}),
+        test::planOfOperations({test::planOperation(Type::setAudio, R"({"eqEnabled":true})"),
+                                test::planOperation(Type::setAudio, R"({"eqLowGain":3})")}),
         project);
     EXPECT_TRUE(editAs<Edit::SetAudioSettings>(both, 1).value.eqEnabled);
     EXPECT_EQ(editAs<Edit::SetAudioSettings>(both, 1).value.eqLowGain, 3);
