@@ -117,13 +117,13 @@ void measure(const char* name, const TimelineProject& project, const VexelEditPl
         std::printf("%s plan: skipped (%s)\n", name, e.what());
         return;
     }
-    const double planSeconds = bench::bestSeconds(3, [&] {
+    const double planSeconds = bench::bestSeconds(5, [&] {
         const VexelEditPlanPreview preview = previewEditPlan(plan, target, "bench", "session");
         if (preview.operationCount != static_cast<std::int64_t>(compiled.edits.size()))
             std::printf("unexpected edit count\n");
     });
     double storeSeconds = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         TimelineEditorStore store(project);
         storeSeconds = std::min(storeSeconds, bench::bestSeconds(1, [&] {
                                     for (const TimelineEditOperation& edit : compiled.edits)

@@ -32,6 +32,11 @@ inline VexelEditPlanOperation planOperation(VexelEditPlanOperationType type,
 inline VexelEditPlan planOfOperations(std::vector<VexelEditPlanOperation> operations) {
     return VexelEditPlan{2, std::move(operations)};
 }
+// The same from a braced list of operations. (Not a vector: a braced pair of texts would read
+// as a vector's iterator pair.)
+inline VexelEditPlan planOf(std::initializer_list<VexelEditPlanOperation> operations) {
+    return VexelEditPlan{2, std::vector<VexelEditPlanOperation>(operations)};
+}
 
 inline EditPlanCompileResult compileOne(const TimelineProject& project,
                                         VexelEditPlanOperationType type,

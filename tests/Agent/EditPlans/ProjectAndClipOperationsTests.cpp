@@ -3,6 +3,7 @@
 
 #include "EditPlanTesting.h"
 #include "EditorFixtures.h"
+#include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
 
 namespace vexelo {
 namespace project_clip_tests {
@@ -222,6 +223,62 @@ TEST_F(ProjectAndClipOperations, RippleSwitchAndTrackVisibility) {
     r = compileOne(project, Type::toggleTrackVisibility, R"({"trackID":"  webcam "})");
     EXPECT_EQ(editAs<Edit::ToggleTrackVisibility>(r, 0).id, "webcam");
     EXPECT_EQ(r.descriptions, std::vector<std::string>{"Toggle track visibility"});
+}
+
+}  // namespace project_clip_tests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace project_clip_tests {
+
+// Every parameter a row of these families lists passes validation and reaches its compiler:
+// a plan sent as JSON with all of them compiles.
+TEST_F(ProjectAndClipOperations, PlansSentAsJSONWithEveryParameterCompile) {
+    const std::string clip = f.screenClipB.uuidString();
+    const std::string suggestion = f.cutSuggestion.uuidString();
+    const std::string operations[] = {
+        R"({"type":"setPlayhead","time":3})",
+        R"({"type":"setTrimRange","start":1,"end":15})",
+        R"({"type":"setOutputAspect","outputAspectPreset":"custom","customOutputAspectWidth":21,
+            "customOutputAspectHeight":9})",
+        R"({"type":"setExportSettings","exportSettings":{"container":"mp4","codec":"hevc","fps":60,
+            "quality":"medium","resolutionPreset":"custom","customWidth":1280,"customHeight":720,
+            "burnsInSubtitles":true,"writesSubtitleSidecar":false}})",
+        R"({"type":"setProjectLength","duration":22})",
+        R"({"type":"updateClip","clipID":")" + clip +
+            R"(","start":10,"end":19,"speed":1.5,"mode":"trimEnd","snap":false})",
+        R"({"type":"splitClip","clipID":")" + clip + R"(","time":12})",
+        R"({"type":"splitAllClips","time":2})",
+        R"({"type":"mergeAdjacentClips","leftClipID":")" + f.screenClipA.uuidString() +
+            R"(","rightClipID":")" + clip + R"("})",
+        R"({"type":"duplicateClip","clipID":")" + clip + R"("})",
+        R"({"type":"setClipSpeed","clipID":")" + clip + R"(","speed":2})",
+        R"({"type":"insertFrameHold","trackID":"screen","time":4,"duration":1,"end":6})",
+        R"({"type":"setRippleOnSpeedChange","enabled":true})",
+        R"({"type":"toggleTrackVisibility","trackID":"webcam"})",
+        R"({"type":"applyAutoEditSuggestion","suggestionID":")" + suggestion + R"("})",
+        R"({"type":"dismissAutoEditSuggestion","suggestionID":")" +
+            f.speedUpSuggestion.uuidString() + R"("})",
+        R"({"type":"setMasterVolume","volume":0.7})",
+        R"({"type":"setAudio","volume":0.9,"stereoMode":"mono","loudnessNormEnabled":true,
+            "targetLUFS":-14,"noiseReductionEnabled":true,"noiseReductionAmount":0.4,
+            "deHumEnabled":true,"deHumFrequency":"hz50","deEssEnabled":true,"deEssAmount":0.2,
+            "eqEnabled":true,"eqLowGain":1,"eqMidGain":0,"eqHighGain":-1,"compressorEnabled":true,
+            "compressorAmount":0.5,"trackID":"microphone"})",
+        R"({"type":"setAudio","preset":"podcastVoice"})",
+        R"({"type":"setBackgroundMusic","style":"lofi","trackID":"t1","mode":"clear","volume":0.2})",
+        R"({"type":"setSoundEffects","category":"click","enabled":true,"volume":0.6})",
+        R"({"type":"deleteClip","clipID":")" + clip + R"(","mode":"ripple"})",
+    };
+    std::string text = R"({"version":2,"operations":[)";
+    for (const std::string& op : operations) text += (&op == operations ? "" : ",") + op;
+    text += "]}";
+    const VexelEditPlan plan = decodeEditPlanJSONText(text);
+    ASSERT_EQ(plan.operations.size(), std::size(operations));
+    const EditPlanCompileResult r = compileEditPlanOperations(plan, project);
+    // One each, and a second for the custom aspect.
+    EXPECT_EQ(r.descriptions.size(), std::size(operations) + 1);
+    EXPECT_TRUE(r.warnings.empty());
 }
 
 }  // namespace project_clip_tests
