@@ -147,8 +147,8 @@ TEST(TimelineCatalogRows, PlansSentAsJSONWithEveryParameterCompile) {
             "transitionDirection":"up","transitionColor":)" +
             color + R"(,"transitionIntensity":0.6})",
         R"({"type":"deleteBoundaryTransition","boundaryEdge":"intro"})",
-        R"({"type":"addChapter","title":"Part 2","time":9,"chapterID":)" + chapter + "}",
-        R"({"type":"updateChapter","chapterID":)" + chapter + R"(,"time":9.5,"title":"Part B"})",
+        R"({"type":"addChapter","title":"Wrap-up","time":9,"chapterID":)" + chapter + "}",
+        R"({"type":"updateChapter","chapterID":)" + chapter + R"(,"time":9.5,"title":"Wrap up"})",
         R"({"type":"deleteChapter","chapterID":)" + chapter + "}",
         R"({"type":"addZoomSegment","time":9,"source":"agent"})",
         R"({"type":"updateZoomSegment","zoomSegmentID":)" + id(f.zoomSegmentA) +
