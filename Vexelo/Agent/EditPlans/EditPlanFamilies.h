@@ -11,9 +11,7 @@
 //     append to), reads parameters with EditPlanParameterReaders.h, and throws
 //     VexelAgentError::invalidRequest with its message;
 //   - it switches over the operation's type for its own rows and treats any other type as a
-//     fault (`throwOperationOutsideFamily`);
-//   - a family not built yet is defined in EditPlanFamiliesNotYetBuilt.cpp, throwing; the family
-//     deletes its definition there when its .cpp lands.
+//     fault (`throwOperationOutsideFamily`).
 // The dispatch (EditPlanCompilation.cpp) is expanded from the table, so every type reaches the
 // function of its row, and a row naming an undeclared family does not compile.
 
