@@ -191,8 +191,9 @@ TimelineNormalizedRect paddedRegion(const TimelineNormalizedRect& region, double
 PixelRect pixelRectOf(const TimelineNormalizedRect& region, int width, int height) {
     const double left = region.x * width;
     const double top = region.y * height;
-    const double right = (region.x + region.width) * width;
-    const double bottom = (region.y + region.height) * height;
+    // Each edge from its own products: (x + w) x W can round up to a pixel more.
+    const double right = region.x * width + region.width * width;
+    const double bottom = region.y * height + region.height * height;
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
         !std::isfinite(bottom))
         return {};

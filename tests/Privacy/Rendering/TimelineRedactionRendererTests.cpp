@@ -136,6 +136,8 @@ TEST(TimelineRedactionRendererTest, PixelRectanglesRoundOutwards) {
     EXPECT_EQ(pixelRectOf({0.125, 0.25, 0.3125, 0.0625}, 100, 40), (PixelRect{12, 10, 32, 3}));
     EXPECT_EQ(pixelRectOf({0.9, 0.9, 0.2, 0.2}, 100, 100), (PixelRect{90, 90, 10, 10}));
     EXPECT_EQ(pixelRectOf({kNaN, 0, 0.1, 0.1}, 100, 100), PixelRect{});
+    // Each edge from its own product: (0.2 + 0.4) x 100 would round up to a 41-pixel box.
+    EXPECT_EQ(pixelRectOf({0.2, 0.2, 0.4, 0.4}, 100, 100), (PixelRect{20, 20, 40, 40}));
 }
 
 // Draws a fake key in pure red on a textured frame and returns its pixel bounds.
