@@ -23,6 +23,9 @@ namespace vexelo {
 
 namespace {
 
+// How long the listener waits after an accept ran out of descriptors.
+constexpr double kAcceptRetrySeconds = 0.25;
+
 const Logger& browserBridgeLog() {
     static const Logger log("BrowserBridge");
     return log;
@@ -159,9 +162,12 @@ void BrowserBridge::start() {
         transport->acceptConnection(fd);
     };
     QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
-                     [this, server](QAbstractSocket::SocketError) {
+                     [this, server](QAbstractSocket::SocketError error) {
                          if (m_transport->server != server) return;
-                         listenerFailed(server->errorString().toStdString());
+                         if (error == QAbstractSocket::SocketResourceError)
+                             acceptLater(server->errorString().toStdString());
+                         else
+                             listenerFailed(server->errorString().toStdString());
                      });
     m_observable.notify(BrowserBridgeChanges{BrowserBridgeChanges::listener});
     // The listener is ready as soon as it listens.
@@ -169,6 +175,19 @@ void BrowserBridge::start() {
         assign(m_listenerReady, true, BrowserBridgeChanges::listenerReady);
         assign(m_listenerErrorDescription, std::optional<std::string>(),
                BrowserBridgeChanges::listenerErrorDescription);
+    });
+}
+
+void BrowserBridge::acceptLater(const std::string& description) {
+    // Out of descriptors or memory for one connection: the listener itself is sound, so it
+    // pauses (the server already stopped accepting) and takes connections again shortly.
+    browserBridgeLog().error("Browser bridge accept failed: {}", description);
+    BrowserListener* server = m_transport->server;
+    server->pauseAccepting();
+    std::weak_ptr<int> alive = m_alive;
+    m_options.clock->scheduleAfter(kAcceptRetrySeconds, [this, alive, server] {
+        if (alive.expired() || m_transport->server != server) return;
+        server->resumeAccepting();
     });
 }
 

@@ -93,6 +93,7 @@ private:
 
     // An accepted event, after its answer went out.
     void recordEvent(const BrowserRecordedEventPayload& event);
+    void acceptLater(const std::string& description);
     void listenerFailed(const std::string& description);
 
     template <class T>

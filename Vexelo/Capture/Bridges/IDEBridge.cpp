@@ -23,6 +23,9 @@ namespace vexelo {
 
 namespace {
 
+// How long the listener waits after an accept ran out of descriptors.
+constexpr double kIDEAcceptRetrySeconds = 0.25;
+
 const Logger& ideBridgeLog() {
     static const Logger log("IDEBridge");
     return log;
@@ -190,10 +193,19 @@ void IDEBridge::start() {
     m_transport->server = server;
     QObject::connect(server, &QTcpServer::newConnection, &m_transport->context,
                      [transport = m_transport.get()] { transport->acceptPendingConnections(); });
+    // Out of descriptors for one connection, the server stops accepting; the listener is sound,
+    // so it takes connections again shortly.
     QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
-                     [server](QAbstractSocket::SocketError) {
+                     [this, server](QAbstractSocket::SocketError) {
                          ideBridgeLog().error("IDE bridge accept failed errno={}",
                                               server->errorString().toStdString());
+                         server->pauseAccepting();
+                         std::weak_ptr<int> alive = m_alive;
+                         m_options.clock->scheduleAfter(
+                             kIDEAcceptRetrySeconds, [this, alive, server] {
+                                 if (alive.expired() || m_transport->server != server) return;
+                                 server->resumeAccepting();
+                             });
                      });
 
     m_listenerFD = fd;

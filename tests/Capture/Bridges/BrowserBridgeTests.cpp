@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QTcpServer>
@@ -295,6 +296,20 @@ TEST_F(BrowserBridgeTest, APortInUseGivesTheStartErrorAndRestartRetries) {
               "HTTP/1.1 204 No Content");
     second->start();  // a listener exists: nothing changes
     EXPECT_TRUE(second->listenerReady());
+}
+
+TEST_F(BrowserBridgeTest, AnAcceptWithoutDescriptorsLeavesTheBridgeListening) {
+    // A connection waits in the backlog while the process has no descriptor left for it.
+    const int waiting = testing::connectWaiting(bridge->port());
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(testing::settleWithoutDescriptors());
+
+    EXPECT_TRUE(bridge->hasListener());
+    EXPECT_TRUE(bridge->listenerReady());
+    EXPECT_FALSE(bridge->listenerErrorDescription());
+    clock->advance(1);
+    EXPECT_EQ(statusLine(exchange("OPTIONS / HTTP/1.1\r\n\r\n")), "HTTP/1.1 204 No Content");
+    ::close(waiting);
 }
 
 }  // namespace
