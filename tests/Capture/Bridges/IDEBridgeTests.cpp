@@ -303,6 +303,9 @@ TEST_F(IDEBridgeTest, AnAcceptWithoutDescriptorsLeavesTheBridgeListening) {
     ASSERT_TRUE(testing::settleWithoutDescriptors());
     EXPECT_TRUE(bridge->listenerReady());
     clock->advance(1);
+    // The connection that waited is taken first, then new ones are, without waiting again.
+    EXPECT_TRUE(runUntil([&] { return bridge->connectedEditorCount() == 1; }));
+    settle();
     auto editor = connectEditor();
     editor->send(hello("1.2.0", R"(["openFile"])"));
     EXPECT_TRUE(runUntil([&] { return bridge->connectedExtensionVersion() == "1.2.0"; }));
