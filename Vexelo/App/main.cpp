@@ -1,6 +1,11 @@
+#include <QStandardPaths>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
 
@@ -12,6 +17,18 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Exports killed in an earlier run left their sound mixes and, in the default export
+    // folder, their partial movies; exports still running elsewhere hold theirs locked.
+    std::error_code noTemporaryFolder;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
+    if (!noTemporaryFolder)
+        vexelo::TimelineExporter::removeStaleExportFiles(temporary,
+                                                         vexelo::TimelineExporter::audioMixPrefix);
+    const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
+    if (!movies.isEmpty() && !movies.front().isEmpty())
+        vexelo::TimelineExporter::removeStaleExportFiles(
+            std::filesystem::path(movies.front().toStdString()) / "Vexelo",
+            vexelo::TimelineExporter::partialMoviePrefix);
     vexelo::Logger log("App");
     log.notice("Vexelo started; the application windows are not available yet.");
     return 0;

@@ -5,10 +5,12 @@
 //
 // A field-coded record declares `bool hasNonFiniteNumber() const` and
 // `bool replaceNonFiniteNumbers()` and defines them in its .cpp, where its field table is, with
-// fieldsHaveNonFiniteNumber and replaceNonFiniteFields. A double that is not finite takes the
-// value a fresh record has there (0 when that is not finite either); an optional one becomes
-// absent. Lists change only where an element does, so a copy-on-write list without such a
-// number keeps its storage.
+// fieldsHaveNonFiniteNumber and replaceNonFiniteFields. Every record reached here declares how it
+// is checked: those two functions, or `static constexpr bool holdsNoNumbers = true` for one whose
+// fields hold no number; any other record fails to compile, so none passes unchecked. A double that
+// is not finite takes the value a fresh record has there (0 when that is not finite either); an
+// optional one becomes absent. Lists change only where an element does, so a copy-on-write list
+// without such a number keeps its storage.
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Foundation/RecordedLane.h"
+#include "Vexelo/Foundation/Uuid.h"
 
 namespace vexelo {
 
@@ -70,6 +73,13 @@ concept VariantRecord = !Record<T> && requires {
 }
 &&IsVariant<std::decay_t<decltype(std::declval<T>().value)>>::value;
 
+// Values that hold no number that could be non-finite.
+template <class T>
+concept NumberFree = std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+    std::is_same_v<T, Uuid> || requires {
+    requires T::holdsNoNumbers;
+};
+
 }  // namespace finite_numbers
 
 template <class T>
@@ -113,7 +123,7 @@ bool laneHasNonFiniteNumber(const RecordedLane<T, Timing>& lane) {
 template <class T>
 bool hasNonFiniteNumber(const T& value) {
     using namespace finite_numbers;
-    if constexpr (std::is_same_v<T, double>) {
+    if constexpr (std::is_floating_point_v<T>) {
         return !std::isfinite(value);
     } else if constexpr (std::is_same_v<T, Date>) {
         return !std::isfinite(value.timeIntervalSinceReferenceDate);
@@ -134,6 +144,9 @@ bool hasNonFiniteNumber(const T& value) {
     } else if constexpr (Record<T>) {
         return value.hasNonFiniteNumber();
     } else {
+        static_assert(NumberFree<T>,
+                      "a record that holds numbers declares hasNonFiniteNumber and "
+                      "replaceNonFiniteNumbers");
         return false;
     }
 }
@@ -141,7 +154,7 @@ bool hasNonFiniteNumber(const T& value) {
 template <class T>
 bool replaceNonFiniteNumbers(T& value) {
     using namespace finite_numbers;
-    if constexpr (std::is_same_v<T, double>) {
+    if constexpr (std::is_floating_point_v<T>) {
         if (std::isfinite(value)) return false;
         value = 0;
         return true;
@@ -167,6 +180,9 @@ bool replaceNonFiniteNumbers(T& value) {
     } else if constexpr (Record<T>) {
         return value.replaceNonFiniteNumbers();
     } else {
+        static_assert(NumberFree<T>,
+                      "a record that holds numbers declares hasNonFiniteNumber and "
+                      "replaceNonFiniteNumbers");
         return false;
     }
 }
@@ -186,7 +202,7 @@ bool replaceNonFiniteFields(T& record) {
     auto replaceField = [&](const auto& field) {
         auto& member = record.*field.member;
         using M = std::decay_t<decltype(member)>;
-        if constexpr (std::is_same_v<M, double>) {
+        if constexpr (std::is_floating_point_v<M>) {
             if (std::isfinite(member)) return false;
             static const T fresh{};
             member = finiteOr(fresh.*field.member, 0);

@@ -1,5 +1,9 @@
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "Vexelo/Foundation/Coding.h"
 
 namespace vexelo {
@@ -124,6 +128,32 @@ JSON TimelineAnnotationAnimation::toJSON() const {
     out["slideDirection"] = encodeJSON(slideDirection);
     out["slideOffset"] = encodeJSON(slideOffset);
     return out;
+}
+
+namespace {
+
+constexpr double TimelineAnnotationAnimation::*kAnimationNumbers[] = {
+    &TimelineAnnotationAnimation::duration, &TimelineAnnotationAnimation::bezierX1,
+    &TimelineAnnotationAnimation::bezierY1, &TimelineAnnotationAnimation::bezierX2,
+    &TimelineAnnotationAnimation::bezierY2, &TimelineAnnotationAnimation::slideOffset,
+};
+
+}  // namespace
+
+bool TimelineAnnotationAnimation::hasNonFiniteNumber() const {
+    return std::any_of(std::begin(kAnimationNumbers), std::end(kAnimationNumbers),
+                       [this](auto member) { return !std::isfinite(this->*member); });
+}
+
+bool TimelineAnnotationAnimation::replaceNonFiniteNumbers() {
+    static const TimelineAnnotationAnimation fresh{};
+    bool changed = false;
+    for (const auto member : kAnimationNumbers) {
+        if (std::isfinite(this->*member)) continue;
+        this->*member = fresh.*member;
+        changed = true;
+    }
+    return changed;
 }
 
 void TimelineAnnotationAnimation::hashInto(Hasher& h) const {

@@ -82,6 +82,9 @@ struct TimelineAnnotationAnimation {
     static TimelineAnnotationAnimation fromJSON(const JSONReader& r);
     JSON toJSON() const;
     void hashInto(Hasher& h) const;
+    // A number that is not finite takes the value a fresh animation has there.
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 }  // namespace vexelo

@@ -229,6 +229,16 @@ void TimelineKeystrokeEvent::hashInto(Hasher& h) const {
     h.combine(hasModifiers);
 }
 
+bool TimelineKeystrokeEvent::hasNonFiniteNumber() const {
+    return !std::isfinite(t);
+}
+
+bool TimelineKeystrokeEvent::replaceNonFiniteNumbers() {
+    if (std::isfinite(t)) return false;
+    t = 0;
+    return true;
+}
+
 bool cursorHiddenBySegments(std::span<const TimelineCursorVisibilitySegment> segments, double t) {
     for (auto it = segments.rbegin(); it != segments.rend(); ++it)
         if (it->start <= t && t <= it->end) return it->hidesCursor;

@@ -51,6 +51,8 @@ struct TimelineKeystrokeEvent {
     static TimelineKeystrokeEvent fromJSON(const JSONReader& r);
     JSON toJSON() const;
     void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The front application or its window changed.

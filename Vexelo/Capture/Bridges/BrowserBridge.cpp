@@ -23,6 +23,9 @@ namespace vexelo {
 
 namespace {
 
+// How long the listener waits after an accept ran out of descriptors.
+constexpr double kAcceptRetrySeconds = 0.25;
+
 const Logger& browserBridgeLog() {
     static const Logger log("BrowserBridge");
     return log;
@@ -155,20 +158,60 @@ void BrowserBridge::start() {
     }
     m_transport->server = server;
     m_boundPort = server->serverPort();
-    server->onConnection = [transport = m_transport.get()](int fd) {
-        transport->acceptConnection(fd);
-    };
-    QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
-                     [this, server](QAbstractSocket::SocketError) {
-                         if (m_transport->server != server) return;
-                         listenerFailed(server->errorString().toStdString());
-                     });
+    installHandlers(server);
     m_observable.notify(BrowserBridgeChanges{BrowserBridgeChanges::listener});
     // The listener is ready as soon as it listens.
     m_observable.batch([&] {
         assign(m_listenerReady, true, BrowserBridgeChanges::listenerReady);
         assign(m_listenerErrorDescription, std::optional<std::string>(),
                BrowserBridgeChanges::listenerErrorDescription);
+    });
+}
+
+void BrowserBridge::installHandlers(BrowserListener* server) {
+    server->onConnection = [transport = m_transport.get()](int fd) {
+        transport->acceptConnection(fd);
+    };
+    QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
+                     [this, server](QAbstractSocket::SocketError error) {
+                         if (m_transport->server != server) return;
+                         if (error == QAbstractSocket::SocketResourceError) {
+                             browserBridgeLog().error("Browser bridge accept failed: {}",
+                                                      server->errorString().toStdString());
+                             acceptLater();
+                         } else {
+                             listenerFailed(server->errorString().toStdString());
+                         }
+                     });
+}
+
+// Out of descriptors or memory for one connection, the server stops accepting, and its socket
+// engine keeps the error, taking every later empty backlog for another failure. The listening
+// socket itself is sound: after a short wait a fresh server takes it over, on a duplicate of its
+// descriptor, so the port and the connections waiting on it stay.
+void BrowserBridge::acceptLater() {
+    BrowserListener* server = m_transport->server;
+    server->pauseAccepting();
+    std::weak_ptr<int> alive = m_alive;
+    m_options.clock->scheduleAfter(kAcceptRetrySeconds, [this, alive, server] {
+        if (alive.expired() || m_transport->server != server) return;
+        const int fd = ::fcntl(static_cast<int>(server->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            acceptLater();
+            return;
+        }
+        auto* fresh = new BrowserListener();
+        if (!fresh->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete fresh;
+            acceptLater();
+            return;
+        }
+        m_transport->server = fresh;
+        installHandlers(fresh);
+        QObject::disconnect(server, nullptr, &m_transport->context, nullptr);
+        server->close();
+        server->deleteLater();
     });
 }
 

@@ -19,6 +19,8 @@
 
 namespace vexelo {
 
+class BrowserListener;
+
 struct BrowserBridgeChanges {
     enum Field : std::uint32_t {
         listener = 1u << 0,
@@ -93,6 +95,8 @@ private:
 
     // An accepted event, after its answer went out.
     void recordEvent(const BrowserRecordedEventPayload& event);
+    void installHandlers(BrowserListener* server);
+    void acceptLater();
     void listenerFailed(const std::string& description);
 
     template <class T>

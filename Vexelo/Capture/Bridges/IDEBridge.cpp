@@ -23,6 +23,9 @@ namespace vexelo {
 
 namespace {
 
+// How long the listener waits after an accept ran out of descriptors.
+constexpr double kIDEAcceptRetrySeconds = 0.25;
+
 const Logger& ideBridgeLog() {
     static const Logger log("IDEBridge");
     return log;
@@ -175,11 +178,8 @@ void IDEBridge::start() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
     m_boundPort = ntohs(bound.sin_port);
 
-    auto* server = new QTcpServer();
-    if (!server->setSocketDescriptor(fd)) {
-        ideBridgeLog().error("Failed to listen on IDE bridge socket errno={}",
-                             server->errorString().toStdString());
-        delete server;
+    QTcpServer* server = makeListener(fd);
+    if (!server) {
         ::close(fd);
         assign(
             m_listenerErrorDescription,
@@ -188,13 +188,6 @@ void IDEBridge::start() {
         return;
     }
     m_transport->server = server;
-    QObject::connect(server, &QTcpServer::newConnection, &m_transport->context,
-                     [transport = m_transport.get()] { transport->acceptPendingConnections(); });
-    QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
-                     [server](QAbstractSocket::SocketError) {
-                         ideBridgeLog().error("IDE bridge accept failed errno={}",
-                                              server->errorString().toStdString());
-                     });
 
     m_listenerFD = fd;
     changed(IDEBridgeChanges::listenerFD);
@@ -203,6 +196,51 @@ void IDEBridge::start() {
     assign(m_listenerErrorDescription, std::optional<std::string>(),
            IDEBridgeChanges::listenerErrorDescription);
     ideBridgeLog().info("Listening for IDE bridge on 127.0.0.1:{}", m_boundPort);
+}
+
+QTcpServer* IDEBridge::makeListener(int fd) {
+    auto* server = new QTcpServer();
+    if (!server->setSocketDescriptor(fd)) {
+        ideBridgeLog().error("Failed to listen on IDE bridge socket errno={}",
+                             server->errorString().toStdString());
+        delete server;
+        return nullptr;
+    }
+    QObject::connect(server, &QTcpServer::newConnection, &m_transport->context,
+                     [transport = m_transport.get()] { transport->acceptPendingConnections(); });
+    QObject::connect(server, &QTcpServer::acceptError, &m_transport->context,
+                     [this, server](QAbstractSocket::SocketError) {
+                         if (m_transport->server != server) return;
+                         ideBridgeLog().error("IDE bridge accept failed errno={}",
+                                              server->errorString().toStdString());
+                         acceptLater();
+                     });
+    return server;
+}
+
+// Out of descriptors for one connection, the server stops accepting, and its socket engine keeps
+// the error, taking every later empty backlog for another failure. The listening socket itself
+// is sound: after a short wait a fresh server takes it over, on a duplicate of its descriptor.
+void IDEBridge::acceptLater() {
+    QTcpServer* server = m_transport->server;
+    server->pauseAccepting();
+    std::weak_ptr<int> alive = m_alive;
+    m_options.clock->scheduleAfter(kIDEAcceptRetrySeconds, [this, alive, server] {
+        if (alive.expired() || m_transport->server != server) return;
+        const int fd = ::fcntl(static_cast<int>(server->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        QTcpServer* fresh = fd >= 0 ? makeListener(fd) : nullptr;
+        if (!fresh) {
+            if (fd >= 0) ::close(fd);
+            acceptLater();
+            return;
+        }
+        m_transport->server = fresh;
+        QObject::disconnect(server, nullptr, &m_transport->context, nullptr);
+        server->close();
+        server->deleteLater();
+        m_listenerFD = fd;
+        changed(IDEBridgeChanges::listenerFD);
+    });
 }
 
 void IDEBridge::Transport::acceptPendingConnections() {

@@ -26,6 +26,8 @@
 #include "Vexelo/Model/IDEState.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
+class QTcpServer;
+
 namespace vexelo {
 
 // The observed fields of IDEBridge that an assignment changed.
@@ -163,6 +165,10 @@ public:
 
 private:
     struct Transport;
+    // A server over the listening descriptor `fd` with the bridge's handlers; none, with the
+    // reason logged, when it does not take the descriptor.
+    QTcpServer* makeListener(int fd);
+    void acceptLater();
     struct PendingCommand {
         int connectionFD = -1;
         VexelJSONValue params;

@@ -2,6 +2,8 @@
 // browser collection and the camera, and at the stop the documents and the capture summary.
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
@@ -21,6 +23,7 @@
 #include "Vexelo/Capture/ScrollTracker.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 
 namespace vexelo {
@@ -75,6 +78,11 @@ void CaptureEngine::startRecording(const CaptureContentFilter& filter, Recording
     };
     if (isRecording() || m_starting || m_stopping) return refuse(CaptureError::alreadyRecording());
     if (config.frameRate <= 0) return refuse(CaptureError::invalidFrameRate());
+    // The writer never replaces a movie and would refuse this one only at its first frame,
+    // when the take is already under way.
+    std::error_code noFile;
+    if (std::filesystem::exists(std::filesystem::symlink_status(outputURL, noFile)))
+        return refuse(CaptureError::writerStartFailed(existingMovieFileReason(outputURL)));
     m_starting = true;
 
     auto proceed = [this, filter, config = std::move(config), outputURL = std::move(outputURL),

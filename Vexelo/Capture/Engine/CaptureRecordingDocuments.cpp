@@ -262,12 +262,35 @@ RecordingDocumentsOutcome writeRecordingDocuments(const RecordingDocumentsInput&
         sidecar.write(sidecarURL);
         outcome.sidecarURL = sidecarURL;
         log.info("Telemetry sidecar written: {}", sidecarURL.string());
+    } catch (const std::exception& error) {
+        log.error("Failed to write telemetry sidecar: {}", error.what());
+        outcome.failure = std::string("Failed to write telemetry sidecar: ") + error.what();
+        return outcome;
+    }
+    try {
         outcome.agentSessionURL = writeRecordingAgentSession(
             packageURL, input, createdAt, input.activeSidecarOutputURL.has_value());
     } catch (const std::exception& error) {
-        log.error("Failed to write telemetry sidecar: {}", error.what());
-        if (!outcome.sidecarURL)
-            outcome.failure = std::string("Failed to write telemetry sidecar: ") + error.what();
+        // The recording opens without them, but its agent events are not dropped: they are kept
+        // beside the session file they could not join, and the stop says what happened.
+        log.error("Failed to write the agent session: {}", error.what());
+        std::string message = std::string(
+                                  "The agent events of this recording could not be saved "
+                                  "in agent-session.json: ") +
+                              error.what();
+        const std::filesystem::path kept =
+            packageURL / ("agent-session." + input.recordingID.uuidString() + ".json");
+        try {
+            writeFileAtomically(kept,
+                                recordingAgentSessionEnvelope(input, createdAt).encodedDocument());
+            outcome.keptAgentSessionURL = kept;
+            log.info("Agent events kept in {}", kept.string());
+            message += " They were kept in " + kept.filename().string() + ".";
+        } catch (const std::exception& keeping) {
+            log.error("Failed to keep the agent events: {}", keeping.what());
+            message += std::string(" They could not be kept either: ") + keeping.what();
+        }
+        outcome.recordingError = message;
     }
     return outcome;
 }

@@ -95,12 +95,16 @@ AgentSessionEnvelope recordingAgentSessionEnvelope(const RecordingDocumentsInput
                                                    const std::string& recordingStartedAt);
 
 struct RecordingDocumentsOutcome {
-    // Set only when the package folders could not be made.
+    // What the user is told went wrong: the package folders could not be made, or the agent
+    // events could not be saved in the package's session file.
     std::optional<std::string> recordingError;
     // Why no sidecar was written, when none was: the stop reports it instead of success.
     std::optional<std::string> failure;
     std::optional<std::filesystem::path> sidecarURL;
     std::optional<std::filesystem::path> agentSessionURL;
+    // "agent-session.<recording id>.json" beside the session file, holding this recording's
+    // agent events when they could not be saved in it.
+    std::optional<std::filesystem::path> keptAgentSessionURL;
 };
 
 // Writes the sidecar (and the agent-session file) for the finished movie, logging to the

@@ -77,7 +77,9 @@ void PrivacyInspector::changed() {
 // ---- The secret scan ---------------------------------------------------------------------------
 
 void PrivacyInspector::startRedactionScan() {
-    if (m_scan) throw TimelineRedactionScanRefused();
+    // The passes run one scan at a time for every caller; this tab only refuses before showing
+    // a scan that would not start.
+    if (m_scan || m_passes.isDetectingRedactions()) throw TimelineRedactionScanRefused();
     m_state.redactionAnalysisError.reset();
     m_state.redactionIsAnalyzing = true;
     m_state.redactionAnalysisProgress = 0.0;
@@ -88,7 +90,7 @@ void PrivacyInspector::startRedactionScan() {
 }
 
 void PrivacyInspector::runRedactionScan() {
-    if (m_scan) throw TimelineRedactionScanRefused();
+    if (m_scan || m_passes.isDetectingRedactions()) throw TimelineRedactionScanRefused();
     auto run = std::make_shared<ScanRun>();
     run->startTime = m_clock();
     m_scan = run;
@@ -115,8 +117,6 @@ void PrivacyInspector::runRedactionScan() {
             m_state.redactionAnalysisStatus.reset();
             m_state.redactionScanCancelRequested = false;
             if (outcome.succeeded()) {
-                // A cancel that came after the scanner's last report is too late: the result is
-                // in the project by now.
                 const double durationMs = (end - run->startTime) * 1000.0;
                 m_state.lastRedactionAnalysisDurationMs = durationMs;
                 editorPerformanceLog().info("Redaction OCR durationMs={:.2f} detections={}",
@@ -137,6 +137,8 @@ void PrivacyInspector::runRedactionScan() {
 void PrivacyInspector::cancelRedactionScan() {
     if (!m_scan || m_scan->cancelRequested) return;
     m_scan->cancelRequested = true;
+    // Also after the scanner's last report: the passes then keep its result out.
+    m_passes.cancelRedactionScan();
     m_state.redactionScanCancelRequested = true;
     changed();
 }

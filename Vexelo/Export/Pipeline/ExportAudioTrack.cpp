@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
+#include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
@@ -42,8 +45,15 @@ void writeAudioTrack(const TimelineProject& project, const std::filesystem::path
                      ExportMovieWriter& writer, const ExportCancellationToken* token,
                      const ExportProgress& progress, const std::filesystem::path& temporaryFolder,
                      const ExportMixdown& mixdown, const ExportClock& clock) {
-    const TemporaryAudioFile file{temporaryFolder /
-                                  ("kelvar-audio-" + Uuid::random().uuidString() + ".wav")};
+    // What killed exports left in the folder goes; this mix is marked live while it is used.
+    removeStaleExportFiles(temporaryFolder, audioMixPrefix);
+    std::optional<ExportTemporaryLock> lock;
+    try {
+        lock.emplace(temporaryFolder, audioMixPrefix);
+    } catch (const FileError& error) {
+        throw TimelineExportError::writerFailed(error.what());
+    }
+    const TemporaryAudioFile file{lock->file(".wav")};
     const auto report = [&](double value) {
         if (progress) progress(value);
     };

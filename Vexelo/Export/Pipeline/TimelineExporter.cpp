@@ -19,6 +19,7 @@
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
 #include "Vexelo/Export/Pipeline/ExportAudioPassThread.h"
 #include "Vexelo/Export/Pipeline/ExportFinish.h"
+#include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
 #include "Vexelo/Export/Pipeline/OrderedFrameWorkers.h"
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Setup/ExportBackgroundImage.h"
@@ -29,6 +30,7 @@
 #include "Vexelo/Export/Setup/ExportTransitionStills.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Export/Setup/ExportWebcamReaders.h"
+#include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
@@ -326,12 +328,6 @@ struct TemporaryMovie {
 
 }  // namespace
 
-std::filesystem::path temporaryMovieURL(const std::filesystem::path& outputURL) {
-    const std::filesystem::path folder = outputURL.parent_path();
-    return folder / ("." + outputURL.stem().string() + "-export-" + Uuid::random().uuidString() +
-                     outputURL.extension().string());
-}
-
 void exportMovie(const TimelineProject& project, const TimelineExportSettings& settings,
                  const std::filesystem::path& outputURL, const ExportCancellationToken* token,
                  const ExportProgress& onProgress, const ExportEnvironment& environment) {
@@ -377,7 +373,18 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     video.preset = environment.encoderPreset;
     video.queuedFrames = writerQueuedFrames;
     const bool needsAudio = needsAudioTrack(project, recording.audioStreamCount);
-    TemporaryMovie movie{temporaryMovieURL(outputURL), nullptr};
+    // The movie is written hidden beside the target and moved into place when complete; what a
+    // killed export left there goes first.
+    const std::filesystem::path outputFolder =
+        outputURL.parent_path().empty() ? std::filesystem::path(".") : outputURL.parent_path();
+    removeStaleExportFiles(outputFolder, partialMoviePrefix);
+    std::optional<ExportTemporaryLock> movieLock;
+    try {
+        movieLock.emplace(outputFolder, partialMoviePrefix);
+    } catch (const FileError&) {
+        throw TimelineExportError::failedToCreateWriter();
+    }
+    TemporaryMovie movie{movieLock->file(outputURL.extension().string()), nullptr};
     // Declared after the movie: an export that fails before taking its writer waits here for
     // the writer to be made and let go before its file is removed.
     std::future<std::unique_ptr<ExportMovieWriter>> startingWriter;

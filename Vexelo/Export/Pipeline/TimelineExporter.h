@@ -46,10 +46,6 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
                  const ExportCancellationToken* cancellationToken = nullptr,
                  const ExportProgress& onProgress = {}, const ExportEnvironment& environment = {});
 
-// The file an export of `outputURL` writes before it is moved into place: hidden, beside the
-// target, with the target's extension.
-std::filesystem::path temporaryMovieURL(const std::filesystem::path& outputURL);
-
 }  // namespace TimelineExporter
 
 }  // namespace vexelo

@@ -746,6 +746,10 @@ int movieVideoQueueLimit(int width, int height) {
     return int(std::clamp(96.0 * 1024 * 1024 / frameBytes, 8.0, 30.0));
 }
 
+std::string existingMovieFileReason(const std::filesystem::path& path) {
+    return "A file already exists at " + path.string() + ".";
+}
+
 MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                                  std::vector<MovieAudioTrackSettings> audio,
                                  MovieWriterLimits limits, MovieContainer container)
@@ -761,8 +765,7 @@ MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSett
     e.fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (e.fd < 0) {
         const int code = errno;
-        if (code == EEXIST)
-            throw MovieWriterError("A file already exists at " + m_path.string() + ".");
+        if (code == EEXIST) throw MovieWriterError(existingMovieFileReason(m_path));
         throw MovieWriterError("The movie file could not be created: " +
                                std::string(std::strerror(code)));
     }

@@ -25,6 +25,9 @@ struct MovieWriterError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Why a writer refuses `path`: a movie is never written over an existing file.
+std::string existingMovieFileReason(const std::filesystem::path& path);
+
 enum class MovieVideoCodec { h264, hevc };
 
 // The muxer: "mov" or "mp4".

@@ -191,8 +191,9 @@ TimelineNormalizedRect paddedRegion(const TimelineNormalizedRect& region, double
 PixelRect pixelRectOf(const TimelineNormalizedRect& region, int width, int height) {
     const double left = region.x * width;
     const double top = region.y * height;
-    const double right = (region.x + region.width) * width;
-    const double bottom = (region.y + region.height) * height;
+    // Each edge from its own products: (x + w) x W can round up to a pixel more.
+    const double right = region.x * width + region.width * width;
+    const double bottom = region.y * height + region.height * height;
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
         !std::isfinite(bottom))
         return {};
@@ -348,7 +349,8 @@ void blurTiles(const std::vector<FilterTile>& tiles, const std::vector<double>& 
 }
 
 // The first pixel of each cell along a side of n pixels, cells of `cell` pixels laid out from
-// the side's centre; ends with n.
+// the side's centre; ends with n. A sliver left at either end joins its neighbour: a cell one
+// pixel wide would keep that column of the secret as it was.
 std::vector<int> cellEdges(int n, double cell) {
     std::vector<int> edges{0};
     const double centre = n / 2.0;
@@ -356,6 +358,9 @@ std::vector<int> cellEdges(int n, double cell) {
     for (int p = 1; p < n; ++p)
         if (cellOf(p) != cellOf(p - 1)) edges.push_back(p);
     edges.push_back(n);
+    const double narrowest = cell / 2;
+    if (edges.size() > 2 && edges[1] < narrowest) edges.erase(edges.begin() + 1);
+    if (edges.size() > 2 && n - edges[edges.size() - 2] < narrowest) edges.erase(edges.end() - 2);
     return edges;
 }
 

@@ -121,6 +121,14 @@ std::optional<QImage> loadVisualAssetImage(const std::filesystem::path& packageR
     return image;
 }
 
+std::optional<QImage> loadPackagePicture(const std::filesystem::path& packageRoot,
+                                         const std::string& relativePath) {
+    if (relativePath.empty()) return std::nullopt;
+    TimelineVisualAssetLibraryItem file;
+    file.relativePath = relativePath;
+    return loadVisualAssetImage(packageRoot, file, 1920, 1080);
+}
+
 std::vector<VisualAssetRenderable> loadVisualAssetRenderables(const TimelineProject& project,
                                                               double width, double height) {
     std::map<Uuid, std::optional<QImage>> decoded;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
@@ -24,6 +25,12 @@ namespace AnnotationRenderer {
 std::optional<QImage> loadVisualAssetImage(const std::filesystem::path& packageRoot,
                                            const TimelineVisualAssetLibraryItem& item, double width,
                                            double height);
+
+// A picture of the package for a view that scales it itself, read and decoded as
+// loadVisualAssetImage does: by its content whatever its name says, so an SVG drawing (drawn to
+// fit a common output size) is refused when it names other files.
+std::optional<QImage> loadPackagePicture(const std::filesystem::path& packageRoot,
+                                         const std::string& relativePath);
 
 // Every placement of the project whose library item decodes, in the project's order; each
 // item is decoded once and its picture shared by its placements.

@@ -189,23 +189,45 @@ void TimelineAnalysisPasses::transcribeSubtitles(
     runInBackground(std::move(analyse), std::move(install), std::move(completion));
 }
 
+struct TimelineAnalysisPasses::RedactionScan {
+    std::atomic<bool> cancelRequested{false};
+};
+
 void TimelineAnalysisPasses::detectRedactions(
     TimelineSecretScanning::Progress progress,
     TimelineAnalysisCompletion<std::vector<TimelineRedactionDetection>> completion) {
     using Detections = std::vector<TimelineRedactionDetection>;
     std::shared_ptr<TimelineSecretScanning> scanner = m_engines.secretScanner;
-    if (!scanner) {
-        m_executor->runOnStoreThread([completion = std::move(completion)] {
-            completion(
-                TimelineAnalysisOutcome<Detections>::failure(missingAnalyser("secret scanner")));
+    std::exception_ptr refusal;
+    if (!scanner)
+        refusal = missingAnalyser("secret scanner");
+    else if (m_redactionScan)
+        refusal = analysisError(TimelineAnalysisError::Kind::alreadyRunning,
+                                "A scan for secrets is already running on this project. Wait for "
+                                "it to finish or cancel it.");
+    if (refusal) {
+        m_executor->runOnStoreThread([completion = std::move(completion), refusal] {
+            completion(TimelineAnalysisOutcome<Detections>::failure(refusal));
         });
         return;
     }
+    auto scan = std::make_shared<RedactionScan>();
+    m_redactionScan = scan;
+    const auto cancelled = [] {
+        return analysisError(TimelineAnalysisError::Kind::cancelled,
+                             "The scan for secrets was cancelled.");
+    };
     std::function<Detections(const TimelineProject&)> analyse =
-        [scanner, progress = std::move(progress)](const TimelineProject& copy) {
-            return scanner->analyze(copy, progress);
+        [scanner, scan, cancelled, progress = std::move(progress)](const TimelineProject& copy) {
+            // The scanner stops at its next report once the scan is cancelled.
+            return scanner->analyze(copy, [&](const std::string& status, double fraction) {
+                if (scan->cancelRequested) std::rethrow_exception(cancelled());
+                if (progress) progress(status, fraction);
+            });
         };
-    std::function<Detections(Detections)> install = [this](Detections detections) {
+    std::function<Detections(Detections)> install = [this, scan, cancelled](Detections detections) {
+        // A cancel that came after the scanner's last report still keeps the result out.
+        if (scan->cancelRequested) std::rethrow_exception(cancelled());
         const TimelineProject& current = m_store.project();
         const std::vector<Uuid> dismissed = current.redactionSettings.dismissedDetectionIDs;
         m_store.apply(
@@ -218,7 +240,33 @@ void TimelineAnalysisPasses::detectRedactions(
         if (shown != detections.end()) m_store.apply(Op::SetPlayhead{shown->start});
         return detections;
     };
-    runInBackground(std::move(analyse), std::move(install), std::move(completion));
+    std::weak_ptr<TimelineAnalysisPasses*> lifetime = m_lifetime;
+    TimelineAnalysisCompletion<Detections> finish =
+        [lifetime, scan,
+         completion = std::move(completion)](TimelineAnalysisOutcome<Detections> outcome) {
+            if (const auto alive = lifetime.lock(); alive && (**alive).m_redactionScan == scan)
+                (**alive).m_redactionScan.reset();
+            // A scanner that failed after the cancel was asked to stop: that is a cancel.
+            if (!outcome.succeeded() && scan->cancelRequested && completion) {
+                try {
+                    std::rethrow_exception(outcome.error());
+                } catch (const TimelineAnalysisError&) {
+                    completion(std::move(outcome));
+                    return;
+                } catch (...) {
+                    completion(TimelineAnalysisOutcome<Detections>::failure(
+                        analysisError(TimelineAnalysisError::Kind::cancelled,
+                                      "The scan for secrets was cancelled.")));
+                    return;
+                }
+            }
+            if (completion) completion(std::move(outcome));
+        };
+    runInBackground(std::move(analyse), std::move(install), std::move(finish));
+}
+
+void TimelineAnalysisPasses::cancelRedactionScan() {
+    if (m_redactionScan) m_redactionScan->cancelRequested = true;
 }
 
 void TimelineAnalysisPasses::runSmartTrim(

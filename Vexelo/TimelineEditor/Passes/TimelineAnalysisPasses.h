@@ -11,6 +11,7 @@
 // meantime the result is discarded and the caller gets TimelineAnalysisError. Edits that leave
 // the clips alone (styles, selections, other lanes) do not stand in the way.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -80,8 +81,11 @@ public:
     enum class Kind {
         // The clips changed while the analysis ran, so its times no longer fit the project.
         projectChanged,
-        // The passes were shut down (the project was closed) before the result came back.
+        // The passes were shut down (the project was closed) before the result came back, or the
+        // caller cancelled the analysis.
         cancelled,
+        // An analysis that runs one at a time was asked for while one runs.
+        alreadyRunning,
         // The pass was asked for something it cannot do (an analyser it was not given, a
         // sampling interval that is not a positive number).
         invalidRequest,
@@ -169,10 +173,16 @@ public:
 
     // Installs the detections beside the drawn redactions (redactionsKeepingUserChoices), selects
     // the first one not dismissed and moves the playhead to its start. Completes with the scanned
-    // detections as installed.
+    // detections as installed. One scan at a time, whoever asks: a call while one runs completes
+    // with TimelineAnalysisError::alreadyRunning and leaves the running one alone.
     void detectRedactions(
         TimelineSecretScanning::Progress progress,
         TimelineAnalysisCompletion<std::vector<TimelineRedactionDetection>> completion);
+    bool isDetectingRedactions() const { return m_redactionScan != nullptr; }
+    // Asks the running scan to stop: the scanner stops at its next report, and the scan installs
+    // nothing, also when the cancel comes after its last report; it completes with
+    // TimelineAnalysisError::cancelled. Nothing happens when no scan runs.
+    void cancelRedactionScan();
 
     // Keeps the suggestions `keep` accepts, in order, installs them in place of every earlier
     // suggestion and selects the first. Completes with the kept suggestions.
@@ -198,6 +208,8 @@ private:
     std::shared_ptr<TimelineTaskExecutor> m_executor;
     // Continuations hold it weakly to tell whether the passes still exist.
     std::shared_ptr<TimelineAnalysisPasses*> m_lifetime;
+    struct RedactionScan;
+    std::shared_ptr<RedactionScan> m_redactionScan;
 };
 
 }  // namespace vexelo

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
+#include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "Vexelo/Foundation/Log.h"
 
 namespace vexelo {
 
@@ -13,8 +18,6 @@ PersonSegmentationRequest::~PersonSegmentationRequest() = default;
 
 namespace {
 
-// Debian's OpenCV data package installs its detectors here.
-constexpr const char* kFaceModelPath = "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml";
 constexpr int kFaceSearchWidth = 320;
 
 // No segmentation model that OpenCV can run ships under a licence we can use, so the person is
@@ -27,7 +30,8 @@ public:
         : m_workingWidth(qualityLevel == PersonSegmentationQualityLevel::accurate ? 224 : 128),
           m_iterations(qualityLevel == PersonSegmentationQualityLevel::accurate ? 2 : 1),
           m_detectionInterval(qualityLevel == PersonSegmentationQualityLevel::accurate ? 1 : 3) {
-        m_hasFaceModel = m_faces.load(kFaceModelPath);
+        if (const auto model = locateFaceDetectorModel(systemDataFolders()))
+            m_hasFaceModel = m_faces.load(model->string());
     }
 
     ImagePlane perform(const PixelBuffer& frame) override;
@@ -128,7 +132,8 @@ std::vector<cv::Rect> FaceSeededPersonSegmentationRequest::detectedFaces(const c
 ImagePlane FaceSeededPersonSegmentationRequest::perform(const PixelBuffer& frame) {
     if (frame.isEmpty()) throw PersonSegmentationError("The camera frame is empty");
     if (!m_hasFaceModel)
-        throw PersonSegmentationError("The face detector's model could not be loaded");
+        throw PersonSegmentationError(
+            personSegmentationUnavailableReason().value_or("The face detector could not be read."));
     const cv::Mat pixels(frame.height(), frame.width(), CV_8UC4,
                          const_cast<std::uint8_t*>(frame.data()), frame.bytesPerRow());
 
@@ -205,8 +210,46 @@ ImagePlane FaceSeededPersonSegmentationRequest::perform(const PixelBuffer& frame
 
 }  // namespace
 
+std::optional<std::filesystem::path> locateFaceDetectorModel(
+    const std::vector<std::filesystem::path>& dataFolders) {
+    for (const auto& folder : dataFolders)
+        for (const char* opencv : {"opencv4", "opencv"}) {
+            const auto file = folder / opencv / "lbpcascades" / "lbpcascade_frontalface.xml";
+            std::error_code noFile;
+            if (std::filesystem::is_regular_file(file, noFile)) return file;
+        }
+    return std::nullopt;
+}
+
+std::vector<std::filesystem::path> systemDataFolders() {
+    std::vector<std::filesystem::path> folders;
+    const char* listed = std::getenv("XDG_DATA_DIRS");
+    std::string_view rest = listed && *listed ? listed : "/usr/local/share:/usr/share";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) folders.emplace_back(folder);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return folders;
+}
+
+const std::optional<std::string>& personSegmentationUnavailableReason() {
+    static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+        if (locateFaceDetectorModel(systemDataFolders())) return std::nullopt;
+        std::string text =
+            "Background removal needs OpenCV's face detector, which is not installed (the "
+            "opencv-data package).";
+        Logger("PersonSegmentation").error("{}", text);
+        return text;
+    }();
+    return reason;
+}
+
 std::unique_ptr<PersonSegmentationRequest> makePersonSegmentationRequest(
     PersonSegmentationQualityLevel qualityLevel) {
+    if (personSegmentationUnavailableReason()) return nullptr;
     return std::make_unique<FaceSeededPersonSegmentationRequest>(qualityLevel);
 }
 

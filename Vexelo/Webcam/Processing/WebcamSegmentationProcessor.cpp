@@ -145,9 +145,11 @@ std::optional<PixelBuffer> WebcamSegmentationProcessor::processPersonSegmentatio
     const PixelBuffer& frame, TimelineWebcamBackgroundMode backgroundMode,
     const TimelineWebcamColorCorrectionSettings& colorCorrection, std::stop_token stopToken,
     WebcamFrameScratch& scratch) {
+    // Without a segmentation (no face detector on this machine) the camera shows as recorded;
+    // the reason was told once, not for every frame.
+    if (!m_request) return frame;
     ImagePlane mask;
     try {
-        if (!m_request) throw PersonSegmentationError("No person segmentation is available");
         std::lock_guard guard(m_requestLock);
         mask = m_request->perform(frame);
     } catch (const std::exception& error) {

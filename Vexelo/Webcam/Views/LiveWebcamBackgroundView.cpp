@@ -19,6 +19,7 @@
 #include "Vexelo/Webcam/Preview/PreviewWebcamPixels.h"
 #include "Vexelo/Webcam/Preview/TimelinePreviewCacheCoordinator.h"
 #include "Vexelo/Webcam/Preview/WebcamKeyColorSampling.h"
+#include "Vexelo/Webcam/Processing/PersonSegmentationRequest.h"
 #include "Vexelo/Webcam/Processing/WebcamSegmentationProcessor.h"
 
 namespace vexelo {
@@ -127,6 +128,9 @@ LiveWebcamBackgroundNSView::LiveWebcamBackgroundNSView(Environment environment, 
     if (!m_environment.mainQueue) m_environment.mainQueue = postToQtMainThread;
     if (!m_environment.processingQueue) m_environment.processingQueue = runInGlobalThreadPool;
     if (!m_environment.hostTime) m_environment.hostTime = monotonicSeconds;
+    m_segmentationUnavailable = m_environment.segmentationUnavailableReason
+                                    ? m_environment.segmentationUnavailableReason()
+                                    : personSegmentationUnavailableReason();
     m_processor = makeProcessor();
     // Transparent wherever no picture is drawn.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -466,15 +470,34 @@ std::optional<TimelineRGBAColor> LiveWebcamBackgroundNSView::autoDetectKeyColor(
     return vexelo::autoDetectKeyColor(*image);
 }
 
+std::optional<std::string> LiveWebcamBackgroundNSView::statusText() const {
+    if (!m_segmentationUnavailable || !m_mode || *m_mode == TimelineWebcamBackgroundMode::normal ||
+        m_matteMethod != TimelineWebcamMatteMethod::personSegmentation)
+        return std::nullopt;
+    return m_segmentationUnavailable;
+}
+
 void LiveWebcamBackgroundNSView::paintEvent(QPaintEvent*) {
     ++m_diagnostics.draws;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
-    if (!m_latestImage || m_latestImage->isEmpty()) return;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect()), imageOf(*m_latestImage));
+    if (m_latestImage && !m_latestImage->isEmpty()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), imageOf(*m_latestImage));
+    }
+    if (const std::optional<std::string> status = statusText()) {
+        // A strip along the bottom, so the camera stays visible above it.
+        const QString text = QString::fromStdString(*status);
+        const QRect strip = rect().adjusted(4, 4, -4, -4);
+        QRect bounds = painter.fontMetrics().boundingRect(strip, Qt::TextWordWrap, text);
+        bounds = QRect(strip.left(), strip.bottom() - bounds.height() - 4, strip.width(),
+                       bounds.height() + 8);
+        painter.fillRect(bounds, QColor(0, 0, 0, 170));
+        painter.setPen(Qt::white);
+        painter.drawText(bounds.adjusted(4, 4, -4, -4), Qt::TextWordWrap | Qt::AlignCenter, text);
+    }
 }
 
 void LiveWebcamBackgroundNSView::mousePressEvent(QMouseEvent* event) {

@@ -98,6 +98,8 @@ public:
         std::function<double()> hostTime;
         ProcessorFactory makeProcessor;
         WebcamPreviewPrewarmer::TaskLauncher prewarmLauncher;
+        // Why no person can be separated on this machine; asked once, at the start.
+        std::function<std::optional<std::string>()> segmentationUnavailableReason;
         // False leaves polling to the caller (`pollFrame`).
         bool pollsByTimer = true;
     };
@@ -122,6 +124,9 @@ public:
         return m_lastDisplayedCacheKey;
     }
     bool isProcessing() const { return m_isProcessing; }
+    // What the view tells the user over the picture: why the background is not removed, while
+    // a removal by person segmentation is asked for and cannot run here.
+    std::optional<std::string> statusText() const;
     const WebcamPreviewDiagnosticsState& diagnostics() const { return m_diagnostics; }
     const WebcamPreviewPrewarmer& prewarmer() const { return m_prewarmer; }
     WebcamPreviewPrewarmer& prewarmer() { return m_prewarmer; }
@@ -169,6 +174,7 @@ private:
     std::function<void(const TimelineRGBAColor&)> m_onSampleKeyColor;
     std::weak_ptr<TimelinePreviewCacheCoordinator> m_cache;
     std::shared_ptr<WebcamSegmentationProcessor> m_processor;
+    std::optional<std::string> m_segmentationUnavailable;
     std::optional<PixelBuffer> m_latestImage;
     std::optional<PixelBuffer> m_latestSourceImage;
     bool m_isProcessing = false;

@@ -4,6 +4,11 @@
 // moves only when told, a loopback client and a way to let the event loop run until something
 // has happened.
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -38,6 +43,37 @@ inline bool runUntil(const std::function<bool()>& done, int boundMs = 10000) {
 // Lets queued work and socket events that are already due run.
 inline void settle(int rounds = 20) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A plain connection to the loopback port, made at once: it waits in the listener's backlog
+// until the bridge accepts it. -1 when it cannot be made.
+inline int connectWaiting(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Lets the event loop run while the process has no descriptor left, so that every accept fails
+// with EMFILE: the limit becomes the lowest free descriptor. False when the limit cannot be set.
+inline bool settleWithoutDescriptors() {
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_NOFILE, &saved) != 0) return false;
+    const int lowestFree = ::dup(0);
+    if (lowestFree < 0) return false;
+    ::close(lowestFree);
+    rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(lowestFree);
+    if (::setrlimit(RLIMIT_NOFILE, &full) != 0) return false;
+    settle();
+    return ::setrlimit(RLIMIT_NOFILE, &saved) == 0;
 }
 
 class ManualBridgeClock final : public BridgeClock {

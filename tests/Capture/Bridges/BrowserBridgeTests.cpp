@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QTcpServer>
@@ -295,6 +296,35 @@ TEST_F(BrowserBridgeTest, APortInUseGivesTheStartErrorAndRestartRetries) {
               "HTTP/1.1 204 No Content");
     second->start();  // a listener exists: nothing changes
     EXPECT_TRUE(second->listenerReady());
+}
+
+TEST_F(BrowserBridgeTest, AnAcceptWithoutDescriptorsLeavesTheBridgeListening) {
+    // A connection waits in the backlog while the process has no descriptor left for it.
+    const int waiting = testing::connectWaiting(bridge->port());
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(testing::settleWithoutDescriptors());
+
+    EXPECT_TRUE(bridge->hasListener());
+    EXPECT_TRUE(bridge->listenerReady());
+    EXPECT_FALSE(bridge->listenerErrorDescription());
+    clock->advance(1);
+    // The connection that waited is answered...
+    const std::string preflight = "OPTIONS / HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(waiting, preflight.data(), preflight.size(), 0),
+              static_cast<ssize_t>(preflight.size()));
+    std::string answer;
+    EXPECT_TRUE(runUntil([&] {
+        char buffer[512];
+        const ssize_t n = ::recv(waiting, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+        return answer.find("\r\n\r\n") != std::string::npos;
+    }));
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 204 No Content");
+    ::close(waiting);
+    settle();
+    // ...and so is every later one, without waiting again.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(statusLine(exchange(preflight)), "HTTP/1.1 204 No Content");
 }
 
 }  // namespace

@@ -297,6 +297,21 @@ TEST_F(IDEBridgeTest, APeerOfAnotherUserIsRefused) {
     EXPECT_EQ(bridge->connectedEditorCount(), 2);
 }
 
+TEST_F(IDEBridgeTest, AnAcceptWithoutDescriptorsLeavesTheBridgeListening) {
+    const int waiting = testing::connectWaiting(bridge->port());
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(testing::settleWithoutDescriptors());
+    EXPECT_TRUE(bridge->listenerReady());
+    clock->advance(1);
+    // The connection that waited is taken first, then new ones are, without waiting again.
+    EXPECT_TRUE(runUntil([&] { return bridge->connectedEditorCount() == 1; }));
+    settle();
+    auto editor = connectEditor();
+    editor->send(hello("1.2.0", R"(["openFile"])"));
+    EXPECT_TRUE(runUntil([&] { return bridge->connectedExtensionVersion() == "1.2.0"; }));
+    ::close(waiting);
+}
+
 TEST_F(IDEBridgeTest, OverlongLinesAndIdlePeersAreDropped) {
     IDEBridge::Limits limits;
     limits.maxLineBytes = 64;

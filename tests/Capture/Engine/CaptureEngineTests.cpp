@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "CaptureEngineTestSupport.h"
@@ -369,10 +372,11 @@ TEST_F(CaptureEngineTest, RefusesStartsItCannotRun) {
     filter.source = CaptureSourceType::display(0);
     RecordingConfig config;
     config.frameRate = 0;
-    const auto start = [&](RecordingConfig c) {
+    const auto start = [&](RecordingConfig c,
+                           std::filesystem::path movie = "/nonexistent/x.vexelo/recording.mov") {
         return completionOf(*manual, [&](CaptureCompletion done) {
-            e.startRecording(filter, c, "/nonexistent/x.vexelo/recording.mov", std::nullopt,
-                             std::nullopt, {}, "Display", CaptureSourceType::display(0), done);
+            e.startRecording(filter, c, movie, std::nullopt, std::nullopt, {}, "Display",
+                             CaptureSourceType::display(0), done);
         });
     };
     const std::exception_ptr zeroRate = start(config);
@@ -385,6 +389,29 @@ TEST_F(CaptureEngineTest, RefusesStartsItCannotRun) {
     ASSERT_TRUE(second);
     EXPECT_EQ(captureErrorCase(second), CaptureError::Case::alreadyRecording);
     EXPECT_FALSE(e.activeConfig());
+
+    // A folder that already holds its movie: the writer would refuse it at the first frame and
+    // the take would be lost, so the start is refused with the writer's reason.
+    e.isRecording.set(false);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vexelo-taken-" + Uuid::random().uuidString());
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path movie = folder / "recording.mov";
+    std::ofstream(movie) << "an earlier take";
+    const std::exception_ptr taken = start(config, movie);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(captureErrorCase(taken), CaptureError::Case::writerStartFailed);
+    try {
+        std::rethrow_exception(taken);
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Failed to start writing: A file already exists at " + movie.string() + ".");
+    }
+    EXPECT_FALSE(e.activeConfig());
+    EXPECT_FALSE(e.isRecording());
+    std::ifstream kept(movie);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an earlier take");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CaptureEngineTest, StopOfAnIdleEngineReturnsNothing) {

@@ -206,8 +206,23 @@ TEST_F(RecordingDocumentsTest, AnUnreadableProjectSessionIsNeverReplacedByASegme
     input.telemetryAgentBeats = beats;
     const auto outcome = writeRecordingDocuments(input);
     EXPECT_TRUE(outcome.sidecarURL) << "the sidecar is still written";
+    EXPECT_FALSE(outcome.failure);
     EXPECT_FALSE(outcome.agentSessionURL);
     EXPECT_EQ(readFileText(package / "agent-session.json"), "not json");
+
+    // The segment's events are kept beside it, and the stop says what failed and where they are.
+    const fs::path kept = package / ("agent-session." + input.recordingID.uuidString() + ".json");
+    EXPECT_EQ(outcome.keptAgentSessionURL, kept);
+    const auto envelope = AgentSessionEnvelope::decodeDocument(readFileText(kept));
+    ASSERT_EQ(envelope.events.size(), 1u);
+    EXPECT_EQ(envelope.events[0].label, "from the segment");
+    ASSERT_TRUE(outcome.recordingError);
+    EXPECT_TRUE(outcome.recordingError->starts_with(
+        "The agent events of this recording could not be saved in agent-session.json: "))
+        << *outcome.recordingError;
+    EXPECT_TRUE(
+        outcome.recordingError->ends_with(" They were kept in " + kept.filename().string() + "."))
+        << *outcome.recordingError;
 }
 
 TEST(RecordingMarkerTimeTest, RecordingTimeOfAnAgentMarker) {

@@ -195,6 +195,33 @@ TEST_F(PrivacyInspectorTest, AFailedOrCancelledScanLeavesTheProjectAndTheDuratio
     EXPECT_TRUE(state().lastRedactionAnalysisDurationMs);
 }
 
+TEST_F(PrivacyInspectorTest, ACancelAfterTheScannersLastReportStillKeepsItsResultOut) {
+    scanner->answer = {scannedKey(3, {0.6, 0.1, 0.2, 0.05}, "sk-b...bbbb")};
+    const TimelineProject before = store->project();
+    inspector->startRedactionScan();
+    // The scanner reports for the last time and finishes before the cancel comes.
+    executor->runBackgroundWork();
+    inspector->cancelRedactionScan();
+    executor->runUntilIdle();
+    expectIdle();
+    EXPECT_FALSE(state().redactionAnalysisError);
+    EXPECT_FALSE(state().lastRedactionAnalysisDurationMs);
+    EXPECT_EQ(store->project(), before);
+}
+
+TEST_F(PrivacyInspectorTest, AScanRunningForAnotherCallerIsNotStartedAgain) {
+    bool agentScanEnded = false;
+    passes->detectRedactions(nullptr, [&](auto) { agentScanEnded = true; });
+    EXPECT_THROW(inspector->startRedactionScan(), TimelineRedactionScanRefused);
+    EXPECT_FALSE(state().redactionIsAnalyzing);
+    executor->runUntilIdle();
+    EXPECT_TRUE(agentScanEnded);
+    EXPECT_EQ(scanner->calls, 1);
+    inspector->startRedactionScan();
+    executor->runUntilIdle();
+    EXPECT_EQ(scanner->calls, 2);
+}
+
 TEST_F(PrivacyInspectorTest, OneScanAtATime) {
     inspector->startRedactionScan();
     executor->runBackgroundWork();

@@ -6,6 +6,7 @@
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Sounds/SoundEffectWAVWriter.h"
 #include "Vexelo/Export/Pipeline/ExportAudioTrack.h"
+#include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -113,6 +114,39 @@ TEST_F(AudioTrackFixture, ACancelWhileTheInputIsBusyIsSeenWithinOnePause) {
     EXPECT_EQ(run(), "Export cancelled.");
     EXPECT_EQ(time.pauses, 2);
     EXPECT_FALSE(std::filesystem::exists(mixFile));
+}
+
+TEST_F(AudioTrackFixture, MixesOfKilledExportsGoAtTheNextMixAndLiveOnesStay) {
+    const auto write = [&](const std::string& name) {
+        std::ofstream(folder / name) << "left over";
+        return folder / name;
+    };
+    const std::string killed = "kelvar-audio-" + Uuid::random().uuidString();
+    const std::string killedWithLock = "kelvar-audio-" + Uuid::random().uuidString();
+    const std::vector<std::filesystem::path> stale = {
+        write(killed + ".wav"), write("." + killed + ".wav.vexelo-tmp-0badf00d"),
+        write(killedWithLock + ".wav"), write(killedWithLock + ".lock")};
+    const std::vector<std::filesystem::path> kept = {write("kelvar-audio-notes.wav"),
+                                                     write("other.wav")};
+    const TimelineExporter::ExportTemporaryLock running(folder, TimelineExporter::audioMixPrefix);
+    const std::filesystem::path runningMix = running.file(".wav");
+    std::ofstream(runningMix) << "another export's mix";
+    // This export's own mix is live too while it is used.
+    duringMix = [this](const ExportProgress&) {
+        TimelineExporter::removeStaleExportFiles(folder, TimelineExporter::audioMixPrefix);
+        EXPECT_TRUE(std::filesystem::exists(mixFile));
+    };
+
+    ASSERT_EQ(run(), "no failure");
+    for (const auto& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(runningMix));
+    EXPECT_FALSE(std::filesystem::exists(mixFile));
+    // Only the running export's mix and lock are left of the export files.
+    int exportFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        exportFiles += entry.path().filename().string().find("kelvar-audio-") != std::string::npos;
+    EXPECT_EQ(exportFiles, 3);
 }
 
 TEST_F(AudioTrackFixture, AWriterThatStoppedIsNotWaitedForForever) {

@@ -502,8 +502,13 @@ TEST(TimelineExporterEndToEnd, ACancelledExportLeavesThePreviousMovieUntouched) 
     ExportPackage& package = sharedPackage();
     const std::filesystem::path movie = package.folder() / "Previous.mp4";
     testmedia::writeBytes(movie, "the previous movie");
+    // What a killed export left beside its target goes at the next export to the folder.
+    const std::filesystem::path killed =
+        package.folder() / (".vexelo-partial-export-" + Uuid::random().uuidString() + ".mp4");
+    testmedia::writeBytes(killed, "a partial movie");
     ExportCancellationToken token;
     std::string failure;
+    std::set<std::string> partialFiles;
     try {
         TimelineExporter::exportMovie(
             package.project,
@@ -511,7 +516,11 @@ TEST(TimelineExporterEndToEnd, ACancelledExportLeavesThePreviousMovieUntouched) 
                            TimelineExportFPS::fps30),
             movie, &token,
             [&](double p) {
-                if (p > 0.3) token.cancel();
+                if (p <= 0.3 || token.isCancelled()) return;
+                for (const auto& entry : std::filesystem::directory_iterator(package.folder()))
+                    if (entry.path().filename().string().starts_with(".vexelo-partial-export-"))
+                        partialFiles.insert(entry.path().extension().string());
+                token.cancel();
             },
             quickEncoding());
     } catch (const TimelineExportError& error) {
@@ -519,6 +528,8 @@ TEST(TimelineExporterEndToEnd, ACancelledExportLeavesThePreviousMovieUntouched) 
     }
     EXPECT_EQ(failure, "Export cancelled.");
     EXPECT_EQ(testmedia::readBytes(movie), "the previous movie");
+    // While it ran: its own partial movie and the lock that marks it live, nothing else.
+    EXPECT_EQ(partialFiles, (std::set<std::string>{".mp4", ".lock"}));
     for (const auto& entry : std::filesystem::directory_iterator(package.folder()))
         EXPECT_EQ(entry.path().filename().string().find("-export-"), std::string::npos)
             << entry.path();

@@ -136,6 +136,8 @@ TEST(TimelineRedactionRendererTest, PixelRectanglesRoundOutwards) {
     EXPECT_EQ(pixelRectOf({0.125, 0.25, 0.3125, 0.0625}, 100, 40), (PixelRect{12, 10, 32, 3}));
     EXPECT_EQ(pixelRectOf({0.9, 0.9, 0.2, 0.2}, 100, 100), (PixelRect{90, 90, 10, 10}));
     EXPECT_EQ(pixelRectOf({kNaN, 0, 0.1, 0.1}, 100, 100), PixelRect{});
+    // Each edge from its own product: (0.2 + 0.4) x 100 would round up to a 41-pixel box.
+    EXPECT_EQ(pixelRectOf({0.2, 0.2, 0.4, 0.4}, 100, 100), (PixelRect{20, 20, 40, 40}));
 }
 
 // Draws a fake key in pure red on a textured frame and returns its pixel bounds.
@@ -236,8 +238,51 @@ TEST(TimelineRedactionRendererTest, PixelateCellsAreCentredOnTheRectangle) {
         if (tile[4 * x] != tile[4 * (x - 1)]) columnEdges.push_back(x);
     for (int y = 1; y < 40; ++y)
         if (tile[400 * y] != tile[400 * (y - 1)]) rowEdges.push_back(y);
-    EXPECT_EQ(columnEdges, (std::vector<int>{5, 20, 35, 50, 65, 80, 95}));
-    EXPECT_EQ(rowEdges, (std::vector<int>{5, 20, 35}));
+    // The 5-pixel cells left at the ends join their neighbours.
+    EXPECT_EQ(columnEdges, (std::vector<int>{20, 35, 50, 65, 80}));
+    EXPECT_EQ(rowEdges, (std::vector<int>{20}));
+}
+
+// The shortest run of equal pixels along any row (or any column) of a tile: a run of one means
+// that pixel kept its own value along that direction.
+int shortestRun(const std::vector<std::uint8_t>& tile, int width, int height, bool alongRows) {
+    const int lines = alongRows ? height : width;
+    const int length = alongRows ? width : height;
+    const auto at = [&](int line, int i) {
+        const int x = alongRows ? i : line;
+        const int y = alongRows ? line : i;
+        return tile.data() + 4 * (static_cast<std::size_t>(y) * width + x);
+    };
+    int shortest = length;
+    for (int line = 0; line < lines; ++line) {
+        int run = 1;
+        for (int i = 1; i <= length; ++i) {
+            if (i < length && std::memcmp(at(line, i), at(line, i - 1), 4) == 0) {
+                ++run;
+                continue;
+            }
+            shortest = std::min(shortest, run);
+            run = 1;
+        }
+    }
+    return shortest;
+}
+
+TEST(TimelineRedactionRendererTest, PixelateFiltersEveryPixelOfTheBoxAtEverySize) {
+    // Cells laid out from the centre leave slivers at the ends; a sliver one pixel wide keeps
+    // its column (or row) as it was. No cell may be that thin at any size or strength.
+    const PixelBuffer frame = texturedFrame(120, 60);
+    RenderingContext context(1);
+    std::vector<std::uint8_t> tile;
+    for (const double intensity : {0.0, 0.3, 0.72, 1.0})
+        for (const int height : {2, 3, 5, 8, 13, 21, 30, 44})
+            for (int width = 2; width <= 100; ++width) {
+                filteredTile(frame, true, {7, 5, width, height}, intensity, tile, context);
+                ASSERT_GE(shortestRun(tile, width, height, true), std::min(width, 3))
+                    << width << "x" << height << " at " << intensity;
+                ASSERT_GE(shortestRun(tile, width, height, false), std::min(height, 3))
+                    << width << "x" << height << " at " << intensity;
+            }
 }
 
 TEST(TimelineRedactionRendererTest, OverlappingRedactionsAreFilteredFromTheUnfilteredFrame) {

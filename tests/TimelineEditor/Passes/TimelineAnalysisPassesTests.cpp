@@ -407,6 +407,48 @@ TEST_F(AnalysisPassesTest, SecretScanSelectsTheFirstFindingAndMovesThePlayheadTo
     EXPECT_EQ(store->project().playhead, 9);
 }
 
+TEST_F(AnalysisPassesTest, OneSecretScanAtATimeAndALateCancelInstallsNothing) {
+    using Detections = std::vector<TimelineRedactionDetection>;
+    const auto kindOf = [](const TimelineAnalysisOutcome<Detections>& outcome) {
+        try {
+            outcome.value();
+        } catch (const TimelineAnalysisError& e) {
+            return std::optional(e.kind());
+        }
+        return std::optional<TimelineAnalysisError::Kind>();
+    };
+    TimelineRedactionDetection finding = fixture.project.redactionDetections[1];
+    finding.id = Uuid::random();
+    finding.preview = "sk-n...0002";
+    scanner->answer = {finding};
+    Captured<Detections> first, second;
+    passes->detectRedactions(nullptr, first.completion());
+    EXPECT_TRUE(passes->isDetectingRedactions());
+    // Another caller's scan is refused while the first runs; the first goes on.
+    passes->detectRedactions(nullptr, second.completion());
+    executor->runBackgroundWork();
+    // The scanner has made its last report and finished; its result waits to be installed.
+    passes->cancelRedactionScan();
+    executor->runUntilIdle();
+
+    ASSERT_TRUE(first.outcome && second.outcome);
+    EXPECT_EQ(kindOf(*second.outcome), TimelineAnalysisError::Kind::alreadyRunning);
+    EXPECT_EQ(kindOf(*first.outcome), TimelineAnalysisError::Kind::cancelled);
+    EXPECT_EQ(store->project(), initial);
+    EXPECT_FALSE(passes->isDetectingRedactions());
+
+    // A cancel before the scanner's next report stops it there; then a new scan runs whole.
+    Captured<Detections> stopped, next;
+    passes->detectRedactions(nullptr, stopped.completion());
+    passes->cancelRedactionScan();
+    executor->runUntilIdle();
+    EXPECT_EQ(kindOf(*stopped.outcome), TimelineAnalysisError::Kind::cancelled);
+    passes->detectRedactions(nullptr, next.completion());
+    executor->runUntilIdle();
+    EXPECT_EQ(next.outcome->value(), scanner->answer);
+    EXPECT_TRUE(fixtures::findByID(store->project().redactionDetections, finding.id));
+}
+
 // ---- Smart trim and filler words ---------------------------------------------------------------
 
 TEST_F(AnalysisPassesTest, SmartTrimKeepsWhatThePredicateAcceptsAndReplacesEverySuggestion) {

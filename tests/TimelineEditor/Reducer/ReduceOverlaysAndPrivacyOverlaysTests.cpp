@@ -372,6 +372,61 @@ TEST(ReduceOverlaysAndPrivacy, VisualAssetCasesReportAndTouchOnlyTheirFields) {
 
 // ---- The overlay range rule -------------------------------------------------------------------
 
+TEST(ReduceOverlaysAndPrivacy, AnimationsWithNumbersThatAreNotFiniteAreRefusedAndNormalised) {
+    using Animation = TimelineAnnotationAnimation;
+    struct Row {
+        const char* name;
+        bool exit;
+        double Animation::*member;
+        double value;
+    };
+    const Row rows[] = {
+        {"entrance duration", false, &Animation::duration, nan},
+        {"exit duration", true, &Animation::duration, inf},
+        {"first Bezier point", false, &Animation::bezierX1, nan},
+        {"first Bezier height", true, &Animation::bezierY1, -inf},
+        {"second Bezier point", false, &Animation::bezierX2, inf},
+        {"second Bezier height", true, &Animation::bezierY2, nan},
+        {"slide offset", false, &Animation::slideOffset, nan},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto spoil = [&](auto& item) {
+            Animation& animation = row.exit ? item.exitAnimation : item.entranceAnimation;
+            animation.*row.member = row.value;
+        };
+        EditorFixture f = makeEditorFixture();
+        const TimelineProject before = f.project;
+        TimelineAnnotation annotation = annotationAt(fixtureID(120), 1, 2);
+        spoil(annotation);
+        TimelineAnnotation update = annotationAt(f.annotation, 1, 2);
+        spoil(update);
+        TimelineVisualAsset asset = assetAt(fixtureID(121), 1, 2);
+        spoil(asset);
+        EXPECT_FALSE(reduceEdit(f.project, Op::AddAnnotation{annotation}));
+        EXPECT_FALSE(reduceEdit(f.project, Op::UpdateAnnotation{update}));
+        EXPECT_FALSE(reduceEdit(f.project, Op::AddVisualAsset{asset}));
+        EXPECT_TRUE(f.project == before);
+
+        // One that is already in a project is saved with a fresh animation's number there.
+        f.project.annotations.insertByTime(annotation);
+        f.project.visualAssets.push_back(asset);
+        const TimelineProject normal = f.project.normalized(nullptr);
+        static const Animation fresh{};
+        int checked = 0;
+        auto expectFresh = [&](const auto& item) {
+            const Animation& animation = row.exit ? item.exitAnimation : item.entranceAnimation;
+            EXPECT_EQ(animation.*row.member, fresh.*row.member);
+            ++checked;
+        };
+        for (const TimelineAnnotation& a : normal.annotations)
+            if (a.id == annotation.id) expectFresh(a);
+        for (const TimelineVisualAsset& v : normal.visualAssets)
+            if (v.id == asset.id) expectFresh(v);
+        EXPECT_EQ(checked, 2);
+    }
+}
+
 TEST(ReduceOverlaysAndPrivacy, OverlayRangeRuleByMode) {
     struct Row {
         const char* name;

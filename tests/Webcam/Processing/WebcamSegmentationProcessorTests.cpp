@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GeneratedCameraFrames.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Webcam/Processing/PersonSegmentationRequest.h"
 #include "Vexelo/Webcam/Processing/WebcamSegmentationProcessor.h"
 
 namespace vexelo {
 namespace webcam_segmentation_processor_tests {
 
+namespace fs = std::filesystem;
 using Mode = TimelineWebcamBackgroundMode;
 using Method = TimelineWebcamMatteMethod;
 
@@ -242,6 +248,34 @@ TEST(WebcamSegmentationProcessorTests, SegmentationFailures) {
     }
     Logger::setSink({});
     Logger::setMinimumLevel(LogLevel::notice);
+}
+
+TEST(WebcamSegmentationProcessorTests, TheFaceDetectorIsFoundWhereItsDataPackagePutsIt) {
+    const fs::path root =
+        fs::temp_directory_path() / ("vexelo-data-folders-" + Uuid::random().uuidString());
+    const fs::path empty = root / "empty";
+    const fs::path older = root / "older";
+    const fs::path newer = root / "newer";
+    fs::create_directories(empty);
+    for (const auto& [folder, opencv] : {std::pair{older, "opencv"}, std::pair{newer, "opencv4"}}) {
+        fs::create_directories(folder / opencv / "lbpcascades");
+        std::ofstream(folder / opencv / "lbpcascades" / "lbpcascade_frontalface.xml") << "<x/>";
+    }
+    EXPECT_EQ(locateFaceDetectorModel({empty}), std::nullopt);
+    EXPECT_EQ(locateFaceDetectorModel({empty, older, newer}),
+              older / "opencv" / "lbpcascades" / "lbpcascade_frontalface.xml");
+    EXPECT_EQ(locateFaceDetectorModel({newer}),
+              newer / "opencv4" / "lbpcascades" / "lbpcascade_frontalface.xml");
+    fs::remove_all(root);
+
+    const char* saved = std::getenv("XDG_DATA_DIRS");
+    const std::optional<std::string> kept =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_DATA_DIRS", "/one::/two", 1);
+    EXPECT_EQ(systemDataFolders(), (std::vector<fs::path>{"/one", "/two"}));
+    ::unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(systemDataFolders(), (std::vector<fs::path>{"/usr/local/share", "/usr/share"}));
+    if (kept) ::setenv("XDG_DATA_DIRS", kept->c_str(), 1);
 }
 
 TEST(WebcamSegmentationProcessorTests, ChromaCubesAreReusedAndBounded) {

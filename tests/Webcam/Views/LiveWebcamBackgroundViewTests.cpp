@@ -142,6 +142,10 @@ protected:
         environment.hostTime = [this] { return clock; };
         environment.makeProcessor = std::move(makeProcessor);
         environment.prewarmLauncher = prewarms.queue();
+        environment.segmentationUnavailableReason = [this] {
+            ++unavailableAsked;
+            return segmentationUnavailable;
+        };
         environment.pollsByTimer = false;
         return std::make_unique<LiveWebcamBackgroundNSView>(environment);
     }
@@ -169,6 +173,8 @@ protected:
     double clock = 100;
     Uuid firstRequest = Uuid::random();
     std::vector<TimelineRGBAColor> sampled;
+    std::optional<std::string> segmentationUnavailable;
+    int unavailableAsked = 0;
 };
 
 TEST_F(LiveWebcamBackgroundViewTest, ProcessesOneFrameAtATimeAndShowsAndCachesTheResult) {
@@ -277,6 +283,38 @@ TEST_F(LiveWebcamBackgroundViewTest, AFrameTheProcessorCouldNotProcessIsShownBut
     EXPECT_FALSE(view->lastDisplayedCacheKey());
     EXPECT_FALSE(cache->containsEntry(view->makeCacheKey(1.0)));
     EXPECT_TRUE(cache->ranges().empty());  // the rendering mark is gone too
+}
+
+TEST_F(LiveWebcamBackgroundViewTest, WithoutAFaceDetectorTheViewSaysWhyTheBackgroundStays) {
+    segmentationUnavailable = "No face detector here.";
+    const auto view = makeView();
+    view->resize(320, 180);
+    struct Row {
+        const char* name;
+        TimelineWebcamBackgroundMode mode;
+        TimelineWebcamMatteMethod method;
+        bool told;
+    };
+    using Mode = TimelineWebcamBackgroundMode;
+    using Method = TimelineWebcamMatteMethod;
+    const Row rows[] = {
+        {"the camera as recorded", Mode::normal, Method::personSegmentation, false},
+        {"removed around the person", Mode::removed, Method::personSegmentation, true},
+        {"blurred around the person", Mode::blurred, Method::personSegmentation, true},
+        {"a green screen needs no face", Mode::removed, Method::greenScreen, false},
+    };
+    for (const Row& row : rows) {
+        auto d = description();
+        d.mode = row.mode;
+        d.matteMethod = row.method;
+        view->configure(d);
+        EXPECT_EQ(view->statusText(), row.told ? segmentationUnavailable : std::nullopt)
+            << row.name;
+        // Told on the view itself: a dark strip along its bottom.
+        const QImage shown = view->grab().toImage();
+        EXPECT_EQ(qAlpha(shown.pixel(160, 170)) > 0, row.told) << row.name;
+    }
+    EXPECT_EQ(unavailableAsked, 1) << "checked once, at the start";
 }
 
 TEST_F(LiveWebcamBackgroundViewTest, PollsAtTheFrameRateButAtMost60TimesASecond) {

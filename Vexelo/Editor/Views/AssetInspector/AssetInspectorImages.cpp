@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
 
 namespace vexelo {
@@ -24,9 +25,9 @@ std::optional<QImage> decodedImage(const fs::path& file) {
 
 std::optional<QImage> loadProjectImage(const TimelineProject& project,
                                        std::string_view relativePath) {
-    const std::optional<fs::path> file = resolvedProjectAssetPath(project, relativePath);
-    if (!file) return std::nullopt;
-    return decodedImage(*file);
+    // Decoded by content inside the package, as the export reads it: the image decoders would
+    // take an SVG named like a PNG by its content and draw the files it names.
+    return AnnotationRenderer::loadPackagePicture(project.packageURL, std::string(relativePath));
 }
 
 std::optional<QImage> visualAssetImage(const TimelineProject& project,

@@ -1,7 +1,5 @@
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
 
-#include <QImageReader>
-#include <QString>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "Vexelo/Model/SVGIntrinsicSize.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/SVGImageRendering.h"
+#include "Vexelo/Rendering/Overlays/VisualAssetImageLoading.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -51,16 +50,18 @@ std::optional<std::filesystem::path> CanvasPictureLoader::resolved(
     }
 }
 
-std::optional<QImage> CanvasPictureLoader::decoded(const std::filesystem::path& file) const {
-    const std::string key = file.string();
+std::optional<QImage> CanvasPictureLoader::decoded(const std::string& relativePath) const {
+    const auto file = resolved(relativePath);
+    if (!file) return std::nullopt;
+    const std::string key = file->string();
     if (auto it = m_decoded.find(key); it != m_decoded.end()) return it->second;
-    QImageReader reader(QString::fromStdString(key));
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // By content, as the export reads it: an SVG named like a PNG must not draw other files.
+    std::optional<QImage> image =
+        AnnotationRenderer::loadPackagePicture(m_store.project().packageURL, relativePath);
     // Failures are not kept: a file still being copied decodes on a later paint.
-    if (image.isNull()) return std::nullopt;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_decoded.emplace(key, image);
+    if (!image || image->isNull()) return std::nullopt;
+    *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_decoded.emplace(key, *image);
     return image;
 }
 
@@ -72,8 +73,7 @@ std::optional<std::filesystem::path> CanvasPictureLoader::visualAssetURL(
 std::optional<QImage> CanvasPictureLoader::visualAssetImage(
     const TimelineVisualAssetLibraryItem& item) const {
     if (item.isSVG()) return std::nullopt;
-    const auto url = visualAssetURL(item);
-    return url ? decoded(*url) : std::nullopt;
+    return decoded(item.relativePath);
 }
 
 std::optional<QImage> CanvasPictureLoader::visualAssetPicture(
@@ -112,10 +112,10 @@ std::optional<std::filesystem::path> CanvasPictureLoader::watermarkImageURL(
 
 std::optional<QImage> CanvasPictureLoader::watermarkImage(
     const TimelineWatermarkSettings& settings) const {
-    if (!settings.imageAssetPath || hasSVGPathExtension(*settings.imageAssetPath))
+    if (!settings.imageAssetPath || settings.imageAssetPath->empty() ||
+        hasSVGPathExtension(*settings.imageAssetPath))
         return std::nullopt;
-    const auto url = watermarkImageURL(settings);
-    return url ? decoded(*url) : std::nullopt;
+    return decoded(*settings.imageAssetPath);
 }
 
 std::optional<QImage> CanvasPictureLoader::watermarkPicture(

@@ -50,7 +50,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> resolved(const std::string& relativePath) const;
-    std::optional<QImage> decoded(const std::filesystem::path& file) const;
+    std::optional<QImage> decoded(const std::string& relativePath) const;
 
     const TimelineEditorStore& m_store;
     // Decoded raster files by path. Imported files get fresh names, so a path's content does

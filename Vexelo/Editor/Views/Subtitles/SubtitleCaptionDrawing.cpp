@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 
@@ -154,9 +155,9 @@ SubtitleCaptionLayout drawSubtitleCaption(QPainter& painter, const SubtitleStyle
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     if (style.backgroundEnabled) {
+        // The opacity is the box's alpha, as the export draws it; the colour's own is ignored.
         QColor fill = qColorFromRGBA(style.backgroundColor);
-        fill.setAlphaF(static_cast<float>(
-            std::clamp(style.backgroundColor.a * style.backgroundOpacity, 0.0, 1.0)));
+        fill.setAlphaF(static_cast<float>(clampedNaNTo(style.backgroundOpacity, 0, 1, 0)));
         QPainterPath path;
         path.addRoundedRect(QRectF(box.x, box.y, box.width, box.height), m.cornerRadius,
                             m.cornerRadius);

@@ -291,6 +291,31 @@ TEST_F(AssetInspectorViewsTests, LogoImagesAreReadOnlyInsideThePackage) {
     EXPECT_EQ(loadWatermarkImage(project), std::nullopt);
 }
 
+TEST_F(AssetInspectorViewsTests, PicturesAreDecodedByTheirContentWhateverTheirName) {
+    // An SVG named like a PNG that draws a picture from outside the package: the decoder would
+    // take it for SVG by its content and show the outside file.
+    writePicture(folder / "secret.png", 10, 10);
+    testmedia::writeBytes(project.packageURL / "assets/disguised.png",
+                          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                          R"(<image href=")" +
+                              (folder / "secret.png").string() +
+                              R"(" width="10" height="10"/></svg>)");
+    testmedia::writeBytes(project.packageURL / "assets/drawing.jpg",
+                          R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
+                          R"(<rect width="20" height="10" fill="#00ff00"/></svg>)");
+    EXPECT_EQ(loadProjectImage(project, "assets/disguised.png"), std::nullopt);
+    TimelineVisualAssetLibraryItem item = addItem("disguised.png", 1, false);
+    EXPECT_EQ(visualAssetImage(project, item), std::nullopt);
+    project.watermarkSettings.imageAssetPath = "assets/disguised.png";
+    EXPECT_EQ(loadWatermarkImage(project), std::nullopt);
+
+    // One that names nothing else is drawn, at its own shape.
+    const std::optional<QImage> drawing = loadProjectImage(project, "assets/drawing.jpg");
+    ASSERT_TRUE(drawing);
+    EXPECT_DOUBLE_EQ(static_cast<double>(drawing->width()) / drawing->height(), 2);
+    EXPECT_EQ(drawing->pixelColor(drawing->width() / 2, drawing->height() / 2), QColor(0, 255, 0));
+}
+
 class CanvasAssetInspectorViewTests : public AssetInspectorViewsTests {
 protected:
     TimelineVisualAsset selectNew(const TimelineVisualAssetLibraryItem& item) {

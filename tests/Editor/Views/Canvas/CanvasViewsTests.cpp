@@ -148,6 +148,25 @@ TEST_F(CanvasViewsTest, TheLoaderMeasuresDecodesAndRefusesPathsOutOfThePackage) 
     EXPECT_FALSE(loader->hasWatermarkImage(logo));
 }
 
+TEST_F(CanvasViewsTest, AnSVGNamedLikeAPictureDrawsNothingFromOutsideThePackage) {
+    const std::filesystem::path secret =
+        folder.root.parent_path() / (folder.root.filename().string() + "-secret.png");
+    QImage outside(10, 10, QImage::Format_ARGB32);
+    outside.fill(QColor(255, 0, 255));
+    ASSERT_TRUE(outside.save(QString::fromStdString(secret.string())));
+    std::ofstream(folder.root / "assets/disguised.png")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+        << R"(<image href=")" << secret.string() << R"(" width="10" height="10"/></svg>)";
+    const auto item = pictureItem(5, "assets/disguised.png");
+    EXPECT_EQ(loader->visualAssetImage(item), std::nullopt);
+    EXPECT_EQ(loader->visualAssetPicture(item, 100, 100), std::nullopt);
+    TimelineWatermarkSettings logo;
+    logo.imageAssetPath = "assets/disguised.png";
+    EXPECT_EQ(loader->watermarkImage(logo), std::nullopt);
+    EXPECT_FALSE(loader->hasWatermarkImage(logo));
+    std::filesystem::remove(secret);
+}
+
 TEST_F(CanvasViewsTest, TheWatermarkIsDrawnInItsBoxAndHalfOpaqueAtHalfOpacity) {
     // Box (576, 24, 176, 48) on 800 × 400: the 4:1 logo is 176 × 44, 2 pt below the box's top.
     const QImage drawn = watermarkView->grab().toImage();

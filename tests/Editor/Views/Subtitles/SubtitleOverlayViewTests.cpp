@@ -103,6 +103,31 @@ TEST_F(SubtitleOverlayViewTests, TheBoxHugsTheTextAtItsPlace) {
     }
 }
 
+TEST_F(SubtitleOverlayViewTests, TheBoxTakesItsAlphaFromTheOpacityAsTheExportDoes) {
+    // The opacity replaces the colour's own alpha, so the preview shows the exported box.
+    struct Row {
+        const char* name;
+        double colourAlpha;
+        double opacity;
+        int boxAlpha;
+    };
+    const Row rows[] = {
+        {"a faint colour at full opacity is opaque", 0.2, 1, 255}, {"half opacity", 1, 0.5, 128},
+        {"half opacity of a faint colour", 0.2, 0.5, 128},         {"no opacity", 1, 0, 0},
+        {"an opacity that is not a number", 1, std::nan(""), 0},
+    };
+    for (const Row& row : rows) {
+        SubtitleStyleSettings style = boxStyle();
+        style.backgroundColor.a = row.colourAlpha;
+        style.backgroundOpacity = row.opacity;
+        QImage frame = blankFrame(1000, 1000);
+        const auto layout = drawCaption(frame, style, QStringLiteral("Hello there"));
+        const CanvasRect& box = layout.placement.box;
+        const QRgb corner = frame.pixel(static_cast<int>(box.x) + 2, static_cast<int>(box.y) + 2);
+        EXPECT_NEAR(qAlpha(corner), row.boxAlpha, 1) << row.name;
+    }
+}
+
 TEST_F(SubtitleOverlayViewTests, LongTextWrapsToTheMaxWidthAndIsCutAfterThreeLines) {
     SubtitleStyleSettings style = boxStyle();
     style.maxWidth = 0.5;
