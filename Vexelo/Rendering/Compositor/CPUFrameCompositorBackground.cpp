@@ -71,6 +71,8 @@ VEXELO_ROW_LOOPS void gradientRow(const ZoomCompositeSetup& s, float py, int x0,
     }
 }
 
+// The procedural wallpaper as exported frames show it (ProceduralWallpaperLayer.h says why the
+// preview draws its own).
 VEXELO_ROW_LOOPS void wallpaperRow(const ZoomCompositeSetup& s, float py, int x0, int x1,
                                    KernelRowScratch& row) {
     float* __restrict r = row.r.data();
