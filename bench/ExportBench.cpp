@@ -124,7 +124,7 @@ fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
 }
 
 TimelineProject benchProject(const fs::path& package, int seconds) {
-    TimelineProject project = SidecarResolver::resolve(package);
+    TimelineProject project = SidecarResolver::resolve(package, nullptr);
     project.inPoint = 0;
     project.outPoint = seconds;
     project.backgroundSettings.isEnabled = true;

@@ -66,7 +66,7 @@ int main() {
         const RecordingTelemetrySidecar s = RecordingTelemetrySidecar::read(sidecarURL);
         bestDecode = std::min(bestDecode, seconds(start));
         start = Clock::now();
-        const TimelineProject p = SidecarResolver::resolve(package);
+        const TimelineProject p = SidecarResolver::resolve(package, nullptr);
         bestResolve = std::min(bestResolve, seconds(start));
         points = p.activityPoints.size();
     }
@@ -80,7 +80,8 @@ int main() {
         const auto kept = work();
         return (residentKB("VmHWM:") - residentBefore) * 1024;
     };
-    const std::size_t peakResolve = peakAddedBy([&] { return SidecarResolver::resolve(package); });
+    const std::size_t peakResolve =
+        peakAddedBy([&] { return SidecarResolver::resolve(package, nullptr); });
     const std::size_t peakTree = peakAddedBy(treeRead);
     const std::size_t peakRead =
         peakAddedBy([&] { return RecordingTelemetrySidecar::read(sidecarURL); });

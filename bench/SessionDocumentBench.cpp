@@ -137,23 +137,25 @@ int main() {
     fs::create_directories(package);
     const TimelineProject project = busyProject(package, count);
 
-    const double save = bench::bestSeconds(5, [&] { saveTimelineSession(project); });
+    const double save = bench::bestSeconds(5, [&] { saveTimelineSession(project, nullptr); });
     const std::string text = readFileText(timelineSessionFilePath(package));
     // The project as the import would rebuild it: only what the package itself yields.
     TimelineProject rebuilt;
     rebuilt.packageURL = package;
     rebuilt.duration = rebuilt.sourceDuration = rebuilt.outPoint = project.duration;
     rebuilt.tracks = {project.tracks[0], project.tracks[1]};
-    const double load = bench::bestSeconds(5, [&] { bench::keep(loadTimelineSession(rebuilt)); });
-    const double normalise = bench::bestSeconds(5, [&] { bench::keep(project.normalized()); });
+    const double load =
+        bench::bestSeconds(5, [&] { bench::keep(loadTimelineSession(rebuilt, nullptr)); });
+    const double normalise =
+        bench::bestSeconds(5, [&] { bench::keep(project.normalized(nullptr)); });
     // The save's own parts, on the normalised project.
-    const TimelineProject normalized = project.normalized();
+    const TimelineProject normalized = project.normalized(nullptr);
     const double encode = bench::bestSeconds(
         5, [&] { bench::keep(encodeJSON(timelineSessionDocument(normalized))); });
     const double fileText =
         bench::bestSeconds(5, [&] { bench::keep(timelineSessionFileText(normalized)); });
     const double parse = bench::bestSeconds(5, [&] { bench::keep(JSON::parse(text)); });
-    const TimelineProject loaded = loadTimelineSession(rebuilt);
+    const TimelineProject loaded = loadTimelineSession(rebuilt, nullptr);
 
     std::printf("items per lane: %d, file: %.1f MB, items loaded: %zu annotations, %zu clips\n",
                 count, text.size() / 1e6, loaded.annotations.size(), loaded.trackClips.size());

@@ -32,7 +32,7 @@ static std::string treeSessionText(const TimelineProject& normalized) {
 
 int main() {
     using namespace vexelo;
-    const TimelineProject normalized = editcases::editedHourProject().normalized();
+    const TimelineProject normalized = editcases::editedHourProject().normalized(nullptr);
     const std::string text = timelineSessionFileText(normalized);
     if (text != treeSessionText(normalized)) {
         std::printf("the writer's text differs from the tree's\n");
@@ -46,7 +46,7 @@ int main() {
     fs::create_directories(folder);
     TimelineProject inFolder = normalized;
     inFolder.packageURL = folder;
-    saveTimelineSession(inFolder);
+    saveTimelineSession(inFolder, nullptr);
     if (readFileText(timelineSessionFilePath(folder)) != text) {
         std::printf("the saved file differs from the writer's text\n");
         return 1;
@@ -59,10 +59,12 @@ int main() {
     const double bareDump = bench::bestSeconds(7, [&] { bench::keep(tree.dump(2)); });
     const double document =
         bench::bestSeconds(7, [&] { bench::keep(timelineSessionDocument(normalized)); });
-    const double save = bench::bestSeconds(7, [&] { saveTimelineSession(inFolder); });
-    const double saveCPU = bench::bestCPUSeconds(7, [&] { saveTimelineSession(inFolder); });
+    const double save = bench::bestSeconds(7, [&] { saveTimelineSession(inFolder, nullptr); });
+    const double saveCPU =
+        bench::bestCPUSeconds(7, [&] { saveTimelineSession(inFolder, nullptr); });
     const double bareDumpCPU = bench::bestCPUSeconds(7, [&] { bench::keep(tree.dump(2)); });
-    const double normalise = bench::bestSeconds(7, [&] { bench::keep(inFolder.normalized()); });
+    const double normalise =
+        bench::bestSeconds(7, [&] { bench::keep(inFolder.normalized(nullptr)); });
     const double open =
         bench::bestSeconds(7, [&] { bench::keep(decodeJSONText<TimelineSessionDocument>(text)); });
 

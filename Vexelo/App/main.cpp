@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
 
@@ -13,8 +12,6 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    // Projects opened from now on normalise their music choice against the installed catalogue.
-    vexelo::TimelineBackgroundMusicCatalog::installSharedNormalizationIndex();
     vexelo::Logger log("App");
     log.notice("Vexelo started; the application windows are not available yet.");
     return 0;

@@ -273,6 +273,19 @@ std::vector<std::uint16_t> coding_detail::writtenFieldOrder(std::initializer_lis
     return unique;
 }
 
+std::vector<std::uint16_t> coding_detail::listedFieldOrder(std::initializer_list<FieldKey> keys) {
+    std::vector<std::uint16_t> order;
+    for (std::uint16_t i = 0; i < keys.size(); ++i) {
+        if (!keys.begin()[i].written) continue;
+        bool writtenAgainLater = false;
+        for (std::uint16_t j = i + 1; j < keys.size(); ++j)
+            if (keys.begin()[j].written && keys.begin()[j].key == keys.begin()[i].key)
+                writtenAgainLater = true;
+        if (!writtenAgainLater) order.push_back(i);
+    }
+    return order;
+}
+
 // ---- Entry points --------------------------------------------------------------------------
 
 JSON parseJSONText(std::string_view text) {

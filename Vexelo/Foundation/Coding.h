@@ -590,6 +590,8 @@ struct FieldKey {
 // The positions of the written fields in ascending key order; of two fields with one key the
 // later wins, as it does when the tree is built.
 std::vector<std::uint16_t> writtenFieldOrder(std::initializer_list<FieldKey> keys);
+// The same fields in the order the table lists them.
+std::vector<std::uint16_t> listedFieldOrder(std::initializer_list<FieldKey> keys);
 
 template <class T>
 T initialValue() {
@@ -617,19 +619,23 @@ JSON encodeFields(const T& value) {
     return out;
 }
 
-// Writes the fields in the order the tree would print them. The order is worked out on the
-// first call for each type; each field is then written through a function of its own.
+// Writes the fields in the order the tree would print them, or in the table's order for a
+// writer that keeps listed keys. The orders are worked out on the first call for each type;
+// each field is then written through a function of its own.
 template <class T>
 void writeFields(JSONTextWriter& w, const T& value) {
     T::codingFields([&](const auto&... f) {
         using Write = void (*)(const void*, const T&, JSONTextWriter&);
         static const Write writers[] = {
             &coding_detail::writeErasedField<std::decay_t<decltype(f)>, T>...};
-        static const std::vector<std::uint16_t> order =
+        static const std::vector<std::uint16_t> sorted =
             coding_detail::writtenFieldOrder({coding_detail::FieldKey{f.key, f.written}...});
+        static const std::vector<std::uint16_t> listed =
+            coding_detail::listedFieldOrder({coding_detail::FieldKey{f.key, f.written}...});
         const void* const fields[] = {&f...};
         w.beginObject();
-        for (std::uint16_t i : order) writers[i](fields[i], value, w);
+        for (std::uint16_t i : w.keepsListedKeyOrder() ? listed : sorted)
+            writers[i](fields[i], value, w);
         w.endObject();
     });
 }
@@ -681,6 +687,15 @@ JSON encodeJSON(const T& value) {
 template <class T>
 void writeJSON(JSONTextWriter& w, const T& value) {
     writeCoded(w, value);
+}
+
+// One compact line with every record's keys in its table's order: the agent wire's form.
+template <class T>
+std::string wireJSONText(const T& value) {
+    std::string text;
+    JSONTextWriter w(text, JSONTextWriter::wireLine());
+    writeCoded(w, value);
+    return text;
 }
 
 // ---- Tagged unions -------------------------------------------------------------------------

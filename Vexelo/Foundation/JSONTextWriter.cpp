@@ -94,7 +94,8 @@ JSONTextWriter::JSONTextWriter(std::string& out, Options options)
     : m_out(out),
       m_options(options),
       m_escapeTable(options.slashes == JSONSlashStyle::escaped ? kSlashTable.data()
-                                                               : kPlainTable.data()) {
+                                                               : kPlainTable.data()),
+      m_compact(options.layout == JSONTextLayout::compactListedKeys) {
     m_levels.reserve(16);
 }
 
@@ -135,11 +136,15 @@ void JSONTextWriter::beforeValue() {
         assert(level.hasKey && level.count > 0 && "a member's value follows its key");
         return;
     }
-    if (level.count == 0)
-        m_out.push_back('\n');
-    else
-        m_out.append(",\n", 2);
-    writeIndent(m_depth);
+    if (m_compact) {
+        if (level.count > 0) m_out.push_back(',');
+    } else {
+        if (level.count == 0)
+            m_out.push_back('\n');
+        else
+            m_out.append(",\n", 2);
+        writeIndent(m_depth);
+    }
     ++level.count;
 }
 
@@ -158,7 +163,7 @@ void JSONTextWriter::close(bool isObject, char bracket) {
     (void)isObject;
     const Level& level = m_levels[m_depth - 1];
     // Empty containers stay on one line: "{}" and "[]".
-    if (level.count > 0) {
+    if (level.count > 0 && !m_compact) {
         m_out.push_back('\n');
         writeIndent(m_depth - 1);
     }
@@ -182,13 +187,24 @@ void JSONTextWriter::endArray() {
 void JSONTextWriter::key(std::string_view name) {
     assert(m_depth > 0 && m_levels[m_depth - 1].isObject && "a key stands in an object");
     const Level& level = m_levels[m_depth - 1];
-    if (m_options.checksKeyOrder && level.count > 0 && !(std::string_view(level.key) < name))
+    if (m_options.checksKeyOrder && !m_compact && level.count > 0 &&
+        !(std::string_view(level.key) < name))
         failKeyOrder(name);
     writeKey(name);
 }
 
 void JSONTextWriter::writeKey(std::string_view name) {
     Level& level = m_levels[m_depth - 1];
+    if (m_compact) {
+        if (level.count > 0) m_out.push_back(',');
+        level.hasKey = false;
+        writeString(name);
+        m_out.push_back(':');
+        level.key.assign(name);
+        level.hasKey = true;
+        ++level.count;
+        return;
+    }
     if (level.count == 0)
         m_out.push_back('\n');
     else

@@ -10,9 +10,9 @@
 //     w.endObject();
 //
 // The keys of one object must come in ascending byte order, as the tree would sort them; a
-// caller that cannot promise that sorts first. Non-finite numbers and text that is not UTF-8
-// fail with EncodingError naming where they stand ("a.Index 2.b"). After a failure the writer
-// and the text written so far are of no further use.
+// caller that cannot promise that sorts first. In the compact layout they come as written.
+// Non-finite numbers and text that is not UTF-8 fail with EncodingError naming where they stand
+// ("a.Index 2.b"). After a failure the writer and the text written so far are of no further use.
 
 #include <concepts>
 #include <cstddef>
@@ -29,10 +29,15 @@ namespace vexelo {
 // The session file has always held forward slashes escaped ("a\/b").
 enum class JSONSlashStyle { plain, escaped };
 
+// Package files are indented with their keys sorted. The agent wire sends each message as one
+// compact line whose records keep their keys in the order their types list them.
+enum class JSONTextLayout { indentedSortedKeys, compactListedKeys };
+
 class JSONTextWriter {
 public:
     struct Options {
         JSONSlashStyle slashes = JSONSlashStyle::plain;
+        JSONTextLayout layout = JSONTextLayout::indentedSortedKeys;
         // A key out of order throws std::logic_error: a fault of the caller, not of its data.
         // One comparison per key; on by default in debug builds.
 #ifdef NDEBUG
@@ -41,6 +46,12 @@ public:
         bool checksKeyOrder = true;
 #endif
     };
+
+    static Options wireLine() {
+        Options options;
+        options.layout = JSONTextLayout::compactListedKeys;
+        return options;
+    }
 
     // Appends to `out`, which the caller may reserve ahead.
     explicit JSONTextWriter(std::string& out) : JSONTextWriter(out, Options{}) {}
@@ -88,6 +99,11 @@ public:
         writeTree(tree);
     }
 
+    // Whether a record writes its keys in the order its type lists them, not sorted.
+    bool keepsListedKeyOrder() const {
+        return m_compact;
+    }
+
     // One complete value stands at the root and every container is closed.
     bool isComplete() const {
         return m_depth == 0 && m_rootWritten;
@@ -126,6 +142,7 @@ private:
     std::vector<Level> m_levels;
     std::size_t m_depth = 0;
     bool m_rootWritten = false;
+    bool m_compact = false;
 };
 
 }  // namespace vexelo

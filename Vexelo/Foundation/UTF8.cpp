@@ -114,28 +114,41 @@ constexpr char32_t zeroWidthJoiner = 0x200D;
 
 }  // namespace
 
+namespace {
+
+// The byte after the user-perceived character that starts at `i`.
+std::size_t perceivedCharacterEnd(std::string_view text, std::size_t i) {
+    PerceivedScalar first = scalarAt(text, i);
+    i += first.length;
+    char32_t previous = first.value;
+    bool flagPairOpen = isRegionalIndicator(first.value);
+    while (i < text.size()) {
+        const PerceivedScalar next = scalarAt(text, i);
+        const bool joins =
+            (previous == U'\r' && next.value == U'\n') ||
+            (previous != U'\r' && previous != U'\n' && extendsCharacter(next.value)) ||
+            previous == zeroWidthJoiner || (flagPairOpen && isRegionalIndicator(next.value));
+        if (!joins) break;
+        flagPairOpen = false;
+        previous = next.value;
+        i += next.length;
+    }
+    return i;
+}
+
+}  // namespace
+
 std::string userPerceivedPrefix(std::string_view text, std::size_t count) {
     std::size_t i = 0;
-    std::size_t characters = 0;
-    while (i < text.size() && characters < count) {
-        PerceivedScalar first = scalarAt(text, i);
-        i += first.length;
-        char32_t previous = first.value;
-        bool flagPairOpen = isRegionalIndicator(first.value);
-        while (i < text.size()) {
-            const PerceivedScalar next = scalarAt(text, i);
-            const bool joins =
-                (previous == U'\r' && next.value == U'\n') ||
-                (previous != U'\r' && previous != U'\n' && extendsCharacter(next.value)) ||
-                previous == zeroWidthJoiner || (flagPairOpen && isRegionalIndicator(next.value));
-            if (!joins) break;
-            flagPairOpen = false;
-            previous = next.value;
-            i += next.length;
-        }
-        ++characters;
-    }
+    for (std::size_t characters = 0; i < text.size() && characters < count; ++characters)
+        i = perceivedCharacterEnd(text, i);
     return std::string(text.substr(0, i));
+}
+
+std::size_t userPerceivedLength(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) i = perceivedCharacterEnd(text, i);
+    return characters;
 }
 
 }  // namespace vexelo

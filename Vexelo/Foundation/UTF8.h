@@ -35,5 +35,7 @@ std::string latin1ToUTF8(std::string_view latin1);
 // combining marks, variation selectors and emoji modifiers, emoji joined by a zero-width joiner
 // and flag pairs stay whole, and CR LF counts as one.
 std::string userPerceivedPrefix(std::string_view text, std::size_t count);
+// How many user-perceived characters the text holds, by the same rules.
+std::size_t userPerceivedLength(std::string_view text);
 
 }  // namespace vexelo

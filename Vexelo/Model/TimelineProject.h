@@ -278,8 +278,10 @@ struct TimelineProject {
     // The export size in pixels; `sourcePixelSize` is the recorded video's size when known.
     CanvasSize exportRenderSize(std::optional<CanvasSize> sourcePixelSize) const;
 
-    // A sanitised copy: what is saved and what a loaded document becomes.
-    TimelineProject normalized() const;
+    // A sanitised copy: what is saved and what a loaded document becomes. The music choice is
+    // checked against `musicCatalog`; without one the stored style and track are kept, since
+    // a known one cannot be told from an unknown one.
+    TimelineProject normalized(const TimelineBackgroundMusicCatalogIndex* musicCatalog) const;
     // Whether `item` still names something of this project (a gap always does).
     bool containsSelectionItem(const TimelineSelectionItem& item) const;
 

@@ -35,7 +35,8 @@ void assignIfChanged(Lane& lane, std::vector<T> items) {
 
 }  // namespace
 
-TimelineProject TimelineProject::normalized() const {
+TimelineProject TimelineProject::normalized(
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog) const {
     TimelineProject p = *this;
 
     // 1. Time frame. The two lengths are otherwise kept, but one that is not finite would
@@ -52,8 +53,8 @@ TimelineProject TimelineProject::normalized() const {
     p.audioSettings = p.audioSettings.normalized();
     p.audioSettings.masterVolume = p.masterVolume;
     for (auto& [trackID, settings] : p.trackAudioSettings) settings = settings.normalized();
-    if (auto catalog = installedBackgroundMusicCatalogIndex())
-        p.backgroundMusicSelection = p.backgroundMusicSelection.normalized(*catalog);
+    if (musicCatalog)
+        p.backgroundMusicSelection = p.backgroundMusicSelection.normalized(*musicCatalog);
     else
         p.backgroundMusicSelection.volume = clampedOr(p.backgroundMusicSelection.volume, 0, 1, 0);
 

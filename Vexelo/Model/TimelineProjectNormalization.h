@@ -22,8 +22,8 @@
 namespace vexelo {
 
 // What normalisation reads of the background-music catalogue. The catalogue itself is loaded
-// from the application's resources above the model; the application installs this index of it
-// once at start-up.
+// from the application's resources above the model; whoever opens, edits or saves a project
+// hands this index of it in (TimelineProject::normalized, the editor store's environment).
 struct TimelineBackgroundMusicCatalogIndex {
     std::vector<std::string> styleIDs;
     // The manifest's first style; "lofi" when no manifest could be read.
@@ -34,11 +34,6 @@ struct TimelineBackgroundMusicCatalogIndex {
     // `styleID` when a style has exactly that id, else the default style id.
     std::string resolvedStyleID(const std::string& styleID) const;
 };
-
-void installBackgroundMusicCatalogIndex(TimelineBackgroundMusicCatalogIndex index);
-// Nothing until the application has installed one; the project normalisation then keeps the
-// stored style and track, since it cannot tell a known one from an unknown one.
-std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> installedBackgroundMusicCatalogIndex();
 
 // ---- Text ----------------------------------------------------------------------------------
 

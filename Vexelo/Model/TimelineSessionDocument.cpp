@@ -263,13 +263,14 @@ void applyTimelineSessionDocument(const TimelineSessionDocument& d, TimelineProj
     replaceIfPresent(p.rippleOnSpeedChange, d.rippleOnSpeedChange);
 }
 
-TimelineProject loadTimelineSession(const TimelineProject& rebuilt) {
+TimelineProject loadTimelineSession(const TimelineProject& rebuilt,
+                                    const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     std::optional<TimelineSessionDocument> document =
         readTimelineSessionDocument(rebuilt.packageURL);
-    if (!document) return rebuilt.normalized();
+    if (!document) return rebuilt.normalized(musicCatalog);
     TimelineProject project = rebuilt;
     applyTimelineSessionDocument(*document, project);
-    return project.normalized();
+    return project.normalized(musicCatalog);
 }
 
 }  // namespace vexelo

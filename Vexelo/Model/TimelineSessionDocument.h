@@ -132,8 +132,10 @@ std::optional<TimelineSessionDocument> readTimelineSessionDocument(
 void applyTimelineSessionDocument(const TimelineSessionDocument& document,
                                   TimelineProject& project);
 
-// The rebuilt project with the package's saved editing state applied, normalised; only
-// normalised when the package has no "timeline.session.json". Read and decoding errors fail.
-TimelineProject loadTimelineSession(const TimelineProject& rebuilt);
+// The rebuilt project with the package's saved editing state applied, normalised against
+// `musicCatalog` (see TimelineProject::normalized); only normalised when the package has no
+// "timeline.session.json". Read and decoding errors fail.
+TimelineProject loadTimelineSession(const TimelineProject& rebuilt,
+                                    const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
 }  // namespace vexelo

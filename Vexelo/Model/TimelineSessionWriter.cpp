@@ -137,8 +137,9 @@ std::string timelineSessionFileText(const TimelineProject& normalizedProject) {
     return packageJSONTextOf(timelineSessionDocument(normalizedProject), sessionFileOptions());
 }
 
-void saveTimelineSession(const TimelineProject& project) {
-    const TimelineProject normalized = project.normalized();
+void saveTimelineSession(const TimelineProject& project,
+                         const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    const TimelineProject normalized = project.normalized(musicCatalog);
     // Written as it is made: the hour's text never sits whole in memory, and a failure part-way
     // (a number with no JSON form) removes the temporary and leaves the old file.
     writePackageJSONOf(timelineSessionFilePath(normalized.packageURL),

@@ -16,10 +16,12 @@ TimelineSessionDocument timelineSessionDocument(const TimelineProject& normalize
 // forward slashes escaped. Throws EncodingError on a number that is not finite.
 std::string timelineSessionFileText(const TimelineProject& normalizedProject);
 
-// Normalises a copy of the project and writes its document atomically as
+// Normalises a copy of the project (against `musicCatalog`, see TimelineProject::normalized)
+// and writes its document atomically as
 // "timeline.session.json" into the copy's package folder. Throws EncodingError (a non-finite
 // number, for one) or FileError (the folder is missing, the disk is full); either way the
 // previous file stays as it was. Creates no folder; the caller's project is never changed.
-void saveTimelineSession(const TimelineProject& project);
+void saveTimelineSession(const TimelineProject& project,
+                         const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 
 }  // namespace vexelo

@@ -2,7 +2,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <unordered_set>
 #include <utility>
 
@@ -46,16 +45,6 @@ Uuid stopIDAfter(const Uuid& id) {
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
     if (Uuid(bytes) == id) bytes[15] ^= 0x01;
     return Uuid(bytes);
-}
-
-struct InstalledMusicCatalog {
-    std::mutex mutex;
-    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> index;
-};
-
-InstalledMusicCatalog& installedMusicCatalog() {
-    static InstalledMusicCatalog installed;
-    return installed;
 }
 
 }  // namespace
@@ -178,19 +167,6 @@ void normalizeWebcamPictureInPicture(TimelineProject& p) {
 std::string TimelineBackgroundMusicCatalogIndex::resolvedStyleID(const std::string& styleID) const {
     bool known = std::find(styleIDs.begin(), styleIDs.end(), styleID) != styleIDs.end();
     return known ? styleID : defaultStyleID;
-}
-
-void installBackgroundMusicCatalogIndex(TimelineBackgroundMusicCatalogIndex index) {
-    auto shared = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(std::move(index));
-    auto& installed = installedMusicCatalog();
-    std::lock_guard lock(installed.mutex);
-    installed.index = std::move(shared);
-}
-
-std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> installedBackgroundMusicCatalogIndex() {
-    auto& installed = installedMusicCatalog();
-    std::lock_guard lock(installed.mutex);
-    return installed.index;
 }
 
 // ---- Settings --------------------------------------------------------------------------------

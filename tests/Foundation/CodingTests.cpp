@@ -288,6 +288,19 @@ TEST(Coding, TheWriterPrintsWhatTheTreePrints) {
     }
 }
 
+TEST(Coding, WireTextKeepsEachTablesOrderOnOneLine) {
+    Written w;
+    w.byName = {{"b", 2.5}};
+    // A type that only builds a tree (Sample, Inner) prints it as the tree sorts it.
+    EXPECT_EQ(wireJSONText(w),
+              R"({"zeta":"z/a","alpha":-7,"present":"p","ratio":0.9,"tint":"deep_blue",)"
+              R"("inners":[{"count":1},{"count":2}],"cowInners":[{"count":3}],"holes":[1,null],)"
+              R"("byName":{"b":2.5},"extra":{"x":[true,null],"y":1},"at":12.25,)"
+              R"("sample":{"end":0.0,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","inners":[],)"
+              R"("start":0.0,"tint":"red","volume":0.0}})");
+    EXPECT_EQ(JSON::parse(wireJSONText(w)), w.toJSON());
+}
+
 TEST(Coding, FloatsAreThirtyTwoBit) {
     EXPECT_EQ(decodeJSONText<float>("0.9"), 0.9f);
     EXPECT_EQ(encodeJSON(0.9f).dump(), "0.9");

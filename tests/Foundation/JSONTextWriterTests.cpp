@@ -215,6 +215,33 @@ TEST(JSONTextWriterTest, RandomDocumentsPrintAsTheTreePrinterPrintsThem) {
     }
 }
 
+TEST(JSONTextWriterTest, WireLinesPrintAsTheCompactTreeAndKeepKeysAsWritten) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        JSONTextWriterTreeMaker maker(seed);
+        const JSON doc = maker.tree(0);
+        JSONTextWriter::Options options = JSONTextWriter::wireLine();
+        options.checksKeyOrder = true;
+        std::string events;
+        JSONTextWriter w(events, options);
+        writeEvents(w, doc);
+        ASSERT_EQ(events, doc.dump()) << "seed " << seed;
+        std::string tree;
+        JSONTextWriter t(tree, options);
+        t.value(doc);
+        ASSERT_EQ(tree, doc.dump()) << "seed " << seed;
+    }
+    // A record's own order stands, even with the order check on.
+    JSONTextWriter::Options options = JSONTextWriter::wireLine();
+    options.checksKeyOrder = true;
+    std::string out;
+    JSONTextWriter w(out, options);
+    w.beginObject();
+    w.key("z"), w.beginArray(), w.value(1.0), w.beginObject(), w.endObject(), w.endArray();
+    w.key("a"), w.value("x");
+    w.endObject();
+    EXPECT_EQ(out, R"({"z":[1.0,{}],"a":"x"})");
+}
+
 TEST(JSONTextWriterTest, SubtreeWrittenAtDepthIndentsLikeThePrintedWhole) {
     JSONTextWriterTreeMaker maker(99);
     for (int i = 0; i < 50; ++i) {

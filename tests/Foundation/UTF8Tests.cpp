@@ -62,5 +62,19 @@ TEST(UTF8, Latin1BecomesOneScalarPerByte) {
     EXPECT_TRUE(isValidUTF8(latin1ToUTF8("\xFF\x80\xC0")));
 }
 
+TEST(UTF8, LengthCountsUserPerceivedCharactersAsThePrefixCutsThem) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // man ZWJ woman
+    const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
+    const std::pair<std::string, std::size_t> rows[] = {
+        {"", 0},          {"abc", 3},    {"e\xCC\x81x", 2}, {family + "x", 2},
+        {flag + flag, 2}, {"a\r\nb", 3}, {"\xFF\xFEz", 3},
+    };
+    for (const auto& [text, length] : rows) {
+        EXPECT_EQ(userPerceivedLength(text), length) << testing::PrintToString(text);
+        EXPECT_EQ(userPerceivedPrefix(text, length), text);
+        if (length > 0) EXPECT_NE(userPerceivedPrefix(text, length - 1), text);
+    }
+}
+
 }  // namespace
 }  // namespace vexelo

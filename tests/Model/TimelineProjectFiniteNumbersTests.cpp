@@ -146,12 +146,12 @@ TEST(TimelineProjectFiniteNumbers, EveryUnclampedFieldBecomesFiniteAndSaves) {
             SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(bad));
             TimelineProject p = tenSecondProject();
             row.set(p, bad);
-            const TimelineProject n = p.normalized();
+            const TimelineProject n = p.normalized(nullptr);
             EXPECT_TRUE(std::isfinite(row.read(n)));
             std::string text;
             ASSERT_NO_THROW(text = timelineSessionFileText(n));
             EXPECT_TRUE(everyNumberFinite(JSON::parse(text)));
-            EXPECT_EQ(n.normalized(), n) << "a second pass changes nothing";
+            EXPECT_EQ(n.normalized(nullptr), n) << "a second pass changes nothing";
         }
     }
 }
@@ -160,7 +160,7 @@ TEST(TimelineProjectFiniteNumbers, FiniteValuesAreKeptAsTheyAre) {
     for (const NonFiniteFieldRow& row : nonFiniteFieldRows()) {
         TimelineProject p = tenSecondProject();
         row.set(p, 0.25);
-        EXPECT_EQ(row.read(p.normalized()), 0.25) << row.name;
+        EXPECT_EQ(row.read(p.normalized(nullptr)), 0.25) << row.name;
     }
 }
 
@@ -168,7 +168,7 @@ TEST(TimelineProjectFiniteNumbers, AFieldThatIsNotFiniteTakesAFreshRecordsValue)
     TimelineProject p = tenSecondProject();
     p.zoomSettings.transitionDuration = kNaN;
     p.soundEffectsSettings.masterVolume = kInf;
-    const TimelineProject n = p.normalized();
+    const TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.zoomSettings.transitionDuration, TimelineZoomSettings{}.transitionDuration);
     EXPECT_EQ(n.soundEffectsSettings.masterVolume, SoundEffectsSettings{}.masterVolume);
 }
@@ -178,7 +178,7 @@ TEST(TimelineProjectFiniteNumbers, PointerSamplesKeepTheirStorageWhenAllAreFinit
     TimelineCursorSample sample;
     sample.t = 1;
     p.cursorSamples = RecordedLane<TimelineCursorSample>({sample, sample});
-    const TimelineProject n = p.normalized();
+    const TimelineProject n = p.normalized(nullptr);
     EXPECT_TRUE(n.cursorSamples.sharesStorageWith(p.cursorSamples));
 }
 
@@ -195,7 +195,7 @@ TEST(TimelineProjectFiniteNumbers, RichProjectWritesOnlyFiniteNumbers) {
     p.zoomSegments = {zoom};
     p.masterVolume = kNaN;
     p.playhead = kInf;
-    const TimelineProject n = p.normalized();
+    const TimelineProject n = p.normalized(nullptr);
     std::string text;
     ASSERT_NO_THROW(text = timelineSessionFileText(n));
     EXPECT_TRUE(everyNumberFinite(JSON::parse(text)));

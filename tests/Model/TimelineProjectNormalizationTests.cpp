@@ -90,7 +90,7 @@ TEST(TimelineProjectNormalization, TimeFrameAudioAndOutput) {
     p.exportSettings.customWidth = 8;
     p.exportSettings.customHeight = 720;
 
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.outPoint, 2);
     EXPECT_EQ(n.playhead, 2);
     EXPECT_EQ(n.masterVolume, 2);
@@ -107,7 +107,7 @@ TEST(TimelineProjectNormalization, TimeFrameAudioAndOutput) {
     p.customOutputAspectWidth = 20000;
     p.customOutputAspectHeight = 1080;
     p.exportSettings.customHeight.reset();
-    n = p.normalized();
+    n = p.normalized(nullptr);
     EXPECT_EQ(n.playhead, 8);
     EXPECT_EQ(n.outputAspectPreset, TimelineOutputAspectPreset::custom);
     EXPECT_EQ(n.customOutputAspectWidth, 10000);
@@ -125,7 +125,7 @@ TEST(TimelineProjectNormalization, BackgroundSettings) {
         TimelineProject p = projectOf(10);
         p.backgroundSettings.gradientAngle = row.angle;
         p.backgroundSettings.shadowAngle = row.angle;
-        TimelineProject n = p.normalized();
+        TimelineProject n = p.normalized(nullptr);
         EXPECT_EQ(n.backgroundSettings.gradientAngle, row.expected) << row.name;
         EXPECT_EQ(n.backgroundSettings.shadowAngle, row.expected) << row.name;
     }
@@ -140,7 +140,7 @@ TEST(TimelineProjectNormalization, BackgroundSettings) {
     b.proceduralWallpaperAnimationSpeed = 7;
     b.gradientRadialCenterX = kInf;
     b.solidColor = {2, -1, kNaN, 0.5};
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     const auto& nb = n.backgroundSettings;
     EXPECT_EQ(nb.wallpaperPresetID, "custom");
     EXPECT_EQ(nb.padding, 0.24);
@@ -152,7 +152,7 @@ TEST(TimelineProjectNormalization, BackgroundSettings) {
     EXPECT_EQ(nb.solidColor, (TimelineRGBAColor{1, 0, 0, 0.5}));
 
     b.wallpaperPresetID = "no-such-wallpaper";
-    EXPECT_EQ(p.normalized().backgroundSettings.wallpaperPresetID, "minimal-sky-mesh");
+    EXPECT_EQ(p.normalized(nullptr).backgroundSettings.wallpaperPresetID, "minimal-sky-mesh");
 }
 
 TEST(TimelineProjectNormalization, ClipsTransitionsAndTheirSelections) {
@@ -183,7 +183,7 @@ TEST(TimelineProjectNormalization, ClipsTransitionsAndTheirSelections) {
     intro.duration = 9;
     p.introTransition = intro;
 
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     ASSERT_EQ(n.trackClips.size(), 4u);  // the subtitles-lane clip is gone, "nowhere" stays
     EXPECT_EQ(n.trackClips[2].trackID, "nowhere");
     EXPECT_FALSE(n.selectedClipID);
@@ -207,12 +207,12 @@ TEST(TimelineProjectNormalization, MultiSelectionIsJudgedAgainstTheFinalLanes) {
     p.selectedTimelineItems = {TimelineSelectionItem::subtitleSegment(idNumber(1)),
                                TimelineSelectionItem::subtitleSegment(idNumber(2))};
     p.selectedSubtitleSegmentID = idNumber(1);
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.subtitleSegments.size(), 1u);
     EXPECT_EQ(n.selectedTimelineItems,
               TimelineSelectionSet{TimelineSelectionItem::subtitleSegment(idNumber(2))});
     EXPECT_FALSE(n.selectedSubtitleSegmentID);
-    EXPECT_EQ(n.normalized(), n);
+    EXPECT_EQ(n.normalized(nullptr), n);
 }
 
 TEST(TimelineProjectNormalization, WebcamRedactionSettingsAndWatermark) {
@@ -232,7 +232,7 @@ TEST(TimelineProjectNormalization, WebcamRedactionSettingsAndWatermark) {
     p.watermarkSettings.isEnabled = true;
     p.watermarkSettings.imageAssetPath = "  \t ";
 
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.webcamPipPositionX, 0.5);
     EXPECT_EQ(n.webcamPipPositionY, 2);
     EXPECT_FALSE(n.webcamPipSizeOverride);
@@ -255,7 +255,7 @@ TEST(TimelineProjectNormalization, SettingClamps) {
     p.cursorSettings.cursorScale = kNaN;
     p.cursorSettings.ringRadius = 500;
     p.keyboardOverlaySettings.scale = 0;
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.subtitleSettings.fontSize, 12);
     EXPECT_EQ(n.subtitleSettings.maxWidth, 0.3);
     EXPECT_EQ(n.subtitleSettings.verticalOffset, -0.25);
@@ -281,7 +281,7 @@ TEST(TimelineProjectNormalization, SuggestionsDetectionsAndTextReplacements) {
     p.autoEditSuggestions[2].reasons = {"   ", "  word  "};
     p.selectedAutoEditSuggestionID = idNumber(4);
 
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     ASSERT_EQ(n.autoEditSuggestions.size(), 3u);
     EXPECT_EQ(n.autoEditSuggestions[0].start, 2.0);
     EXPECT_EQ(n.autoEditSuggestions[0].end, 2.0 + 0.08);
@@ -318,7 +318,7 @@ TEST(TimelineProjectNormalization, SuggestionsDetectionsAndTextReplacements) {
     o.samples = {early, late};
     q.textReplacementOverlays = {o};
 
-    n = q.normalized();
+    n = q.normalized(nullptr);
     EXPECT_EQ(n.redactionDetections[0].representativeTime, 1.0);
     EXPECT_EQ(n.redactionDetections[0].region, early.region);
     EXPECT_EQ(n.redactionDetections[0].samples[0], early);
@@ -343,10 +343,10 @@ TEST(TimelineProjectNormalization, TextReplacementKeepsTheSampleItChose) {
     o.samples = {{0.0, {0.1, 0.1, 0.1, 0.1}, 1, TimelineRedactionSampleSource::tracked},
                  {2.2, {0.6, 0.6, 0.1, 0.1}, 1, TimelineRedactionSampleSource::tracked}};
     p.textReplacementOverlays = {o};
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.textReplacementOverlays[0].representativeTime, 2.2);
     EXPECT_EQ(n.textReplacementOverlays[0].region, o.samples[1].region);
-    EXPECT_EQ(n.normalized(), n);
+    EXPECT_EQ(n.normalized(nullptr), n);
 }
 
 TEST(TimelineProjectNormalization, TextReplacementStyles) {
@@ -363,7 +363,7 @@ TEST(TimelineProjectNormalization, TextReplacementStyles) {
     o.styleOverrides.offsetX = 1;
     o.styleOverrides.backgroundOpacity = kNaN;
     p.textReplacementOverlays = {o};
-    const TimelineProject normalized = p.normalized();
+    const TimelineProject normalized = p.normalized(nullptr);
     const auto& n = normalized.textReplacementOverlays[0];
     EXPECT_EQ(n.sourceText, "secret");
     EXPECT_EQ(n.lockedRegion, (TimelineNormalizedRect{0, 1, 0.5, 0.5}));
@@ -393,7 +393,7 @@ TEST(TimelineProjectNormalization, IDEEventSelectionSignature) {
         e.t = t;
         p.ideEvents = {e};
         p.selectedIDEEventSignature = signature;
-        EXPECT_EQ(p.normalized().selectedIDEEventSignature.has_value(), survives) << t;
+        EXPECT_EQ(p.normalized(nullptr).selectedIDEEventSignature.has_value(), survives) << t;
     }
 }
 
@@ -511,6 +511,13 @@ TEST(TimelineProjectNormalizationRules, AudioAndMusicSelection) {
         {"fine", {"cinematic", "cine-1", 0.5}, {"cinematic", "cine-1", 0.5}},
     };
     for (const Row& row : rows) EXPECT_EQ(row.in.normalized(catalog), row.out) << row.name;
+
+    // The project's normalisation reads the catalogue it is given and no other.
+    TimelineProject p = projectOf(10);
+    p.backgroundMusicSelection = {"jazz", "cine-1", 0.2};
+    EXPECT_EQ(p.normalized(&catalog).backgroundMusicSelection,
+              (TimelineBackgroundMusicSelection{"lofi", std::nullopt, 0.2}));
+    EXPECT_EQ(p.normalized(nullptr).backgroundMusicSelection, p.backgroundMusicSelection);
 }
 
 TEST(TimelineProjectNormalizationRules, TrackClips) {
@@ -572,17 +579,17 @@ TEST(TimelineProjectNormalizationRules, ClipSourceTimesFollowTheirOwnMedia) {
                     withPath(clip(idNumber(2), "s", 10, 35, 5, 40), " assets/media/talk.mov\n"),
                     clip(idNumber(3), "s", 0, 25, 0, 25),
                     withPath(clip(idNumber(4), "v", 0, 25, 0, 25), "vuz/take-1.mov")};
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.trackClips[0].sourceEnd, 25);
     EXPECT_EQ(n.trackClips[1].sourceStart, 5);
     EXPECT_EQ(n.trackClips[1].sourceEnd, 25);
     EXPECT_EQ(n.trackClips[2].sourceEnd, 10);  // the recording's own length
     EXPECT_EQ(n.trackClips[3].sourceEnd, 25);  // media the library does not list
-    EXPECT_EQ(n.normalized(), n);
+    EXPECT_EQ(n.normalized(nullptr), n);
 
     // A length that is not known clamps nothing, and nothing that is not finite comes of it.
     p.mediaLibrary[0].duration = kNaN;
-    n = p.normalized();
+    n = p.normalized(nullptr);
     EXPECT_EQ(n.trackClips[1].sourceEnd, 40);
     EXPECT_EQ(n.trackClips[2].sourceEnd, 10);
 }
@@ -692,8 +699,8 @@ TEST(TimelineProjectNormalizationRules, ZoomLaneReachesItsFixedPointInOnePass) {
     TimelineProject p = projectOf(20);
     p.zoomSegments = {zoom(idNumber(1), 0, 10, "manual"), zoom(idNumber(2), 2, 12, "auto"),
                       zoom(idNumber(3), 5, 6, "manual"), zoom(idNumber(4), 11.95, 14, "auto")};
-    TimelineProject n = p.normalized();
-    EXPECT_EQ(n.normalized().zoomSegments, n.zoomSegments);
+    TimelineProject n = p.normalized(nullptr);
+    EXPECT_EQ(n.normalized(nullptr).zoomSegments, n.zoomSegments);
     for (std::size_t i = 1; i < n.zoomSegments.size(); ++i)
         EXPECT_LE(n.zoomSegments[i - 1].end, n.zoomSegments[i].start);
 }
@@ -773,7 +780,7 @@ TEST(TimelineProjectNormalizationRules, ZeroDurationCollapsesRangeLanes) {
     p.cursorVisibilitySegments = {{idNumber(1), 2, 3, true}};
     p.subtitleSegments = {{idNumber(2), 2, 3, "hi"}};
     p.zoomSegments = {zoom(idNumber(3), 2, 3, "auto")};
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.cursorVisibilitySegments[0].start, 0);
     EXPECT_EQ(n.cursorVisibilitySegments[0].end, 0);
     EXPECT_EQ(n.subtitleSegments[0].end, 0);
@@ -1194,8 +1201,8 @@ JSON normalizedFieldsJSON(const TimelineProject& p) {
 TEST(TimelineProjectNormalizationProperties, NormalisingTwiceChangesNothing) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         TimelineProject p = RandomProjectBuilder(seed).build();
-        TimelineProject once = p.normalized();
-        TimelineProject twice = once.normalized();
+        TimelineProject once = p.normalized(nullptr);
+        TimelineProject twice = once.normalized(nullptr);
         // Field by field first, so that a failure names the lane.
         ASSERT_EQ(twice.trackClips, once.trackClips) << "seed " << seed;
         ASSERT_EQ(twice.zoomSegments, once.zoomSegments) << "seed " << seed;
@@ -1212,7 +1219,7 @@ TEST(TimelineProjectNormalizationProperties, NormalisingTwiceChangesNothing) {
 }
 
 TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingChanges) {
-    TimelineProject p = RandomProjectBuilder(7).build().normalized();
+    TimelineProject p = RandomProjectBuilder(7).build().normalized(nullptr);
     std::vector<TimelineActivityPoint> points;
     std::vector<TimelineCursorSample> cursor;
     for (int i = 0; i < 1000; ++i) {
@@ -1229,9 +1236,9 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
     d.summary = "Key";
     d.samples = {{1.5, {0.1, 0.1, 0.1, 0.1}, 1, TimelineRedactionSampleSource::anchor}};
     p.redactionDetections = {d};
-    p = p.normalized();
+    p = p.normalized(nullptr);
 
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_TRUE(n.activityPoints.sharesStorageWith(p.activityPoints));
     EXPECT_TRUE(n.cursorSamples.sharesStorageWith(p.cursorSamples));
     EXPECT_TRUE(n.ideEvents.sharesStorageWith(p.ideEvents));
@@ -1241,7 +1248,7 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
     // A point out of order is copied and sorted; the caller's lane is left as it was.
     points[10].t = 50;
     p.activityPoints = RecordedLane<TimelineActivityPoint>(points);
-    n = p.normalized();
+    n = p.normalized(nullptr);
     EXPECT_FALSE(n.activityPoints.sharesStorageWith(p.activityPoints));
     EXPECT_EQ(p.activityPoints[10].t, 50);
     EXPECT_TRUE(std::is_sorted(n.activityPoints.begin(), n.activityPoints.end(),
@@ -1256,7 +1263,7 @@ TEST(TimelineProjectNormalizationProperties, NothingNotFiniteSurvives) {
     p.trackClips = {clip(idNumber(1), "s", kNaN, kInf, kNaN, -kInf)};
     p.trackClips[0].speed = kNaN;
     p.zoomKeyframes = {{idNumber(2), kNaN, "auto", 1, {kNaN, kNaN, kNaN, kNaN}}};
-    TimelineProject n = p.normalized();
+    TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.duration, 0);
     EXPECT_EQ(n.sourceDuration, 0);
     EXPECT_EQ(n.trackClips[0].speed, 1);

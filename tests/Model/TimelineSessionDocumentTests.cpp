@@ -6,7 +6,7 @@
 #include "Vexelo/Model/TimelineSessionDocument.h"
 
 namespace vexelo {
-namespace {
+namespace timeline_session_document_tests {
 
 namespace fs = std::filesystem;
 
@@ -237,7 +237,7 @@ protected:
 
 TEST_F(TimelineSessionLoading, WithoutAFileTheRebuiltProjectIsOnlyNormalised) {
     EXPECT_FALSE(readTimelineSessionDocument(package));
-    EXPECT_EQ(loadTimelineSession(rebuilt), rebuilt.normalized());
+    EXPECT_EQ(loadTimelineSession(rebuilt, nullptr), rebuilt.normalized(nullptr));
 }
 
 TEST_F(TimelineSessionLoading, AppliesTheFileAndNormalises) {
@@ -245,22 +245,22 @@ TEST_F(TimelineSessionLoading, AppliesTheFileAndNormalises) {
     j["playhead"] = 99;  // brought into range by the normalisation
     j["masterVolume"] = 0.5;
     writeFileAtomically(timelineSessionFilePath(package), j.dump());
-    const TimelineProject loaded = loadTimelineSession(rebuilt);
+    const TimelineProject loaded = loadTimelineSession(rebuilt, nullptr);
     EXPECT_EQ(loaded.masterVolume, 0.5);
     EXPECT_EQ(loaded.inPoint, 1.5);
     EXPECT_EQ(loaded.playhead, 9);
-    EXPECT_EQ(loaded, loaded.normalized());
+    EXPECT_EQ(loaded, loaded.normalized(nullptr));
 }
 
 TEST_F(TimelineSessionLoading, BrokenFilesFailTheOpen) {
     writeFileAtomically(timelineSessionFilePath(package), "{\"inPoint\": 1, ");
-    EXPECT_THROW(loadTimelineSession(rebuilt), DecodingError);
+    EXPECT_THROW(loadTimelineSession(rebuilt, nullptr), DecodingError);
     writeFileAtomically(timelineSessionFilePath(package), "{\"inPoint\": 1}");
-    EXPECT_THROW(loadTimelineSession(rebuilt), DecodingError);
+    EXPECT_THROW(loadTimelineSession(rebuilt, nullptr), DecodingError);
     fs::remove(timelineSessionFilePath(package));
     fs::create_directory(timelineSessionFilePath(package));
-    EXPECT_THROW(loadTimelineSession(rebuilt), FileError);
+    EXPECT_THROW(loadTimelineSession(rebuilt, nullptr), FileError);
 }
 
-}  // namespace
+}  // namespace timeline_session_document_tests
 }  // namespace vexelo

@@ -247,7 +247,7 @@ std::set<std::string> keysOf(const JSON& object) {
 }
 
 JSON documentJSON(const TimelineProject& p) {
-    return encodeJSON(timelineSessionDocument(p.normalized()));
+    return encodeJSON(timelineSessionDocument(p.normalized(nullptr)));
 }
 
 TEST(TimelineSessionWriter, APlainProjectWritesOnlyTheAlwaysKeys) {
@@ -360,7 +360,7 @@ TEST(TimelineSessionWriter, HiddenAndCustomTracks) {
     p.tracks = {track("screencast", Kind::screencast, false),
                 track("imported", Kind::audio, true, ""), track("vuz_audio", Kind::audio, false),
                 track("vuz_audio_2", Kind::audio), track("vuz_webcam", Kind::webcam)};
-    const TimelineSessionDocument d = timelineSessionDocument(p.normalized());
+    const TimelineSessionDocument d = timelineSessionDocument(p.normalized(nullptr));
     EXPECT_EQ(d.hiddenTrackIDs, (std::vector<std::string>{"screencast", "vuz_audio"}));
     ASSERT_TRUE(d.customTracks);
     std::vector<std::string> ids;
@@ -387,15 +387,15 @@ protected:
 TEST_F(TimelineSessionSaving, RoundTripOfAFullProject) {
     const TimelineProject edited = editedProject(rebuilt);
     const TimelineProject copy = edited;
-    saveTimelineSession(edited);
+    saveTimelineSession(edited, nullptr);
     EXPECT_EQ(edited, copy);  // the caller's project is untouched
 
     const JSON j = JSON::parse(fileText());
     EXPECT_EQ(keysOf(j).size(), 68u);  // every field but the legacy overlays flag
     EXPECT_FALSE(j.contains("overlaysVisible"));
 
-    const TimelineProject loaded = loadTimelineSession(rebuilt);
-    const TimelineProject expected = edited.normalized();
+    const TimelineProject loaded = loadTimelineSession(rebuilt, nullptr);
+    const TimelineProject expected = edited.normalized(nullptr);
     EXPECT_EQ(loaded, expected);
     // The comparison above is only as good as the edits it sees: make sure they were kept.
     EXPECT_EQ(loaded.tracks.size(), 5u);
@@ -411,8 +411,8 @@ TEST_F(TimelineSessionSaving, EmptiedRebuiltLanesStayEmpty) {
     edited.trackClips.clear();
     edited.annotations.clear();
     edited.zoomSegments.clear();
-    saveTimelineSession(edited);
-    const TimelineProject loaded = loadTimelineSession(rebuilt);
+    saveTimelineSession(edited, nullptr);
+    const TimelineProject loaded = loadTimelineSession(rebuilt, nullptr);
     EXPECT_TRUE(loaded.trackClips.empty());
     EXPECT_TRUE(loaded.annotations.empty());
     EXPECT_TRUE(loaded.zoomSegments.empty());
@@ -422,13 +422,13 @@ TEST_F(TimelineSessionSaving, EmptiedRebuiltLanesStayEmpty) {
     old.erase("trackClips");
     old.erase("annotations");
     writeFileAtomically(timelineSessionFilePath(package), old.dump());
-    const TimelineProject legacy = loadTimelineSession(rebuilt);
-    EXPECT_EQ(legacy.trackClips, rebuilt.normalized().trackClips);
-    EXPECT_EQ(legacy.annotations, rebuilt.normalized().annotations);
+    const TimelineProject legacy = loadTimelineSession(rebuilt, nullptr);
+    EXPECT_EQ(legacy.trackClips, rebuilt.normalized(nullptr).trackClips);
+    EXPECT_EQ(legacy.annotations, rebuilt.normalized(nullptr).annotations);
 }
 
 TEST_F(TimelineSessionSaving, WritesSortedPrettyJSON) {
-    saveTimelineSession(editedProject(rebuilt));
+    saveTimelineSession(editedProject(rebuilt), nullptr);
     const std::string text = fileText();
     EXPECT_EQ(text.find("null"), std::string::npos);
     EXPECT_EQ(text.find("overlaysVisible"), std::string::npos);
@@ -455,24 +455,24 @@ TEST_F(TimelineSessionSaving, WritesSortedPrettyJSON) {
 }
 
 TEST_F(TimelineSessionSaving, FailuresLeaveThePreviousFile) {
-    saveTimelineSession(rebuilt);
+    saveTimelineSession(rebuilt, nullptr);
     const std::string before = fileText();
 
     // A number that is not finite in a field no range rule covers is made finite by the
     // normalisation, so it no longer fails the save (nor every save after it).
     TimelineProject nan = editedProject(rebuilt);
     nan.chapters[1].start = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_NO_THROW(saveTimelineSession(nan));
+    EXPECT_NO_THROW(saveTimelineSession(nan, nullptr));
     TimelineProject infinite = rebuilt;
     infinite.mediaLibrary[0].duration = std::numeric_limits<double>::infinity();
-    EXPECT_NO_THROW(saveTimelineSession(infinite));
+    EXPECT_NO_THROW(saveTimelineSession(infinite, nullptr));
     EXPECT_NE(fileText(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(package), fs::directory_iterator()), 1);
 
     // A package folder that is gone is not created again.
     TimelineProject moved = rebuilt;
     moved.packageURL = package / "gone.vexelo";
-    EXPECT_THROW(saveTimelineSession(moved), FileError);
+    EXPECT_THROW(saveTimelineSession(moved, nullptr), FileError);
     EXPECT_FALSE(fs::exists(moved.packageURL));
 }
 
@@ -490,12 +490,12 @@ TEST_F(TimelineSessionSaving, TheWriterPrintsTheTreeBytes) {
     TimelineProject unicode = editedProject(rebuilt);
     unicode.chapters[0].title = "Caf\u00e9 / \u65e5\u672c \"quoted\"\ttab\x01";
     for (const TimelineProject& p : {plainProject(), rebuilt, editedProject(rebuilt), unicode}) {
-        const TimelineSessionDocument d = timelineSessionDocument(p.normalized());
+        const TimelineSessionDocument d = timelineSessionDocument(p.normalized(nullptr));
         JSONTextWriter::Options checked;
         checked.slashes = JSONSlashStyle::escaped;
         checked.checksKeyOrder = true;
         EXPECT_EQ(packageJSONTextOf(d, checked), treeSessionText(d));
-        EXPECT_EQ(timelineSessionFileText(p.normalized()), treeSessionText(d));
+        EXPECT_EQ(timelineSessionFileText(p.normalized(nullptr)), treeSessionText(d));
     }
 }
 
@@ -528,7 +528,7 @@ TEST_F(TimelineSessionSaving, SavesTheNormalisedProject) {
     TimelineProject p = rebuilt;
     p.outPoint = 20;
     p.playhead = 45;
-    saveTimelineSession(p);
+    saveTimelineSession(p, nullptr);
     const JSON j = JSON::parse(fileText());
     EXPECT_EQ(j["playhead"], 20);
     EXPECT_EQ(j["projectDuration"], 60);

@@ -16,11 +16,11 @@
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Platform/MediaInput.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 

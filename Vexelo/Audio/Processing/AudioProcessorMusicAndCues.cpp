@@ -7,10 +7,10 @@
 #include "Vexelo/Audio/Sounds/SoundCue.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 

@@ -4,7 +4,7 @@
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Audio/Processing/AudioRangeReader.h"
 #include "Vexelo/Audio/Processing/AudioStreamStages.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
 
 namespace vexelo {
 

@@ -308,10 +308,6 @@ TimelineBackgroundMusicCatalogIndex TimelineBackgroundMusicCatalog::normalizatio
     return index;
 }
 
-void TimelineBackgroundMusicCatalog::installSharedNormalizationIndex() {
-    installBackgroundMusicCatalogIndex(shared().normalizationIndex());
-}
-
 // ---- Selection -----------------------------------------------------------------------------
 
 std::optional<TimelineBackgroundMusicPlayback> previewBackgroundMusic(

@@ -165,8 +165,6 @@ struct TimelineBackgroundMusicCatalog {
 
     // What the project normalisation and the edit reducer read of this catalogue.
     TimelineBackgroundMusicCatalogIndex normalizationIndex() const;
-    // Hands the shared catalogue's index to the model; called once at start-up.
-    static void installSharedNormalizationIndex();
 };
 
 // The music a selection makes audible: a chosen track the catalogue knows, and its file.

@@ -186,6 +186,7 @@ fs::path writeImportedSidecar(const fs::path& packageURL, const fs::path& copy,
 }
 
 fs::path createProject(const std::vector<fs::path>& files,
+                       std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog,
                        const std::optional<fs::path>& destination) {
     using Error = ImportedMediaProjectBuilderError;
     if (files.empty()) throw Error(Error::noMediaSelected{});
@@ -206,7 +207,9 @@ fs::path createProject(const std::vector<fs::path>& files,
 
         TimelineEditorStoreEnvironment environment;
         environment.mediaAssets = std::make_shared<FFmpegTimelineMediaAssets>();
-        TimelineEditorStore store(SidecarResolver::resolve(package), std::move(environment));
+        environment.musicCatalog = musicCatalog;
+        TimelineEditorStore store(SidecarResolver::resolve(package, musicCatalog.get()),
+                                  std::move(environment));
 
         const std::vector<fs::path> remaining(files.begin() + 1, files.end());
         // The first remaining file, in order, that did not become a media item.
@@ -230,7 +233,7 @@ fs::path createProject(const std::vector<fs::path>& files,
         if (imported.size() != remaining.size()) throw unsupported(imported);
         if (store.project().mediaLibrary.size() != files.size())
             throw Error(Error::mediaRegistrationFailed{});
-        saveTimelineSession(store.project());
+        saveTimelineSession(store.project(), musicCatalog.get());
         return package;
     } catch (...) {
         std::error_code ignored;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace vexelo {
+
+struct TimelineBackgroundMusicCatalogIndex;
 
 // The facts read from one video file.
 struct ImportedVideoInfo {
@@ -59,9 +62,11 @@ namespace ImportedMediaProjectBuilder {
 // Creates the package for `files` (the first becomes the recording) in `destination`, or in
 // the projects folder when none is given, and returns its folder. Any failure once the package
 // folder exists removes it again; errors of the file system, the movie reading, the resolver,
-// the store and the session writer pass through unchanged. Runs on the main thread.
+// the store and the session writer pass through unchanged. The project opens, edits and saves
+// against `musicCatalog` (see TimelineProject::normalized). Runs on the main thread.
 std::filesystem::path createProject(
     const std::vector<std::filesystem::path>& files,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog,
     const std::optional<std::filesystem::path>& destination = std::nullopt);
 
 // The user's Movies folder plus "Vexelo"; moviesDirectoryUnavailable when there is none.

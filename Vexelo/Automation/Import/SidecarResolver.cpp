@@ -222,14 +222,17 @@ double recordingDuration(const RecordingTelemetrySidecar& s,
     return std::max(latest, stated);
 }
 
-TimelineProject resolve(const fs::path& packageURL) {
+TimelineProject resolve(const fs::path& packageURL,
+                        const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
     std::vector<SidecarResolverNotice> notices;
-    TimelineProject project = resolve(packageURL, notices);
+    TimelineProject project = resolve(packageURL, musicCatalog, notices);
     for (const auto& notice : notices) resolverLog().notice("{}", notice.message);
     return project;
 }
 
-TimelineProject resolve(const fs::path& packageURL, std::vector<SidecarResolverNotice>& notices) {
+TimelineProject resolve(const fs::path& packageURL,
+                        const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+                        std::vector<SidecarResolverNotice>& notices) {
     const std::string extension = lowercased(packageURL.extension().string());
     if (extension != ".vexelo" && extension != ".kelvar")
         throw SidecarResolverError(SidecarResolverError::Kind::invalidPackageURL, packageURL);
@@ -285,9 +288,8 @@ TimelineProject resolve(const fs::path& packageURL, std::vector<SidecarResolverN
     r.frameRate = static_cast<int>(std::clamp<std::int64_t>(sidecar.frameRate, 0, 1'000'000));
     r.cursorCaptureMode = sidecar.cursorCaptureMode;
     r.cursorEnabled = sidecar.cursorEnabled;
-    const auto catalog = installedBackgroundMusicCatalogIndex();
-    r.defaultMusicStyleID =
-        catalog ? catalog->defaultStyleID : TimelineBackgroundMusicCatalogIndex{}.defaultStyleID;
+    r.defaultMusicStyleID = musicCatalog ? musicCatalog->defaultStyleID
+                                         : TimelineBackgroundMusicCatalogIndex{}.defaultStyleID;
 
     TimelineProject project = makeNewRecordingProject(r);
     r = TimelineRecordingImportValues();
@@ -347,7 +349,7 @@ TimelineProject resolve(const fs::path& packageURL, std::vector<SidecarResolverN
         }
     }
     refusePathsOutsidePackage(project, notices);
-    return project.normalized();
+    return project.normalized(musicCatalog);
 }
 
 }  // namespace SidecarResolver

@@ -57,11 +57,15 @@ struct SidecarResolverNotice {
 
 namespace SidecarResolver {
 
-// The project of a package, normalised. Fails with SidecarResolverError, the sidecar's read or
-// decoding error, or a FileError when an unreadable saved session cannot even be set aside.
-TimelineProject resolve(const std::filesystem::path& packageURL);
+// The project of a package, normalised against `musicCatalog` (see TimelineProject::normalized),
+// whose default style a new recording starts with ("lofi" without one). Fails with
+// SidecarResolverError, the sidecar's read or decoding error, or a FileError when an unreadable
+// saved session cannot even be set aside.
+TimelineProject resolve(const std::filesystem::path& packageURL,
+                        const TimelineBackgroundMusicCatalogIndex* musicCatalog);
 // The same, telling what was set aside or refused in `notices` (appended in the order met).
 TimelineProject resolve(const std::filesystem::path& packageURL,
+                        const TimelineBackgroundMusicCatalogIndex* musicCatalog,
                         std::vector<SidecarResolverNotice>& notices);
 
 // The path of the movie the sidecar names, inside the sidecar's folder: "." parts and a leading

@@ -25,20 +25,6 @@ PerformancePolicy policyWithTarget(std::int64_t previewTargetFPS) {
 
 }  // namespace
 
-std::string_view displayName(PerformanceMode mode) {
-    switch (mode) {
-        case PerformanceMode::automatic:
-            return "Automatic";
-        case PerformanceMode::highQuality:
-            return "High Quality";
-        case PerformanceMode::balanced:
-            return "Balanced";
-        case PerformanceMode::lowPower:
-            return "Low Power";
-    }
-    return "Automatic";
-}
-
 std::string_view thermalStateName(ThermalState state) {
     switch (state) {
         case ThermalState::nominal:
@@ -51,11 +37,6 @@ std::string_view thermalStateName(ThermalState state) {
             return "Critical";
     }
     return "Unknown";
-}
-
-bool PerformanceSignals::isUnderPressure() const {
-    return isLowPowerModeEnabled || thermalState == ThermalState::serious ||
-           thermalState == ThermalState::critical;
 }
 
 bool PerformancePolicy::operator==(const PerformancePolicy& o) const {
@@ -73,9 +54,8 @@ bool PerformancePolicy::operator==(const PerformancePolicy& o) const {
 
 PerformanceMode resolved(PerformanceMode selectedMode, bool isLowPowerModeEnabled,
                          ThermalState thermalState) {
-    if (selectedMode != PerformanceMode::automatic) return selectedMode;
-    const PerformanceSignals signalsNow{isLowPowerModeEnabled, thermalState};
-    return signalsNow.isUnderPressure() ? PerformanceMode::lowPower : PerformanceMode::highQuality;
+    return resolved(selectedMode,
+                    PerformanceSignals{isLowPowerModeEnabled, thermalState}.isUnderPressure());
 }
 
 RecordingConfig adjustCaptureSettings(const RecordingConfig& config, PerformanceMode selectedMode,
@@ -176,11 +156,6 @@ PerformancePolicy policy(PerformanceMode mode) {
     p.waveformBinsPerSecond = 60;
     p.smartEditWindowSize = 0.4;
     return p;
-}
-
-const Logger& capturePerformanceLog() {
-    static const Logger log("CapturePerformance");
-    return log;
 }
 
 const Logger& exportPerformanceLog() {

@@ -7,41 +7,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/MediaTime.h"
+#include "Vexelo/Model/PerformanceMode.h"
 #include "Vexelo/Platform/Power/PowerState.h"
 
 namespace vexelo {
 
 struct RecordingConfig;
 struct TimelineExportSettings;
-
-enum class PerformanceMode { automatic, highQuality, balanced, lowPower };
-
-template <>
-struct EnumTraits<PerformanceMode> {
-    static constexpr std::string_view name = "PerformanceMode";
-    static constexpr EnumCase<PerformanceMode> cases[] = {
-        {PerformanceMode::automatic, "automatic"},
-        {PerformanceMode::highQuality, "highQuality"},
-        {PerformanceMode::balanced, "balanced"},
-        {PerformanceMode::lowPower, "lowPower"},
-    };
-};
-
-// "Automatic", "High Quality", "Balanced", "Low Power".
-std::string_view displayName(PerformanceMode mode);
-
-struct PerformanceSignals {
-    bool isLowPowerModeEnabled = false;
-    ThermalState thermalState = ThermalState::nominal;
-
-    // Low Power Mode on, or a serious or critical thermal state.
-    bool isUnderPressure() const;
-
-    bool operator==(const PerformanceSignals&) const = default;
-};
 
 // The editor's budget under one mode in force.
 struct PerformancePolicy {
@@ -62,8 +36,7 @@ struct PerformancePolicy {
     bool operator==(const PerformancePolicy& other) const;
 };
 
-// The mode in force: the three fixed modes are themselves; automatic is lowPower under
-// pressure and highQuality otherwise, never balanced.
+// The mode in force (see the two-argument form), under these signals.
 PerformanceMode resolved(PerformanceMode selectedMode, bool isLowPowerModeEnabled,
                          ThermalState thermalState);
 
@@ -82,8 +55,8 @@ PerformancePolicy policy(PerformanceMode mode);
 // "Nominal", "Fair", "Serious", "Critical".
 std::string_view thermalStateName(ThermalState state);
 
-// The four performance log categories, each created once on first use.
-const Logger& capturePerformanceLog();
+// The performance log categories, each created once on first use; the capture engine keeps its
+// own.
 const Logger& exportPerformanceLog();
 const Logger& renderPerformanceLog();
 const Logger& editorPerformanceLog();

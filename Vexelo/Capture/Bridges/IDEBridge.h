@@ -20,11 +20,11 @@
 #include "Vexelo/Capture/Bridges/BridgeClock.h"
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
 #include "Vexelo/Capture/Bridges/IDEBridgeMessages.h"
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
 #include "Vexelo/Foundation/CodingDeclarations.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
 #include "Vexelo/Model/IDEState.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "Vexelo/Capture/Engine/VexelAgentPayloads.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
 
 namespace vexelo {
 

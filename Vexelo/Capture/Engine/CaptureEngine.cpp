@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/ContextCollector.h"
@@ -13,6 +12,7 @@
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureTimeoutBox.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/QtCaptureRunLoop.h"
 #include "Vexelo/Capture/ScrollTracker.h"
@@ -25,6 +25,11 @@ namespace vexelo {
 
 const Logger& captureEngineLog() {
     static const Logger logger("CaptureEngine");
+    return logger;
+}
+
+const Logger& capturePerformanceLog() {
+    static const Logger logger("CapturePerformance");
     return logger;
 }
 

@@ -18,10 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/CaptureRunLoop.h"
 #include "Vexelo/Capture/ContextInfo.h"
-#include "Vexelo/Capture/Engine/VexelAgentPayloads.h"
 #include "Vexelo/Capture/HostTime.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
@@ -32,7 +30,10 @@
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/IDERecordedEventPayload.h"
+#include "Vexelo/Model/PerformanceMode.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Platform/Power/PowerState.h"
+#include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
 
 namespace vexelo {
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <thread>
 
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
 #include "Vexelo/Capture/Engine/CaptureAgentMarkers.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
@@ -15,6 +14,7 @@
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 
@@ -84,7 +84,8 @@ void CaptureEngine::setWebcamPresentation(bool visible, bool fullFrame) {
 void CaptureEngine::applyPerformanceMode(PerformanceMode mode, bool lowPowerModeEnabled,
                                          ThermalState thermalState) {
     selectedPerformanceMode.set(mode);
-    resolvedPerformanceMode.set(resolved(mode, lowPowerModeEnabled, thermalState));
+    resolvedPerformanceMode.set(
+        resolved(mode, PerformanceSignals{lowPowerModeEnabled, thermalState}.isUnderPressure()));
     previewMinimumInterval.set(previewIntervalOf(resolvedPerformanceMode()));
 }
 

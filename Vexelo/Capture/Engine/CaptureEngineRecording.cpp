@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Bridges/BrowserBridge.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/CursorTracker.h"
@@ -17,6 +16,7 @@
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/Engine/StreamHandler.h"
 #include "Vexelo/Capture/Engine/WebcamMovieWriter.h"
+#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
 #include "Vexelo/Capture/KeyboardTracker.h"
 #include "Vexelo/Capture/ScrollTracker.h"
 #include "Vexelo/Capture/Sources/PermissionPlatform.h"

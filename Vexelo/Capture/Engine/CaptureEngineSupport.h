@@ -19,8 +19,8 @@ class PermissionPlatform;
 
 // "com.kelvar.CaptureEngine": the engine's failures and results.
 const Logger& captureEngineLog();
-// "com.kelvar.CapturePerformance" (the slow-frame line and the capture summary) is the
-// performance policy's capturePerformanceLog().
+// "com.kelvar.CapturePerformance": the slow-frame line and the capture summary.
+const Logger& capturePerformanceLog();
 
 bool listenEventAccessGranted(PermissionPlatform& permissions);
 

@@ -1,6 +1,5 @@
 // The engine's side of per-frame telemetry: its state in, the frame's records appended.
 
-#include "Vexelo/Automation/Planning/ZoomTargetResolver.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Capture/ContextCollector.h"
 #include "Vexelo/Capture/CursorTracker.h"
@@ -9,6 +8,7 @@
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
+#include "Vexelo/Capture/Engine/ZoomTargetResolver.h"
 
 namespace vexelo {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <system_error>
 
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
 #include "Vexelo/Capture/Engine/CaptureGeometry.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/AgentPointerPath.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 

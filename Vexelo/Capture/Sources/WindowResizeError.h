@@ -12,7 +12,7 @@
 #include <string_view>
 #include <variant>
 
-#include "Vexelo/Capture/Sources/WindowHelperMessages.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperMessages.h"
 
 namespace vexelo {
 

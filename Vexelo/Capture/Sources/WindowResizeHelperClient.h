@@ -18,8 +18,8 @@
 #include <string>
 
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
-#include "Vexelo/Capture/Sources/WindowHelperMessages.h"
 #include "Vexelo/Capture/Sources/WindowResizeError.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperMessages.h"
 
 namespace vexelo {
 

@@ -19,8 +19,8 @@
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
-#include "Vexelo/Privacy/Rendering/DrawingFont.h"
 #include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
+#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 
 namespace vexelo::TimelineExporter {
 

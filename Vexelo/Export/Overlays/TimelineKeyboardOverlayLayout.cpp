@@ -11,7 +11,7 @@
 
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Foundation/NumericClamp.h"
-#include "Vexelo/Privacy/Rendering/DrawingFont.h"
+#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 #include "Vexelo/Rendering/States/TimelineKeyboardOverlayPresentation.h"
 
 namespace vexelo {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Vexelo/Export/Pipeline/ExportFramePacing.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
 
 namespace vexelo {
 

@@ -6,10 +6,10 @@
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Platform/MediaAudioDecoder.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo::TimelineExporter {
 

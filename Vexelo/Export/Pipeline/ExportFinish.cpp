@@ -4,8 +4,8 @@
 
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Foundation/Log.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 
 namespace vexelo {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 

@@ -28,6 +28,8 @@
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Export/Setup/ExportWebcamReaders.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
@@ -39,8 +41,6 @@
 #include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 #include "Vexelo/Rendering/States/ClipTransitionState.h"
 #include "Vexelo/Webcam/Processing/WebcamSegmentationProcessor.h"
 

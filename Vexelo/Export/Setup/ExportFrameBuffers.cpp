@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+#include "Vexelo/Model/TimelineExportError.h"
 
 namespace vexelo {
 

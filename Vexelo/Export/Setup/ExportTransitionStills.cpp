@@ -9,12 +9,12 @@
 #include "Vexelo/Export/Setup/ExportOutputSize.h"
 #include "Vexelo/Foundation/Hashing.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Privacy/Rendering/TimelineRedactionRenderer.h"
 #include "Vexelo/Privacy/Rendering/TimelineTextReplacementRenderer.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 #include "Vexelo/Rendering/States/ClipTransitionState.h"
 
 std::size_t std::hash<vexelo::TimelineExporter::TransitionStillKey>::operator()(

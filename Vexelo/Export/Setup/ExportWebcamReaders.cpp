@@ -5,10 +5,10 @@
 
 #include "Vexelo/Export/Setup/ExportMediaLocations.h"
 #include "Vexelo/Export/Setup/ExportOutputSize.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo::TimelineExporter {
 

@@ -29,6 +29,20 @@ struct EnumTraits<ThermalState> {
     };
 };
 
+// The two readings together, as the performance mode in force is resolved from them.
+struct PerformanceSignals {
+    bool isLowPowerModeEnabled = false;
+    ThermalState thermalState = ThermalState::nominal;
+
+    // Low Power Mode on, or a serious or critical thermal state.
+    bool isUnderPressure() const {
+        return isLowPowerModeEnabled || thermalState == ThermalState::serious ||
+               thermalState == ThermalState::critical;
+    }
+
+    bool operator==(const PerformanceSignals&) const = default;
+};
+
 // What a change notification carries: nothing but that one of the two readings may differ.
 struct PowerStateChange {};
 

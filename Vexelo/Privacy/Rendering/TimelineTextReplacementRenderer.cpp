@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Privacy/Rendering/DrawingFont.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
+#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 
 namespace vexelo::TimelineTextReplacementRenderer {
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
@@ -21,7 +22,6 @@
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 

@@ -23,7 +23,7 @@
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
-#include "Vexelo/TimelineEditor/Inspector/PrivacyRegionAnalysis.h"
+#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 
 namespace vexelo {
 

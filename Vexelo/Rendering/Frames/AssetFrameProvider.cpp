@@ -25,9 +25,9 @@ extern "C" {
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Platform/MediaInput.h"
 #include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 

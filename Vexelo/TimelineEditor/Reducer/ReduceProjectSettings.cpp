@@ -82,9 +82,9 @@ bool reduce(TimelineProject& project, const Op::SetTrackAudioPreset& payload) {
     return true;
 }
 
-bool reduce(TimelineProject& project, const Op::SetBackgroundMusicStyle& payload) {
-    auto& selection = project.backgroundMusicSelection;
-    const auto catalog = installedBackgroundMusicCatalogIndex();
+bool reduce(TimelineEditContext& context, const Op::SetBackgroundMusicStyle& payload) {
+    auto& selection = context.project.backgroundMusicSelection;
+    const TimelineBackgroundMusicCatalogIndex* catalog = context.musicCatalog;
     // Without the catalogue no style can be told from an unknown one, so the request stands.
     selection.styleID = catalog ? catalog->resolvedStyleID(payload.value) : payload.value;
     if (catalog && selection.trackID) {
@@ -95,13 +95,13 @@ bool reduce(TimelineProject& project, const Op::SetBackgroundMusicStyle& payload
     return true;
 }
 
-bool reduce(TimelineProject& project, const Op::SetBackgroundMusicTrack& payload) {
-    auto& selection = project.backgroundMusicSelection;
+bool reduce(TimelineEditContext& context, const Op::SetBackgroundMusicTrack& payload) {
+    auto& selection = context.project.backgroundMusicSelection;
     if (!payload.value) {
         selection.trackID.reset();
         return true;
     }
-    const auto catalog = installedBackgroundMusicCatalogIndex();
+    const TimelineBackgroundMusicCatalogIndex* catalog = context.musicCatalog;
     if (!catalog) return false;
     auto track = catalog->trackStyleIDs.find(*payload.value);
     if (track == catalog->trackStyleIDs.end()) return false;

@@ -10,6 +10,7 @@
 #include "Vexelo/Foundation/NumericClamp.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 
 namespace vexelo::project_settings {
 
@@ -41,8 +42,9 @@ bool reduce(TimelineProject& project, const Op::SetAudioSettings& payload);
 bool reduce(TimelineProject& project, const Op::SetAudioPreset& payload);
 bool reduce(TimelineProject& project, const Op::SetTrackAudioSettings& payload);
 bool reduce(TimelineProject& project, const Op::SetTrackAudioPreset& payload);
-bool reduce(TimelineProject& project, const Op::SetBackgroundMusicStyle& payload);
-bool reduce(TimelineProject& project, const Op::SetBackgroundMusicTrack& payload);
+// The music choice follows the context's catalogue.
+bool reduce(TimelineEditContext& context, const Op::SetBackgroundMusicStyle& payload);
+bool reduce(TimelineEditContext& context, const Op::SetBackgroundMusicTrack& payload);
 bool reduce(TimelineProject& project, const Op::SetBackgroundMusicVolume& payload);
 bool reduce(TimelineProject& project, const Op::SetSoundEffectsEnabled& payload);
 bool reduce(TimelineProject& project, const Op::SetSoundEffectsMasterVolume& payload);

@@ -20,12 +20,20 @@ using Op = TimelineEditOperation;
 using Group = TimelineEditHandlerGroup;
 
 // Whether group G has an overload for payload P. The project settings work on the project
-// alone; every other group gets the whole context.
+// alone, except those that read the context (the music catalogue); every other group gets the
+// whole context.
 template <Group G, class P>
 constexpr bool groupHandles = false;
 
 template <class P>
-constexpr bool groupHandles<Group::projectSettings, P> = requires(TimelineProject& project,
+constexpr bool projectSettingsReadContext = requires(TimelineEditContext& context,
+                                                     const P& payload) {
+    { project_settings::reduce(context, payload) } -> std::same_as<bool>;
+};
+
+template <class P>
+constexpr bool groupHandles<Group::projectSettings, P> = projectSettingsReadContext<P> ||
+                                                         requires(TimelineProject& project,
                                                                   const P& payload) {
     { project_settings::reduce(project, payload) } -> std::same_as<bool>;
 };
@@ -74,7 +82,9 @@ static_assert(std::size(caseGroups) == Op::caseCount);
 
 template <Group G, class P>
 bool reduceInGroup(TimelineEditContext& context, const P& payload) {
-    if constexpr (G == Group::projectSettings)
+    if constexpr (G == Group::projectSettings && projectSettingsReadContext<P>)
+        return project_settings::reduce(context, payload);
+    else if constexpr (G == Group::projectSettings)
         return project_settings::reduce(context.project, payload);
     else if constexpr (G == Group::selectionAndClips)
         return selection_and_clips::reduce(context, payload);

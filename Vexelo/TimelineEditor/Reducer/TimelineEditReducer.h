@@ -25,10 +25,12 @@ protected:
 
 // What a handler works on: the project in place and, for applying a preset, the user's
 // library. Without a library (a bare project in a test or a dry run) only the project's own
-// presets apply.
+// presets apply. Without a music catalogue a requested style is stored as asked and no track
+// can be chosen.
 struct TimelineEditContext {
     TimelineProject& project;
     const TimelineAnnotationPresetLibraryReader* presetLibrary = nullptr;
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog = nullptr;
 };
 
 // The single entry: hands the payload to the one overload of its case and returns its flag.

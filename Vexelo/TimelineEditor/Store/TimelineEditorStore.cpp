@@ -62,6 +62,7 @@ TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
       m_ownsPackage(environment.ownsPackage),
       m_mediaAssets(std::move(environment.mediaAssets)),
       m_taskExecutor(std::move(environment.taskExecutor)),
+      m_musicCatalog(std::move(environment.musicCatalog)),
       m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
     loadAnnotationPresetLibrary();
 }
@@ -88,7 +89,7 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
     notifying([&] {
         TimelineProject before = m_project;
         try {
-            TimelineEditContext context{m_project, this};
+            TimelineEditContext context{m_project, this, m_musicCatalog.get()};
             reported = m_reducer(context, operation);
         } catch (...) {
             m_project = std::move(before);

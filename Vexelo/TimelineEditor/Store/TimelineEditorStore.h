@@ -59,6 +59,8 @@ struct TimelineEditorStoreEnvironment {
     std::shared_ptr<TimelineMediaAssets> mediaAssets;
     // Runs waveform extraction in the background; a store without it loads no waveforms.
     std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+    // What the reducer checks music choices against (see TimelineEditContext).
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
 };
 
 // The observed properties of a store.
@@ -150,10 +152,11 @@ public:
     void undo();
     void redo();
 
-    // For passes that change the project outside `apply`: runs `change` on the project in
-    // place. When the project came out different it gets a new revision and, with
-    // recordUndoStep, the project as it was becomes one undo step and the redo history is
-    // emptied. No reducer and no selection sync run. Returns whether the project changed.
+    // For the import and the analysis passes, whose work is not one edit case; nothing else
+    // calls it (scripts/check-edit-paths). Runs `change` on the project in place. When the
+    // project came out different it gets a new revision and, with recordUndoStep, the project
+    // as it was becomes one undo step and the redo history is emptied. No reducer and no
+    // selection sync run. Returns whether the project changed.
     bool changeProject(const std::function<void(TimelineProject&)>& change,
                        TimelineProjectChangeHistory history);
     // Appends an undo snapshot, keeping the newest maxHistoryDepth. Leaves the redo history.
@@ -254,6 +257,7 @@ private:
     bool m_ownsPackage = false;
     std::shared_ptr<TimelineMediaAssets> m_mediaAssets;
     std::shared_ptr<TimelineTaskExecutor> m_taskExecutor;
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> m_musicCatalog;
     AudioWaveformDictionary m_audioWaveforms;
     std::shared_ptr<TimelineWaveformLoadTask> m_waveformLoadTask;
     // What timer ticks hold instead of the store, so they can tell that it is gone.

@@ -13,9 +13,9 @@
 
 #include "../../Capture/PulseAudioServer.h"
 #include "../Sounds/SoundCueTestCatalog.h"
+#include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
 #include "Vexelo/Audio/Preview/QtSoundEffectPlayer.h"
 #include "Vexelo/Audio/Preview/SoundEffectWAVFile.h"
-#include "Vexelo/Audio/Preview/TimelineEditorSoundEffectPlayback.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -222,7 +222,7 @@ TEST_F(QtSoundEffectPlayerOnPulseAudio, PlaysAPlannedClickCue) {
     const auto catalog = cuetest::loadCueTestCatalog(folder / "resources");
     setApplicationResourcesDirectory(folder / "resources");
     setApplicationCachesDirectory(folder / "caches");
-    TimelineEditorSoundEffectPlayback playback(catalog, makeQtSoundEffectPlayer);
+    PreviewSoundEffectPlayback playback(catalog, makeQtSoundEffectPlayer);
     TimelineProject project;
     project.inPoint = 0;
     project.outPoint = 10;

@@ -7,9 +7,9 @@
 #include "Vexelo/Audio/Sounds/SoundCue.h"
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 namespace mixdown_tests {

@@ -3,8 +3,8 @@
 #include "../../Support/TestMedia.h"
 #include "AudioTestSignals.h"
 #include "Vexelo/Audio/Processing/AudioStreamStages.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Platform/MediaFileError.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
 
 namespace vexelo {
 namespace sample_reading_tests {

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ImportedMediaProjectBuilderTests, OneMovieWithSoundBecomesAPackageWithAnImportSidecar) {
     const fs::path package =
-        ImportedMediaProjectBuilder::createProject({source("Demo.MP4")}, projects.path());
+        ImportedMediaProjectBuilder::createProject({source("Demo.MP4")}, nullptr, projects.path());
     EXPECT_EQ(package, projects / "Demo.vexelo");
 
     const fs::path sidecarURL = package / "session.vexelo.json";
@@ -79,21 +79,21 @@ TEST_F(ImportedMediaProjectBuilderTests, OneMovieWithSoundBecomesAPackageWithAnI
 }
 
 TEST_F(ImportedMediaProjectBuilderTests, SilentRotatedAndExtensionlessMovies) {
-    const fs::path silent =
-        ImportedMediaProjectBuilder::createProject({source("silent.mov")}, projects.path());
+    const fs::path silent = ImportedMediaProjectBuilder::createProject({source("silent.mov")},
+                                                                       nullptr, projects.path());
     const auto silentSidecar = RecordingTelemetrySidecar::read(silent / "session.vexelo.json");
     EXPECT_EQ(silentSidecar.tracks,
               (std::vector<TimelineTrackPayload>{{"zoom", "zoom", std::nullopt, false, true}}));
     // 29.97 frames a second round to 30.
     EXPECT_EQ(silentSidecar.frameRate, 30);
 
-    const fs::path portrait =
-        ImportedMediaProjectBuilder::createProject({source("portrait.mp4")}, projects.path());
+    const fs::path portrait = ImportedMediaProjectBuilder::createProject({source("portrait.mp4")},
+                                                                         nullptr, projects.path());
     const auto portraitSidecar = RecordingTelemetrySidecar::read(portrait / "session.vexelo.json");
     EXPECT_EQ(portraitSidecar.captureSize, (SizePayload{240, 320}));
 
-    const fs::path bare =
-        ImportedMediaProjectBuilder::createProject({source("noextension")}, projects.path());
+    const fs::path bare = ImportedMediaProjectBuilder::createProject({source("noextension")},
+                                                                     nullptr, projects.path());
     const auto bareSidecar = RecordingTelemetrySidecar::read(bare / "session.vexelo.json");
     EXPECT_TRUE(bareSidecar.recordingFileName.ends_with(".mov")) << bareSidecar.recordingFileName;
     EXPECT_EQ(bareSidecar.captureSourceTitle, "noextension");
@@ -101,13 +101,13 @@ TEST_F(ImportedMediaProjectBuilderTests, SilentRotatedAndExtensionlessMovies) {
 
 TEST_F(ImportedMediaProjectBuilderTests, PackageNamesCountUpAndBlankNamesBecomeUntitled) {
     const auto folder = projects.path();
-    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({source("silent.mov")}, folder),
+    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({source("silent.mov")}, nullptr, folder),
               folder / "silent.vexelo");
-    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({source("silent.mov")}, folder),
+    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({source("silent.mov")}, nullptr, folder),
               folder / "silent 2.vexelo");
     // A plain file in the way counts as taken too.
     testmedia::writeBytes(folder / "silent 3.vexelo", "x");
-    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({source("silent.mov")}, folder),
+    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({source("silent.mov")}, nullptr, folder),
               folder / "silent 4.vexelo");
 
     EXPECT_EQ(ImportedMediaProjectBuilder::uniquePackageURL(folder, " \t\n "),
@@ -117,8 +117,9 @@ TEST_F(ImportedMediaProjectBuilderTests, PackageNamesCountUpAndBlankNamesBecomeU
 
     const fs::path blank = projects / "   .mov";
     fs::copy_file(source("silent.mov"), blank);
-    EXPECT_EQ(ImportedMediaProjectBuilder::createProject({blank}, folder / "nested" / "deeper"),
-              folder / "nested" / "deeper" / "Untitled Project.vexelo");
+    EXPECT_EQ(
+        ImportedMediaProjectBuilder::createProject({blank}, nullptr, folder / "nested" / "deeper"),
+        folder / "nested" / "deeper" / "Untitled Project.vexelo");
 }
 
 TEST_F(ImportedMediaProjectBuilderTests, FailuresLeaveNoPackageBehind) {
@@ -126,7 +127,7 @@ TEST_F(ImportedMediaProjectBuilderTests, FailuresLeaveNoPackageBehind) {
     const auto expectError = [&](const std::vector<fs::path>& files, const std::string& message) {
         SCOPED_TRACE(message);
         try {
-            ImportedMediaProjectBuilder::createProject(files, folder);
+            ImportedMediaProjectBuilder::createProject(files, nullptr, folder);
             ADD_FAILURE() << "no error";
         } catch (const std::exception& error) {
             EXPECT_EQ(error.what(), message);
@@ -141,7 +142,7 @@ TEST_F(ImportedMediaProjectBuilderTests, FailuresLeaveNoPackageBehind) {
 
     // A text file posing as a movie: the reader's own error, naming the picked file.
     try {
-        ImportedMediaProjectBuilder::createProject({source("notes.mov")}, folder);
+        ImportedMediaProjectBuilder::createProject({source("notes.mov")}, nullptr, folder);
         ADD_FAILURE() << "no error";
     } catch (const MediaFileError& error) {
         EXPECT_NE(std::string(error.what()).find("notes.mov"), std::string::npos) << error.what();
@@ -149,7 +150,8 @@ TEST_F(ImportedMediaProjectBuilderTests, FailuresLeaveNoPackageBehind) {
     EXPECT_TRUE(entries(folder).empty());
 
     // A picked file that is gone: the copy's error passes through.
-    EXPECT_ANY_THROW(ImportedMediaProjectBuilder::createProject({projects / "gone.mov"}, folder));
+    EXPECT_ANY_THROW(
+        ImportedMediaProjectBuilder::createProject({projects / "gone.mov"}, nullptr, folder));
     EXPECT_TRUE(entries(folder).empty());
 }
 
@@ -166,9 +168,10 @@ TEST_F(ImportedMediaProjectBuilderTests, ErrorCasesCarryTheirMessages) {
 
 TEST_F(ImportedMediaProjectBuilderTests, FurtherMoviesJoinTheLibraryAndTheTimeline) {
     const fs::path package = ImportedMediaProjectBuilder::createProject(
-        {source("Demo.MP4"), source("silent.mov"), source("portrait.mp4")}, projects.path());
+        {source("Demo.MP4"), source("silent.mov"), source("portrait.mp4")}, nullptr,
+        projects.path());
     ASSERT_TRUE(fs::exists(package / "timeline.session.json"));
-    const TimelineProject project = SidecarResolver::resolve(package);
+    const TimelineProject project = SidecarResolver::resolve(package, nullptr);
     ASSERT_EQ(project.mediaLibrary.size(), 3u);
     EXPECT_EQ(project.mediaLibrary[0].kind, TimelineMediaItemKind::primary);
     EXPECT_EQ(project.mediaLibrary[1].originalFilename, "silent.mov");
@@ -184,7 +187,8 @@ TEST_F(ImportedMediaProjectBuilderTests, FurtherMoviesJoinTheLibraryAndTheTimeli
 TEST_F(ImportedMediaProjectBuilderTests, ATextFileAmongFurtherFilesIsNamedAndThePackageRemoved) {
     try {
         ImportedMediaProjectBuilder::createProject(
-            {source("Demo.MP4"), source("silent.mov"), source("notes.mov")}, projects.path());
+            {source("Demo.MP4"), source("silent.mov"), source("notes.mov")}, nullptr,
+            projects.path());
         ADD_FAILURE() << "no error";
     } catch (const ImportedMediaProjectBuilderError& error) {
         EXPECT_STREQ(error.what(), "notes.mov does not contain a supported video track.");

@@ -27,7 +27,7 @@ TEST(SidecarResolverTest, ResolvesTheSampleRecordingIntoAProject) {
     PackageFixture f;
     PackageFixture::fill(f);
     f.writeAgentSession(sampleAgentSession());
-    const TimelineProject p = SidecarResolver::resolve(f.package());
+    const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr);
 
     EXPECT_EQ(p.packageURL, f.package());
     EXPECT_EQ(p.mediaURL, fs::canonical(f / "recording.mov"));
@@ -71,12 +71,12 @@ TEST(SidecarResolverTest, PackageExtensionsAndSidecarNames) {
     for (const char* name : {"a.VEXELO", "b.kelvar", "c.Kelvar"}) {
         PackageFixture f(name);
         PackageFixture::fill(f);
-        EXPECT_NO_THROW(SidecarResolver::resolve(f.package())) << name;
+        EXPECT_NO_THROW(SidecarResolver::resolve(f.package(), nullptr)) << name;
     }
     PackageFixture other("c.folder");
     PackageFixture::fill(other);
     try {
-        SidecarResolver::resolve(other.package());
+        SidecarResolver::resolve(other.package(), nullptr);
         FAIL();
     } catch (const SidecarResolverError& error) {
         EXPECT_EQ(error.kind(), SidecarResolverError::Kind::invalidPackageURL);
@@ -88,16 +88,16 @@ TEST(SidecarResolverTest, PackageExtensionsAndSidecarNames) {
     RecordingTelemetrySidecar s = sampleSidecar();
     s.frameRate = 24;
     legacy.writeSidecar(s, "session.kelvar.json");
-    EXPECT_EQ(SidecarResolver::resolve(legacy.package()).sidecarURL,
+    EXPECT_EQ(SidecarResolver::resolve(legacy.package(), nullptr).sidecarURL,
               legacy / "session.kelvar.json");
     s.frameRate = 60;
     legacy.writeSidecar(s);
-    const TimelineProject both = SidecarResolver::resolve(legacy.package());
+    const TimelineProject both = SidecarResolver::resolve(legacy.package(), nullptr);
     EXPECT_EQ(both.sidecarURL, legacy / "session.vexelo.json");
     EXPECT_EQ(both.exportSettings.fps, TimelineExportFPS::fps60);
 
     PackageFixture empty;
-    EXPECT_ANY_THROW(SidecarResolver::resolve(empty.package()));
+    EXPECT_ANY_THROW(SidecarResolver::resolve(empty.package(), nullptr));
 }
 
 TEST(SidecarResolverTest, MoviePathsAreResolvedInsideThePackageOrRefused) {
@@ -133,7 +133,7 @@ TEST(SidecarResolverTest, MoviePathsAreResolvedInsideThePackageOrRefused) {
         importtest::PackageFixture sibling;
         fs::copy_file(importtest::sharedTestMovie(), f.package().parent_path() / "outside.mov");
         try {
-            const TimelineProject p = SidecarResolver::resolve(f.package());
+            const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr);
             EXPECT_FALSE(row.failure) << row.name;
             EXPECT_EQ(p.mediaURL, fs::canonical(f / row.movieAt)) << row.name;
         } catch (const SidecarResolverError& error) {
@@ -150,7 +150,7 @@ TEST(SidecarResolverTest, ALinkOutOfThePackageIsRefused) {
     fs::copy_file(importtest::sharedTestMovie(), f.package().parent_path() / "outside.mov");
     fs::create_symlink("../outside.mov", f / "recording.mov");
     try {
-        SidecarResolver::resolve(f.package());
+        SidecarResolver::resolve(f.package(), nullptr);
         FAIL();
     } catch (const SidecarResolverError& error) {
         EXPECT_EQ(error.kind(), SidecarResolverError::Kind::recordingPathRefused);
@@ -197,7 +197,7 @@ TEST(SidecarResolverTest, AnEmptyRecordingGetsNoClipsAndAHiddenScreenLane) {
     s.captureSize = {0, 0};
     f.writeSidecar(s);
     f.addMovie();
-    const TimelineProject p = SidecarResolver::resolve(f.package());
+    const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr);
     EXPECT_EQ(p.outPoint, 0);
     EXPECT_TRUE(p.trackClips.empty());
     EXPECT_FALSE(p.tracks.front().isVisible);
@@ -208,7 +208,7 @@ TEST(SidecarResolverTest, ABrokenAgentSessionResolvesLikeNone) {
     PackageFixture f;
     PackageFixture::fill(f);
     f.writeText("agent-session.json", "{ not json");
-    const TimelineProject p = SidecarResolver::resolve(f.package());
+    const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr);
     EXPECT_TRUE(p.agentEvents.empty());
     EXPECT_EQ(p.agentClockOffset, 0);
     EXPECT_NE(p.tracks.back().id, "agent");
@@ -223,7 +223,7 @@ TEST(SidecarResolverTest, AnUndecodableSavedSessionIsKeptAsideAndTheRecordingOpe
     f.writeText("timeline.session.unreadable.json", "earlier");
 
     std::vector<SidecarResolverNotice> notices;
-    const TimelineProject p = SidecarResolver::resolve(f.package(), notices);
+    const TimelineProject p = SidecarResolver::resolve(f.package(), nullptr, notices);
     EXPECT_EQ(p.outPoint, 6.0);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::unreadableSavedSession);
@@ -237,8 +237,8 @@ TEST(SidecarResolverTest, AnUndecodableSavedSessionIsKeptAsideAndTheRecordingOpe
     notices.clear();
     TimelineProject edited = p;
     edited.inPoint = 1;
-    saveTimelineSession(edited);
-    const TimelineProject reopened = SidecarResolver::resolve(f.package(), notices);
+    saveTimelineSession(edited, nullptr);
+    const TimelineProject reopened = SidecarResolver::resolve(f.package(), nullptr, notices);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(reopened.inPoint, 1);
 }
@@ -246,7 +246,7 @@ TEST(SidecarResolverTest, AnUndecodableSavedSessionIsKeptAsideAndTheRecordingOpe
 TEST(SidecarResolverTest, SavedPathsLeadingOutOfThePackageAreLeftOutWithANotice) {
     PackageFixture f;
     PackageFixture::fill(f);
-    TimelineProject p = SidecarResolver::resolve(f.package());
+    TimelineProject p = SidecarResolver::resolve(f.package(), nullptr);
     TimelineMediaItem inside;
     inside.id = Uuid::random();
     inside.kind = TimelineMediaItemKind::imported;
@@ -263,10 +263,10 @@ TEST(SidecarResolverTest, SavedPathsLeadingOutOfThePackageAreLeftOutWithANotice)
     clip.trackID = "vuz_audio";
     clip.mediaRelativePath = "/etc/passwd";
     p.trackClips.push_back(clip);
-    saveTimelineSession(p);
+    saveTimelineSession(p, nullptr);
 
     std::vector<SidecarResolverNotice> notices;
-    const TimelineProject reopened = SidecarResolver::resolve(f.package(), notices);
+    const TimelineProject reopened = SidecarResolver::resolve(f.package(), nullptr, notices);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].kind, SidecarResolverNotice::Kind::pathRefused);
     EXPECT_NE(notices[0].message.find("secret"), std::string::npos);
@@ -284,7 +284,7 @@ TEST(SidecarResolverTest, FlagsTurnAutomaticMaterialOffAndSetTheCursor) {
     s.cursorCaptureMode = CursorCaptureMode::syntheticOverlay;
     f.writeSidecar(s);
     f.addMovie();
-    TimelineProject p = SidecarResolver::resolve(f.package());
+    TimelineProject p = SidecarResolver::resolve(f.package(), nullptr);
     EXPECT_TRUE(p.zoomSegments.empty());
     EXPECT_TRUE(p.annotations.empty());
     // A synthetic overlay that was not enabled: no synthetic cursor, and none baked in.
@@ -296,7 +296,7 @@ TEST(SidecarResolverTest, FlagsTurnAutomaticMaterialOffAndSetTheCursor) {
     AgentSessionEnvelope e = sampleAgentSession();
     e.events[0].kind = AgentSessionEventKind::beat;
     f.writeAgentSession(e);
-    p = SidecarResolver::resolve(f.package());
+    p = SidecarResolver::resolve(f.package(), nullptr);
     EXPECT_TRUE(p.cursorSettings.syntheticCursorEnabled);
     EXPECT_TRUE(p.cursorSettings.hideWhenIdle);
     EXPECT_EQ(p.cursorSettings.idleTimeout, 0.75);

@@ -404,7 +404,7 @@ TEST_F(IDEBridgeTest, CommandsThatCannotBeSentFailAtOnceWithTheAgentsMessage) {
         const auto* error = std::get_if<VexelAgentError>(&*outcome);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), VexelAgentError::Case::invalidRequest);
-        EXPECT_EQ(error->message(), c.expected);
+        EXPECT_EQ(error->errorDescription(), c.expected);
         EXPECT_EQ(fresh->pendingCommandCount(), 0u);
     }
 }
@@ -421,7 +421,7 @@ TEST_F(IDEBridgeTest, EveryPendingOutcomeResumesTheCallerOnce) {
 
     auto messageOf = [](const std::optional<IDEBridge::CommandOutcome>& o) -> std::string {
         if (!o) return "(pending)";
-        if (auto* e = std::get_if<VexelAgentError>(&*o)) return e->message();
+        if (auto* e = std::get_if<VexelAgentError>(&*o)) return e->errorDescription();
         return "(response)";
     };
     auto idIn = [&](LoopbackClient& client, std::size_t nth) {
@@ -488,7 +488,7 @@ TEST_F(IDEBridgeTest, APeerThatDoesNotReadLosesItsConnectionNotHalfALine) {
     ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }, 30000));
     const auto* error = std::get_if<VexelAgentError>(&*outcome);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "The editor connection closed during the command.");
+    EXPECT_EQ(error->errorDescription(), "The editor connection closed during the command.");
     EXPECT_EQ(small->connectedEditorCount(), 0);
 }
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
 #include "Vexelo/Capture/Engine/CaptureAgentMarkers.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 namespace {
@@ -17,7 +17,7 @@ std::string refusalOf(const std::function<void()>& body) {
         body();
     } catch (const VexelAgentError& error) {
         EXPECT_EQ(error.kind(), VexelAgentError::Case::invalidRequest);
-        return error.message();
+        return error.errorDescription();
     }
     return "";
 }

@@ -439,7 +439,7 @@ TEST_F(CaptureEngineRecording, ARecordingOpensIsCutSavedAndReopensAsTheSameProje
     ASSERT_FALSE(error) << errorText(error);
     ASSERT_TRUE(url);
 
-    const TimelineProject opened = SidecarResolver::resolve(package);
+    const TimelineProject opened = SidecarResolver::resolve(package, nullptr);
     ASSERT_GT(opened.duration, 2.0);
     ASSERT_FALSE(opened.cursorSamples.empty());
     TimelineEditorStore store(opened);
@@ -452,10 +452,10 @@ TEST_F(CaptureEngineRecording, ARecordingOpensIsCutSavedAndReopensAsTheSameProje
     ASSERT_TRUE(store.apply(Op::DeleteSelectedClip{.mode = TimelineDeleteMode::ripple}));
     const TimelineProject edited = store.project();
     ASSERT_NEAR(edited.duration, opened.duration - 1.0, 1e-6);
-    saveTimelineSession(edited);
+    saveTimelineSession(edited, nullptr);
 
-    TimelineProject reopened = SidecarResolver::resolve(package);
-    TimelineProject expected = edited.normalized();
+    TimelineProject reopened = SidecarResolver::resolve(package, nullptr);
+    TimelineProject expected = edited.normalized(nullptr);
     // In memory only: a counter of the store's edits.
     reopened.revision = expected.revision;
     // Lanes rebuilt from the recording on every open: new ids, and times that went through the

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "CaptureEngineTestSupport.h"
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Engine/CaptureEngineSupport.h"
 #include "Vexelo/Capture/Engine/CaptureError.h"
@@ -12,6 +11,7 @@
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 namespace {
@@ -223,7 +223,7 @@ std::string agentRefusal(const std::function<void()>& body) {
     try {
         body();
     } catch (const VexelAgentError& error) {
-        return error.message();
+        return error.errorDescription();
     }
     return "";
 }

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <random>
 
-#include "Vexelo/Capture/Bridges/VexelAgentError.h"
 #include "Vexelo/Capture/Engine/CaptureRecordingDocuments.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
 namespace {
@@ -241,7 +241,7 @@ TEST(RecordingMarkerTimeTest, BeatReferenceSizes) {
         ADD_FAILURE() << "a display recording has no reference size";
     } catch (const VexelAgentError& error) {
         EXPECT_EQ(error.kind(), VexelAgentError::Case::invalidRequest);
-        EXPECT_EQ(error.message(), beatReferenceRequiredMessage);
+        EXPECT_EQ(error.errorDescription(), beatReferenceRequiredMessage);
     }
 }
 

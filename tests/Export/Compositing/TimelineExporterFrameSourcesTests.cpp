@@ -7,10 +7,10 @@
 #include "../../Rendering/Frames/TestMovieWriter.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameSources.h"
 #include "Vexelo/Export/Setup/ExportMediaLocations.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 namespace frame_sources_tests {

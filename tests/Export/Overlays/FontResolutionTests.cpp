@@ -4,7 +4,7 @@
 #include <QFontInfo>
 
 #include "ExportOverlaysTestSupport.h"
-#include "Vexelo/Privacy/Rendering/DrawingFont.h"
+#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 
 namespace vexelo {
 namespace font_resolution_tests {

@@ -7,7 +7,7 @@
 #include "ExportOverlaysTestSupport.h"
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
-#include "Vexelo/Privacy/Rendering/DrawingFont.h"
+#include "Vexelo/Rendering/Overlays/DrawingFont.h"
 
 namespace vexelo {
 namespace subtitle_burn_in_tests {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Vexelo/Export/Pipeline/ExportAudioPassThread.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+#include "Vexelo/Model/TimelineExportError.h"
 
 namespace vexelo {
 namespace {

@@ -6,9 +6,9 @@
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Sounds/SoundEffectWAVWriter.h"
 #include "Vexelo/Export/Pipeline/ExportAudioTrack.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 namespace {

@@ -5,8 +5,8 @@
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Processing/AudioProcessorError.h"
 #include "Vexelo/Export/Pipeline/ExportFinish.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 
 namespace vexelo {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Export/Pipeline/ExportFramePacing.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 namespace {

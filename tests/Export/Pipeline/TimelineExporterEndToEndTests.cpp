@@ -23,9 +23,9 @@ extern "C" {
 #include "Vexelo/Export/Compositing/TimelineChapterExport.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Rendering/Frames/ExportCancellationToken.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 namespace {
@@ -224,7 +224,7 @@ public:
         sidecar.tracks = recordingTimelineTracks(sidecar, facts);
         sidecar.write(m_package / "session.vexelo.json");
 
-        project = SidecarResolver::resolve(m_package);
+        project = SidecarResolver::resolve(m_package, nullptr);
         addOverlays();
     }
 

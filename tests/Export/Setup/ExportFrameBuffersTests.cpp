@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Vexelo/Export/Setup/ExportFrameBuffers.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
+#include "Vexelo/Model/TimelineExportError.h"
 
 namespace vexelo {
 namespace {

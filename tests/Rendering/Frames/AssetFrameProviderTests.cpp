@@ -20,9 +20,9 @@ extern "C" {
 #include "TestMovieWriter.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/PackagePath.h"
+#include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Platform/MediaFileError.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
-#include "Vexelo/Rendering/Frames/TimelineExportError.h"
 
 namespace vexelo {
 namespace asset_frame_provider_tests {

@@ -48,13 +48,14 @@ struct Row {
     std::function<void(TimelineProject&)> prepare = {};
 };
 
-void runRows(const std::vector<Row>& rows) {
+void runRows(const std::vector<Row>& rows,
+             const TimelineBackgroundMusicCatalogIndex* musicCatalog = nullptr) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TimelineProject project = settingsProject();
         if (row.prepare) row.prepare(project);
         const TimelineProject before = project;
-        EXPECT_EQ(reduceEdit(project, row.operation), row.changed);
+        EXPECT_EQ(reduceEdit(project, row.operation, nullptr, musicCatalog), row.changed);
         EXPECT_EQ(changedFields(before, project), row.fields);
         if (row.check) row.check(project);
     }
@@ -339,12 +340,12 @@ TEST(ReduceProjectSettingsAudio, SoundEffectLevelsAndCategories) {
 class ReduceProjectSettingsMusic : public ::testing::Test {
 protected:
     void SetUp() override {
-        TimelineBackgroundMusicCatalogIndex catalog;
         catalog.styleIDs = {"lofi", "ambient", "cinematic"};
         catalog.defaultStyleID = "lofi";
         catalog.trackStyleIDs = {{"rain", "lofi"}, {"drift", "ambient"}, {"swell", "cinematic"}};
-        installBackgroundMusicCatalogIndex(catalog);
     }
+
+    TimelineBackgroundMusicCatalogIndex catalog;
 
     static std::function<void(TimelineProject&)> selection(std::string style,
                                                            std::optional<std::string> track) {
@@ -366,32 +367,53 @@ protected:
 
 TEST_F(ReduceProjectSettingsMusic, StyleAndTrackFollowTheCatalogue) {
     const Fields music{"backgroundMusicSelection"};
+    runRows(
+        {
+            {"an unknown style gives the default and drops a track of another style",
+             Op::SetBackgroundMusicStyle{.value = "polka"}, true, music,
+             expectSelection("lofi", std::nullopt), selection("ambient", "drift")},
+            {"a style keeps a track of that style", Op::SetBackgroundMusicStyle{.value = "ambient"},
+             true, music, expectSelection("ambient", "drift"), selection("lofi", "drift")},
+            {"a style drops a track of another style",
+             Op::SetBackgroundMusicStyle{.value = "cinematic"}, true, music,
+             expectSelection("cinematic", std::nullopt), selection("lofi", "rain")},
+            {"a style keeps a track the catalogue does not know",
+             Op::SetBackgroundMusicStyle{.value = "cinematic"}, true, music,
+             expectSelection("cinematic", "retired"), selection("lofi", "retired")},
+            {"a catalogue track brings its style along",
+             Op::SetBackgroundMusicTrack{.value = "drift"}, true, music,
+             expectSelection("ambient", "drift"), selection("lofi", std::nullopt)},
+            {"no track clears only the track", Op::SetBackgroundMusicTrack{.value = std::nullopt},
+             true, music, expectSelection("ambient", std::nullopt), selection("ambient", "drift")},
+            {"a track the catalogue lacks is refused",
+             Op::SetBackgroundMusicTrack{.value = "nope"},
+             false,
+             {},
+             expectSelection("lofi", "rain"),
+             selection("lofi", "rain")},
+            {"volume above 1", Op::SetBackgroundMusicVolume{.value = 1.5}, true, music,
+             [](const TimelineProject& p) {
+                 EXPECT_DOUBLE_EQ(p.backgroundMusicSelection.volume, 1);
+             }},
+            {"volume NaN", Op::SetBackgroundMusicVolume{.value = nan}, true, music,
+             [](const TimelineProject& p) {
+                 EXPECT_DOUBLE_EQ(p.backgroundMusicSelection.volume, 0);
+             }},
+        },
+        &catalog);
+}
+
+TEST_F(ReduceProjectSettingsMusic, WithoutACatalogueStylesStandAndNoTrackIsChosen) {
+    const Fields music{"backgroundMusicSelection"};
     runRows({
-        {"an unknown style gives the default and drops a track of another style",
-         Op::SetBackgroundMusicStyle{.value = "polka"}, true, music,
-         expectSelection("lofi", std::nullopt), selection("ambient", "drift")},
-        {"a style keeps a track of that style", Op::SetBackgroundMusicStyle{.value = "ambient"},
-         true, music, expectSelection("ambient", "drift"), selection("lofi", "drift")},
-        {"a style drops a track of another style",
-         Op::SetBackgroundMusicStyle{.value = "cinematic"}, true, music,
-         expectSelection("cinematic", std::nullopt), selection("lofi", "rain")},
-        {"a style keeps a track the catalogue does not know",
-         Op::SetBackgroundMusicStyle{.value = "cinematic"}, true, music,
-         expectSelection("cinematic", "retired"), selection("lofi", "retired")},
-        {"a catalogue track brings its style along", Op::SetBackgroundMusicTrack{.value = "drift"},
-         true, music, expectSelection("ambient", "drift"), selection("lofi", std::nullopt)},
-        {"no track clears only the track", Op::SetBackgroundMusicTrack{.value = std::nullopt}, true,
-         music, expectSelection("ambient", std::nullopt), selection("ambient", "drift")},
-        {"a track the catalogue lacks is refused",
-         Op::SetBackgroundMusicTrack{.value = "nope"},
+        {"an unknown style is stored as asked", Op::SetBackgroundMusicStyle{.value = "polka"}, true,
+         music, expectSelection("polka", "drift"), selection("ambient", "drift")},
+        {"a track is refused",
+         Op::SetBackgroundMusicTrack{.value = "drift"},
          false,
          {},
-         expectSelection("lofi", "rain"),
-         selection("lofi", "rain")},
-        {"volume above 1", Op::SetBackgroundMusicVolume{.value = 1.5}, true, music,
-         [](const TimelineProject& p) { EXPECT_DOUBLE_EQ(p.backgroundMusicSelection.volume, 1); }},
-        {"volume NaN", Op::SetBackgroundMusicVolume{.value = nan}, true, music,
-         [](const TimelineProject& p) { EXPECT_DOUBLE_EQ(p.backgroundMusicSelection.volume, 0); }},
+         expectSelection("lofi", std::nullopt),
+         selection("lofi", std::nullopt)},
     });
 }
 

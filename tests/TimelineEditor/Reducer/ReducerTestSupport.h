@@ -15,10 +15,12 @@ namespace vexelo::reducertest {
 inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double inf = std::numeric_limits<double>::infinity();
 
-// `presetLibrary` is needed only by applying a preset the project does not hold.
+// `presetLibrary` is needed only by applying a preset the project does not hold, and
+// `musicCatalog` only by the music choice.
 inline bool reduceEdit(TimelineProject& project, const TimelineEditOperation& operation,
-                       const TimelineAnnotationPresetLibraryReader* presetLibrary = nullptr) {
-    TimelineEditContext context{project, presetLibrary};
+                       const TimelineAnnotationPresetLibraryReader* presetLibrary = nullptr,
+                       const TimelineBackgroundMusicCatalogIndex* musicCatalog = nullptr) {
+    TimelineEditContext context{project, presetLibrary, musicCatalog};
     return reduceTimelineEdit(context, operation);
 }
 

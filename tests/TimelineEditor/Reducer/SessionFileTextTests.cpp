@@ -32,7 +32,7 @@ std::string treeSessionText(const TimelineProject& normalized) {
 }
 
 void expectSameSessionText(const TimelineProject& project) {
-    const TimelineProject normalized = project.normalized();
+    const TimelineProject normalized = project.normalized(nullptr);
     const std::string expected = treeSessionText(normalized);
     ASSERT_EQ(timelineSessionFileText(normalized), expected);
     JSONTextWriter::Options checked;
@@ -44,7 +44,7 @@ void expectSameSessionText(const TimelineProject& project) {
 TEST(SessionFileText, TheEditedHourAndEveryEditCaseWriteTheTreeBytes) {
     const TimelineProject project = editcases::editedHourProject(recordedDensity);
     expectSameSessionText(project);
-    ASSERT_GT(timelineSessionFileText(project.normalized()).size(), 100'000u);
+    ASSERT_GT(timelineSessionFileText(project.normalized(nullptr)).size(), 100'000u);
 
     const auto cases = editcases::makeEditCases(project, recordedDensity);
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -1,0 +1,97 @@
+#include "Vexelo/Editor/Inspector/InspectorValueText.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace vexelo {
+
+long long inspectorRoundedInteger(double value) {
+    const double rounded = std::round(value);  // halves away from zero
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    if (!std::isfinite(rounded) || std::fabs(rounded) >= 9223372036854775808.0) return 0;
+    return static_cast<long long>(rounded);
+}
+
+std::string inspectorPercentText(double fraction) {
+    return fmt::format("{}%", inspectorRoundedInteger(fraction * 100));
+}
+
+std::string inspectorPixelText(double value, double referenceSize) {
+    return fmt::format("{} px", inspectorRoundedInteger(value * referenceSize));
+}
+
+std::string inspectorSecondsText(double seconds) {
+    return fmt::format("{:.1f}s", seconds);
+}
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> inspectorSliderHelpTable{{
+    {"PiP Size", "Resize the camera picture-in-picture overlay."},
+    {"Opacity", "Control how transparent the selected element appears."},
+    {"Strength", "Control how strongly the selected processing effect is applied."},
+    {"Brightness", "Lighten or darken the camera image."},
+    {"Contrast", "Increase or reduce separation between light and dark camera tones."},
+    {"Saturation", "Increase or reduce color intensity in the camera image."},
+    {"Padding", "Inset the screencast inside the background frame."},
+    {"Corner Radius", "Round the camera overlay corners."},
+    {"Blur", "Soften the selected element with blur."},
+    {"Shadow", "Set how far the shadow spreads around the selected element."},
+    {"Scale", "Resize the selected element."},
+    {"Volume", "Set how loud the selected clip plays."},
+    {"Master Volume", "Set the overall loudness of the timeline."},
+    {"Zoom Length", "Set how long the zoom holds on the selected area."},
+    {"Animation Speed", "Set how fast the selected animation plays."},
+    {"Intensity", "Control how strongly the selected visual effect appears."},
+    {"Temperature", "Shift the colors toward cooler or warmer tones."},
+}};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> inspectorToggleHelpTable{{
+    {"Show Background", "Show or hide the background behind the screencast."},
+    {"Animate Shapes", "Animate the procedural wallpaper in preview and export."},
+    {"Use Layout Timeline", "Enable timed camera placement segments on the timeline."},
+    {"Render Keypress HUD", "Show captured keystrokes in preview and export."},
+    {"Sound Effects", "Enable interface sound effects during preview and export."},
+}};
+
+std::string lowercasedLabel(std::string_view label) {
+    std::string lowered(label);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+}  // namespace
+
+std::string inspectorSliderHelpText(std::string_view label) {
+    for (const auto& [entry, text] : inspectorSliderHelpTable)
+        if (entry == label) return std::string(text);
+    return "Adjust " + lowercasedLabel(label) + " for the selected element.";
+}
+
+std::string inspectorToggleHelpText(std::string_view label) {
+    for (const auto& [entry, text] : inspectorToggleHelpTable)
+        if (entry == label) return std::string(text);
+    return "Turn " + lowercasedLabel(label) + " on or off.";
+}
+
+std::optional<double> parsePlainDecimal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace vexelo

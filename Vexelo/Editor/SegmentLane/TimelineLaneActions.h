@@ -1,0 +1,39 @@
+#pragma once
+
+// What every segment lane of the timeline does alike: the items an action or a drag acts on, the
+// clamp of a group move, and a click on an item.
+
+#include <unordered_map>
+#include <vector>
+
+#include "Vexelo/Editor/SegmentLane/TimelineClickModifiers.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineSelection.h"
+
+namespace vexelo {
+
+class TimelineEditorStore;
+struct TimelineProject;
+
+// An item's range when a lane drag began.
+struct ClipGestureSeed {
+    double start = 0;
+    double end = 0;
+
+    bool operator==(const ClipGestureSeed&) const = default;
+};
+
+// The multi-selection when `item` belongs to one of two or more existing items, else the item
+// alone.
+std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
+                                                             const TimelineSelectionItem& item);
+// With no seeds, delta; else delta kept so that the seeds neither start before `lowerBound` nor
+// end after `limit`, the limit winning.
+double clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds, double limit,
+                             double delta, double lowerBound);
+// A click on a lane item: Shift adds it to the multi-selection, Command toggles it, a plain click
+// selects it alone.
+void applyTimelineItemClick(TimelineEditorStore& store, const TimelineSelectionItem& item,
+                            TimelineClickModifiers modifiers);
+
+}  // namespace vexelo

@@ -1,0 +1,33 @@
+#pragma once
+
+// Drawing shared by the preview's visual-asset layer and watermark overlay: one picture in its
+// item box with the selection border and handle marks, scaled, shifted, blurred and faded
+// together as the item's animation says; and the pointer shapes of the handles.
+
+#include <QCursor>
+#include <QRegion>
+#include <optional>
+
+#include "Vexelo/Editor/Canvas/CanvasResizeGeometry.h"
+
+class QImage;
+class QPainter;
+class QRect;
+
+namespace vexelo {
+
+struct KelvarPalette;
+
+// Paints the box of `geometry` on a canvas whose visible part is `visible` (widget
+// coordinates). `picture`, when given, is stretched over the picture's rectangle; `chrome`
+// adds the border and the four handle marks.
+void paintCanvasItem(QPainter& painter, const CanvasItemGeometry& geometry, const QImage* picture,
+                     bool chrome, const KelvarPalette& palette, const QRect& visible);
+
+// The part of `visible` that an item's painting can touch, in whole pixels.
+QRegion canvasItemRegion(const CanvasItemGeometry& geometry, const QRect& visible);
+
+// The open hand over a picture, the diagonal resize shapes over the handles.
+QCursor canvasItemCursor(std::optional<CanvasResizeHandle> handle);
+
+}  // namespace vexelo

@@ -1,0 +1,102 @@
+#include "Vexelo/Editor/Views/Canvas/CanvasVisualAssetLayerView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Vexelo/Editor/Views/Canvas/CanvasItemPainting.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+
+namespace {
+
+TimelineClickModifiers clickModifiers(Qt::KeyboardModifiers modifiers) {
+    // Command on the platform's own keyboards is Control here.
+    return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier)};
+}
+
+}  // namespace
+
+CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& layer,
+                                                       const CanvasPictureLoader& pictures,
+                                                       QWidget* parent)
+    : QWidget(parent), m_layer(layer), m_pictures(pictures) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    m_storeSubscription = m_layer.store().subscribe([this](const auto&) { refresh(); });
+    m_layerSubscription = m_layer.subscribe([this](const auto&) { refresh(); });
+    refresh();
+}
+
+CanvasVisualAssetLayerView::~CanvasVisualAssetLayerView() = default;
+
+void CanvasVisualAssetLayerView::setTime(double time) {
+    m_time = time;
+    refresh();
+}
+
+std::optional<std::vector<CanvasVisualAssetItem>> CanvasVisualAssetLayerView::shownItems() const {
+    return m_layer.items(width(), height(), m_time);
+}
+
+void CanvasVisualAssetLayerView::refresh() {
+    // Only the assets take the pointer; everywhere else it reaches the widgets below.
+    const auto items = shownItems();
+    QRegion region;
+    if (items)
+        for (const CanvasVisualAssetItem& item : *items)
+            region += canvasItemRegion(item.geometry, rect());
+    // A running press keeps the pointer even when its asset leaves the region.
+    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
+    if (!region.isEmpty()) setMask(region);
+    QWidget::update();
+}
+
+void CanvasVisualAssetLayerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
+    const auto items = shownItems();
+    if (!items) return;
+    QPainter painter(this);
+    const KelvarPalette palette = KelvarPalette::current();
+    for (const CanvasVisualAssetItem& item : *items) {
+        std::optional<QImage> picture;
+        if (item.hasPicture)
+            picture = m_pictures.visualAssetPicture(
+                item.libraryItem, item.geometry.rect.width * devicePixelRatioF(),
+                item.geometry.rect.height * devicePixelRatioF());
+        paintCanvasItem(painter, item.geometry, picture ? &*picture : nullptr, item.selected,
+                        palette, rect());
+    }
+}
+
+void CanvasVisualAssetLayerView::mousePressEvent(QMouseEvent* event) {
+    m_mouse.press(*event, [&](const CanvasPoint& point) {
+        return m_layer.pointerPressed(point, width(), height(), m_time,
+                                      clickModifiers(event->modifiers()));
+    });
+}
+
+void CanvasVisualAssetLayerView::mouseMoveEvent(QMouseEvent* event) {
+    m_mouse.move(
+        *event, [this](const CanvasPoint& point) { m_layer.pointerMoved(point); },
+        [this](const CanvasPoint& point) {
+            const auto items = shownItems();
+            showCanvasItemCursor(
+                *this, items ? CanvasVisualAssetLayer::hitTest(*items, point) : std::nullopt);
+        });
+}
+
+void CanvasVisualAssetLayerView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_mouse.release(*event,
+                        [this](const CanvasPoint& point) { m_layer.pointerReleased(point); }))
+        refresh();
+}
+
+}  // namespace vexelo

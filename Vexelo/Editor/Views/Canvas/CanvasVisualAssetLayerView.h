@@ -1,0 +1,54 @@
+#pragma once
+
+// The preview's visual-asset layer: a transparent widget the size of the output canvas as
+// fitted into the preview, lying below the annotation layer. It draws the assets shown at the
+// preview's time, the selected one with its border and handles, and turns presses, drags and
+// clicks into the layer's selection, moves and resizes. Presses that hit no asset go to the
+// widget below: the widget takes the pointer only where its assets are.
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "Vexelo/Editor/Canvas/CanvasVisualAssetLayer.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasItemMouse.h"
+#include "Vexelo/Foundation/Observation.h"
+
+namespace vexelo {
+
+class CanvasPictureLoader;
+
+class CanvasVisualAssetLayerView : public QWidget {
+    Q_OBJECT
+public:
+    // `layer` and `pictures` must outlive the view.
+    CanvasVisualAssetLayerView(CanvasVisualAssetLayer& layer, const CanvasPictureLoader& pictures,
+                               QWidget* parent = nullptr);
+    ~CanvasVisualAssetLayerView() override;
+
+    // Seconds on the project timeline: the preview's time.
+    void setTime(double time);
+    double time() const { return m_time; }
+
+    // The assets drawn now at the widget's size; none while the layer is absent.
+    std::optional<std::vector<CanvasVisualAssetItem>> shownItems() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    CanvasVisualAssetLayer& m_layer;
+    const CanvasPictureLoader& m_pictures;
+    Subscription m_storeSubscription;
+    Subscription m_layerSubscription;
+    double m_time = 0;
+    CanvasItemMouse m_mouse;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,78 @@
+#include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Vexelo/Editor/Views/Canvas/CanvasItemPainting.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+
+WatermarkPreviewOverlayView::WatermarkPreviewOverlayView(WatermarkPreviewOverlay& overlay,
+                                                         const CanvasPictureLoader& pictures,
+                                                         QWidget* parent)
+    : QWidget(parent), m_overlay(overlay), m_pictures(pictures) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    m_storeSubscription = m_overlay.store().subscribe([this](const auto&) { refresh(); });
+    m_overlaySubscription = m_overlay.subscribe([this](const auto&) { refresh(); });
+    refresh();
+}
+
+WatermarkPreviewOverlayView::~WatermarkPreviewOverlayView() = default;
+
+std::optional<WatermarkOverlayItem> WatermarkPreviewOverlayView::shownOverlay() const {
+    return m_overlay.overlay(width(), height());
+}
+
+void WatermarkPreviewOverlayView::refresh() {
+    const auto item = shownOverlay();
+    const QRegion region = item ? canvasItemRegion(item->geometry, rect()) : QRegion();
+    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
+    if (!region.isEmpty()) setMask(region);
+    QWidget::update();
+}
+
+void WatermarkPreviewOverlayView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
+    const auto item = shownOverlay();
+    if (!item) return;
+    QPainter painter(this);
+    // An SVG logo that is not rasterised (yet) draws nothing but still takes the pointer.
+    const std::optional<QImage> picture =
+        m_pictures.watermarkPicture(item->settings, item->geometry.rect.width * devicePixelRatioF(),
+                                    item->geometry.rect.height * devicePixelRatioF());
+    paintCanvasItem(painter, item->geometry, picture ? &*picture : nullptr, item->showsChrome,
+                    KelvarPalette::current(), rect());
+}
+
+void WatermarkPreviewOverlayView::mousePressEvent(QMouseEvent* event) {
+    m_mouse.press(*event, [this](const CanvasPoint& point) {
+        return m_overlay.pointerPressed(point, width(), height());
+    });
+}
+
+void WatermarkPreviewOverlayView::mouseMoveEvent(QMouseEvent* event) {
+    m_mouse.move(
+        *event, [this](const CanvasPoint& point) { m_overlay.pointerMoved(point); },
+        [this](const CanvasPoint& point) {
+            const auto item = shownOverlay();
+            showCanvasItemCursor(
+                *this, item ? WatermarkPreviewOverlay::hitTest(*item, point) : std::nullopt);
+        });
+}
+
+void WatermarkPreviewOverlayView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_mouse.release(*event,
+                        [this](const CanvasPoint& point) { m_overlay.pointerReleased(point); }))
+        refresh();
+}
+
+}  // namespace vexelo

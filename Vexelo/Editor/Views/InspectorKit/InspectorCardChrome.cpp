@@ -1,0 +1,51 @@
+#include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+
+InspectorCardChrome::InspectorCardChrome(double cornerRadius, QWidget* parent)
+    : QFrame(parent), m_cornerRadius(cornerRadius), m_layout(new QVBoxLayout(this)) {
+    m_layout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    m_layout->setSpacing(contentSpacing);
+    m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void InspectorCardChrome::paintEvent(QPaintEvent*) {
+    const KelvarPalette palette = KelvarPalette::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius,
+                        m_cornerRadius);
+    painter.fillPath(path, palette.surfacePrimary);
+    painter.setPen(QPen(kelvarColorAtOpacity(palette.controlBorder, 0.5), 1));
+    painter.drawPath(path);
+}
+
+QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>& subtitle,
+                             QWidget* parent) {
+    auto* header = new QWidget(parent);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName("inspectorCardTitle");
+    titleLabel->setFont(kelvarSubheadlineFont());
+    column->addWidget(titleLabel);
+    if (subtitle) {
+        QLabel* subtitleLabel =
+            makeKelvarCaption(*subtitle, KelvarPalette::current().textSecondary, header);
+        subtitleLabel->setObjectName("inspectorCardSubtitle");
+        column->addWidget(subtitleLabel);
+    }
+    return header;
+}
+
+}  // namespace vexelo

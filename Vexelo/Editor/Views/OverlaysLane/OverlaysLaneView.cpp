@@ -1,0 +1,149 @@
+#include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+// The collapsed row's leading marks: a chevron pointing right and two stacked squares.
+QIcon collapsedRowIcon(const QColor& color) {
+    const qreal scale = qApp ? qApp->devicePixelRatio() : 1;
+    QPixmap pixmap(QSize(24, 10) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(2, 1.5), QPointF(5.5, 5), QPointF(2, 8.5)}));
+    painter.setPen(QPen(color, 1.1));
+    painter.drawRect(QRectF(12.5, 3.5, 6, 6));
+    painter.drawRect(QRectF(15.5, 0.5, 6, 6));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
+                                   const OverlaysLanePalette& theme, QWidget* parent)
+    : QWidget(parent),
+      m_lane(lane),
+      m_laneWidth(laneWidth),
+      m_theme(theme),
+      m_collapsedRow(new QPushButton(this)) {
+    m_collapsedRow->setFlat(true);
+    const QColor rowText = overlaysLaneColorAt(m_theme.textSecondary, 0.92);
+    QFont rowFont = m_collapsedRow->font();
+    rowFont.setPointSizeF(10);
+    rowFont.setWeight(QFont::DemiBold);
+    m_collapsedRow->setFont(rowFont);
+    m_collapsedRow->setIcon(collapsedRowIcon(rowText));
+    m_collapsedRow->setIconSize(QSize(24, 10));
+    QPalette rowPalette = m_collapsedRow->palette();
+    rowPalette.setColor(QPalette::ButtonText, rowText);
+    m_collapsedRow->setPalette(rowPalette);
+    m_collapsedRow->setCursor(Qt::PointingHandCursor);
+    m_collapsedRow->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
+    connect(m_collapsedRow, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
+    m_storeSubscription = lane.store().subscribe([this](const auto&) { rebuild(); });
+    m_laneSubscription = lane.subscribe([this](const auto&) { refreshBars(); });
+    rebuild();
+}
+
+OverlaysLaneView::~OverlaysLaneView() = default;
+
+void OverlaysLaneView::setLaneWidth(double laneWidth) {
+    m_laneWidth = laneWidth;
+    rebuild();
+}
+
+OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {
+    const auto found = m_barViews.find(id);
+    return found == m_barViews.end() ? nullptr : found->second;
+}
+
+double OverlaysLaneView::backgroundOpacity() const {
+    if (m_lane.isCollapsed()) return m_hasItems ? 0.1 : 0.05;
+    return m_hasItems ? 0.08 : 0.04;
+}
+
+void OverlaysLaneView::rebuild() {
+    const std::vector<OverlayLaneItem> items = m_lane.overlayLaneItems();
+    m_hasItems = !items.empty();
+
+    std::unordered_map<Uuid, OverlayLaneBarView*> kept;
+    for (const OverlayLaneItem& item : items) {
+        OverlayLaneBarView* view = nullptr;
+        if (const auto found = m_barViews.find(item.id); found != m_barViews.end()) {
+            view = found->second;
+            m_barViews.erase(found);
+            view->setItem(item, m_laneWidth);
+        } else {
+            view = new OverlayLaneBarView(m_lane, item, m_laneWidth, m_theme, this);
+        }
+        // Later bars lie above earlier ones.
+        view->raise();
+        kept.emplace(item.id, view);
+    }
+    // Gone from the project: a view may be inside its own event handler, so it goes later.
+    for (const auto& [id, view] : m_barViews) {
+        view->hide();
+        view->deleteLater();
+    }
+    m_barViews = std::move(kept);
+
+    const bool collapsed = m_lane.isCollapsed();
+    setFixedSize(overlayLanePoints(m_laneWidth), overlayLanePoints(m_lane.laneHeight()));
+    if (collapsed) {
+        m_collapsedRow->setText(QString::fromStdString(overlayLaneSummary(items)));
+        m_collapsedRow->setGeometry(rect());
+        m_collapsedRow->raise();
+    }
+    m_collapsedRow->setVisible(collapsed);
+    for (const auto& [id, view] : m_barViews) view->setVisible(!collapsed);
+    update();
+}
+
+void OverlaysLaneView::refreshBars() {
+    for (const auto& [id, view] : m_barViews) view->refresh();
+    update();
+}
+
+void OverlaysLaneView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const bool collapsed = m_lane.isCollapsed();
+    painter.fillRect(bounds, overlaysLaneColorAt(m_theme.lightBlue, backgroundOpacity()));
+    painter.setPen(QPen(overlaysLaneColorAt(m_theme.glassStroke, collapsed ? 0.5 : 0.45), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
+    if (collapsed) return;
+
+    // Each bar's drop shadow, 1 point down, spread by its radius; drawn here because it reaches
+    // outside the bar.
+    painter.setPen(Qt::NoPen);
+    for (const auto& [id, view] : m_barViews) {
+        const OverlayLaneBarState& bar = view->barState();
+        const QRectF shadow = QRectF(view->geometry()).translated(0, 1);
+        for (int step = 1; step <= 2; ++step) {
+            const double spread = bar.shadowRadius * step / 2;
+            QPainterPath path;
+            path.addRoundedRect(shadow.adjusted(-spread, -spread, spread, spread), 2 + spread,
+                                2 + spread);
+            painter.fillPath(
+                path, overlaysLaneColorAt(m_theme.shadowColor, bar.shadowOpacity / (2 * step)));
+        }
+    }
+}
+
+}  // namespace vexelo

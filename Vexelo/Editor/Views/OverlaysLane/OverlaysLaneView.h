@@ -1,0 +1,59 @@
+#pragma once
+
+// The overlays lane of the timeline: expanded, its tinted background and one bar per watermark,
+// visual asset and annotation on packed rows, the bars' shadows drawn beneath them; collapsed, a
+// one-row summary that expands it when pressed. Rebuilt from the store's project on every change;
+// bars that survive a rebuild are updated in place, so a drag in progress keeps its widget.
+
+#include <QWidget>
+#include <unordered_map>
+
+#include "Vexelo/Editor/Views/OverlaysLane/OverlaysLanePalette.h"
+#include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Foundation/Uuid.h"
+
+class QPushButton;
+
+namespace vexelo {
+
+class OverlaysLane;
+class OverlayLaneBarView;
+
+class OverlaysLaneView : public QWidget {
+    Q_OBJECT
+public:
+    OverlaysLaneView(OverlaysLane& lane, double laneWidth,
+                     const OverlaysLanePalette& theme = OverlaysLanePalette::current(),
+                     QWidget* parent = nullptr);
+    ~OverlaysLaneView() override;
+
+    void setLaneWidth(double laneWidth);
+    double laneWidth() const { return m_laneWidth; }
+
+    // The bar of the item with `id`, when the lane shows one.
+    OverlayLaneBarView* barView(const Uuid& id) const;
+    std::size_t barViewCount() const { return m_barViews.size(); }
+    // The row shown while the lane is collapsed.
+    QPushButton* collapsedRow() const { return m_collapsedRow; }
+    // The lane background's opacity: more tinted when it holds bars.
+    double backgroundOpacity() const;
+
+    void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshBars();
+
+    OverlaysLane& m_lane;
+    double m_laneWidth;
+    OverlaysLanePalette m_theme;
+    bool m_hasItems = false;
+    QPushButton* m_collapsedRow;
+    std::unordered_map<Uuid, OverlayLaneBarView*> m_barViews;
+    Subscription m_storeSubscription;
+    Subscription m_laneSubscription;
+};
+
+}  // namespace vexelo

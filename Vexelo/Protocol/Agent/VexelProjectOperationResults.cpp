@@ -1,0 +1,73 @@
+#include "Vexelo/Protocol/Agent/VexelProjectOperationResults.h"
+
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+
+namespace vexelo {
+
+template <class Visit>
+void VexelMutationResult::codingFields(Visit&& visit) {
+    using T = VexelMutationResult;
+    visit(required("summary", &T::summary), required("canUndo", &T::canUndo),
+          required("canRedo", &T::canRedo));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelMutationResult)
+
+template <class Visit>
+void VexelWorkingCopyResult::codingFields(Visit&& visit) {
+    using T = VexelWorkingCopyResult;
+    visit(required("sourcePath", &T::sourcePath), required("workingCopyPath", &T::workingCopyPath),
+          required("namingConvention", &T::namingConvention), required("summary", &T::summary));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelWorkingCopyResult)
+
+template <class Visit>
+void VexelDuplicateProjectResult::codingFields(Visit&& visit) {
+    using T = VexelDuplicateProjectResult;
+    visit(required("sourcePath", &T::sourcePath), required("destinationPath", &T::destinationPath),
+          required("summary", &T::summary));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelDuplicateProjectResult)
+
+template <class Visit>
+void VexelProjectLifecycleResult::codingFields(Visit&& visit) {
+    using T = VexelProjectLifecycleResult;
+    visit(required("path", &T::path), optional("summary", &T::summary));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelProjectLifecycleResult)
+
+template <class Visit>
+void VexelAnalysisResult::codingFields(Visit&& visit) {
+    using T = VexelAnalysisResult;
+    visit(required("summary", &T::summary), required("count", &T::count),
+          optional("takeCount", &T::takeCount));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAnalysisResult)
+
+template <class Visit>
+void VexelImportAssetResult::codingFields(Visit&& visit) {
+    using T = VexelImportAssetResult;
+    visit(required("summary", &T::summary), required("importedAssets", &T::importedAssets));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelImportAssetResult)
+
+template <class Visit>
+void VexelFrameSnapshotResult::codingFields(Visit&& visit) {
+    using T = VexelFrameSnapshotResult;
+    visit(required("outputPath", &T::outputPath), required("requestedTime", &T::requestedTime),
+          required("resolvedTime", &T::resolvedTime), required("width", &T::width),
+          required("height", &T::height), required("format", &T::format));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelFrameSnapshotResult)
+
+template <class Visit>
+void VexelExportResult::codingFields(Visit&& visit) {
+    using T = VexelExportResult;
+    visit(required("outputPath", &T::outputPath), required("settings", &T::settings),
+          optional("chapterDescriptionPath", &T::chapterDescriptionPath),
+          optional("chapterMetadataPath", &T::chapterMetadataPath),
+          optional("subtitlePath", &T::subtitlePath));
+}
+VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelExportResult)
+
+}  // namespace vexelo
