@@ -1,9 +1,8 @@
 #pragma once
 
 // What the export asks of the project at one output time: the clip of a track kind on screen,
-// the screen and camera frames to use, the subtitle shown, how strong a blur transition is, how
-// thick the camera's stroke and shadow are, and whether the movie needs sound at all. Pure
-// lookups: the readers they use belong to the export, and nothing is kept between calls.
+// the subtitle shown, and whether the movie needs sound at all. Pure lookups: nothing is kept
+// between calls.
 
 #include <optional>
 #include <string>
@@ -12,8 +11,6 @@
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
 #include "Vexelo/Model/TimelineTrack.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
-#include "Vexelo/Rendering/Compositor/FrameCompositorConfigPacking.h"
-#include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
 
@@ -21,10 +18,6 @@ struct TimelineProject;
 struct TimelineBackgroundMusicCatalog;
 
 namespace TimelineExporter {
-
-using vexelo::transitionBlurRadius;
-using vexelo::webcamShadowRadiusPx;
-using vexelo::webcamStrokeWidthPx;
 
 // The clip of `kind` shown at t on a visible track: the earliest-starting clip covering t (both
 // ends inclusive, so at a cut the clip that ends there wins). For the camera, a clip of the

@@ -81,11 +81,10 @@ TimelineKeyboardOverlayLayout TimelineKeyboardOverlayLayout::make(
     const double w = width;
     const double h = height;
     const double containerX = std::max(12.0, (w - containerWidth) / 2);
-    double containerY = 0;
-    if (settings.position == TimelineKeyboardOverlayPosition::bottom)
-        containerY = subtitleVisible ? std::max(64.0, 0.17 * h) : std::max(28.0, 0.07 * h);
-    else
-        containerY = std::max(12.0, h - containerHeight - std::max(24.0, 0.055 * h));
+    const double edge = keyboardOverlayEdgePadding(settings.position, subtitleVisible, h);
+    const double containerY = settings.position == TimelineKeyboardOverlayPosition::bottom
+                                  ? edge
+                                  : std::max(12.0, h - containerHeight - edge);
 
     layout.containerRect = CanvasRect{containerX, containerY, containerWidth, containerHeight};
     for (KeyFrame& key : layout.keyFrames) {

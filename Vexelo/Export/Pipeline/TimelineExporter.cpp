@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
-#include "Vexelo/Export/Compositing/TimelineExporterCompositingInputs.h"
-#include "Vexelo/Export/Compositing/TimelineExporterCompositorConfig.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameSources.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
@@ -40,6 +38,9 @@
 #include "Vexelo/Platform/MediaFileProbe.h"
 #include "Vexelo/Privacy/Rendering/TimelineRedactionRenderer.h"
 #include "Vexelo/Privacy/Rendering/TimelineTextReplacementRenderer.h"
+#include "Vexelo/Rendering/Composition/BlurTransitionCanvas.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/Rendering/States/ClipTransitionState.h"
@@ -283,8 +284,8 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
                 }
             }
             compositor.render(*plate, screen.buffer, nullptr, background, nullptr, nullptr,
-                              plateCompositorConfig(setup.config));
-            const FrameCompositorConfig side = sideCompositorConfig(setup.config);
+                              plainTransitionFrameConfig(setup.config));
+            const FrameCompositorConfig side = transitionSidesFrameConfig(setup.config);
             compositor.render(*sideA, *first, nullptr, background, cameraInput, overlayInput, side);
             compositor.render(*sideB, *second, nullptr, background, cameraInput, overlayInput,
                               side);

@@ -149,4 +149,10 @@ std::optional<std::string> TimelineKeyboardOverlayPresentation::keyName(std::uin
     return std::nullopt;
 }
 
+double keyboardOverlayEdgePadding(TimelineKeyboardOverlayPosition position, bool subtitleVisible,
+                                  double height) {
+    if (position == TimelineKeyboardOverlayPosition::top) return std::max(24.0, 0.055 * height);
+    return subtitleVisible ? std::max(64.0, 0.17 * height) : std::max(28.0, 0.07 * height);
+}
+
 }  // namespace vexelo

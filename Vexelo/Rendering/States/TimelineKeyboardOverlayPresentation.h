@@ -46,4 +46,10 @@ struct TimelineKeyboardOverlayPresentation {
     static std::optional<std::string> keyName(std::uint16_t keyCode);
 };
 
+// How far the overlay's container sits from its edge (the bottom or the top) of a frame or canvas
+// `height` high; a visible subtitle lifts a bottom overlay above it. The export's layout and the
+// preview's view both place the overlay by it.
+double keyboardOverlayEdgePadding(TimelineKeyboardOverlayPosition position, bool subtitleVisible,
+                                  double height);
+
 }  // namespace vexelo

@@ -3,7 +3,10 @@
 // A procedural wallpaper: a deterministic abstract picture made from a style, four colours, a
 // seed and a phase, at any size. The seed decides the layout; the phase moves the picture along
 // a loop that repeats every whole phase. The preview's background and the wallpaper thumbnails
-// draw it; exported frames get the same inputs through the compositor.
+// draw it. Exported frames do not: the compositor takes the same style, seed, colours and phase
+// and draws a soft field of the four colours pixel by pixel inside its row bands, where this
+// layer's blurred, shadowed and blended shapes would be whole-picture passes in every frame. The
+// preview keeps this picture, which shows each style's own shapes.
 
 #include <QColor>
 #include <QImage>

@@ -174,30 +174,5 @@ TEST(ExportBackgroundMusic, AudibleOnlyWithAKnownTrackAFileAndVolume) {
     fs::remove_all(folder);
 }
 
-TEST(ExportWebcamLengths, StrokeShadowAndBlurRadii) {
-    WebcamCompositeState state;
-    state.strokeWidth = 0.02;
-    state.shadowRadius = -0.1;
-    const CanvasRect pip{0, 0, 400, 225};
-    EXPECT_FLOAT_EQ(webcamStrokeWidthPx(pip, state), 8);
-    EXPECT_EQ(webcamShadowRadiusPx(pip, state), 0) << "not above 0";
-    EXPECT_EQ(webcamStrokeWidthPx(std::nullopt, state), 0) << "no picture";
-    state.strokeWidth = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(webcamStrokeWidthPx(pip, state), 0);
-
-    ClipTransitionState blur;
-    blur.transition.kind = TimelineClipTransitionKind::blur;
-    blur.transition.intensity = 0.5;
-    blur.dip = 0.8;
-    EXPECT_FLOAT_EQ(transitionBlurRadius(blur, 2), 0.8f * 0.5f * 18 * 2);
-    blur.transition.intensity = -1;
-    EXPECT_EQ(transitionBlurRadius(blur, 2), 0) << "negative intensity";
-    ClipTransitionState dissolve = blur;
-    dissolve.transition.kind = TimelineClipTransitionKind::dissolve;
-    dissolve.transition.intensity = 1;
-    EXPECT_EQ(transitionBlurRadius(dissolve, 1), 0);
-    EXPECT_EQ(transitionBlurRadius(std::nullopt, 1), 0);
-}
-
 }  // namespace frame_lookups_tests
 }  // namespace vexelo

@@ -202,5 +202,24 @@ TEST(KeyboardOverlayPresentationTest, OnlyTheTenNamedKeysHaveNames) {
         EXPECT_FALSE(Presentation::keyName(code)) << code;
 }
 
+TEST(KeyboardOverlayEdgePadding, FollowsPositionSubtitleAndHeight) {
+    using Position = TimelineKeyboardOverlayPosition;
+    struct Row {
+        Position position;
+        bool subtitle;
+        double height;
+        double padding;
+    };
+    const Row rows[] = {
+        {Position::bottom, false, 1080, 75.6}, {Position::bottom, false, 300, 28},
+        {Position::bottom, true, 1080, 183.6}, {Position::bottom, true, 300, 64},
+        {Position::top, false, 1080, 59.4},    {Position::top, true, 1080, 59.4},
+        {Position::top, false, 300, 24},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(keyboardOverlayEdgePadding(r.position, r.subtitle, r.height), r.padding, 1e-9)
+            << int(r.position) << " " << r.subtitle << " " << r.height;
+}
+
 }  // namespace keyboard_overlay_presentation_tests
 }  // namespace vexelo

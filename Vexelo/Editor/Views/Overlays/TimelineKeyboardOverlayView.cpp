@@ -138,14 +138,6 @@ void TimelineKeyboardOverlayView::setSubtitleVisible(bool subtitleVisible) {
     placeContainer();
 }
 
-double TimelineKeyboardOverlayView::edgePadding(TimelineKeyboardOverlayPosition position,
-                                                bool subtitleVisible, double canvasHeight) {
-    if (position == TimelineKeyboardOverlayPosition::top)
-        return std::max(24.0, 0.055 * canvasHeight);
-    return subtitleVisible ? std::max(64.0, 0.17 * canvasHeight)
-                           : std::max(28.0, 0.07 * canvasHeight);
-}
-
 QRect TimelineKeyboardOverlayView::containerGeometry() const {
     return m_container->geometry();
 }
@@ -191,8 +183,8 @@ void TimelineKeyboardOverlayView::applyOpacity() {
 void TimelineKeyboardOverlayView::placeContainer() {
     m_row->invalidate();
     const QSize size = m_row->sizeHint();
-    const double pad =
-        edgePadding(m_presentation.settings.position, m_subtitleVisible, m_canvasSize.height());
+    const double pad = keyboardOverlayEdgePadding(m_presentation.settings.position,
+                                                  m_subtitleVisible, m_canvasSize.height());
     const double x = (width() - size.width()) / 2.0;
     const double y = m_presentation.settings.position == TimelineKeyboardOverlayPosition::top
                          ? pad

@@ -57,11 +57,6 @@ public:
     void setCanvasSize(QSizeF canvasSize);
     void setSubtitleVisible(bool subtitleVisible);
 
-    // Distance of the container from its edge (bottom or top) for a canvas `canvasHeight` high;
-    // a visible subtitle lifts a bottom overlay above it.
-    static double edgePadding(TimelineKeyboardOverlayPosition position, bool subtitleVisible,
-                              double canvasHeight);
-
     // Where the container sits in the view, and its caps in label order.
     QRect containerGeometry() const;
     std::vector<TimelineKeyboardKeyCap*> keyCaps() const;

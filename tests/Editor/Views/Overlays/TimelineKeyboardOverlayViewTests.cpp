@@ -60,25 +60,6 @@ TEST_F(TimelineKeyboardOverlayViewTest, KeyCapIsAtLeastSquareAndGrowsWithItsLabe
     EXPECT_EQ(word.sizeHint().height(), 34);
 }
 
-TEST_F(TimelineKeyboardOverlayViewTest, EdgePaddingFollowsPositionSubtitleAndCanvasHeight) {
-    struct Case {
-        Position position;
-        bool subtitle;
-        double height;
-        double padding;
-    };
-    const Case cases[] = {
-        {Position::bottom, false, 1080, 75.6}, {Position::bottom, false, 300, 28},
-        {Position::bottom, true, 1080, 183.6}, {Position::bottom, true, 300, 64},
-        {Position::top, false, 1080, 59.4},    {Position::top, true, 1080, 59.4},
-        {Position::top, false, 300, 24},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(TimelineKeyboardOverlayView::edgePadding(c.position, c.subtitle, c.height),
-                    c.padding, 1e-9)
-            << int(c.position) << " " << c.subtitle << " " << c.height;
-}
-
 TEST_F(TimelineKeyboardOverlayViewTest, ContainerIsCentredAndPlacedFromItsEdge) {
     struct Case {
         const char* name;

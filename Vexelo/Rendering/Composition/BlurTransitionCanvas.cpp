@@ -1,4 +1,4 @@
-#include "Vexelo/Export/Compositing/TimelineExporterCompositingInputs.h"
+#include "Vexelo/Rendering/Composition/BlurTransitionCanvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include "Vexelo/Rendering/ImageOperations/ImageOperations.h"
 
-namespace vexelo::TimelineExporter {
+namespace vexelo {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<PixelBuffer> makeBlurTransitionCanvas(const PixelBuffer& source, i
     }
 }
 
-}  // namespace vexelo::TimelineExporter
+}  // namespace vexelo

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <limits>
 
-#include "Vexelo/Export/Compositing/TimelineExporterCompositingInputs.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 
 namespace vexelo {
-namespace compositing_inputs_tests {
+namespace packing_conversions_tests {
 
-using namespace TimelineExporter;
 using Float4 = FrameCompositorConfig::Float4;
 
 TimelineGradientStop stopAt(double position, double red) {
@@ -18,14 +16,14 @@ TimelineGradientStop stopAt(double position, double red) {
     return stop;
 }
 
-TEST(ExportColorUniform, ComponentsClampedIntoZeroToOne) {
+TEST(PackingColorUniform, ComponentsClampedIntoZeroToOne) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(clampedColorUniform(1.4, -0.2, 0.5, 2), (Float4{1, 0, 0.5f, 1}));
-    EXPECT_EQ(simdColor(inf, -inf, nan, 0.25), (Float4{1, 0, 0, 0.25f}));
+    EXPECT_EQ(clampedColorUniform(inf, -inf, nan, 0.25), (Float4{1, 0, 0, 0.25f}));
 }
 
-TEST(ExportGradientStopUniforms, StopsKeptSortedAndPadded) {
+TEST(PackingGradientStopUniforms, StopsKeptSortedAndPadded) {
     BackgroundCompositeState background;
     background.startColor = {0.1, 0, 0, 1};
     background.endColor = {0.9, 0, 0, 1};
@@ -50,7 +48,7 @@ TEST(ExportGradientStopUniforms, StopsKeptSortedAndPadded) {
     EXPECT_EQ(u.positions, (std::array<float, 5>{1, 1, 1, 1, 1})) << "1.5 placed at 1";
 }
 
-TEST(ExportProceduralWallpaperUniforms, FourColoursStyleAndSeed) {
+TEST(PackingProceduralWallpaperUniforms, FourColoursStyleAndSeed) {
     BackgroundCompositeState background;
     background.startColor = {0.3, 0.3, 0.3, 1};
     ProceduralWallpaperUniforms u = proceduralWallpaperUniforms(background);
@@ -72,7 +70,7 @@ TEST(ExportProceduralWallpaperUniforms, FourColoursStyleAndSeed) {
     EXPECT_FLOAT_EQ(u.colors[3][0], 0.1f) << "the last repeated";
 }
 
-TEST(ExportWebcamShape, NamesAndCornerRadii) {
+TEST(PackingWebcamShape, NamesAndCornerRadii) {
     EXPECT_EQ(normalizedWebcamShape("circle"), "circle");
     EXPECT_EQ(normalizedWebcamShape("square"), "square");
     EXPECT_EQ(normalizedWebcamShape("Circle"), "roundedRect");
@@ -95,67 +93,35 @@ TEST(ExportWebcamShape, NamesAndCornerRadii) {
         {"a circle has none", "circle", CanvasRect{0, 0, 400, 400}, 20, 0},
     };
     for (const auto& row : rows) {
-        EXPECT_FLOAT_EQ(webcamCornerRadius(row.shape, row.pip, row.cornerRadius), row.radius)
+        EXPECT_FLOAT_EQ(webcamCornerRadiusPx(row.shape, row.pip, row.cornerRadius), row.radius)
             << row.name;
     }
 }
 
-// Opaque red, premultiplied BGRA.
-PixelBuffer redPicture(int width, int height) {
-    PixelBuffer picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.row(y);
-        for (int x = 0; x < width; ++x) {
-            row[4 * x + 0] = 0;
-            row[4 * x + 1] = 0;
-            row[4 * x + 2] = 255;
-            row[4 * x + 3] = 255;
-        }
-    }
-    return picture;
+TEST(PackingWebcamLengths, StrokeShadowAndBlurRadii) {
+    WebcamCompositeState state;
+    state.strokeWidth = 0.02;
+    state.shadowRadius = -0.1;
+    const CanvasRect pip{0, 0, 400, 225};
+    EXPECT_FLOAT_EQ(webcamStrokeWidthPx(pip, state), 8);
+    EXPECT_EQ(webcamShadowRadiusPx(pip, state), 0) << "not above 0";
+    EXPECT_EQ(webcamStrokeWidthPx(std::nullopt, state), 0) << "no picture";
+    state.strokeWidth = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(webcamStrokeWidthPx(pip, state), 0);
+
+    ClipTransitionState blur;
+    blur.transition.kind = TimelineClipTransitionKind::blur;
+    blur.transition.intensity = 0.5;
+    blur.dip = 0.8;
+    EXPECT_FLOAT_EQ(transitionBlurRadius(blur, 2), 0.8f * 0.5f * 18 * 2);
+    blur.transition.intensity = -1;
+    EXPECT_EQ(transitionBlurRadius(blur, 2), 0) << "negative intensity";
+    ClipTransitionState dissolve = blur;
+    dissolve.transition.kind = TimelineClipTransitionKind::dissolve;
+    dissolve.transition.intensity = 1;
+    EXPECT_EQ(transitionBlurRadius(dissolve, 1), 0);
+    EXPECT_EQ(transitionBlurRadius(std::nullopt, 1), 0);
 }
 
-int alphaAt(const PixelBuffer& picture, int x, int y) {
-    return picture.row(y)[4 * x + 3];
-}
-
-TEST(ExportBlurTransitionCanvas, SourceDrawnIntoTheContentRectThenBlurred) {
-    const PixelBuffer source = redPicture(64, 32);
-    const CanvasRect content{50, 20, 100, 50};
-
-    const auto sharp = makeBlurTransitionCanvas(source, 200, 100, content, 0, 0);
-    ASSERT_TRUE(sharp);
-    EXPECT_EQ(sharp->width(), 200);
-    EXPECT_EQ(sharp->height(), 100);
-    EXPECT_FALSE(sharp->sharesPixelsWith(source));
-    EXPECT_EQ(alphaAt(*sharp, 100, 45), 255) << "inside";
-    EXPECT_EQ(sharp->row(45)[4 * 100 + 2], 255) << "red scaled up";
-    EXPECT_EQ(alphaAt(*sharp, 51, 21), 255) << "square corner";
-    EXPECT_EQ(alphaAt(*sharp, 45, 45), 0) << "left of the content";
-    EXPECT_EQ(alphaAt(*sharp, 100, 15), 0) << "above the content: top-left origin";
-
-    const auto rounded = makeBlurTransitionCanvas(source, 200, 100, content, 20, 0);
-    ASSERT_TRUE(rounded);
-    EXPECT_EQ(alphaAt(*rounded, 51, 21), 0) << "clipped by the rounded corner";
-    EXPECT_EQ(alphaAt(*rounded, 100, 45), 255);
-
-    const auto blurred = makeBlurTransitionCanvas(source, 200, 100, content, 0, 6);
-    ASSERT_TRUE(blurred);
-    EXPECT_GT(alphaAt(*blurred, 47, 45), 0) << "spread past the edge";
-    EXPECT_LT(alphaAt(*blurred, 50, 45), 255) << "edge softened";
-    EXPECT_GT(alphaAt(*blurred, 100, 45), 250) << "the middle stays";
-    EXPECT_EQ(alphaAt(*blurred, 0, 0), 0) << "far away";
-}
-
-TEST(ExportBlurTransitionCanvas, NothingWithoutAPicture) {
-    const PixelBuffer source = redPicture(8, 8);
-    EXPECT_FALSE(makeBlurTransitionCanvas(source, 0, 10, {0, 0, 8, 8}, 0, 2));
-    EXPECT_FALSE(makeBlurTransitionCanvas(PixelBuffer(), 10, 10, {0, 0, 8, 8}, 0, 2));
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto odd = makeBlurTransitionCanvas(source, 16, 16, {nan, 0, 8, 8}, nan, nan);
-    ASSERT_TRUE(odd) << "non-finite geometry draws nothing rather than failing";
-    EXPECT_EQ(odd->width(), 16);
-}
-
-}  // namespace compositing_inputs_tests
+}  // namespace packing_conversions_tests
 }  // namespace vexelo

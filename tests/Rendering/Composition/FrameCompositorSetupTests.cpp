@@ -2,13 +2,11 @@
 
 #include <limits>
 
-#include "Vexelo/Export/Compositing/TimelineExporterCompositorConfig.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
 
 namespace vexelo {
-namespace compositor_config_tests {
-
-using namespace TimelineExporter;
+namespace frame_compositor_setup_tests {
 
 TimelineProject roundedProject(bool backgroundEnabled) {
     TimelineProject project;
@@ -44,7 +42,7 @@ TimelineZoomSegment doubleZoom(double start, double end, bool textClarity) {
     return segment;
 }
 
-TEST(ExportSourceAspect, RatioWithItsFloors) {
+TEST(FrameSourceAspect, RatioWithItsFloors) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
@@ -63,7 +61,7 @@ TEST(ExportSourceAspect, RatioWithItsFloors) {
     }
 }
 
-TEST(ExportFrameCompositorConfig, UnzoomedFrameGeometry) {
+TEST(FrameCompositorSetup, UnzoomedFrameGeometry) {
     const TimelineProject project = roundedProject(true);
     const FrameCompositorSetup setup = frameCompositorConfig(project, hdFrame(2.5));
     EXPECT_EQ(setup.geometry.contentRect, (CanvasRect{0, 0, 1920, 1080}));
@@ -81,7 +79,7 @@ TEST(ExportFrameCompositorConfig, UnzoomedFrameGeometry) {
     EXPECT_EQ(bare.config.sourceShadowOpacity, 0);
 }
 
-TEST(ExportFrameCompositorConfig, ZoomSegmentOfTheProjectAtTheFrameTime) {
+TEST(FrameCompositorSetup, ZoomSegmentOfTheProjectAtTheFrameTime) {
     TimelineProject project = roundedProject(true);
     project.zoomSegments = {doubleZoom(0, 20, true)};
     const FrameCompositorSetup zoomed = frameCompositorConfig(project, hdFrame(10));
@@ -97,7 +95,7 @@ TEST(ExportFrameCompositorConfig, ZoomSegmentOfTheProjectAtTheFrameTime) {
         << "after the segment";
 }
 
-TEST(ExportFrameCompositorConfig, FrameInputsReachTheBlock) {
+TEST(FrameCompositorSetup, FrameInputsReachTheBlock) {
     const TimelineProject project = roundedProject(false);
     FrameCompositorInputs inputs = hdFrame(1);
     inputs.hasOverlayFrame = true;
@@ -128,5 +126,5 @@ TEST(ExportFrameCompositorConfig, FrameInputsReachTheBlock) {
     EXPECT_FLOAT_EQ(c.webcamStrokeWidth, static_cast<float>(c.webcamRect->width * 0.01));
 }
 
-}  // namespace compositor_config_tests
+}  // namespace frame_compositor_setup_tests
 }  // namespace vexelo

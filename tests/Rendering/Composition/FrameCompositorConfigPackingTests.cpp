@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Rendering/Compositor/FrameCompositorConfigPacking.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
 #include "Vexelo/Rendering/States/Punch3DProjection.h"
 
@@ -22,8 +22,8 @@ TimelineProject projectWithBackground(bool enabled) {
     return project;
 }
 
-ExportFrameCompositing exportFrame(int w = 1920, int h = 1080) {
-    ExportFrameCompositing f;
+OutputFrameCompositing outputFrame(int w = 1920, int h = 1080) {
+    OutputFrameCompositing f;
     f.outputWidth = w;
     f.outputHeight = h;
     f.sourceAspectRatio = 16.0 / 9.0;
@@ -52,9 +52,9 @@ ClipTransitionState transitionOf(TimelineClipTransitionKind kind, double dip, do
 
 TEST(FrameCompositorConfigPacking, PlainExportFrame) {
     const TimelineProject project = projectWithBackground(true);
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.time = 2.51;
-    const FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    const FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.zoomRegion, (CanvasRect{0, 0, 1, 1}));
     const CanvasRect F = project.backgroundSettings.contentFrame(1920, 1080, 16.0 / 9.0);
     EXPECT_DOUBLE_EQ(c.sourceContentRect.x, F.x / 1920);
@@ -76,7 +76,7 @@ TEST(FrameCompositorConfigPacking, PlainExportFrame) {
     EXPECT_FALSE(c.webcamRect);
     EXPECT_FALSE(c.annotationEnabled);
 
-    const FrameCompositorConfig bare = exportFrameCompositorConfig(projectWithBackground(false), f);
+    const FrameCompositorConfig bare = outputFrameCompositorConfig(projectWithBackground(false), f);
     EXPECT_EQ(bare.sourceCornerRadius, 0);
     EXPECT_EQ(bare.sourceShadowOpacity, 0);
     EXPECT_EQ(bare.sourceShadowOffsetPx, (FrameCompositorConfig::Float2{0, 0}));
@@ -84,12 +84,12 @@ TEST(FrameCompositorConfigPacking, PlainExportFrame) {
 
 TEST(FrameCompositorConfigPacking, FullZoomPutsTheTargetOverTheWholeFrame) {
     const TimelineProject project = projectWithBackground(true);
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.zoomCamera.isZooming = true;
     f.zoomCamera.targetRegion = {0.25, 0.25, 0.5, 0.5};
     f.zoomCamera.zoomProgress = 1;
     f.zoomTextClarityEnabled = true;
-    const FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    const FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     EXPECT_NEAR(c.sourceContentRect.x, -0.5, 1e-9);
     EXPECT_NEAR(c.sourceContentRect.y, -0.5, 1e-9);
     EXPECT_NEAR(c.sourceContentRect.width, 2, 1e-9);
@@ -100,17 +100,17 @@ TEST(FrameCompositorConfigPacking, FullZoomPutsTheTargetOverTheWholeFrame) {
     EXPECT_NEAR(c.sourceCornerRadius, 1080 * 0.05 * (3840 / F.width), 1e-2);
 
     f.zoomTextClarityEnabled = false;
-    EXPECT_FLOAT_EQ(exportFrameCompositorConfig(project, f).sharpenAmount, 0.22f);
+    EXPECT_FLOAT_EQ(outputFrameCompositorConfig(project, f).sharpenAmount, 0.22f);
 }
 
 TEST(FrameCompositorConfigPacking, GradientStopsKeptSortedAndPadded) {
     const TimelineProject project = projectWithBackground(true);
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.background.gradientStops = {gradientStop(0.9, 0.1), gradientStop(0.2, 0.2),
                                   gradientStop(1.5, 0.3), gradientStop(0.5, 0.4),
                                   gradientStop(-1, 0.5),  gradientStop(0.0, 0.6),
                                   gradientStop(0.1, 0.7)};
-    FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.backgroundGradientStopCount, 5);
     EXPECT_EQ(c.backgroundGradientStopPositions,
               (FrameCompositorConfig::Float4{0, 0.2f, 0.5f, 0.9f}));
@@ -120,7 +120,7 @@ TEST(FrameCompositorConfigPacking, GradientStopsKeptSortedAndPadded) {
     EXPECT_FLOAT_EQ(c.backgroundGradientStop4[0], 0.3f);
 
     f.background.gradientStops = {gradientStop(0.4, 0.8)};
-    c = exportFrameCompositorConfig(project, f);
+    c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.backgroundGradientStopCount, 2);
     for (const auto& stop : {c.backgroundGradientStop1, c.backgroundGradientStop2,
                              c.backgroundGradientStop3, c.backgroundGradientStop4}) {
@@ -133,7 +133,7 @@ TEST(FrameCompositorConfigPacking, GradientStopsKeptSortedAndPadded) {
     f.background.gradientStops.clear();
     f.background.startColor = {0, 1, 0, 1};
     f.background.endColor = {0, 0, 1, 1};
-    c = exportFrameCompositorConfig(project, f);
+    c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.backgroundGradientStop0, (FrameCompositorConfig::Float4{0, 1, 0, 1}));
     EXPECT_EQ(c.backgroundGradientStop1, (FrameCompositorConfig::Float4{0, 0, 1, 1}));
     EXPECT_EQ(c.backgroundGradientStopPositions, (FrameCompositorConfig::Float4{0, 1, 1, 1}));
@@ -141,13 +141,13 @@ TEST(FrameCompositorConfigPacking, GradientStopsKeptSortedAndPadded) {
 
 TEST(FrameCompositorConfigPacking, BackgroundCodesVectorAndWallpaper) {
     const TimelineProject project = projectWithBackground(true);
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.background.mode = TimelineBackgroundMode::wallpaper;
     f.background.gradientAngle = -270;  // 90°: the vector points right
     f.background.proceduralWallpaperStyle = TimelineProceduralWallpaperStyle::liquidRipple;
     f.background.proceduralWallpaperColors = {{1, 0, 0, 1}, {0, 1, 0, 1}};
     f.hasBackgroundImage = true;
-    const FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    const FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.backgroundMode, 2);
     EXPECT_EQ(c.backgroundImageEnabled, 1);
     EXPECT_NEAR(c.backgroundGradientVector[0], 1, 1e-6);
@@ -169,7 +169,7 @@ TEST(FrameCompositorConfigPacking, BackgroundCodesVectorAndWallpaper) {
 
 TEST(FrameCompositorConfigPacking, CursorScaledForTheOutput) {
     const TimelineProject project = projectWithBackground(false);
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.cursor.isVisible = true;
     f.cursor.x = 0.5;
     f.cursor.y = 0.25;
@@ -184,7 +184,7 @@ TEST(FrameCompositorConfigPacking, CursorScaledForTheOutput) {
     const SyntheticCursorAsset arrow = SyntheticCursorCatalog::asset(SyntheticCursorKind::arrow);
     ASSERT_FALSE(arrow.image.isNull());
 
-    FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     // 1080 ÷ 720: every pointer size is one and a half times its picture's.
     EXPECT_FLOAT_EQ(c.cursorSizePx[0], static_cast<float>(arrow.pointSize().width * 1.5));
     EXPECT_FLOAT_EQ(c.cursorHotSpotPx[1], static_cast<float>(arrow.hotSpot.y * 1.5));
@@ -196,15 +196,15 @@ TEST(FrameCompositorConfigPacking, CursorScaledForTheOutput) {
     EXPECT_FLOAT_EQ(c.cursorPos[0], 0.5f);
     EXPECT_FLOAT_EQ(c.cursorPos[1], 0.25f);
 
-    ExportFrameCompositing small = f;
+    OutputFrameCompositing small = f;
     small.outputWidth = 1280;
     small.outputHeight = 720;
-    c = exportFrameCompositorConfig(project, small);
+    c = outputFrameCompositorConfig(project, small);
     EXPECT_FLOAT_EQ(c.cursorSizePx[0], static_cast<float>(arrow.pointSize().width));
 
     // Hidden during a transition.
     f.transition = transitionOf(TimelineClipTransitionKind::dissolve, 0.5, 1);
-    c = exportFrameCompositorConfig(project, f);
+    c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.cursorPos, (FrameCompositorConfig::Float2{-1, -1}));
     EXPECT_EQ(c.cursorSizePx, (FrameCompositorConfig::Float2{0, 0}));
     EXPECT_EQ(c.cursorRadius, 0);
@@ -214,7 +214,7 @@ TEST(FrameCompositorConfigPacking, CursorScaledForTheOutput) {
 TEST(FrameCompositorConfigPacking, WebcamFromItsStateAndFrame) {
     TimelineProject project = projectWithBackground(false);
     project.webcamBackgroundMode = TimelineWebcamBackgroundMode::removed;
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.webcam.shape = "roundedRect";
     f.webcam.size = 0.25;
     f.webcam.cornerRadius = 4;
@@ -225,13 +225,13 @@ TEST(FrameCompositorConfigPacking, WebcamFromItsStateAndFrame) {
     f.webcam.opacity = 0.8;
     f.webcam.crop = {0.1, 0.2, 0.3, 0.0};
 
-    FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     EXPECT_FALSE(c.webcamRect) << "no camera frame for this output frame";
     EXPECT_EQ(c.webcamCornerRadius, 8) << "unscaled without a rectangle";
     EXPECT_EQ(c.webcamStrokeWidth, 0);
 
     f.hasWebcamFrame = true;
-    c = exportFrameCompositorConfig(project, f);
+    c = outputFrameCompositorConfig(project, f);
     ASSERT_TRUE(c.webcamRect);
     EXPECT_EQ(*c.webcamRect, f.webcam.pipFrame(1920, 1080));
     const double w = c.webcamRect->width;
@@ -245,16 +245,16 @@ TEST(FrameCompositorConfigPacking, WebcamFromItsStateAndFrame) {
     EXPECT_TRUE(c.webcamAlphaShadowEnabled);
 
     f.webcam.shape = "circle";
-    c = exportFrameCompositorConfig(project, f);
+    c = outputFrameCompositorConfig(project, f);
     EXPECT_EQ(c.webcamShape, "circle");
     EXPECT_EQ(c.webcamCornerRadius, 0);
     f.webcam.shape = "hexagon";
-    EXPECT_EQ(exportFrameCompositorConfig(project, f).webcamShape, "roundedRect");
+    EXPECT_EQ(outputFrameCompositorConfig(project, f).webcamShape, "roundedRect");
 }
 
 TEST(FrameCompositorConfigPacking, PunchAndTransition) {
     const TimelineProject project = projectWithBackground(true);
-    ExportFrameCompositing f = exportFrame();
+    OutputFrameCompositing f = outputFrame();
     f.punch3D.isActive = true;
     f.punch3D.rotateXDeg = 8;
     f.punch3D.rotateYDeg = -12;
@@ -263,7 +263,7 @@ TEST(FrameCompositorConfigPacking, PunchAndTransition) {
     f.punch3D.lateralOffset = 0.05;
     f.transition = transitionOf(TimelineClipTransitionKind::blur, 0.5, 0.8);
     f.hasTransitionSourceB = true;
-    const FrameCompositorConfig c = exportFrameCompositorConfig(project, f);
+    const FrameCompositorConfig c = outputFrameCompositorConfig(project, f);
     ASSERT_TRUE(c.punch3D);
     EXPECT_EQ(*c.punch3D,
               punch3DProjection(c.sourceContentRect, {1920, 1080}, 8, -12, 0, 1.02, 1500, 0.05));
@@ -278,11 +278,11 @@ TEST(FrameCompositorConfigPacking, PunchAndTransition) {
     EXPECT_EQ(c.transitionSourceBEnabled, 1);
     EXPECT_FLOAT_EQ(c.transitionBlurRadiusPx, 0.5f * 0.8f * 18);
 
-    ExportFrameCompositing intro = f;
+    OutputFrameCompositing intro = f;
     intro.transition = transitionOf(TimelineClipTransitionKind::dissolve, 0.5, 0.8);
     intro.transition->boundaryEdge = TimelineBoundaryTransitionEdge::outro;
     intro.hasTransitionSourceB = false;
-    const FrameCompositorConfig o = exportFrameCompositorConfig(project, intro);
+    const FrameCompositorConfig o = outputFrameCompositorConfig(project, intro);
     EXPECT_EQ(o.transitionBoundaryEdge, 2);
     EXPECT_EQ(o.transitionBlurRadiusPx, 0);
     EXPECT_EQ(o.transitionSourceBEnabled, 0);

@@ -1,12 +1,12 @@
-#include "Vexelo/Export/Compositing/TimelineExporterCompositorConfig.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Rendering/Compositor/FrameCompositorConfigPacking.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 
-namespace vexelo::TimelineExporter {
+namespace vexelo {
 
 double sourceAspectRatio(double sourceWidth, double sourceHeight) {
     const double a = sourceHeight > 1 ? sourceWidth / sourceHeight : sourceWidth;
@@ -16,7 +16,7 @@ double sourceAspectRatio(double sourceWidth, double sourceHeight) {
 
 FrameCompositorSetup frameCompositorConfig(const TimelineProject& project,
                                            const FrameCompositorInputs& inputs) {
-    ExportFrameCompositing frame;
+    OutputFrameCompositing frame;
     frame.outputWidth = inputs.width;
     frame.outputHeight = inputs.height;
     // Without a transition the seed comes from the middle of the frame.
@@ -36,7 +36,7 @@ FrameCompositorSetup frameCompositorConfig(const TimelineProject& project,
     frame.hasTransitionSourceB = inputs.hasTransitionSourceB;
 
     FrameCompositorSetup setup;
-    setup.config = exportFrameCompositorConfig(project, frame);
+    setup.config = outputFrameCompositorConfig(project, frame);
 
     const double W = std::max(1, inputs.width);
     const double H = std::max(1, inputs.height);
@@ -51,12 +51,4 @@ FrameCompositorSetup frameCompositorConfig(const TimelineProject& project,
     return setup;
 }
 
-FrameCompositorConfig sideCompositorConfig(const FrameCompositorConfig& frame) {
-    return transitionSidesFrameConfig(frame);
-}
-
-FrameCompositorConfig plateCompositorConfig(const FrameCompositorConfig& frame) {
-    return plainTransitionFrameConfig(frame);
-}
-
-}  // namespace vexelo::TimelineExporter
+}  // namespace vexelo

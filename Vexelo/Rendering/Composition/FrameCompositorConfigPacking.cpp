@@ -1,4 +1,4 @@
-#include "Vexelo/Rendering/Compositor/FrameCompositorConfigPacking.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,8 +267,8 @@ bool isFullFrameTransitionKind(TimelineClipTransitionKind kind) {
            kind == TimelineClipTransitionKind::warp;
 }
 
-FrameCompositorConfig exportFrameCompositorConfig(const TimelineProject& project,
-                                                  const ExportFrameCompositing& frame) {
+FrameCompositorConfig outputFrameCompositorConfig(const TimelineProject& project,
+                                                  const OutputFrameCompositing& frame) {
     FrameCompositorConfig c;
     const double W = frame.outputWidth;
     const double H = frame.outputHeight;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The compositor's parameter block for one export frame, filled from the project's composite
-// states at the frame's time, with the frame's geometry the loop also needs, and the two
-// variants a full-frame transition renders with.
+// The compositor's parameter block for one output frame, filled from the project's composite
+// states at the frame's time, with the frame's geometry its caller also needs. It lies below the
+// export so that a preview can compose the same frame for the same time.
 
 #include <optional>
 
@@ -15,9 +15,7 @@ namespace vexelo {
 
 struct TimelineProject;
 
-namespace TimelineExporter {
-
-// What the frame loop knows of one output frame besides the project.
+// What the caller knows of one output frame besides the project.
 struct FrameCompositorInputs {
     // Canvas, pixels.
     int width = 0;
@@ -61,14 +59,5 @@ double sourceAspectRatio(double sourceWidth, double sourceHeight);
 // Evaluates the background, zoom, 3D punch and pointer at t0 and fills every field.
 FrameCompositorSetup frameCompositorConfig(const TimelineProject& project,
                                            const FrameCompositorInputs& inputs);
-
-// One side of a full-frame transition: the frame's block with the transition switched off
-// (direction, colour and seed kept).
-FrameCompositorConfig sideCompositorConfig(const FrameCompositorConfig& frame);
-// The background plate of a full-frame transition: no shadow, pointer, camera, overlay or tilt,
-// transition kind −1.
-FrameCompositorConfig plateCompositorConfig(const FrameCompositorConfig& frame);
-
-}  // namespace TimelineExporter
 
 }  // namespace vexelo

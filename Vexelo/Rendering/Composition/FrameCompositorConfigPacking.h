@@ -32,7 +32,7 @@ float boundaryEdgeCode(std::optional<TimelineBoundaryTransitionEdge> edge);
 // The kinds that move whole frames: three renders and one blend.
 bool isFullFrameTransitionKind(TimelineClipTransitionKind kind);
 
-// The small conversions of packing, shared by the exporter's own per-frame inputs.
+// The small conversions that packing is made of.
 
 // Each component into 0…1: infinities go to their bound, NaN to 0.
 FrameCompositorConfig::Float4 clampedColorUniform(double red, double green, double blue,
@@ -73,8 +73,9 @@ float webcamShadowRadiusPx(const std::optional<CanvasRect>& pip, const WebcamCom
 // A blur transition's radius in pixels at zoom magnification `scale`; 0 for every other kind.
 float transitionBlurRadius(const std::optional<ClipTransitionState>& state, double scale);
 
-// What the exporter knows of one output frame besides the project.
-struct ExportFrameCompositing {
+// What is known of one output frame besides the project: its size and time, the composite states
+// at that time and which frames go with the call.
+struct OutputFrameCompositing {
     int outputWidth = 0;
     int outputHeight = 0;
     // Output time, seconds.
@@ -96,8 +97,8 @@ struct ExportFrameCompositing {
     bool hasTransitionSourceB = false;
 };
 
-FrameCompositorConfig exportFrameCompositorConfig(const TimelineProject& project,
-                                                  const ExportFrameCompositing& frame);
+FrameCompositorConfig outputFrameCompositorConfig(const TimelineProject& project,
+                                                  const OutputFrameCompositing& frame);
 
 // The editor preview's transition still.
 struct TransitionStillCompositing {
