@@ -81,9 +81,12 @@ std::vector<Item> mapThroughPieces(const std::vector<Item>& items,
 
 SubtitleTranscriberError SubtitleTranscriberError::modelDownloadUnavailable(
     const std::string& details) {
-    return {
-        Kind::modelDownloadUnavailable,
-        "Whisper model download failed. Check internet access and try again.\nDetails: " + details};
+    // Nothing is downloaded: the model comes with the system's packages, so the user's remedy is
+    // installing it, not a network.
+    return {Kind::modelDownloadUnavailable,
+            "The speech model is not installed. Install the pocketsphinx-en-us package and try "
+            "again.\nDetails: " +
+                details};
 }
 
 SubtitleTranscriberError SubtitleTranscriberError::transcriptionFailed() {

@@ -250,10 +250,14 @@ TEST_F(SubtitleTranscriberTest, MissingModelIsReportedAndRetriedNextTime) {
             EXPECT_EQ(error.kind(), SubtitleTranscriberError::Kind::modelDownloadUnavailable);
             const std::string text = error.what();
             EXPECT_TRUE(
-                text.starts_with("Whisper model download failed. Check internet access "
-                                 "and try again.\nDetails: The speech model file "))
+                text.starts_with("The speech model is not installed. Install the "
+                                 "pocketsphinx-en-us package and try again.\nDetails: "
+                                 "The speech model file "))
                 << text;
             EXPECT_NE(text.find("could not be found"), std::string::npos);
+            // Nothing is fetched, so no network can be the cure.
+            for (const char* word : {"internet", "network", "download"})
+                EXPECT_EQ(text.find(word), std::string::npos) << word << " in: " << text;
         }
     }
     EXPECT_EQ(transcriber.engineLoads(), 0u);
