@@ -64,10 +64,10 @@ struct CompositorBackdropStorage {
 
 namespace {
 
-constexpr float kInv255 = 1.0f / 255.0f;
+constexpr float inv255 = 1.0f / 255.0f;
 
 // Columns per run when deciding where the layers above the content draw.
-constexpr int kLayerRun = 64;
+constexpr int layerRun = 64;
 
 enum class KernelTransition {
     none,
@@ -181,7 +181,7 @@ struct ColumnTables {
 }
 
 // Texels the resampling may read past the last one it uses.
-constexpr int kTexelWindow = 8;
+constexpr int texelWindow = 8;
 
 // Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel.
 [[gnu::always_inline]] inline Lanes16 resampleFourColumns(int x, const ColumnTables& c,
@@ -251,7 +251,7 @@ KernelColor texelAt(const TextureView& t, int x, int y) {
     x = std::clamp(x, 0, t.width - 1);
     y = std::clamp(y, 0, t.height - 1);
     const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride + x * 4;
-    return {p[2] * kInv255, p[1] * kInv255, p[0] * kInv255, p[3] * kInv255};
+    return {p[2] * inv255, p[1] * inv255, p[0] * inv255, p[3] * inv255};
 }
 
 // (sx, sy) in texel units, texel centres on half-integers; edges clamp.
@@ -290,8 +290,8 @@ inline float roundedRectDistance(float px, float py, float cx, float cy, float h
 // larger than the caches, and a row's bytes are spread over pages the hardware prefetcher does
 // not cross, so the reads of the next row would otherwise wait on memory.
 inline void prefetchBytes(const std::uint8_t* first, const std::uint8_t* end) {
-    constexpr std::ptrdiff_t kLine = 64;
-    for (const std::uint8_t* p = first; p < end; p += kLine) __builtin_prefetch(p, 0, 3);
+    constexpr std::ptrdiff_t line = 64;
+    for (const std::uint8_t* p = first; p < end; p += line) __builtin_prefetch(p, 0, 3);
 }
 
 inline float coverageOf(float distance) {
@@ -480,7 +480,7 @@ struct KernelSourceRows {
         const std::size_t n = static_cast<std::size_t>(width);
         if (colourChannels.size() >= n * 4) return;
         // The wide resampling reads up to a window of texels past the last one it uses.
-        blended.resize((n + kTexelWindow) * 4);
+        blended.resize((n + texelWindow) * 4);
         colourChannels.resize(n * 4);
         for (std::size_t i = 0; i < n * 4; ++i) colourChannels[i] = i % 4 == 3 ? 0.0f : 1.0f;
     }
@@ -519,7 +519,7 @@ struct KernelSourceRowCache {
             if (e.lastUse < oldest->lastUse) oldest = &e;
         }
         // The wide resampling reads up to a window of texels past the last one it uses.
-        const std::size_t n = (static_cast<std::size_t>(width) + kTexelWindow) * 4;
+        const std::size_t n = (static_cast<std::size_t>(width) + texelWindow) * 4;
         if (oldest->texels.size() < n) oldest->texels.resize(n);
         oldest->frame = frame;
         oldest->y = y;
@@ -546,7 +546,7 @@ struct KernelRowScratch {
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
-    // Per run of kLayerRun columns of the row being drawn: whether the overlay covers a pixel
+    // Per run of layerRun columns of the row being drawn: whether the overlay covers a pixel
     // there, and whether any layer above the content (pointer, overlay, webcam) may.
     std::vector<std::uint8_t> overlayRuns, layerRuns;
     // Columns of the row written straight from the source or from the kept backdrop, left to
@@ -871,13 +871,13 @@ std::array<float, 16> columnTableInputs(const ZoomCompositeSetup& s) {
 }
 
 // Output columns per piece of the column tables handed to a thread.
-constexpr int kColumnPiece = 16;
+constexpr int columnPiece = 16;
 
-// The column tables for output columns [firstPiece × kColumnPiece, endPiece × kColumnPiece).
+// The column tables for output columns [firstPiece × columnPiece, endPiece × columnPiece).
 // Pieces are independent, so the threads fill them side by side before the rows are drawn.
 void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece) {
-    const int x0 = firstPiece * kColumnPiece;
-    const int x1 = std::min(endPiece * kColumnPiece, s.width);
+    const int x0 = firstPiece * columnPiece;
+    const int x1 = std::min(endPiece * columnPiece, s.width);
     if (s.sourceColumns) {
         const float sw = static_cast<float>(s.source.width);
         const int maxX = s.source.width - 1;
@@ -892,7 +892,7 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
         }
     }
     // A piece holds whole groups of four columns.
-    static_assert(kColumnPiece % 4 == 0);
+    static_assert(columnPiece % 4 == 0);
     if (s.sourceGroups) {
         const int groupEnd = std::min(x1, s.width / 4 * 4) / 4;
         for (int g = x0 / 4; g < groupEnd; ++g) {
@@ -902,7 +902,7 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
                 window = std::min({window, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
                 last = std::max({last, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
             }
-            const bool fits = last - window < kTexelWindow;
+            const bool fits = last - window < texelWindow;
             s.sourceGroupWindow[g] = fits ? window : -1;
             for (int k = 0; k < 4 && fits; ++k) {
                 for (int lane = 0; lane < 4; ++lane) {
@@ -1049,10 +1049,10 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
     if (t.width == s.width && t.height == s.height && s.backgroundBlurPx < 0.5f) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
         for (int x = x0; x < x1; ++x) {
-            b[x] = p[x * 4 + 0] * kInv255;
-            g[x] = p[x * 4 + 1] * kInv255;
-            r[x] = p[x * 4 + 2] * kInv255;
-            a[x] = p[x * 4 + 3] * kInv255;
+            b[x] = p[x * 4 + 0] * inv255;
+            g[x] = p[x * 4 + 1] * inv255;
+            r[x] = p[x * 4 + 2] * inv255;
+            a[x] = p[x * 4 + 3] * inv255;
         }
         return;
     }
@@ -1072,12 +1072,12 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
     // A blurred image: a ring of bilinear taps around the centre sample, cheap and smooth enough
     // for a backdrop that is meant to be out of focus.
     const float radius = s.backgroundBlurPx;
-    constexpr int kTaps = 8;
+    constexpr int taps = 8;
     for (int x = x0; x < x1; ++x) {
         const float cx = (static_cast<float>(x) + 0.5f) * kx;
         KernelColor sum = bilinearAt(t, cx, sy);
-        for (int i = 0; i < kTaps; ++i) {
-            const float angle = static_cast<float>(i) * (2.0f * std::numbers::pi_v<float> / kTaps);
+        for (int i = 0; i < taps; ++i) {
+            const float angle = static_cast<float>(i) * (2.0f * std::numbers::pi_v<float> / taps);
             for (float ring : {0.5f, 1.0f}) {
                 const KernelColor c = bilinearAt(t, cx + std::cos(angle) * radius * ring * kx,
                                                  sy + std::sin(angle) * radius * ring * ky);
@@ -1087,7 +1087,7 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
                 sum.a += c.a;
             }
         }
-        const float inv = 1.0f / (1 + 2 * kTaps);
+        const float inv = 1.0f / (1 + 2 * taps);
         r[x] = sum.r * inv;
         g[x] = sum.g * inv;
         b[x] = sum.b * inv;
@@ -1251,7 +1251,7 @@ void resampleCameraColumns(int first, int end, const int* column0, const int* co
 // One BGRA row to interleaved floats 0…1 over texels [first, end).
 VEXELO_ROW_LOOPS void convertSourceRow(const std::uint8_t* __restrict texels, int first, int end,
                                        float* __restrict out) {
-    for (int i = first * 4; i < end * 4; ++i) out[i] = texels[i] * kInv255;
+    for (int i = first * 4; i < end * 4; ++i) out[i] = texels[i] * inv255;
 }
 
 // w0·R0 + w1·R1 over the interleaved floats [first, end).
@@ -1278,7 +1278,7 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
         const float centre = static_cast<float>(centreBytes[j]);
         const float sharpened =
             centre + k * colourChannels[j] * (centre - 0.25f * static_cast<float>(neighbours));
-        out[j] = sharpened * kInv255;
+        out[j] = sharpened * inv255;
     }
 }
 
@@ -2040,11 +2040,11 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const int x1 = std::min(s.width, s.cursorLeft + s.cursor.width);
     for (int x = x0; x < x1; ++x) {
         const std::uint8_t* t = p + (x - s.cursorLeft) * 4;
-        const float ca = t[3] * kInv255;
+        const float ca = t[3] * inv255;
         const float k = 1.0f - ca;
-        row.b[x] = t[0] * kInv255 + row.b[x] * k;
-        row.g[x] = t[1] * kInv255 + row.g[x] * k;
-        row.r[x] = t[2] * kInv255 + row.r[x] * k;
+        row.b[x] = t[0] * inv255 + row.b[x] * k;
+        row.g[x] = t[1] * inv255 + row.g[x] * k;
+        row.r[x] = t[2] * inv255 + row.r[x] * k;
         row.a[x] = ca + row.a[x] * k;
     }
 }
@@ -2065,11 +2065,11 @@ VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, i
                                   float* __restrict r, float* __restrict g, float* __restrict b,
                                   float* __restrict a) {
     for (int x = first; x < end; ++x) {
-        const float oa = p[x * 4 + 3] * kInv255;
+        const float oa = p[x * 4 + 3] * inv255;
         const float k = 1.0f - oa;
-        b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
-        g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
-        r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
+        b[x] = p[x * 4 + 0] * inv255 + b[x] * k;
+        g[x] = p[x * 4 + 1] * inv255 + g[x] * k;
+        r[x] = p[x * 4 + 2] * inv255 + r[x] * k;
         a[x] = oa + a[x] * k;
     }
 }
@@ -2083,13 +2083,13 @@ float webcamReach(const ZoomCompositeSetup& s) {
 
 // Marks the runs of row y that the overlay, the pointer or the webcam may draw on.
 void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
-    const std::size_t runs = static_cast<std::size_t>((s.width + kLayerRun - 1) / kLayerRun);
+    const std::size_t runs = static_cast<std::size_t>((s.width + layerRun - 1) / layerRun);
     row.overlayRuns.assign(runs, 0);
     row.layerRuns.assign(runs, 0);
     auto mark = [&](float from, float to) {
         const int x0 = std::max(static_cast<int>(std::floor(from)), 0);
         const int x1 = std::min(static_cast<int>(std::ceil(to)), s.width);
-        for (int k = x0 / kLayerRun; k * kLayerRun < x1; ++k) {
+        for (int k = x0 / layerRun; k * layerRun < x1; ++k) {
             row.layerRuns[static_cast<std::size_t>(k)] = 1;
         }
     };
@@ -2111,11 +2111,11 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
             if (y < s.overlayTop || y >= s.overlayBottom) return;
             const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
             const std::size_t lastRun =
-                static_cast<std::size_t>((s.overlayRight + kLayerRun - 1) / kLayerRun);
-            for (std::size_t k = static_cast<std::size_t>(s.overlayLeft / kLayerRun); k < lastRun;
+                static_cast<std::size_t>((s.overlayRight + layerRun - 1) / layerRun);
+            for (std::size_t k = static_cast<std::size_t>(s.overlayLeft / layerRun); k < lastRun;
                  ++k) {
-                const int first = std::max(static_cast<int>(k) * kLayerRun, s.overlayLeft);
-                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.overlayRight))) continue;
+                const int first = std::max(static_cast<int>(k) * layerRun, s.overlayLeft);
+                if (!anyAlpha(p, first, std::min(first + layerRun, s.overlayRight))) continue;
                 row.overlayRuns[k] = 1;
                 row.layerRuns[k] = 1;
             }
@@ -2134,9 +2134,9 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (t.width == s.width && t.height == s.height) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
         // Overlays are mostly transparent: runs with no covered pixel are left alone.
-        for (int k = 0, first = 0; first < s.width; ++k, first += kLayerRun) {
+        for (int k = 0, first = 0; first < s.width; ++k, first += layerRun) {
             if (!row.overlayRuns[static_cast<std::size_t>(k)]) continue;
-            overlaySpan(p, first, std::min(first + kLayerRun, s.width), r, g, b, a);
+            overlaySpan(p, first, std::min(first + layerRun, s.width), r, g, b, a);
         }
         return;
     }
@@ -2298,9 +2298,9 @@ RowSpan roundedRectRowSpan(float py, float cx, float cy, float halfW, float half
         if (qy >= outer) return {};
         halfSpan = halfW - radius + std::sqrt(outer * outer - qy * qy);
     }
-    constexpr float kMargin = 2;
-    return {static_cast<int>(std::floor(cx - halfSpan - kMargin)),
-            static_cast<int>(std::ceil(cx + halfSpan + kMargin))};
+    constexpr float margin = 2;
+    return {static_cast<int>(std::floor(cx - halfSpan - margin)),
+            static_cast<int>(std::ceil(cx + halfSpan + margin))};
 }
 
 void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
@@ -2356,7 +2356,7 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         const int k0 = first - s.camColumnBase;
         const int lo = s.camColumn0[k0];
         const int hi = s.camColumn1[end - 1 - s.camColumnBase];
-        blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255, lo,
+        blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * inv255, fy * inv255, lo,
                       hi + 1, row.cameraTexels.data());
         resampleCameraColumns(first, end, s.camColumn0 + k0, s.camColumn1 + k0,
                               s.camColumnWeight + k0, row.cameraTexels.data(), row.sr.data(),
@@ -2444,9 +2444,9 @@ VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end
 // The stretches of `span` that no layer above the content draws on, appended left to right.
 void appendUnlayeredSpans(RowSpan span, const KernelRowScratch& row, std::vector<RowSpan>& out) {
     RowSpan run;
-    for (int k = span.first / kLayerRun; k * kLayerRun < span.end; ++k) {
-        const int first = std::max(k * kLayerRun, span.first);
-        const int end = std::min((k + 1) * kLayerRun, span.end);
+    for (int k = span.first / layerRun; k * layerRun < span.end; ++k) {
+        const int first = std::max(k * layerRun, span.first);
+        const int end = std::min((k + 1) * layerRun, span.end);
         if (row.layerRuns[static_cast<std::size_t>(k)]) {
             if (run.first < run.end) out.push_back(run);
             run = {};
@@ -2611,9 +2611,9 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
             const float dy = s.direction.y * H;
             const float streak = s.dip * (0.3f + 0.7f * s.intensity) * 0.12f;
             KernelColor sum;
-            constexpr int kTaps = 5;
-            for (int i = 0; i < kTaps; ++i) {
-                const float o = (static_cast<float>(i) / (kTaps - 1) - 0.5f) * streak;
+            constexpr int taps = 5;
+            for (int i = 0; i < taps; ++i) {
+                const float o = (static_cast<float>(i) / (taps - 1) - 0.5f) * streak;
                 const float ox = (px - dx * (e + o)) / W;
                 const float oy = (py - dy * (e + o)) / H;
                 const float ix = (px - dx * (e + o - 1.0f)) / W;
@@ -2623,14 +2623,14 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
                                                  : sampleNormalized(s.incoming, ix, iy);
                 sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
             }
-            return scaledColor(sum, 1.0f / kTaps);
+            return scaledColor(sum, 1.0f / taps);
         }
         case 11: {  // zoom whoosh: push into the outgoing frame, land out of the incoming one
             const float blend = std::clamp((e - 0.4f) / 0.2f, 0.0f, 1.0f);
             const float push = 1.0f + s.dip * (0.5f + 1.5f * s.intensity);
             KernelColor o, i;
-            constexpr int kTaps = 4;
-            for (int k = 0; k < kTaps; ++k) {
+            constexpr int taps = 4;
+            for (int k = 0; k < taps; ++k) {
                 const float z = push * (1.0f + 0.04f * s.dip * static_cast<float>(k));
                 const float qx = (cx + (px - cx) / z) / W;
                 const float qy = (cy + (py - cy) / z) / H;
@@ -2639,7 +2639,7 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
                 o = {o.r + co.r, o.g + co.g, o.b + co.b, o.a + co.a};
                 i = {i.r + ci.r, i.g + ci.g, i.b + ci.b, i.a + ci.a};
             }
-            return mixColors(scaledColor(o, 1.0f / kTaps), scaledColor(i, 1.0f / kTaps), blend);
+            return mixColors(scaledColor(o, 1.0f / taps), scaledColor(i, 1.0f / taps), blend);
         }
         case 12: {  // warp: a swirl about the content centre that peaks at the seam
             const float reach =
@@ -2782,7 +2782,7 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         if (!columns.filled || std::memcmp(&from, &columns.filledFrom, sizeof from) != 0) {
             columns.filled = false;
             m_pool->forEachBand(
-                (setup.width + kColumnPiece - 1) / kColumnPiece,
+                (setup.width + columnPiece - 1) / columnPiece,
                 [&setup](int first, int end) { fillColumnTables(setup, first, end); });
             columns.filledFrom = from;
             columns.filled = true;

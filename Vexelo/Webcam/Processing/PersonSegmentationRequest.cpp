@@ -14,8 +14,8 @@ PersonSegmentationRequest::~PersonSegmentationRequest() = default;
 namespace {
 
 // Debian's OpenCV data package installs its detectors here.
-constexpr const char* kFaceModelPath = "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml";
-constexpr int kFaceSearchWidth = 320;
+constexpr const char* faceModelPath = "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml";
+constexpr int faceSearchWidth = 320;
 
 // No segmentation model that OpenCV can run ships under a licence we can use, so the person is
 // cut out classically: a face detector places a head-and-shoulders prior, GrabCut fits colour
@@ -27,7 +27,7 @@ public:
         : m_workingWidth(qualityLevel == PersonSegmentationQualityLevel::accurate ? 224 : 128),
           m_iterations(qualityLevel == PersonSegmentationQualityLevel::accurate ? 2 : 1),
           m_detectionInterval(qualityLevel == PersonSegmentationQualityLevel::accurate ? 1 : 3) {
-        m_hasFaceModel = m_faces.load(kFaceModelPath);
+        m_hasFaceModel = m_faces.load(faceModelPath);
     }
 
     ImagePlane perform(const PixelBuffer& frame) override;
@@ -132,7 +132,7 @@ ImagePlane FaceSeededPersonSegmentationRequest::perform(const PixelBuffer& frame
     const cv::Mat pixels(frame.height(), frame.width(), CV_8UC4,
                          const_cast<std::uint8_t*>(frame.data()), frame.bytesPerRow());
 
-    const int searchWidth = std::min(kFaceSearchWidth, frame.width());
+    const int searchWidth = std::min(faceSearchWidth, frame.width());
     const int searchHeight = std::max(
         1, static_cast<int>(std::lround(double(frame.height()) * searchWidth / frame.width())));
     cv::Mat searchColor;
