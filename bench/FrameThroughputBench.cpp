@@ -30,9 +30,9 @@ using namespace vexelo;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kFPS = 30;
+constexpr int pictureWidth = 1920;
+constexpr int pictureHeight = 1080;
+constexpr int framesPerSecond = 30;
 
 double wallSeconds(const std::function<void()>& f) {
     const auto start = std::chrono::steady_clock::now();
@@ -110,11 +110,12 @@ Run readFrames(const std::filesystem::path& movie, long count, FrameCompositor* 
     Run run;
     const FrameCompositorConfig config = exportFrameConfig();
     run.seconds = wallSeconds([&] {
-        AssetFrameProvider provider(movie, kFPS, MovieTime::invalid(), true, {kWidth, kHeight});
-        PixelBuffer output(kWidth, kHeight);
+        AssetFrameProvider provider(movie, framesPerSecond, MovieTime::invalid(), true,
+                                    {pictureWidth, pictureHeight});
+        PixelBuffer output(pictureWidth, pictureHeight);
         for (long i = 0; i < count; ++i) {
-            const AssetFrame frame =
-                provider.frame(MovieTime::fromSeconds(static_cast<double>(i) / kFPS, 600));
+            const AssetFrame frame = provider.frame(
+                MovieTime::fromSeconds(static_cast<double>(i) / framesPerSecond, 600));
             if (!frame.buffer) std::exit(1);
             if (compositor)
                 compositor->render(output, *frame.buffer, nullptr, nullptr, nullptr, nullptr,

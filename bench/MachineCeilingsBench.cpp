@@ -146,10 +146,10 @@ std::pair<std::size_t, std::size_t> share(std::size_t n, int i, int count) {
 void poolTimeline(const std::vector<int>& counts, const std::uint8_t* source, std::uint8_t* output,
                   std::atomic<std::uint64_t>& sink) {
     using Clock = std::chrono::steady_clock;
-    constexpr int kRows = 1080;
-    constexpr std::size_t kRowBytes = 1920 * 4;
-    constexpr long kRowCompute = 2000;  // about 2.5 µs of multiply-adds
-    constexpr int kFrames = 60;
+    constexpr int rows = 1080;
+    constexpr std::size_t rowBytes = 1920 * 4;
+    constexpr long rowCompute = 2000;  // about 2.5 µs of multiply-adds
+    constexpr int frameCount = 60;
     struct Band {
         int thread;
         double start, end;  // µs after the job was posted
@@ -162,10 +162,10 @@ void poolTimeline(const std::vector<int>& counts, const std::uint8_t* source, st
         return v[v.size() / 2];
     };
     double oneThreadUs = 0;
-    fmt::print("compositor pool, {} rows of row work a frame:\n", kRows);
+    fmt::print("compositor pool, {} rows of row work a frame:\n", rows);
     for (int threads : counts) {
         vexelo::CompositorThreadPool pool(threads);
-        std::vector<Band> bands(kRows);
+        std::vector<Band> bands(rows);
         std::atomic<int> bandCount{0};
         Clock::time_point posted;
         const std::function<void(int, int)> job = [&](int first, int end) {
@@ -173,9 +173,9 @@ void poolTimeline(const std::vector<int>& counts, const std::uint8_t* source, st
             const double start =
                 std::chrono::duration<double, std::micro>(Clock::now() - posted).count();
             for (int y = first; y < end; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * kRowBytes;
-                readWrite(source + at, output + at, kRowBytes);
-                sink += static_cast<std::uint64_t>(computeOnly(kRowCompute));
+                const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+                readWrite(source + at, output + at, rowBytes);
+                sink += static_cast<std::uint64_t>(computeOnly(rowCompute));
             }
             const double stop =
                 std::chrono::duration<double, std::micro>(Clock::now() - posted).count();
@@ -183,10 +183,10 @@ void poolTimeline(const std::vector<int>& counts, const std::uint8_t* source, st
         };
         std::vector<double> wall, lastToReturn, spread;
         std::vector<std::vector<double>> firstStarts(static_cast<std::size_t>(threads));
-        for (int f = 0; f <= kFrames; ++f) {
+        for (int f = 0; f <= frameCount; ++f) {
             bandCount = 0;
             posted = Clock::now();
-            pool.forEachBand(kRows, job);
+            pool.forEachBand(rows, job);
             const double total =
                 std::chrono::duration<double, std::micro>(Clock::now() - posted).count();
             if (f == 0) continue;  // warms the threads and the frame's pages
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
         std::memset(outputs.back().get(), 0, f.bytes);
     }
 
-    constexpr long kComputeIterations = 5'000'000;  // per thread
+    constexpr long computeIterations = 5'000'000;  // per thread
     double compute1 = 0;
     std::vector<double> read1(std::size(frames)), write1(std::size(frames));
     std::atomic<std::uint64_t> sink{0};
@@ -265,10 +265,10 @@ int main(int argc, char** argv) {
         fmt::print("{} thread{}:\n", threads, threads == 1 ? "" : "s");
         // Every thread does the same work: the ideal time stays flat.
         const double computeMs = team.run(9, [&](int, int) {
-            sink += static_cast<std::uint64_t>(computeOnly(kComputeIterations));
+            sink += static_cast<std::uint64_t>(computeOnly(computeIterations));
         });
         if (threads == counts.front()) compute1 = computeMs / counts.front();
-        const double flops = 2.0 * 16 * 8 * kComputeIterations * threads;
+        const double flops = 2.0 * 16 * 8 * computeIterations * threads;
         fmt::print("  compute only: {:7.3f} ms, {:6.1f} GFLOP/s, {:.2f}x one thread's rate\n",
                    computeMs, flops / computeMs / 1e6, threads * compute1 / computeMs);
         for (std::size_t f = 0; f < std::size(frames); ++f) {

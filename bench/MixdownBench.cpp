@@ -31,7 +31,7 @@ using namespace vexelo;
 
 namespace {
 
-constexpr int kBenchRate = 48000;
+constexpr int benchRate = 48000;
 
 // Syllables of a gliding voiced tone with harmonics, pauses between phrases, and a room-noise
 // floor throughout: enough like speech to keep the denoiser, de-hum and compressor busy.
@@ -45,16 +45,16 @@ void writeVoiceLike(const fs::path& file, int minutes) {
     if (!pipe) throw std::runtime_error("cannot start ffmpeg");
     std::mt19937 random(11);
     std::uniform_real_distribution<float> hiss(-0.01f, 0.01f);
-    std::vector<float> second(kBenchRate);
+    std::vector<float> second(benchRate);
     double phase = 0;
     for (int s = 0; s < minutes * 60; ++s) {
-        for (int i = 0; i < kBenchRate; ++i) {
-            const double t = s + static_cast<double>(i) / kBenchRate;
+        for (int i = 0; i < benchRate; ++i) {
+            const double t = s + static_cast<double>(i) / benchRate;
             const double syllable = std::fmod(t, 0.37) / 0.37;
             const bool pause = std::fmod(t, 7.0) > 5.8;
             const double envelope = pause ? 0 : std::sin(std::numbers::pi * syllable);
             const double f0 = 120 + 40 * std::sin(t * 1.3) + 20 * std::sin(t * 7.1);
-            phase += 2 * std::numbers::pi * f0 / kBenchRate;
+            phase += 2 * std::numbers::pi * f0 / benchRate;
             const double voiced =
                 0.3 * std::sin(phase) + 0.12 * std::sin(2 * phase) + 0.06 * std::sin(3 * phase);
             const double hum = 0.004 * std::sin(2 * std::numbers::pi * 60 * t);
@@ -70,15 +70,15 @@ void writeMusicResources(const fs::path& share) {
     const fs::path loop = share / "Music" / "bench" / "bench-loop.wav";
     if (!fs::exists(loop)) {
         fs::create_directories(loop.parent_path());
-        const std::size_t frames = 30 * kBenchRate;
+        const std::size_t frames = 30 * benchRate;
         std::vector<float> interleaved(frames * 2);
         for (std::size_t i = 0; i < frames; ++i) {
-            const double t = static_cast<double>(i) / kBenchRate;
+            const double t = static_cast<double>(i) / benchRate;
             interleaved[2 * i] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 220 * t));
             interleaved[2 * i + 1] =
                 static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 330 * t));
         }
-        FloatWAVFileWriter writer(loop, 2, kBenchRate, frames);
+        FloatWAVFileWriter writer(loop, 2, benchRate, frames);
         writer.append(interleaved.data(), frames);
         writer.commit();
     }

@@ -25,7 +25,7 @@ using namespace vexelo;
 
 namespace {
 
-constexpr int kPictures = 4;
+constexpr int pictureCount = 4;
 
 // A decoded picture in planes of its own, rows padded as a decoder pads them.
 struct OwnedPicture {
@@ -89,7 +89,7 @@ double cpuMsPerRun(int runs, const auto& f) {
 void measure(const char* label, int w, int h, int runs, int threads) {
     std::vector<OwnedPicture> pictures;
     std::vector<PixelBuffer> converted;
-    for (int i = 0; i < kPictures; ++i) {
+    for (int i = 0; i < pictureCount; ++i) {
         pictures.push_back(makePicture(w, h, 17u + unsigned(i)));
         converted.emplace_back(w, h);
     }
@@ -102,14 +102,14 @@ void measure(const char* label, int w, int h, int runs, int threads) {
         double rows = 0;
         for (int round = 0; round < 3; ++round) {
             whole += cpuMsPerRun(runs, [&](int i) {
-                const int k = i % kPictures;
+                const int k = i % pictureCount;
                 convertPlanarToBGRA(pictures[k].held.picture, pictures[k].held.factors,
                                     converted[k]);
                 compositor.render(output, converted[k], nullptr, nullptr, nullptr, nullptr, config);
             });
             rows += cpuMsPerRun(runs, [&](int i) {
-                compositor.render(output, pictures[i % kPictures].held, nullptr, nullptr, nullptr,
-                                  nullptr, config);
+                compositor.render(output, pictures[i % pictureCount].held, nullptr, nullptr,
+                                  nullptr, nullptr, config);
             });
         }
         fmt::print(

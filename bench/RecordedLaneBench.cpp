@@ -20,8 +20,8 @@ namespace {
 
 using namespace vexelo;
 
-constexpr std::size_t kSamples = 216000;
-constexpr int kCuts = 200;
+constexpr std::size_t sampleCount = 216000;
+constexpr int cutCount = 200;
 
 // Small blocks plus the large ones malloc maps on their own.
 std::size_t heapInUse() {
@@ -31,8 +31,8 @@ std::size_t heapInUse() {
 
 std::vector<TimelineCursorSample> hourOfSamples() {
     std::vector<TimelineCursorSample> out;
-    out.reserve(kSamples);
-    for (std::size_t i = 0; i < kSamples; ++i) {
+    out.reserve(sampleCount);
+    for (std::size_t i = 0; i < sampleCount; ++i) {
         const double t = double(i) / 60;
         out.push_back({t, 0.5 + 0.4 * std::sin(t), 0.5 + 0.4 * std::cos(t * 0.7), 1,
                        SyntheticCursorKind::arrow});
@@ -49,8 +49,8 @@ struct Cut {
 std::vector<Cut> cuts() {
     std::mt19937_64 rng(11);
     std::vector<Cut> out;
-    double length = double(kSamples) / 60;
-    for (int i = 0; i < kCuts; ++i) {
+    double length = double(sampleCount) / 60;
+    for (int i = 0; i < cutCount; ++i) {
         const double cut = std::uniform_real_distribution<>(0.5, 4)(rng);
         const double start = std::uniform_real_distribution<>(0, length - cut)(rng);
         out.push_back({start, start + cut});
@@ -116,8 +116,8 @@ int main() {
         plan, 5, [](Lane& lane, const Cut& c) { lane.eraseTimeRange(c.start, c.end); });
     const Figures copies = measure<CowArray<TimelineCursorSample>>(plan, 2, copyingCut);
 
-    std::printf("%d ripple cuts on %zu pointer samples, a snapshot kept after each\n", kCuts,
-                kSamples);
+    std::printf("%d ripple cuts on %zu pointer samples, a snapshot kept after each\n", cutCount,
+                sampleCount);
     std::printf("  slices:  cut mean %8.2f us, worst %8.2f us; heap held %6.2fx one lane\n",
                 slices.meanCut * 1e6, slices.worstCut * 1e6, slices.heldRatio);
     std::printf("  copies:  cut mean %8.2f us, worst %8.2f us; heap held %6.2fx one lane\n",

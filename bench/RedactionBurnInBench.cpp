@@ -16,15 +16,15 @@ namespace {
 
 using namespace vexelo;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kRuns = 40;
+constexpr int pictureWidth = 1920;
+constexpr int pictureHeight = 1080;
+constexpr int runCount = 40;
 
 PixelBuffer screenLikeFrame() {
-    PixelBuffer frame(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
+    PixelBuffer frame(pictureWidth, pictureHeight);
+    for (int y = 0; y < pictureHeight; ++y) {
         std::uint8_t* p = frame.row(y);
-        for (int x = 0; x < kWidth; ++x, p += 4) {
+        for (int x = 0; x < pictureWidth; ++x, p += 4) {
             p[0] = static_cast<std::uint8_t>(200 + (x * 7 + y * 3) % 50);
             p[1] = static_cast<std::uint8_t>(190 + (x * 5 + y * 11) % 60);
             p[2] = static_cast<std::uint8_t>(180 + (x * 13 + y) % 70);
@@ -91,7 +91,7 @@ enum class Burnt { redactions, replacements, both };
 double burnMilliseconds(PixelBuffer& frame, const TimelineProject& project, int threads,
                         Burnt burnt) {
     TimelineRedactionRenderer::RenderingContext context(threads);
-    return 1000 * bench::bestSeconds(kRuns, [&] {
+    return 1000 * bench::bestSeconds(runCount, [&] {
                if (burnt != Burnt::replacements)
                    TimelineRedactionRenderer::applyRedactions(frame, project, context, 1);
                if (burnt != Burnt::redactions)
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
 
     const PixelBuffer original = screenLikeFrame();
-    const double copyMs = 1000 * bench::bestSeconds(kRuns, [&] {
+    const double copyMs = 1000 * bench::bestSeconds(runCount, [&] {
                               PixelBuffer copy = original.clone();
                               bench::keep(copy);
                           });
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     std::printf(
         "1920x1080 frame, 5 redactions (bleed 1, intensity 0.72) + 2 text replacements; "
         "best of %d\n",
-        kRuns);
+        runCount);
     std::printf("%-36s %9.3f ms  (baseline)\n", "plain frame copy", copyMs);
     for (const auto style : {TimelineRedactionStyle::blur, TimelineRedactionStyle::pixelate}) {
         const TimelineProject project = privacyProject(style);

@@ -31,7 +31,7 @@ using namespace vexelo::bench;
 
 namespace {
 
-constexpr int kTrackedLine = 12;
+constexpr int trackedLine = 12;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = pattern;
     const std::filesystem::path movie = folder / "recording.mov";
     writeScrollingCodeMovie(movie, seconds, [](int k) {
-        return k == kTrackedLine ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";")
-                                 : QString();
+        return k == trackedLine ? QString("    const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";")
+                                : QString();
     });
 
     TimelineProject project;
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     // Baseline: the frames the tracking pass reads, decoded and scaled, not recognised.
     auto start = std::chrono::steady_clock::now();
     {
-        AssetFrameProvider reader(movie, 30, MovieTime::invalid(), false, {kWidth, kHeight});
+        AssetFrameProvider reader(movie, 30, MovieTime::invalid(), false,
+                                  {pictureWidth, pictureHeight});
         for (const double t : TimelineManualRedactionAnalyzer::trackingSampleTimes(project, {}))
             reader.frame(MovieTime::fromSeconds(t, 600));
     }
@@ -73,9 +74,10 @@ int main(int argc, char** argv) {
 
     // The drawn region: the key's line as it stands at 1 s.
     const double anchorTime = 1.0;
-    const double baseline = kHeight / 2.0 + kTrackedLine * kLineHeight - pageTop(kFPS);
-    const TimelineNormalizedRect region{30.0 / kWidth, (baseline - 24) / kHeight, 760.0 / kWidth,
-                                        34.0 / kHeight};
+    const double baseline =
+        pictureHeight / 2.0 + trackedLine * lineHeight - pageTop(framesPerSecond);
+    const TimelineNormalizedRect region{30.0 / pictureWidth, (baseline - 24) / pictureHeight,
+                                        760.0 / pictureWidth, 34.0 / pictureHeight};
     start = std::chrono::steady_clock::now();
     const TimelineRedactionDetection detection =
         TimelineManualRedactionAnalyzer::analyze(project, Uuid::random(), region, anchorTime);
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     const double perSecond = tracking / seconds;
     const double decodingPerSecond = decoding / seconds;
     std::printf("tracking one drawn region through a %dx%d recording (%d s, scrolling code)\n",
-                kWidth, kHeight, seconds);
+                pictureWidth, pictureHeight, seconds);
     std::printf("  frame reading alone (baseline): %.3f s per recorded second (%.3fx real time)\n",
                 decodingPerSecond, 1 / decodingPerSecond);
     std::printf(

@@ -21,19 +21,20 @@
 
 namespace vexelo::bench {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kFPS = 30;
-constexpr int kLineHeight = 26;
+constexpr int pictureWidth = 1920;
+constexpr int pictureHeight = 1080;
+constexpr int framesPerSecond = 30;
+constexpr int lineHeight = 26;
 
 // The top row of the page that frame `frame` shows.
 inline int pageTop(int frame) {
-    return frame * kLineHeight / kFPS;
+    return frame * lineHeight / framesPerSecond;
 }
 
 // `keyLine(k)` is the text of line k when it holds a key, or an empty text for ordinary code.
 inline QImage codePage(int lines, const std::function<QString(int)>& keyLine) {
-    QImage page(kWidth, lines * kLineHeight + kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage page(pictureWidth, lines * lineHeight + pictureHeight,
+                QImage::Format_ARGB32_Premultiplied);
     page.fill(QColor(30, 32, 38));
     QPainter painter(&page);
     QFont font("DejaVu Sans Mono");
@@ -48,7 +49,7 @@ inline QImage codePage(int lines, const std::function<QString(int)>& keyLine) {
                     .arg(k + 1, 4)
                     .arg(k)
                     .arg(k % 7);
-        painter.drawText(40, kHeight / 2 + k * kLineHeight, text);
+        painter.drawText(40, pictureHeight / 2 + k * lineHeight, text);
     }
     return page;
 }
@@ -57,23 +58,24 @@ inline void writeScrollingCodeMovie(const std::filesystem::path& path, int secon
                                     const std::function<QString(int)>& keyLine) {
     const QImage page = codePage(seconds + 80, keyLine);
     MovieVideoTrackSettings video;
-    video.width = kWidth;
-    video.height = kHeight;
-    video.frameRate = kFPS;
+    video.width = pictureWidth;
+    video.height = pictureHeight;
+    video.frameRate = framesPerSecond;
     video.averageBitRate = 6'000'000;
     video.preset = "veryfast";
     MovieFileWriter writer(path, video, {});
     writer.startWriting();
     writer.startSession(0);
-    for (int i = 0; i < seconds * kFPS; ++i) {
-        auto storage = std::make_shared<QImage>(page.copy(0, pageTop(i), kWidth, kHeight));
+    for (int i = 0; i < seconds * framesPerSecond; ++i) {
+        auto storage =
+            std::make_shared<QImage>(page.copy(0, pageTop(i), pictureWidth, pictureHeight));
         MovieVideoFrame frame;
         frame.format = MoviePixelFormat::bgra;
-        frame.width = kWidth;
-        frame.height = kHeight;
+        frame.width = pictureWidth;
+        frame.height = pictureHeight;
         frame.planes[0] = storage->constBits();
         frame.bytesPerRow[0] = static_cast<int>(storage->bytesPerLine());
-        frame.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / kFPS;
+        frame.presentationTime = static_cast<std::int64_t>(i) * 1'000'000'000 / framesPerSecond;
         frame.storage = storage;
         while (!writer.isReadyForMoreVideo())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

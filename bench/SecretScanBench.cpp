@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
 
     const double baselinePerSecond = baseline.seconds / baselineSeconds;
     const double allPerSecond = all.seconds / seconds;
-    std::printf("secret scan of a %dx%d recording (%d s, scrolling code, 12 samples/s)\n", kWidth,
-                kHeight, seconds);
+    std::printf("secret scan of a %dx%d recording (%d s, scrolling code, 12 samples/s)\n",
+                pictureWidth, pictureHeight, seconds);
     std::printf(
         "  one recogniser : %.2f s per recorded second (%.2fx real time), %.1f s for %.0f s\n",
         baselinePerSecond, 1 / baselinePerSecond, baseline.seconds, baselineSeconds);

@@ -22,7 +22,7 @@ using namespace vexelo;
 
 namespace {
 
-const char* const kParagraph =
+const char* const paragraph =
     "we are going to the store today and then we will go home. the weather is nice and the "
     "children are playing in the park. after lunch we will read a book and write a letter to "
     "our friends. tomorrow morning i would like to buy a new car and drive to the city.";
@@ -38,7 +38,7 @@ fs::path makeMovie(const fs::path& folder, int minutes) {
     fs::create_directories(folder);
     const fs::path wav = folder / "paragraph.wav";
     const std::string seconds = std::to_string(minutes * 60);
-    if (!run("espeak-ng -v en-us -s 150 -w '" + wav.string() + "' '" + kParagraph + "'") ||
+    if (!run("espeak-ng -v en-us -s 150 -w '" + wav.string() + "' '" + paragraph + "'") ||
         !run("ffmpeg -nostdin -y -loglevel error -f lavfi -i color=size=160x120:rate=5:duration=" +
              seconds + " -f lavfi -i sine=frequency=60:sample_rate=48000:duration=" + seconds +
              " -stream_loop -1 -i '" + wav.string() +

@@ -94,7 +94,7 @@ namespace finite_numbers {
 // the base array learns once. Other slices are read item by item.
 template <class T, class Timing>
 bool laneHasNonFiniteNumber(const RecordedLane<T, Timing>& lane) {
-    constexpr double kSafeMagnitude = std::numeric_limits<double>::max() / 4;
+    constexpr double safeMagnitude = std::numeric_limits<double>::max() / 4;
     for (const auto& slice : lane.slices()) {
         const auto summary = slice.base->finiteSummary([](const std::vector<T>& items) {
             typename RecordedLaneItems<T>::FiniteSummary learnt{true, 0};
@@ -107,7 +107,7 @@ bool laneHasNonFiniteNumber(const RecordedLane<T, Timing>& lane) {
         const double reach =
             std::abs(slice.map.scale) * summary.largestTime + std::abs(slice.map.offset);
         if (summary.allFinite && std::isfinite(slice.map.scale) &&
-            std::isfinite(slice.map.offset) && reach <= kSafeMagnitude)
+            std::isfinite(slice.map.offset) && reach <= safeMagnitude)
             continue;
         for (std::size_t i = slice.begin; i < slice.end; ++i) {
             T item = (*slice.base)[i];

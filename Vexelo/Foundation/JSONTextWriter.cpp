@@ -32,8 +32,8 @@ constexpr std::array<unsigned char, 256> escapeTable(bool escapesSlash) {
     return table;
 }
 
-constexpr auto kPlainTable = escapeTable(false);
-constexpr auto kSlashTable = escapeTable(true);
+constexpr auto plainTable = escapeTable(false);
+constexpr auto slashTable = escapeTable(true);
 
 void appendEscape(std::string& out, unsigned char c) {
     switch (c) {
@@ -84,7 +84,7 @@ bool allBytesPass(std::uint64_t w, bool escapesSlash) {
     return flagged == 0;
 }
 
-constexpr char kSpaces[] =
+constexpr char spaces[] =
     "                                                                "
     "                                                                ";
 
@@ -93,8 +93,8 @@ constexpr char kSpaces[] =
 JSONTextWriter::JSONTextWriter(std::string& out, Options options)
     : m_out(out),
       m_options(options),
-      m_escapeTable(options.slashes == JSONSlashStyle::escaped ? kSlashTable.data()
-                                                               : kPlainTable.data()),
+      m_escapeTable(options.slashes == JSONSlashStyle::escaped ? slashTable.data()
+                                                               : plainTable.data()),
       m_compact(options.layout == JSONTextLayout::compactListedKeys) {
     m_levels.reserve(16);
 }
@@ -116,10 +116,10 @@ void JSONTextWriter::flush() {
 }
 
 void JSONTextWriter::writeIndent(std::size_t depth) {
-    constexpr std::size_t chunk = sizeof kSpaces - 1;
+    constexpr std::size_t chunk = sizeof spaces - 1;
     std::size_t n = depth * 2;
-    for (; n > chunk; n -= chunk) m_out.append(kSpaces, chunk);
-    m_out.append(kSpaces, n);
+    for (; n > chunk; n -= chunk) m_out.append(spaces, chunk);
+    m_out.append(spaces, n);
 }
 
 void JSONTextWriter::beforeValue() {
@@ -217,7 +217,7 @@ void JSONTextWriter::writeKey(std::string_view name) {
     std::uint64_t word = 0x6161616161616161ull;
     if (name.size() <= 8 && indent + name.size() + 4 <= sizeof piece &&
         (std::memcpy(&word, name.data(), name.size()),
-         allBytesPass(word, m_escapeTable == kSlashTable.data()))) {
+         allBytesPass(word, m_escapeTable == slashTable.data()))) {
         std::memset(piece, ' ', indent);
         char* p = piece + indent;
         *p++ = '"';
@@ -282,7 +282,7 @@ void JSONTextWriter::writeString(std::string_view s) {
     constexpr std::uint64_t letters = 0x6161616161616161ull;
     const char* text = s.data();
     const std::size_t size = s.size();
-    const bool escapesSlash = m_escapeTable == kSlashTable.data();
+    const bool escapesSlash = m_escapeTable == slashTable.data();
     std::size_t run = 0;
     for (std::size_t i = 0; i < size;) {
         const std::size_t n = std::min<std::size_t>(8, size - i);

@@ -132,7 +132,7 @@ JSON TimelineAnnotationAnimation::toJSON() const {
 
 namespace {
 
-constexpr double TimelineAnnotationAnimation::*kAnimationNumbers[] = {
+constexpr double TimelineAnnotationAnimation::*animationNumbers[] = {
     &TimelineAnnotationAnimation::duration, &TimelineAnnotationAnimation::bezierX1,
     &TimelineAnnotationAnimation::bezierY1, &TimelineAnnotationAnimation::bezierX2,
     &TimelineAnnotationAnimation::bezierY2, &TimelineAnnotationAnimation::slideOffset,
@@ -141,14 +141,14 @@ constexpr double TimelineAnnotationAnimation::*kAnimationNumbers[] = {
 }  // namespace
 
 bool TimelineAnnotationAnimation::hasNonFiniteNumber() const {
-    return std::any_of(std::begin(kAnimationNumbers), std::end(kAnimationNumbers),
+    return std::any_of(std::begin(animationNumbers), std::end(animationNumbers),
                        [this](auto member) { return !std::isfinite(this->*member); });
 }
 
 bool TimelineAnnotationAnimation::replaceNonFiniteNumbers() {
     static const TimelineAnnotationAnimation fresh{};
     bool changed = false;
-    for (const auto member : kAnimationNumbers) {
+    for (const auto member : animationNumbers) {
         if (std::isfinite(this->*member)) continue;
         this->*member = fresh.*member;
         changed = true;

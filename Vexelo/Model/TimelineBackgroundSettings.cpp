@@ -86,7 +86,7 @@ bool TimelineBackgroundSettings::replaceNonFiniteNumbers() {
 
 namespace {
 
-constexpr double kMaximumPadding = 0.24;
+constexpr double maximumPadding = 0.24;
 
 std::uint64_t doubleBits(double v) {
     if (v == 0) v = 0;  // -0 and 0 give one id
@@ -208,7 +208,7 @@ TimelineBackgroundSettings TimelineBackgroundSettings::fromJSON(const JSONReader
     // Older documents kept part of the padding under "inset"; only a positive one adds.
     double padding = s.padding;
     if (auto inset = r.optional<double>("inset"); inset && *inset > 0) padding += *inset;
-    s.padding = padding <= 0 ? 0 : std::min(padding, kMaximumPadding);
+    s.padding = padding <= 0 ? 0 : std::min(padding, maximumPadding);
     return s;
 }
 

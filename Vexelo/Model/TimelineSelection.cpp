@@ -38,7 +38,7 @@ bool TimelineGapSelection::replaceNonFiniteNumbers() {
 namespace {
 
 // In case-position order.
-constexpr std::string_view kCaseNames[] = {
+constexpr std::string_view selectionCaseNames[] = {
     "clip",
     "clipTransition",
     "boundaryTransition",
@@ -54,7 +54,7 @@ constexpr std::string_view kCaseNames[] = {
     "gap",
 };
 
-static_assert(std::size(kCaseNames) == std::variant_size_v<TimelineSelectionItem::Value>);
+static_assert(std::size(selectionCaseNames) == std::variant_size_v<TimelineSelectionItem::Value>);
 
 template <std::size_t... I>
 TimelineSelectionItem uuidCase(std::size_t position, Uuid id, std::index_sequence<I...>) {
@@ -155,7 +155,7 @@ TimelineSelectionItem TimelineSelectionItem::gap(TimelineGapSelection gap) {
 bool TimelineSelectionItem::operator==(const TimelineSelectionItem&) const = default;
 
 std::string_view TimelineSelectionItem::caseName() const {
-    return kCaseNames[value.index()];
+    return selectionCaseNames[value.index()];
 }
 
 void TimelineSelectionItem::hashInto(Hasher& h) const {
@@ -165,9 +165,11 @@ void TimelineSelectionItem::hashInto(Hasher& h) const {
 
 TimelineSelectionItem TimelineSelectionItem::fromJSON(const JSONReader& r) {
     const std::initializer_list<std::string_view> names = {
-        kCaseNames[0],  kCaseNames[1],  kCaseNames[2], kCaseNames[3], kCaseNames[4],
-        kCaseNames[5],  kCaseNames[6],  kCaseNames[7], kCaseNames[8], kCaseNames[9],
-        kCaseNames[10], kCaseNames[11], kCaseNames[12]};
+        selectionCaseNames[0], selectionCaseNames[1],  selectionCaseNames[2],
+        selectionCaseNames[3], selectionCaseNames[4],  selectionCaseNames[5],
+        selectionCaseNames[6], selectionCaseNames[7],  selectionCaseNames[8],
+        selectionCaseNames[9], selectionCaseNames[10], selectionCaseNames[11],
+        selectionCaseNames[12]};
     return decodeSingleValueCase(
         r, names, "TimelineSelectionItem",
         [](std::size_t position, const JSONReader& carried) -> TimelineSelectionItem {

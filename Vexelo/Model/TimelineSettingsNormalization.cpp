@@ -29,9 +29,9 @@ const TimelineWallpaperImagePreset* wallpaperPreset(std::string_view id) {
 // Stops that the rules add get ids made from what is already there, never random ones: the
 // same background always normalises to the same stops, and an editor that reads the stops of
 // an unnormalised background twice can still name a stop by the id it read.
-const Uuid kFirstMadeGradientStopID{std::array<std::uint8_t, 16>{0x6E, 0x0C, 0x2A, 0x51, 0x93, 0x1D,
-                                                                 0x4B, 0x07, 0x8A, 0x3F, 0x60, 0xC2,
-                                                                 0x15, 0xD4, 0x7B, 0x01}};
+const Uuid firstMadeGradientStopID{std::array<std::uint8_t, 16>{0x6E, 0x0C, 0x2A, 0x51, 0x93, 0x1D,
+                                                                0x4B, 0x07, 0x8A, 0x3F, 0x60, 0xC2,
+                                                                0x15, 0xD4, 0x7B, 0x01}};
 
 // A version-4 shaped id that differs from `id` and is the same for the same `id`.
 Uuid stopIDAfter(const Uuid& id) {
@@ -176,8 +176,8 @@ std::vector<TimelineGradientStop> normalizedGradientStops(
     const TimelineRGBAColor& gradientEnd) {
     std::vector<TimelineGradientStop> result;
     if (stops.empty())
-        result = {{kFirstMadeGradientStopID, gradientStart, 0},
-                  {stopIDAfter(kFirstMadeGradientStopID), gradientEnd, 1}};
+        result = {{firstMadeGradientStopID, gradientStart, 0},
+                  {stopIDAfter(firstMadeGradientStopID), gradientEnd, 1}};
     else
         result.assign(stops.begin(), stops.begin() + std::min<std::size_t>(stops.size(), 5));
     for (TimelineGradientStop& stop : result) {

@@ -109,7 +109,7 @@ struct FontFamilyNames {
     std::string_view installedName;  // empty: the system font in one of its designs
 };
 
-constexpr FontFamilyNames kFontFamilyNames[] = {
+constexpr FontFamilyNames fontFamilyNames[] = {
     {TimelineTextReplacementFontFamily::system, "System", {}},
     {TimelineTextReplacementFontFamily::rounded, "Rounded", {}},
     {TimelineTextReplacementFontFamily::monospaced, "Monospaced", {}},
@@ -142,9 +142,9 @@ constexpr FontFamilyNames kFontFamilyNames[] = {
 };
 
 const FontFamilyNames& namesOf(TimelineTextReplacementFontFamily family) {
-    for (const auto& n : kFontFamilyNames)
+    for (const auto& n : fontFamilyNames)
         if (n.family == family) return n;
-    return kFontFamilyNames[0];
+    return fontFamilyNames[0];
 }
 
 }  // namespace

@@ -77,15 +77,16 @@ struct Settings {
     JSON toJSON() const { return encodeFields(*this); }
 };
 
-constexpr const char* kId = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+constexpr const char* idText = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
 
 Sample decodeSample(const std::string& text) {
     return decodeJSONText<Sample>(text);
 }
 
 TEST(Coding, FieldPoliciesDecode) {
-    Sample s = decodeSample(std::string(R"({"id":")") + kId + R"(","startTime":2,"title":null})");
-    EXPECT_EQ(s.id.uuidString(), kId);
+    Sample s =
+        decodeSample(std::string(R"({"id":")") + idText + R"(","startTime":2,"title":null})");
+    EXPECT_EQ(s.id.uuidString(), idText);
     EXPECT_EQ(s.start, 2);     // legacy key read
     EXPECT_FALSE(s.title);     // null is absent
     EXPECT_EQ(s.volume, 0.5);  // default
@@ -93,7 +94,7 @@ TEST(Coding, FieldPoliciesDecode) {
     EXPECT_EQ(s.tint, Tint::red);
 
     Sample t = decodeSample(
-        std::string(R"({"id":")") + kId +
+        std::string(R"({"id":")") + idText +
         R"(","start":1,"startTime":9,"volume":0.25,"end":7,"tint":"deep_blue","inners":[{"count":3}],"extra":1})");
     EXPECT_EQ(t.start, 1);  // the current key wins over the legacy one
     EXPECT_EQ(t.volume, 0.25);
@@ -105,14 +106,14 @@ TEST(Coding, FieldPoliciesDecode) {
 
 TEST(Coding, EncodeWritesEveryKeyButAbsentOptionalsAndLegacy) {
     Sample s;
-    s.id = *Uuid::fromString(kId);
+    s.id = *Uuid::fromString(idText);
     s.start = 1;
     s.end = 2;
     JSON j = encodeJSON(s);
     EXPECT_FALSE(j.contains("title"));
     EXPECT_FALSE(j.contains("startTime"));
     EXPECT_EQ(j["tint"], "red");
-    EXPECT_EQ(j["id"], kId);
+    EXPECT_EQ(j["id"], idText);
     EXPECT_EQ(decodeJSON<Sample>(j), s);
     s.title = "Intro";
     EXPECT_EQ(encodeJSON(s)["title"], "Intro");
@@ -147,7 +148,7 @@ TEST_P(CodingErrors, KindAndPath) {
 }
 
 std::string withId(const std::string& rest) {
-    return std::string(R"({"id":")") + kId + "\"" + rest + "}";
+    return std::string(R"({"id":")") + idText + "\"" + rest + "}";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +236,7 @@ struct Written {
     std::map<std::string, double> byName{{"b", 2.5}, {"a", 1e-9}, {"B", 3}};
     JSON extra = {{"y", 1}, {"x", {true, nullptr}}};
     Date at{12.25};
-    Sample sample{.id = *Uuid::fromString(kId), .title = std::nullopt};
+    Sample sample{.id = *Uuid::fromString(idText), .title = std::nullopt};
     int legacyAlpha = 4;
 
     template <class Visit>
@@ -343,10 +344,10 @@ struct Named {
 };
 
 TEST(Coding, SingleValueUnionForm) {
-    Named n =
-        decodeJSONText<Named>(std::string(R"({"clip":{"_0":")") + kId + R"(","x":1},"other":2})");
-    EXPECT_EQ(std::get<0>(n.value).uuidString(), kId);
-    EXPECT_EQ(encodeJSON(n).dump(), std::string(R"({"clip":{"_0":")") + kId + R"("}})");
+    Named n = decodeJSONText<Named>(std::string(R"({"clip":{"_0":")") + idText +
+                                    R"(","x":1},"other":2})");
+    EXPECT_EQ(std::get<0>(n.value).uuidString(), idText);
+    EXPECT_EQ(encodeJSON(n).dump(), std::string(R"({"clip":{"_0":")") + idText + R"("}})");
 
     struct Row {
         const char* json;
@@ -382,7 +383,7 @@ TEST(Coding, SingleValueUnionForm) {
 
 TEST(Coding, HashingFollowsEquality) {
     Sample a;
-    a.id = *Uuid::fromString(kId);
+    a.id = *Uuid::fromString(idText);
     Sample b = a;
     b.start = -0.0;
     EXPECT_EQ(a, b);

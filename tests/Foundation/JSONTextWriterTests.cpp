@@ -13,8 +13,8 @@ namespace vexelo {
 namespace json_text_writer_tests {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double positiveInfinity = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 JSONTextWriter::Options checkedKeys(JSONSlashStyle slashes = JSONSlashStyle::plain) {
     JSONTextWriter::Options options;
@@ -424,14 +424,18 @@ TEST(JSONTextWriterTest, NonFiniteNumbersFailWithThePackageFilesMessageAndPath) 
         const char* message;
     };
     const Row rows[] = {
-        {"root", kNaN, "Unable to encode a non-finite number at \".\"."},
-        {"member", {{"a", 1}, {"b", kInfinity}}, "Unable to encode a non-finite number at \"b\"."},
+        {"root", notANumber, "Unable to encode a non-finite number at \".\"."},
+        {"member",
+         {{"a", 1}, {"b", positiveInfinity}},
+         "Unable to encode a non-finite number at \"b\"."},
         {"nested",
-         {{"a", {1, 2, {{"b", -kInfinity}}}}},
+         {{"a", {1, 2, {{"b", -positiveInfinity}}}}},
          "Unable to encode a non-finite number at \"a.Index 2.b\"."},
-        {"array of arrays", JSON::array({JSON::array(), JSON::array({0.5, kNaN})}),
+        {"array of arrays", JSON::array({JSON::array(), JSON::array({0.5, notANumber})}),
          "Unable to encode a non-finite number at \"Index 1.Index 1\"."},
-        {"empty key", {{"", {{"x", kNaN}}}}, "Unable to encode a non-finite number at \"x\"."},
+        {"empty key",
+         {{"", {{"x", notANumber}}}},
+         "Unable to encode a non-finite number at \"x\"."},
     };
     for (const Row& row : rows) {
         // Today's package text is the reference for the message.
@@ -521,7 +525,7 @@ TEST(JSONTextWriterTest, SinkGetsTheTextInChunks) {
 }
 
 // A package file as it is saved today, byte for byte.
-constexpr const char* kSavedPackage = R"({
+constexpr const char* savedPackage = R"({
   "chapters": [],
   "duration": 3600.0,
   "mediaLibrary": [
@@ -550,8 +554,8 @@ constexpr const char* kSavedPackage = R"({
 })";
 
 TEST(JSONTextWriterTest, SavedPackageFileIsReproducedByteForByte) {
-    const JSON doc = JSON::parse(kSavedPackage);
-    ASSERT_EQ(packageJSONText(doc), std::string(kSavedPackage) + "\n");
+    const JSON doc = JSON::parse(savedPackage);
+    ASSERT_EQ(packageJSONText(doc), std::string(savedPackage) + "\n");
 
     // The events a type's encoder would send, in its sorted key order.
     std::string out;
@@ -577,10 +581,10 @@ TEST(JSONTextWriterTest, SavedPackageFileIsReproducedByteForByte) {
     w.key("volume"), w.value(1);
     w.endObject();
     EXPECT_TRUE(w.isComplete());
-    EXPECT_EQ(out, kSavedPackage);
+    EXPECT_EQ(out, savedPackage);
 
     // The session file's form escapes its slashes, and only those.
-    EXPECT_EQ(treeText(doc, JSONSlashStyle::escaped), slashEscaped(kSavedPackage));
+    EXPECT_EQ(treeText(doc, JSONSlashStyle::escaped), slashEscaped(savedPackage));
     EXPECT_NE(treeText(doc, JSONSlashStyle::escaped).find(R"("media\/Voice \"take 2\".m4a")"),
               std::string::npos);
 }

@@ -8,8 +8,8 @@
 namespace vexelo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
 
 AgentSessionEvent beat(double t, std::optional<PointPayload> point,
                        std::optional<std::string> action = std::nullopt,
@@ -177,13 +177,13 @@ TEST(SyntheticCursorTelemetry, BeatsAreTakenInTimeOrderKeepingTiesInListOrder) {
 
 TEST(SyntheticCursorTelemetry, NonFiniteInputNeverReachesTheOutput) {
     std::vector<AgentSessionEvent> events = {
-        beat(kNaN, PointPayload{0.2, 0.2}),  // cannot be placed: skipped
-        beat(kInf, PointPayload{0.2, 0.2}),  // skipped
-        beat(1, PointPayload{kNaN, 0.2}),    // no usable point: skipped
-        beat(1.5, PointPayload{0.2, kInf}),  // skipped
+        beat(notANumber, PointPayload{0.2, 0.2}),  // cannot be placed: skipped
+        beat(infinite, PointPayload{0.2, 0.2}),    // skipped
+        beat(1, PointPayload{notANumber, 0.2}),    // no usable point: skipped
+        beat(1.5, PointPayload{0.2, infinite}),    // skipped
         beat(3, PointPayload{0.7, 0.7}),
-        beat(-kInf, PointPayload{0.4, 0.4}),   // not merely early: skipped, no click at 0
-        beat(6, PointPayload{-1e308, 1e308}),  // finite but far outside the frame
+        beat(-infinite, PointPayload{0.4, 0.4}),  // not merely early: skipped, no click at 0
+        beat(6, PointPayload{-1e308, 1e308}),     // finite but far outside the frame
         beat(7, PointPayload{1e308, -1e308}),
     };
     auto out = syntheticCursorTelemetry(events);
@@ -202,8 +202,8 @@ TEST(SyntheticCursorTelemetry, NonFiniteInputNeverReachesTheOutput) {
     EXPECT_EQ(out.samples[out.samples.size() - 2].position, (PointPayload{1, 0}));
 
     // Only unusable beats: nothing at all.
-    std::vector<AgentSessionEvent> bad = {beat(kNaN, PointPayload{0.5, 0.5}),
-                                          beat(1, PointPayload{kInf, kNaN})};
+    std::vector<AgentSessionEvent> bad = {beat(notANumber, PointPayload{0.5, 0.5}),
+                                          beat(1, PointPayload{infinite, notANumber})};
     out = syntheticCursorTelemetry(bad);
     EXPECT_TRUE(out.samples.empty());
     EXPECT_TRUE(out.clicks.empty());
@@ -226,8 +226,8 @@ TEST(DedupedCursorSamples, SortsAndCollapsesCloseSamples) {
         {"exactly 1/240 apart stays", {s(0, 1), s(1.0 / 240, 2)}, {s(0, 1), s(1.0 / 240, 2)}},
         {"unsorted ties", {s(2, 1), s(1, 2), s(2, 3)}, {s(1, 2), s(2, 3)}},
         {"non-finite left out",
-         {s(kNaN, 1), s(1, 2), s(kInf, 3), s(-kInf, 4), s(2, kNaN),
-          CursorSamplePayload{3, {0, 0}, kNaN, std::nullopt}},
+         {s(notANumber, 1), s(1, 2), s(infinite, 3), s(-infinite, 4), s(2, notANumber),
+          CursorSamplePayload{3, {0, 0}, notANumber, std::nullopt}},
          {s(1, 2)}},
     };
     for (const auto& c : cases) EXPECT_EQ(dedupedCursorSamples(c.in), c.out) << c.name;

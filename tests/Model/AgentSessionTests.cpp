@@ -12,10 +12,10 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kEventID = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+constexpr const char* eventID = "0F8FAD5B-D9CB-469F-A165-70867728950E";
 
 std::string minimalEventJSON(const std::string& extra = "") {
-    return std::string(R"({"id":")") + kEventID +
+    return std::string(R"({"id":")") + eventID +
            R"(","t":1.5,"kind":"beat","label":"Open file","isError":false,"isSidechain":false,)"
            R"("depth":0,"sourceUUID":"vexelo-beat:ABC")" +
            extra + "}";
@@ -29,7 +29,7 @@ std::string envelopeJSON(const std::string& events, const std::string& extra = "
 
 AgentSessionEvent fullEvent() {
     AgentSessionEvent e;
-    e.id = *Uuid::fromString(kEventID);
+    e.id = *Uuid::fromString(eventID);
     e.t = 2.25;
     e.endT = 4.5;
     e.kind = AgentSessionEventKind::fileEdit;
@@ -123,9 +123,9 @@ TEST(AgentSessionEvent, EveryFieldSurvivesARoundTrip) {
 TEST(AgentSessionEvent, LowerCaseIDReadsAndIsWrittenUpperCase) {
     std::string json = minimalEventJSON();
     std::string lower = "0f8fad5b-d9cb-469f-a165-70867728950e";
-    json.replace(json.find(kEventID), lower.size(), lower);
+    json.replace(json.find(eventID), lower.size(), lower);
     auto e = decodeJSONText<AgentSessionEvent>(json);
-    EXPECT_EQ(encodeJSON(e)["id"], kEventID);
+    EXPECT_EQ(encodeJSON(e)["id"], eventID);
 }
 
 TEST(AgentSessionEvent, NullOptionalsReadAsAbsent) {

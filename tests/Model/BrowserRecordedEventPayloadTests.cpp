@@ -7,18 +7,18 @@
 namespace vexelo {
 namespace {
 
-const std::string kRequired =
+const std::string required =
     R"("schemaVersion":2,"source":"vexel.chrome","type":"interaction","eventType":"scrollStop")";
 
 std::string event(const std::string& extra = "") {
-    return "{" + kRequired + (extra.empty() ? "" : ",") + extra + "}";
+    return "{" + required + (extra.empty() ? "" : ",") + extra + "}";
 }
 
 BrowserRecordedEventPayload decodeEvent(const std::string& extra = "") {
     return decodeJSONText<BrowserRecordedEventPayload>(event(extra));
 }
 
-const char* kFull = R"({
+const char* full = R"({
     "schemaVersion": 3, "source": "vexel.safari", "type": "interaction", "eventType": "click",
     "occurredAt": 1712345678901.5, "t": 12.25,
     "page": {"origin": "https://example.com", "path": "/docs", "title": "Docs"},
@@ -37,7 +37,7 @@ const char* kFull = R"({
     "tab": {"id": 4242, "urlOrigin": "https://example.com", "title": "Docs"}})";
 
 TEST(BrowserRecordedEventPayload, FullEventRoundTrips) {
-    auto e = decodeJSONText<BrowserRecordedEventPayload>(kFull);
+    auto e = decodeJSONText<BrowserRecordedEventPayload>(full);
     EXPECT_EQ(e.schemaVersion, 3);
     EXPECT_EQ(e.viewport->screenX, -1440);
     EXPECT_EQ(e.element->contextVisibleBounds, (RectPayload{0, 0, 100, 25}));
@@ -46,7 +46,7 @@ TEST(BrowserRecordedEventPayload, FullEventRoundTrips) {
     EXPECT_EQ(e.tab->id, 4242);
     ASSERT_TRUE(e.privacyFlags);
     EXPECT_TRUE(e.privacyFlags->empty());  // present and empty, not absent
-    EXPECT_EQ(encodeJSON(e), JSON::parse(kFull));
+    EXPECT_EQ(encodeJSON(e), JSON::parse(full));
     EXPECT_EQ(decodeJSON<BrowserRecordedEventPayload>(encodeJSON(e)), e);
 }
 
@@ -127,7 +127,7 @@ TEST(BrowserRecordedEventPayload, NumbersThatAreNotFiniteNeverPass) {
     const double inf = std::numeric_limits<double>::infinity();
     using P = BrowserRecordedEventPayload;
     auto changed = [](auto change) {
-        P e = decodeJSONText<P>(kFull);
+        P e = decodeJSONText<P>(full);
         change(e);
         return e;
     };
@@ -144,17 +144,17 @@ TEST(BrowserRecordedEventPayload, NumbersThatAreNotFiniteNeverPass) {
         EXPECT_THROW(encodeJSON(bad[i]), EncodingError) << i;
 
     // Text cannot hold one, but a tree built in code can: refused when read all the same.
-    for (auto tree : {JSON::parse(event()), JSON::parse(kFull)}) {
+    for (auto tree : {JSON::parse(event()), JSON::parse(full)}) {
         tree["t"] = nan;
         EXPECT_THROW(decodeJSON<BrowserRecordedEventPayload>(tree), DecodingError);
     }
-    JSON nested = JSON::parse(kFull);
+    JSON nested = JSON::parse(full);
     nested["element"]["bounds"]["width"] = inf;
     EXPECT_THROW(decodeJSON<BrowserRecordedEventPayload>(nested), DecodingError);
 }
 
 TEST(BrowserRecordedEventPayload, EqualityAndHashReachNestedFields) {
-    const auto base = decodeJSONText<BrowserRecordedEventPayload>(kFull);
+    const auto base = decodeJSONText<BrowserRecordedEventPayload>(full);
     using P = BrowserRecordedEventPayload;
     auto changed = [&](auto change) {
         P e = base;

@@ -6,7 +6,7 @@ namespace vexelo {
 namespace ide_recorded_event_payload_tests {
 namespace {
 
-const char* kFull = R"({
+const char* full = R"({
     "t": 2.5, "type": "selection", "editorName": "Code", "workspaceName": "demo",
     "file": "/src/main.cpp", "documentURI": "file:///src/main.cpp", "language": "cpp",
     "cursorLine": 12, "cursorColumn": 4, "functionName": "main",
@@ -14,13 +14,13 @@ const char* kFull = R"({
     "isDirty": true, "isUntitled": false, "isFocused": true})";
 
 TEST(IDERecordedEventPayload, RoundTripsEveryKey) {
-    auto e = decodeJSONText<IDERecordedEventPayload>(kFull);
+    auto e = decodeJSONText<IDERecordedEventPayload>(full);
     EXPECT_EQ(e.type, "selection");
     EXPECT_EQ(e.documentURI, "file:///src/main.cpp");
     EXPECT_EQ(e.selectedStartLine, 9);
     EXPECT_EQ(e.selectedEndLine, 4);  // stored as sent, not swapped
     EXPECT_EQ(e.isUntitled, false);
-    EXPECT_EQ(encodeJSON(e), JSON::parse(kFull));
+    EXPECT_EQ(encodeJSON(e), JSON::parse(full));
 }
 
 TEST(IDERecordedEventPayload, AbsentOptionalsAreLeftOut) {
@@ -71,7 +71,7 @@ TEST(IDERecordedEventPayload, RejectsMissingAndMistypedKeys) {
 }
 
 TEST(IDERecordedEventPayload, EqualityAndHashCoverAllSeventeenFields) {
-    const auto base = decodeJSONText<IDERecordedEventPayload>(kFull);
+    const auto base = decodeJSONText<IDERecordedEventPayload>(full);
     using P = IDERecordedEventPayload;
     auto changed = [&](auto change) {
         P e = base;

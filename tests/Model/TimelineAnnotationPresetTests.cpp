@@ -5,8 +5,8 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kIdA = "0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9";
-constexpr const char* kIdB = "11111111-2222-4333-8444-555555555555";
+constexpr const char* idA = "0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9";
+constexpr const char* idB = "11111111-2222-4333-8444-555555555555";
 
 Uuid uuid(const char* text) {
     return *Uuid::fromString(text);
@@ -33,7 +33,7 @@ void expectDecodingError(const JSON& json, const Failure& f) {
     }
 }
 
-const char* const kInvalidKeys = "Invalid number of keys found, expected one.";
+const char* const invalidKeys = "Invalid number of keys found, expected one.";
 
 // Annotation styles whose every field differs from the matching preset styles below.
 TitleCardStyle titleCard() {
@@ -169,7 +169,7 @@ TimelineSpotlightPresetStyle spotlightPreset() {
 }
 
 TimelineAnnotationPreset samplePreset() {
-    return {.id = uuid(kIdA),
+    return {.id = uuid(idA),
             .name = "Title Card Preset",
             .scope = TimelineAnnotationPresetScope::library,
             .kind = {titleCardPreset()},
@@ -277,11 +277,11 @@ TEST(TimelineAnnotationPresetKind, OneMemberForm) {
 
     expectDecodingError<TimelineAnnotationPresetKind>(
         {{"callout", {{"_0", calloutJSON}}}, {"titleCard", {{"_0", titleJSON}}}},
-        {K::typeMismatch, "", kInvalidKeys});
+        {K::typeMismatch, "", invalidKeys});
     expectDecodingError<TimelineAnnotationPresetKind>(JSON::object(),
-                                                      {K::typeMismatch, "", kInvalidKeys});
+                                                      {K::typeMismatch, "", invalidKeys});
     expectDecodingError<TimelineAnnotationPresetKind>({{"note", 1}, {"Callout", 2}},
-                                                      {K::typeMismatch, "", kInvalidKeys});
+                                                      {K::typeMismatch, "", invalidKeys});
     expectDecodingError<TimelineAnnotationPresetKind>({{"callout", JSON::object()}},
                                                       {K::keyNotFound, "callout"});
     expectDecodingError<TimelineAnnotationPresetKind>({{"callout", {{"_0", 3}}}},
@@ -328,7 +328,7 @@ TEST(TimelineAnnotationPreset, JSONForm) {
     TimelineAnnotationPreset p = samplePreset();
     JSON j = encodeJSON(p);
     EXPECT_EQ(j.size(), 6u);
-    EXPECT_EQ(j["id"], kIdA);
+    EXPECT_EQ(j["id"], idA);
     EXPECT_EQ(j["scope"], "library");
     EXPECT_EQ(j["createdAt"], 700000000.25);
     EXPECT_EQ(j["updatedAt"], 700000123.5);
@@ -424,33 +424,33 @@ TEST(TimelineAnnotationDefaultPresets, JSONFormAndAccessors) {
     for (auto [category, key] : fields) {
         SCOPED_TRACE(key);
         TimelineAnnotationDefaultPresets d;
-        d.setPresetID(uuid(kIdA), category);
+        d.setPresetID(uuid(idA), category);
         EXPECT_FALSE(d.isEmpty());
-        EXPECT_EQ(encodeJSON(d), (JSON{{key, kIdA}}));
+        EXPECT_EQ(encodeJSON(d), (JSON{{key, idA}}));
         for (auto [other, _] : fields)
             EXPECT_EQ(d.presetID(other),
-                      other == category ? std::optional(uuid(kIdA)) : std::nullopt);
-        EXPECT_EQ(decodeJSON<TimelineAnnotationDefaultPresets>(JSON{{key, kIdA}}), d);
+                      other == category ? std::optional(uuid(idA)) : std::nullopt);
+        EXPECT_EQ(decodeJSON<TimelineAnnotationDefaultPresets>(JSON{{key, idA}}), d);
         d.setPresetID(std::nullopt, category);
         EXPECT_TRUE(d.isEmpty());
     }
 
     TimelineAnnotationDefaultPresets d;
-    d.setPresetID(uuid(kIdA), C::titleCard);
-    d.setPresetID(uuid(kIdB), C::codeSnippet);
-    d.setPresetID(uuid(kIdA), C::codeSnippet);
-    EXPECT_EQ(d.titleCardPresetID, uuid(kIdA));
-    EXPECT_EQ(d.codeSnippetPresetID, uuid(kIdA));
+    d.setPresetID(uuid(idA), C::titleCard);
+    d.setPresetID(uuid(idB), C::codeSnippet);
+    d.setPresetID(uuid(idA), C::codeSnippet);
+    EXPECT_EQ(d.titleCardPresetID, uuid(idA));
+    EXPECT_EQ(d.codeSnippetPresetID, uuid(idA));
     d.setPresetID(std::nullopt, C::codeSnippet);
-    EXPECT_EQ(d.titleCardPresetID, uuid(kIdA));
+    EXPECT_EQ(d.titleCardPresetID, uuid(idA));
     EXPECT_FALSE(d.codeSnippetPresetID);
 
     TimelineAnnotationDefaultPresets e;
-    e.titleCardPresetID = uuid(kIdA);
-    e.spotlightPresetID = uuid(kIdB);
+    e.titleCardPresetID = uuid(idA);
+    e.spotlightPresetID = uuid(idB);
     EXPECT_EQ(decodeJSON<TimelineAnnotationDefaultPresets>(encodeJSON(e)), e);
     TimelineAnnotationDefaultPresets f = e;
-    f.spotlightPresetID = uuid(kIdA);
+    f.spotlightPresetID = uuid(idA);
     EXPECT_NE(e, f);
     EXPECT_NE(hashValue(e), hashValue(f));
 

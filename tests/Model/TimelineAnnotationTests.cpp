@@ -6,7 +6,7 @@ namespace vexelo {
 namespace timeline_annotation_tests {
 namespace {
 
-constexpr const char* kId = "5F2C9A1E-3B7D-4E8A-9C21-0D4E6F8A1B2C";
+constexpr const char* idText = "5F2C9A1E-3B7D-4E8A-9C21-0D4E6F8A1B2C";
 
 struct Failure {
     DecodingError::Kind kind;
@@ -44,7 +44,7 @@ TitleCardStyle titleCard(std::string text) {
 
 TimelineAnnotation sampleAnnotation() {
     TimelineAnnotation a;
-    a.id = *Uuid::fromString(kId);
+    a.id = *Uuid::fromString(idText);
     a.kind = {titleCard("Chapter 1")};
     a.startTime = 2.5;
     a.endTime = 6;
@@ -61,7 +61,7 @@ TEST(TimelineAnnotation, JSONFormWithAndWithoutProvenance) {
     JSON j = encodeJSON(a);
     EXPECT_EQ(j.size(), 8u);
     EXPECT_FALSE(j.contains("generationProvenance"));
-    EXPECT_EQ(j["id"], kId);
+    EXPECT_EQ(j["id"], idText);
     EXPECT_TRUE(j["zOrder"].is_number_integer());
     EXPECT_EQ(j["kind"]["titleCard"]["_0"]["text"], "Chapter 1");
     EXPECT_EQ(j["position"], JSON::parse(R"({"x":0.5,"y":0.2,"anchor":"top"})"));
@@ -82,7 +82,7 @@ TEST(TimelineAnnotation, JSONFormWithAndWithoutProvenance) {
     // Lowercase id text reads; it is written upper case.
     JSON lower = j;
     lower["id"] = "5f2c9a1e-3b7d-4e8a-9c21-0d4e6f8a1b2c";
-    EXPECT_EQ(encodeJSON(decodeJSON<TimelineAnnotation>(lower))["id"], kId);
+    EXPECT_EQ(encodeJSON(decodeJSON<TimelineAnnotation>(lower))["id"], idText);
 }
 
 TEST(TimelineAnnotation, RequiredKeysAndTypes) {

@@ -5,10 +5,10 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kId = "6A1F2B3C-4D5E-4F60-8172-8394A5B6C7D8";
+constexpr const char* idText = "6A1F2B3C-4D5E-4F60-8172-8394A5B6C7D8";
 
 std::string mediaItem(const std::string& extra) {
-    return std::string(R"({"id":")") + kId +
+    return std::string(R"({"id":")") + idText +
            R"(","kind":"imported","displayName":"Demo","duration":12.5,"importedAt":700000000.25)" +
            (extra.empty() ? "" : ",") + extra + "}";
 }
@@ -30,7 +30,7 @@ DecodingError::Kind errorKindOf(const std::string& text) {
     return DecodingError::Kind::dataCorrupted;
 }
 
-const char* kEmptyTelemetry =
+const char* emptyTelemetry =
     R"({"cursorSamples":[],"clickEvents":[],"scrollEvents":[],"keystrokeEvents":[],"contextEvents":[],"ideEvents":[],"browserEvents":[]})";
 
 TimelineMediaTelemetry sampleTelemetry() {
@@ -58,7 +58,7 @@ TimelineMediaTelemetry sampleTelemetry() {
 
 TEST(TimelineMediaItem, MinimalItemReadsAndWritesOnlyItsRequiredKeys) {
     auto item = decodeJSONText<TimelineMediaItem>(mediaItem(""));
-    EXPECT_EQ(item.id.uuidString(), kId);
+    EXPECT_EQ(item.id.uuidString(), idText);
     EXPECT_EQ(item.kind, TimelineMediaItemKind::imported);
     EXPECT_EQ(item.importedAt, Date{700000000.25});
     EXPECT_FALSE(item.relativePath);
@@ -111,7 +111,8 @@ TEST(TimelineMediaItem, RejectsBadRecords) {
         {"kind with a capital", withKey("kind", R"("Primary")"),
          DecodingError::Kind::dataCorrupted},
         {"no importedAt",
-         std::string(R"({"id":")") + kId + R"(","kind":"primary","displayName":"a","duration":1})",
+         std::string(R"({"id":")") + idText +
+             R"(","kind":"primary","displayName":"a","duration":1})",
          DecodingError::Kind::keyNotFound},
         {"text duration", withKey("duration", R"("12")"), DecodingError::Kind::typeMismatch},
         {"malformed id", withKey("id", R"("not-a-uuid")"), DecodingError::Kind::dataCorrupted},
@@ -136,9 +137,9 @@ TEST(TimelineMediaItem, RejectsBadRecords) {
 }
 
 TEST(TimelineMediaTelemetry, EmptyArraysAreAlwaysWritten) {
-    auto t = decodeJSONText<TimelineMediaTelemetry>(kEmptyTelemetry);
+    auto t = decodeJSONText<TimelineMediaTelemetry>(emptyTelemetry);
     EXPECT_EQ(t, TimelineMediaTelemetry{});
-    EXPECT_EQ(encodeJSON(TimelineMediaTelemetry{}), JSON::parse(kEmptyTelemetry));
+    EXPECT_EQ(encodeJSON(TimelineMediaTelemetry{}), JSON::parse(emptyTelemetry));
 }
 
 TEST(TimelineMediaCaptureMetadata, OptionalsStayAbsent) {

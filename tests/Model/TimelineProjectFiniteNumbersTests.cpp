@@ -13,8 +13,8 @@ namespace vexelo {
 namespace timeline_project_finite_numbers_tests {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
 
 // Whether every number anywhere in `json` is finite.
 bool everyNumberFinite(const JSON& json) {
@@ -142,7 +142,7 @@ std::vector<NonFiniteFieldRow> nonFiniteFieldRows() {
 
 TEST(TimelineProjectFiniteNumbers, EveryUnclampedFieldBecomesFiniteAndSaves) {
     for (const NonFiniteFieldRow& row : nonFiniteFieldRows()) {
-        for (double bad : {kNaN, kInf, -kInf}) {
+        for (double bad : {notANumber, infinite, -infinite}) {
             SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(bad));
             TimelineProject p = tenSecondProject();
             row.set(p, bad);
@@ -166,8 +166,8 @@ TEST(TimelineProjectFiniteNumbers, FiniteValuesAreKeptAsTheyAre) {
 
 TEST(TimelineProjectFiniteNumbers, AFieldThatIsNotFiniteTakesAFreshRecordsValue) {
     TimelineProject p = tenSecondProject();
-    p.zoomSettings.transitionDuration = kNaN;
-    p.soundEffectsSettings.masterVolume = kInf;
+    p.zoomSettings.transitionDuration = notANumber;
+    p.soundEffectsSettings.masterVolume = infinite;
     const TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.zoomSettings.transitionDuration, TimelineZoomSettings{}.transitionDuration);
     EXPECT_EQ(n.soundEffectsSettings.masterVolume, SoundEffectsSettings{}.masterVolume);
@@ -187,14 +187,14 @@ TEST(TimelineProjectFiniteNumbers, PointerSamplesKeepTheirStorageWhenAllAreFinit
 TEST(TimelineProjectFiniteNumbers, RichProjectWritesOnlyFiniteNumbers) {
     TimelineProject p = tenSecondProject();
     const auto rows = nonFiniteFieldRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].set(p, i % 2 ? kNaN : -kInf);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].set(p, i % 2 ? notANumber : -infinite);
     TimelineZoomSegment zoom;
     zoom.id = Uuid::random();
-    zoom.start = kNaN;
-    zoom.end = kInf;
+    zoom.start = notANumber;
+    zoom.end = infinite;
     p.zoomSegments = {zoom};
-    p.masterVolume = kNaN;
-    p.playhead = kInf;
+    p.masterVolume = notANumber;
+    p.playhead = infinite;
     const TimelineProject n = p.normalized(nullptr);
     std::string text;
     ASSERT_NO_THROW(text = timelineSessionFileText(n));

@@ -10,8 +10,8 @@
 namespace vexelo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
 
 Uuid idNumber(std::uint8_t n) {
     std::array<std::uint8_t, 16> bytes{};
@@ -77,12 +77,12 @@ bool allFinite(const JSON& json) {
 TEST(TimelineProjectNormalization, TimeFrameAudioAndOutput) {
     TimelineProject p = projectOf(10);
     p.inPoint = 2;
-    p.outPoint = kNaN;
+    p.outPoint = notANumber;
     p.playhead = 50;
     p.masterVolume = 5;
     p.audioSettings.masterVolume = 0.3;
     p.audioSettings.targetLUFS = -30;
-    p.trackAudioSettings["mic"].targetLUFS = kNaN;
+    p.trackAudioSettings["mic"].targetLUFS = notANumber;
     p.trackAudioSettings["mic"].eqHighGain = 20;
     p.outputAspectPreset = TimelineOutputAspectPreset::custom;
     p.customOutputAspectWidth = 1920;
@@ -120,8 +120,8 @@ TEST(TimelineProjectNormalization, BackgroundSettings) {
         double angle;
         double expected;
     };
-    for (Row row : {Row{"negative", -30, 330}, Row{"two turns", 720, 0}, Row{"infinite", kInf, 0},
-                    Row{"tiny negative", -1e-20, 0}}) {
+    for (Row row : {Row{"negative", -30, 330}, Row{"two turns", 720, 0},
+                    Row{"infinite", infinite, 0}, Row{"tiny negative", -1e-20, 0}}) {
         TimelineProject p = projectOf(10);
         p.backgroundSettings.gradientAngle = row.angle;
         p.backgroundSettings.shadowAngle = row.angle;
@@ -135,11 +135,11 @@ TEST(TimelineProjectNormalization, BackgroundSettings) {
     b.wallpaperPresetID = "custom";
     b.padding = 0.5;
     b.cornerRadius = 0.5;
-    b.blur = kNaN;
-    b.proceduralWallpaperSeed = kNaN;
+    b.blur = notANumber;
+    b.proceduralWallpaperSeed = notANumber;
     b.proceduralWallpaperAnimationSpeed = 7;
-    b.gradientRadialCenterX = kInf;
-    b.solidColor = {2, -1, kNaN, 0.5};
+    b.gradientRadialCenterX = infinite;
+    b.solidColor = {2, -1, notANumber, 0.5};
     TimelineProject n = p.normalized(nullptr);
     const auto& nb = n.backgroundSettings;
     EXPECT_EQ(nb.wallpaperPresetID, "custom");
@@ -165,8 +165,8 @@ TEST(TimelineProjectNormalization, ClipsTransitionsAndTheirSelections) {
         clip(idNumber(5), "other", 9, 10, 9, 10)};
     TimelineClipTransition good{idNumber(20), "screencast", idNumber(1), idNumber(2)};
     good.duration = 30;
-    good.intensity = kNaN;
-    good.soundVolume = kNaN;
+    good.intensity = notANumber;
+    good.soundVolume = notANumber;
     good.color = {1.5, 0.5, 0.5, 1};
     TimelineClipTransition apart{idNumber(21), "nowhere", idNumber(2), idNumber(4)};
     TimelineClipTransition otherTrack{idNumber(22), "other", idNumber(1), idNumber(2)};
@@ -217,13 +217,13 @@ TEST(TimelineProjectNormalization, MultiSelectionIsJudgedAgainstTheFinalLanes) {
 
 TEST(TimelineProjectNormalization, WebcamRedactionSettingsAndWatermark) {
     TimelineProject p = projectOf(10);
-    p.webcamPipPositionX = kNaN;
+    p.webcamPipPositionX = notANumber;
     p.webcamPipPositionY = 3;
-    p.webcamPipSizeOverride = kNaN;
+    p.webcamPipSizeOverride = notANumber;
     p.webcamPipShadowRadius = 1;
     p.webcamCrop = {0.6, 0.6, 0.6, 0.6};
-    p.greenScreenSettings.tolerance = kNaN;
-    p.webcamColorCorrectionSettings.contrast = kInf;
+    p.greenScreenSettings.tolerance = notANumber;
+    p.webcamColorCorrectionSettings.contrast = infinite;
     p.redactionSettings.dismissedDetectionIDs = {idNumber(1), idNumber(1), idNumber(7)};
     TimelineRedactionDetection d;
     d.id = idNumber(1);
@@ -251,8 +251,8 @@ TEST(TimelineProjectNormalization, SettingClamps) {
     p.subtitleSettings.fontSize = 8;
     p.subtitleSettings.maxWidth = 0.1;
     p.subtitleSettings.verticalOffset = -1;
-    p.subtitleSettings.backgroundOpacity = kNaN;
-    p.cursorSettings.cursorScale = kNaN;
+    p.subtitleSettings.backgroundOpacity = notANumber;
+    p.cursorSettings.cursorScale = notANumber;
     p.cursorSettings.ringRadius = 500;
     p.keyboardOverlaySettings.scale = 0;
     TimelineProject n = p.normalized(nullptr);
@@ -356,12 +356,12 @@ TEST(TimelineProjectNormalization, TextReplacementStyles) {
     o.start = 1;
     o.end = 2;
     o.sourceText = "  secret  ";
-    o.lockedRegion = TimelineNormalizedRect{kNaN, 2, 0.5, 0.5};
+    o.lockedRegion = TimelineNormalizedRect{notANumber, 2, 0.5, 0.5};
     o.sampledStyle.fontSize = 1;
-    o.sampledStyle.padding = kNaN;
-    o.styleOverrides.fontSize = kNaN;
+    o.sampledStyle.padding = notANumber;
+    o.styleOverrides.fontSize = notANumber;
     o.styleOverrides.offsetX = 1;
-    o.styleOverrides.backgroundOpacity = kNaN;
+    o.styleOverrides.backgroundOpacity = notANumber;
     p.textReplacementOverlays = {o};
     const TimelineProject normalized = p.normalized(nullptr);
     const auto& n = normalized.textReplacementOverlays[0];
@@ -400,7 +400,8 @@ TEST(TimelineProjectNormalization, IDEEventSelectionSignature) {
 // ---- Lanes and records ---------------------------------------------------------------------
 
 TEST(TimelineRGBAColor, Clamped) {
-    EXPECT_EQ((TimelineRGBAColor{-1, 2, kNaN, kInf}.clamped()), (TimelineRGBAColor{0, 1, 0, 0}));
+    EXPECT_EQ((TimelineRGBAColor{-1, 2, notANumber, infinite}.clamped()),
+              (TimelineRGBAColor{0, 1, 0, 0}));
     EXPECT_EQ((TimelineRGBAColor{0.2, 0.4, 0.6, 0.8}.clamped()),
               (TimelineRGBAColor{0.2, 0.4, 0.6, 0.8}));
 }
@@ -415,10 +416,10 @@ TEST(TimelineProjectNormalizationRules, TimeRanges) {
         {"short inside", 3.0, 3.05, 10, {3.0, 3.0 + 0.08}, {3.0, 3.0 + 0.08}},
         {"short at the end", 9.98, 10.03, 10, {10 - 0.08, 10}, {9.98, 10}},
         {"swapped", 4, 3, 10, {3, 4}, {3, 4}},
-        {"not finite", kNaN, kInf, 10, {0, 0.08}, {0, 0.08}},
+        {"not finite", notANumber, infinite, 10, {0, 0.08}, {0, 0.08}},
         {"no duration", 2, 3, 0, {0, 0}, {0, 0}},
         {"negative duration", 2, 3, -5, {0, 0}, {0, 0}},
-        {"duration not a number", 2, 3, kNaN, {0, 0}, {0, 0}},
+        {"duration not a number", 2, 3, notANumber, {0, 0}, {0, 0}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(normalizedBothEndsRange(row.start, row.end, row.duration, 0.08), row.bothEnds)
@@ -456,7 +457,7 @@ TEST(TimelineProjectNormalizationRules, GradientStops) {
     seven[2].position = 0.5;
     seven[3].position = 0.5;
     seven[4].position = 1.5;
-    seven[1].position = kNaN;
+    seven[1].position = notANumber;
     auto five = normalizedGradientStops(seven, start, end);
     std::vector<Uuid> ids;
     for (const auto& s : five) ids.push_back(s.id);
@@ -485,14 +486,14 @@ TEST(TimelineProjectNormalizationRules, AudioAndMusicSelection) {
     TimelineAudioSettings audio;
     audio.targetLUFS = -30;
     audio.eqHighGain = 20;
-    audio.noiseReductionAmount = kNaN;
-    audio.masterVolume = kInf;
+    audio.noiseReductionAmount = notANumber;
+    audio.masterVolume = infinite;
     TimelineAudioSettings n = audio.normalized();
     EXPECT_EQ(n.targetLUFS, -24);
     EXPECT_EQ(n.eqHighGain, 12);
     EXPECT_EQ(n.noiseReductionAmount, 0);
     EXPECT_EQ(n.masterVolume, 1);
-    audio.targetLUFS = kNaN;
+    audio.targetLUFS = notANumber;
     EXPECT_EQ(audio.normalized().targetLUFS, -16);
 
     TimelineBackgroundMusicCatalogIndex catalog;
@@ -507,7 +508,7 @@ TEST(TimelineProjectNormalizationRules, AudioAndMusicSelection) {
         {"unknown style, default-style track", {"jazz", "lofi-1", 1.4}, {"lofi", "lofi-1", 1}},
         {"unknown style, other track", {"jazz", "cine-1", 0.2}, {"lofi", std::nullopt, 0.2}},
         {"track of another style", {"lofi", "cine-1", 0.2}, {"lofi", std::nullopt, 0.2}},
-        {"unknown track", {"cinematic", "nope", kNaN}, {"cinematic", std::nullopt, 0}},
+        {"unknown track", {"cinematic", "nope", notANumber}, {"cinematic", std::nullopt, 0}},
         {"fine", {"cinematic", "cine-1", 0.5}, {"cinematic", "cine-1", 0.5}},
     };
     for (const Row& row : rows) EXPECT_EQ(row.in.normalized(catalog), row.out) << row.name;
@@ -551,7 +552,7 @@ TEST(TimelineProjectNormalizationRules, TrackClips) {
     EXPECT_EQ(one(fast).speed, 12);
     fast.speed = 0.05;
     EXPECT_EQ(one(fast).speed, 0.2);
-    fast.speed = kNaN;
+    fast.speed = notANumber;
     EXPECT_EQ(one(fast).speed, 1);
 
     TimelineProject empty = projectOf(0);
@@ -588,7 +589,7 @@ TEST(TimelineProjectNormalizationRules, ClipSourceTimesFollowTheirOwnMedia) {
     EXPECT_EQ(n.normalized(nullptr), n);
 
     // A length that is not known clamps nothing, and nothing that is not finite comes of it.
-    p.mediaLibrary[0].duration = kNaN;
+    p.mediaLibrary[0].duration = notANumber;
     n = p.normalized(nullptr);
     EXPECT_EQ(n.trackClips[1].sourceEnd, 40);
     EXPECT_EQ(n.trackClips[2].sourceEnd, 10);
@@ -598,9 +599,9 @@ TEST(TimelineProjectNormalizationRules, TransitionDurations) {
     auto c = [](double length) { return clip(idNumber(1), "s", 0, length, 0, length); };
     EXPECT_EQ(clampedClipTransitionDuration(c(1.0), c(3.0), 9), 2.0);
     EXPECT_EQ(clampedClipTransitionDuration(c(1.0), c(3.0), 0.01), 0.08);
-    EXPECT_EQ(clampedClipTransitionDuration(c(10), c(10), kNaN), 0.45);
+    EXPECT_EQ(clampedClipTransitionDuration(c(10), c(10), notANumber), 0.45);
     EXPECT_EQ(clampedClipTransitionDuration(c(1.0), c(0.03), 1), 0.08);
-    EXPECT_EQ(clampedClipTransitionDuration(c(1.0), clip(idNumber(1), "s", kNaN, 1, 0, 1), 1),
+    EXPECT_EQ(clampedClipTransitionDuration(c(1.0), clip(idNumber(1), "s", notANumber, 1, 0, 1), 1),
               0.08);
 
     TimelineProject p = projectOf(30);
@@ -609,7 +610,7 @@ TEST(TimelineProjectNormalizationRules, TransitionDurations) {
     EXPECT_EQ(clampedBoundaryTransitionDuration(p, 3), 0.08);
     p.outPoint = 21;
     EXPECT_EQ(clampedBoundaryTransitionDuration(p, 30), 5);
-    EXPECT_EQ(clampedBoundaryTransitionDuration(p, kInf), 0.45);
+    EXPECT_EQ(clampedBoundaryTransitionDuration(p, infinite), 0.45);
 }
 
 TEST(TimelineProjectNormalizationRules, ZoomRegionsAndCameraPaths) {
@@ -618,7 +619,8 @@ TEST(TimelineProjectNormalizationRules, ZoomRegionsAndCameraPaths) {
     EXPECT_EQ(wide.x, -3);
     EXPECT_EQ(wide.y, 0.5);
     EXPECT_EQ(normalizedZoomRegion({0.9, 0, 0.5, 0.5}).x, 0.5);
-    EXPECT_EQ(normalizedZoomRegion({kNaN, 0, kNaN, 0.5}), (TimelineNormalizedRect{0, 0, 1, 0.5}));
+    EXPECT_EQ(normalizedZoomRegion({notANumber, 0, notANumber, 0.5}),
+              (TimelineNormalizedRect{0, 0, 1, 0.5}));
 
     auto moved = normalizedCameraPath({target(1, 2.0, std::nullopt)}, 1, 5);
     EXPECT_EQ(moved[0].t, 2.9);
@@ -630,7 +632,7 @@ TEST(TimelineProjectNormalizationRules, ZoomRegionsAndCameraPaths) {
     EXPECT_EQ(merged[0].id, idNumber(2));
     EXPECT_LE(*merged[0].easeDuration, 0.005 + 1e-12);
 
-    auto eased = normalizedCameraPath({target(1, 1.5, 3.0), target(2, kNaN, -1)}, 1, 5);
+    auto eased = normalizedCameraPath({target(1, 1.5, 3.0), target(2, notANumber, -1)}, 1, 5);
     ASSERT_EQ(eased.size(), 2u);
     EXPECT_EQ(eased[0].t, 1);  // not a number: the segment start
     EXPECT_EQ(eased[0].easeDuration, 0);
@@ -712,7 +714,7 @@ TEST(TimelineProjectNormalizationRules, OtherLanes) {
     punch.start = 2;
     punch.end = 2.2;
     punch.perspective = 100;
-    punch.lateralOffset = kNaN;
+    punch.lateralOffset = notANumber;
     auto stretched = normalizedPunch3DSegments({punch}, p)[0];
     EXPECT_EQ(stretched.end, 2.6);
     EXPECT_EQ(stretched.perspective, 400);
@@ -728,7 +730,7 @@ TEST(TimelineProjectNormalizationRules, OtherLanes) {
     TimelineAnnotation annotation;
     annotation.startTime = 10.0;
     annotation.endTime = 10.02;
-    annotation.position = {kNaN, 2, TimelineAnnotationAnchor::center};
+    annotation.position = {notANumber, 2, TimelineAnnotationAnchor::center};
     auto a = normalizedAnnotations({annotation}, p, 0.1)[0];
     EXPECT_EQ(a.startTime, 10.0);
     EXPECT_EQ(a.endTime, 10.05);
@@ -745,7 +747,7 @@ TEST(TimelineProjectNormalizationRules, OtherLanes) {
 
     RecordedLane<TimelineActivityPoint> points{{idNumber(1), 1, 0.5, 0.5, -1, "click"},
                                                {idNumber(2), 2, 0.5, 0.5, 5, "click"},
-                                               {idNumber(3), 3, 0.5, 0.5, kInf, "click"}};
+                                               {idNumber(3), 3, 0.5, 0.5, infinite, "click"}};
     auto weights = normalizedActivityPoints(points, p);
     EXPECT_EQ(weights[0].weight, 0);
     EXPECT_EQ(weights[1].weight, 5);
@@ -768,7 +770,7 @@ TEST(TimelineProjectNormalizationRules, OtherLanes) {
     TimelineVisualAssetLibraryItem item;
     item.relativePath = "  assets/images/a.png ";
     item.pixelWidth = 0;
-    item.importedAt = Date{kNaN};
+    item.importedAt = Date{notANumber};
     auto normalizedItem = normalizedVisualAssetLibraryItem(item);
     EXPECT_EQ(normalizedItem.relativePath, "assets/images/a.png");
     EXPECT_EQ(normalizedItem.pixelWidth, 1);
@@ -808,8 +810,8 @@ public:
 
     TimelineProject build() {
         TimelineProject p;
-        p.duration = pick({20.0, 20.0, 20.0, 0.05, 0.0, -3.0, kNaN});
-        p.sourceDuration = pick({20.0, 12.0, 30.0, kNaN, -1.0});
+        p.duration = pick({20.0, 20.0, 20.0, 0.05, 0.0, -3.0, notANumber});
+        p.sourceDuration = pick({20.0, 12.0, 30.0, notANumber, -1.0});
         p.inPoint = time();
         p.outPoint = time();
         p.playhead = time();
@@ -894,7 +896,7 @@ public:
             item.id = nextID();
             item.relativePath = pick<std::string>({"", " a.png", "b.svg "});
             item.pixelWidth = integer(-3, 3);
-            item.importedAt = Date{pick({1.0, 5.0, 3.0, kNaN})};
+            item.importedAt = Date{pick({1.0, 5.0, 3.0, notANumber})};
             p.visualAssetLibrary.push_back(item);
         }
         for (int i = count(4); i > 0; --i) {
@@ -976,7 +978,7 @@ private:
     }
     // Mostly ordinary numbers in lo…hi, sometimes NaN or an infinity.
     double number(double lo, double hi) {
-        if (chance(0.08)) return pick({kNaN, kInf, -kInf});
+        if (chance(0.08)) return pick({notANumber, infinite, -infinite});
         return std::uniform_real_distribution<double>(lo, hi)(m_random);
     }
     double time() {
@@ -1256,13 +1258,14 @@ TEST(TimelineProjectNormalizationProperties, RecordedLanesAreSharedWhenNothingCh
 }
 
 TEST(TimelineProjectNormalizationProperties, NothingNotFiniteSurvives) {
-    TimelineProject p = projectOf(kNaN);
-    p.sourceDuration = kInf;
-    p.inPoint = kNaN;
-    p.playhead = kNaN;
-    p.trackClips = {clip(idNumber(1), "s", kNaN, kInf, kNaN, -kInf)};
-    p.trackClips[0].speed = kNaN;
-    p.zoomKeyframes = {{idNumber(2), kNaN, "auto", 1, {kNaN, kNaN, kNaN, kNaN}}};
+    TimelineProject p = projectOf(notANumber);
+    p.sourceDuration = infinite;
+    p.inPoint = notANumber;
+    p.playhead = notANumber;
+    p.trackClips = {clip(idNumber(1), "s", notANumber, infinite, notANumber, -infinite)};
+    p.trackClips[0].speed = notANumber;
+    p.zoomKeyframes = {
+        {idNumber(2), notANumber, "auto", 1, {notANumber, notANumber, notANumber, notANumber}}};
     TimelineProject n = p.normalized(nullptr);
     EXPECT_EQ(n.duration, 0);
     EXPECT_EQ(n.sourceDuration, 0);

@@ -9,10 +9,10 @@ namespace vexelo {
 namespace timeline_recorded_events_tests {
 namespace {
 
-constexpr const char* kId = "0F8B2C3D-4E5F-4A1B-8C2D-3E4F5A6B7C8D";
+constexpr const char* idText = "0F8B2C3D-4E5F-4A1B-8C2D-3E4F5A6B7C8D";
 
 std::string withId(const std::string& rest) {
-    return std::string(R"({"id":")") + kId + "\"" + (rest.empty() ? "" : ",") + rest + "}";
+    return std::string(R"({"id":")") + idText + "\"" + (rest.empty() ? "" : ",") + rest + "}";
 }
 
 template <class T>
@@ -180,7 +180,7 @@ TEST(TimelineKeystrokeEvent, KeyCodeMustFitSixteenBitsUnsigned) {
 }
 
 TEST(TimelineKeystrokeEvent, EqualityAndHashCoverEveryField) {
-    TimelineKeystrokeEvent base{*Uuid::fromString(kId), 1, 1, "A", false};
+    TimelineKeystrokeEvent base{*Uuid::fromString(idText), 1, 1, "A", false};
     auto changed = [&](auto change) {
         TimelineKeystrokeEvent e = base;
         change(e);
@@ -204,7 +204,7 @@ TEST(TimelineActivityPoint, RoundTripsWithUpperCaseId) {
     auto p = decodeJSONText<TimelineActivityPoint>(text);
     EXPECT_EQ(p.source, "terminalTyping");
     JSON written = encodeJSON(p);
-    EXPECT_EQ(written["id"], kId);
+    EXPECT_EQ(written["id"], idText);
     EXPECT_EQ(decodeJSON<TimelineActivityPoint>(written), p);
     EXPECT_EQ(decodingErrorOf<TimelineActivityPoint>(
                   withId(R"("t":2.5,"x":0.5,"y":0.25,"source":"click")"))

@@ -7,11 +7,11 @@ namespace vexelo {
 namespace timeline_redaction_tests {
 namespace {
 
-constexpr const char* kId = "0F3C8E2A-7B41-4D6E-A9C5-2E8B1D4F6A70";
+constexpr const char* idText = "0F3C8E2A-7B41-4D6E-A9C5-2E8B1D4F6A70";
 
 // A scan result with only its required keys.
 JSON minimalDetectionJSON() {
-    return {{"id", kId},
+    return {{"id", idText},
             {"kind", "apiKey"},
             {"start", 4.0},
             {"end", 9.0},
@@ -168,14 +168,14 @@ TEST(TimelineRedactionSettings, DefaultsClampAndJSONForm) {
     }
 
     TimelineRedactionSettings s = d;
-    s.dismissedDetectionIDs = {*Uuid::fromString(kId)};
+    s.dismissedDetectionIDs = {*Uuid::fromString(idText)};
     JSON written = encodeJSON(s);
     EXPECT_EQ(
         written,
         JSON::parse(
             std::string(
                 R"({"isEnabled":false,"style":"pixelate","intensity":0.72,"dismissedDetectionIDs":[")") +
-            kId + R"("],"bleed":0.0})"));
+            idText + R"("],"bleed":0.0})"));
     EXPECT_EQ(decodeJSON<TimelineRedactionSettings>(written), s);
     EXPECT_NE(s, d);
 

@@ -7,8 +7,8 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
-constexpr const char* kOtherID = "0B9B2F0C-6E2A-4B8E-9C51-7D1A3F2E4A10";
+constexpr const char* uuidText = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+constexpr const char* otherID = "0B9B2F0C-6E2A-4B8E-9C51-7D1A3F2E4A10";
 
 Uuid uuid(const char* text) {
     return *Uuid::fromString(text);
@@ -21,8 +21,8 @@ TimelineGapSelection gapOn(TimelineGapLane lane, std::optional<std::string> trac
 
 TEST(TimelineSelectionItem, EveryCaseHasItsOneMemberForm) {
     using I = TimelineSelectionItem;
-    const Uuid id = uuid(kID);
-    const std::string u = std::string("\"") + kID + "\"";
+    const Uuid id = uuid(uuidText);
+    const std::string u = std::string("\"") + uuidText + "\"";
     const std::vector<std::pair<I, std::string>> rows = {
         {I::clip(id), R"({"clip":{"_0":)" + u + "}}"},
         {I::clipTransition(id), R"({"clipTransition":{"_0":)" + u + "}}"},
@@ -52,11 +52,11 @@ TEST(TimelineSelectionItem, EveryCaseHasItsOneMemberForm) {
 }
 
 TEST(TimelineSelectionItem, DecodingToleratesOnlyUnrelatedMembers) {
-    const std::string clip = std::string(R"("clip":{"_0":")") + kID + "\"";
+    const std::string clip = std::string(R"("clip":{"_0":")") + uuidText + "\"";
     EXPECT_EQ(decodeJSONText<TimelineSelectionItem>("{" + clip + R"(},"note":{"_0":1}})"),
-              TimelineSelectionItem::clip(uuid(kID)));
+              TimelineSelectionItem::clip(uuid(uuidText)));
     EXPECT_EQ(decodeJSONText<TimelineSelectionItem>("{" + clip + R"(,"_1":5,"extra":null}})"),
-              TimelineSelectionItem::clip(uuid(kID)));
+              TimelineSelectionItem::clip(uuid(uuidText)));
 }
 
 TEST(TimelineSelectionItem, DecodingErrors) {
@@ -67,7 +67,7 @@ TEST(TimelineSelectionItem, DecodingErrors) {
         const char* path;
         bool keyCountError;
     };
-    const std::string id = std::string("\"") + kID + "\"";
+    const std::string id = std::string("\"") + uuidText + "\"";
     const Row rows[] = {
         {"emptyObject", "{}", DecodingError::Kind::typeMismatch, "", true},
         {"twoCases", R"({"clip":{"_0":)" + id + R"(},"gap":{"_0":{}}})",
@@ -113,12 +113,12 @@ TEST(TimelineSelectionItem, DecodingErrors) {
 }
 
 TEST(TimelineSelectionItem, CaseIsPartOfIdentity) {
-    const Uuid id = uuid(kID);
+    const Uuid id = uuid(uuidText);
     auto clip = TimelineSelectionItem::clip(id);
     auto zoom = TimelineSelectionItem::zoomSegment(id);
     EXPECT_NE(clip, zoom);
     EXPECT_NE(hashValue(clip), hashValue(zoom));
-    EXPECT_NE(clip, TimelineSelectionItem::clip(uuid(kOtherID)));
+    EXPECT_NE(clip, TimelineSelectionItem::clip(uuid(otherID)));
     EXPECT_EQ(clip, TimelineSelectionItem::clip(id));
     EXPECT_EQ(hashValue(clip), hashValue(TimelineSelectionItem::clip(id)));
 
@@ -177,7 +177,7 @@ TEST(TimelineGapLane, RawValues) {
 }
 
 TEST(TimelineSelectionSet, EqualityIgnoresOrder) {
-    const Uuid id = uuid(kID);
+    const Uuid id = uuid(uuidText);
     TimelineSelectionSet a{
         TimelineSelectionItem::clip(id),
         TimelineSelectionItem::boundaryTransition(TimelineBoundaryTransitionEdge::intro)};
@@ -187,7 +187,7 @@ TEST(TimelineSelectionSet, EqualityIgnoresOrder) {
     b.insert(TimelineSelectionItem::clip(id));
     EXPECT_EQ(a, b);
     EXPECT_EQ(hashValue(a), hashValue(b));
-    b.insert(TimelineSelectionItem::clip(uuid(kOtherID)));
+    b.insert(TimelineSelectionItem::clip(uuid(otherID)));
     EXPECT_NE(a, b);
 }
 
@@ -195,12 +195,12 @@ TEST(TimelineSelectionSet, WrittenInAFixedOrderAndReadBack) {
     using I = TimelineSelectionItem;
     // Listed in the order they are written: by case, then by the carried value.
     const std::vector<I> ordered = {
-        I::clip(uuid(kOtherID)),
-        I::clip(uuid(kID)),
+        I::clip(uuid(otherID)),
+        I::clip(uuid(uuidText)),
         I::boundaryTransition(TimelineBoundaryTransitionEdge::intro),
         I::boundaryTransition(TimelineBoundaryTransitionEdge::outro),
-        I::zoomSegment(uuid(kID)),
-        I::cursorVisibilitySegment(uuid(kOtherID)),
+        I::zoomSegment(uuid(uuidText)),
+        I::cursorVisibilitySegment(uuid(otherID)),
         I::gap(gapOn(TimelineGapLane::clip, std::nullopt, 3, 4)),
         I::gap(gapOn(TimelineGapLane::clip, "audio", 1, 2)),
         I::gap(gapOn(TimelineGapLane::clip, "audio", 10, 12)),
@@ -221,9 +221,9 @@ TEST(TimelineSelectionSet, WrittenInAFixedOrderAndReadBack) {
 }
 
 TEST(TimelineSelectionSet, DecodingCollapsesDuplicatesAndFailsOnABadElement) {
-    const std::string clip = std::string(R"({"clip":{"_0":")") + kID + R"("}})";
+    const std::string clip = std::string(R"({"clip":{"_0":")") + uuidText + R"("}})";
     auto set = decodeJSONText<TimelineSelectionSet>("[" + clip + "," + clip + "]");
-    EXPECT_EQ(set, TimelineSelectionSet{TimelineSelectionItem::clip(uuid(kID))});
+    EXPECT_EQ(set, TimelineSelectionSet{TimelineSelectionItem::clip(uuid(uuidText))});
 
     struct Row {
         std::string json;

@@ -5,29 +5,29 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kId = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+constexpr const char* idText = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
 
 TEST(TimelineSubtitleSegment, JSONFormAndIdentity) {
-    auto s = decodeJSONText<TimelineSubtitleSegment>(std::string(R"({"id":")") + kId +
+    auto s = decodeJSONText<TimelineSubtitleSegment>(std::string(R"({"id":")") + idText +
                                                      R"(","start":4,"end":2,"text":"one\ntwo"})");
     EXPECT_EQ(s.start, 4);  // end before start is kept
     EXPECT_EQ(s.end, 2);
     EXPECT_EQ(s.text, "one\ntwo");
     EXPECT_EQ(decodeJSON<TimelineSubtitleSegment>(encodeJSON(s)), s);
-    EXPECT_EQ(encodeJSON(s)["id"], kId);
+    EXPECT_EQ(encodeJSON(s)["id"], idText);
 
     auto other = s;
     other.id = Uuid::random();
     EXPECT_NE(other, s);
 
     try {
-        decodeJSONText<TimelineSubtitleSegment>(std::string(R"({"id":")") + kId +
+        decodeJSONText<TimelineSubtitleSegment>(std::string(R"({"id":")") + idText +
                                                 R"(","start":0,"end":1})");
         ADD_FAILURE() << "decoded";
     } catch (const DecodingError& e) {
         EXPECT_EQ(e.kind, DecodingError::Kind::keyNotFound);
     }
-    EXPECT_THROW(decodeJSONText<TimelineSubtitleSegment>(std::string(R"({"id":")") + kId +
+    EXPECT_THROW(decodeJSONText<TimelineSubtitleSegment>(std::string(R"({"id":")") + idText +
                                                          R"(","start":0,"end":1,"text":null})"),
                  DecodingError);
 }

@@ -6,16 +6,16 @@ namespace vexelo {
 namespace timeline_suggestions_tests {
 namespace {
 
-constexpr const char* kID = "6BA7B810-9DAD-41D1-80B4-00C04FD430C8";
+constexpr const char* uuidText = "6BA7B810-9DAD-41D1-80B4-00C04FD430C8";
 
 JSON minimalSuggestion() {
-    return JSON::parse(std::string(R"({"id":")") + kID +
+    return JSON::parse(std::string(R"({"id":")") + uuidText +
                        R"(","kind":"speedUp","start":4,"end":9.5,"summary":"Long wait",)"
                        R"("reasons":["Idle for 5 s","No typing"],"confidence":0.8})");
 }
 
 TimelineAutoEditSuggestion fullSuggestion() {
-    return TimelineAutoEditSuggestion{*Uuid::fromString(kID),
+    return TimelineAutoEditSuggestion{*Uuid::fromString(uuidText),
                                       TimelineAutoEditSuggestionKind::zoom,
                                       1,
                                       3,
@@ -158,9 +158,9 @@ TEST(TimelineAutoEditSuggestion, EqualityAndHashing) {
 
 TEST(TimelineTranscriptWord, RequiredKeysAndTakenAsWritten) {
     const std::string json =
-        std::string(R"({"id":")") + kID + R"(","start":2.5,"end":1.0,"text":"um"})";
+        std::string(R"({"id":")") + uuidText + R"(","start":2.5,"end":1.0,"text":"um"})";
     auto w = decodeJSONText<TimelineTranscriptWord>(json);
-    EXPECT_EQ(w, (TimelineTranscriptWord{*Uuid::fromString(kID), 2.5, 1.0, "um"}));
+    EXPECT_EQ(w, (TimelineTranscriptWord{*Uuid::fromString(uuidText), 2.5, 1.0, "um"}));
     EXPECT_EQ(encodeJSON(w), JSON::parse(json));
     for (const char* key : {"id", "start", "end", "text"}) {
         JSON j = JSON::parse(json);
@@ -170,9 +170,10 @@ TEST(TimelineTranscriptWord, RequiredKeysAndTakenAsWritten) {
 }
 
 TEST(TimelineChapter, RequiredKeysAndIdentity) {
-    const std::string json = std::string(R"({"id":")") + kID + R"(","start":12,"title":"Setup"})";
+    const std::string json =
+        std::string(R"({"id":")") + uuidText + R"(","start":12,"title":"Setup"})";
     auto c = decodeJSONText<TimelineChapter>(json);
-    EXPECT_EQ(c, (TimelineChapter{*Uuid::fromString(kID), 12, "Setup"}));
+    EXPECT_EQ(c, (TimelineChapter{*Uuid::fromString(uuidText), 12, "Setup"}));
     EXPECT_EQ(encodeJSON(c), JSON::parse(json));
     for (const char* key : {"id", "start", "title"}) {
         JSON j = JSON::parse(json);

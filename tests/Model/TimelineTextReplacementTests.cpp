@@ -7,7 +7,7 @@ namespace vexelo {
 namespace timeline_text_replacement_tests {
 namespace {
 
-constexpr const char* kId = "B7E2D9C4-1A35-4F68-8E0B-93C2A5D7F146";
+constexpr const char* idText = "B7E2D9C4-1A35-4F68-8E0B-93C2A5D7F146";
 
 JSON rectJSON(double x, double y, double w, double h) {
     return {{"x", x}, {"y", y}, {"width", w}, {"height", h}};
@@ -26,7 +26,7 @@ JSON styleJSON() {
 
 // An overlay with only its required keys.
 JSON overlayJSON() {
-    return {{"id", kId},
+    return {{"id", idText},
             {"start", 2.0},
             {"end", 6.0},
             {"representativeTime", 3.0},

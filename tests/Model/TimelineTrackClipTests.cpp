@@ -7,9 +7,9 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kClipID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
-constexpr const char* kLeadID = "0B9B2F0C-6E2A-4B8E-9C51-7D1A3F2E4A10";
-constexpr const char* kTrailID = "9F3C1E2D-4B5A-4C6D-8E7F-102132435465";
+constexpr const char* clipID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+constexpr const char* leadID = "0B9B2F0C-6E2A-4B8E-9C51-7D1A3F2E4A10";
+constexpr const char* trailID = "9F3C1E2D-4B5A-4C6D-8E7F-102132435465";
 
 DecodingError decodingErrorOf(const std::function<void()>& decode) {
     try {
@@ -22,14 +22,14 @@ DecodingError decodingErrorOf(const std::function<void()>& decode) {
 }
 
 JSON clipJSON() {
-    return JSON{{"id", kClipID}, {"trackID", "screen"}, {"start", 4}, {"end", 9}};
+    return JSON{{"id", clipID}, {"trackID", "screen"}, {"start", 4}, {"end", 9}};
 }
 
 JSON transitionJSON() {
-    return JSON{{"id", kClipID},
+    return JSON{{"id", clipID},
                 {"trackID", "screen"},
-                {"leadingClipID", kLeadID},
-                {"trailingClipID", kTrailID},
+                {"leadingClipID", leadID},
+                {"trailingClipID", trailID},
                 {"kind", "dipColor"},
                 {"duration", 0.5},
                 {"easing", "easeInOut"},
@@ -47,7 +47,7 @@ JSON boundaryJSON() {
 
 TEST(TimelineTrackClip, MissingSourceRangeFollowsTimelineAndDefaultsAreWritten) {
     TimelineTrackClip clip = decodeJSON<TimelineTrackClip>(clipJSON());
-    EXPECT_EQ(clip.id.uuidString(), kClipID);
+    EXPECT_EQ(clip.id.uuidString(), clipID);
     EXPECT_EQ(clip.trackID, "screen");
     EXPECT_EQ(clip.sourceStart, 4);
     EXPECT_EQ(clip.sourceEnd, 9);
@@ -59,7 +59,7 @@ TEST(TimelineTrackClip, MissingSourceRangeFollowsTimelineAndDefaultsAreWritten) 
 
     JSON written = encodeJSON(clip);
     EXPECT_EQ(written,
-              JSON::parse(std::string(R"({"id":")") + kClipID +
+              JSON::parse(std::string(R"({"id":")") + clipID +
                           R"(","trackID":"screen","start":4.0,"end":9.0,)"
                           R"("sourceStart":4.0,"sourceEnd":9.0,"speed":1.0,"isHold":false})"));
 
@@ -86,7 +86,7 @@ TEST(TimelineTrackClip, ReadsValuesAsTheyStand) {
     }
 
     TimelineTrackClip full;
-    full.id = *Uuid::fromString(kClipID);
+    full.id = *Uuid::fromString(clipID);
     full.trackID = "vuz_webcam";
     full.start = 2;
     full.end = 2.5;
@@ -240,8 +240,8 @@ TEST(TimelineClipTransitionKind, GlitchIsADissolveOnlyWhenRead) {
 
 TEST(TimelineClipTransition, SoundDefaultsAndRoundTrip) {
     TimelineClipTransition t = decodeJSON<TimelineClipTransition>(transitionJSON());
-    EXPECT_EQ(t.leadingClipID.uuidString(), kLeadID);
-    EXPECT_EQ(t.trailingClipID.uuidString(), kTrailID);
+    EXPECT_EQ(t.leadingClipID.uuidString(), leadID);
+    EXPECT_EQ(t.trailingClipID.uuidString(), trailID);
     EXPECT_EQ(t.kind, TimelineClipTransitionKind::dipColor);
     EXPECT_EQ(t.easing, TimelineAnnotationEasing::easeInOut);
     EXPECT_EQ(t.color, (TimelineRGBAColor{0, 0, 0, 1}));

@@ -8,8 +8,8 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kItemID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
-constexpr const char* kPlacementID = "0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9";
+constexpr const char* itemID = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+constexpr const char* placementID = "0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9";
 
 void expectRectNear(const TimelineNormalizedRect& actual, const TimelineNormalizedRect& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-12);
@@ -113,11 +113,11 @@ TEST(TimelineVisualAssetLibraryItem, DisplayName) {
 }
 
 TEST(TimelineVisualAssetLibraryItem, JSONForm) {
-    const std::string base = std::string(R"({"id":")") + kItemID +
+    const std::string base = std::string(R"({"id":")") + itemID +
                              R"(","originalFilename":"logo.svg","relativePath":"assets/x.svg",)"
                              R"("contentTypeIdentifier":"public.svg-image","importedAt":7.5)";
     auto item = decodeJSONText<TimelineVisualAssetLibraryItem>(base + R"(,"extra":1})");
-    EXPECT_EQ(item.id.uuidString(), kItemID);
+    EXPECT_EQ(item.id.uuidString(), itemID);
     EXPECT_EQ(item.relativePath, "assets/x.svg");
     EXPECT_EQ(item.importedAt, Date{7.5});
     EXPECT_FALSE(item.pixelWidth);
@@ -126,7 +126,7 @@ TEST(TimelineVisualAssetLibraryItem, JSONForm) {
     EXPECT_FALSE(j.contains("pixelWidth"));
     EXPECT_FALSE(j.contains("pixelHeight"));
     EXPECT_FALSE(j.contains("extra"));
-    EXPECT_EQ(j["id"], kItemID);
+    EXPECT_EQ(j["id"], itemID);
 
     item.pixelWidth = 5000000000;  // beyond 32 bits
     item.pixelHeight = 300;
@@ -136,7 +136,7 @@ TEST(TimelineVisualAssetLibraryItem, JSONForm) {
 
     // A path that reaches outside the package is kept as read; it is refused where it is opened.
     auto outside = decodeJSONText<TimelineVisualAssetLibraryItem>(
-        std::string(R"({"id":")") + kItemID +
+        std::string(R"({"id":")") + itemID +
         R"(","originalFilename":"a.png","relativePath":"../../etc/passwd",)"
         R"("contentTypeIdentifier":"public.png","importedAt":0})");
     EXPECT_EQ(outside.relativePath, "../../etc/passwd");
@@ -147,7 +147,7 @@ TEST(TimelineVisualAssetLibraryItem, JSONForm) {
         std::string json;
         K kind;
     };
-    const std::string noDate = std::string(R"({"id":")") + kItemID +
+    const std::string noDate = std::string(R"({"id":")") + itemID +
                                R"(","originalFilename":"a.png","relativePath":"assets/a.png",)"
                                R"("contentTypeIdentifier":"public.png")";
     const Row rows[] = {
@@ -171,8 +171,8 @@ TEST(TimelineVisualAssetLibraryItem, JSONForm) {
 
 TimelineVisualAsset samplePlacement() {
     TimelineVisualAsset a;
-    a.id = *Uuid::fromString(kPlacementID);
-    a.assetID = *Uuid::fromString(kItemID);
+    a.id = *Uuid::fromString(placementID);
+    a.assetID = *Uuid::fromString(itemID);
     a.startTime = 1.25;
     a.endTime = 4.5;
     a.frame = {0.1, 0.2, 0.3, 0.4};
@@ -187,7 +187,7 @@ TEST(TimelineVisualAsset, JSONForm) {
     TimelineVisualAsset a = samplePlacement();
     JSON j = encodeJSON(a);
     EXPECT_EQ(j.size(), 8u);
-    EXPECT_EQ(j["assetID"], kItemID);
+    EXPECT_EQ(j["assetID"], itemID);
     EXPECT_EQ(j["zOrder"], 3);
     EXPECT_EQ(j["frame"], encodeJSON(a.frame));
     EXPECT_EQ(j["exitAnimation"], encodeJSON(a.exitAnimation));

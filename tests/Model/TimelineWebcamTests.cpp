@@ -9,10 +9,10 @@ namespace vexelo {
 namespace timeline_webcam_tests {
 namespace {
 
-constexpr const char* kId = "6A2F41A3-C54C-4B2E-9D7A-6B1D5E0F1C2B";
+constexpr const char* idText = "6A2F41A3-C54C-4B2E-9D7A-6B1D5E0F1C2B";
 
 JSON layoutSegmentJSON() {
-    return {{"id", kId},
+    return {{"id", idText},
             {"start", 1.0},
             {"end", 4.5},
             {"positionX", 0.8},
@@ -34,7 +34,7 @@ TEST(TimelineWebcamLayoutSegment, DirectionsDefaultDifferentlyAndAreAlwaysWritte
     EXPECT_EQ(s.transitionInDirection, TimelineWebcamLayoutSlideDirection::right);
     EXPECT_EQ(s.transitionOutDirection, TimelineWebcamLayoutSlideDirection::left);
     EXPECT_EQ(s.transitionIn, TimelineWebcamLayoutTransition::slide);
-    EXPECT_EQ(s.id.uuidString(), kId);
+    EXPECT_EQ(s.id.uuidString(), idText);
 
     JSON written = encodeJSON(s);
     EXPECT_EQ(written.size(), 17u);
@@ -81,8 +81,8 @@ TEST(TimelineWebcamLayoutSegment, DecodingFailures) {
 }
 
 JSON styleKeyframeJSON() {
-    return {{"id", kId},   {"t", 2.0},       {"shape", "circle"},    {"position", "bottomRight"},
-            {"size", 0.2}, {"opacity", 0.9}, {"cornerRadius", 100.0}};
+    return {{"id", idText}, {"t", 2.0},       {"shape", "circle"},    {"position", "bottomRight"},
+            {"size", 0.2},  {"opacity", 0.9}, {"cornerRadius", 100.0}};
 }
 
 TEST(TimelineWebcamStyleKeyframe, CustomPositionKeysAreOptional) {
@@ -252,7 +252,7 @@ TEST(TimelineWebcamProcessingSettings, DefaultsAndJSONForm) {
 
 TEST(TimelineWebcamPresentationSegment, ArraysCompareInOrder) {
     auto a = decodeJSONText<TimelineWebcamPresentationSegment>(
-        std::string(R"({"id":")") + kId + R"(","t":0,"isVisible":true,"isFullFrame":false})");
+        std::string(R"({"id":")") + idText + R"(","t":0,"isVisible":true,"isFullFrame":false})");
     TimelineWebcamPresentationSegment b{Uuid::random(), 3, false, true};
     EXPECT_EQ(encodeJSON(a).size(), 4u);
     EXPECT_EQ(decodeJSON<TimelineWebcamPresentationSegment>(encodeJSON(b)), b);
@@ -262,7 +262,7 @@ TEST(TimelineWebcamPresentationSegment, ArraysCompareInOrder) {
     EXPECT_NE(list, swapped);
     EXPECT_NE(hashValue(list), hashValue(swapped));
     expectDecodingError<TimelineWebcamPresentationSegment>(
-        JSON::parse(std::string(R"({"id":")") + kId +
+        JSON::parse(std::string(R"({"id":")") + idText +
                     R"(","t":0,"isVisible":1,"isFullFrame":false})"),
         DecodingError::Kind::typeMismatch, "isVisible");
 }

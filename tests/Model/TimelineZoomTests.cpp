@@ -8,13 +8,13 @@
 namespace vexelo {
 namespace {
 
-constexpr const char* kSegmentID = "0B5D0B8E-1C52-4E7C-9C0B-3F1E2A7D9A01";
-constexpr const char* kTargetA = "6F1C2B3A-0000-4000-8000-00000000000A";
-constexpr const char* kTargetB = "6F1C2B3A-0000-4000-8000-00000000000B";
+constexpr const char* segmentID = "0B5D0B8E-1C52-4E7C-9C0B-3F1E2A7D9A01";
+constexpr const char* targetA = "6F1C2B3A-0000-4000-8000-00000000000A";
+constexpr const char* targetB = "6F1C2B3A-0000-4000-8000-00000000000B";
 
 // A segment object holding only the required keys.
 JSON minimalSegment() {
-    return JSON{{"id", kSegmentID},
+    return JSON{{"id", segmentID},
                 {"start", 1.0},
                 {"end", 4.5},
                 {"source", "agentBeat"},
@@ -60,7 +60,7 @@ TEST(TimelineZoomEnums, RawValuesAndCaseLists) {
 
 TEST(TimelineZoomSegment, MinimalObjectTakesDefaultsAndWritesThem) {
     auto s = decodeJSON<TimelineZoomSegment>(minimalSegment());
-    EXPECT_EQ(s.id.uuidString(), kSegmentID);
+    EXPECT_EQ(s.id.uuidString(), segmentID);
     EXPECT_EQ(s.source, "agentBeat");
     EXPECT_EQ(s.confidence, 0.75f);
     EXPECT_EQ(s.region, (TimelineNormalizedRect{0.25, 0.25, 0.5, 0.5}));
@@ -105,10 +105,10 @@ TEST(TimelineZoomSegment, FullObjectRoundTrips) {
         {"intent", "Frame the element declared by the performing agent"},
         {"targetKey", "button#save"},
         {"isUserEdited", false}};
-    JSON target = cameraTarget(kTargetB, 2.0);
+    JSON target = cameraTarget(targetB, 2.0);
     target["easeDuration"] = 0.4;
     target["curve"] = "snappy";
-    json["cameraPath"] = {target, cameraTarget(kTargetA, 30.0)};
+    json["cameraPath"] = {target, cameraTarget(targetA, 30.0)};
     json["unknownKey"] = "ignored";
 
     auto s = decodeJSON<TimelineZoomSegment>(json);
@@ -123,7 +123,7 @@ TEST(TimelineZoomSegment, FullObjectRoundTrips) {
     EXPECT_EQ(s.generationProvenance->kind, TimelineZoomGenerationKind::automatic);
     EXPECT_EQ(s.generationProvenance->version, 2);
     ASSERT_EQ(s.cameraPath.size(), 2u);
-    EXPECT_EQ(s.cameraPath[0].id.uuidString(), kTargetB);  // stored order, not sorted
+    EXPECT_EQ(s.cameraPath[0].id.uuidString(), targetB);  // stored order, not sorted
     EXPECT_EQ(s.cameraPath[0].curve, TimelineZoomCurve::snappy);
     EXPECT_EQ(s.cameraPath[1].t, 30.0);  // outside the segment: not checked
 
@@ -208,14 +208,14 @@ TEST(TimelineZoomSegment, FailuresNameTheirKey) {
          DecodingError::Kind::dataCorrupted, "generationProvenance.version"},
         {"bad camera keyframe fails the array",
          [](JSON& j) {
-             JSON bad = cameraTarget(kTargetB, 1.0);
+             JSON bad = cameraTarget(targetB, 1.0);
              bad["t"] = "soon";
-             j["cameraPath"] = {cameraTarget(kTargetA, 0.5), bad};
+             j["cameraPath"] = {cameraTarget(targetA, 0.5), bad};
          },
          DecodingError::Kind::typeMismatch, "cameraPath.Index 1.t"},
         {"camera keyframe curve with a capital",
          [](JSON& j) {
-             JSON bad = cameraTarget(kTargetB, 1.0);
+             JSON bad = cameraTarget(targetB, 1.0);
              bad["curve"] = "Smooth";
              j["cameraPath"] = {bad};
          },
@@ -245,13 +245,13 @@ TEST(TimelineZoomGenerationProvenance, OptionalsStayAbsent) {
 }
 
 TEST(TimelineZoomCameraPathTarget, OwnEaseIsOptional) {
-    auto t = decodeJSON<TimelineZoomCameraPathTarget>(cameraTarget(kTargetA, 2.5));
+    auto t = decodeJSON<TimelineZoomCameraPathTarget>(cameraTarget(targetA, 2.5));
     EXPECT_FALSE(t.easeDuration);
     EXPECT_FALSE(t.curve);
-    EXPECT_EQ(encodeJSON(t), cameraTarget(kTargetA, 2.5));
+    EXPECT_EQ(encodeJSON(t), cameraTarget(targetA, 2.5));
 
     // Taken as written: no clamp on the ease duration.
-    JSON json = cameraTarget(kTargetA, 2.5);
+    JSON json = cameraTarget(targetA, 2.5);
     json["easeDuration"] = -1.0;
     EXPECT_EQ(decodeJSON<TimelineZoomCameraPathTarget>(json).easeDuration, -1.0);
 }
@@ -283,7 +283,7 @@ TEST(TimelineZoomSettings, DecodingClampsTheDuration) {
 }
 
 TEST(TimelineZoomKeyframe, EveryKeyIsRequired) {
-    JSON json{{"id", kTargetA},
+    JSON json{{"id", targetA},
               {"t", 3.25},
               {"source", "manual"},
               {"confidence", 0.5},
@@ -304,8 +304,8 @@ TEST(TimelineZoomKeyframe, EveryKeyIsRequired) {
 
 TEST(TimelineZoomSegment, EqualityAndHashCoverEveryField) {
     auto base = decodeJSON<TimelineZoomSegment>(minimalSegment());
-    base.cameraPath = {decodeJSON<TimelineZoomCameraPathTarget>(cameraTarget(kTargetA, 1)),
-                       decodeJSON<TimelineZoomCameraPathTarget>(cameraTarget(kTargetB, 2))};
+    base.cameraPath = {decodeJSON<TimelineZoomCameraPathTarget>(cameraTarget(targetA, 1)),
+                       decodeJSON<TimelineZoomCameraPathTarget>(cameraTarget(targetB, 2))};
 
     auto swapped = base;
     std::swap(swapped.cameraPath[0], swapped.cameraPath[1]);

@@ -17,7 +17,7 @@ struct AnnotationCreationRule {
     std::string_view labelPrefix;
 };
 
-constexpr double kMinimumAnnotationLength = 0.1;
+constexpr double minimumAnnotationLength = 0.1;
 
 TitleCardStyle startingTitleCardStyle() {
     return TitleCardStyle{
@@ -187,7 +187,7 @@ void compileAnnotationCreationOperation(const VexelEditPlanOperation& operation,
     const AnnotationCreationRule rule = creationRule(operation.type);
     const auto range =
         timeRangeParameters(operation.type, operation.payload, compilation.workingProject(),
-                            rule.defaultLength, kMinimumAnnotationLength);
+                            rule.defaultLength, minimumAnnotationLength);
     TimelineAnnotationKind kind = creationStyle(operation, compilation);
     const VexelAgentPositionPreset preset =
         operation.readDecoded<VexelAgentPositionPreset>("position").value_or(rule.defaultPreset);

@@ -9,10 +9,10 @@ namespace {
 
 using Edit = TimelineEditOperation;
 
-constexpr double kDefaultPlacementLength = 5;
-constexpr double kMinimumPlacementLength = 0.1;
-constexpr TimelineNormalizedRect kDefaultPlacementFrame{0.3, 0.3, 0.4, 0.3};
-constexpr std::int64_t kDefaultPlacementZOrder = 110;
+constexpr double defaultPlacementLength = 5;
+constexpr double minimumPlacementLength = 0.1;
+constexpr TimelineNormalizedRect defaultPlacementFrame{0.3, 0.3, 0.4, 0.3};
+constexpr std::int64_t defaultPlacementZOrder = 110;
 
 bool libraryHoldsItem(const Uuid& id, const TimelineProject& project) {
     for (const TimelineVisualAssetLibraryItem& item : project.visualAssetLibrary)
@@ -59,12 +59,11 @@ void addPlacement(const VexelEditPlanOperation& parameters, EditPlanCompilation&
                                     "' was not found.");
     const auto range = timeRangeParameters(VexelEditPlanOperationType::addVisualAsset,
                                            parameters.payload, compilation.workingProject(),
-                                           kDefaultPlacementLength, kMinimumPlacementLength);
-    TimelineNormalizedRect frame = kDefaultPlacementFrame;
+                                           defaultPlacementLength, minimumPlacementLength);
+    TimelineNormalizedRect frame = defaultPlacementFrame;
     if (auto rect = parameters.readDecoded<VexelRectPayload>("frame"))
-        frame =
-            sanitizedNormalizedRect(*rect, kDefaultPlacementFrame.x, kDefaultPlacementFrame.y,
-                                    kDefaultPlacementFrame.width, kDefaultPlacementFrame.height);
+        frame = sanitizedNormalizedRect(*rect, defaultPlacementFrame.x, defaultPlacementFrame.y,
+                                        defaultPlacementFrame.width, defaultPlacementFrame.height);
     const TimelineAnnotationAnimation& standard = TimelineAnnotationAnimation::defaultFade();
     compilation.appendEdit(Edit::AddVisualAsset{TimelineVisualAsset{
         .id = Uuid::random(),
@@ -76,7 +75,7 @@ void addPlacement(const VexelEditPlanOperation& parameters, EditPlanCompilation&
             parameters.readDecoded<VexelAgentAnimationPayload>("entranceAnimation"), standard),
         .exitAnimation = mergedAnnotationAnimation(
             parameters.readDecoded<VexelAgentAnimationPayload>("exitAnimation"), standard),
-        .zOrder = planIntegerParameter(parameters, "zOrder").value_or(kDefaultPlacementZOrder),
+        .zOrder = planIntegerParameter(parameters, "zOrder").value_or(defaultPlacementZOrder),
     }});
     compilation.appendDescription("Add visual asset from " + editPlanSecondsText(range.start) +
                                   " to " + editPlanSecondsText(range.end));

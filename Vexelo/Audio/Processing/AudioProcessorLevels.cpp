@@ -10,10 +10,10 @@ namespace vexelo {
 namespace {
 
 // The two K-weighting stages at 48 kHz.
-constexpr AudioBiquadCoefficients kKWeightingShelf{1.5351249f, -2.6916962f, 1.1983929f, -1.6906593f,
-                                                   0.7324808f};
-constexpr AudioBiquadCoefficients kKWeightingHighPass{1.0f, -2.0f, 1.0f, -1.9900475f, 0.99007225f};
-constexpr float kAudibleMagnitude = 0.00001f;
+constexpr AudioBiquadCoefficients shelfOfKWeighting{1.5351249f, -2.6916962f, 1.1983929f,
+                                                    -1.6906593f, 0.7324808f};
+constexpr AudioBiquadCoefficients highPassOfKWeighting{1.0f, -2.0f, 1.0f, -1.9900475f, 0.99007225f};
+constexpr float audibleMagnitude = 0.00001f;
 
 }  // namespace
 
@@ -21,8 +21,8 @@ LoudnessMeter::LoudnessMeter(int channels, double sampleRate) {
     for (int c = 0; c < channels; ++c) {
         std::vector<BiquadStage> stages;
         if (std::fabs(sampleRate - 48000) <= 1) {
-            stages.emplace_back(kKWeightingShelf);
-            stages.emplace_back(kKWeightingHighPass);
+            stages.emplace_back(shelfOfKWeighting);
+            stages.emplace_back(highPassOfKWeighting);
         } else {
             stages.emplace_back(AudioBiquadCoefficients::highPass(60, sampleRate));
         }
@@ -35,7 +35,7 @@ void LoudnessMeter::add(int channel, const float* samples, std::size_t count) {
     for (BiquadStage& stage : m_weighting[static_cast<std::size_t>(channel)])
         stage.process(m_scratch.data(), count);
     for (const float y : m_scratch) {
-        if (std::fabs(y) > kAudibleMagnitude) {
+        if (std::fabs(y) > audibleMagnitude) {
             m_sum += static_cast<double>(y) * static_cast<double>(y);
             ++m_count;
         }

@@ -26,12 +26,12 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kMixRate = AudioProcessor::processingSampleRate;
+constexpr double mixRate = AudioProcessor::processingSampleRate;
 // Frames per block of the passes over whole tracks and the mix; the write block of the file.
-constexpr std::int64_t kMixBlockFrames = 65536;
-constexpr std::size_t kClipReadFrames = 16384;
+constexpr std::int64_t mixBlockFrames = 65536;
+constexpr std::size_t clipReadFrames = 16384;
 // Blocks decoded ahead of the clean-up: about 3 s, a bounded amount whatever the clip's length.
-constexpr std::size_t kDecodeAheadBlocks = 8;
+constexpr std::size_t decodeAheadBlocks = 8;
 
 const Logger& mixdownLog() {
     static const Logger log("AudioProcessor");
@@ -165,14 +165,14 @@ void placeClip(MixdownContext& mix, const TimelineTrack& track,
     const std::int64_t inputCount = reader.requestedFrames();
     if (inputCount == 0) return;
     const std::int64_t outLength = std::max<std::int64_t>(
-        1, std::llround((std::min(out, clip.end) - std::max(clip.start, in)) * kMixRate));
+        1, std::llround((std::min(out, clip.end) - std::max(clip.start, in)) * mixRate));
     const std::int64_t offset =
-        std::max<std::int64_t>(0, std::llround((std::max(clip.start, in) - in) * kMixRate));
+        std::max<std::int64_t>(0, std::llround((std::max(clip.start, in) - in) * mixRate));
 
     std::vector<VoiceChainStream> chains;
     std::vector<LinearResamplerStream> resamplers;
     for (int c = 0; c < channels; ++c) {
-        chains.emplace_back(settings, kMixRate);
+        chains.emplace_back(settings, mixRate);
         resamplers.emplace_back(inputCount, outLength);
     }
     AudioChannelSet decoded(static_cast<std::size_t>(channels));
@@ -206,7 +206,7 @@ void placeClip(MixdownContext& mix, const TimelineTrack& track,
             static_cast<double>(mix.clipsTotal) * 0.65);
     };
     const int sourceChannels = reader.channels();
-    AudioDecodeAhead decoder(reader, kClipReadFrames, kDecodeAheadBlocks);
+    AudioDecodeAhead decoder(reader, clipReadFrames, decodeAheadBlocks);
     for (;;) {
         throwIfCancelled(mix.token);
         if (!decoder.next(block)) break;
@@ -243,14 +243,14 @@ void mixTrack(MixdownContext& mix, const TimelineTrack& track, AudioSampleSpool&
                             static_cast<double>(mix.clipsTotal) * 0.65);
     }
 
-    std::vector<float> interleaved(static_cast<std::size_t>(kMixBlockFrames) * 2);
-    std::vector<float> planar(static_cast<std::size_t>(kMixBlockFrames));
+    std::vector<float> interleaved(static_cast<std::size_t>(mixBlockFrames) * 2);
+    std::vector<float> planar(static_cast<std::size_t>(mixBlockFrames));
     float loudness = 1;
     if (settings.loudnessNormEnabled) {
-        LoudnessMeter meter(2, kMixRate);
-        for (std::int64_t start = 0; start < mix.frames; start += kMixBlockFrames) {
+        LoudnessMeter meter(2, mixRate);
+        for (std::int64_t start = 0; start < mix.frames; start += mixBlockFrames) {
             throwIfCancelled(mix.token);
-            const std::int64_t count = std::min(kMixBlockFrames, mix.frames - start);
+            const std::int64_t count = std::min(mixBlockFrames, mix.frames - start);
             trackSpool.read(start, count, interleaved.data());
             for (int c = 0; c < 2; ++c) {
                 for (std::int64_t k = 0; k < count; ++k)
@@ -263,9 +263,9 @@ void mixTrack(MixdownContext& mix, const TimelineTrack& track, AudioSampleSpool&
     }
     const float volume = finiteVolume(settings.masterVolume);
     std::vector<float> mixed(interleaved.size());
-    for (std::int64_t start = 0; start < mix.frames; start += kMixBlockFrames) {
+    for (std::int64_t start = 0; start < mix.frames; start += mixBlockFrames) {
         throwIfCancelled(mix.token);
-        const std::int64_t count = std::min(kMixBlockFrames, mix.frames - start);
+        const std::int64_t count = std::min(mixBlockFrames, mix.frames - start);
         const auto samples = static_cast<std::size_t>(count) * 2;
         trackSpool.read(start, count, interleaved.data());
         scaleSamples(interleaved.data(), samples, loudness);
@@ -287,10 +287,10 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
               const AudioChannelSet& music, const std::vector<SoundCue>& cues,
               CueSoundCache& cueSounds, const std::filesystem::path& outputURL) {
     mix.progress.report(0.75);
-    FloatWAVFileWriter writer(outputURL, 2, static_cast<int>(kMixRate),
+    FloatWAVFileWriter writer(outputURL, 2, static_cast<int>(mixRate),
                               static_cast<std::uint64_t>(mix.frames));
     const float master = finiteVolume(mix.project.masterVolume);
-    PeakLimiterGain limiter(kMixRate);
+    PeakLimiterGain limiter(mixRate);
     const std::int64_t lookAhead = limiter.lookAhead();
 
     // Cue spans in mix frames, in cue order, with their sounds.
@@ -305,12 +305,12 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
         throwIfCancelled(mix.token);
         const AudioChannelSet* sound = cueSounds.sound(cue.soundID);
         if (!sound || sound->empty()) continue;
-        const std::int64_t offset = cueOffset(cue.time, mix.project.inPoint, kMixRate);
+        const std::int64_t offset = cueOffset(cue.time, mix.project.inPoint, mixRate);
         placedCues.push_back({sound, static_cast<float>(cue.gain), offset,
                               offset + static_cast<std::int64_t>((*sound)[0].size())});
     }
 
-    std::vector<float> interleaved(static_cast<std::size_t>(kMixBlockFrames) * 2);
+    std::vector<float> interleaved(static_cast<std::size_t>(mixBlockFrames) * 2);
     AudioChannelSet block(2);
     // Frames wait for the peaks of the look-ahead after them before their gain is known.
     std::vector<float> waiting;
@@ -331,9 +331,9 @@ void writeMix(MixdownContext& mix, AudioSampleSpool& mixSpool, bool mixHasAudio,
         waitingHead = 0;
         written += frames;
     };
-    for (std::int64_t start = 0; start < mix.frames; start += kMixBlockFrames) {
+    for (std::int64_t start = 0; start < mix.frames; start += mixBlockFrames) {
         throwIfCancelled(mix.token);
-        const std::int64_t count = std::min(kMixBlockFrames, mix.frames - start);
+        const std::int64_t count = std::min(mixBlockFrames, mix.frames - start);
         for (AudioChannel& channel : block) channel.assign(static_cast<std::size_t>(count), 0.0f);
         if (mixHasAudio) {
             mixSpool.read(start, count, interleaved.data());
@@ -424,7 +424,7 @@ std::filesystem::path renderMixdown(const TimelineProject& project,
     mix.progress.report(0);
     if (!sourceAsset.empty()) mix.sourceTrackCount = MediaInput(sourceAsset).audioStreams().size();
     const double range = std::max(0.0, project.outPoint - project.inPoint);
-    mix.frames = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(range * kMixRate)));
+    mix.frames = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(range * mixRate)));
 
     std::vector<const TimelineTrack*> audioTracks;
     for (const TimelineTrack& track : project.tracks)

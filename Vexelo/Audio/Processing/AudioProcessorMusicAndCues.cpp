@@ -17,7 +17,7 @@ namespace vexelo {
 namespace {
 
 // A file that does not state its length is read to its end.
-constexpr double kUnstatedLength = 24 * 3600;
+constexpr double unstatedLength = 24 * 3600;
 
 }  // namespace
 
@@ -76,7 +76,7 @@ const AudioChannelSet* CueSoundCache::sound(const std::string& soundID) {
                 const MediaFileInfo info = probeMediaFile(*file);
                 if (info.audioStreamCount > 0) {
                     const AudioChannelSet read = AudioProcessor::readSamples(
-                        {*file, 0}, {0, info.duration.value_or(kUnstatedLength)}, m_channelCount,
+                        {*file, 0}, {0, info.duration.value_or(unstatedLength)}, m_channelCount,
                         m_token);
                     AudioChannelSet channels(static_cast<std::size_t>(std::max(1, m_channelCount)));
                     for (std::size_t i = 0; i < channels.size(); ++i)
@@ -106,7 +106,7 @@ AudioChannelSet loadBackgroundMusic(const std::filesystem::path& file, double vo
     if (info.audioStreamCount == 0)
         throw AudioProcessorError::processingFailed("Bundled background music has no audio track.");
     AudioChannelSet music = fitChannels(
-        readSamples({file, 0}, {0, info.duration.value_or(kUnstatedLength)}, 2, token, progress), 2,
+        readSamples({file, 0}, {0, info.duration.value_or(unstatedLength)}, 2, token, progress), 2,
         0, true);
     if (music[0].empty()) return {};
     applyGain(music, static_cast<float>(volume * 0.25));

@@ -10,11 +10,11 @@ namespace vexelo {
 
 namespace {
 
-constexpr std::size_t kReadBlockFrames = 16384;
-constexpr std::size_t kReserveSlack = 4096;
+constexpr std::size_t readBlockFrames = 16384;
+constexpr std::size_t reserveSlack = 4096;
 // A span far beyond the file's end must not reserve its size up front; past this the channels
 // grow as they fill.
-constexpr std::size_t kLargestReservation = std::size_t{1} << 24;
+constexpr std::size_t largestReservation = std::size_t{1} << 24;
 
 void reportReadProgress(const AudioProgress& progress, double value) {
     if (progress) progress(value);
@@ -34,12 +34,12 @@ AudioChannelSet readSamples(const AudioAssetTrack& track, AudioTimeRange range, 
     const std::int64_t expected = reader.requestedFrames();
     for (AudioChannel& channel : channels)
         channel.reserve(
-            std::min(static_cast<std::size_t>(expected) + kReserveSlack, kLargestReservation));
+            std::min(static_cast<std::size_t>(expected) + reserveSlack, largestReservation));
     std::vector<float> block;
     std::int64_t framesRead = 0;
     for (;;) {
         if (token && token->isCancelled()) break;
-        const std::size_t frames = reader.read(block, kReadBlockFrames);
+        const std::size_t frames = reader.read(block, readBlockFrames);
         if (frames == 0) break;
         appendConverted(block.data(), frames, reader.channels(), channels);
         framesRead += static_cast<std::int64_t>(frames);
@@ -47,7 +47,7 @@ AudioChannelSet readSamples(const AudioAssetTrack& track, AudioTimeRange range, 
             progress,
             std::min(1.0, static_cast<double>(framesRead) /
                               static_cast<double>(std::max<std::int64_t>(
-                                  1, expected + static_cast<std::int64_t>(kReserveSlack)))));
+                                  1, expected + static_cast<std::int64_t>(reserveSlack)))));
     }
     reportReadProgress(progress, 1);
     return channels;

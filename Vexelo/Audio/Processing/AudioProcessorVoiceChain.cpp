@@ -33,8 +33,8 @@ float compressionFactor(float envelope, float threshold, float ratio) {
     return std::pow(10.0f, over * -20.0f * (1 - 1 / ratio) / 20.0f);
 }
 
-constexpr float kNoiseScale = 32768.0f;
-constexpr float kNoiseUnscale = 1.0f / 32768.0f;
+constexpr float noiseScale = 32768.0f;
+constexpr float noiseUnscale = 1.0f / 32768.0f;
 
 }  // namespace
 
@@ -77,11 +77,11 @@ NoiseReductionStage::~NoiseReductionStage() = default;
 void NoiseReductionStage::denoiseFrame(const float* samples, std::size_t count,
                                        std::vector<float>& out) {
     std::fill(m_frame.begin(), m_frame.end(), 0.0f);
-    for (std::size_t i = 0; i < count; ++i) m_frame[i] = samples[i] * kNoiseScale;
+    for (std::size_t i = 0; i < count; ++i) m_frame[i] = samples[i] * noiseScale;
     m_processor->processFrame(m_frame.data());
     const float a = m_amount;
     for (std::size_t i = 0; i < count; ++i)
-        out.push_back(samples[i] * (1 - a) + m_frame[i] * kNoiseUnscale * a);
+        out.push_back(samples[i] * (1 - a) + m_frame[i] * noiseUnscale * a);
 }
 
 void NoiseReductionStage::process(const float* samples, std::size_t count,

@@ -20,13 +20,13 @@ namespace vexelo {
 
 namespace {
 
-constexpr int kReaderRate = 48000;
+constexpr int readerRate = 48000;
 // Decoded before the span so that codecs with overlapping frames start it cleanly.
-constexpr double kSeekPreRoll = 0.1;
+constexpr double seekPreRoll = 0.1;
 
 std::int64_t framesAt(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) return 0;
-    return std::llround(seconds * kReaderRate);
+    return std::llround(seconds * readerRate);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ bool AudioRangeReader::start() {
     for (unsigned i = 0; i < context->nb_streams; ++i)
         context->streams[i]->discard =
             static_cast<int>(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    const double seekTo = static_cast<double>(m_first) / kReaderRate - kSeekPreRoll;
+    const double seekTo = static_cast<double>(m_first) / readerRate - seekPreRoll;
     if (seekTo > 0) {
         const std::int64_t timestamp = av_rescale_q(
             static_cast<std::int64_t>(seekTo * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
@@ -153,7 +153,7 @@ bool AudioRangeReader::decodeMore() {
             av_channel_layout_default(&out, s.outputChannels);
             const bool ok =
                 av_channel_layout_copy(&s.convertedLayout, &frame->ch_layout) >= 0 &&
-                swr_alloc_set_opts2(&s.converter, &out, AV_SAMPLE_FMT_FLT, kReaderRate,
+                swr_alloc_set_opts2(&s.converter, &out, AV_SAMPLE_FMT_FLT, readerRate,
                                     &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
                                     frame->sample_rate, 0, nullptr) >= 0 &&
                 swr_init(s.converter) >= 0;

@@ -17,9 +17,9 @@ namespace vexelo {
 namespace {
 
 // RIFF header, ds64 (or JUNK of the same size), fmt with cbSize, fact, data header.
-constexpr std::uint64_t kWAVHeaderBytes = 12 + (8 + 28) + (8 + 18) + (8 + 4) + 8;
-constexpr std::size_t kWAVBufferBytes = std::size_t{1} << 20;
-constexpr std::uint16_t kIEEEFloatFormat = 3;
+constexpr std::uint64_t wavHeaderBytes = 12 + (8 + 28) + (8 + 18) + (8 + 4) + 8;
+constexpr std::size_t wavBufferBytes = std::size_t{1} << 20;
+constexpr std::uint16_t ieeeFloatFormat = 3;
 
 void putLE(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -45,7 +45,7 @@ FloatWAVFileWriter::FloatWAVFileWriter(std::filesystem::path path, int channels,
 
     const std::uint64_t blockAlign = static_cast<std::uint64_t>(channels) * 4;
     const std::uint64_t dataBytes = frames * blockAlign;
-    const std::uint64_t riffSize = kWAVHeaderBytes - 8 + dataBytes;
+    const std::uint64_t riffSize = wavHeaderBytes - 8 + dataBytes;
     m_rf64 = riffSize > riffLimit;
     auto clamp32 = [&](std::uint64_t value) { return m_rf64 ? 0xFFFFFFFFu : value; };
 
@@ -62,7 +62,7 @@ FloatWAVFileWriter::FloatWAVFileWriter(std::filesystem::path path, int channels,
     putLE(header, 0, 4);
     header += "fmt ";
     putLE(header, 18, 4);
-    putLE(header, kIEEEFloatFormat, 2);
+    putLE(header, ieeeFloatFormat, 2);
     putLE(header, static_cast<std::uint64_t>(channels), 2);
     putLE(header, static_cast<std::uint64_t>(sampleRate), 4);
     putLE(header, static_cast<std::uint64_t>(sampleRate) * blockAlign, 4);
@@ -74,7 +74,7 @@ FloatWAVFileWriter::FloatWAVFileWriter(std::filesystem::path path, int channels,
     putLE(header, clamp32(frames), 4);
     header += "data";
     putLE(header, clamp32(dataBytes), 4);
-    m_buffer.reserve(kWAVBufferBytes);
+    m_buffer.reserve(wavBufferBytes);
     m_buffer = std::move(header);
 }
 
@@ -104,11 +104,11 @@ void FloatWAVFileWriter::append(const float* interleaved, std::uint64_t frames) 
     static_assert(std::endian::native == std::endian::little);
     const std::size_t bytes =
         static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_channels) * 4;
-    if (m_buffer.size() + bytes > kWAVBufferBytes) {
+    if (m_buffer.size() + bytes > wavBufferBytes) {
         put(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
-    if (bytes >= kWAVBufferBytes)
+    if (bytes >= wavBufferBytes)
         put(interleaved, bytes);
     else
         m_buffer.append(reinterpret_cast<const char*>(interleaved), bytes);

@@ -12,10 +12,10 @@ namespace vexelo {
 
 namespace {
 
-constexpr int kDenoiserRate = 48000;
+constexpr int denoiserRate = 48000;
 // Deeper than the preprocessor's default of -15 dB: recorded voice-overs carry fan and room
 // noise that the default leaves audible.
-constexpr int kNoiseSuppressDB = -25;
+constexpr int noiseSuppressDB = -25;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ struct RNNoiseProcessor::State {
 };
 
 RNNoiseProcessor::RNNoiseProcessor() : m_state(new State) {
-    m_state->denoiser = speex_preprocess_state_init(static_cast<int>(frameSize), kDenoiserRate);
+    m_state->denoiser = speex_preprocess_state_init(static_cast<int>(frameSize), denoiserRate);
     // Only fails when memory cannot be had: nothing can go on without a state.
     if (!m_state->denoiser) {
         delete m_state;
@@ -33,7 +33,7 @@ RNNoiseProcessor::RNNoiseProcessor() : m_state(new State) {
     }
     int on = 1;
     int off = 0;
-    int suppress = kNoiseSuppressDB;
+    int suppress = noiseSuppressDB;
     speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_DENOISE, &on);
     speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
     speex_preprocess_ctl(m_state->denoiser, SPEEX_PREPROCESS_SET_AGC, &off);

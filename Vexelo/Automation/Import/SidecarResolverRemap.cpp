@@ -8,7 +8,7 @@ namespace vexelo::SidecarResolver {
 namespace {
 
 // An event this little before a clip's first frame still belongs to it.
-constexpr double kClipEntryTolerance = 0.000001;
+constexpr double clipEntryTolerance = 0.000001;
 
 struct ScreenClipMap {
     std::vector<TimelineTrackClip> clips;  // in `start` order
@@ -23,7 +23,7 @@ struct ScreenClipMap {
     // does or that clip shows no span of the movie.
     std::optional<double> point(double s) const {
         for (const auto& c : clips) {
-            if (!(c.sourceStart - kClipEntryTolerance <= s && s < c.sourceEnd)) continue;
+            if (!(c.sourceStart - clipEntryTolerance <= s && s < c.sourceEnd)) continue;
             if (!(c.sourceEnd - c.sourceStart > 0)) return std::nullopt;
             return placed(c, s);
         }
@@ -36,7 +36,7 @@ struct ScreenClipMap {
         std::optional<double> start = point(s);
         std::optional<double> end;
         for (const auto& c : clips) {
-            if (c.sourceStart - kClipEntryTolerance <= e && e <= c.sourceEnd &&
+            if (c.sourceStart - clipEntryTolerance <= e && e <= c.sourceEnd &&
                 c.sourceEnd - c.sourceStart > 0) {
                 end = placed(c, e);
                 break;

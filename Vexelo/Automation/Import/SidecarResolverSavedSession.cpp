@@ -12,7 +12,7 @@ namespace vexelo::SidecarResolver {
 
 namespace {
 
-constexpr double kShortestSpan = 0.08;
+constexpr double shortestSpan = 0.08;
 
 double clampedInto(double v, double lo, double hi) {
     return std::min(std::max(v, lo), hi);
@@ -72,7 +72,7 @@ void applyLengthAndRange(const TimelineSessionDocument& d, TimelineProject& p) {
         p.duration = std::max(p.duration, *d.sourceDuration);
     }
     if (d.projectDuration && std::isfinite(*d.projectDuration)) {
-        const double length = std::max(*d.projectDuration, kShortestSpan);
+        const double length = std::max(*d.projectDuration, shortestSpan);
         p.sourceDuration = std::max(p.sourceDuration, length);
         p.duration = length;
     }
@@ -259,7 +259,7 @@ void ensureScreenClip(TimelineProject& p) {
     clip.trackID = "screencast";
     clip.start = clip.sourceStart = p.inPoint;
     clip.end = clip.sourceEnd =
-        std::min(p.duration, std::max({kShortestSpan, p.outPoint, p.inPoint + kShortestSpan}));
+        std::min(p.duration, std::max({shortestSpan, p.outPoint, p.inPoint + shortestSpan}));
     clip.speed = 1;
     clip.isHold = false;
     p.trackClips.push_back(std::move(clip));

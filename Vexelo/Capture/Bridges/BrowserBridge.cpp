@@ -24,7 +24,7 @@ namespace vexelo {
 namespace {
 
 // How long the listener waits after an accept ran out of descriptors.
-constexpr double kAcceptRetrySeconds = 0.25;
+constexpr double acceptRetrySeconds = 0.25;
 
 const Logger& browserBridgeLog() {
     static const Logger log("BrowserBridge");
@@ -193,7 +193,7 @@ void BrowserBridge::acceptLater() {
     BrowserListener* server = m_transport->server;
     server->pauseAccepting();
     std::weak_ptr<int> alive = m_alive;
-    m_options.clock->scheduleAfter(kAcceptRetrySeconds, [this, alive, server] {
+    m_options.clock->scheduleAfter(acceptRetrySeconds, [this, alive, server] {
         if (alive.expired() || m_transport->server != server) return;
         const int fd = ::fcntl(static_cast<int>(server->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
         if (fd < 0) {

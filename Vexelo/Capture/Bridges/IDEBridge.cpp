@@ -24,7 +24,7 @@ namespace vexelo {
 namespace {
 
 // How long the listener waits after an accept ran out of descriptors.
-constexpr double kIDEAcceptRetrySeconds = 0.25;
+constexpr double ideAcceptRetrySeconds = 0.25;
 
 const Logger& ideBridgeLog() {
     static const Logger log("IDEBridge");
@@ -225,7 +225,7 @@ void IDEBridge::acceptLater() {
     QTcpServer* server = m_transport->server;
     server->pauseAccepting();
     std::weak_ptr<int> alive = m_alive;
-    m_options.clock->scheduleAfter(kIDEAcceptRetrySeconds, [this, alive, server] {
+    m_options.clock->scheduleAfter(ideAcceptRetrySeconds, [this, alive, server] {
         if (alive.expired() || m_transport->server != server) return;
         const int fd = ::fcntl(static_cast<int>(server->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
         QTcpServer* fresh = fd >= 0 ? makeListener(fd) : nullptr;

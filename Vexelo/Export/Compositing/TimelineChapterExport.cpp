@@ -15,12 +15,12 @@ namespace vexelo::TimelineChapterExport {
 namespace {
 
 // Far beyond any movie, and still exact as a double and as an int64 after × 1000.
-constexpr double kLongestChapterSeconds = 1e12;
+constexpr double longestChapterSeconds = 1e12;
 
 // Whole milliseconds of a movie time. The small bias keeps a time such as 1.001 s, which a
 // double holds as 1.000999…, at 1001 ms.
 std::int64_t chapterMilliseconds(double seconds) {
-    const double clamped = clampedNaNTo(seconds, 0, kLongestChapterSeconds, 0);
+    const double clamped = clampedNaNTo(seconds, 0, longestChapterSeconds, 0);
     return static_cast<std::int64_t>(std::floor(clamped * 1000 + 1e-6));
 }
 
@@ -55,7 +55,7 @@ std::vector<MovieChapter> movieChapters(const std::vector<TimelineChapter>& chap
 
 std::string clockText(double seconds) {
     const auto whole =
-        static_cast<std::int64_t>(std::floor(clampedNaNTo(seconds, 0, kLongestChapterSeconds, 0)));
+        static_cast<std::int64_t>(std::floor(clampedNaNTo(seconds, 0, longestChapterSeconds, 0)));
     const std::int64_t h = whole / 3600;
     const std::int64_t m = (whole - h * 3600) / 60;
     const std::int64_t s = whole % 60;

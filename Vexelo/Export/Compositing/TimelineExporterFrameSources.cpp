@@ -15,7 +15,7 @@ namespace vexelo::TimelineExporter {
 namespace {
 
 // Readers are asked in the movie timescale of 600.
-constexpr std::int32_t kReaderTimescale = 600;
+constexpr std::int32_t readerTimescale = 600;
 
 template <class Providers>
 AssetFrameProvider* providerFor(const Providers& readers, const std::optional<std::string>& key) {
@@ -41,7 +41,7 @@ SourceFrame deferredSourceFrame(const TimelineProject& project, const SourceFram
         AssetFrameProvider* reader = providerFor(readers, sourceReaderKey(*clip, project));
         // A source time that is not finite has no frame; it never reaches the reader.
         if (reader && std::isfinite(s)) {
-            frame.deferred = reader->deferredFrame(MovieTime::fromSeconds(s, kReaderTimescale));
+            frame.deferred = reader->deferredFrame(MovieTime::fromSeconds(s, readerTimescale));
             if (frame.deferred.hasFrame()) {
                 const double shown = frame.deferred.time().seconds();
                 frame.sourceTime = std::isfinite(shown) ? shown : s;
@@ -94,7 +94,7 @@ std::optional<PixelBuffer> webcamFrame(const TimelineProject& project,
     AssetFrameProvider* reader = providerFor(readers, webcamSourcePath(*clip, project));
     const double s = clipSourceTime(*clip, project, t);
     if (!reader || !std::isfinite(s)) return std::nullopt;
-    return reader->frame(MovieTime::fromSeconds(s, kReaderTimescale)).buffer;
+    return reader->frame(MovieTime::fromSeconds(s, readerTimescale)).buffer;
 }
 
 std::optional<PixelBuffer> transitionStill(const std::optional<ClipTransitionState>& state,

@@ -18,8 +18,8 @@ namespace vexelo::TimelineExporter {
 
 namespace {
 
-constexpr std::string_view kLockSuffix = ".lock";
-constexpr std::size_t kUuidTextLength = 36;
+constexpr std::string_view lockSuffix = ".lock";
+constexpr std::size_t uuidTextLength = 36;
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
@@ -31,8 +31,8 @@ std::string exportUuidOf(std::string_view name, std::string_view prefix) {
     if (!prefix.starts_with('.') && name.starts_with('.')) name.remove_prefix(1);
     if (!name.starts_with(prefix)) return {};
     const std::string_view rest = name.substr(prefix.size());
-    if (rest.size() < kUuidTextLength) return {};
-    const std::string_view text = rest.substr(0, kUuidTextLength);
+    if (rest.size() < uuidTextLength) return {};
+    const std::string_view text = rest.substr(0, uuidTextLength);
     return Uuid::fromString(text) ? std::string(text) : std::string();
 }
 
@@ -47,7 +47,7 @@ ExportTemporaryLock::ExportTemporaryLock(const std::filesystem::path& folder,
                         std::strerror(errno));
     for (int attempt = 0; attempt < 16 && !m_lock.valid(); ++attempt) {
         m_stem = std::string(prefix) + Uuid::random().uuidString();
-        const std::string name = m_stem + std::string(kLockSuffix);
+        const std::string name = m_stem + std::string(lockSuffix);
         m_lock = FileDescriptor(::openat(m_folderDescriptor.get(), name.c_str(),
                                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!m_lock.valid()) {
@@ -68,7 +68,7 @@ ExportTemporaryLock::ExportTemporaryLock(const std::filesystem::path& folder,
 }
 
 ExportTemporaryLock::~ExportTemporaryLock() {
-    const std::string name = m_stem + std::string(kLockSuffix);
+    const std::string name = m_stem + std::string(lockSuffix);
     ::unlinkat(m_folderDescriptor.get(), name.c_str(), 0);
 }
 
@@ -98,7 +98,7 @@ void removeStaleExportFiles(const std::filesystem::path& folder, std::string_vie
     }
     const int at = folderDescriptor.get();
     for (const auto& [uuid, names] : filesByExport) {
-        const std::string lockName = std::string(prefix) + uuid + std::string(kLockSuffix);
+        const std::string lockName = std::string(prefix) + uuid + std::string(lockSuffix);
         const FileDescriptor lock(
             ::openat(at, lockName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
         // Held: that export is still running.

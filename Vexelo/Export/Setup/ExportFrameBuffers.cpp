@@ -13,8 +13,8 @@ namespace {
 
 // Status codes of a failed buffer allocation, negative error numbers as the media libraries
 // report them.
-constexpr int kBufferSizeRefused = -EINVAL;
-constexpr int kBufferMemoryExhausted = -ENOMEM;
+constexpr int bufferSizeRefused = -EINVAL;
+constexpr int bufferMemoryExhausted = -ENOMEM;
 
 // A new buffer, or the status of its failure.
 std::optional<PixelBuffer> newPixelBuffer(int width, int height, int& status) {
@@ -23,9 +23,9 @@ std::optional<PixelBuffer> newPixelBuffer(int width, int height, int& status) {
         status = 0;
         return buffer;
     } catch (const std::invalid_argument&) {
-        status = kBufferSizeRefused;
+        status = bufferSizeRefused;
     } catch (const std::bad_alloc&) {
-        status = kBufferMemoryExhausted;
+        status = bufferMemoryExhausted;
     }
     return std::nullopt;
 }

@@ -34,7 +34,7 @@ const Logger& transitionStillLog() {
     return log;
 }
 
-constexpr std::int32_t kStillTimescale = 600;
+constexpr std::int32_t stillTimescale = 600;
 
 struct StillRequest {
     TransitionStillKey key;
@@ -126,10 +126,9 @@ std::optional<PixelBuffer> loadTransitionStill(const std::filesystem::path& movi
     const std::optional<int> width = evenPixelCount(size->width);
     const std::optional<int> height = evenPixelCount(size->height);
     if (!width || !height) throw TimelineExportError::failedToCreateReader();
-    const MovieTime start =
-        MovieTime::fromSeconds(std::max(sourceTime - 0.5, 0.0), kStillTimescale);
+    const MovieTime start = MovieTime::fromSeconds(std::max(sourceTime - 0.5, 0.0), stillTimescale);
     AssetFrameProvider reader(movie, frameRate, start, false, FrameRenderSize{*width, *height});
-    AssetFrame frame = reader.frame(MovieTime::fromSeconds(sourceTime, kStillTimescale));
+    AssetFrame frame = reader.frame(MovieTime::fromSeconds(sourceTime, stillTimescale));
     return std::move(frame.buffer);
 }
 

@@ -18,15 +18,15 @@ namespace vexelo::TimelineExporter {
 
 namespace {
 
-constexpr double kMinimumAssetAspect = 0.05;
+constexpr double minimumAssetAspect = 0.05;
 // An SVG's text is small; a larger file is not measured.
-constexpr std::size_t kMaximumSVGTextSize = std::size_t{16} << 20;
+constexpr std::size_t maximumSVGTextSize = std::size_t{16} << 20;
 
 double itemPixelAspect(const TimelineVisualAssetLibraryItem& item) {
     const auto side = [](const std::optional<std::int64_t>& v) {
         return v && *v >= 2 ? static_cast<double>(*v) : 1.0;
     };
-    return std::max(side(item.pixelWidth) / side(item.pixelHeight), kMinimumAssetAspect);
+    return std::max(side(item.pixelWidth) / side(item.pixelHeight), minimumAssetAspect);
 }
 
 // Width / height of the SVG's own size, or nothing when the file cannot be read inside the
@@ -36,7 +36,7 @@ std::optional<double> svgFileAspect(const TimelineProject& project,
     std::string text;
     try {
         text =
-            readFileText(resolvePackagePath(project.packageURL, relativePath), kMaximumSVGTextSize);
+            readFileText(resolvePackagePath(project.packageURL, relativePath), maximumSVGTextSize);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -69,7 +69,7 @@ LoadedExportImage loadRasterImage(const TimelineProject& project,
     if (!image || image->isNull()) return {};
     const double w = image->width();
     const double h = image->height() < 2 ? 1.0 : image->height();
-    return {std::move(image), std::max(w / h, kMinimumAssetAspect)};
+    return {std::move(image), std::max(w / h, minimumAssetAspect)};
 }
 
 std::string lowercasedExtension(const std::string& path) {
@@ -121,7 +121,7 @@ LoadedExportImage loadVisualAssetImage(const TimelineVisualAssetLibraryItem& ite
         project.packageURL, item, pixelSize.width, pixelSize.height);
     if (!image || image->isNull()) return {};
     const double aspect = svgFileAspect(project, item.relativePath).value_or(itemPixelAspect(item));
-    return {std::move(image), std::max(aspect, kMinimumAssetAspect)};
+    return {std::move(image), std::max(aspect, minimumAssetAspect)};
 }
 
 LoadedExportImage loadWatermarkImage(const TimelineProject& project, double width, double height) {

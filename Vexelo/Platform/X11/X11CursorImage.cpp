@@ -13,7 +13,7 @@ namespace vexelo {
 namespace {
 
 // Any size a real pointer picture could have; a reply outside it is not trusted.
-constexpr int kMaximumCursorSide = 1024;
+constexpr int maximumCursorSide = 1024;
 
 bool hasXFixes(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
@@ -80,7 +80,7 @@ std::optional<X11CursorImage> currentX11CursorImage(X11Connection& connection) {
     if (!reply) return std::nullopt;
     const int width = reply->width;
     const int height = reply->height;
-    if (width <= 0 || height <= 0 || width > kMaximumCursorSide || height > kMaximumCursorSide)
+    if (width <= 0 || height <= 0 || width > maximumCursorSide || height > maximumCursorSide)
         return std::nullopt;
     const std::size_t count = static_cast<std::size_t>(width) * height;
     if (xcb_xfixes_get_cursor_image_cursor_image_length(reply.get()) < static_cast<int>(count))
@@ -98,9 +98,9 @@ std::optional<X11CursorImage> currentX11CursorImage(X11Connection& connection) {
 std::optional<X11CursorImage> x11CursorFontImage(X11Connection& connection, std::uint16_t glyph) {
     xcb_connection_t* c = connection.connection();
     const xcb_font_t font = xcb_generate_id(c);
-    static constexpr char kFontName[] = "cursor";
-    if (X11Reply<xcb_generic_error_t> error(xcb_request_check(
-            c, xcb_open_font_checked(c, font, std::strlen(kFontName), kFontName)));
+    static constexpr char fontName[] = "cursor";
+    if (X11Reply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_open_font_checked(c, font, std::strlen(fontName), fontName)));
         error) {
         return std::nullopt;
     }
@@ -116,8 +116,7 @@ std::optional<X11CursorImage> x11CursorFontImage(X11Connection& connection, std:
         const int height = mask.ascent + mask.descent;
         const int xhot = mask.left_side_bearing > 0 ? 0 : -mask.left_side_bearing;
         const int yhot = mask.ascent;
-        if (width > 0 && height > 0 && width <= kMaximumCursorSide &&
-            height <= kMaximumCursorSide) {
+        if (width > 0 && height > 0 && width <= maximumCursorSide && height <= maximumCursorSide) {
             const xcb_screen_t& screen = connection.screen();
             auto source = glyphBits(c, screen, font, static_cast<std::uint8_t>(glyph), width,
                                     height, xhot, yhot);

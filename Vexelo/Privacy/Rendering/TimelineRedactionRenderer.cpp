@@ -114,8 +114,8 @@ void RenderingContext::forEachIndex(int count, const std::function<void(int)>& w
 
 namespace {
 
-constexpr double kRedactionWindowSlack = 0.01;
-constexpr double kRedactionSampleLookAhead = 0.002;
+constexpr double redactionWindowSlack = 0.01;
+constexpr double redactionSampleLookAhead = 0.002;
 
 TimelineNormalizedRect unionOf(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
     const double left = std::min(a.x, b.x);
@@ -137,7 +137,7 @@ std::optional<TimelineNormalizedRect> coveredRegion(const TimelineRedactionDetec
                      [](const auto* a, const auto* b) { return a->t < b->t; });
 
     const auto after =
-        std::upper_bound(sorted.begin(), sorted.end(), t + kRedactionSampleLookAhead,
+        std::upper_bound(sorted.begin(), sorted.end(), t + redactionSampleLookAhead,
                          [](double time, const TimelineRedactionSample* s) { return time < s->t; });
     if (after == sorted.begin()) return sorted.front()->region;
     const TimelineRedactionSample* chosen = *(after - 1);
@@ -158,11 +158,11 @@ std::vector<ActiveRedaction> activeRedactions(const TimelineProject& project, do
     const auto& lane = project.redactionDetections;
     for (std::size_t i = 0; i < lane.size(); ++i) {
         // The start is read without copying the item, so items that start later cost nothing.
-        if (!(lane.timeAt(i) - kRedactionWindowSlack <= t)) continue;
+        if (!(lane.timeAt(i) - redactionWindowSlack <= t)) continue;
         const TimelineRedactionDetection detection = lane[i];
         if (dismissed.contains(detection.id)) continue;
-        if (!(detection.start - kRedactionWindowSlack <= t &&
-              t <= detection.end + kRedactionWindowSlack))
+        if (!(detection.start - redactionWindowSlack <= t &&
+              t <= detection.end + redactionWindowSlack))
             continue;
         const auto region = coveredRegion(detection, t);
         if (!region) continue;
@@ -275,8 +275,8 @@ void forEachTileTask(RenderingContext& context, const std::vector<int>& taskCoun
     });
 }
 
-constexpr int kColumnsPerTask = 32;
-constexpr int kTransposeBlock = 32;
+constexpr int columnsPerTask = 32;
+constexpr int transposeBlock = 32;
 
 int tasksFor(int length, int perTask) {
     return (length + perTask - 1) / perTask;
@@ -288,9 +288,9 @@ void boxPassesDownColumns(const FilterTile& tile, const std::array<int, 3>& radi
     thread_local std::vector<std::uint8_t> band;
     thread_local std::vector<std::uint32_t> sums;
     const std::size_t stride = static_cast<std::size_t>(tile.width) * 4;
-    const int firstColumn = task * kColumnsPerTask;
+    const int firstColumn = task * columnsPerTask;
     const std::size_t bytes =
-        static_cast<std::size_t>(std::min(kColumnsPerTask, tile.width - firstColumn)) * 4;
+        static_cast<std::size_t>(std::min(columnsPerTask, tile.width - firstColumn)) * 4;
     std::uint8_t* origin = tile.pixels + static_cast<std::size_t>(firstColumn) * 4;
     band.resize(bytes * static_cast<std::size_t>(tile.height));
     for (const int radius : radii) {
@@ -303,10 +303,10 @@ void boxPassesDownColumns(const FilterTile& tile, const std::array<int, 3>& radi
 // One band of rows of `target` (height × width pixels) = `source` (width × height) turned over
 // its diagonal, in blocks that stay in cache.
 void transposeRows(const FilterTile& source, std::uint8_t* target, int task) {
-    const int top = task * kTransposeBlock;
-    const int bottom = std::min(source.height, top + kTransposeBlock);
-    for (int left = 0; left < source.width; left += kTransposeBlock) {
-        const int right = std::min(source.width, left + kTransposeBlock);
+    const int top = task * transposeBlock;
+    const int bottom = std::min(source.height, top + transposeBlock);
+    for (int left = 0; left < source.width; left += transposeBlock) {
+        const int right = std::min(source.width, left + transposeBlock);
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 std::memcpy(target + 4 * (static_cast<std::size_t>(x) * source.height + y),
@@ -329,10 +329,10 @@ void blurTiles(const std::vector<FilterTile>& tiles, const std::vector<double>& 
         radii.push_back(boxRadiiForDeviation(deviations[k]));
         turnedPixels[k].resize(static_cast<std::size_t>(tile.width) * tile.height * 4);
         turned.push_back({turnedPixels[k].data(), tile.height, tile.width});
-        columnTasks.push_back(tasksFor(tile.width, kColumnsPerTask));
-        rowTasks.push_back(tasksFor(tile.height, kTransposeBlock));
-        turnedColumnTasks.push_back(tasksFor(tile.height, kColumnsPerTask));
-        turnedRowTasks.push_back(tasksFor(tile.width, kTransposeBlock));
+        columnTasks.push_back(tasksFor(tile.width, columnsPerTask));
+        rowTasks.push_back(tasksFor(tile.height, transposeBlock));
+        turnedColumnTasks.push_back(tasksFor(tile.height, columnsPerTask));
+        turnedRowTasks.push_back(tasksFor(tile.width, transposeBlock));
     }
     forEachTileTask(context, columnTasks, [&](std::size_t k, int task) {
         boxPassesDownColumns(tiles[k], radii[k], task);

@@ -24,10 +24,10 @@ void ActiveTextReplacement::hashInto(Hasher& h) const {
 
 namespace {
 
-constexpr double kReplacementWindowSlack = 0.01;
-constexpr double kSmallestInterpolatedGap = 0.000001;
+constexpr double replacementWindowSlack = 0.01;
+constexpr double smallestInterpolatedGap = 0.000001;
 // 72 dots per inch, so that a font's point size is its size in pixels.
-constexpr int kReplacementDotsPerMeter = 2835;
+constexpr int replacementDotsPerMeter = 2835;
 
 double finiteNonNegative(double v) {
     return std::isfinite(v) && v > 0 ? v : 0;
@@ -63,7 +63,7 @@ std::optional<TimelineNormalizedRect> interpolatedSampleRegion(
     if (!before) return after->region;
     if (!after) return before->region;
     const double gap = after->t - before->t;
-    if (!(after->t > before->t) || !(gap > kSmallestInterpolatedGap)) return before->region;
+    if (!(after->t > before->t) || !(gap > smallestInterpolatedGap)) return before->region;
     const double u = std::clamp((t - before->t) / gap, 0.0, 1.0);
     const auto& a = before->region;
     const auto& b = after->region;
@@ -90,11 +90,9 @@ std::vector<ActiveTextReplacement> activeReplacements(const TimelineProject& pro
         const double windowStart = std::max(overlay.start, first);
         const double windowEnd = std::min(last, end);
         if (windowEnd < windowStart) continue;
-        if (!(windowStart - kReplacementWindowSlack <= t &&
-              t <= windowEnd + kReplacementWindowSlack))
+        if (!(windowStart - replacementWindowSlack <= t && t <= windowEnd + replacementWindowSlack))
             continue;
-        if (!(first - kReplacementWindowSlack <= t && t <= last + kReplacementWindowSlack))
-            continue;
+        if (!(first - replacementWindowSlack <= t && t <= last + replacementWindowSlack)) continue;
 
         std::optional<TimelineNormalizedRect> tracked;
         if (t <= first)
@@ -207,8 +205,8 @@ void applyReplacements(PixelBuffer& buffer, const TimelineProject& project, doub
     QImage image(buffer.data(), width, height, static_cast<qsizetype>(buffer.bytesPerRow()),
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
-    image.setDotsPerMeterX(kReplacementDotsPerMeter);
-    image.setDotsPerMeterY(kReplacementDotsPerMeter);
+    image.setDotsPerMeterX(replacementDotsPerMeter);
+    image.setDotsPerMeterY(replacementDotsPerMeter);
     QPainter painter(&image);
     if (!painter.isActive()) return;
     for (const auto& replacement : active) drawReplacement(replacement, painter, width, height);

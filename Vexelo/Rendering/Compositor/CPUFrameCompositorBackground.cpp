@@ -122,10 +122,10 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
     if (t.width == s.width && t.height == s.height && s.backgroundBlurPx < 0.5f) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
         for (int x = x0; x < x1; ++x) {
-            b[x] = p[x * 4 + 0] * kInv255;
-            g[x] = p[x * 4 + 1] * kInv255;
-            r[x] = p[x * 4 + 2] * kInv255;
-            a[x] = p[x * 4 + 3] * kInv255;
+            b[x] = p[x * 4 + 0] * inv255;
+            g[x] = p[x * 4 + 1] * inv255;
+            r[x] = p[x * 4 + 2] * inv255;
+            a[x] = p[x * 4 + 3] * inv255;
         }
         return;
     }
@@ -145,12 +145,12 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
     // A blurred image: a ring of bilinear taps around the centre sample, cheap and smooth enough
     // for a backdrop that is meant to be out of focus.
     const float radius = s.backgroundBlurPx;
-    constexpr int kTaps = 8;
+    constexpr int taps = 8;
     for (int x = x0; x < x1; ++x) {
         const float cx = (static_cast<float>(x) + 0.5f) * kx;
         KernelColor sum = bilinearAt(t, cx, sy);
-        for (int i = 0; i < kTaps; ++i) {
-            const float angle = static_cast<float>(i) * (2.0f * std::numbers::pi_v<float> / kTaps);
+        for (int i = 0; i < taps; ++i) {
+            const float angle = static_cast<float>(i) * (2.0f * std::numbers::pi_v<float> / taps);
             for (float ring : {0.5f, 1.0f}) {
                 const KernelColor c = bilinearAt(t, cx + std::cos(angle) * radius * ring * kx,
                                                  sy + std::sin(angle) * radius * ring * ky);
@@ -160,7 +160,7 @@ VEXELO_ROW_LOOPS void imageRow(const ZoomCompositeSetup& s, int y, int x0, int x
                 sum.a += c.a;
             }
         }
-        const float inv = 1.0f / (1 + 2 * kTaps);
+        const float inv = 1.0f / (1 + 2 * taps);
         r[x] = sum.r * inv;
         g[x] = sum.g * inv;
         b[x] = sum.b * inv;

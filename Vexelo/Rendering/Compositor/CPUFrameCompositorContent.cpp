@@ -97,7 +97,7 @@ VEXELO_ROW_LOOPS void contentMaskRow(const ZoomCompositeSetup& s, float py, int 
 // One BGRA row to interleaved floats 0…1 over texels [first, end).
 VEXELO_ROW_LOOPS void convertSourceRow(const std::uint8_t* __restrict texels, int first, int end,
                                        float* __restrict out) {
-    for (int i = first * 4; i < end * 4; ++i) out[i] = texels[i] * kInv255;
+    for (int i = first * 4; i < end * 4; ++i) out[i] = texels[i] * inv255;
 }
 
 // w0·R0 + w1·R1 over the interleaved floats [first, end).
@@ -124,7 +124,7 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
         const float centre = static_cast<float>(centreBytes[j]);
         const float sharpened =
             centre + k * colourChannels[j] * (centre - 0.25f * static_cast<float>(neighbours));
-        out[j] = sharpened * kInv255;
+        out[j] = sharpened * inv255;
     }
 }
 

@@ -37,9 +37,9 @@ void colourWashRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
 // The stretches of `span` that no layer above the content draws on, appended left to right.
 void appendUnlayeredSpans(RowSpan span, const KernelRowScratch& row, std::vector<RowSpan>& out) {
     RowSpan run;
-    for (int k = span.first / kLayerRun; k * kLayerRun < span.end; ++k) {
-        const int first = std::max(k * kLayerRun, span.first);
-        const int end = std::min((k + 1) * kLayerRun, span.end);
+    for (int k = span.first / layerRun; k * layerRun < span.end; ++k) {
+        const int first = std::max(k * layerRun, span.first);
+        const int end = std::min((k + 1) * layerRun, span.end);
         if (row.layerRuns[static_cast<std::size_t>(k)]) {
             if (run.first < run.end) out.push_back(run);
             run = {};

@@ -380,13 +380,13 @@ std::array<float, 16> columnTableInputs(const ZoomCompositeSetup& s) {
 }
 
 // Output columns per piece of the column tables handed to a thread.
-constexpr int kColumnPiece = 16;
+constexpr int columnPiece = 16;
 
-// The column tables for output columns [firstPiece × kColumnPiece, endPiece × kColumnPiece).
+// The column tables for output columns [firstPiece × columnPiece, endPiece × columnPiece).
 // Pieces are independent, so the threads fill them side by side before the rows are drawn.
 void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece) {
-    const int x0 = firstPiece * kColumnPiece;
-    const int x1 = std::min(endPiece * kColumnPiece, s.width);
+    const int x0 = firstPiece * columnPiece;
+    const int x1 = std::min(endPiece * columnPiece, s.width);
     if (s.sourceColumns) {
         const float sw = static_cast<float>(s.source.width);
         const int maxX = s.source.width - 1;
@@ -401,7 +401,7 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
         }
     }
     // A piece holds whole groups of four columns.
-    static_assert(kColumnPiece % 4 == 0);
+    static_assert(columnPiece % 4 == 0);
     if (s.sourceGroups) {
         const int groupEnd = std::min(x1, s.width / 4 * 4) / 4;
         for (int g = x0 / 4; g < groupEnd; ++g) {
@@ -411,7 +411,7 @@ void fillColumnTables(const ZoomCompositeSetup& s, int firstPiece, int endPiece)
                 window = std::min({window, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
                 last = std::max({last, s.sourceColumn0[g * 4 + k], s.sourceColumn1[g * 4 + k]});
             }
-            const bool fits = last - window < kTexelWindow;
+            const bool fits = last - window < texelWindow;
             s.sourceGroupWindow[g] = fits ? window : -1;
             for (int k = 0; k < 4 && fits; ++k) {
                 for (int lane = 0; lane < 4; ++lane) {
@@ -549,7 +549,7 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         if (!columns.filled || std::memcmp(&from, &columns.filledFrom, sizeof from) != 0) {
             columns.filled = false;
             m_pool->forEachBand(
-                (setup.width + kColumnPiece - 1) / kColumnPiece,
+                (setup.width + columnPiece - 1) / columnPiece,
                 [&setup](int first, int end) { fillColumnTables(setup, first, end); });
             columns.filledFrom = from;
             columns.filled = true;

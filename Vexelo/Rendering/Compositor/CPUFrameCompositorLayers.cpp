@@ -33,11 +33,11 @@ VEXELO_ROW_LOOPS void overlaySpan(const std::uint8_t* __restrict p, int first, i
                                   float* __restrict r, float* __restrict g, float* __restrict b,
                                   float* __restrict a) {
     for (int x = first; x < end; ++x) {
-        const float oa = p[x * 4 + 3] * kInv255;
+        const float oa = p[x * 4 + 3] * inv255;
         const float k = 1.0f - oa;
-        b[x] = p[x * 4 + 0] * kInv255 + b[x] * k;
-        g[x] = p[x * 4 + 1] * kInv255 + g[x] * k;
-        r[x] = p[x * 4 + 2] * kInv255 + r[x] * k;
+        b[x] = p[x * 4 + 0] * inv255 + b[x] * k;
+        g[x] = p[x * 4 + 1] * inv255 + g[x] * k;
+        r[x] = p[x * 4 + 2] * inv255 + r[x] * k;
         a[x] = oa + a[x] * k;
     }
 }
@@ -194,9 +194,9 @@ RowSpan roundedRectRowSpan(float py, float cx, float cy, float halfW, float half
         if (qy >= outer) return {};
         halfSpan = halfW - radius + std::sqrt(outer * outer - qy * qy);
     }
-    constexpr float kMargin = 2;
-    return {static_cast<int>(std::floor(cx - halfSpan - kMargin)),
-            static_cast<int>(std::ceil(cx + halfSpan + kMargin))};
+    constexpr float margin = 2;
+    return {static_cast<int>(std::floor(cx - halfSpan - margin)),
+            static_cast<int>(std::ceil(cx + halfSpan + margin))};
 }
 
 // Two rows of bytes blended with fixed weights into interleaved floats over texels [first, end).
@@ -270,23 +270,23 @@ void cursorRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const int x1 = std::min(s.width, s.cursorLeft + s.cursor.width);
     for (int x = x0; x < x1; ++x) {
         const std::uint8_t* t = p + (x - s.cursorLeft) * 4;
-        const float ca = t[3] * kInv255;
+        const float ca = t[3] * inv255;
         const float k = 1.0f - ca;
-        row.b[x] = t[0] * kInv255 + row.b[x] * k;
-        row.g[x] = t[1] * kInv255 + row.g[x] * k;
-        row.r[x] = t[2] * kInv255 + row.r[x] * k;
+        row.b[x] = t[0] * inv255 + row.b[x] * k;
+        row.g[x] = t[1] * inv255 + row.g[x] * k;
+        row.r[x] = t[2] * inv255 + row.r[x] * k;
         row.a[x] = ca + row.a[x] * k;
     }
 }
 
 void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
-    const std::size_t runs = static_cast<std::size_t>((s.width + kLayerRun - 1) / kLayerRun);
+    const std::size_t runs = static_cast<std::size_t>((s.width + layerRun - 1) / layerRun);
     row.overlayRuns.assign(runs, 0);
     row.layerRuns.assign(runs, 0);
     auto mark = [&](float from, float to) {
         const int x0 = std::max(static_cast<int>(std::floor(from)), 0);
         const int x1 = std::min(static_cast<int>(std::ceil(to)), s.width);
-        for (int k = x0 / kLayerRun; k * kLayerRun < x1; ++k) {
+        for (int k = x0 / layerRun; k * layerRun < x1; ++k) {
             row.layerRuns[static_cast<std::size_t>(k)] = 1;
         }
     };
@@ -308,11 +308,11 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
             if (y < s.overlayTop || y >= s.overlayBottom) return;
             const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
             const std::size_t lastRun =
-                static_cast<std::size_t>((s.overlayRight + kLayerRun - 1) / kLayerRun);
-            for (std::size_t k = static_cast<std::size_t>(s.overlayLeft / kLayerRun); k < lastRun;
+                static_cast<std::size_t>((s.overlayRight + layerRun - 1) / layerRun);
+            for (std::size_t k = static_cast<std::size_t>(s.overlayLeft / layerRun); k < lastRun;
                  ++k) {
-                const int first = std::max(static_cast<int>(k) * kLayerRun, s.overlayLeft);
-                if (!anyAlpha(p, first, std::min(first + kLayerRun, s.overlayRight))) continue;
+                const int first = std::max(static_cast<int>(k) * layerRun, s.overlayLeft);
+                if (!anyAlpha(p, first, std::min(first + layerRun, s.overlayRight))) continue;
                 row.overlayRuns[k] = 1;
                 row.layerRuns[k] = 1;
             }
@@ -331,9 +331,9 @@ void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (t.width == s.width && t.height == s.height) {
         const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
         // Overlays are mostly transparent: runs with no covered pixel are left alone.
-        for (int k = 0, first = 0; first < s.width; ++k, first += kLayerRun) {
+        for (int k = 0, first = 0; first < s.width; ++k, first += layerRun) {
             if (!row.overlayRuns[static_cast<std::size_t>(k)]) continue;
-            overlaySpan(p, first, std::min(first + kLayerRun, s.width), r, g, b, a);
+            overlaySpan(p, first, std::min(first + layerRun, s.width), r, g, b, a);
         }
         return;
     }
@@ -403,7 +403,7 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         const int k0 = first - s.camColumnBase;
         const int lo = s.camColumn0[k0];
         const int hi = s.camColumn1[end - 1 - s.camColumnBase];
-        blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * kInv255, fy * kInv255, lo,
+        blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * inv255, fy * inv255, lo,
                       hi + 1, row.cameraTexels.data());
         resampleCameraColumns(first, end, s.camColumn0 + k0, s.camColumn1 + k0,
                               s.camColumnWeight + k0, row.cameraTexels.data(), row.sr.data(),

@@ -38,10 +38,10 @@ struct HeldPlanarPicture;
 
 namespace compositor_kernels {
 
-constexpr float kInv255 = 1.0f / 255.0f;
+constexpr float inv255 = 1.0f / 255.0f;
 
 // Columns per run when deciding where the layers above the content draw.
-constexpr int kLayerRun = 64;
+constexpr int layerRun = 64;
 
 enum class KernelTransition {
     none,
@@ -165,7 +165,7 @@ struct ColumnTables {
 }
 
 // Texels the resampling may read past the last one it uses.
-constexpr int kTexelWindow = 8;
+constexpr int texelWindow = 8;
 
 // Columns x … x + 3 from their two texels each: t0 + (t1 − t0) × weight, texel by texel.
 [[gnu::always_inline]] inline Lanes16 resampleFourColumns(int x, const ColumnTables& c,
@@ -221,7 +221,7 @@ inline KernelColor texelAt(const TextureView& t, int x, int y) {
     x = std::clamp(x, 0, t.width - 1);
     y = std::clamp(y, 0, t.height - 1);
     const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride + x * 4;
-    return {p[2] * kInv255, p[1] * kInv255, p[0] * kInv255, p[3] * kInv255};
+    return {p[2] * inv255, p[1] * inv255, p[0] * inv255, p[3] * inv255};
 }
 
 // (sx, sy) in texel units, texel centres on half-integers; edges clamp.
@@ -260,8 +260,8 @@ inline float roundedRectDistance(float px, float py, float cx, float cy, float h
 // larger than the caches, and a row's bytes are spread over pages the hardware prefetcher does
 // not cross, so the reads of the next row would otherwise wait on memory.
 inline void prefetchBytes(const std::uint8_t* first, const std::uint8_t* end) {
-    constexpr std::ptrdiff_t kLine = 64;
-    for (const std::uint8_t* p = first; p < end; p += kLine) __builtin_prefetch(p, 0, 3);
+    constexpr std::ptrdiff_t line = 64;
+    for (const std::uint8_t* p = first; p < end; p += line) __builtin_prefetch(p, 0, 3);
 }
 
 inline float coverageOf(float distance) {
@@ -407,7 +407,7 @@ struct KernelSourceRows {
         const std::size_t n = static_cast<std::size_t>(width);
         if (colourChannels.size() >= n * 4) return;
         // The wide resampling reads up to a window of texels past the last one it uses.
-        blended.resize((n + kTexelWindow) * 4);
+        blended.resize((n + texelWindow) * 4);
         colourChannels.resize(n * 4);
         for (std::size_t i = 0; i < n * 4; ++i) colourChannels[i] = i % 4 == 3 ? 0.0f : 1.0f;
     }
@@ -446,7 +446,7 @@ struct KernelSourceRowCache {
             if (e.lastUse < oldest->lastUse) oldest = &e;
         }
         // The wide resampling reads up to a window of texels past the last one it uses.
-        const std::size_t n = (static_cast<std::size_t>(width) + kTexelWindow) * 4;
+        const std::size_t n = (static_cast<std::size_t>(width) + texelWindow) * 4;
         if (oldest->texels.size() < n) oldest->texels.resize(n);
         oldest->frame = frame;
         oldest->y = y;
@@ -473,7 +473,7 @@ struct KernelRowScratch {
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
-    // Per run of kLayerRun columns of the row being drawn: whether the overlay covers a pixel
+    // Per run of layerRun columns of the row being drawn: whether the overlay covers a pixel
     // there, and whether any layer above the content (pointer, overlay, webcam) may.
     std::vector<std::uint8_t> overlayRuns, layerRuns;
     // Columns of the row written straight from the source or from the kept backdrop, left to

@@ -34,9 +34,9 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
             const float dy = s.direction.y * H;
             const float streak = s.dip * (0.3f + 0.7f * s.intensity) * 0.12f;
             KernelColor sum;
-            constexpr int kTaps = 5;
-            for (int i = 0; i < kTaps; ++i) {
-                const float o = (static_cast<float>(i) / (kTaps - 1) - 0.5f) * streak;
+            constexpr int taps = 5;
+            for (int i = 0; i < taps; ++i) {
+                const float o = (static_cast<float>(i) / (taps - 1) - 0.5f) * streak;
                 const float ox = (px - dx * (e + o)) / W;
                 const float oy = (py - dy * (e + o)) / H;
                 const float ix = (px - dx * (e + o - 1.0f)) / W;
@@ -46,14 +46,14 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
                                                  : sampleNormalized(s.incoming, ix, iy);
                 sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
             }
-            return scaledColor(sum, 1.0f / kTaps);
+            return scaledColor(sum, 1.0f / taps);
         }
         case 11: {  // zoom whoosh: push into the outgoing frame, land out of the incoming one
             const float blend = std::clamp((e - 0.4f) / 0.2f, 0.0f, 1.0f);
             const float push = 1.0f + s.dip * (0.5f + 1.5f * s.intensity);
             KernelColor o, i;
-            constexpr int kTaps = 4;
-            for (int k = 0; k < kTaps; ++k) {
+            constexpr int taps = 4;
+            for (int k = 0; k < taps; ++k) {
                 const float z = push * (1.0f + 0.04f * s.dip * static_cast<float>(k));
                 const float qx = (cx + (px - cx) / z) / W;
                 const float qy = (cy + (py - cy) / z) / H;
@@ -62,7 +62,7 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
                 o = {o.r + co.r, o.g + co.g, o.b + co.b, o.a + co.a};
                 i = {i.r + ci.r, i.g + ci.g, i.b + ci.b, i.a + ci.a};
             }
-            return mixColors(scaledColor(o, 1.0f / kTaps), scaledColor(i, 1.0f / kTaps), blend);
+            return mixColors(scaledColor(o, 1.0f / taps), scaledColor(i, 1.0f / taps), blend);
         }
         case 12: {  // warp: a swirl about the content centre that peaks at the seam
             const float reach =

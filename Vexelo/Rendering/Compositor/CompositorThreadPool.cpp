@@ -15,11 +15,11 @@ namespace {
 // sleeps: passes that follow each other closely (a frame, then the next, or the three renders of
 // a whole-frame transition) then find the workers awake, as waking a sleeping thread costs tens
 // of microseconds, more on a virtual machine. Kept short, as the time is taken from other work.
-constexpr auto kWorkerSpin = std::chrono::microseconds(50);
+constexpr auto workerSpin = std::chrono::microseconds(50);
 // The calling thread has nothing else to do while the last bands finish: it watches for them
 // before it sleeps, as the wake-up would come after the frame is done. The last bands take well
 // under this; a longer wait means a thread has lost its core, which the caller then leaves free.
-constexpr auto kCallerSpin = std::chrono::microseconds(250);
+constexpr auto callerSpin = std::chrono::microseconds(250);
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -79,8 +79,8 @@ void CompositorThreadPool::runBands(std::uint32_t job) {
         // rows hold more layers or a thread is held up.
         const int remaining = rows - first;
         const int end =
-            first + std::min(remaining, std::max(kSmallestBand,
-                                                 (remaining + 2 * threads - 1) / (2 * threads)));
+            first + std::min(remaining,
+                             std::max(smallestBand, (remaining + 2 * threads - 1) / (2 * threads)));
         if (!m_cursor.compare_exchange_weak(cursor, cursorOf(job, end), std::memory_order_acq_rel,
                                             std::memory_order_acquire)) {
             continue;
@@ -102,7 +102,7 @@ void CompositorThreadPool::workerLoop() {
     std::uint32_t seen = 0;
     for (;;) {
         auto unchanged = [&] { return m_published.load(std::memory_order_acquire) == seen; };
-        if (spinWhile(unchanged, kWorkerSpin)) {
+        if (spinWhile(unchanged, workerSpin)) {
             while (unchanged()) m_published.wait(seen, std::memory_order_acquire);
         }
         // The number that ended the wait is the one checked for the stop: a later load could
@@ -115,7 +115,7 @@ void CompositorThreadPool::workerLoop() {
 
 void CompositorThreadPool::forEachBand(int rowCount, const std::function<void(int, int)>& band) {
     if (rowCount <= 0) return;
-    if (m_workers.empty() || rowCount <= kSmallestBand) {
+    if (m_workers.empty() || rowCount <= smallestBand) {
         band(0, rowCount);
         return;
     }
@@ -134,7 +134,7 @@ void CompositorThreadPool::forEachBand(int rowCount, const std::function<void(in
     m_published.notify_all();
     runBands(job);
     auto unfinished = [&] { return m_rowsDone.load(std::memory_order_acquire) != rowCount; };
-    if (spinWhile(unfinished, kCallerSpin)) {
+    if (spinWhile(unfinished, callerSpin)) {
         for (int done; (done = m_rowsDone.load(std::memory_order_acquire)) != rowCount;) {
             m_rowsDone.wait(done, std::memory_order_acquire);
         }

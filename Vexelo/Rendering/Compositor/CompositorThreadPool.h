@@ -36,7 +36,7 @@ private:
 
     // The last bands are cut no lower than this, so that each band's set-up (the source rows
     // around its first row) stays small against its work.
-    static constexpr int kSmallestBand = 8;
+    static constexpr int smallestBand = 8;
 
     std::vector<std::thread> m_workers;
 

@@ -20,7 +20,7 @@ namespace vexelo {
 namespace {
 
 // Pointer images larger than this are a caller's mistake, not a picture to allocate.
-constexpr float kLargestCursorSide = 4096;
+constexpr float largestCursorSide = 4096;
 
 const PixelBuffer* usableFrame(const PixelBuffer* buffer) {
     return buffer != nullptr && !buffer->isEmpty() ? buffer : nullptr;
@@ -148,8 +148,8 @@ void FrameCompositor::renderFullFrameTransition(PixelBuffer& output, const Pixel
 
 const PixelBuffer* FrameCompositor::cursorTexture(SyntheticCursorKind kind, float width,
                                                   float height) {
-    if (!std::isfinite(width) || !std::isfinite(height) || width > kLargestCursorSide ||
-        height > kLargestCursorSide) {
+    if (!std::isfinite(width) || !std::isfinite(height) || width > largestCursorSide ||
+        height > largestCursorSide) {
         return nullptr;
     }
     const int w = std::max(1, static_cast<int>(std::ceil(width)));

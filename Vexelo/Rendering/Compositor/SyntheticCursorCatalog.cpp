@@ -27,7 +27,7 @@ struct CursorResourceEntry {
     CanvasPoint hotSpot;
 };
 
-constexpr std::array<CursorResourceEntry, 10> kCursorResources{{
+constexpr std::array<CursorResourceEntry, 10> cursorResources{{
     {SyntheticCursorKind::arrow, "default", {16, 11}},
     {SyntheticCursorKind::ibeam, "textcursor", {22, 22}},
     {SyntheticCursorKind::pointingHand, "handpointing", {20, 12}},
@@ -41,10 +41,10 @@ constexpr std::array<CursorResourceEntry, 10> kCursorResources{{
 }};
 
 const CursorResourceEntry& cursorResourceEntry(SyntheticCursorKind kind) {
-    for (const CursorResourceEntry& e : kCursorResources) {
+    for (const CursorResourceEntry& e : cursorResources) {
         if (e.kind == kind) return e;
     }
-    return kCursorResources[0];
+    return cursorResources[0];
 }
 
 std::optional<QImage> rasterisedSVG(const std::filesystem::path& file) {
@@ -106,7 +106,7 @@ struct BuiltInCursorEntry {
     SyntheticCursorKind kind;
 };
 
-constexpr std::array<BuiltInCursorEntry, 13> kBuiltInCursors{{
+constexpr std::array<BuiltInCursorEntry, 13> builtInCursors{{
     {SyntheticBuiltInCursor::arrow, SyntheticCursorKind::arrow},
     {SyntheticBuiltInCursor::iBeam, SyntheticCursorKind::ibeam},
     {SyntheticBuiltInCursor::iBeamForVerticalLayout, SyntheticCursorKind::ibeam},
@@ -127,7 +127,7 @@ struct SystemCursorFolders {
     std::array<std::string_view, 3> names;
 };
 
-constexpr std::array<SystemCursorFolders, 2> kSystemCursorFolders{{
+constexpr std::array<SystemCursorFolders, 2> systemCursorFolders{{
     {SyntheticCursorKind::resizeDiagonalNWSE,
      {"resizenorthwestsoutheast", "resizenorthwest", "resizesoutheast"}},
     {SyntheticCursorKind::resizeDiagonalNESW,
@@ -272,7 +272,7 @@ std::vector<SyntheticCursorCatalog::KnownCursor> SyntheticCursorCatalog::buildKn
         seen.push_back(signature);
         known.push_back({kind, std::move(asset), signature});
     };
-    for (const BuiltInCursorEntry& entry : kBuiltInCursors) {
+    for (const BuiltInCursorEntry& entry : builtInCursors) {
         std::optional<SyntheticCursorAsset> builtIn = sources.builtInCursor(entry.cursor);
         std::optional<SyntheticCursorAsset> resource = sources.resourceCursorImage(entry.kind);
         if (builtIn) {
@@ -285,7 +285,7 @@ std::vector<SyntheticCursorCatalog::KnownCursor> SyntheticCursorCatalog::buildKn
             append(entry.kind, std::move(*resource), signed_);
         }
     }
-    for (const SystemCursorFolders& folders : kSystemCursorFolders) {
+    for (const SystemCursorFolders& folders : systemCursorFolders) {
         if (std::optional<SyntheticCursorAsset> resource =
                 sources.resourceCursorImage(folders.kind)) {
             const Signature signed_ = signature(resource->image, resource->hotSpot);
@@ -306,7 +306,7 @@ const std::vector<SyntheticCursorCatalog::KnownCursor>& SyntheticCursorCatalog::
     static std::vector<KnownCursor> known;
     std::call_once(once, [] {
         known = buildKnownCursors(processCursorSources());
-        for (const CursorResourceEntry& entry : kCursorResources) {
+        for (const CursorResourceEntry& entry : cursorResources) {
             const bool found = std::any_of(known.begin(), known.end(), [&](const KnownCursor& k) {
                 return k.kind == entry.kind;
             });

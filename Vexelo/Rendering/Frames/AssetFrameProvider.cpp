@@ -43,15 +43,15 @@ const Logger& assetFrameProviderLog() {
     return logger;
 }
 
-constexpr double kSlowScaleMilliseconds = 10;
+constexpr double slowScaleMilliseconds = 10;
 // Spare buffers a provider keeps at most; more frames held at once are allocated afresh.
-constexpr std::size_t kMaximumSpareBuffers = 16;
-constexpr std::int32_t kSnappedTimescale = 600;
+constexpr std::size_t maximumSpareBuffers = 16;
+constexpr std::int32_t snappedTimescale = 600;
 // Below this many pixels a picture is scaled on the caller's thread alone: waking the scaler's
 // threads for a small picture costs more CPU than its slices save.
-constexpr std::int64_t kSlicedScalingPixels = 1'000'000;
+constexpr std::int64_t slicedScalingPixels = 1'000'000;
 // Idle scalers deferred conversions keep for the next ones: one per thread that converts.
-constexpr std::size_t kMaximumIdleScalers = 16;
+constexpr std::size_t maximumIdleScalers = 16;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ struct ProviderScalerDeleter {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-// The memory of the decoded pictures. The decoder's own pool takes every new picture 4 kB at a
+// The memory of the decoded pictures. The decoder's own pool takes every new picture 4 uuidB at a
 // time, each a page fault, which costs tens of milliseconds for a 4K picture on a virtual
 // machine; this pool maps its pictures with large pages. Its buffers outlive it as long as the
 // frames hold them.
@@ -165,8 +165,8 @@ void keepBufferAlive(void*, std::uint8_t*) {}
 
 // Plane starts are aligned for the widest vector loads; decoders may touch a little past a
 // plane's end, as the decoder's own pool allows for.
-constexpr std::size_t kPlaneAlignment = 64;
-constexpr std::size_t kPlanePadding = 16 + kPlaneAlignment;
+constexpr std::size_t planeAlignment = 64;
+constexpr std::size_t planePadding = 16 + planeAlignment;
 
 void unmapPictureMemory(void* length, std::uint8_t* data) {
     unmapLargeBuffer(data, reinterpret_cast<std::uintptr_t>(length));
@@ -217,8 +217,8 @@ int getDecoderPicture(AVCodecContext* context, AVFrame* frame, int flags) {
     for (int i = 0; i < 4; ++i) {
         if (planeSizes[i] == 0) continue;
         offsets[i] = total;
-        total += (planeSizes[i] + kPlanePadding + kPlaneAlignment - 1) / kPlaneAlignment *
-                 kPlaneAlignment;
+        total +=
+            (planeSizes[i] + planePadding + planeAlignment - 1) / planeAlignment * planeAlignment;
     }
     if (total == 0) return avcodec_default_get_buffer2(context, frame, flags);
 
@@ -364,7 +364,7 @@ struct AssetFrameProvider::SharedConversions {
             return {};
         }
         std::lock_guard lock(mutex);
-        if (spareBuffers.size() < kMaximumSpareBuffers) spareBuffers.push_back(made);
+        if (spareBuffers.size() < maximumSpareBuffers) spareBuffers.push_back(made);
         return made;
     }
 
@@ -386,7 +386,7 @@ struct AssetFrameProvider::SharedConversions {
 
     void returnScaler(const ScalerKey& key, Scaler scaler) {
         std::lock_guard lock(mutex);
-        if (idleScalers.size() < kMaximumIdleScalers)
+        if (idleScalers.size() < maximumIdleScalers)
             idleScalers.emplace_back(key, std::move(scaler));
     }
 };
@@ -649,7 +649,7 @@ bool AssetFrameProvider::seekCurrentFrame(MovieTime time) {
     const double requested = time.seconds();
     if (std::isfinite(requested) && m_sourceFPS > 0) {
         const double snapped = std::round(requested * m_sourceFPS) / m_sourceFPS;
-        time = MovieTime::fromSeconds(std::max(snapped, 0.0), kSnappedTimescale);
+        time = MovieTime::fromSeconds(std::max(snapped, 0.0), snappedTimescale);
     }
     if (m_hasCurrentFrame && m_currentSampleTime.isNumeric() &&
         secondsBetween(m_currentSampleTime, time) > 1.0 / m_sourceFPS)
@@ -722,7 +722,7 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
     const auto started = std::chrono::steady_clock::now();
     Scaling& s = *m_scaling;
     const ScalerKey key = scalerKeyFor(source, scaledWidth, scaledHeight);
-    const bool small = std::int64_t(scaledWidth) * scaledHeight < kSlicedScalingPixels;
+    const bool small = std::int64_t(scaledWidth) * scaledHeight < slicedScalingPixels;
     // A large picture asked for here is waited for: the scaler's threads give it sooner.
     if (small && convertsWithoutScaler(key)) {
         convertWithoutScaler(key, source, stored);
@@ -739,7 +739,7 @@ std::optional<PixelBuffer> AssetFrameProvider::scaleCurrentFrame() {
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
-    if (milliseconds > kSlowScaleMilliseconds)
+    if (milliseconds > slowScaleMilliseconds)
         renderPerformanceLog().debug("Slow CI frame scale: {:.2f} ms at {}x{}", milliseconds, width,
                                      height);
     ++m_scaledFrameCount;

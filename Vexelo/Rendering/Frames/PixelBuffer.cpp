@@ -16,10 +16,10 @@ namespace vexelo {
 
 namespace {
 
-constexpr std::size_t kRowAlignment = 64;
+constexpr std::size_t rowAlignment = 64;
 // Far above any frame the system makes (8K is 33 M pixels); refuses sizes whose byte count
 // would overflow or exhaust memory on a bad input.
-constexpr std::size_t kMaximumPixels = std::size_t(1) << 28;
+constexpr std::size_t maximumPixels = std::size_t(1) << 28;
 
 struct AlignedFree {
     void operator()(std::uint8_t* pixels) const { std::free(pixels); }
@@ -28,10 +28,10 @@ struct AlignedFree {
 // Frame-sized buffers and larger are mapped on their own and filled with pages in one go: taking
 // their pages one fault at a time, as the first writes to fresh memory from the allocator do,
 // costs many times more (tens of milliseconds for a 4K frame on a virtual machine).
-constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
+constexpr std::size_t mappedBytes = std::size_t(2) << 20;
 // Released mappings kept for the next buffers of their size, so that a caller making a frame
 // buffer per frame clears memory it already has instead of mapping new pages every frame.
-constexpr std::size_t kKeptMappedBytes = std::size_t(128) << 20;
+constexpr std::size_t keptMappedBytes = std::size_t(128) << 20;
 
 class KeptMappings {
 public:
@@ -58,7 +58,7 @@ public:
     void give(std::uint8_t* pixels, std::size_t length) {
         {
             std::lock_guard lock(m_mutex);
-            if (m_keptBytes + length <= kKeptMappedBytes) {
+            if (m_keptBytes + length <= keptMappedBytes) {
                 m_kept.emplace_back(pixels, length);
                 m_keptBytes += length;
                 return;
@@ -86,12 +86,12 @@ struct MappedFree {
 
 // `total` bytes of pixels, zero-filled unless the caller writes every byte itself.
 std::shared_ptr<std::uint8_t[]> allocatePixels(std::size_t total, bool zeroed) {
-    if (total >= kMappedBytes) {
+    if (total >= mappedBytes) {
         std::uint8_t* pixels = keptMappings().take(total, zeroed);
         if (!pixels) throw std::bad_alloc();
         return std::shared_ptr<std::uint8_t[]>(pixels, MappedFree{total});
     }
-    auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
+    auto* pixels = static_cast<std::uint8_t*>(std::aligned_alloc(rowAlignment, total));
     if (!pixels) throw std::bad_alloc();
     if (zeroed) std::memset(pixels, 0, total);
     return std::shared_ptr<std::uint8_t[]>(pixels, AlignedFree{});
@@ -101,10 +101,10 @@ std::shared_ptr<std::uint8_t[]> allocatePixels(std::size_t total, bool zeroed) {
 
 PixelBuffer::PixelBuffer(int width, int height) {
     if (width <= 0 || height <= 0 ||
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaximumPixels)
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maximumPixels)
         throw std::invalid_argument("pixel buffer size out of range");
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    m_bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    m_bytesPerRow = (rowBytes + rowAlignment - 1) / rowAlignment * rowAlignment;
     m_pixels = allocatePixels(m_bytesPerRow * static_cast<std::size_t>(height), true);
     m_width = width;
     m_height = height;
@@ -112,12 +112,12 @@ PixelBuffer::PixelBuffer(int width, int height) {
 
 PixelBuffer PixelBuffer::pagedOnWrite(int width, int height) {
     if (width <= 0 || height <= 0 ||
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaximumPixels)
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maximumPixels)
         throw std::invalid_argument("pixel buffer size out of range");
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    const std::size_t bytesPerRow = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const std::size_t bytesPerRow = (rowBytes + rowAlignment - 1) / rowAlignment * rowAlignment;
     const std::size_t total = bytesPerRow * static_cast<std::size_t>(height);
-    if (total < kMappedBytes) return PixelBuffer(width, height);
+    if (total < mappedBytes) return PixelBuffer(width, height);
     std::uint8_t* pixels = mapLargeBuffer(total, false);
     if (!pixels) throw std::bad_alloc();
     PixelBuffer buffer;

@@ -115,7 +115,7 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
 #undef VEXELO_CLAMP_BYTE
 #endif
 
-constexpr std::size_t kStreamedBytes = std::size_t(16) << 20;
+constexpr std::size_t streamedBytes = std::size_t(16) << 20;
 
 // Pixels [x0, x1) of row y (x0 even) into `out`, which receives pixel x0.
 void convertRowSpan(const PlanarPicture& picture, const PlanarToBGRAFactors& factors, int y, int x0,
@@ -182,7 +182,7 @@ void convertPlanarToBGRA(const PlanarPicture& picture, const PlanarToBGRAFactors
     // and they would be evicted before anyone reads them anyway. The stores need rows on 64-byte
     // boundaries, which pixel buffers have.
     const bool streamed =
-        output.bytesPerRow() * static_cast<std::size_t>(height) >= kStreamedBytes &&
+        output.bytesPerRow() * static_cast<std::size_t>(height) >= streamedBytes &&
         reinterpret_cast<std::uintptr_t>(output.data()) % 64 == 0 && output.bytesPerRow() % 64 == 0;
     for (int y = 0; y < height; ++y)
         convertRowSpan(picture, factors, y, 0, width,

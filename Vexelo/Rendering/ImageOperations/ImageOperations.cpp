@@ -17,7 +17,7 @@ namespace {
 
 // Below this standard deviation three box passes approximate a Gaussian poorly, so the
 // kernel is convolved directly.
-constexpr double kDirectGaussianLimit = 2.0;
+constexpr double directGaussianLimit = 2.0;
 
 // Radii of three box passes whose combined variance matches sigma² (Kovesi's boxes for Gauss).
 std::array<int, 3> gaussianBoxRadii(double sigma) {
@@ -169,8 +169,8 @@ ImagePlane convolvedPlane(const ImagePlane& source, const std::vector<float>& we
 
 // From this standard deviation on, a picture is blurred at a quarter of its size and scaled
 // back: the result is as smooth, for a sixteenth of the work and of the scratch memory.
-constexpr double kReducedGaussianLimit = 8.0;
-constexpr int kReductionFactor = 4;
+constexpr double reducedGaussianLimit = 8.0;
+constexpr int reductionFactor = 4;
 
 // Each output pixel is the mean of a factor × factor block (fewer at the right and bottom).
 template <int factor>
@@ -255,7 +255,7 @@ void bilinearEnlarge(const PixelBuffer& source, PixelBuffer& result) {
 PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius);
 
 void reducedGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius) {
-    constexpr int k = kReductionFactor;
+    constexpr int k = reductionFactor;
     // The block mean and the bilinear tent add variance of their own; the small blur makes up
     // the rest.
     const double added = (k * k - 1) / 12.0 + k * k / 6.0;
@@ -266,7 +266,7 @@ void reducedGaussianBlur(const PixelBuffer& source, PixelBuffer& target, double 
 
 PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius) {
     if (radius <= 0) return source.clone();
-    if (radius < kDirectGaussianLimit) {
+    if (radius < directGaussianLimit) {
         // Small radii go channel by channel through the direct kernel.
         const auto weights = gaussianWeights(radius);
         PixelBuffer result(source.width(), source.height());
@@ -300,7 +300,7 @@ PixelBuffer ownGaussianBlurred(const PixelBuffer& source, double radius) {
 }
 
 ImagePlane ownGaussianBlurred(const ImagePlane& source, double radius) {
-    if (radius < kDirectGaussianLimit) return convolvedPlane(source, gaussianWeights(radius));
+    if (radius < directGaussianLimit) return convolvedPlane(source, gaussianWeights(radius));
     const auto radii = gaussianBoxRadii(radius);
     ImagePlane a(source.width, source.height);
     ImagePlane b(source.width, source.height);
@@ -541,8 +541,8 @@ void gaussianBlur(const PixelBuffer& source, PixelBuffer& target, double radius,
             std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(source.width()) * 4);
     } else if (kernel == ImageOperationKernel::openCV) {
         openCVGaussianBlur(source, target, radius);
-    } else if (radius >= kReducedGaussianLimit && source.width() >= 2 * kReductionFactor &&
-               source.height() >= 2 * kReductionFactor) {
+    } else if (radius >= reducedGaussianLimit && source.width() >= 2 * reductionFactor &&
+               source.height() >= 2 * reductionFactor) {
         reducedGaussianBlur(source, target, radius);
     } else {
         target = ownGaussianBlurred(source, radius);

@@ -11,7 +11,7 @@ namespace vexelo {
 namespace {
 
 // One animation loop of a procedural wallpaper lasts this many seconds at speed 1.
-constexpr double kWallpaperLoopSeconds = 45;
+constexpr double wallpaperLoopSeconds = 45;
 
 // Into 0…hi where everything at or below 0, NaN included, becomes 0.
 double backgroundAmountUpTo(double value, double hi) {
@@ -101,7 +101,7 @@ BackgroundCompositeState BackgroundCompositeState::evaluate(const TimelineProjec
         const double loopTime = t * speed;
         if (std::isfinite(loopTime))
             state.animationPhase =
-                wrappedBackgroundValue(loopTime, kWallpaperLoopSeconds) / kWallpaperLoopSeconds;
+                wrappedBackgroundValue(loopTime, wallpaperLoopSeconds) / wallpaperLoopSeconds;
     }
 
     state.blur = backgroundAmountUpTo(s.blur, 1);

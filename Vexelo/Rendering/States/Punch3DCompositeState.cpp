@@ -11,9 +11,9 @@ namespace vexelo {
 namespace {
 
 // Full intensity tilts the recording by this many degrees.
-constexpr double kPunchMaxTiltDegrees = 25;
-constexpr double kPunchMaxZoom = 0.04;
-constexpr double kPunchMaxLateralOffset = 0.25;
+constexpr double punchMaxTiltDegrees = 25;
+constexpr double punchMaxZoom = 0.04;
+constexpr double punchMaxLateralOffset = 0.25;
 
 double shapedPunchProgress(double k, TimelineInterpolation interpolation) {
     switch (interpolation) {
@@ -52,7 +52,7 @@ Punch3DCompositeState Punch3DCompositeState::evaluate(const TimelineProject& pro
             k = (length - elapsed) / exit;
     }
     const double envelope = shapedPunchProgress(clampedNaNTo(k, 0, 1, 0), segment.interpolation);
-    const double angle = clampedOr(segment.intensity, 0, 1, 0) * envelope * kPunchMaxTiltDegrees;
+    const double angle = clampedOr(segment.intensity, 0, 1, 0) * envelope * punchMaxTiltDegrees;
 
     Punch3DCompositeState state;
     state.isActive = true;
@@ -77,10 +77,10 @@ Punch3DCompositeState Punch3DCompositeState::evaluate(const TimelineProject& pro
             break;
         }
     }
-    state.scale = 1 + kPunchMaxZoom * envelope;
+    state.scale = 1 + punchMaxZoom * envelope;
     state.perspective = segment.perspective;
     state.lateralOffset =
-        clampedOr(segment.lateralOffset, -kPunchMaxLateralOffset, kPunchMaxLateralOffset, 0) *
+        clampedOr(segment.lateralOffset, -punchMaxLateralOffset, punchMaxLateralOffset, 0) *
         envelope;
     state.envelope = envelope;
     return state;

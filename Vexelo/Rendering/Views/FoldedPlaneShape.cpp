@@ -11,14 +11,14 @@ namespace vexelo {
 
 namespace {
 
-constexpr int kCreasePointCount = 29;
+constexpr int creasePointCount = 29;
 
 struct FoldCrease {
-    std::array<double, kCreasePointCount> x{};
+    std::array<double, creasePointCount> x{};
     // Fraction of the position along the width, by which the lower edge waves too.
-    std::array<double, kCreasePointCount> t{};
+    std::array<double, creasePointCount> t{};
     // Fractions of the height.
-    std::array<double, kCreasePointCount> y{};
+    std::array<double, creasePointCount> y{};
     double driftA = 0;
 };
 
@@ -30,8 +30,8 @@ FoldCrease foldCrease(double seed, double y, double phase, double w) {
     crease.driftA = 0.24 * drift(0.7 + 0.4 * y, 0.7 + 7 * y);
     const double dB = 0.15 * drift(1.18 + 0.32 * y, 1.6 + 5 * y);
     const double dC = 0.16 * drift(0.92 + 0.55 * y, 2.1 + 8 * y);
-    for (int i = 0; i < kCreasePointCount; ++i) {
-        const double x = w * (1.28 * i / (kCreasePointCount - 1) - 0.14);
+    for (int i = 0; i < creasePointCount; ++i) {
+        const double x = w * (1.28 * i / (creasePointCount - 1) - 0.14);
         // A rectangle narrower than a point is measured as one point wide.
         const double t = x / std::max(1.0, w);
         crease.x[i] = x;
@@ -51,9 +51,9 @@ QPainterPath FoldedPlaneShape::path(const QRectF& rect) const {
     const FoldCrease crease = foldCrease(seed, y, animationPhase, rect.width());
     QPainterPath outline;
     outline.moveTo(rect.x() + crease.x[0], rect.y() + h * crease.y[0]);
-    for (int i = 1; i < kCreasePointCount; ++i)
+    for (int i = 1; i < creasePointCount; ++i)
         outline.lineTo(rect.x() + crease.x[i], rect.y() + h * crease.y[i]);
-    for (int i = kCreasePointCount - 1; i >= 0; --i) {
+    for (int i = creasePointCount - 1; i >= 0; --i) {
         const double lower =
             crease.y[i] + height +
             0.004 * std::sin(twoPi * (1.5 * crease.t[i] + 0.018 * seed + 0.7 + crease.driftA));
@@ -68,7 +68,7 @@ QPainterPath FoldedPlaneEdgeShape::path(const QRectF& rect) const {
     const FoldCrease crease = foldCrease(seed, y, animationPhase, rect.width());
     QPainterPath line;
     line.moveTo(rect.x() + crease.x[0], rect.y() + h * crease.y[0]);
-    for (int i = 1; i < kCreasePointCount; ++i)
+    for (int i = 1; i < creasePointCount; ++i)
         line.lineTo(rect.x() + crease.x[i], rect.y() + h * crease.y[i]);
     return line;
 }

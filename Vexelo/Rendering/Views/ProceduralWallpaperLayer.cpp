@@ -19,7 +19,7 @@ namespace vexelo {
 namespace {
 
 // The ripple is smooth, so it is worked out on a grid no finer than this and smoothed up.
-constexpr int kLiquidRippleMaxGridSide = 640;
+constexpr int liquidRippleMaxGridSide = 640;
 
 QColor wallpaperColor(const TimelineRGBAColor& color) {
     const TimelineRGBAColor c = color.clamped();
@@ -326,7 +326,7 @@ void ProceduralWallpaperLayer::liquidRipple(QPainter& painter, const QSizeF& siz
     const double scale = painterPixelScale(painter);
     const double longer = std::max(size.width(), size.height()) * scale;
     const double gridScale =
-        longer > kLiquidRippleMaxGridSide ? scale * kLiquidRippleMaxGridSide / longer : scale;
+        longer > liquidRippleMaxGridSide ? scale * liquidRippleMaxGridSide / longer : scale;
     const QSize grid(std::max(1, static_cast<int>(std::ceil(size.width() * gridScale))),
                      std::max(1, static_cast<int>(std::ceil(size.height() * gridScale))));
     const QImage ripple =

@@ -32,7 +32,7 @@ struct TextClaritySharpenCompositor::RenderQueue {
 
     void run() {
         // Linux keeps 15 characters of a thread's name.
-        const std::string name = std::string(kRenderQueueLabel).substr(0, 15);
+        const std::string name = std::string(renderQueueLabel).substr(0, 15);
         pthread_setname_np(pthread_self(), name.c_str());
         while (true) {
             std::function<void()> task;
@@ -61,7 +61,7 @@ TextClaritySharpenCompositor::~TextClaritySharpenCompositor() = default;
 
 void TextClaritySharpenCompositor::startVideoCompositionRequest(VideoCompositionRequest request) {
     m_renderQueue->async([request = std::move(request)]() mutable {
-        const VideoCompositionError failure{kErrorDomain, -1};
+        const VideoCompositionError failure{errorDomain, -1};
         if (request.sourceTrackIDs.empty()) return request.finish(failure);
         const int trackID = request.sourceTrackIDs.front();
         const auto source = std::find_if(
@@ -74,12 +74,12 @@ void TextClaritySharpenCompositor::startVideoCompositionRequest(VideoComposition
         if (!output || output->isEmpty()) return request.finish(failure);
         const PixelBuffer& frame = source->frame;
         if (output->width() == frame.width() && output->height() == frame.height()) {
-            sharpenLuminance(frame, *output, kSharpening);
+            sharpenLuminance(frame, *output, sharpening);
         } else {
             // The result covers the source's extent from the buffer's corner; what lies outside
             // the buffer is cut off.
             PixelBuffer sharpened(frame.width(), frame.height());
-            sharpenLuminance(frame, sharpened, kSharpening);
+            sharpenLuminance(frame, sharpened, sharpening);
             const int rows = std::min(frame.height(), output->height());
             const std::size_t bytes =
                 static_cast<std::size_t>(std::min(frame.width(), output->width())) * 4;

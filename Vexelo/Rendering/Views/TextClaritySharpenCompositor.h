@@ -38,9 +38,9 @@ struct VideoCompositionRequest {
 
 class TextClaritySharpenCompositor {
 public:
-    static constexpr const char* kRenderQueueLabel = "com.kelvar.textclarity.compositor";
-    static constexpr const char* kErrorDomain = "com.kelvar.textclarity";
-    static constexpr LuminanceSharpening kSharpening{0.22, 0.55};
+    static constexpr const char* renderQueueLabel = "com.kelvar.textclarity.compositor";
+    static constexpr const char* errorDomain = "com.kelvar.textclarity";
+    static constexpr LuminanceSharpening sharpening{0.22, 0.55};
 
     TextClaritySharpenCompositor();
     // Serves the requests already started, then ends the render queue.

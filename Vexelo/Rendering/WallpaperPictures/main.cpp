@@ -15,8 +15,8 @@
 namespace {
 
 // Three pixels per point of the 44 × 32 tile.
-constexpr int kThumbnailWidth = 132;
-constexpr int kThumbnailHeight = 96;
+constexpr int thumbnailWidth = 132;
+constexpr int thumbnailHeight = 96;
 
 const vexelo::WallpaperPicture* drawingFor(const std::string& id) {
     for (const auto& picture : vexelo::WallpaperPicture::all())
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!save(picture->draw(size), folder / (*entry.assetName + ".jpg")) ||
-            !save(picture->thumbnail(QSize(kThumbnailWidth, kThumbnailHeight)),
+            !save(picture->thumbnail(QSize(thumbnailWidth, thumbnailHeight)),
                   folder / (*entry.assetName + "-thumb.jpg")))
             return 1;
     }

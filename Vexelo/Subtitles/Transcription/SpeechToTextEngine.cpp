@@ -24,12 +24,12 @@ namespace vexelo {
 namespace {
 
 // Pocketsphinx measures in frames of 10 ms.
-constexpr double kSpeechFrameSeconds = 0.01;
-constexpr std::size_t kEnergyFrame = SpeechToTextEngine::sampleRate / 100;
-constexpr double kChunkTargetSeconds = 10;
-constexpr double kChunkLimitSeconds = 30;
-constexpr double kChunkPauseSeconds = 0.15;
-constexpr std::size_t kUtteranceMargin = SpeechToTextEngine::sampleRate / 2;
+constexpr double speechFrameSeconds = 0.01;
+constexpr std::size_t energyFrame = SpeechToTextEngine::sampleRate / 100;
+constexpr double chunkTargetSeconds = 10;
+constexpr double chunkLimitSeconds = 30;
+constexpr double chunkPauseSeconds = 0.15;
+constexpr std::size_t utteranceMargin = SpeechToTextEngine::sampleRate / 2;
 
 void silenceSphinxLogging() {
     static std::once_flag once;
@@ -178,11 +178,11 @@ std::vector<SpeechToTextEngine::Chunk> SpeechToTextEngine::speechChunks(
     std::vector<Chunk> chunks;
     if (samples.empty()) return chunks;
 
-    const std::size_t frames = (samples.size() + kEnergyFrame - 1) / kEnergyFrame;
+    const std::size_t frames = (samples.size() + energyFrame - 1) / energyFrame;
     std::vector<double> energy(frames, 0);
     for (std::size_t f = 0; f < frames; ++f) {
-        const std::size_t begin = f * kEnergyFrame;
-        const std::size_t end = std::min(samples.size(), begin + kEnergyFrame);
+        const std::size_t begin = f * energyFrame;
+        const std::size_t end = std::min(samples.size(), begin + energyFrame);
         double sum = 0;
         for (std::size_t i = begin; i < end; ++i) sum += double(samples[i]) * double(samples[i]);
         energy[f] = std::sqrt(sum / double(end - begin));
@@ -194,11 +194,11 @@ std::vector<SpeechToTextEngine::Chunk> SpeechToTextEngine::speechChunks(
     const double quiet = std::max(30.0, sorted[static_cast<std::size_t>(loudIndex)] * 0.08);
 
     const auto framesFor = [](double seconds) {
-        return static_cast<std::size_t>(seconds / kSpeechFrameSeconds);
+        return static_cast<std::size_t>(seconds / speechFrameSeconds);
     };
-    const std::size_t target = framesFor(kChunkTargetSeconds);
-    const std::size_t limit = framesFor(kChunkLimitSeconds);
-    const std::size_t pause = framesFor(kChunkPauseSeconds);
+    const std::size_t target = framesFor(chunkTargetSeconds);
+    const std::size_t limit = framesFor(chunkLimitSeconds);
+    const std::size_t pause = framesFor(chunkPauseSeconds);
 
     std::size_t chunkStart = 0;
     std::size_t quietRun = 0;
@@ -216,13 +216,13 @@ std::vector<SpeechToTextEngine::Chunk> SpeechToTextEngine::speechChunks(
         else if (length >= limit)
             cut = quietestFrame + 1;
         if (cut == 0) continue;
-        chunks.push_back({chunkStart * kEnergyFrame, cut * kEnergyFrame});
+        chunks.push_back({chunkStart * energyFrame, cut * energyFrame});
         chunkStart = cut;
         quietRun = 0;
         // The next chunk is scanned from its own start.
         f = cut - 1;
     }
-    if (chunkStart < frames) chunks.push_back({chunkStart * kEnergyFrame, samples.size()});
+    if (chunkStart < frames) chunks.push_back({chunkStart * energyFrame, samples.size()});
     chunks.back().end = samples.size();
     return chunks;
 }
@@ -237,9 +237,9 @@ SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
     // The chunk between margins of silence, which the recogniser needs to settle before the
     // first word and after the last; handed over in one call so the chunk gets its own feature
     // normalisation and what a decoder heard before does not colour what it hears now.
-    std::vector<std::int16_t> utterance(count + 2 * kUtteranceMargin, 0);
-    std::copy(samples, samples + count, utterance.begin() + kUtteranceMargin);
-    const double marginSeconds = double(kUtteranceMargin) / sampleRate;
+    std::vector<std::int16_t> utterance(count + 2 * utteranceMargin, 0);
+    std::copy(samples, samples + count, utterance.begin() + utteranceMargin);
+    const double marginSeconds = double(utteranceMargin) / sampleRate;
     if (ps_process_raw(ps, utterance.data(), utterance.size(), FALSE, TRUE) < 0) {
         ps_end_utt(ps);
         throw SpeechToTextEngineError("The recogniser failed on the audio.");
@@ -257,9 +257,9 @@ SubtitleRecognitionResult SpeechToTextEngine::recognize(Decoder& decoder,
         ps_seg_frames(seg, &firstFrame, &lastFrame);
         const double chunkLength = double(count) / sampleRate;
         const double first =
-            std::clamp(firstFrame * kSpeechFrameSeconds - marginSeconds, 0.0, chunkLength);
+            std::clamp(firstFrame * speechFrameSeconds - marginSeconds, 0.0, chunkLength);
         const double last =
-            std::clamp((lastFrame + 1) * kSpeechFrameSeconds - marginSeconds, first, chunkLength);
+            std::clamp((lastFrame + 1) * speechFrameSeconds - marginSeconds, first, chunkLength);
         const auto start = static_cast<float>(startTime + first);
         const auto end = static_cast<float>(startTime + last);
         words.push_back({" " + word, start, end});

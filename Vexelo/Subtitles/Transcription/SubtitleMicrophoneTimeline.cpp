@@ -10,7 +10,7 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kTimelineEpsilon = 0.0001;
+constexpr double timelineEpsilon = 0.0001;
 
 std::string lowercasedText(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -53,7 +53,7 @@ std::vector<Item> mapItems(const std::vector<Item>& items, const TimelineProject
         }
     }
     std::erase_if(mapped,
-                  [](const Item& item) { return !(item.end > item.start + kTimelineEpsilon); });
+                  [](const Item& item) { return !(item.end > item.start + timelineEpsilon); });
     std::stable_sort(mapped.begin(), mapped.end(),
                      [](const Item& a, const Item& b) { return a.start < b.start; });
     return mapped;
@@ -72,7 +72,7 @@ std::vector<TimelineTrackClip> SubtitleTranscriber::microphoneClips(
         if (trackIDs.contains(clip.trackID)) clips.push_back(clip);
     std::stable_sort(clips.begin(), clips.end(),
                      [](const TimelineTrackClip& a, const TimelineTrackClip& b) {
-                         if (std::abs(a.sourceStart - b.sourceStart) > kTimelineEpsilon)
+                         if (std::abs(a.sourceStart - b.sourceStart) > timelineEpsilon)
                              return a.sourceStart < b.sourceStart;
                          return a.start < b.start;
                      });
@@ -108,14 +108,14 @@ std::optional<std::pair<double, double>> SubtitleTranscriber::clipTimelineRange(
     const TimelineTrackClip& clip, const TimelineProject& project, double start, double end) {
     const double lowerSource = std::max(start, clip.sourceStart);
     const double upperSource = std::min(end, clip.sourceEnd);
-    if (!(upperSource > lowerSource + kTimelineEpsilon)) return std::nullopt;
+    if (!(upperSource > lowerSource + timelineEpsilon)) return std::nullopt;
     const auto a = timelineTime(clip, lowerSource);
     const auto b = timelineTime(clip, upperSource);
     if (!a || !b) return std::nullopt;
     const double duration = std::max(project.duration, 0.0);
     const double lower = std::clamp(std::min(*a, *b), 0.0, duration);
     const double upper = std::clamp(std::max(*a, *b), 0.0, duration);
-    if (!(upper > lower + kTimelineEpsilon)) return std::nullopt;
+    if (!(upper > lower + timelineEpsilon)) return std::nullopt;
     return std::pair{lower, upper};
 }
 

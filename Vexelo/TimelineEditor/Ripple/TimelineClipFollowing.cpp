@@ -10,7 +10,7 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kShiftTolerance = 0.0001;
+constexpr double shiftTolerance = 0.0001;
 
 const TimelineTrack* trackNamed(const TimelineProject& project, const std::string& id) {
     for (const TimelineTrack& track : project.tracks)
@@ -29,14 +29,13 @@ template <class Lane>
 bool carry(const TimelineProject& project, Lane& items, const TimelineTrackClip& clip,
            double offset) {
     auto moved = [&](double start, double end, double& newStart, double& newEnd) {
-        if (!(end > clip.start + kShiftTolerance && start < clip.end - kShiftTolerance))
-            return false;
+        if (!(end > clip.start + shiftTolerance && start < clip.end - shiftTolerance)) return false;
         newStart = clampedMovedTime(project, start + offset);
         newEnd = clampedMovedTime(project, end + offset);
         return !(newStart == start && newEnd == end);
     };
     const std::size_t stop =
-        items.isSortedByTime() ? items.lowerBoundTime(clip.end - kShiftTolerance) : items.size();
+        items.isSortedByTime() ? items.lowerBoundTime(clip.end - shiftTolerance) : items.size();
     return items.rewrite(
         stop, LaneTimeMap{},
         [&](const auto& stored, const LaneTimeMap& map) {
@@ -69,7 +68,7 @@ bool syncLanesWithScreenClipEdit(TimelineProject& project, const TimelineTrackCl
             changed = moveEditableItems(project, clip.start, clip.end, newStart, newEnd) || changed;
             // The redactions over the clip's frames go with them. A trim moves no frame, so it
             // leaves them alone.
-            if (std::abs(newStart - clip.start) > kShiftTolerance && newEnd > newStart)
+            if (std::abs(newStart - clip.start) > shiftTolerance && newEnd > newStart)
                 changed = movePrivacyLanes(project, clip.start, clip.end, newStart) || changed;
             return changed;
         }
@@ -82,7 +81,7 @@ bool moveSubtitlesWithClip(TimelineProject& project, const TimelineTrackClip& cl
     const TimelineTrack* track = trackNamed(project, clip.trackID);
     if (!track || !isMicrophoneTrack(*track)) return false;
     const double offset = newStart - clip.start;
-    if (!(std::abs(offset) > kShiftTolerance)) return false;
+    if (!(std::abs(offset) > shiftTolerance)) return false;
     bool changed = carry(project, project.subtitleSegments, clip, offset);
     changed = carry(project, project.transcriptWords, clip, offset) || changed;
     changed = normalizeSubtitles(project) || changed;

@@ -13,14 +13,14 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double positiveInfinity = std::numeric_limits<double>::infinity();
 
 // One piece of a map from old timeline time to new. A linear piece sends the old times
 // [from, to) to t × scale + offset; a held piece sends the one old time `from` to the whole of
 // from…heldUntil (a frame hold).
 struct MapPiece {
-    double from = -kInfinity;
-    double to = kInfinity;
+    double from = -positiveInfinity;
+    double to = positiveInfinity;
     double scale = 1;
     double offset = 0;
     bool held = false;
@@ -248,8 +248,8 @@ std::vector<Item> mappedItems(const TimeMap& map, const Item& item, bool asCopie
     for (std::size_t g = 0; g < groups.size(); ++g) {
         Item piece = item;
         if (g > 0 || asCopies) piece.id = Uuid::random();
-        double start = kInfinity;
-        double end = -kInfinity;
+        double start = positiveInfinity;
+        double end = -positiveInfinity;
         for (const Part& part : groups[g]) {
             start = std::min(start, part.imageStart);
             end = std::max(end, part.imageEnd);
@@ -408,7 +408,7 @@ bool movePrivacyLanes(TimelineProject& project, double sourceStart, double sourc
         covered.pop_back();
     }
     TimeMap map;
-    double from = -kInfinity;
+    double from = -positiveInfinity;
     for (const auto& [lo, hi] : covered) {
         if (from < lo) map.pieces.push_back({.from = from, .to = lo, .joinsNext = false});
         from = hi;
@@ -475,7 +475,7 @@ bool remapPrivacyLanesForSpeedChange(TimelineProject& project, bool ripple, doub
 bool retimePrivacyLanes(TimelineProject& project, const std::vector<TimelineRetimedSpan>& spans,
                         double shiftAfter) {
     if (spans.empty() || !std::isfinite(shiftAfter)) return false;
-    double previousEnd = -kInfinity;
+    double previousEnd = -positiveInfinity;
     for (const TimelineRetimedSpan& span : spans) {
         if (!allFinite({span.from, span.to, span.newStart, span.newEnd}) ||
             !(span.to > span.from) || !(span.newEnd > span.newStart) || span.from < previousEnd)

@@ -10,8 +10,8 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kSpanTolerance = 0.0001;
-constexpr double kShortestZoomSegment = 0.25;
+constexpr double spanTolerance = 0.0001;
+constexpr double shortestZoomSegment = 0.25;
 
 // What a cut does to one time (none: dropped) and to one range.
 struct Cut {
@@ -71,8 +71,8 @@ struct Move {
     // A range goes with the old span when it overlaps it by more than the tolerance, parts
     // outside the span included.
     Fate range(double s, double e) const {
-        if (e > fromStart + kSpanTolerance && s < fromEnd - kSpanTolerance) return Fate::moves;
-        if (e > toStart + kSpanTolerance && s < toEnd - kSpanTolerance) return Fate::dropped;
+        if (e > fromStart + spanTolerance && s < fromEnd - spanTolerance) return Fate::moves;
+        if (e > toStart + spanTolerance && s < toEnd - spanTolerance) return Fate::dropped;
         return Fate::stays;
     }
 };
@@ -320,12 +320,12 @@ bool dropShortZoomSegments(TimelineProject& project) {
     return rebuildLane(
         project.zoomSegments,
         [](const TimelineZoomSegment& stored, const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
-            if (at(stored.end) - at(stored.start) < kShortestZoomSegment) return std::nullopt;
+            if (at(stored.end) - at(stored.start) < shortestZoomSegment) return std::nullopt;
             return LaneTimeMap{};
         },
         [](const TimelineZoomSegment& s) {
-            return s.end - s.start < kShortestZoomSegment ? Outcome<TimelineZoomSegment>::drop()
-                                                          : Outcome<TimelineZoomSegment>::keep();
+            return s.end - s.start < shortestZoomSegment ? Outcome<TimelineZoomSegment>::drop()
+                                                         : Outcome<TimelineZoomSegment>::keep();
         });
 }
 
@@ -350,7 +350,7 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
 
 bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromEnd, double toStart,
                         double toEnd) {
-    if (!(std::abs(toStart - fromStart) > kSpanTolerance && fromEnd > fromStart && toEnd > toStart))
+    if (!(std::abs(toStart - fromStart) > spanTolerance && fromEnd > fromStart && toEnd > toStart))
         return false;
     TimelineProject& p = project;
     const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
@@ -390,7 +390,7 @@ std::vector<TimelineZoomSegment> zoomSegmentPiecesOutsideRange(const TimelinePro
                                                                double start, double end) {
     const double s = segment.start;
     const double e = segment.end;
-    if (e <= start + kSpanTolerance || s >= end - kSpanTolerance) return {segment};
+    if (e <= start + spanTolerance || s >= end - spanTolerance) return {segment};
     std::vector<TimelineZoomSegment> pieces;
     if (s < start)
         pieces.push_back(followingZoomSegment(project, segment, s, std::min(start, e),
@@ -446,7 +446,7 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
                       [&](const TimelineZoomSegment& stored,
                           const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
                           const double s = at(stored.start), e = at(stored.end);
-                          if (e <= start + kSpanTolerance || s >= end - kSpanTolerance)
+                          if (e <= start + spanTolerance || s >= end - spanTolerance)
                               return LaneTimeMap{};
                           return std::nullopt;
                       },
@@ -503,7 +503,7 @@ bool removeEditableItems(TimelineProject& project, bool ripple, double start, do
 
 bool moveEditableItems(TimelineProject& project, double fromStart, double fromEnd, double toStart,
                        double toEnd) {
-    if (!(std::abs(toStart - fromStart) > kSpanTolerance && fromEnd > fromStart && toEnd > toStart))
+    if (!(std::abs(toStart - fromStart) > spanTolerance && fromEnd > fromStart && toEnd > toStart))
         return false;
     TimelineProject& p = project;
     const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};

@@ -15,7 +15,7 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kShortestClipDivisor = 0.0001;
+constexpr double shortestClipDivisor = 0.0001;
 
 bool isClipTrackKind(TimelineTrackKind kind) {
     return kind == TimelineTrackKind::screencast || kind == TimelineTrackKind::audio ||
@@ -27,7 +27,7 @@ bool isClipTrackKind(TimelineTrackKind kind) {
 double sourceTimeInClip(const TimelineTrackClip& clip, double t) {
     const double length = clip.end - clip.start;
     const double fraction =
-        std::clamp((t - clip.start) / std::max(length, kShortestClipDivisor), 0.0, 1.0);
+        std::clamp((t - clip.start) / std::max(length, shortestClipDivisor), 0.0, 1.0);
     return clip.sourceStart + fraction * std::max(0.0, clip.sourceEnd - clip.sourceStart);
 }
 

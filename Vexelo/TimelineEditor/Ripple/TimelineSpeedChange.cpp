@@ -18,9 +18,9 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kClipSpanTolerance = 0.0001;
-constexpr double kSlowestSpeed = 0.2;
-constexpr double kFastestSpeed = 12;
+constexpr double clipSpanTolerance = 0.0001;
+constexpr double slowestSpeed = 0.2;
+constexpr double fastestSpeed = 12;
 
 // The time map of a speed change of a…b by the factor k: times inside are squeezed (k > 1) or
 // stretched towards a, times after b follow the range's new end with ripple and stay without.
@@ -244,8 +244,8 @@ std::vector<TimelineTrackClip> clipsWithin(const TimelineProject& project,
                                            const std::string& trackID, double first, double last) {
     std::vector<TimelineTrackClip> run;
     for (const TimelineTrackClip& clip : project.trackClips)
-        if (clip.trackID == trackID && clip.start >= first - kClipSpanTolerance &&
-            clip.end <= last + kClipSpanTolerance)
+        if (clip.trackID == trackID && clip.start >= first - clipSpanTolerance &&
+            clip.end <= last + clipSpanTolerance)
             run.push_back(clip);
     std::stable_sort(run.begin(), run.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
@@ -299,7 +299,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
     const std::vector<TimelineTrackClip> inside = clipsWithin(p, reference, s, e);
     if (inside.empty()) return refuse();
 
-    const double sp = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
+    const double sp = std::clamp(speed, slowestSpeed, fastestSpeed);
     const double first = inside.front().start;
     const double last = inside.back().end;
     const double oldSpan = last - first;
@@ -324,7 +324,7 @@ bool speedUpRange(TimelineProject& project, double start, double end, double spe
                 referenceSpans.push_back({old.start, old.end, clip->start, clip->end});
         }
         for (TimelineTrackClip& clip : p.trackClips) {
-            if (clip.trackID != trackID || clip.start < last - kClipSpanTolerance ||
+            if (clip.trackID != trackID || clip.start < last - clipSpanTolerance ||
                 runIDs.contains(clip.id))
                 continue;
             clip.start -= shrink;

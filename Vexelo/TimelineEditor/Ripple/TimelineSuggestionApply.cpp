@@ -12,8 +12,8 @@ namespace vexelo {
 
 namespace {
 
-constexpr double kDefaultSuggestedSpeed = 2;
-constexpr double kShortestSuggestedZoom = 4.5;
+constexpr double defaultSuggestedSpeed = 2;
+constexpr double shortestSuggestedZoom = 4.5;
 
 // How a zoom onto an agent's answer differs from one onto typed input.
 struct ZoomFlavour {
@@ -35,7 +35,7 @@ bool addZoomSegmentFromSuggestion(TimelineProject& project,
                                   const TimelineAutoEditSuggestion& suggestion) {
     if (!suggestion.suggestedRegion) return false;
     const ZoomFlavour flavour = zoomFlavour(suggestion);
-    const double length = std::max(suggestion.end - suggestion.start, kShortestSuggestedZoom);
+    const double length = std::max(suggestion.end - suggestion.start, shortestSuggestedZoom);
     const double centre = (suggestion.start + suggestion.end) * 0.5;
     const auto interval = freeZoomInterval(project, std::nullopt, centre, length);
     if (!interval) return false;
@@ -86,7 +86,7 @@ bool applyAutoEditSuggestion(TimelineProject& project, const Uuid& id) {
             break;
         case TimelineAutoEditSuggestionKind::speedUp:
             carriedOut = speedUpRange(project, suggestion.start, suggestion.end,
-                                      suggestion.suggestedSpeed.value_or(kDefaultSuggestedSpeed));
+                                      suggestion.suggestedSpeed.value_or(defaultSuggestedSpeed));
             break;
         case TimelineAutoEditSuggestionKind::zoom:
             carriedOut = addZoomSegmentFromSuggestion(project, suggestion);

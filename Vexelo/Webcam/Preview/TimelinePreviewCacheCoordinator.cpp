@@ -60,7 +60,7 @@ std::int64_t TimelinePreviewCacheCoordinator::defaultMaxByteCost(
     std::uint64_t physicalMemoryBytes) {
     const std::uint64_t share = physicalMemoryBytes / 16;
     return static_cast<std::int64_t>(
-        std::clamp<std::uint64_t>(share, kMinimumDefaultByteCost, kMaximumDefaultByteCost));
+        std::clamp<std::uint64_t>(share, minimumDefaultByteCost, maximumDefaultByteCost));
 }
 
 std::optional<PixelBuffer> TimelinePreviewCacheCoordinator::cachedImage(
@@ -175,10 +175,10 @@ void TimelinePreviewCacheCoordinator::evictIfNeeded() {
 }
 
 void TimelinePreviewCacheCoordinator::trimInvalidatedRanges() {
-    if (m_invalidatedRanges.size() > kMaxInvalidatedRanges)
+    if (m_invalidatedRanges.size() > maxInvalidatedRanges)
         m_invalidatedRanges.erase(
             m_invalidatedRanges.begin(),
-            m_invalidatedRanges.end() - static_cast<std::ptrdiff_t>(kMaxInvalidatedRanges));
+            m_invalidatedRanges.end() - static_cast<std::ptrdiff_t>(maxInvalidatedRanges));
     std::unordered_set<std::string> seen;
     std::erase_if(m_invalidatedRanges, [&](const TimelinePreviewCacheRange& range) {
         return !seen.insert(range.id).second;
@@ -215,7 +215,7 @@ std::vector<TimelinePreviewCacheRange> TimelinePreviewCacheCoordinator::mergeRan
         if (!result.empty()) {
             TimelinePreviewCacheRange& last = result.back();
             if (last.trackKind == range.trackKind && last.status == range.status &&
-                last.end + kFrameMergeTolerance >= range.start) {
+                last.end + frameMergeTolerance >= range.start) {
                 last.end = std::max(last.end, range.end);
                 last.id =
                     fmt::format("{}-{}-{}-{}", rawValue(last.status), rawValue(last.trackKind),

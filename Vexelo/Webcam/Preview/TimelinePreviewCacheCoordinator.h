@@ -51,10 +51,10 @@ struct TimelinePreviewCacheRange {
 
 class TimelinePreviewCacheCoordinator {
 public:
-    static constexpr std::int64_t kMinimumDefaultByteCost = 268'435'456;
-    static constexpr std::int64_t kMaximumDefaultByteCost = 1'073'741'824;
-    static constexpr std::size_t kMaxInvalidatedRanges = 600;
-    static constexpr double kFrameMergeTolerance = 1.0 / 12;
+    static constexpr std::int64_t minimumDefaultByteCost = 268'435'456;
+    static constexpr std::int64_t maximumDefaultByteCost = 1'073'741'824;
+    static constexpr std::size_t maxInvalidatedRanges = 600;
+    static constexpr double frameMergeTolerance = 1.0 / 12;
 
     // Without a budget it follows the machine's memory (defaultMaxByteCost).
     explicit TimelinePreviewCacheCoordinator(std::optional<std::int64_t> maxByteCost = {});

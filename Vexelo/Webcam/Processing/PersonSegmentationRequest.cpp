@@ -18,7 +18,7 @@ PersonSegmentationRequest::~PersonSegmentationRequest() = default;
 
 namespace {
 
-constexpr int kFaceSearchWidth = 320;
+constexpr int faceSearchWidth = 320;
 
 // No segmentation model that OpenCV can run ships under a licence we can use, so the person is
 // cut out classically: a face detector places a head-and-shoulders prior, GrabCut fits colour
@@ -137,7 +137,7 @@ ImagePlane FaceSeededPersonSegmentationRequest::perform(const PixelBuffer& frame
     const cv::Mat pixels(frame.height(), frame.width(), CV_8UC4,
                          const_cast<std::uint8_t*>(frame.data()), frame.bytesPerRow());
 
-    const int searchWidth = std::min(kFaceSearchWidth, frame.width());
+    const int searchWidth = std::min(faceSearchWidth, frame.width());
     const int searchHeight = std::max(
         1, static_cast<int>(std::lround(double(frame.height()) * searchWidth / frame.width())));
     cv::Mat searchColor;

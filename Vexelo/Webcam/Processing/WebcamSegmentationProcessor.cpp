@@ -24,8 +24,8 @@ struct WebcamFrameScratch {
 
 namespace {
 
-constexpr double kBackgroundBlurRadius = 18;
-constexpr std::int64_t kChromaCubeDimension = 64;
+constexpr double backgroundBlurRadius = 18;
+constexpr std::int64_t chromaCubeDimension = 64;
 
 const Logger& renderPerformanceLog() {
     static const Logger log("RenderPerformance");
@@ -85,7 +85,7 @@ const PixelBuffer& background(const PixelBuffer& source,
                               TimelineWebcamBackgroundMode backgroundMode, PixelBuffer& target) {
     static const PixelBuffer none;
     if (backgroundMode == TimelineWebcamBackgroundMode::removed) return none;
-    gaussianBlur(source, target, kBackgroundBlurRadius);
+    gaussianBlur(source, target, backgroundBlurRadius);
     return target;
 }
 
@@ -217,7 +217,7 @@ void WebcamSegmentationProcessor::returnScratch(std::unique_ptr<WebcamFrameScrat
 
 std::shared_ptr<const ColorCube> WebcamSegmentationProcessor::chromaCube(
     const TimelineGreenScreenSettings& settings, ChromaCubeCacheKey::Kind kind) {
-    const ChromaCubeCacheKey key{settings, kChromaCubeDimension, kind};
+    const ChromaCubeCacheKey key{settings, chromaCubeDimension, kind};
     std::lock_guard guard(m_cubeLock);
     const auto found = std::find_if(m_chromaCubeDataCache.begin(), m_chromaCubeDataCache.end(),
                                     [&](const auto& entry) { return entry.first == key; });
@@ -226,8 +226,8 @@ std::shared_ptr<const ColorCube> WebcamSegmentationProcessor::chromaCube(
         return found->second;
     }
     auto cube =
-        std::make_shared<const ColorCube>(static_cast<int>(kChromaCubeDimension),
-                                          makeChromaCubeData(settings, kChromaCubeDimension, kind));
+        std::make_shared<const ColorCube>(static_cast<int>(chromaCubeDimension),
+                                          makeChromaCubeData(settings, chromaCubeDimension, kind));
     ++m_chromaCubeBuildCount;
     m_chromaCubeDataCache.emplace_front(key, cube);
     if (m_chromaCubeDataCache.size() > chromaCubeCacheCapacity) m_chromaCubeDataCache.pop_back();

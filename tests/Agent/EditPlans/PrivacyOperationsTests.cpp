@@ -21,7 +21,7 @@ using Edit = TimelineEditOperation;
 using Type = VexelEditPlanOperationType;
 using Names = std::vector<std::string>;
 
-constexpr const char* kRegion = R"("region":{"x":0.1,"y":0.2,"width":0.3,"height":0.1})";
+constexpr const char* regionJSON = R"("region":{"x":0.1,"y":0.2,"width":0.3,"height":0.1})";
 
 class PrivacyOperations : public ::testing::Test {
 protected:
@@ -66,7 +66,7 @@ TEST_F(PrivacyOperations, RedactionSettingsInAFixedOrderPassedOnUnclamped) {
 TEST_F(PrivacyOperations, AManualRedactionIsOneAnchoredSampleOnAFreeRow) {
     f.project.playhead = 8;
     EditPlanCompileResult r =
-        compileOne(project, Type::insertManualRedaction, std::string("{") + kRegion + "}");
+        compileOne(project, Type::insertManualRedaction, std::string("{") + regionJSON + "}");
     const TimelineRedactionDetection& d = inserted(r);
     EXPECT_EQ(d.start, 8);
     EXPECT_EQ(d.end, 10);
@@ -88,17 +88,17 @@ TEST_F(PrivacyOperations, AManualRedactionIsOneAnchoredSampleOnAFreeRow) {
 
     // Over the fixture's drawn redaction (5…7) the next row is taken.
     r = compileOne(project, Type::insertManualRedaction,
-                   std::string(R"({"start":6,"end":6.5,)") + kRegion + "}");
+                   std::string(R"({"start":6,"end":6.5,)") + regionJSON + "}");
     EXPECT_EQ(inserted(r).row, 1);
 
     r = compileOne(project, Type::insertManualRedaction,
-                   std::string(R"({"label":"  API key \n","style":"apiKey",)") + kRegion + "}");
+                   std::string(R"({"label":"  API key \n","style":"apiKey",)") + regionJSON + "}");
     EXPECT_EQ(inserted(r).summary, "API key");
     EXPECT_EQ(inserted(r).preview, "API key");
     EXPECT_EQ(inserted(r).userLabel, "  API key \n") << "as given";
     EXPECT_EQ(inserted(r).kind, TimelineRedactionKind::apiKey);
     r = compileOne(project, Type::insertManualRedaction,
-                   std::string(R"({"label":"   ",)") + kRegion + "}");
+                   std::string(R"({"label":"   ",)") + regionJSON + "}");
     EXPECT_EQ(inserted(r).summary, "Manual redaction");
     EXPECT_EQ(inserted(r).userLabel, "   ");
 }
@@ -136,9 +136,9 @@ TEST_F(PrivacyOperations, InsertsFailOnTimeRangeThenRegionThenKind) {
          "Missing required rectangle parameter 'region'."},
         {Type::insertTextReplacement, R"({"region":[0,0,1,1]})",
          "Missing required rectangle parameter 'region'."},
-        {Type::insertManualRedaction, std::string(R"({"style":"APIKey",)") + kRegion + "}",
+        {Type::insertManualRedaction, std::string(R"({"style":"APIKey",)") + regionJSON + "}",
          "Unsupported value 'APIKey' for 'style'."},
-        {Type::insertManualRedaction, std::string(R"({"style":"",)") + kRegion + "}",
+        {Type::insertManualRedaction, std::string(R"({"style":"",)") + regionJSON + "}",
          "Unsupported value '' for 'style'."},
     };
     for (const auto& row : rows) EXPECT_EQ(failure(row.type, row.parameters), row.message);
@@ -153,12 +153,12 @@ TEST_F(PrivacyOperations, InsertsFailOnTimeRangeThenRegionThenKind) {
 TEST_F(PrivacyOperations, AtTheProjectsEndTheRangeMovesBackToItsShortestLength) {
     f.project.playhead = 20;
     const EditPlanCompileResult r =
-        compileOne(project, Type::insertManualRedaction, std::string("{") + kRegion + "}");
+        compileOne(project, Type::insertManualRedaction, std::string("{") + regionJSON + "}");
     EXPECT_NEAR(inserted(r).start, 19.9, 1e-9);
     EXPECT_EQ(inserted(r).end, 20);
     const auto& overlay = editAs<Edit::InsertTextReplacementOverlay>(
                               compileOne(project, Type::insertTextReplacement,
-                                         std::string(R"({"start":19.95,)") + kRegion + "}"),
+                                         std::string(R"({"start":19.95,)") + regionJSON + "}"),
                               0)
                               .value;
     EXPECT_NEAR(overlay.end - overlay.start, 0.1, 1e-9);
@@ -205,7 +205,7 @@ TEST_F(PrivacyOperations, TextReplacementsWithTheirDefaultLookAndOverrides) {
         std::string(R"({"text":"  ","title":" sk-live-1234 ","fontFamily":"menlo","fontSize":0.04,
             "fontWeight":"bold","textColor":{"r":0,"g":0,"b":0,"a":1},"backgroundOpacity":0.5,
             "x":0.1,"y":-0.02,)") +
-            kRegion + "}");
+            regionJSON + "}");
     const TimelineTextReplacementOverlay& o =
         editAs<Edit::InsertTextReplacementOverlay>(r, 0).value;
     EXPECT_EQ(o.start, 6);
@@ -236,7 +236,7 @@ TEST_F(PrivacyOperations, TextReplacementsWithTheirDefaultLookAndOverrides) {
 
     // A font family that is none is skipped, not refused.
     r = compileOne(project, Type::insertTextReplacement,
-                   std::string(R"({"text":" Hidden ","fontFamily":"Comic",)") + kRegion + "}");
+                   std::string(R"({"text":" Hidden ","fontFamily":"Comic",)") + regionJSON + "}");
     EXPECT_EQ(editAs<Edit::InsertTextReplacementOverlay>(r, 0).value.replacementText, "Hidden");
     EXPECT_FALSE(editAs<Edit::InsertTextReplacementOverlay>(r, 0).value.styleOverrides.fontFamily);
 }
@@ -289,8 +289,8 @@ TEST_F(PrivacyOperations, TextReplacementUpdatesRewriteBeforeTheyRetime) {
 
 TEST_F(PrivacyOperations, RedactionsOfOnePlanSeeEachOthersRows) {
     f.project.playhead = 8;  // clear of the fixture's redactions
-    const std::string region = std::string("{") + kRegion + "}";
-    const std::string later = std::string(R"({"start":11,)") + kRegion + "}";
+    const std::string region = std::string("{") + regionJSON + "}";
+    const std::string later = std::string(R"({"start":11,)") + regionJSON + "}";
     EditPlanCompileResult r = compileEditPlanOperations(
         planOfOperations({planOperation(Type::insertManualRedaction, region),
                           planOperation(Type::insertManualRedaction, region),

@@ -17,8 +17,8 @@ namespace mixdown_tests {
 using namespace audiotest;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kRate = 48000;
-constexpr std::size_t kMusicFrames = 24000;
+constexpr std::size_t mixdownRate = 48000;
+constexpr std::size_t musicFrames = 24000;
 
 // The catalogues are built once per process: one resources folder for the whole program, with
 // a half-second music loop and a short cue sound.
@@ -26,9 +26,9 @@ class MixdownResources : public ::testing::Environment {
 public:
     void SetUp() override {
         const fs::path share = folder / "share";
-        AudioChannel loop(kMusicFrames);
+        AudioChannel loop(musicFrames);
         for (std::size_t i = 0; i < loop.size(); ++i)
-            loop[i] = 0.2f + 0.4f * static_cast<float>(i) / kMusicFrames;
+            loop[i] = 0.2f + 0.4f * static_cast<float>(i) / musicFrames;
         writeFloatWAV(share / "Music" / "steady" / "test-loop.wav", {loop, loop});
         testmedia::writeBytes(share / "background-music-manifest.json", R"({
           "schemaVersion": 1, "catalogName": "Test",
@@ -77,7 +77,7 @@ protected:
     // A mono float WAV in the package: `seconds` of a constant `level`.
     std::string addLevelFile(const std::string& name, double seconds, float level) {
         writeFloatWAV(project.packageURL / name,
-                      {AudioChannel(static_cast<std::size_t>(seconds * kRate), level)});
+                      {AudioChannel(static_cast<std::size_t>(seconds * mixdownRate), level)});
         return name;
     }
     TimelineTrack& addAudioTrack(const std::string& id) {
@@ -115,11 +115,11 @@ TEST_F(MixdownTest, PlacesAClipAtItsTimeAndLevel) {
     fs::create_directories(output().parent_path());
     std::vector<double> reports;
     const AudioChannelSet mix = mixdown(nullptr, [&](double p) { reports.push_back(p); });
-    ASSERT_EQ(mix[0].size(), 3 * kRate);
-    EXPECT_EQ(peak(mix[0], 0, kRate), 0.0f);
-    EXPECT_EQ(peak(mix[1], 2 * kRate, 3 * kRate), 0.0f);
-    EXPECT_FLOAT_EQ(mix[0][kRate], 0.4f);
-    EXPECT_FLOAT_EQ(mix[1][2 * kRate - 1], 0.4f);
+    ASSERT_EQ(mix[0].size(), 3 * mixdownRate);
+    EXPECT_EQ(peak(mix[0], 0, mixdownRate), 0.0f);
+    EXPECT_EQ(peak(mix[1], 2 * mixdownRate, 3 * mixdownRate), 0.0f);
+    EXPECT_FLOAT_EQ(mix[0][mixdownRate], 0.4f);
+    EXPECT_FLOAT_EQ(mix[1][2 * mixdownRate - 1], 0.4f);
     EXPECT_EQ(reports.front(), 0);
     EXPECT_EQ(reports.back(), 1);
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
@@ -127,8 +127,9 @@ TEST_F(MixdownTest, PlacesAClipAtItsTimeAndLevel) {
 
 TEST_F(MixdownTest, CutsAtTheInPointStretchesSlowClipsAndSumsOverlaps) {
     // A ramp source makes the source position of every output sample visible.
-    AudioChannel ramp(2 * kRate);
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / (4 * kRate);
+    AudioChannel ramp(2 * mixdownRate);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / (4 * mixdownRate);
     writeFloatWAV(project.packageURL / "ramp.wav", {ramp});
     addAudioTrack("voice");
     project.inPoint = 1;
@@ -139,17 +140,17 @@ TEST_F(MixdownTest, CutsAtTheInPointStretchesSlowClipsAndSumsOverlaps) {
     fs::create_directories(output().parent_path());
     const AudioChannelSet mix = mixdown();
     // Frame 0 is timeline 1 s, halfway through the slow clip: source 0.5 s.
-    EXPECT_NEAR(mix[0][0], 0.5 * kRate / (4 * kRate), 1e-4);
-    EXPECT_NEAR(mix[0][kRate / 4], 0.625 * kRate / (4 * kRate), 1e-4);
+    EXPECT_NEAR(mix[0][0], 0.5 * mixdownRate / (4 * mixdownRate), 1e-4);
+    EXPECT_NEAR(mix[0][mixdownRate / 4], 0.625 * mixdownRate / (4 * mixdownRate), 1e-4);
     // Overlap of the slow clip's end and the level clip.
-    EXPECT_NEAR(mix[0][kRate * 3 / 4], 0.875 / 4 + 0.1, 1e-4);
-    EXPECT_FLOAT_EQ(mix[1][kRate * 5 / 4], 0.1f);
-    EXPECT_EQ(peak(mix[0], kRate * 3 / 2 + 10), 0.0f);
+    EXPECT_NEAR(mix[0][mixdownRate * 3 / 4], 0.875 / 4 + 0.1, 1e-4);
+    EXPECT_FLOAT_EQ(mix[1][mixdownRate * 5 / 4], 0.1f);
+    EXPECT_EQ(peak(mix[0], mixdownRate * 3 / 2 + 10), 0.0f);
 }
 
 TEST_F(MixdownTest, TrackVolumeMonoAndTheLimiterCeiling) {
     writeFloatWAV(project.packageURL / "stereo.wav",
-                  {AudioChannel(kRate, 0.3f), AudioChannel(kRate, 0.1f)});
+                  {AudioChannel(mixdownRate, 0.3f), AudioChannel(mixdownRate, 0.1f)});
     addAudioTrack("loud");
     addAudioTrack("mono");
     addAudioTrack("muted");
@@ -162,14 +163,14 @@ TEST_F(MixdownTest, TrackVolumeMonoAndTheLimiterCeiling) {
     fs::create_directories(output().parent_path());
     const AudioChannelSet mix = mixdown();
     // 0.3 × 2 stays under the ceiling; 0.1 × 2 too.
-    EXPECT_FLOAT_EQ(mix[0][kRate / 2], 0.6f);
-    EXPECT_FLOAT_EQ(mix[1][kRate / 2], 0.2f);
-    EXPECT_FLOAT_EQ(mix[0][kRate * 3 / 2], 0.2f);
-    EXPECT_FLOAT_EQ(mix[1][kRate * 3 / 2], 0.2f);
+    EXPECT_FLOAT_EQ(mix[0][mixdownRate / 2], 0.6f);
+    EXPECT_FLOAT_EQ(mix[1][mixdownRate / 2], 0.2f);
+    EXPECT_FLOAT_EQ(mix[0][mixdownRate * 3 / 2], 0.2f);
+    EXPECT_FLOAT_EQ(mix[1][mixdownRate * 3 / 2], 0.2f);
 
     project.masterVolume = 2;
     const AudioChannelSet limited = mixdown();
-    EXPECT_FLOAT_EQ(limited[0][kRate / 2], AudioProcessor::limiterCeiling);
+    EXPECT_FLOAT_EQ(limited[0][mixdownRate / 2], AudioProcessor::limiterCeiling);
     for (const AudioChannel& channel : limited)
         EXPECT_LE(peak(channel), AudioProcessor::limiterCeiling);
 }
@@ -182,10 +183,10 @@ TEST_F(MixdownTest, LoopsTheMusicFromTheFirstFrameAtAQuarterOfItsVolume) {
     project.outPoint = 5.25;
     fs::create_directories(output().parent_path());
     const AudioChannelSet mix = mixdown();
-    ASSERT_EQ(mix[0].size(), kRate * 5 / 4);
+    ASSERT_EQ(mix[0].size(), mixdownRate * 5 / 4);
     for (const std::size_t j :
-         {std::size_t{0}, kMusicFrames - 1, kMusicFrames, 2 * kMusicFrames + 77}) {
-        const float music = 0.2f + 0.4f * static_cast<float>(j % kMusicFrames) / kMusicFrames;
+         {std::size_t{0}, musicFrames - 1, musicFrames, 2 * musicFrames + 77}) {
+        const float music = 0.2f + 0.4f * static_cast<float>(j % musicFrames) / musicFrames;
         EXPECT_FLOAT_EQ(mix[0][j], music * 0.125f) << j;
         EXPECT_FLOAT_EQ(mix[1][j], music * 0.125f) << j;
     }
@@ -202,9 +203,9 @@ TEST_F(MixdownTest, CuesAreAddedAtTheirTimeAndEachSoundDecodedOnce) {
         {"late", 3.0, SoundEffectCategory::zoom, "test-hit", "", 1.0},
         {"unknown", 1.0, SoundEffectCategory::zoom, "no-such-sound", "", 1.0},
     };
-    AudioChannelSet mix(2, AudioChannel(kRate, 0.0f));
+    AudioChannelSet mix(2, AudioChannel(mixdownRate, 0.0f));
     project.inPoint = 0;
-    AudioProcessor::mixSoundCues(cues, mix, project, 2, nullptr, kRate);
+    AudioProcessor::mixSoundCues(cues, mix, project, 2, nullptr, mixdownRate);
     // The early cue keeps its last 50 ms from frame 0.
     EXPECT_FLOAT_EQ(mix[0][0], 0.5f);
     EXPECT_FLOAT_EQ(mix[0][2399], 0.5f);
@@ -212,12 +213,12 @@ TEST_F(MixdownTest, CuesAreAddedAtTheirTimeAndEachSoundDecodedOnce) {
     EXPECT_FLOAT_EQ(mix[1][24000], 0.5f);
     // The second cue is at half gain and cut at the mix's end.
     EXPECT_FLOAT_EQ(mix[0][45600], 0.25f);
-    EXPECT_FLOAT_EQ(mix[0][kRate - 1], 0.25f);
+    EXPECT_FLOAT_EQ(mix[0][mixdownRate - 1], 0.25f);
 
     ExportCancellationToken token;
     token.cancel();
     try {
-        AudioProcessor::mixSoundCues(cues, mix, project, 2, &token, kRate);
+        AudioProcessor::mixSoundCues(cues, mix, project, 2, &token, mixdownRate);
         FAIL() << "not cancelled";
     } catch (const TimelineExportError& error) {
         EXPECT_EQ(error.kind(), TimelineExportError::Kind::cancelled);
@@ -227,8 +228,8 @@ TEST_F(MixdownTest, CuesAreAddedAtTheirTimeAndEachSoundDecodedOnce) {
 TEST_F(MixdownTest, TheBlockMixdownEqualsTheWholeArraySteps) {
     // Several blocks long, stretched, with the voice chain and loudness on, music, cues, a master
     // gain that drives the limiter.
-    const AudioChannel voice = sine(220, 0.2, 5 * kRate);
-    AudioChannel noisy = noise(0.02, 5 * kRate);
+    const AudioChannel voice = sine(220, 0.2, 5 * mixdownRate);
+    AudioChannel noisy = noise(0.02, 5 * mixdownRate);
     for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i] += voice[i];
     writeFloatWAV(project.packageURL / "voice.wav", {noisy});
     addAudioTrack("voice");
@@ -246,17 +247,17 @@ TEST_F(MixdownTest, TheBlockMixdownEqualsTheWholeArraySteps) {
     fs::create_directories(output().parent_path());
     const AudioChannelSet mix = mixdown();
 
-    const auto frames = static_cast<std::size_t>(4.5 * kRate);
+    const auto frames = static_cast<std::size_t>(4.5 * mixdownRate);
     AudioChannelSet clip =
         AudioProcessor::readSamples({project.packageURL / "voice.wav", 0}, {0.5, 3.5}, 1);
-    AudioProcessor::processChannel(clip[0], settings, kRate);
-    const AudioChannel placed =
-        AudioProcessor::resample(clip[0], static_cast<std::int64_t>(std::llround(4.1 * kRate)));
+    AudioProcessor::processChannel(clip[0], settings, mixdownRate);
+    const AudioChannel placed = AudioProcessor::resample(
+        clip[0], static_cast<std::int64_t>(std::llround(4.1 * mixdownRate)));
     AudioChannelSet expected(2, AudioChannel(frames, 0.0f));
     for (AudioChannel& channel : expected)
         std::copy(placed.begin(), placed.end(),
-                  channel.begin() + static_cast<std::ptrdiff_t>(0.2 * kRate));
-    const float gain = AudioProcessor::loudnessGain(expected, kRate, settings.targetLUFS);
+                  channel.begin() + static_cast<std::ptrdiff_t>(0.2 * mixdownRate));
+    const float gain = AudioProcessor::loudnessGain(expected, mixdownRate, settings.targetLUFS);
     AudioProcessor::applyGain(expected, std::pow(10.0f, gain / 20));
     const std::optional<fs::path> musicFile = AudioProcessor::backgroundMusicURL(project);
     ASSERT_TRUE(musicFile);
@@ -265,9 +266,9 @@ TEST_F(MixdownTest, TheBlockMixdownEqualsTheWholeArraySteps) {
         static_cast<std::int64_t>(frames));
     const std::vector<SoundCue> cues = SoundCuePlanner::plan(project);
     ASSERT_FALSE(cues.empty());
-    AudioProcessor::mixSoundCues(cues, expected, project, 2, nullptr, kRate);
+    AudioProcessor::mixSoundCues(cues, expected, project, 2, nullptr, mixdownRate);
     AudioProcessor::applyGain(expected, 2);
-    AudioProcessor::limitPeaks(expected, {}, kRate);
+    AudioProcessor::limitPeaks(expected, {}, mixdownRate);
 
     ASSERT_EQ(mix[0].size(), frames);
     float largest = 0;
@@ -313,7 +314,7 @@ TEST_F(MixdownTest, NothingToMixFailsAndAnEmptyRangeWritesOneFrame) {
 }
 
 TEST_F(MixdownTest, ClipsWithoutMediaReadTheRecordingsTrack) {
-    writeFloatWAV(folder / "recording.wav", {AudioChannel(kRate, 0.3f)});
+    writeFloatWAV(folder / "recording.wav", {AudioChannel(mixdownRate, 0.3f)});
     addAudioTrack("mic").source = "Microphone";
     addAudioTrack("other");
     addClip("mic", 0, 1, 0, 1, std::nullopt);
@@ -321,9 +322,9 @@ TEST_F(MixdownTest, ClipsWithoutMediaReadTheRecordingsTrack) {
     fs::create_directories(output().parent_path());
     AudioProcessor::renderMixdown(project, folder / "recording.wav", output());
     const AudioChannelSet mix = readAll(output());
-    EXPECT_FLOAT_EQ(mix[0][kRate / 2], 0.3f);
+    EXPECT_FLOAT_EQ(mix[0][mixdownRate / 2], 0.3f);
     // The second track has no source track of its own and reads the first.
-    EXPECT_FLOAT_EQ(mix[1][kRate * 3 / 2], 0.3f);
+    EXPECT_FLOAT_EQ(mix[1][mixdownRate * 3 / 2], 0.3f);
 }
 
 TEST(MixdownAssignment, PairsSourceTracksByNameThenInOrder) {
@@ -367,7 +368,7 @@ TEST(MixdownAssignment, PairsSourceTracksByNameThenInOrder) {
 }
 
 TEST_F(MixdownTest, MediaOutsideThePackageIsRefused) {
-    writeFloatWAV(folder / "outside.wav", {AudioChannel(kRate, 0.5f)});
+    writeFloatWAV(folder / "outside.wav", {AudioChannel(mixdownRate, 0.5f)});
     addAudioTrack("voice");
     addClip("voice", 0, 1, 0, 1, "../outside.wav");
     addClip("voice", 1, 2, 0, 1, "missing.wav");

@@ -35,7 +35,7 @@ public:
 [[maybe_unused]] ::testing::Environment* const fixedLocale =
     ::testing::AddGlobalTestEnvironment(new FixedLocaleEnvironment);
 
-const char* kMinimal = R"({
+const char* minimal = R"({
     "schemaVersion": 9, "createdAt": "2024-03-05T14:07:09.123Z", "appVersion": "",
     "sessionID": "6F1C1E52-8C6B-4C55-9F39-0E1B9B3A1D10", "recordingFileName": "recording.mov",
     "recordingRelativePath": "./recording.mov", "frameRate": 60,
@@ -46,7 +46,7 @@ const char* kMinimal = R"({
 
 // Every record and every optional key present.
 RecordingTelemetrySidecar fullSidecar() {
-    RecordingTelemetrySidecar s = RecordingTelemetrySidecar::decode(kMinimal);
+    RecordingTelemetrySidecar s = RecordingTelemetrySidecar::decode(minimal);
     s.recordingDuration = 12.5;
     s.captureSourceType = "window";
     s.captureSourceTitle = "Terminal";
@@ -90,14 +90,14 @@ RecordingTelemetrySidecar fullSidecar() {
 }
 
 TEST(RecordingTelemetrySidecar, MinimalDocumentDecodesAndKeepsItsKeys) {
-    const auto s = RecordingTelemetrySidecar::decode(kMinimal);
+    const auto s = RecordingTelemetrySidecar::decode(minimal);
     EXPECT_EQ(s.sessionID.uuidString(), "6F1C1E52-8C6B-4C55-9F39-0E1B9B3A1D10");
     EXPECT_EQ(s.captureSize, (SizePayload{2880, 1800}));
     EXPECT_FALSE(s.recordingDuration || s.captureSourceType || s.captureSourceTitle ||
                  s.captureScreenFrame || s.cursorCaptureMode || s.cursorEnabled || s.scrollEvents ||
                  s.ideEvents || s.browserEvents || s.autoZoomEnabled || s.autoSpotlightEnabled ||
                  s.webcamStyle || s.cursorDebug);
-    EXPECT_EQ(JSON::parse(s.encodedText()), JSON::parse(kMinimal));
+    EXPECT_EQ(JSON::parse(s.encodedText()), JSON::parse(minimal));
 }
 
 TEST(RecordingTelemetrySidecar, FullDocumentRoundTripsWithSortedKeys) {
@@ -145,7 +145,7 @@ TEST(RecordingTelemetrySidecar, FullDocumentRoundTripsWithSortedKeys) {
 }
 
 TEST(RecordingTelemetrySidecar, ReadsLeniently) {
-    JSON doc = JSON::parse(kMinimal);
+    JSON doc = JSON::parse(minimal);
     doc["scrollEvents"] = nullptr;
     doc["cursorEnabled"] = nullptr;
     doc["futureKey"] = {{"a", 1}};
@@ -261,7 +261,7 @@ TEST(RecordingTelemetrySidecar, FailsAsAWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        JSON doc = JSON::parse(kMinimal);
+        JSON doc = JSON::parse(minimal);
         c.change(doc);
         expectDecodingError<RecordingTelemetrySidecar>(doc, c.kind, c.path);
     }
@@ -311,13 +311,13 @@ TEST(RecordingTelemetrySidecar, ReadsAsTheWholeTreeDecodes) {
     };
     JSON badSample = sample;
     badSample["position"]["x"] = "left";
-    const std::string listTwice = prefixed(edited(kMinimal,
+    const std::string listTwice = prefixed(edited(minimal,
                                                   [&](JSON& d) {
                                                       d["cursorSamples"] = {sample, sample};
                                                   }),
                                            "\"cursorSamples\": [" + sample.dump() + "]");
     const std::string optionalListTwice =
-        prefixed(edited(kMinimal, [](JSON& d) { d["scrollEvents"] = JSON::array(); }),
+        prefixed(edited(minimal, [](JSON& d) { d["scrollEvents"] = JSON::array(); }),
                  R"("scrollEvents": null)");
     struct Case {
         const char* name;
@@ -329,34 +329,34 @@ TEST(RecordingTelemetrySidecar, ReadsAsTheWholeTreeDecodes) {
          prefixed(edited(full, [](JSON& d) { d.erase("cursorSamples"); }),
                   "\"tracks\": [], \"frameRate\": 30")},
         {"wrong type deep in a pointer sample",
-         edited(kMinimal,
+         edited(minimal,
                 [&](JSON& d) {
                     d["cursorSamples"] = {sample, sample, badSample};
                 })},
-        {"null pointer sample", edited(kMinimal,
+        {"null pointer sample", edited(minimal,
                                        [&](JSON& d) {
                                            d["cursorSamples"] = {sample, {}};
                                        })},
-        {"key press without its combo", edited(kMinimal,
+        {"key press without its combo", edited(minimal,
                                                [&](JSON& d) {
                                                    JSON k = key;
                                                    k.erase("combo");
                                                    d["keyEvents"] = {key, k};
                                                })},
         {"bad click before a bad sample in the text, after it in the table",
-         edited(kMinimal,
+         edited(minimal,
                 [&](JSON& d) {
                     JSON c = click;
                     c["t"] = "soon";
                     d["clickEvents"] = {c};
                     d["cursorSamples"] = {badSample};
                 })},
-        {"bad sample and no tracks", edited(kMinimal,
+        {"bad sample and no tracks", edited(minimal,
                                             [&](JSON& d) {
                                                 d["cursorSamples"] = {badSample};
                                                 d.erase("tracks");
                                             })},
-        {"no session id, lists fine", edited(kMinimal,
+        {"no session id, lists fine", edited(minimal,
                                              [&](JSON& d) {
                                                  d["cursorSamples"] = {sample};
                                                  d.erase("sessionID");
@@ -365,9 +365,9 @@ TEST(RecordingTelemetrySidecar, ReadsAsTheWholeTreeDecodes) {
         {"truncated after the root", full.substr(0, full.size() - 1)},
         {"text after the root", full + " {}"},
         {"not UTF-8 in a key press",
-         replaced(edited(kMinimal, [&](JSON& d) { d["keyEvents"] = {key}; }), "\"A\"", "\"\xFF\"")},
+         replaced(edited(minimal, [&](JSON& d) { d["keyEvents"] = {key}; }), "\"A\"", "\"\xFF\"")},
         {"escapes and non-ASCII text in a context",
-         edited(kMinimal,
+         edited(minimal,
                 [&](JSON& d) {
                     d["contextEvents"] = {{{"t", 1},
                                            {"appName", "Caf\u00E9 \"\u2318\"\n\t\\"},
@@ -375,24 +375,24 @@ TEST(RecordingTelemetrySidecar, ReadsAsTheWholeTreeDecodes) {
                                            {"windowTitle", "\U0001F600"}}};
                 })},
         {"a number beyond a double in a scroll",
-         prefixed(kMinimal, R"("scrollEvents": [{"t": 1e400}])")},
+         prefixed(minimal, R"("scrollEvents": [{"t": 1e400}])")},
         {"list given twice: the last one counts", listTwice},
         {"list given twice, the first one bad",
-         prefixed(edited(kMinimal, [&](JSON& d) { d["cursorSamples"] = {sample}; }),
+         prefixed(edited(minimal, [&](JSON& d) { d["cursorSamples"] = {sample}; }),
                   "\"cursorSamples\": [" + badSample.dump() + "]")},
         {"list given twice, the last one null",
-         prefixed(edited(kMinimal, [](JSON& d) { d["clickEvents"] = nullptr; }),
+         prefixed(edited(minimal, [](JSON& d) { d["clickEvents"] = nullptr; }),
                   "\"clickEvents\": [" + click.dump() + "]")},
         {"optional list given twice, the last one null",
-         prefixed(edited(kMinimal, [](JSON& d) { d["scrollEvents"] = nullptr; }),
+         prefixed(edited(minimal, [](JSON& d) { d["scrollEvents"] = nullptr; }),
                   R"("scrollEvents": [{"t": 0}])")},
         {"optional list given twice, the last one a list", optionalListTwice},
-        {"optional list as an object", prefixed(kMinimal, R"("scrollEvents": {"t": 0})")},
+        {"optional list as an object", prefixed(minimal, R"("scrollEvents": {"t": 0})")},
         {"key given twice inside a sample",
-         prefixed(edited(kMinimal, [](JSON& d) { d.erase("cursorSamples"); }),
+         prefixed(edited(minimal, [](JSON& d) { d.erase("cursorSamples"); }),
                   R"("cursorSamples": [{"t": 1, "position": {"x": 0, "y": 0}, "activity": 1,
                                         "t": 2}])")},
-        {"root is a list", "[" + std::string(kMinimal) + "]"},
+        {"root is a list", "[" + std::string(minimal) + "]"},
         {"root is a number", "5"},
         {"empty text", ""},
     };
@@ -648,7 +648,7 @@ TEST(RecordingTelemetrySidecar, FilesOnDisk) {
 
     // A package with only a legacy sidecar is written back under that name.
     TemporaryFolder legacy;
-    writeBytes(legacy / "session.kelvar.json", kMinimal);
+    writeBytes(legacy / "session.kelvar.json", minimal);
     const fs::path legacyURL = RecordingTelemetrySidecar::resolveURL(legacy.path());
     EXPECT_EQ(legacyURL.filename(), "session.kelvar.json");
     s.write(legacyURL);

@@ -24,8 +24,8 @@ int indexShown(const PixelBuffer& buffer) {
         const int grey = buffer.row(buffer.height() / 2)[x * 4];
         return static_cast<int>(std::lround(grey * 219.0 / 255.0 / step));
     };
-    return level(buffer.width() * 3 / 4, test_movies::kHighStep) * 8 +
-           level(buffer.width() / 4, test_movies::kLowStep);
+    return level(buffer.width() * 3 / 4, test_movies::highStep) * 8 +
+           level(buffer.width() / 4, test_movies::lowStep);
 }
 
 bool allZero(const PixelBuffer& buffer) {

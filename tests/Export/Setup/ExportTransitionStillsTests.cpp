@@ -22,8 +22,8 @@ int stillFrameIndex(const PixelBuffer& still) {
         const int grey = still.row(still.height() / 2)[x * 4];
         return static_cast<int>(std::lround(grey * 219.0 / 255.0 / stepSize));
     };
-    return step(still.width() / 8, test_movies::kLowStep) * 1 +
-           step(still.width() * 7 / 8, test_movies::kHighStep) * 8;
+    return step(still.width() / 8, test_movies::lowStep) * 1 +
+           step(still.width() * 7 / 8, test_movies::highStep) * 8;
 }
 
 // Outgoing clip 0…1.51 s of "a.mov"; incoming clip from 1.51 s on "b.mov". The seam is off the

@@ -11,10 +11,10 @@ using TimelineExporter::loadVisualAssetImages;
 using TimelineExporter::loadWatermarkImage;
 using TimelineExporter::visualAssetRenderSize;
 
-constexpr std::string_view kWideSVG =
+constexpr std::string_view wideSVG =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
     R"(<rect width="200" height="100" fill="#ff0000"/></svg>)";
-constexpr std::string_view kSizelessSVG =
+constexpr std::string_view sizelessSVG =
     R"(<svg xmlns="http://www.w3.org/2000/svg"><circle cx="5" cy="5" r="5" fill="#00ff00"/></svg>)";
 
 TimelineVisualAssetLibraryItem libraryItem(std::string relativePath,
@@ -104,7 +104,7 @@ TEST(ExportVisualAssetImages, RasterItemsDecodeAtTheirOwnSizeWithBoundedAspect) 
 TEST(ExportVisualAssetImages, EveryLibraryItemIsLoadedOnceAndFailuresAreLeftOut) {
     ensureExportSetupTestApplication();
     ScratchPackage package;
-    package.writeText("assets/logo.svg", kWideSVG);
+    package.writeText("assets/logo.svg", wideSVG);
     package.writePicture("assets/photo.png", solidPicture(40, 30));
     const auto svg = libraryItem("assets/logo.svg", 200, 100);
     const auto photo = libraryItem("assets/photo.png", 40, 30);
@@ -132,7 +132,7 @@ TEST(ExportVisualAssetImages, EveryLibraryItemIsLoadedOnceAndFailuresAreLeftOut)
 TEST(ExportVisualAssetImages, AnSVGWithoutItsOwnSizeTakesTheItemsAspect) {
     ensureExportSetupTestApplication();
     ScratchPackage package;
-    package.writeText("assets/free.svg", kSizelessSVG);
+    package.writeText("assets/free.svg", sizelessSVG);
     const auto loaded =
         loadVisualAssetImage(libraryItem("assets/free.svg", 300, 100), package.project, {90, 30});
     ASSERT_TRUE(loaded.image);
@@ -142,8 +142,8 @@ TEST(ExportVisualAssetImages, AnSVGWithoutItsOwnSizeTakesTheItemsAspect) {
 TEST(ExportVisualAssetImages, WatermarkLoadsOnlyWhenOnAndByItsExtension) {
     ensureExportSetupTestApplication();
     ScratchPackage package;
-    package.writeText("assets/mark.SVG", kWideSVG);
-    package.writeText("assets/plain.svg", kSizelessSVG);
+    package.writeText("assets/mark.SVG", wideSVG);
+    package.writeText("assets/plain.svg", sizelessSVG);
     package.writePicture("assets/mark.png", solidPicture(50, 20));
     TimelineWatermarkSettings& watermark = package.project.watermarkSettings;
     watermark.frame = {0.5, 0.5, 0.25, 0.25};

@@ -16,7 +16,7 @@ namespace timeline_redaction_renderer_tests {
 using namespace privacy_rendering_test_support;
 using namespace TimelineRedactionRenderer;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 void expectRectNear(const TimelineNormalizedRect& actual, const TimelineNormalizedRect& expected,
                     const std::string& label) {
@@ -38,7 +38,7 @@ TEST(TimelineRedactionRendererTest, PaddingGrowsByBleedAndStaysInsideTheFrame) {
         {"worked example", {0.5, 0.5, 0.2, 0.05}, 1, {0.484, 0.486, 0.232, 0.078}},
         {"bleed 0 keeps the region", {0.5, 0.5, 0.2, 0.05}, 0, {0.5, 0.5, 0.2, 0.05}},
         {"negative bleed is bleed 0", {0.5, 0.5, 0.2, 0.05}, -2, {0.5, 0.5, 0.2, 0.05}},
-        {"NaN bleed is bleed 0", {0.5, 0.5, 0.2, 0.05}, kNaN, {0.5, 0.5, 0.2, 0.05}},
+        {"NaN bleed is bleed 0", {0.5, 0.5, 0.2, 0.05}, notANumber, {0.5, 0.5, 0.2, 0.05}},
         {"bleed 0 clamps into the frame", {0.9, 0.9, 0.3, 0.3}, 0, {0.9, 0.9, 0.1, 0.1}},
         {"right and bottom edges cut", {0.95, 0.97, 0.1, 0.05}, 1, {0.938, 0.956, 0.062, 0.044}},
         {"left and top edges start at 0", {0.005, 0.0, 0.1, 0.05}, 1, {0, 0, 0.124, 0.078}},
@@ -56,7 +56,7 @@ TEST(TimelineRedactionRendererTest, TimeWindowHasTenMillisecondsOfSlack) {
         bool drawn;
     };
     const Row rows[] = {{9.995, true},  {9.98, false},  {15, true},
-                        {20.009, true}, {20.02, false}, {kNaN, false}};
+                        {20.009, true}, {20.02, false}, {notANumber, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.t);
         EXPECT_EQ(activeRedactions(project, row.t).size(), row.drawn ? 1u : 0u);
@@ -121,9 +121,12 @@ TEST(TimelineRedactionRendererTest, FilterStrengthFollowsTheShorterSideAndIntens
         double radius;
     };
     const Row rows[] = {
-        {"worked example", 40, 0.5, 15, 13},      {"intensity 0 still obscures", 40, 0, 6, 4},
-        {"intensity 1", 40, 1, 24, 22},           {"intensity 2 is 1", 40, 2, 24, 22},
-        {"NaN intensity is 1", 40, kNaN, 24, 22}, {"small rectangle has a floor", 10, 1, 10, 12},
+        {"worked example", 40, 0.5, 15, 13},
+        {"intensity 0 still obscures", 40, 0, 6, 4},
+        {"intensity 1", 40, 1, 24, 22},
+        {"intensity 2 is 1", 40, 2, 24, 22},
+        {"NaN intensity is 1", 40, notANumber, 24, 22},
+        {"small rectangle has a floor", 10, 1, 10, 12},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,7 +138,7 @@ TEST(TimelineRedactionRendererTest, FilterStrengthFollowsTheShorterSideAndIntens
 TEST(TimelineRedactionRendererTest, PixelRectanglesRoundOutwards) {
     EXPECT_EQ(pixelRectOf({0.125, 0.25, 0.3125, 0.0625}, 100, 40), (PixelRect{12, 10, 32, 3}));
     EXPECT_EQ(pixelRectOf({0.9, 0.9, 0.2, 0.2}, 100, 100), (PixelRect{90, 90, 10, 10}));
-    EXPECT_EQ(pixelRectOf({kNaN, 0, 0.1, 0.1}, 100, 100), PixelRect{});
+    EXPECT_EQ(pixelRectOf({notANumber, 0, 0.1, 0.1}, 100, 100), PixelRect{});
     // Each edge from its own product: (0.2 + 0.4) x 100 would round up to a 41-pixel box.
     EXPECT_EQ(pixelRectOf({0.2, 0.2, 0.4, 0.4}, 100, 100), (PixelRect{20, 20, 40, 40}));
 }

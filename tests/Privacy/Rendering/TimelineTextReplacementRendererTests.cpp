@@ -162,14 +162,14 @@ DrawnReplacement drawn(const std::function<void(TimelineTextReplacementOverlay&)
     return d;
 }
 
-const QRect kBox(100, 50, 200, 60);
-const QRect kTextBox(110, 58, 180, 45);  // the box inset by the padding, 10 and 7.5 pixels
+const QRect box(100, 50, 200, 60);
+const QRect textBox(110, 58, 180, 45);  // the box inset by the padding, 10 and 7.5 pixels
 
 // The bounds of the text drawn in the opaque blue box: any red there comes from the white text.
 QRect textBoundsInBox(const PixelBuffer& buffer) {
-    int left = kBox.right() + 1, top = kBox.bottom() + 1, right = -1, bottom = -1;
-    for (int y = kBox.top(); y <= kBox.bottom(); ++y)
-        for (int x = kBox.left(); x <= kBox.right(); ++x) {
+    int left = box.right() + 1, top = box.bottom() + 1, right = -1, bottom = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
             if (pixelAt(buffer, x, y).r < 60) continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -183,14 +183,14 @@ QRect textBoundsInBox(const PixelBuffer& buffer) {
 TEST(TimelineTextReplacementRendererTest, DrawsTheBoxAndItsTextInPlace) {
     // The background colour's own alpha is ignored: opacity 1 draws an opaque box.
     const auto d = drawn([](auto& o) { o.sampledStyle.backgroundColor = {0, 0, 1, 0.2}; });
-    EXPECT_TRUE(sameOutside(d.after, d.before, kBox));
+    EXPECT_TRUE(sameOutside(d.after, d.before, box));
     EXPECT_EQ(pixelAt(d.after, 100, 50), (Bgra{255, 0, 0, 255}));
     EXPECT_EQ(pixelAt(d.after, 299, 109), (Bgra{255, 0, 0, 255}));
     const QRect text = textBoundsInBox(d.after);
     ASSERT_FALSE(text.isNull());
-    EXPECT_TRUE(kTextBox.adjusted(-1, -1, 1, 1).contains(text)) << text.x() << "," << text.y();
+    EXPECT_TRUE(textBox.adjusted(-1, -1, 1, 1).contains(text)) << text.x() << "," << text.y();
     // Vertically about centred in the text box.
-    EXPECT_NEAR(text.center().y(), kTextBox.center().y(), kTextBox.height() / 4.0);
+    EXPECT_NEAR(text.center().y(), textBox.center().y(), textBox.height() / 4.0);
 }
 
 TEST(TimelineTextReplacementRendererTest, StyleVariations) {
@@ -214,8 +214,8 @@ TEST(TimelineTextReplacementRendererTest, StyleVariations) {
         const auto d = drawn([](auto& o) { o.replacementText = std::string(200, 'M'); });
         const QRect text = textBoundsInBox(d.after);
         ASSERT_FALSE(text.isNull());
-        EXPECT_TRUE(kTextBox.adjusted(-1, -1, 1, 1).contains(text));
-        EXPECT_GT(text.right(), kTextBox.right() - 40);
+        EXPECT_TRUE(textBox.adjusted(-1, -1, 1, 1).contains(text));
+        EXPECT_GT(text.right(), textBox.right() - 40);
     }
     {
         SCOPED_TRACE("the corner radius is limited to 45 % of the shorter side");

@@ -20,18 +20,18 @@ namespace vexelo::timeline_api_key_analyzer_tests {
 using Analyzer = TimelineApiKeyAnalyzer;
 using scan_test_support::TextLine;
 
-const std::string kKey = "sk-proj-9fQ2xT7mZp4LkW8vR3nB";
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+const std::string key = "sk-proj-9fQ2xT7mZp4LkW8vR3nB";
+constexpr int pictureWidth = 1280;
+constexpr int pictureHeight = 720;
 // Frames are still read in parallel and handed back in order; each recogniser takes about half a
 // CPU second to load, and one per core made the scans' cost grow with the machine.
-constexpr Analyzer::Options kTwoRecognisers{2};
+constexpr Analyzer::Options twoRecognisers{2};
 
 // Three seconds at 30 frames a second: a plain log line throughout; from 1 s the key at y 300,
 // scrolling up 16 px a frame from 2 s to 2.5 s, then still at y 60.
 std::vector<TextLine> scrollingKeyFrame(int i) {
     std::vector<TextLine> lines = {{"Deploy log for staging", 80, 560}};
-    if (i >= 30) lines.push_back({kKey, 120, i < 60 ? 300 : std::max(60, 300 - 16 * (i - 60))});
+    if (i >= 30) lines.push_back({key, 120, i < 60 ? 300 : std::max(60, 300 - 16 * (i - 60))});
     return lines;
 }
 
@@ -39,8 +39,8 @@ class TimelineApiKeyAnalyzerTests : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_folder = std::make_unique<testmedia::TemporaryFolder>();
-        scan_test_support::writeTextMovie(*s_folder / "recording.mov", kWidth, kHeight, 30, 90,
-                                          scrollingKeyFrame);
+        scan_test_support::writeTextMovie(*s_folder / "recording.mov", pictureWidth, pictureHeight,
+                                          30, 90, scrollingKeyFrame);
     }
     static void TearDownTestSuite() { s_folder.reset(); }
 
@@ -76,7 +76,7 @@ private:
 };
 
 double regionTopPixels(const TimelineRedactionSample& s) {
-    return s.region.y * kHeight;
+    return s.region.y * pictureHeight;
 }
 
 const TimelineRedactionSample& sampleNear(const TimelineRedactionDetection& d, double t) {
@@ -94,10 +94,9 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
     CapturedLog log;
 
     const std::vector<TimelineRedactionDetection> detections =
-        Analyzer(kTwoRecognisers)
-            .analyze(project, [&](const std::string& message, double fraction) {
-                reports.push_back({message, fraction});
-            });
+        Analyzer(twoRecognisers).analyze(project, [&](const std::string& message, double fraction) {
+            reports.push_back({message, fraction});
+        });
 
     ASSERT_EQ(detections.size(), 1u);
     const TimelineRedactionDetection& d = detections[0];
@@ -110,8 +109,8 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
     // The key stays still at y 300, then at y 60; the box holds it with its margins.
     EXPECT_NEAR(regionTopPixels(sampleNear(d, 1.5)), 300, 15);
     EXPECT_NEAR(regionTopPixels(sampleNear(d, 2.8)), 60, 15);
-    EXPECT_LT(sampleNear(d, 1.5).region.x * kWidth, 120);
-    EXPECT_GT((sampleNear(d, 1.5).region.x + sampleNear(d, 1.5).region.width) * kWidth, 600);
+    EXPECT_LT(sampleNear(d, 1.5).region.x * pictureWidth, 120);
+    EXPECT_GT((sampleNear(d, 1.5).region.x + sampleNear(d, 1.5).region.width) * pictureWidth, 600);
     // The scroll was read again between the main samples, every frame of it.
     const auto scrolled = std::count_if(d.samples.begin(), d.samples.end(),
                                         [](const auto& s) { return s.t > 2.0 && s.t < 2.5; });
@@ -133,8 +132,8 @@ TEST_F(TimelineApiKeyAnalyzerTests, AKeyThatScrollsIsOneDetectionFollowingIt) {
 
     // No log line carries a readable piece of the key.
     for (const std::string& message : log.messages())
-        for (std::size_t at = 0; at + 8 <= kKey.size(); ++at)
-            ASSERT_EQ(message.find(kKey.substr(at, 8)), std::string::npos) << message;
+        for (std::size_t at = 0; at + 8 <= key.size(); ++at)
+            ASSERT_EQ(message.find(key.substr(at, 8)), std::string::npos) << message;
 }
 
 TEST_F(TimelineApiKeyAnalyzerTests, ScansEachScreenClipsOwnMovieOnTheTimeline) {
@@ -166,7 +165,7 @@ TEST_F(TimelineApiKeyAnalyzerTests, ScansEachScreenClipsOwnMovieOnTheTimeline) {
     project.outPoint = 1.6;
 
     const std::vector<TimelineRedactionDetection> detections =
-        Analyzer(kTwoRecognisers).analyze(project, nullptr);
+        Analyzer(twoRecognisers).analyze(project, nullptr);
 
     ASSERT_EQ(detections.size(), 1u);
     const TimelineRedactionDetection& d = detections[0];
@@ -187,7 +186,7 @@ TEST_F(TimelineApiKeyAnalyzerTests, AReportThatThrowsStopsTheScanAtOnce) {
     project.outPoint = 3.0;
     int reportsAfterStop = 0;
     bool stopped = false;
-    EXPECT_THROW(Analyzer(kTwoRecognisers)
+    EXPECT_THROW(Analyzer(twoRecognisers)
                      .analyze(project,
                               [&](const std::string& message, double) {
                                   if (stopped) ++reportsAfterStop;
@@ -269,7 +268,7 @@ TEST_F(TimelineApiKeyAnalyzerTests, FrameSizeIsTheUprightMovieSizeOrTheFallback)
         Analyzer::FrameSize size;
     };
     const Case cases[] = {
-        {"recorded size", moviePath(), 1.0, {kWidth, kHeight}},
+        {"recorded size", moviePath(), 1.0, {pictureWidth, pictureHeight}},
         {"quarter turn", folder / "turned.mov", 1.0, {48, 64}},
         {"no movie, wide", folder / "none.mov", 16.0 / 9.0, {1920, 1080}},
         {"no movie, very wide", folder / "none.mov", 4.0, {1920, 540}},

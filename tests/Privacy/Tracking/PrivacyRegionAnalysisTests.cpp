@@ -18,7 +18,7 @@ namespace privacy_region_analysis_tests {
 using fixtures::fixtureID;
 using Op = TimelineEditOperation;
 
-const char* const kNoText =
+const char* const noTextMessage =
     "No readable text in the drawn region \u2014 draw a tighter rectangle over the text you want "
     "to redact.";
 
@@ -37,7 +37,7 @@ struct RegionEngineDouble : TimelineRegionAnalyzing {
         asked.push_back({region, anchorTime});
         const Outcome outcome = calls < outcomes.size() ? outcomes[calls] : Outcome::tracked;
         const double shift = 0.01 * static_cast<double>(++calls);
-        if (outcome == Outcome::noText) throw TimelineRegionAnalysisError(kNoText);
+        if (outcome == Outcome::noText) throw TimelineRegionAnalysisError(noTextMessage);
         if (outcome == Outcome::readerError) throw std::runtime_error("The movie cannot be read.");
         TimelineRedactionDetection d;
         d.id = id;
@@ -186,8 +186,8 @@ TEST_F(PrivacyRegionAnalysisTest, NoTextRemovesAFreshlyDrawnItemButKeepsARetrack
         std::string message;
     };
     const Row rows[] = {
-        {"fresh, no text", true, RegionEngineDouble::Outcome::noText, false, kNoText},
-        {"refresh, no text", false, RegionEngineDouble::Outcome::noText, true, kNoText},
+        {"fresh, no text", true, RegionEngineDouble::Outcome::noText, false, noTextMessage},
+        {"refresh, no text", false, RegionEngineDouble::Outcome::noText, true, noTextMessage},
         {"fresh, other error", true, RegionEngineDouble::Outcome::readerError, true,
          "The movie cannot be read."},
     };
@@ -300,7 +300,7 @@ TEST_F(PrivacyRegionAnalysisTest, TextReplacementOutcomes) {
     using O = RegionEngineDouble::Outcome;
     const Row rows[] = {
         {"tracked", false, O::tracked, O::tracked, true, true, std::nullopt},
-        {"fresh, no text", true, O::noText, O::tracked, false, false, kNoText},
+        {"fresh, no text", true, O::noText, O::tracked, false, false, noTextMessage},
         {"fresh, movie unreadable after the analysis", true, O::tracked, O::readerError, false,
          true, "The movie cannot be read."},
     };

@@ -278,9 +278,9 @@ TEST(DrawnRegionSource, SizeFallsBackToTheAspectRatio) {
 
 // ---- On a generated movie ----------------------------------------------------------------------
 
-constexpr int kMovieWidth = 960;
-constexpr int kMovieHeight = 540;
-const std::string kSecret = "ACCESS-TOKEN=tk9Zq4Lm7Wx2";
+constexpr int movieWidth = 960;
+constexpr int movieHeight = 540;
+const std::string secret = "ACCESS-TOKEN=tk9Zq4Lm7Wx2";
 
 // Where the secret's line starts at frame i of a 30-frame-a-second movie: still until 1 s, then
 // scrolling up 3 px a frame, and at 2 s a jump of 120 px (a page scroll) before scrolling on.
@@ -291,15 +291,15 @@ int secretTop(int i) {
 }
 
 std::vector<TextLine> scrollingFrame(int i) {
-    return {{"Build settings", 60, 40, 28}, {kSecret, 120, secretTop(i), 28}};
+    return {{"Build settings", 60, 40, 28}, {secret, 120, secretTop(i), 28}};
 }
 
 class DrawnRegionMovieTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_folder = std::make_unique<testmedia::TemporaryFolder>();
-        scan_test_support::writeTextMovie(*s_folder / "recording.mov", kMovieWidth, kMovieHeight,
-                                          30, 90, scrollingFrame);
+        scan_test_support::writeTextMovie(*s_folder / "recording.mov", movieWidth, movieHeight, 30,
+                                          90, scrollingFrame);
     }
     static void TearDownTestSuite() { s_folder.reset(); }
 
@@ -317,8 +317,8 @@ protected:
 
     // The drawn rectangle around the secret at frame i.
     static TimelineNormalizedRect drawnAround(int i) {
-        return {100.0 / kMovieWidth, (secretTop(i) - 8.0) / kMovieHeight, 480.0 / kMovieWidth,
-                48.0 / kMovieHeight};
+        return {100.0 / movieWidth, (secretTop(i) - 8.0) / movieHeight, 480.0 / movieWidth,
+                48.0 / movieHeight};
     }
 
     static inline std::unique_ptr<testmedia::TemporaryFolder> s_folder;
@@ -336,7 +336,7 @@ TEST_F(DrawnRegionMovieTest, SamplesFollowTheScrollingText) {
     EXPECT_EQ(d.id, id);
     EXPECT_NEAR(*d.anchorTime, 0.5, 1.0 / 30 + 1e-9);
     // Read as shown; a character or two may be misread.
-    EXPECT_GE(textSimilarity(d.canonicalValue.value_or(""), kSecret), 0.9);
+    EXPECT_GE(textSimilarity(d.canonicalValue.value_or(""), secret), 0.9);
     ASSERT_GE(d.samples.size(), 30u);
     EXPECT_LT(d.start, 0.1);
     EXPECT_GT(d.end, 2.9);
@@ -344,7 +344,7 @@ TEST_F(DrawnRegionMovieTest, SamplesFollowTheScrollingText) {
     for (const TimelineRedactionSample& s : d.samples) {
         anchors += s.source == TimelineRedactionSampleSource::anchor;
         const int frame = static_cast<int>(std::lround(s.t * 30));
-        const double expectedCentre = (secretTop(frame) + 14.0) / kMovieHeight;
+        const double expectedCentre = (secretTop(frame) + 14.0) / movieHeight;
         SCOPED_TRACE(s.t);
         EXPECT_NEAR(s.region.y + s.region.height / 2, expectedCentre, 0.03);
         // Re-sampled sightings between the 1/12 s samples around the jump.

@@ -94,7 +94,7 @@ TEST(VexelProjectOperationResults, OptionalsAndRequiredListsDecodeAsWritten) {
                  EncodingError);
 }
 
-constexpr const char* kScript =
+constexpr const char* scriptJSON =
     R"({"schemaVersion":2,"title":"Checkout demo","extra":1,)"
     R"("target":{"appBundleID":"com.example.shop","url":"https://shop.example/cart"},)"
     R"("beats":[{"id":"open","label":"Open cart","instruction":"Open the cart page",)"
@@ -103,7 +103,7 @@ constexpr const char* kScript =
     R"("estimatedDurationSeconds":0,"chapter":true,"zoom":"button"}]})";
 
 TEST(VexelDemoScript, StoredFileHoldsOnlyTheKnownMembersSorted) {
-    const VexelDemoScript script = decodeJSONText<VexelDemoScript>(kScript);
+    const VexelDemoScript script = decodeJSONText<VexelDemoScript>(scriptJSON);
     EXPECT_EQ(script.beats.size(), 2u);
     EXPECT_EQ(script.target.preset, std::nullopt);
     EXPECT_EQ(script.exportPlan, std::nullopt);

@@ -19,13 +19,13 @@ namespace {
 
 using test::expectWireGolden;
 
-const Uuid kA = *Uuid::fromString("00000000-0000-4000-8000-00000000000A");
-const Uuid kB = *Uuid::fromString("00000000-0000-4000-8000-00000000000B");
-const Uuid kC = *Uuid::fromString("00000000-0000-4000-8000-00000000000C");
+const Uuid uuidA = *Uuid::fromString("00000000-0000-4000-8000-00000000000A");
+const Uuid uuidB = *Uuid::fromString("00000000-0000-4000-8000-00000000000B");
+const Uuid uuidC = *Uuid::fromString("00000000-0000-4000-8000-00000000000C");
 
 TimelineAnnotation annotationOf(TimelineAnnotationKind kind) {
     TimelineAnnotation a;
-    a.id = kA;
+    a.id = uuidA;
     a.kind = std::move(kind);
     a.startTime = 2;
     a.endTime = 5.5;
@@ -43,14 +43,14 @@ TimelineAnnotation annotationOf(TimelineAnnotationKind kind) {
     return a;
 }
 
-constexpr const char* kAnimations =
+constexpr const char* animations =
     R"("entranceAnimation":{"kind":"slideFade","duration":0.4,"easing":"easeOut",)"
     R"("slideDirection":"up"},"exitAnimation":{"kind":"fade","duration":0.25,)"
     R"("easing":"linear","slideDirection":"left"},"zOrder":3})";
 
 std::string annotationGolden(const std::string& kindAndTexts) {
     return R"({"id":"00000000-0000-4000-8000-00000000000A",)" + kindAndTexts +
-           R"("position":{"x":0.5,"y":0.85,"anchor":"bottom"},)" + kAnimations;
+           R"("position":{"x":0.5,"y":0.85,"anchor":"bottom"},)" + animations;
 }
 
 TEST(VexelTimelineAnnotationSnapshot, CarriesTheTextsOfItsKind) {
@@ -85,7 +85,7 @@ TEST(VexelTimelineAnnotationSnapshot, CarriesTheTextsOfItsKind) {
 
 TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
     TimelineTrackClip clip;
-    clip.id = kA;
+    clip.id = uuidA;
     clip.trackID = "screen";
     clip.start = 1;
     clip.end = 4.5;
@@ -105,10 +105,10 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
                      R"("sourceIdentifier":"primary","sourceLabel":"Recording"})");
 
     TimelineClipTransition transition;
-    transition.id = kC;
+    transition.id = uuidC;
     transition.trackID = "screen";
-    transition.leadingClipID = kA;
-    transition.trailingClipID = kB;
+    transition.leadingClipID = uuidA;
+    transition.trailingClipID = uuidB;
     transition.kind = TimelineClipTransitionKind::dipColor;
     transition.duration = 0.5;
     transition.easing = TimelineAnnotationEasing::easeInOut;
@@ -124,8 +124,8 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
                      R"("color":{"r":0.0,"g":0.0,"b":0.0,"a":1.0},"intensity":0.75})");
 
     TimelineVisualAsset asset;
-    asset.id = kA;
-    asset.assetID = kB;
+    asset.id = uuidA;
+    asset.assetID = uuidB;
     asset.startTime = 3;
     asset.endTime = 8;
     asset.frame = {0.1, 0.2, 0.3, 0.25};
@@ -136,7 +136,7 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
                      R"("frame":{"x":0.1,"y":0.2,"width":0.3,"height":0.25},"zOrder":-2})");
 
     TimelineVisualAssetLibraryItem item;
-    item.id = kB;
+    item.id = uuidB;
     item.originalFilename = "logo.svg";
     item.relativePath = "assets/visuals/logo.svg";
     item.contentTypeIdentifier = "public.svg-image";
@@ -153,13 +153,13 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
               R"("relativePath":"assets/visuals/logo.svg",)"
               R"("contentTypeIdentifier":"public.svg-image","pixelWidth":640,"pixelHeight":480})");
 
-    expectWireGolden(
-        VexelTimelineSubtitleSnapshot::from(TimelineSubtitleSegment{kA, 1.25, 3, "Hi \"there\""}),
-        R"({"id":"00000000-0000-4000-8000-00000000000A","start":1.25,"end":3.0,)"
-        R"("text":"Hi \"there\""})");
+    expectWireGolden(VexelTimelineSubtitleSnapshot::from(
+                         TimelineSubtitleSegment{uuidA, 1.25, 3, "Hi \"there\""}),
+                     R"({"id":"00000000-0000-4000-8000-00000000000A","start":1.25,"end":3.0,)"
+                     R"("text":"Hi \"there\""})");
 
     TimelineRedactionDetection redaction;
-    redaction.id = kA;
+    redaction.id = uuidA;
     redaction.kind = TimelineRedactionKind::apiKey;
     redaction.start = 4;
     redaction.end = 9;
@@ -175,7 +175,7 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
                      R"("confidence":0.875,"origin":"manual"})");
 
     TimelineZoomSegment zoom;
-    zoom.id = kB;
+    zoom.id = uuidB;
     zoom.start = 10;
     zoom.end = 14;
     zoom.source = "agentBeat";
@@ -186,7 +186,7 @@ TEST(VexelTimelineItemSnapshots, GoldenWireTexts) {
                      R"("source":"agentBeat","confidence":0.9,)"
                      R"("region":{"x":0.25,"y":0.25,"width":0.5,"height":0.5}})");
 
-    expectWireGolden(VexelTimelineChapterSnapshot::from(TimelineChapter{kC, 30, "Set-up"}),
+    expectWireGolden(VexelTimelineChapterSnapshot::from(TimelineChapter{uuidC, 30, "Set-up"}),
                      R"({"id":"00000000-0000-4000-8000-00000000000C","start":30.0,)"
                      R"("title":"Set-up"})");
 }
@@ -209,7 +209,7 @@ TEST(VexelTimelineItemSnapshots, DecodingWantsEveryRequiredKey) {
 
 TEST(VexelTimelineAgentEventSnapshot, EndsNeverBeforeItsStart) {
     AgentSessionEvent event;
-    event.id = kA;
+    event.id = uuidA;
     event.t = 12;
     event.kind = AgentSessionEventKind::toolUse;
     event.label = "Edit file";
@@ -239,7 +239,7 @@ std::string privacyMask(std::string_view text) {
 
 TEST(VexelTimelineTextReplacementSnapshot, SourceTextTravelsMaskedWithItsLength) {
     TimelineTextReplacementOverlay overlay;
-    overlay.id = kA;
+    overlay.id = uuidA;
     overlay.start = 2;
     overlay.end = 6;
     overlay.region = {0.1, 0.1, 0.4, 0.05};

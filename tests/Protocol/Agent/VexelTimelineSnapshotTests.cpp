@@ -28,11 +28,11 @@ TimelineProject packagedProject() {
     return p;
 }
 
-constexpr const char* kExportSettings =
+constexpr const char* exportSettingsJSON =
     R"("exportSettings":{"container":"mov","codec":"h264","fps":60,"quality":"medium",)"
     R"("resolutionPreset":"source","burnsInSubtitles":true,"writesSubtitleSidecar":false},)";
 
-constexpr const char* kNoCounts =
+constexpr const char* noCounts =
     R"("counts":{"annotations":0,"subtitleSegments":0,"transcriptWords":0,)"
     R"("autoEditSuggestions":0,"redactionDetections":0,"textReplacementOverlays":0,)"
     R"("ideEvents":0,"cursorSamples":0,"clickEvents":0},)";
@@ -56,7 +56,7 @@ TEST(VexelProjectSummary, GoldenOfAProjectWithTracks) {
                     R"("title":"Demo","duration":60.0,"inPoint":1.0,"outPoint":59.5,)"
                     R"("playhead":12.25,"sourceAspectRatio":1.6,"outputAspectPreset":"ratio9x16",)"
                     R"("customOutputAspectWidth":1080,)") +
-            kExportSettings +
+            exportSettingsJSON +
             R"("tracks":[{"id":"screen","kind":"screencast","source":"recording.mov",)"
             R"("hasContent":true,"editable":true,"isVisible":true},)"
             R"({"id":"punch","kind":"punch_3d","hasContent":false,"editable":true,)"
@@ -100,7 +100,7 @@ TEST(VexelTimelineSnapshot, EmptyProjectListsEveryKindAndNoPointerBounds) {
                     R"("packagePath":"/Users/ada/Movies/Vexelo/Demo.vexelo","title":"Demo",)"
                     R"("duration":60.0,"inPoint":1.0,"outPoint":59.5,"playhead":12.25,)"
                     R"("sourceAspectRatio":1.6,"outputAspectPreset":"source",)") +
-            kExportSettings + R"("tracks":[],)" + kNoCounts +
+            exportSettingsJSON + R"("tracks":[],)" + noCounts +
             R"("hasUnsavedChanges":false,"warnings":["Only in the summary."]},)"
             R"("canUndo":true,"canRedo":false,"clips":[],"clipTransitions":[],)"
             R"("annotations":[],"visualAssets":[],"subtitles":[],"redactions":[],)"

@@ -25,17 +25,17 @@ std::optional<std::string> refusal(F&& check) {
     return std::nullopt;
 }
 
-const VexelCaptureSourceSnapshot kWindow{
+const VexelCaptureSourceSnapshot windowSource{
     "window", "0", "Terminal", {10, 20, 800, 600}, true, "Terminal", "org.gnome.Terminal",
     4242,     true};
-constexpr const char* kWindowText =
+constexpr const char* windowText =
     R"({"kind":"window","id":"0","title":"Terminal",)"
     R"("frame":{"x":10.0,"y":20.0,"width":800.0,"height":600.0},"isOnScreen":true,)"
     R"("appName":"Terminal","appBundleID":"org.gnome.Terminal","owningApplicationPID":4242,)"
     R"("isEphemeral":true})";
 
 TEST(VexelWindowStagingPayloads, GoldenWireTexts) {
-    expectWireGolden(kWindow, kWindowText);
+    expectWireGolden(windowSource, windowText);
     expectWireGolden(VexelCaptureSourceSnapshot{"display",
                                                 "4294967295",
                                                 "Display 1",
@@ -48,16 +48,16 @@ TEST(VexelWindowStagingPayloads, GoldenWireTexts) {
                      R"({"kind":"display","id":"4294967295","title":"Display 1",)"
                      R"("frame":{"x":0.0,"y":0.0,"width":1920.0,"height":1080.0},)"
                      R"("isOnScreen":true,"isEphemeral":false})");
-    expectWireGolden(VexelStageWindowResult{kWindow, std::nullopt, std::nullopt},
-                     std::string(R"({"source":)") + kWindowText + "}");
+    expectWireGolden(VexelStageWindowResult{windowSource, std::nullopt, std::nullopt},
+                     std::string(R"({"source":)") + windowText + "}");
     expectWireGolden(
-        VexelStageWindowResult{kWindow, "hd720p",
+        VexelStageWindowResult{windowSource, "hd720p",
                                VexelWindowResizeSnapshot{1280, 720, 1280, 718, true}},
-        std::string(R"({"source":)") + kWindowText +
+        std::string(R"({"source":)") + windowText +
             R"(,"preset":"hd720p","resize":{"requestedWidth":1280.0,"requestedHeight":720.0,)"
             R"("appliedWidth":1280.0,"appliedHeight":718.0,"isExact":true}})");
-    expectWireGolden(VexelActivateWindowResult{kWindow, {10, 20, 800, 600}},
-                     std::string(R"({"source":)") + kWindowText +
+    expectWireGolden(VexelActivateWindowResult{windowSource, {10, 20, 800, 600}},
+                     std::string(R"({"source":)") + windowText +
                          R"(,"verifiedFrame":{"x":10.0,"y":20.0,"width":800.0,"height":600.0}})");
     expectWireGolden(
         VexelStageLayoutPayload{VexelStageLayout::splitHorizontal,
@@ -75,12 +75,12 @@ TEST(VexelWindowStagingPayloads, GoldenWireTexts) {
                                "1",
                                {0, 0, 1280, 720},
                                {0, 360, 1280, 720},
-                               {{0, kWindow, {0, 0, 1280, 720}, {0, 0, 1280, 720}}}},
+                               {{0, windowSource, {0, 0, 1280, 720}, {0, 0, 1280, 720}}}},
         std::string(R"({"layout":"swap","displayID":"1",)"
                     R"("globalRegion":{"x":0.0,"y":0.0,"width":1280.0,"height":720.0},)"
                     R"("displayLocalRegion":{"x":0.0,"y":360.0,"width":1280.0,"height":720.0},)"
                     R"("slots":[{"index":0,"source":)") +
-            kWindowText +
+            windowText +
             R"(,"regionRelativeFrame":{"x":0.0,"y":0.0,"width":1280.0,"height":720.0},)"
             R"("verifiedGlobalFrame":{"x":0.0,"y":0.0,"width":1280.0,"height":720.0}}]})");
     expectWireGolden(VexelStageWindowPayload{}, "{}");
@@ -219,19 +219,18 @@ TEST(VexelCaptureSourcesResult, GoldenAndWholeDecoding) {
                              R"("microphones":[],"webcams":[],"settings":)" +
                                  settings + R"(,"canStartRecording":false,"warnings":[]})");
     result.permissionGranted = true;
-    result.windows = {kWindow};
+    result.windows = {windowSource};
     result.microphones = {{"default", "Default Microphone"}, {"alsa_input.usb", "USB Mic"}};
     result.webcams = {{"default", "Default Camera"}};
-    result.selectedSource = kWindow;
+    result.selectedSource = windowSource;
     result.canStartRecording = true;
     result.warnings = {"Window numbers stay valid only while the window is open."};
     expectWireGolden(
-        result, std::string(R"({"permissionGranted":true,"displays":[],"windows":[)") +
-                    kWindowText +
+        result, std::string(R"({"permissionGranted":true,"displays":[],"windows":[)") + windowText +
                     R"(],"microphones":[{"id":"default","name":"Default Microphone"},)"
                     R"({"id":"alsa_input.usb","name":"USB Mic"}],)"
                     R"("webcams":[{"id":"default","name":"Default Camera"}],"selectedSource":)" +
-                    kWindowText + R"(,"settings":)" + settings +
+                    windowText + R"(,"settings":)" + settings +
                     R"(,"canStartRecording":true,)"
                     R"("warnings":["Window numbers stay valid only while the window is open."]})");
     JSON broken = JSON::parse(wireJSONText(result));

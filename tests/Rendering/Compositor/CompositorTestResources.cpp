@@ -33,7 +33,7 @@ private:
     std::filesystem::path m_root;
 };
 
-const auto* const kCursorResourcesEnvironment =
+const auto* const cursorResourcesEnvironment =
     ::testing::AddGlobalTestEnvironment(new CursorResourcesEnvironment);
 
 }  // namespace compositor_test_resources

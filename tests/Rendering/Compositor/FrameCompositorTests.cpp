@@ -18,20 +18,20 @@ namespace frame_compositor_tests {
 
 using namespace compositor_test_support;
 
-constexpr int kW = 64;
-constexpr int kH = 36;
-constexpr Rgba kGrey{128, 128, 128};
-constexpr Rgba kRed{255, 0, 0};
-constexpr Rgba kGreen{0, 255, 0};
-constexpr Rgba kBlue{0, 0, 255};
-constexpr Rgba kYellow{255, 255, 0};
+constexpr int outputWidth = 64;
+constexpr int outputHeight = 36;
+constexpr Rgba midGrey{128, 128, 128};
+constexpr Rgba red{255, 0, 0};
+constexpr Rgba green{0, 255, 0};
+constexpr Rgba blue{0, 0, 255};
+constexpr Rgba yellow{255, 255, 0};
 
 // A 16 × 8 source with four coloured quadrants: red, green / blue, yellow.
 PixelBuffer quadrantSource() {
     PixelBuffer source(16, 8);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
-            setPixel(source, x, y, y < 4 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kYellow));
+            setPixel(source, x, y, y < 4 ? (x < 8 ? red : green) : (x < 8 ? blue : yellow));
         }
     }
     return source;
@@ -46,7 +46,7 @@ FrameCompositorConfig greyBackground() {
 
 struct Fixture : ::testing::Test {
     FrameCompositor compositor{2};
-    PixelBuffer output{kW, kH};
+    PixelBuffer output{outputWidth, outputHeight};
     PixelBuffer source = quadrantSource();
 
     void render(const FrameCompositorConfig& c, const PixelBuffer* sourceB = nullptr,
@@ -63,8 +63,8 @@ TEST_F(FrameCompositorRender, SolidAndGradientBackgrounds) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
     render(c);
-    EXPECT_EQ(at(1, 1), kGrey);
-    EXPECT_EQ(at(kW - 2, kH - 2), kGrey);
+    EXPECT_EQ(at(1, 1), midGrey);
+    EXPECT_EQ(at(outputWidth - 2, outputHeight - 2), midGrey);
 
     // Left to right from red to blue.
     c.backgroundMode = 1;
@@ -76,8 +76,8 @@ TEST_F(FrameCompositorRender, SolidAndGradientBackgrounds) {
     c.backgroundGradientStopPosition4 = 1;
     render(c);
     EXPECT_TRUE(near(at(0, 2), {253, 0, 2}, 3)) << at(0, 2);
-    EXPECT_TRUE(near(at(kW - 1, 2), {2, 0, 253}, 3)) << at(kW - 1, 2);
-    EXPECT_TRUE(near(at(kW / 2, 2), {126, 0, 129}, 4)) << at(kW / 2, 2);
+    EXPECT_TRUE(near(at(outputWidth - 1, 2), {2, 0, 253}, 3)) << at(outputWidth - 1, 2);
+    EXPECT_TRUE(near(at(outputWidth / 2, 2), {126, 0, 129}, 4)) << at(outputWidth / 2, 2);
 
     // Stops that repeat the one before add nothing, and the steps after them still count: red
     // over the first half, then to blue, then to green.
@@ -88,9 +88,9 @@ TEST_F(FrameCompositorRender, SolidAndGradientBackgrounds) {
     c.backgroundGradientStop3 = {0, 1, 0, 1};
     c.backgroundGradientStopPositions = {0, 0.5f, 0.75f, 1};
     render(c);
-    EXPECT_TRUE(near(at(kW / 4, 2), kRed, 1)) << at(kW / 4, 2);
-    EXPECT_TRUE(near(at(kW * 5 / 8, 2), {128, 0, 127}, 8)) << at(kW * 5 / 8, 2);
-    EXPECT_TRUE(near(at(kW - 1, 2), {0, 251, 4}, 6)) << at(kW - 1, 2);
+    EXPECT_TRUE(near(at(outputWidth / 4, 2), red, 1)) << at(outputWidth / 4, 2);
+    EXPECT_TRUE(near(at(outputWidth * 5 / 8, 2), {128, 0, 127}, 8)) << at(outputWidth * 5 / 8, 2);
+    EXPECT_TRUE(near(at(outputWidth - 1, 2), {0, 251, 4}, 6)) << at(outputWidth - 1, 2);
 }
 
 TEST_F(FrameCompositorRender, ContentFramePlacedAndScaled) {
@@ -98,14 +98,14 @@ TEST_F(FrameCompositorRender, ContentFramePlacedAndScaled) {
     // 32 × 18 pixels from (16, 9): each source quadrant covers 16 × 9 output pixels.
     c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
     render(c);
-    EXPECT_EQ(at(20, 12), kRed);
-    EXPECT_EQ(at(43, 12), kGreen);
-    EXPECT_EQ(at(20, 24), kBlue);
-    EXPECT_EQ(at(43, 24), kYellow);
-    EXPECT_EQ(at(14, 12), kGrey);
-    EXPECT_EQ(at(50, 24), kGrey);
-    EXPECT_EQ(at(20, 7), kGrey);
-    EXPECT_EQ(at(20, 28), kGrey);
+    EXPECT_EQ(at(20, 12), red);
+    EXPECT_EQ(at(43, 12), green);
+    EXPECT_EQ(at(20, 24), blue);
+    EXPECT_EQ(at(43, 24), yellow);
+    EXPECT_EQ(at(14, 12), midGrey);
+    EXPECT_EQ(at(50, 24), midGrey);
+    EXPECT_EQ(at(20, 7), midGrey);
+    EXPECT_EQ(at(20, 28), midGrey);
 }
 
 TEST_F(FrameCompositorRender, RoundedCornersAndShadowStayOutsideTheContent) {
@@ -117,11 +117,11 @@ TEST_F(FrameCompositorRender, RoundedCornersAndShadowStayOutsideTheContent) {
     c.sourceShadowOffsetPx = {0, 3};
     render(c);
     EXPECT_EQ(at(16, 9).r, at(16, 9).g) << "the corner pixel shows the ground, not red";
-    EXPECT_EQ(at(20, 12), kRed);
+    EXPECT_EQ(at(20, 12), red);
     const Rgba belowContent = at(32, 28);
     EXPECT_LT(belowContent.r, 100) << "the shadow darkens the ground below the content";
     EXPECT_EQ(belowContent.r, belowContent.b);
-    EXPECT_EQ(at(32, 4), kGrey) << "the shadow is offset downwards";
+    EXPECT_EQ(at(32, 4), midGrey) << "the shadow is offset downwards";
 }
 
 TEST_F(FrameCompositorRender, ZoomShowsTheCentreOfTheSourceEnlarged) {
@@ -129,12 +129,12 @@ TEST_F(FrameCompositorRender, ZoomShowsTheCentreOfTheSourceEnlarged) {
     // Twice the output, centred: the output shows the middle half of the source.
     c.sourceContentRect = {-0.5, -0.5, 2, 2};
     render(c);
-    EXPECT_EQ(at(2, 2), kRed);
-    EXPECT_EQ(at(kW - 3, 2), kGreen);
-    EXPECT_EQ(at(2, kH - 3), kBlue);
-    EXPECT_EQ(at(kW - 3, kH - 3), kYellow);
+    EXPECT_EQ(at(2, 2), red);
+    EXPECT_EQ(at(outputWidth - 3, 2), green);
+    EXPECT_EQ(at(2, outputHeight - 3), blue);
+    EXPECT_EQ(at(outputWidth - 3, outputHeight - 3), yellow);
     // No ground anywhere: the zoomed content covers the frame.
-    EXPECT_NE(at(0, 0), kGrey);
+    EXPECT_NE(at(0, 0), midGrey);
 }
 
 TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
@@ -144,21 +144,21 @@ TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
     c.webcamRect = CanvasRect{20, 8, 24, 24};
     c.webcamOpacity = 1;
     c.webcamShape = "circle";
-    const PixelBuffer camera = solidFrame(8, 8, kGreen);
+    const PixelBuffer camera = solidFrame(8, 8, green);
     render(c, nullptr, nullptr, &camera);
-    EXPECT_EQ(at(32, 16), kGreen);
-    EXPECT_EQ(at(20, 4), kGrey) << "outside the circle";
-    EXPECT_EQ(at(43, 27), kGrey);
+    EXPECT_EQ(at(32, 16), green);
+    EXPECT_EQ(at(20, 4), midGrey) << "outside the circle";
+    EXPECT_EQ(at(43, 27), midGrey);
 
     c.webcamShape = "square";
     render(c, nullptr, nullptr, &camera);
-    EXPECT_EQ(at(20, 4), kGreen);
-    EXPECT_EQ(at(43, 27), kGreen);
-    EXPECT_EQ(at(19, 4), kGrey);
+    EXPECT_EQ(at(20, 4), green);
+    EXPECT_EQ(at(43, 27), green);
+    EXPECT_EQ(at(19, 4), midGrey);
 
     // Without a frame the rectangle draws nothing.
     render(c);
-    EXPECT_EQ(at(32, 16), kGrey);
+    EXPECT_EQ(at(32, 16), midGrey);
 }
 
 // A webcam row is drawn only over the columns its picture or its shadow reaches. Every pixel
@@ -168,7 +168,7 @@ TEST_F(FrameCompositorRender, WebcamCircleAndSquare) {
 TEST_F(FrameCompositorRender, WebcamDrawnWhereverItsPictureOrShadowReaches) {
     constexpr int w = 160;
     constexpr int h = 100;
-    constexpr float kShadowRadius = 9;
+    constexpr float shadowRadius = 9;
     struct Case {
         const char* name;
         CanvasRect rect;  // measured from the bottom edge
@@ -184,7 +184,7 @@ TEST_F(FrameCompositorRender, WebcamDrawnWhereverItsPictureOrShadowReaches) {
         {"square", {10, 5, 30.5, 22.25}, "square", 0, 2, 2},
     };
     const PixelBuffer camera = solidFrame(32, 24, {255, 255, 255});
-    const PixelBuffer grey = solidFrame(8, 8, kGrey);
+    const PixelBuffer grey = solidFrame(8, 8, midGrey);
     for (const Case& k : cases) {
         FrameCompositorConfig c = greyBackground();
         c.sourceContentRect = {0, 0, 1, 1};
@@ -193,7 +193,7 @@ TEST_F(FrameCompositorRender, WebcamDrawnWhereverItsPictureOrShadowReaches) {
         c.webcamShape = k.shape;
         c.webcamCornerRadius = k.corner;
         c.webcamShadowEnabled = true;
-        c.webcamShadowRadius = kShadowRadius;
+        c.webcamShadowRadius = shadowRadius;
         c.webcamShadowOpacity = 1;
         c.webcamShadowOffsetPx = {k.shadowX, k.shadowY};
         PixelBuffer out(w, h);
@@ -225,7 +225,7 @@ TEST_F(FrameCompositorRender, WebcamDrawnWhereverItsPictureOrShadowReaches) {
                 const float cover =
                     picture ? std::clamp(0.5f - distance(px, py), 0.0f, 1.0f) : 0.0f;
                 const float t = std::clamp(
-                    0.5f - distance(px - k.shadowX, py - k.shadowY) / kShadowRadius, 0.0f, 1.0f);
+                    0.5f - distance(px - k.shadowX, py - k.shadowY) / shadowRadius, 0.0f, 1.0f);
                 const float shadow = t * t * (3 - 2 * t);
                 const float under = 1 - cover - shadow * (1 - cover);
                 const int level = static_cast<int>(std::lround(255 * cover + 128 * under));
@@ -249,17 +249,17 @@ TEST_F(FrameCompositorRender, WebcamCropAndBorder) {
     c.webcamCrop = {0.5f, 0, 0, 0};
     const PixelBuffer camera = quadrantSource();
     render(c, nullptr, nullptr, &camera);
-    EXPECT_EQ(at(20, 10), kGreen);
-    EXPECT_EQ(at(20, 21), kYellow);
+    EXPECT_EQ(at(20, 10), green);
+    EXPECT_EQ(at(20, 21), yellow);
 
     c.webcamStrokeEnabled = true;
     c.webcamStrokeWidth = 2;
     c.webcamStrokeOpacity = 1;
     c.webcamStrokeColor = {0, 0, 1, 1};
     render(c, nullptr, nullptr, &camera);
-    EXPECT_EQ(at(16, 11), kBlue);
-    EXPECT_EQ(at(17, 11), kBlue);
-    EXPECT_EQ(at(20, 11), kGreen);
+    EXPECT_EQ(at(16, 11), blue);
+    EXPECT_EQ(at(17, 11), blue);
+    EXPECT_EQ(at(20, 11), green);
 }
 
 TEST_F(FrameCompositorRender, CursorDrawnAtItsHotSpot) {
@@ -272,20 +272,20 @@ TEST_F(FrameCompositorRender, CursorDrawnAtItsHotSpot) {
                       static_cast<float>(arrow.pointSize().height)};
     c.cursorHotSpotPx = {static_cast<float>(arrow.hotSpot.x), static_cast<float>(arrow.hotSpot.y)};
     // Hot point at output pixel (20, 6).
-    c.cursorPos = {20.0f / kW, 6.0f / kH};
+    c.cursorPos = {20.0f / outputWidth, 6.0f / outputHeight};
     render(c);
     EXPECT_EQ(compositor.cursorTextureCount(), 1u);
     // Inside the arrow's body, just below and right of the tip: dark.
     const Rgba body = at(23, 15);
     EXPECT_LT(body.r, 40) << body;
     // Left of and above the tip: ground.
-    EXPECT_EQ(at(17, 3), kGrey);
-    EXPECT_EQ(at(17, 15), kGrey);
+    EXPECT_EQ(at(17, 3), midGrey);
+    EXPECT_EQ(at(17, 15), midGrey);
 
     // The same pointer hidden.
     c.cursorPos = {-1, -1};
     render(c);
-    EXPECT_EQ(at(23, 15), kGrey);
+    EXPECT_EQ(at(23, 15), midGrey);
 }
 
 TEST_F(FrameCompositorRender, CursorRingAroundTheHotPoint) {
@@ -297,27 +297,27 @@ TEST_F(FrameCompositorRender, CursorRingAroundTheHotPoint) {
     c.cursorRingWidth = 2;
     c.cursorColor = {1, 0, 0, 1};
     render(c);
-    EXPECT_TRUE(near(at(32 + 10, 18), kRed, 4)) << at(32 + 10, 18);
-    EXPECT_TRUE(near(at(32, 18 - 10), kRed, 4)) << at(32, 18 - 10);
-    EXPECT_EQ(at(32 + 5, 18), kGrey);
-    EXPECT_EQ(at(32 + 14, 18), kGrey);
+    EXPECT_TRUE(near(at(32 + 10, 18), red, 4)) << at(32 + 10, 18);
+    EXPECT_TRUE(near(at(32, 18 - 10), red, 4)) << at(32, 18 - 10);
+    EXPECT_EQ(at(32 + 5, 18), midGrey);
+    EXPECT_EQ(at(32 + 14, 18), midGrey);
 }
 
 TEST_F(FrameCompositorRender, OverlayOnlyWhenEnabled) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
-    PixelBuffer overlay(kW, kH);
+    PixelBuffer overlay(outputWidth, outputHeight);
     for (int y = 10; y < 14; ++y) {
-        for (int x = 18; x < 24; ++x) setPixel(overlay, x, y, kYellow);
+        for (int x = 18; x < 24; ++x) setPixel(overlay, x, y, yellow);
     }
     setPixel(overlay, 40, 20, {0, 0, 255, 128});
     render(c, nullptr, nullptr, nullptr, &overlay);
-    EXPECT_EQ(at(20, 12), kRed) << "overlay given but not enabled";
+    EXPECT_EQ(at(20, 12), red) << "overlay given but not enabled";
 
     c.annotationEnabled = true;
     render(c, nullptr, nullptr, nullptr, &overlay);
-    EXPECT_EQ(at(20, 12), kYellow);
-    EXPECT_EQ(at(24, 12), kRed);
+    EXPECT_EQ(at(20, 12), yellow);
+    EXPECT_EQ(at(24, 12), red);
     // Half-transparent blue over yellow.
     EXPECT_TRUE(near(at(40, 20), {127, 127, 128})) << at(40, 20);
 }
@@ -325,8 +325,8 @@ TEST_F(FrameCompositorRender, OverlayOnlyWhenEnabled) {
 TEST_F(FrameCompositorRender, DissolveHalfWayMixesBothSides) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 1, 1};
-    source = solidFrame(16, 8, kRed);
-    const PixelBuffer other = solidFrame(16, 8, kBlue);
+    source = solidFrame(16, 8, red);
+    const PixelBuffer other = solidFrame(16, 8, blue);
     c.transitionKind = 1;
     c.transitionProgress = 0.5f;
     c.transitionEasedProgress = 0.5f;
@@ -347,7 +347,7 @@ TEST_F(FrameCompositorRender, DissolveHalfWayMixesBothSides) {
 TEST_F(FrameCompositorRender, DipToColourAndWipe) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 1, 1};
-    source = solidFrame(16, 8, kRed);
+    source = solidFrame(16, 8, red);
     c.transitionKind = 2;
     c.transitionDip = 1;
     c.transitionColor = {1, 1, 1, 1};
@@ -355,7 +355,7 @@ TEST_F(FrameCompositorRender, DipToColourAndWipe) {
     EXPECT_EQ(at(5, 5), (Rgba{255, 255, 255}));
 
     // Wipe to the right, a quarter of the way: the incoming side covers the left quarter.
-    const PixelBuffer other = solidFrame(16, 8, kBlue);
+    const PixelBuffer other = solidFrame(16, 8, blue);
     c.transitionKind = 8;
     c.transitionDirection = 1;
     c.transitionProgress = 0.25f;
@@ -363,21 +363,23 @@ TEST_F(FrameCompositorRender, DipToColourAndWipe) {
     c.transitionDip = 0.5f;
     c.transitionSourceBEnabled = 1;
     render(c, &other);
-    EXPECT_EQ(at(8, 18), kBlue);
-    EXPECT_EQ(at(24, 18), kRed);
+    EXPECT_EQ(at(8, 18), blue);
+    EXPECT_EQ(at(24, 18), red);
 }
 
 TEST_F(FrameCompositorRender, PunchShiftMovesTheContent) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
-    c.punch3D = punch3DProjection(c.sourceContentRect, {kW, kH}, 0, 0, 0, 1, 1000, 0.25);
+    c.punch3D =
+        punch3DProjection(c.sourceContentRect, {outputWidth, outputHeight}, 0, 0, 0, 1, 1000, 0.25);
     render(c);
-    EXPECT_EQ(at(20, 12), kGrey) << "the content's left edge moved a quarter to the right";
-    EXPECT_EQ(at(36, 12), kRed);
-    EXPECT_EQ(at(59, 24), kYellow);
+    EXPECT_EQ(at(20, 12), midGrey) << "the content's left edge moved a quarter to the right";
+    EXPECT_EQ(at(36, 12), red);
+    EXPECT_EQ(at(59, 24), yellow);
 
     // Turned away: the back is dimmed.
-    c.punch3D = punch3DProjection(c.sourceContentRect, {kW, kH}, 0, 180, 0, 1, 1000, 0);
+    c.punch3D =
+        punch3DProjection(c.sourceContentRect, {outputWidth, outputHeight}, 0, 180, 0, 1, 1000, 0);
     render(c);
     const Rgba dimmed = at(32 + 11, 12);
     EXPECT_TRUE(near(dimmed, {102, 0, 0}, 3)) << dimmed;
@@ -404,7 +406,8 @@ TEST_F(FrameCompositorRender, BandsDoNotChangeThePicture) {
     flat.webcamShadowRadius = 3;
     flat.webcamShadowOpacity = 0.5f;
     FrameCompositorConfig tilted = flat;
-    tilted.punch3D = punch3DProjection(flat.sourceContentRect, {kW, kH}, 10, -20, 3, 0.9, 600, 0);
+    tilted.punch3D = punch3DProjection(flat.sourceContentRect, {outputWidth, outputHeight}, 10, -20,
+                                       3, 0.9, 600, 0);
     const PixelBuffer camera = quadrantSource();
     // The wide frame's column tables are shared out between the threads too.
     FrameCompositorConfig wide = flat;
@@ -412,7 +415,8 @@ TEST_F(FrameCompositorRender, BandsDoNotChangeThePicture) {
     FrameCompositor single(1);
     FrameCompositor many(5);
     for (const auto& [c, w, h] :
-         {std::tuple{flat, kW, kH}, std::tuple{tilted, kW, kH}, std::tuple{wide, 420, 40}}) {
+         {std::tuple{flat, outputWidth, outputHeight},
+          std::tuple{tilted, outputWidth, outputHeight}, std::tuple{wide, 420, 40}}) {
         PixelBuffer a(w, h);
         PixelBuffer b(w, h);
         single.render(a, source, nullptr, nullptr, &camera, nullptr, c);
@@ -525,7 +529,7 @@ TEST_F(FrameCompositorRender, OverlayDrawnRectangleGivesTheSameBytes) {
     }
     PixelBuffer overlay(w, h);
     for (int y = 6; y < 12; ++y) {
-        for (int x = 70; x < 95; ++x) setPixel(overlay, x, y, kYellow);
+        for (int x = 70; x < 95; ++x) setPixel(overlay, x, y, yellow);
     }
     setPixel(overlay, 201, 30, {0, 0, 255, 128});
     FrameCompositorConfig c = greyBackground();
@@ -556,8 +560,8 @@ TEST_F(FrameCompositorRender, OverlayDrawnRectangleGivesTheSameBytes) {
     c.overlayDrawnRect = CanvasRect{100, 0, 200, 40};
     PixelBuffer clipped(w, h);
     compositor.render(clipped, patterned, nullptr, nullptr, nullptr, &overlay, c);
-    EXPECT_EQ(pixelAt(whole, 80, 8), kYellow);
-    EXPECT_NE(pixelAt(clipped, 80, 8), kYellow);
+    EXPECT_EQ(pixelAt(whole, 80, 8), yellow);
+    EXPECT_NE(pixelAt(clipped, 80, 8), yellow);
     EXPECT_EQ(pixelAt(clipped, 201, 30), pixelAt(whole, 201, 30));
 }
 
@@ -635,7 +639,7 @@ TEST_F(FrameCompositorRender, KeptBackdropGivesEachFrameItsOwnBytes) {
         }
     }
     const PixelBuffer camera = quadrantSource();
-    const PixelBuffer backgroundImage = solidFrame(w, h, kBlue);
+    const PixelBuffer backgroundImage = solidFrame(w, h, blue);
     // A caption box over the background's top-left corner and the content's edge.
     PixelBuffer overlay(w, h);
     for (int y = 4; y < 20; ++y) {
@@ -747,24 +751,24 @@ TEST_F(FrameCompositorRender, NextFrameInTheSameBufferIsReadAfresh) {
     FrameCompositorConfig c = greyBackground();
     c.sourceContentRect = {0, 0, 1, 1};
     c.sharpenAmount = 0.12f;
-    source = solidFrame(16, 8, kRed);
+    source = solidFrame(16, 8, red);
     render(c);
-    EXPECT_EQ(at(32, 18), kRed);
+    EXPECT_EQ(at(32, 18), red);
     // A decoder writes the next frame into the buffer it used before.
     for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 16; ++x) setPixel(source, x, y, kBlue);
+        for (int x = 0; x < 16; ++x) setPixel(source, x, y, blue);
     }
     render(c);
-    EXPECT_EQ(at(32, 18), kBlue);
+    EXPECT_EQ(at(32, 18), blue);
 }
 
 TEST_F(FrameCompositorRender, MissingPicturesAreErrors) {
     const FrameCompositorConfig c = greyBackground();
-    output = solidFrame(kW, kH, kBlue);
+    output = solidFrame(outputWidth, outputHeight, blue);
     PixelBuffer empty;
     EXPECT_THROW(compositor.render(output, empty, nullptr, nullptr, nullptr, nullptr, c),
                  FrameCompositorError);
-    EXPECT_EQ(at(0, 0), kBlue) << "a failed frame leaves the output untouched";
+    EXPECT_EQ(at(0, 0), blue) << "a failed frame leaves the output untouched";
     EXPECT_THROW(compositor.render(empty, source, nullptr, nullptr, nullptr, nullptr, c),
                  FrameCompositorError);
     EXPECT_THROW(compositor.renderFullFrameTransition(output, source, source, empty, c),
@@ -792,37 +796,37 @@ TEST(FrameCompositorCursorTexture, SizesRoundUpAndAreCached) {
 using FrameCompositorFullFrame = Fixture;
 
 TEST_F(FrameCompositorFullFrame, FlipShowsOutgoingThenIncoming) {
-    const PixelBuffer outgoing = solidFrame(kW, kH, kRed);
-    const PixelBuffer incoming = solidFrame(kW, kH, kBlue);
-    const PixelBuffer plain = solidFrame(kW, kH, kGrey);
+    const PixelBuffer outgoing = solidFrame(outputWidth, outputHeight, red);
+    const PixelBuffer incoming = solidFrame(outputWidth, outputHeight, blue);
+    const PixelBuffer plain = solidFrame(outputWidth, outputHeight, midGrey);
     FrameCompositorConfig c;
     c.sourceContentRect = {0.25, 0.25, 0.5, 0.5};
     c.transitionKind = 6;
     c.transitionDirection = 0;
     c.transitionEasedProgress = 0.1f;
     compositor.renderFullFrameTransition(output, outgoing, incoming, plain, c);
-    EXPECT_EQ(at(2, 2), kGrey) << "outside the card: the plain frame";
-    EXPECT_TRUE(near(at(32, 18), kRed, 16)) << at(32, 18);
+    EXPECT_EQ(at(2, 2), midGrey) << "outside the card: the plain frame";
+    EXPECT_TRUE(near(at(32, 18), red, 16)) << at(32, 18);
 
     c.transitionEasedProgress = 0.9f;
     compositor.renderFullFrameTransition(output, outgoing, incoming, plain, c);
-    EXPECT_TRUE(near(at(32, 18), kBlue, 16)) << at(32, 18);
+    EXPECT_TRUE(near(at(32, 18), blue, 16)) << at(32, 18);
     // The card is narrow while nearly edge-on.
     c.transitionEasedProgress = 0.45f;
     compositor.renderFullFrameTransition(output, outgoing, incoming, plain, c);
-    EXPECT_EQ(at(20, 18), kGrey);
+    EXPECT_EQ(at(20, 18), midGrey);
 }
 
 TEST_F(FrameCompositorFullFrame, WhipPanSlidesBothFrames) {
-    const PixelBuffer outgoing = solidFrame(kW, kH, kRed);
-    const PixelBuffer incoming = solidFrame(kW, kH, kBlue);
+    const PixelBuffer outgoing = solidFrame(outputWidth, outputHeight, red);
+    const PixelBuffer incoming = solidFrame(outputWidth, outputHeight, blue);
     FrameCompositorConfig c;
     c.transitionKind = 9;
     c.transitionDirection = 1;  // right
     c.transitionEasedProgress = 0.5f;
     compositor.renderFullFrameTransition(output, outgoing, incoming, outgoing, c);
-    EXPECT_EQ(at(8, 18), kBlue);
-    EXPECT_EQ(at(56, 18), kRed);
+    EXPECT_EQ(at(8, 18), blue);
+    EXPECT_EQ(at(56, 18), red);
 }
 
 }  // namespace frame_compositor_tests

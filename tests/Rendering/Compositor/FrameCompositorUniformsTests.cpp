@@ -23,10 +23,10 @@ std::vector<float> run(const Block& block, std::size_t offset, std::size_t count
     return out;
 }
 
-constexpr FrameCompositorBoundTextures kAllBound{
+constexpr FrameCompositorBoundTextures allBound{
     .webcam = true, .overlay = true, .cursor = true, .transitionSourceB = true};
 
-Block render(const FrameCompositorConfig& c, FrameCompositorBoundTextures bound = kAllBound,
+Block render(const FrameCompositorConfig& c, FrameCompositorBoundTextures bound = allBound,
              int w = 1920, int h = 1080) {
     return makeRenderUniforms(c, w, h, bound).bytes();
 }

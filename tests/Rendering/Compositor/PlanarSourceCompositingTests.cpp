@@ -24,8 +24,8 @@ namespace planar_source_compositing_tests {
 namespace fs = std::filesystem;
 using namespace compositor_test_support;
 
-constexpr int kSourceW = 256;
-constexpr int kSourceH = 144;
+constexpr int sourceW = 256;
+constexpr int sourceH = 144;
 
 // Rows that differ between two frames of the same size, for the failure message.
 std::string differingRows(const PixelBuffer& a, const PixelBuffer& b) {
@@ -48,8 +48,8 @@ protected:
         // Detail in every plane, changing from frame to frame: chroma rows shared by two luma
         // rows, and sharpening, show up wherever a row is taken from the wrong place.
         test_movies::MovieRecipe movie;
-        movie.width = kSourceW;
-        movie.height = kSourceH;
+        movie.width = sourceW;
+        movie.height = sourceH;
         movie.frames = 4;
         movie.painter = [](int frame, int x, int y, int, int) {
             return 16 + (x * 7 + y * 13 + frame * 29 + (x ^ y) * 3) % 220;
@@ -82,7 +82,7 @@ protected:
 // clamped at the picture's edges, and the passes that sample anywhere (a tilt, a dissolve).
 TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
     AssetFrameProvider reader(folder() / "detail.mov", 30, MovieTime::invalid(), true,
-                              {kSourceW, kSourceH});
+                              {sourceW, sourceH});
     FrameCompositorConfig base;
     base.backgroundMode = 0;
     base.backgroundStartColor = {0.2f, 0.3f, 0.4f, 1};
@@ -117,7 +117,7 @@ TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
     edges.sourceContentRect = {0, 0, 1, 1};
     edges.sourceCornerRadius = 0;
     edges.sharpenAmount = 1.5f;
-    cases.push_back({"edge rows", edges, kSourceW, kSourceH});
+    cases.push_back({"edge rows", edges, sourceW, sourceH});
     FrameCompositorConfig layered = sharpened;
     layered.annotationEnabled = true;
     layered.webcamRect = CanvasRect{200, 20, 60, 50};
@@ -139,7 +139,7 @@ TEST_F(PlanarSourceCompositing, ComposesTheBytesOfTheConvertedPicture) {
     PixelBuffer overlay(320, 180);
     for (int y = 40; y < 60; ++y)
         for (int x = 30; x < 90; ++x) setPixel(overlay, x, y, {255, 255, 255, 160});
-    const PixelBuffer other = solidFrame(kSourceW, kSourceH, {250, 120, 10});
+    const PixelBuffer other = solidFrame(sourceW, sourceH, {250, 120, 10});
 
     std::vector<DeferredAssetFrame> frames;
     for (int index = 0; index < 3; ++index) {
@@ -178,7 +178,7 @@ TEST_F(PlanarSourceCompositing, AHeldPictureOutlivesItsReader) {
     std::optional<PixelBuffer> expected;
     {
         AssetFrameProvider reader(folder() / "detail.mov", 30, MovieTime::invalid(), true,
-                                  {kSourceW, kSourceH});
+                                  {sourceW, sourceH});
         const DeferredAssetFrame frame = decodedFrame(reader, 0);
         first = frame.planarPicture();
         expected = frame.buffer();
@@ -188,8 +188,8 @@ TEST_F(PlanarSourceCompositing, AHeldPictureOutlivesItsReader) {
     FrameCompositorConfig c;
     c.sharpenAmount = 0.5f;
     FrameCompositor compositor(2);
-    PixelBuffer fromPlanar(kSourceW, kSourceH);
-    PixelBuffer fromBGRA(kSourceW, kSourceH);
+    PixelBuffer fromPlanar(sourceW, sourceH);
+    PixelBuffer fromBGRA(sourceW, sourceH);
     compositor.render(fromPlanar, *first, nullptr, nullptr, nullptr, nullptr, c);
     compositor.render(fromBGRA, *expected, nullptr, nullptr, nullptr, nullptr, c);
     EXPECT_EQ(differingRows(fromPlanar, fromBGRA), "");

@@ -41,8 +41,8 @@ int shownIndex(const PixelBuffer& buffer) {
         return static_cast<int>(std::lround(grey * 219.0 / 255.0 / stepSize));
     };
     const int y = buffer.height() / 2;
-    const int low = step(greyAt(buffer, buffer.width() / 4, y), kLowStep);
-    const int high = step(greyAt(buffer, buffer.width() * 3 / 4, y), kHighStep);
+    const int low = step(greyAt(buffer, buffer.width() / 4, y), lowStep);
+    const int high = step(greyAt(buffer, buffer.width() * 3 / 4, y), highStep);
     return high * 8 + low;
 }
 

@@ -32,7 +32,7 @@ Bgra at(const PixelBuffer& buffer, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-constexpr LuminanceSharpening kTextClarity{0.22, 0.55};
+constexpr LuminanceSharpening textClarity{0.22, 0.55};
 
 TEST(LuminanceSharpeningTests, FlatAreasStayAndEdgesGainContrastWithoutChangingColour) {
     // A dark bluish left half and a light orange right half, tall enough to run in bands.
@@ -40,7 +40,7 @@ TEST(LuminanceSharpeningTests, FlatAreasStayAndEdgesGainContrastWithoutChangingC
         return x < 8 ? Bgra{90, 40, 30, 255} : Bgra{60, 170, 230, 255};
     });
     PixelBuffer sharpened(16, 200);
-    sharpenLuminance(source, sharpened, kTextClarity);
+    sharpenLuminance(source, sharpened, textClarity);
 
     for (int y : {0, 100, 199}) {
         SCOPED_TRACE(y);
@@ -98,7 +98,7 @@ TEST(LuminanceSharpeningTests, PremultipliedColourStaysWithinAlphaAndNoSharpness
     sharpenLuminance(source, copied, {0, 0.55});
     for (int x = 0; x < 8; ++x) EXPECT_EQ(at(copied, x, 1).g, at(source, x, 1).g);
     PixelBuffer wrongSize(4, 4);
-    EXPECT_THROW(sharpenLuminance(source, wrongSize, kTextClarity), std::invalid_argument);
+    EXPECT_THROW(sharpenLuminance(source, wrongSize, textClarity), std::invalid_argument);
 }
 
 }  // namespace luminance_sharpening_tests

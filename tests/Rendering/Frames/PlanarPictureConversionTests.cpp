@@ -91,7 +91,7 @@ struct Matrix {
     int colorspace;
     bool fullRange;
 };
-const Matrix kMatrices[] = {
+const Matrix matrices[] = {
     {SWS_CS_ITU709, false},    {SWS_CS_ITU709, true},    {SWS_CS_ITU601, false},
     {SWS_CS_ITU601, true},     {SWS_CS_BT2020, false},   {SWS_CS_BT2020, true},
     {SWS_CS_SMPTE240M, false}, {SWS_CS_SMPTE240M, true},
@@ -112,7 +112,7 @@ TEST(PlanarPictureConversion, EveryColourMatchesTheScalerInEachMatrixAndRange) {
                     static_cast<std::uint8_t>(cy / 256 * 4 + k);
         }
     }
-    for (const Matrix& m : kMatrices) {
+    for (const Matrix& m : matrices) {
         SCOPED_TRACE("colour space " + std::to_string(m.colorspace) + " full range " +
                      std::to_string(m.fullRange));
         EXPECT_EQ(differingBytes(convertedHere(frame.get(), m.colorspace, m.fullRange),
@@ -133,7 +133,7 @@ TEST(PlanarPictureConversion, RowsOfAnySupportedWidthMatchTheScaler) {
                 for (int x = 0; x < (p ? width / 2 : width); ++x)
                     frame->data[p][y * frame->linesize[p] + x] =
                         static_cast<std::uint8_t>(random());
-        for (const Matrix& m : {kMatrices[0], kMatrices[3]})
+        for (const Matrix& m : {matrices[0], matrices[3]})
             EXPECT_EQ(differingBytes(convertedHere(frame.get(), m.colorspace, m.fullRange),
                                      scaledBySws(frame.get(), m.colorspace, m.fullRange)),
                       0);

@@ -20,15 +20,15 @@ namespace vexelo::test_movies {
 
 // Luma levels that survive encoding and scaling: frame i shows i % 8 on its left half and i / 8
 // on its right half, in steps wide enough to read back without doubt.
-constexpr int kLowStep = 28;
-constexpr int kHighStep = 18;
+constexpr int lowStep = 28;
+constexpr int highStep = 18;
 
 using LumaPainter = std::function<int(int frame, int x, int y, int width, int height)>;
 // The chroma planes' value at (x, y) of their half-size planes; `plane` is 1 for U, 2 for V.
 using ChromaPainter = std::function<int(int frame, int plane, int x, int y)>;
 
 inline int indexPainter(int frame, int x, int, int width, int) {
-    return 16 + (x < width / 2 ? (frame % 8) * kLowStep : (frame / 8) * kHighStep);
+    return 16 + (x < width / 2 ? (frame % 8) * lowStep : (frame / 8) * highStep);
 }
 
 struct MovieRecipe {

@@ -40,11 +40,12 @@ protected:
 };
 
 // A red band over the whole viewBox, which is twice as wide as high.
-const std::string kWideBand = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50"%s>)"
-                              R"(<rect x="0" y="0" width="100" height="50" fill="#ff0000"/></svg>)";
+const std::string wideBandSVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50"%s>)"
+    R"(<rect x="0" y="0" width="100" height="50" fill="#ff0000"/></svg>)";
 
 std::string wideBand(const std::string& rootAttributes) {
-    std::string text = kWideBand;
+    std::string text = wideBandSVG;
     text.replace(text.find("%s"), 2, rootAttributes);
     return text;
 }

@@ -41,7 +41,7 @@ void expectState(const OverlayAnimationState& actual, const OverlayAnimationStat
     EXPECT_NEAR(actual.blurRadius, expected.blurRadius, 1e-9);
 }
 
-const TimelineAnnotationAnimation kNone = animation(Kind::none, 0);
+const TimelineAnnotationAnimation noAnimation = animation(Kind::none, 0);
 
 TEST(OverlayAnimationState, EachKindAtEndTimeOfItsExit) {
     struct Row {
@@ -58,7 +58,7 @@ TEST(OverlayAnimationState, EachKindAtEndTimeOfItsExit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(animationKindName(row.kind)));
-        auto a = annotation(2, 6, kNone, animation(row.kind, 0.5));
+        auto a = annotation(2, 6, noAnimation, animation(row.kind, 0.5));
         expectState(AnnotationRenderer::animationState(a, 6, 1920, 1080), row.expected);
     }
 }
@@ -127,7 +127,7 @@ TEST(OverlayAnimationState, InertEntrancesLeaveTheStateAlone) {
     auto none = animation(Kind::none, 5);
     none.slideOffset = 3;
     for (const auto& entrance : {zeroLength, none}) {
-        auto a = annotation(0, 10, entrance, kNone);
+        auto a = annotation(0, 10, entrance, noAnimation);
         EXPECT_EQ(AnnotationRenderer::animationState(a, 0, 1920, 1080), OverlayAnimationState{});
     }
 }
@@ -148,16 +148,16 @@ TEST(OverlayAnimationState, EasingShapesTheProgress) {
     bezier.bezierY1 = 0;
     bezier.bezierX2 = 0.58;
     bezier.bezierY2 = 1;
-    auto a = annotation(0, 10, bezier, kNone);
+    auto a = annotation(0, 10, bezier, noAnimation);
     EXPECT_NEAR(AnnotationRenderer::animationState(a, 0.25, 1920, 1080).opacity, 0.129, 1e-3);
     EXPECT_NEAR(AnnotationRenderer::animationState(a, 0.75, 1920, 1080).opacity, 0.871, 1e-3);
     auto easeIn =
-        annotation(0, 10, animation(Kind::fade, 2, TimelineAnnotationEasing::easeIn), kNone);
+        annotation(0, 10, animation(Kind::fade, 2, TimelineAnnotationEasing::easeIn), noAnimation);
     EXPECT_NEAR(AnnotationRenderer::animationState(easeIn, 1, 1920, 1080).opacity, 0.125, 1e-12);
 }
 
 TEST(OverlayAnimationState, BlurEntranceRadiusCrossesHalfAPixelAtFifteenSixteenths) {
-    auto a = annotation(0, 10, animation(Kind::blur, 1), kNone);
+    auto a = annotation(0, 10, animation(Kind::blur, 1), noAnimation);
     EXPECT_GT(AnnotationRenderer::animationState(a, 0.93, 1920, 1080).blurRadius, 0.5);
     EXPECT_NEAR(AnnotationRenderer::animationState(a, 0.9375, 1920, 1080).blurRadius, 0.5, 1e-12);
     EXPECT_LT(AnnotationRenderer::animationState(a, 0.95, 1920, 1080).blurRadius, 0.5);

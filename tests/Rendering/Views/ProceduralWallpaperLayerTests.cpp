@@ -11,11 +11,11 @@ namespace procedural_wallpaper_layer_tests {
 
 using Style = TimelineProceduralWallpaperStyle;
 
-const std::vector<TimelineRGBAColor> kSky = {
+const std::vector<TimelineRGBAColor> sky = {
     {0.02, 0.16, 0.3, 1}, {0.1, 0.54, 0.8, 1}, {0.26, 0.86, 0.94, 1}, {0.82, 0.98, 1.0, 1}};
 
 ProceduralWallpaperLayer layer(Style style, double phase = 0, double seed = 83,
-                               std::vector<TimelineRGBAColor> colors = kSky) {
+                               std::vector<TimelineRGBAColor> colors = sky) {
     return ProceduralWallpaperLayer(style, std::move(colors), seed, phase);
 }
 
@@ -77,10 +77,10 @@ TEST(ProceduralWallpaperPalette, MissingColoursTakeDefaultsAndExtraOnesAreIgnore
     EXPECT_EQ(two.c2, empty.c2);
     EXPECT_EQ(two.c3, empty.c3);
 
-    auto five = kSky;
+    auto five = sky;
     five.push_back({1, 0, 1, 1});
     EXPECT_EQ(layer(Style::wavyBands, 0, 83, five).image(QSize(48, 32)),
-              layer(Style::wavyBands, 0, 83, kSky).image(QSize(48, 32)));
+              layer(Style::wavyBands, 0, 83, sky).image(QSize(48, 32)));
 }
 
 TEST(ProceduralWallpaperLayer, GeometryLoopsWithThePhaseAndSpecklesStayPut) {

@@ -46,7 +46,7 @@ TEST(TextClaritySharpenCompositorTests, AFrameComesBackSharpenedAsTheFilterMakes
     ASSERT_TRUE(std::holds_alternative<PixelBuffer>(result));
     const PixelBuffer& composed = std::get<PixelBuffer>(result);
     PixelBuffer expected(24, 10);
-    sharpenLuminance(frame, expected, TextClaritySharpenCompositor::kSharpening);
+    sharpenLuminance(frame, expected, TextClaritySharpenCompositor::sharpening);
     for (int x = 0; x < 24; ++x) EXPECT_EQ(composed.row(5)[4 * x], expected.row(5)[4 * x]) << x;
     EXPECT_NE(composed.row(5)[4 * 2], frame.row(5)[4 * 2]);  // next to an edge
 }

@@ -16,11 +16,11 @@ std::vector<QPointF> outlinePoints(const QPainterPath& path) {
     return points;
 }
 
-const WaveBand kBand{37, 0.56, 0.12, 0.16, 1.9, 0.45, 0};
+const WaveBand band{37, 0.56, 0.12, 0.16, 1.9, 0.45, 0};
 
 TEST(WaveBand, RestingOutlineHas51PointsOverhangingBothSides) {
     const QRectF rect(0, 0, 400, 200);
-    const QPainterPath path = kBand.path(rect);
+    const QPainterPath path = band.path(rect);
     const auto points = outlinePoints(path);
     ASSERT_EQ(points.size(), 51u);
     EXPECT_EQ(QPointF(path.elementAt(path.elementCount() - 1)),
@@ -48,10 +48,10 @@ TEST(WaveBand, RestingOutlineHas51PointsOverhangingBothSides) {
 
 TEST(WaveBand, SameFieldsSamePathAndWholePhasesLoop) {
     const QRectF rect(0, 0, 300, 120);
-    EXPECT_EQ(kBand.path(rect), kBand.path(rect));
-    auto moved = kBand;
+    EXPECT_EQ(band.path(rect), band.path(rect));
+    auto moved = band;
     moved.animationPhase = 3;
-    const auto rest = outlinePoints(kBand.path(rect));
+    const auto rest = outlinePoints(band.path(rect));
     const auto looped = outlinePoints(moved.path(rect));
     ASSERT_EQ(rest.size(), looped.size());
     for (std::size_t i = 0; i < rest.size(); ++i) {

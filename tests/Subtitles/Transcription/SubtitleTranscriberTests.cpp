@@ -15,9 +15,9 @@ namespace subtitle_transcriber_tests {
 
 namespace fs = std::filesystem;
 
-const std::string kSentence = spokenmovies::sentence;
-constexpr double kMovieSeconds = spokenmovies::movieSeconds;
-constexpr double kSpeechDelay = spokenmovies::speechDelay;
+const std::string spokenSentence = spokenmovies::sentence;
+constexpr double spokenMovieSeconds = spokenmovies::movieSeconds;
+constexpr double delayBeforeSpeech = spokenmovies::speechDelay;
 
 // The movies shared by the suite, made when the tests were built.
 class SpokenMovies {
@@ -39,7 +39,7 @@ std::vector<std::string> wordTexts(const std::vector<TimelineTranscriptWord>& wo
 
 // The share of the words of `sentence` that were heard, each counted once.
 double recall(const std::vector<TimelineTranscriptWord>& words,
-              const std::string& sentence = kSentence) {
+              const std::string& sentence = spokenSentence) {
     std::multiset<std::string> heard;
     for (const auto& word : words) heard.insert(word.text);
     std::istringstream in(sentence);
@@ -96,7 +96,7 @@ protected:
 
     // The two-track movie with the microphone on its own project track and, unless told
     // otherwise, one clip playing all of it from timeline time 0.
-    TimelineProject project(fs::path movie = {}, double seconds = kMovieSeconds) const {
+    TimelineProject project(fs::path movie = {}, double seconds = spokenMovieSeconds) const {
         TimelineProject p;
         p.packageURL = folder / "Demo.vexel";
         p.mediaURL = movie.empty() ? movies->twoTracks() : movie;
@@ -153,24 +153,24 @@ TEST_F(SubtitleTranscriberTest, SpeechLandsWhereTheTimelinePlaysIt) {
         {"microphone clip moved 1 s later",
          [](TimelineProject& p) {
              p.duration = 10;
-             p.trackClips = std::vector{micClip(1, 9, 0, kMovieSeconds)};
+             p.trackClips = std::vector{micClip(1, 9, 0, spokenMovieSeconds)};
          },
-         kSpeechDelay + 1},
+         delayBeforeSpeech + 1},
         {"microphone clip at double speed",
          [](TimelineProject& p) {
              p.duration = 4;
-             p.trackClips = std::vector{micClip(0, 4, 0, kMovieSeconds)};
+             p.trackClips = std::vector{micClip(0, 4, 0, spokenMovieSeconds)};
          },
-         kSpeechDelay / 2},
+         delayBeforeSpeech / 2},
         {"microphone track without clips", [](TimelineProject& p) { p.trackClips = {}; },
-         kSpeechDelay},
+         delayBeforeSpeech},
         {"one audio track and no microphone track",
          [](TimelineProject& p) {
              p.mediaURL = movies->oneTrack();
              p.tracks = std::vector{p.tracks[0]};
              p.trackClips = {};
          },
-         kSpeechDelay},
+         delayBeforeSpeech},
     };
     SubtitleTranscriber transcriber(configuration());
     for (const Row& row : rows) {

@@ -68,7 +68,7 @@ double rimGreenLead(const PixelBuffer& p) {
     return lead;
 }
 
-const TimelineWebcamColorCorrectionSettings kNeutral{};
+const TimelineWebcamColorCorrectionSettings neutral{};
 
 // Hands the processor a matte of the test's choosing, or an error.
 class FixedMatteRequest : public PersonSegmentationRequest {
@@ -102,7 +102,7 @@ TEST(WebcamSegmentationProcessorTests, GreenScreenKeysTheScreenAndRemovesSpill) 
         WebcamSegmentationProcessor processor(quality);
         auto settings = TimelineGreenScreenSettings::defaultValue();
         const auto removed =
-            processor.process(frame, Mode::removed, Method::greenScreen, settings, kNeutral);
+            processor.process(frame, Mode::removed, Method::greenScreen, settings, neutral);
         ASSERT_TRUE(removed);
         EXPECT_FALSE(removed->sharesPixelsWith(frame));
         const Pixel centre = pixelAt(*removed, 60, 45);
@@ -116,17 +116,17 @@ TEST(WebcamSegmentationProcessorTests, GreenScreenKeysTheScreenAndRemovesSpill) 
         // full reduction for this rim colour, which the key half removes).
         settings.spillReduction = 0;
         const double unreduced = rimGreenLead(
-            *processor.process(frame, Mode::removed, Method::greenScreen, settings, kNeutral));
+            *processor.process(frame, Mode::removed, Method::greenScreen, settings, neutral));
         settings.spillReduction = 1;
         const double reduced = rimGreenLead(
-            *processor.process(frame, Mode::removed, Method::greenScreen, settings, kNeutral));
+            *processor.process(frame, Mode::removed, Method::greenScreen, settings, neutral));
         EXPECT_GT(unreduced, 0);
         EXPECT_LT(reduced, 0.8 * unreduced);
 
         // Blurred: the screen stays, opaque and still green, behind the kept square.
         const auto blurred =
             processor.process(frame, Mode::blurred, Method::greenScreen,
-                              TimelineGreenScreenSettings::defaultValue(), kNeutral);
+                              TimelineGreenScreenSettings::defaultValue(), neutral);
         ASSERT_TRUE(blurred);
         const Pixel corner = pixelAt(*blurred, 3, 3);
         EXPECT_EQ(corner.a, 255);
@@ -138,12 +138,12 @@ TEST(WebcamSegmentationProcessorTests, GreenScreenKeysTheScreenAndRemovesSpill) 
 TEST(WebcamSegmentationProcessorTests, NormalModeOnlyCorrectsColour) {
     WebcamSegmentationProcessor processor(WebcamSegmentationQuality::preview);
     const PixelBuffer frame = stripedFrame(16, 8);
-    const auto same = processor.process(frame, Mode::normal, Method::greenScreen, {}, kNeutral);
+    const auto same = processor.process(frame, Mode::normal, Method::greenScreen, {}, neutral);
     ASSERT_TRUE(same);
     EXPECT_TRUE(same->sharesPixelsWith(frame));
     // Whatever its size, even none.
     const auto empty =
-        processor.process(PixelBuffer(), Mode::normal, Method::personSegmentation, {}, kNeutral);
+        processor.process(PixelBuffer(), Mode::normal, Method::personSegmentation, {}, neutral);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
 
@@ -165,8 +165,7 @@ TEST(WebcamSegmentationProcessorTests, NormalModeOnlyCorrectsColour) {
     }
     EXPECT_FALSE(
         processor.process(PixelBuffer(), Mode::normal, Method::greenScreen, {}, {0.1, 1, 1, 0}));
-    EXPECT_FALSE(
-        processor.process(PixelBuffer(), Mode::removed, Method::greenScreen, {}, kNeutral));
+    EXPECT_FALSE(processor.process(PixelBuffer(), Mode::removed, Method::greenScreen, {}, neutral));
 }
 
 TEST(WebcamSegmentationProcessorTests, PersonMatteSeparatesForegroundFromBackground) {
@@ -202,8 +201,7 @@ TEST(WebcamSegmentationProcessorTests, PersonMatteSeparatesForegroundFromBackgro
     WebcamSegmentationProcessor nobody(
         WebcamSegmentationQuality::preview,
         std::make_unique<FixedMatteRequest>([](const PixelBuffer&) { return ImagePlane(); }));
-    const auto none =
-        nobody.process(frame, Mode::removed, Method::personSegmentation, {}, kNeutral);
+    const auto none = nobody.process(frame, Mode::removed, Method::personSegmentation, {}, neutral);
     ASSERT_TRUE(none);
     EXPECT_EQ(pixelAt(*none, 20, 20).a, 0);
 }
@@ -237,7 +235,7 @@ TEST(WebcamSegmentationProcessorTests, SegmentationFailures) {
         std::stop_source stop;
         if (c.stopRequested) stop.request_stop();
         const auto result = processor.process(frame, Mode::blurred, Method::personSegmentation, {},
-                                              kNeutral, stop.get_token());
+                                              neutral, stop.get_token());
         ASSERT_EQ(result.has_value(), c.expectInputBack) << c.name;
         if (c.expectInputBack) {
             EXPECT_TRUE(result->sharesPixelsWith(frame)) << c.name;
@@ -284,7 +282,7 @@ TEST(WebcamSegmentationProcessorTests, ChromaCubesAreReusedAndBounded) {
     auto settings = TimelineGreenScreenSettings::defaultValue();
     const auto key = [&] {
         ASSERT_TRUE(
-            processor.process(frame, Mode::removed, Method::greenScreen, settings, kNeutral));
+            processor.process(frame, Mode::removed, Method::greenScreen, settings, neutral));
     };
     for (int i = 0; i < 5; ++i) key();
     EXPECT_EQ(processor.chromaCubeBuildCount(), 2u);  // mask and despill, once
@@ -311,7 +309,7 @@ TEST(WebcamSegmentationProcessorTests, FaceSeededSegmentationFollowsThePerson) {
         const PixelBuffer frame = testing::drawnPersonFrame(640, 360, personX);
         WebcamSegmentationProcessor processor(WebcamSegmentationQuality::preview);
         const auto removed =
-            processor.process(frame, Mode::removed, Method::personSegmentation, {}, kNeutral);
+            processor.process(frame, Mode::removed, Method::personSegmentation, {}, neutral);
         ASSERT_TRUE(removed);
         ASSERT_FALSE(removed->sharesPixelsWith(frame)) << "segmentation failed";
         const int other = personX == 200 ? 440 : 200;
@@ -329,7 +327,7 @@ TEST(WebcamSegmentationProcessorTests, FrameSizeMayChangeBetweenCalls) {
     for (const auto& [width, height] : {std::pair{640, 360}, {320, 180}, {640, 360}}) {
         const PixelBuffer person = testing::drawnPersonFrame(width, height, width / 2);
         const auto segmented =
-            processor.process(person, Mode::removed, Method::personSegmentation, {}, kNeutral);
+            processor.process(person, Mode::removed, Method::personSegmentation, {}, neutral);
         ASSERT_TRUE(segmented);
         EXPECT_FALSE(segmented->sharesPixelsWith(person)) << width;
         EXPECT_EQ(segmented->width(), width);
@@ -337,7 +335,7 @@ TEST(WebcamSegmentationProcessorTests, FrameSizeMayChangeBetweenCalls) {
 
         const PixelBuffer screen = greenScreenFrame(width / 4, height / 4);
         const auto keyed =
-            processor.process(screen, Mode::blurred, Method::greenScreen, {}, kNeutral);
+            processor.process(screen, Mode::blurred, Method::greenScreen, {}, neutral);
         ASSERT_TRUE(keyed);
         EXPECT_EQ(keyed->width(), width / 4);
         EXPECT_EQ(keyed->height(), height / 4);

@@ -47,7 +47,7 @@ TimelineAnnotationAnimation withDistancePercent(const TimelineAnnotationAnimatio
 
 namespace {
 
-constexpr TimelineAnimationSlideDirection kDirections[] = {
+constexpr TimelineAnimationSlideDirection directions[] = {
     TimelineAnimationSlideDirection::up, TimelineAnimationSlideDirection::down,
     TimelineAnimationSlideDirection::left, TimelineAnimationSlideDirection::right};
 
@@ -112,14 +112,14 @@ CanvasAssetAnimationEditor::CanvasAssetAnimationEditor(QString title,
     m_directionLabel = new QLabel(m_title + QStringLiteral(" Direction"), m_directionRow);
     m_directionMenu = new QComboBox(m_directionRow);
     m_directionMenu->setAccessibleName(m_directionLabel->text());
-    for (TimelineAnimationSlideDirection direction : kDirections) {
+    for (TimelineAnimationSlideDirection direction : directions) {
         m_directionMenu->addItem(qText(animationSlideDirectionTitle(direction)));
     }
     directionLine->addWidget(m_directionLabel);
     directionLine->addWidget(m_directionMenu, 1);
     connect(m_directionMenu, &QComboBox::activated, this, [this](int index) {
-        if (index < 0 || index >= int(std::size(kDirections))) return;
-        send(animationWithSlideDirection(m_animation, kDirections[index]));
+        if (index < 0 || index >= int(std::size(directions))) return;
+        send(animationWithSlideDirection(m_animation, directions[index]));
     });
     column->addWidget(m_directionRow);
 
@@ -156,8 +156,8 @@ void CanvasAssetAnimationEditor::showAnimation() {
     m_distanceRow->sliderRow()->setDisplayedValue(m_animation.slideOffset * 100,
                                                   qText(distanceText(m_animation)));
     const QSignalBlocker blocker(m_directionMenu);
-    for (std::size_t i = 0; i < std::size(kDirections); ++i) {
-        if (kDirections[i] == m_animation.slideDirection) m_directionMenu->setCurrentIndex(int(i));
+    for (std::size_t i = 0; i < std::size(directions); ++i) {
+        if (directions[i] == m_animation.slideDirection) m_directionMenu->setCurrentIndex(int(i));
     }
 }
 
