@@ -156,10 +156,31 @@ bool zoomFollowsActivity(const TimelineZoomSegment& segment, const TimelineProje
     return segment.start + ramp <= time && time <= segment.end - ramp;
 }
 
+namespace {
+
+// The activity points within start…end (both included), in the lane's order. Every frame of a
+// following zoom asks: copying the whole lane of a long recording each time cost an export
+// memory and time in proportion to the recording.
+std::vector<TimelineActivityPoint> activityPointsWithin(const TimelineProject& project,
+                                                        double start, double end) {
+    const auto& lane = project.activityPoints;
+    const bool sorted = lane.isSortedByTime();
+    std::vector<TimelineActivityPoint> points;
+    for (std::size_t i = sorted ? lane.lowerBoundTime(start) : 0; i < lane.size(); ++i) {
+        const double t = lane.timeAt(i);
+        if (sorted && t > end) break;
+        if (start <= t && t <= end) points.push_back(lane[i]);
+    }
+    return points;
+}
+
+}  // namespace
+
 std::optional<CanvasPoint> zoomActivityFollowCentre(const TimelineZoomSegment& segment,
                                                     const TimelineProject& project, double time) {
-    const std::vector<TimelineActivityFixation> fixations = TimelineActivityFixation::cluster(
-        project.activityPoints.toVector(), segment.start, segment.end, 0, true);
+    const std::vector<TimelineActivityFixation> fixations =
+        TimelineActivityFixation::cluster(activityPointsWithin(project, segment.start, segment.end),
+                                          segment.start, segment.end, 0, true);
     if (fixations.empty()) return std::nullopt;
 
     struct Move {

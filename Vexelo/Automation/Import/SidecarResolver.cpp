@@ -310,7 +310,8 @@ TimelineProject resolve(const fs::path& packageURL,
     if (!agentEvents.empty() && std::none_of(tracks.begin(), tracks.end(), [](const auto& t) {
             return t.kind == TimelineTrackKind::agent;
         }))
-        tracks.push_back(agentTrack());
+        tracks.insert(std::upper_bound(tracks.begin(), tracks.end(), agentTrack(), trackOrderLess),
+                      agentTrack());
     project.tracks = std::move(tracks);
 
     std::vector<TimelineAnnotation> freshHighlights;

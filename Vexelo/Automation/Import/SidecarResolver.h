@@ -82,8 +82,11 @@ double recordingDuration(const RecordingTelemetrySidecar& sidecar,
 
 // ---- Tracks and clips ----------------------------------------------------------------------
 
-// Sort key of the track list; equal ranks keep their order.
+// Sort key of the track list.
 int laneRank(TimelineTrackKind kind);
+// The track order, from the first resolution on: by rank, equal ranks by id, so that the order a
+// saved session puts the tracks in is the one they had.
+bool trackOrderLess(const TimelineTrack& a, const TimelineTrack& b);
 
 std::optional<TimelineTrack> trackFromDescriptor(const TimelineTrackPayload& descriptor);
 std::vector<TimelineTrack> defaultTracks(const RecordingTelemetrySidecar& sidecar);

@@ -43,12 +43,6 @@ void takeIfPresent(T& field, const std::optional<T>& saved) {
     if (saved) field = *saved;
 }
 
-bool trackOrderLess(const TimelineTrack& a, const TimelineTrack& b) {
-    const int ra = laneRank(a.kind), rb = laneRank(b.kind);
-    if (ra != rb) return ra < rb;
-    return a.id < b.id;
-}
-
 void applyTracks(const TimelineSessionDocument& d, TimelineProject& p) {
     const std::unordered_set<std::string> hidden(d.hiddenTrackIDs.begin(), d.hiddenTrackIDs.end());
     std::vector<TimelineTrack> tracks = p.tracks;

@@ -77,6 +77,12 @@ int laneRank(TimelineTrackKind kind) {
     return 10;
 }
 
+bool trackOrderLess(const TimelineTrack& a, const TimelineTrack& b) {
+    const int ra = laneRank(a.kind), rb = laneRank(b.kind);
+    if (ra != rb) return ra < rb;
+    return a.id < b.id;
+}
+
 std::optional<TimelineTrack> trackFromDescriptor(const TimelineTrackPayload& descriptor) {
     const Kind kind = enumFromRawValue<Kind>(descriptor.kind).value_or(Kind::unknown);
     // These recorded lists are drawn elsewhere; they get no lane of their own.
@@ -122,10 +128,7 @@ std::vector<TimelineTrack> defaultTracks(const RecordingTelemetrySidecar& sideca
     if (!hasTrackOfKind(tracks, Kind::webcam))
         tracks.push_back(addedLane("vuz_webcam", Kind::webcam, "vuz", false, true, true));
 
-    stableSortByOrder(tracks.begin(), tracks.end(),
-                      [](const TimelineTrack& a, const TimelineTrack& b) {
-                          return laneRank(a.kind) < laneRank(b.kind);
-                      });
+    stableSortByOrder(tracks.begin(), tracks.end(), trackOrderLess);
     return tracks;
 }
 

@@ -17,6 +17,10 @@ namespace vexelo {
 namespace {
 
 constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+// How far the audio may run ahead of the video handed over. The muxer holds each audio packet
+// until the video reaches its time, and the audio is mixed in seconds: let through at once, the
+// whole movie's sound would wait in memory for the frames.
+constexpr std::int64_t audioLeadNanoseconds = 2 * nanosecondsPerSecond;
 
 class FFmpegExportMovieWriter final : public ExportMovieWriter {
 public:
@@ -117,7 +121,9 @@ public:
         if (!m_writer || m_cancelled || frame.isEmpty()) return false;
         MovieVideoFrame video = movieFrame(frame, frameIndex);
         video.storage = std::make_shared<PixelBuffer>(frame);
-        return m_writer->appendVideo(std::move(video));
+        if (!m_writer->appendVideo(std::move(video))) return false;
+        videoHandedOverUntil(frameIndex);
+        return true;
     }
 
     ExportPreparedFrame prepareVideo(const PixelBuffer& frame) override {
@@ -138,13 +144,16 @@ public:
             std::move(*static_cast<MovieConvertedFrame*>(frame.picture.get()));
         frame.picture.reset();
         converted.presentationTime = presentationTime(frameIndex);
-        return m_writer->appendConvertedVideo(std::move(converted));
+        if (!m_writer->appendConvertedVideo(std::move(converted))) return false;
+        videoHandedOverUntil(frameIndex);
+        return true;
     }
 
-    void markVideoFinished() override {}
+    void markVideoFinished() override { m_videoFinished = true; }
 
     bool isReadyForMoreAudio() const override {
-        return m_writer && m_audio && !m_cancelled && m_writer->isReadyForMoreAudio(0);
+        if (!m_writer || !m_audio || m_cancelled || !m_writer->isReadyForMoreAudio(0)) return false;
+        return m_videoFinished || m_audioUntil <= m_videoUntil + audioLeadNanoseconds;
     }
 
     bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
@@ -160,7 +169,9 @@ public:
         block.sampleRate = m_audio->sampleRate;
         block.presentationTime = firstFrame * nanosecondsPerSecond / m_audio->sampleRate;
         block.storage = converted;
-        return m_writer->appendAudio(0, std::move(block));
+        if (!m_writer->appendAudio(0, std::move(block))) return false;
+        m_audioUntil = (firstFrame + frames) * nanosecondsPerSecond / m_audio->sampleRate;
+        return true;
     }
 
     void markAudioFinished() override {}
@@ -185,6 +196,14 @@ public:
     }
 
 private:
+    // The end of frame `frameIndex`, the latest handed over.
+    void videoHandedOverUntil(std::int64_t frameIndex) {
+        const std::int64_t end = presentationTime(frameIndex + 1);
+        std::int64_t seen = m_videoUntil.load();
+        while (seen < end && !m_videoUntil.compare_exchange_weak(seen, end)) {
+        }
+    }
+
     // Exactly i ÷ fps: the writer's 1/90000 time base holds 24, 30 and 60 fps without error.
     std::int64_t presentationTime(std::int64_t frameIndex) const {
         return frameIndex * nanosecondsPerSecond / std::max(1, m_video.frameRate);
@@ -210,6 +229,11 @@ private:
     std::optional<std::string> m_startError;
     // Read by the audio pass's thread too.
     std::atomic<bool> m_cancelled{false};
+    // Where the video handed over and the audio appended reach (nanoseconds of the movie), and
+    // whether the video is complete; read by the audio pass, written by the frame loop.
+    std::atomic<std::int64_t> m_videoUntil{0};
+    std::atomic<std::int64_t> m_audioUntil{0};
+    std::atomic<bool> m_videoFinished{false};
 };
 
 }  // namespace

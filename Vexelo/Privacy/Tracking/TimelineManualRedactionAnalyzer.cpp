@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "Vexelo/Foundation/Log.h"
@@ -109,25 +114,130 @@ void throwWhenCancelled(const std::atomic<bool>* cancelled) {
     if (cancelled && cancelled->load()) throw TimelineRegionAnalysisCancelled();
 }
 
-std::vector<Analyzer::RecognizedTextLine> recognizeDrawnRegionFrame(
-    FrameTextRecognizer& recognizer, const PixelBuffer& frame, const std::atomic<bool>* cancelled) {
-    std::vector<Analyzer::RecognizedTextLine> lines = recognizer.recognize(frame, cancelled);
-    throwWhenCancelled(cancelled);
-    return lines;
+std::optional<Analyzer::Observation> matchedObservation(
+    const std::vector<Analyzer::RecognizedTextLine>& lines, double frameTime,
+    const Analyzer::SeedCandidate& seed, double anchorFrameTime) {
+    const std::optional<Analyzer::SeedCandidate> match =
+        Analyzer::matchSeedText(lines, seed.canonicalText, seed.region, frameTime, anchorFrameTime);
+    if (!match) return std::nullopt;
+    return Analyzer::Observation{frameTime, match->canonicalText, match->region, match->confidence};
 }
 
-std::optional<Analyzer::Observation> matchedObservation(FrameTextRecognizer& recognizer,
-                                                        const DrawnRegionFrameReader::Frame& frame,
-                                                        const Analyzer::SeedCandidate& seed,
-                                                        double anchorFrameTime,
-                                                        const std::atomic<bool>* cancelled) {
-    const std::optional<Analyzer::SeedCandidate> match =
-        Analyzer::matchSeedText(recognizeDrawnRegionFrame(recognizer, frame.buffer, cancelled),
-                                seed.canonicalText, seed.region, frame.time, anchorFrameTime);
-    if (!match) return std::nullopt;
-    return Analyzer::Observation{frame.time, match->canonicalText, match->region,
-                                 match->confidence};
-}
+// Recognises the sampled frames on worker threads, one recogniser each, while the calling thread
+// decodes the next ones, and hands the readings back on the calling thread in the order the
+// frames came: what is built from them is what one thread reading frame after frame builds.
+// A frame's error is thrown when its turn comes. Destroying it drops what is still queued.
+class DrawnRegionRecognition {
+public:
+    // Gets a frame's key (what the caller needs beside its lines) and its lines, in order.
+    using Result = std::function<void(std::size_t key, double frameTime,
+                                      std::vector<Analyzer::RecognizedTextLine> lines)>;
+
+    DrawnRegionRecognition(int threads, const std::atomic<bool>* cancelled, Result result)
+        : m_cancelled(cancelled),
+          m_result(std::move(result)),
+          m_limit(static_cast<std::size_t>(threads) + 2) {
+        for (int k = 0; k < threads; ++k) m_threads.emplace_back([this] { work(); });
+    }
+    ~DrawnRegionRecognition() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_queue.clear();
+        }
+        m_jobsChanged.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+    DrawnRegionRecognition(const DrawnRegionRecognition&) = delete;
+    DrawnRegionRecognition& operator=(const DrawnRegionRecognition&) = delete;
+
+    void add(std::size_t key, DrawnRegionFrameReader::Frame frame) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back({m_submitted++, key, std::move(frame)});
+        }
+        m_jobsChanged.notify_one();
+        // Decoding stays a few frames ahead of the recognisers, no further.
+        while (m_submitted - m_taken >= m_limit) takeNext();
+        while (m_submitted > m_taken && nextIsDone()) takeNext();
+    }
+    void finish() {
+        while (m_submitted > m_taken) takeNext();
+    }
+
+private:
+    struct Job {
+        std::size_t order = 0;
+        std::size_t key = 0;
+        DrawnRegionFrameReader::Frame frame;
+    };
+    struct Done {
+        std::size_t key = 0;
+        double frameTime = 0;
+        std::vector<Analyzer::RecognizedTextLine> lines;
+        std::exception_ptr error;
+    };
+
+    bool nextIsDone() {
+        std::lock_guard lock(m_mutex);
+        return m_done.contains(m_taken);
+    }
+
+    void takeNext() {
+        Done done;
+        {
+            std::unique_lock lock(m_mutex);
+            m_resultsChanged.wait(lock, [&] { return m_done.contains(m_taken); });
+            auto found = m_done.find(m_taken);
+            done = std::move(found->second);
+            m_done.erase(found);
+            ++m_taken;
+        }
+        if (done.error) std::rethrow_exception(done.error);
+        throwWhenCancelled(m_cancelled);
+        m_result(done.key, done.frameTime, std::move(done.lines));
+    }
+
+    void work() {
+        std::unique_ptr<FrameTextRecognizer> recognizer;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_jobsChanged.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+                if (m_stopping) return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            Done done{job.key, job.frame.time, {}, nullptr};
+            try {
+                if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
+                done.lines = recognizer->recognize(job.frame.buffer, m_cancelled);
+            } catch (...) {
+                done.error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_done.emplace(job.order, std::move(done));
+            }
+            m_resultsChanged.notify_all();
+        }
+    }
+
+    const std::atomic<bool>* m_cancelled;
+    Result m_result;
+    std::size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_jobsChanged;
+    std::condition_variable m_resultsChanged;
+    std::deque<Job> m_queue;
+    std::map<std::size_t, Done> m_done;
+    bool m_stopping = false;
+    // Only the calling thread counts these.
+    std::size_t m_submitted = 0;
+    std::size_t m_taken = 0;
+    std::vector<std::thread> m_threads;
+};
 
 bool equalsItsUppercase(std::string_view text) {
     const icu::UnicodeString original = icu::UnicodeString::fromUTF8(
@@ -196,7 +306,7 @@ TimelineManualRedactionAnalyzer::AnalysisError::AnalysisError(Kind kind)
 TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
     const TimelineProject& project, const Uuid& id, const TimelineNormalizedRect& region,
     double anchorTime, std::optional<TimeRange> range, const Progress& progress,
-    const std::atomic<bool>* cancelled) {
+    const std::atomic<bool>* cancelled, int recognitionThreads) {
     const PixelSize size = loadSourceVideoSize(project);
     drawnRegionLog().info(
         "manual analysis id={} anchor t={:.3f} rect={:.3f},{:.3f},{:.3f}x{:.3f} size={}x{}",
@@ -216,6 +326,9 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
                           userPerceivedCharacterCount(seed->canonicalText), seed->confidence);
 
     reportDrawnRegion(progress, "Scanning clip for anchor text\u2026", 0.05);
+    const int threads = recognitionThreads > 0
+                            ? recognitionThreads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     std::vector<Observation> observations;
     {
         DrawnRegionFrameReader tracking(project, 30, size);
@@ -225,19 +338,25 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
                 {anchorFrameTime, seed->canonicalText, seed->region, seed->confidence});
         const std::vector<double> times = trackingSampleTimes(project, range);
         const std::size_t count = times.size();
+        DrawnRegionRecognition recognition(
+            threads, cancelled,
+            [&](std::size_t i, double frameTime, std::vector<RecognizedTextLine> lines) {
+                if (std::optional<Observation> o =
+                        matchedObservation(lines, frameTime, *seed, anchorFrameTime))
+                    observations.push_back(std::move(*o));
+                if (i % 6 == 0)
+                    reportDrawnRegion(
+                        progress, fmt::format("Scanning frame {} of {}\u2026", i + 1, count),
+                        0.05 + 0.7 * static_cast<double>(i + 1) / static_cast<double>(count));
+            });
         for (std::size_t i = 0; i < count; ++i) {
             throwWhenCancelled(cancelled);
-            const std::optional<DrawnRegionFrameReader::Frame> frame = tracking.frameAt(times[i]);
+            std::optional<DrawnRegionFrameReader::Frame> frame = tracking.frameAt(times[i]);
             if (!frame) continue;
             if (std::abs(frame->time - anchorFrameTime) < 0.001) continue;
-            if (std::optional<Observation> o =
-                    matchedObservation(recognizer, *frame, *seed, anchorFrameTime, cancelled))
-                observations.push_back(std::move(*o));
-            if (i % 6 == 0)
-                reportDrawnRegion(
-                    progress, fmt::format("Scanning frame {} of {}\u2026", i + 1, count),
-                    0.05 + 0.7 * static_cast<double>(i + 1) / static_cast<double>(count));
+            recognition.add(i, std::move(*frame));
         }
+        recognition.finish();
     }
     throwWhenCancelled(cancelled);
     reportDrawnRegion(progress, "Re-sampling scroll windows\u2026", 0.76);
@@ -246,18 +365,24 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
     if (!windows.empty()) {
         DrawnRegionFrameReader fine(project, 60, size);
         std::vector<Observation> added;
+        DrawnRegionRecognition recognition(
+            threads, cancelled,
+            [&](std::size_t, double frameTime, std::vector<RecognizedTextLine> lines) {
+                if (std::optional<Observation> o =
+                        matchedObservation(lines, frameTime, *seed, anchorFrameTime))
+                    added.push_back(std::move(*o));
+            });
         for (const TimeRange& window : windows) {
             double lastUsed = -1;
             for (double t = window.start + 1.0 / 60.0; t < window.end - 0.0001; t += 1.0 / 60.0) {
                 throwWhenCancelled(cancelled);
-                const std::optional<DrawnRegionFrameReader::Frame> frame = fine.frameAt(t);
+                std::optional<DrawnRegionFrameReader::Frame> frame = fine.frameAt(t);
                 if (!frame || std::abs(frame->time - lastUsed) < 0.001) continue;
                 lastUsed = frame->time;
-                if (std::optional<Observation> o =
-                        matchedObservation(recognizer, *frame, *seed, anchorFrameTime, cancelled))
-                    added.push_back(std::move(*o));
+                recognition.add(0, std::move(*frame));
             }
         }
+        recognition.finish();
         for (Observation& o : added) observations.push_back(std::move(o));
     }
 

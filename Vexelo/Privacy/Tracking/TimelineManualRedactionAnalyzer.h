@@ -107,12 +107,15 @@ public:
     // The region followed through `range` (the in-to-out range when absent). Throws
     // AnalysisError, TimelineRegionAnalysisCancelled once `cancelled` is set (checked between
     // frames of the tracking), and the frame reader's and the recogniser's errors unchanged.
+    // The sampled frames are recognised on `recognitionThreads` threads (0: one per core) and
+    // merged in their order, so the result does not depend on the count.
     static TimelineRedactionDetection analyze(const TimelineProject& project, const Uuid& id,
                                               const TimelineNormalizedRect& region,
                                               double anchorTime,
                                               std::optional<TimeRange> range = std::nullopt,
                                               const Progress& progress = {},
-                                              const std::atomic<bool>* cancelled = nullptr);
+                                              const std::atomic<bool>* cancelled = nullptr,
+                                              int recognitionThreads = 0);
 
     // The pixel size every frame is read at: that of the project's first movie, else 1920 wide
     // and the source aspect ratio's height (at least 540).

@@ -156,8 +156,9 @@ int swsColorspaceOf(const AVFrame* frame) {
         case AVCOL_SPC_BT709:
             return SWS_CS_ITU709;
         default:
-            // Untagged pictures: standard definition used 601, everything larger 709.
-            return frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+            // Untagged pictures as FFmpeg's own conversion reads and writes them, whatever their
+            // size: the movies its tools make without a tag are converted with 601.
+            return SWS_CS_ITU601;
     }
 }
 

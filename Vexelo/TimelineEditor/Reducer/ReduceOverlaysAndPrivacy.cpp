@@ -56,8 +56,11 @@ TimelineSpan rangeForEdit(const TimelineProject& project, double start, double e
                 std::min(std::max(lo, 0.0), std::max(0.0, project.duration - length));
             return {newStart, newStart + length};
         }
-        case TimelineClipEditMode::trimStart:
-            return {std::min(lo, hi - minimumLength), hi};
+        case TimelineClipEditMode::trimStart: {
+            // Nothing starts before 0: an end too near it keeps the minimum length from 0.
+            const double newStart = std::max(0.0, std::min(lo, hi - minimumLength));
+            return {newStart, std::max(hi, newStart + minimumLength)};
+        }
         case TimelineClipEditMode::trimEnd:
             return {lo, std::max(hi, lo + minimumLength)};
     }

@@ -57,15 +57,18 @@ bool syncLanesWithScreenClipEdit(TimelineProject& project, const TimelineTrackCl
     switch (mode) {
         case TimelineClipEditMode::trimStart: {
             bool changed = removeRecordedEvents(project, false, clip.start, newStart);
+            changed = removeWebcamItems(project, false, clip.start, newStart) || changed;
             return removeEditableItems(project, false, clip.start, newStart) || changed;
         }
         case TimelineClipEditMode::trimEnd: {
             bool changed = removeRecordedEvents(project, false, newEnd, clip.end);
+            changed = removeWebcamItems(project, false, newEnd, clip.end) || changed;
             return removeEditableItems(project, false, newEnd, clip.end) || changed;
         }
         case TimelineClipEditMode::move: {
             bool changed = moveRecordedEvents(project, clip.start, clip.end, newStart, newEnd);
             changed = moveEditableItems(project, clip.start, clip.end, newStart, newEnd) || changed;
+            changed = moveWebcamItems(project, clip.start, clip.end, newStart, newEnd) || changed;
             // The redactions over the clip's frames go with them. A trim moves no frame, so it
             // leaves them alone.
             if (std::abs(newStart - clip.start) > shiftTolerance && newEnd > newStart)

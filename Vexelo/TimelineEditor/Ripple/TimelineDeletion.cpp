@@ -133,6 +133,7 @@ void rippleLanesForDeletedScreenClip(TimelineProject& project, const TimelineTra
     if (!track || track->kind != TimelineTrackKind::screencast) return;
     removeRecordedEvents(project, ripple, clip.start, clip.end);
     removeEditableItems(project, ripple, clip.start, clip.end);
+    removeWebcamItems(project, ripple, clip.start, clip.end);
     // What hides the recording's secrets follows its frames (a lift moves none of them).
     cutPrivacyLanes(project, clip.start, clip.end, ripple);
 }
@@ -419,6 +420,7 @@ bool rippleDeleteGap(TimelineProject& project, const TimelineGapSelection& gap) 
             if (track && track->kind == TimelineTrackKind::screencast) {
                 removeRecordedEvents(p, true, gap.start, gap.end);
                 removeEditableItems(p, true, gap.start, gap.end);
+                removeWebcamItems(p, true, gap.start, gap.end);
                 cutPrivacyLanes(p, gap.start, gap.end, true);
             }
             closeClipSpan(p, *gap.trackID, gap.end, length);

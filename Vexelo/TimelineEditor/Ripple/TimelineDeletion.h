@@ -72,24 +72,23 @@ bool rippleDeleteLaneItem(const Uuid& id, CowVector<Item>& lane, StartField star
     return true;
 }
 
-// Moves the items that start at or after `from` earlier by `length` (times clamped at 0). Items
+// Moves the items that start at or after `from` earlier by `length` (times clamped at 0), with
+// their nested times (a zoom segment's camera targets belong to the segment's own span). Items
 // whose moved start cannot go below 0 move as whole slices.
 template <class Item, class Timing, class StartField, class EndField>
 void shiftLaneItemsFrom(RecordedLane<Item, Timing>& lane, StartField startField, EndField endField,
                         double from, double length) {
-    // Whole slices would move nested times too, which this shift leaves where they are.
-    constexpr bool nested = requires {
-        Timing::retimesNestedTimes;
-    };
-    const std::size_t tailFrom = !nested && lane.isSortedByTime() && from - length >= 0
-                                     ? lane.lowerBoundTime(from)
-                                     : lane.size();
+    const std::size_t tailFrom =
+        lane.isSortedByTime() && from - length >= 0 ? lane.lowerBoundTime(from) : lane.size();
     lane.rewrite(
         tailFrom, LaneTimeMap{1, -length},
         [&](const Item& stored, const LaneTimeMap& map) { return map(stored.*startField) >= from; },
         [&](Item item, std::vector<Item>& out) {
-            item.*startField = std::max(0.0, item.*startField - length);
-            item.*endField = std::max(0.0, item.*endField - length);
+            Timing::retime(item, LaneTimeMap{1, -length});
+            item.*startField = std::max(0.0, item.*startField);
+            item.*endField = std::max(0.0, item.*endField);
+            if constexpr (requires { item.cameraPath; })
+                for (auto& target : item.cameraPath) target.t = std::max(0.0, target.t);
             out.push_back(std::move(item));
         });
 }

@@ -345,6 +345,8 @@ bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, d
                           }) ||
               changed;
     changed = sortCursorVisibilitySegments(p) || changed;
+    changed =
+        retimeBrowserEvents(p.browserEvents, [&](double t) { return cut.point(t); }) || changed;
     return changed;
 }
 
@@ -367,6 +369,19 @@ bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromE
     // A move can carry events past later ones.
     changed =
         forEachRecordedPointLane(p, [](auto& lane) { return sortByTimeIfNeeded(lane); }) || changed;
+    changed = retimeBrowserEvents(p.browserEvents,
+                                  [&](double t) -> std::optional<double> {
+                                      switch (move.point(t)) {
+                                          case Move::Fate::dropped:
+                                              return std::nullopt;
+                                          case Move::Fate::stays:
+                                              return t;
+                                          case Move::Fate::moves:
+                                              break;
+                                      }
+                                      return move.clamped(t + move.delta());
+                                  }) ||
+              changed;
     return changed;
 }
 
@@ -615,6 +630,35 @@ bool removeWebcamItems(TimelineProject& project, bool ripple, double start, doub
               changed;
     changed = sortWebcamLayoutSegments(p) || changed;
     return changed;
+}
+
+bool moveWebcamItems(TimelineProject& project, double fromStart, double fromEnd, double toStart,
+                     double toEnd) {
+    if (!(std::abs(toStart - fromStart) > kSpanTolerance && fromEnd > fromStart && toEnd > toStart))
+        return false;
+    TimelineProject& p = project;
+    const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};
+    auto point = [&](const auto& item) { return movePointItem(move, item); };
+    bool changed = rebuildLane(p.webcamPresentationSegments, point);
+    changed = rebuildLane(p.webcamStyleKeyframes, point) || changed;
+    changed = rebuildLane(p.webcamLayoutSegments,
+                          [&](const TimelineWebcamLayoutSegment& s) {
+                              return moveRangeItem(move, s, &TimelineWebcamLayoutSegment::start,
+                                                   &TimelineWebcamLayoutSegment::end);
+                          }) ||
+              changed;
+    changed = sortByTimeIfNeeded(p.webcamPresentationSegments) || changed;
+    changed = sortByTimeIfNeeded(p.webcamStyleKeyframes) || changed;
+    changed = sortWebcamLayoutSegments(p) || changed;
+    return changed;
+}
+
+void sortBrowserEventsByTime(std::vector<BrowserRecordedEventPayload>& events) {
+    auto less = [](const BrowserRecordedEventPayload& a, const BrowserRecordedEventPayload& b) {
+        return a.t.value_or(0) < b.t.value_or(0);
+    };
+    if (std::is_sorted(events.begin(), events.end(), less)) return;
+    stableSortByOrder(events.begin(), events.end(), less);
 }
 
 bool removeAutoEditSuggestions(TimelineProject& project, bool ripple, double start, double end) {

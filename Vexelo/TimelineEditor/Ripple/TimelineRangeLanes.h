@@ -15,6 +15,7 @@
 // from the old span are dropped. Nothing happens unless the shift exceeds 0.0001 s and both spans
 // are non-empty. Every lane that a move leaves out of time order is sorted again.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,11 @@
 
 namespace vexelo {
 
+// Stable, by time (none counting as 0); a lane in order is left as it is.
+void sortBrowserEventsByTime(std::vector<BrowserRecordedEventPayload>& events);
+
 // The recorded lanes: activity points, pointer samples, clicks, scrolls, keys, front-application
-// changes, editor events and the pointer-visibility ranges (browser events are left alone).
+// changes, editor and browser events and the pointer-visibility ranges.
 bool removeRecordedEvents(TimelineProject& project, bool ripple, double start, double end);
 bool moveRecordedEvents(TimelineProject& project, double fromStart, double fromEnd, double toStart,
                         double toEnd);
@@ -55,6 +59,34 @@ bool clearStaleZoomSegmentSelection(TimelineProject& project);
 
 // The webcam lanes: show/hide switches, style keyframes, layout segments (sorted afterwards).
 bool removeWebcamItems(TimelineProject& project, bool ripple, double start, double end);
+bool moveWebcamItems(TimelineProject& project, double fromStart, double fromEnd, double toStart,
+                     double toEnd);
+
+// Re-times the browser events through `map`, a time to its new time or to none for an event that
+// goes; an event without a time counts as at 0 and gets one only when it moves. The lane is
+// written only when an event changed, and sorted by time again when the map reordered it.
+template <class Map>
+bool retimeBrowserEvents(CowArray<BrowserRecordedEventPayload>& lane, Map map) {
+    const std::vector<BrowserRecordedEventPayload>& events = lane.elements();
+    std::optional<std::vector<BrowserRecordedEventPayload>> out;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const BrowserRecordedEventPayload& event = events[i];
+        const double t = event.t.value_or(0);
+        const std::optional<double> moved = map(t);
+        if (moved && *moved == t) {
+            if (out) out->push_back(event);
+            continue;
+        }
+        if (!out) out.emplace(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!moved) continue;
+        out->push_back(event);
+        out->back().t = *moved;
+    }
+    if (!out) return false;
+    sortBrowserEventsByTime(*out);
+    lane.assign(std::move(*out));
+    return true;
+}
 // The automatic edit suggestions; one across the cut keeps its kind over its shortened range.
 bool removeAutoEditSuggestions(TimelineProject& project, bool ripple, double start, double end);
 

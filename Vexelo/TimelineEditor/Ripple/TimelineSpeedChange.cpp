@@ -12,6 +12,7 @@
 #include "Vexelo/TimelineEditor/Lanes/TimelineDurationAndSelection.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelinePrivacyLaneTime.h"
+#include "Vexelo/TimelineEditor/Ripple/TimelineRangeLanes.h"
 #include "Vexelo/TimelineEditor/Ripple/TimelineRippleDelete.h"
 
 namespace vexelo {
@@ -138,6 +139,9 @@ bool remapLaneTimes(TimelineProject& project, const SpeedMap& map) {
     // file and lines of every event whose snapshot is incomplete.
     changed =
         forEachRecordedPointLane(p, [&](auto& lane) { return mapPointLane(lane, map); }) || changed;
+    changed = retimeBrowserEvents(p.browserEvents,
+                                  [&](double t) { return std::optional<double>(map(t)); }) ||
+              changed;
     changed = mapRangeLane(p.cursorVisibilitySegments, &TimelineCursorVisibilitySegment::start,
                            &TimelineCursorVisibilitySegment::end, map) ||
               changed;

@@ -36,10 +36,21 @@ TEST(SidecarResolverStepsTest, DefaultTracksInLaneOrder) {
     s.tracks.push_back({"webcam", "webcam", "Camera", true, true});
     s.tracks.push_back({"webcam_presentation", "webcam_presentation", std::nullopt, true, true});
     s.tracks.push_back({"webcam_style", "webcam_style", std::nullopt, true, true});
-    EXPECT_EQ(idsOf(R::defaultTracks(s)),
-              (std::vector<std::string>{"screencast", "zoom", "punch_3d", "overlays", "redactions",
-                                        "webcam", "webcam_layout", "system_audio", "microphone",
-                                        "subtitles", "ide", "browser", "keystrokes"}));
+    // Equal ranks by id, as a saved session orders them: a save and a reopen keep the order.
+    const std::vector<std::string> ordered{
+        "screencast", "zoom",          "punch_3d",   "overlays",     "redactions",
+        "webcam",     "webcam_layout", "microphone", "system_audio", "subtitles",
+        "browser",    "ide",           "keystrokes"};
+    EXPECT_EQ(idsOf(R::defaultTracks(s)), ordered);
+    TimelineSessionDocument saved;
+    saved.customTracks = std::vector<TimelineTrack>{
+        {"music", TimelineTrackKind::audio, "file", true, true, true, std::nullopt}};
+    TimelineProject reopened;
+    reopened.tracks = R::defaultTracks(s);
+    R::applySavedSession(saved, reopened, {}, {});
+    std::vector<std::string> withMusic = ordered;
+    withMusic.insert(withMusic.begin() + 8, "music");
+    EXPECT_EQ(idsOf(reopened.tracks), withMusic);
 
     RecordingTelemetrySidecar odd = bareSidecar();
     odd.tracks = {{"lidar", "lidar", std::nullopt, true, true},

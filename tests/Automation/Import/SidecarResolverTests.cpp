@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,9 +55,14 @@ TEST(SidecarResolverTest, ResolvesTheSampleRecordingIntoAProject) {
     EXPECT_EQ(p.webcamStyleKeyframes.front().t, 0);
     EXPECT_NEAR(*p.webcamPipPositionX, 0.87, 1e-12);
     EXPECT_NEAR(*p.webcamPipPositionY, 1 - 0.03 * 16 / 9 - 0.1, 1e-12);
-    // Agent activity follows the telemetry's, and the agent lane comes last.
-    EXPECT_EQ(p.tracks.back().id, "agent");
-    EXPECT_TRUE(p.tracks.back().isVisible);
+    // Agent activity follows the telemetry's, and the agent lane takes its place in the track
+    // order (with the editor lanes, by id).
+    EXPECT_TRUE(std::is_sorted(p.tracks.begin(), p.tracks.end(), SidecarResolver::trackOrderLess));
+    std::vector<std::string> trackIDs;
+    for (const auto& track : p.tracks) trackIDs.push_back(track.id);
+    auto agent = std::find(trackIDs.begin(), trackIDs.end(), "agent");
+    ASSERT_NE(agent, trackIDs.end());
+    EXPECT_TRUE(p.tracks[std::size_t(agent - trackIDs.begin())].isVisible);
     std::vector<std::string> agentSources;
     for (const auto& point : p.activityPoints)
         if (point.source.rfind("agent", 0) == 0) agentSources.push_back(point.source);

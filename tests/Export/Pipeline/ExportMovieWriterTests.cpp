@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <thread>
+#include <vector>
 
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
@@ -223,6 +224,37 @@ TEST(ExportMovieWriter, AWaitForRoomEndsWhenTheEncoderTakesAFrameNotAtItsTimeout
         std::chrono::duration_cast<std::chrono::milliseconds>(timeout)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, timeout / 2);
     EXPECT_TRUE(writer->isReadyForMoreVideo());
+    writer->finishWriting();
+    EXPECT_EQ(writer->status(), ExportWriterStatus::completed);
+}
+
+TEST(ExportMovieWriter, AudioWaitsWithinTwoSecondsOfTheVideoUntilTheVideoIsComplete) {
+    testmedia::TemporaryFolder folder;
+    ExportVideoSettings video;
+    video.width = 128;
+    video.height = 72;
+    video.averageBitRate = 1'000'000;
+    video.frameRate = 30;
+    video.preset = "ultrafast";
+    auto writer = makeExportMovieWriter(folder / "paced.mp4", TimelineExportContainer::mp4, video);
+    ASSERT_TRUE(writer->addAudioInput({48000, 2, 128000}));
+    ASSERT_TRUE(writer->startWriting());
+    writeFrames(*writer, 30, 128, 72);
+
+    // A tenth of a second a block, as long as the writer takes them (twenty seconds at most):
+    // the audio mixed ahead must not pile up in the muxer while the frames are still coming.
+    const std::vector<std::int16_t> block(4800 * 2, 0);
+    std::int64_t appended = 0;
+    while (writer->isReadyForMoreAudio() && appended < 20 * 48000) {
+        ASSERT_TRUE(writer->appendAudio(block.data(), 4800, 2, appended));
+        appended += 4800;
+    }
+    EXPECT_GT(appended, 48000);
+    EXPECT_LE(appended, 3 * 48000 + 4800);
+
+    writer->markVideoFinished();
+    EXPECT_TRUE(writer->isReadyForMoreAudio());
+    writer->markAudioFinished();
     writer->finishWriting();
     EXPECT_EQ(writer->status(), ExportWriterStatus::completed);
 }

@@ -32,12 +32,14 @@ namespace {
 
 void ensureExportTestApplication() {
     // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QGuiApplication* application = [] {
+    // The program's other suites may have made it first: a process holds one.
+    static QCoreApplication* application = [] {
+        if (QCoreApplication* existing = QCoreApplication::instance()) return existing;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "ExportPipelineTests";
         static char* argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
+        return static_cast<QCoreApplication*>(new QGuiApplication(argc, argv));
     }();
     (void)application;
 }

@@ -294,6 +294,9 @@ std::vector<TextLine> scrollingFrame(int i) {
     return {{"Build settings", 60, 40, 28}, {secret, 120, secretTop(i), 28}};
 }
 
+// Two recognisers keep the parallel path without loading one per core.
+constexpr int testRecognitionThreads = 2;
+
 class DrawnRegionMovieTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -327,11 +330,10 @@ protected:
 TEST_F(DrawnRegionMovieTest, SamplesFollowTheScrollingText) {
     std::vector<std::pair<std::string, double>> reports;
     const Uuid id = Uuid::random();
-    const TimelineRedactionDetection d =
-        Analyzer::analyze(project(), id, drawnAround(15), 0.5, std::nullopt,
-                          [&](const std::string& status, double fraction) {
-                              reports.emplace_back(status, fraction);
-                          });
+    const TimelineRedactionDetection d = Analyzer::analyze(
+        project(), id, drawnAround(15), 0.5, std::nullopt,
+        [&](const std::string& status, double fraction) { reports.emplace_back(status, fraction); },
+        nullptr, testRecognitionThreads);
 
     EXPECT_EQ(d.id, id);
     EXPECT_NEAR(*d.anchorTime, 0.5, 1.0 / 30 + 1e-9);
@@ -382,25 +384,47 @@ TEST_F(DrawnRegionMovieTest, FailuresAndCancellation) {
     const Uuid id = Uuid::random();
     // Empty screen far from any text.
     try {
-        Analyzer::analyze(project(), id, {0.7, 0.9, 0.1, 0.05}, 0.5);
+        Analyzer::analyze(project(), id, {0.7, 0.9, 0.1, 0.05}, 0.5, std::nullopt, {}, nullptr,
+                          testRecognitionThreads);
         FAIL() << "expected noTextInRegion";
     } catch (const Analyzer::AnalysisError& error) {
         EXPECT_EQ(error.kind(), Analyzer::AnalysisError::Kind::noTextInRegion);
     }
     // A range that leaves out the anchor frame and holds no frame: nothing matched.
     try {
-        Analyzer::analyze(project(), id, drawnAround(15), 0.5, Analyzer::TimeRange{3.5, 4});
+        Analyzer::analyze(project(), id, drawnAround(15), 0.5, Analyzer::TimeRange{3.5, 4}, {},
+                          nullptr, testRecognitionThreads);
         FAIL() << "expected noSampleMatched";
     } catch (const Analyzer::AnalysisError& error) {
         EXPECT_EQ(error.kind(), Analyzer::AnalysisError::Kind::noSampleMatched);
     }
     std::atomic<bool> cancelled{true};
-    EXPECT_THROW(
-        Analyzer::analyze(project(), id, drawnAround(15), 0.5, std::nullopt, {}, &cancelled),
-        TimelineRegionAnalysisCancelled);
+    EXPECT_THROW(Analyzer::analyze(project(), id, drawnAround(15), 0.5, std::nullopt, {},
+                                   &cancelled, testRecognitionThreads),
+                 TimelineRegionAnalysisCancelled);
     TimelineProject missing = project();
     missing.mediaURL = *s_folder / "missing.mov";
-    EXPECT_ANY_THROW(Analyzer::analyze(missing, id, drawnAround(15), 0.5));
+    EXPECT_ANY_THROW(Analyzer::analyze(missing, id, drawnAround(15), 0.5, std::nullopt, {}, nullptr,
+                                       testRecognitionThreads));
+}
+
+TEST_F(DrawnRegionMovieTest, RecognisingOnSeveralThreadsGivesTheOneThreadResult) {
+    const Uuid id = Uuid::random();
+    auto analysed = [&](int threads) {
+        std::vector<std::pair<std::string, double>> reports;
+        TimelineRedactionDetection detection = Analyzer::analyze(
+            project(), id, drawnAround(15), 0.5, std::nullopt,
+            [&](const std::string& status, double fraction) {
+                reports.emplace_back(status, fraction);
+            },
+            nullptr, threads);
+        return std::pair{detection, reports};
+    };
+    const auto one = analysed(1);
+    const auto several = analysed(testRecognitionThreads);
+    EXPECT_EQ(several.first, one.first);
+    EXPECT_EQ(several.second, one.second);
+    EXPECT_GE(one.first.samples.size(), 30u);
 }
 
 }  // namespace vexelo::manual_redaction_analyzer_tests

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "EditCaseTable.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
@@ -39,6 +41,28 @@ constexpr double recordedDensity = 0.05;
 const std::set<C>& unconditionalCases() {
     static const std::set<C> cases = {};
     return cases;
+}
+
+// The cases that add recorded items (a movie's telemetry comes with it) or move a recorded lane
+// against the picture themselves.
+const std::set<C>& casesThatRetimeRecordings() {
+    static const std::set<C> cases = {C::appendMediaItemToTimeline, C::insertMediaItemAtPlayhead,
+                                      C::setAgentClockOffset};
+    return cases;
+}
+
+// The ranged lanes whose items start before 0.
+std::vector<std::string> lanesStartingBeforeZero(const TimelineProject& p) {
+    std::vector<std::string> out;
+    forEachRangeLane([&](const auto& lane) {
+        for (const auto& item : lane.items(p))
+            if (item.*lane.start < 0) {
+                out.push_back(std::to_string(item.*lane.start) + " in a lane of kind " +
+                              std::to_string(int(lane.kind)));
+                return;
+            }
+    });
+    return out;
 }
 
 // The editable lanes an edit left equal but stopped sharing with the step before: each is a
@@ -187,6 +211,142 @@ std::vector<std::string> unsortedLanes(const TimelineProject& project) {
     return out;
 }
 
+// Where the screen recording's frames lie on the timeline, clip by clip. A frame shown by more
+// than one clip (a copy) has no one place to follow it to.
+class FramePlacement {
+public:
+    explicit FramePlacement(const TimelineProject& p) {
+        std::set<std::string> screens;
+        for (const TimelineTrack& track : p.tracks)
+            if (track.kind == TimelineTrackKind::screencast) screens.insert(track.id);
+        for (const TimelineTrackClip& clip : p.trackClips)
+            if (screens.contains(clip.trackID) && !clip.isHold && clip.end > clip.start &&
+                clip.sourceEnd > clip.sourceStart)
+                m_clips.push_back(&clip);
+    }
+
+    // The source time shown at timeline time `t`, when exactly one clip shows it.
+    std::optional<double> sourceAt(double t) const {
+        std::optional<double> found;
+        for (const TimelineTrackClip* clip : m_clips) {
+            if (!(t >= clip->start && t < clip->end)) continue;
+            if (found) return std::nullopt;
+            found = clip->sourceStart + (t - clip->start) / (clip->end - clip->start) *
+                                            (clip->sourceEnd - clip->sourceStart);
+        }
+        return found;
+    }
+
+    // How many clips show source time `s`, and where the last of them shows it.
+    std::size_t timesShowing(double s, double& at) const {
+        std::size_t count = 0;
+        for (const TimelineTrackClip* clip : m_clips) {
+            if (!(s >= clip->sourceStart - 1e-9 && s < clip->sourceEnd - 1e-9)) continue;
+            ++count;
+            at = clip->start + std::max(0.0, s - clip->sourceStart) /
+                                   (clip->sourceEnd - clip->sourceStart) *
+                                   (clip->end - clip->start);
+        }
+        return count;
+    }
+
+private:
+    std::vector<const TimelineTrackClip*> m_clips;
+};
+
+double eventTime(double t) {
+    return t;
+}
+double eventTime(const std::optional<double>& t) {
+    return t.value_or(0);
+}
+
+template <class Lane>
+std::vector<double> laneTimes(const Lane& lane) {
+    std::vector<double> times;
+    times.reserve(lane.size());
+    for (const auto& item : lane) times.push_back(eventTime(item.t));
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The lanes recorded beside the picture, whose items belong to the frames they were recorded
+// with: an item whose frame the edit keeps must be found where that frame now plays. The first
+// item that is not is described.
+std::vector<std::string> lanesLeftBehindTheirFrames(const TimelineProject& before,
+                                                    const TimelineProject& after) {
+    const FramePlacement was(before), is(after);
+    std::vector<std::string> out;
+    auto check = [&](const char* name, const std::vector<double>& from,
+                     const std::vector<double>& to) {
+        // Items whose frames the edit removed go with them; the others stay.
+        std::size_t gone = 0;
+        for (double t : from) {
+            const auto source = was.sourceAt(t);
+            if (!source) continue;
+            double expected = 0;
+            const std::size_t showings = is.timesShowing(*source, expected);
+            if (showings == 0) ++gone;
+            if (showings != 1) continue;
+            auto near = std::lower_bound(to.begin(), to.end(), expected - 1e-6);
+            if (near != to.end() && *near <= expected + 1e-6) continue;
+            out.push_back(std::string(name) + ": the item at " + std::to_string(t) + " is not at " +
+                          std::to_string(expected));
+            return;
+        }
+        if (to.size() != from.size() - gone)
+            out.push_back(std::string(name) + ": " + std::to_string(to.size()) + " items, not " +
+                          std::to_string(from.size() - gone));
+    };
+#define VEXELO_CHECK_FOLLOWS(lane) check(#lane, laneTimes(before.lane), laneTimes(after.lane))
+    VEXELO_CHECK_FOLLOWS(activityPoints);
+    VEXELO_CHECK_FOLLOWS(cursorSamples);
+    VEXELO_CHECK_FOLLOWS(clickEvents);
+    VEXELO_CHECK_FOLLOWS(scrollEvents);
+    VEXELO_CHECK_FOLLOWS(keystrokeEvents);
+    VEXELO_CHECK_FOLLOWS(contextEvents);
+    VEXELO_CHECK_FOLLOWS(ideEvents);
+    VEXELO_CHECK_FOLLOWS(browserEvents);
+    VEXELO_CHECK_FOLLOWS(agentEvents);
+    VEXELO_CHECK_FOLLOWS(webcamPresentationSegments);
+    VEXELO_CHECK_FOLLOWS(webcamStyleKeyframes);
+#undef VEXELO_CHECK_FOLLOWS
+    return out;
+}
+
+// A zoom segment's camera targets are times within the segment: a segment that moves whole
+// takes them along, each at its offset from the segment's start.
+std::vector<std::string> zoomTargetsLeftBehind(const TimelineProject& before,
+                                               const TimelineProject& after) {
+    // The lane gives its items re-timed, as values.
+    std::map<Uuid, TimelineZoomSegment> was;
+    for (const TimelineZoomSegment& segment : before.zoomSegments) was.emplace(segment.id, segment);
+    std::vector<std::string> out;
+    for (const TimelineZoomSegment& segment : after.zoomSegments) {
+        auto found = was.find(segment.id);
+        if (found == was.end()) continue;
+        const TimelineZoomSegment& old = found->second;
+        // The camera-target cases edit the targets of a segment that stays.
+        if (segment.start == old.start) continue;
+        if (std::abs((segment.end - segment.start) - (old.end - old.start)) > 1e-9) continue;
+        if (segment.cameraPath.size() != old.cameraPath.size()) {
+            out.push_back("the segment moved from " + std::to_string(old.start) + " to " +
+                          std::to_string(segment.start) + " lost camera targets");
+            return out;
+        }
+        for (const auto& target : segment.cameraPath)
+            for (const auto& oldTarget : old.cameraPath)
+                if (oldTarget.id == target.id &&
+                    std::abs((target.t - segment.start) - (oldTarget.t - old.start)) > 1e-6) {
+                    out.push_back("the segment moved from " + std::to_string(old.start) + " to " +
+                                  std::to_string(segment.start) + " left a target at " +
+                                  std::to_string(target.t));
+                    return out;
+                }
+    }
+    return out;
+}
+
 // Equal but for the revision, which undo and redo renew.
 bool sameDocument(const TimelineProject& a, TimelineProject b) {
     b.revision = a.revision;
@@ -263,6 +423,10 @@ TEST_F(EditCaseSweep, EveryCaseKeepsTheProjectSoundAndUndoesExactly) {
 
         EXPECT_EQ(unsortedLanes(after), std::vector<std::string>{});
         EXPECT_EQ(nonFiniteNumbers(after), std::vector<std::string>{});
+        if (!casesThatRetimeRecordings().contains(operation.operationCase()))
+            EXPECT_EQ(lanesLeftBehindTheirFrames(before, after), std::vector<std::string>{});
+        EXPECT_EQ(lanesStartingBeforeZero(after), std::vector<std::string>{});
+        EXPECT_EQ(zoomTargetsLeftBehind(before, after), std::vector<std::string>{});
 
         // A step exactly when a change is to be remembered; a store may also keep one for a
         // reported change that left the project equal.

@@ -616,9 +616,14 @@ std::vector<EditCase> makeEditCases(const TimelineProject& p, double density) {
                                           Item::zoomSegment(at(zooms, 40).id),
                                           Item::subtitleSegment(at(subtitles, 300).id),
                                           Item::annotation(at(annotations, 20).id)}});
+    // A zoom segment and a gap of the zoom lane among them: the later segments move, with their
+    // camera targets.
     add(Op::DeleteSelectedTimelineItems{.mode = TimelineDeleteMode::ripple},
-        {Op::SelectTimelineItems{
-            .value = {Item::clip(screen.at(2)), Item::annotation(at(annotations, 40).id)}}});
+        {Op::SelectTimelineItems{.value = {Item::clip(screen.at(2)),
+                                           Item::annotation(at(annotations, 40).id),
+                                           Item::zoomSegment(at(zooms, 60).id),
+                                           Item::gap({TimelineGapLane::zoomSegment, std::nullopt,
+                                                      at(zooms, 80).end, at(zooms, 81).start})}}});
     add(Op::SelectClip{.value = screen.at(4)});
     add(Op::SetClipRange{.id = screen.at(3),
                          .start = 1802,

@@ -369,7 +369,7 @@ TEST(ReduceOverlaysAndPrivacy, CueRangeEditsKeepEightyMilliseconds) {
         {"a move past the end ends at the end", 9, 12, Mode::move, 9, 10},
         {"a move at the end is pulled back", 9.99, 10, Mode::move, 9.92, 10},
         {"reversed times are ordered", 6, 2, Mode::move, 2, 6},
-        {"trim start below 0", 0, 0, Mode::trimStart, -0.08, 0},
+        {"trim start of a cue ending at 0 stops at 0", 0, 0, Mode::trimStart, 0, 0.08},
         {"trim end past the end", 9.99, 9.99, Mode::trimEnd, 9.99, 10.07},
         {"trim start keeps the end", 1, 4, Mode::trimStart, 1, 4},
     };

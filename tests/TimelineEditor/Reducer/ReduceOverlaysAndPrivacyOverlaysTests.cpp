@@ -444,7 +444,8 @@ TEST(ReduceOverlaysAndPrivacy, OverlayRangeRuleByMode) {
         {"a start that is not a number counts as 0", nan, 2, Mode::move, 0, 2},
         {"an infinite end counts as 0", 3, inf, Mode::move, 0, 3},
         {"trim start keeps the end", 1, 6, Mode::trimStart, 1, 6},
-        {"trim start may go below 0", 0.05, 0.05, Mode::trimStart, -0.05, 0.05},
+        {"trim start stops at 0 and keeps 0.1 s", 0.05, 0.05, Mode::trimStart, 0, 0.1},
+        {"trim start of an item ending at 0", 0, 0, Mode::trimStart, 0, 0.1},
         {"trim end keeps the start", 1, 6, Mode::trimEnd, 1, 6},
         {"trim end may pass the project end", 10, 10, Mode::trimEnd, 10, 10.1},
     };

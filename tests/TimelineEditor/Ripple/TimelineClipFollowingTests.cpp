@@ -121,12 +121,18 @@ TEST(TimelineClipFollowing, MovingAScreenClipOfTheFixtureCarriesEveryLaneOverIt)
     EXPECT_EQ(spans(p.agentEvents), (Spans{{1, 1}, {24, 28}, {30, 30}}));
     EXPECT_EQ(spans(p.redactionDetections), (Spans{{5, 7}, {27, 30}}));
     EXPECT_EQ(spans(p.textReplacementOverlays), (Spans{{24, 26}}));
-    // The subtitles, webcam lanes, suggestions and browser events keep their times.
+    // The webcam's switches and layouts and the browser events over the clip go with it.
+    EXPECT_EQ(times(p.webcamPresentationSegments), (Times{0, 24}));
+    EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{0, 26}));
+    EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{2, 5}, {28, 32}}));
+    EXPECT_EQ(times(p.browserEvents), (Times{4, 28}));
+    // The subtitles and suggestions keep their times.
     EXPECT_EQ(changedFields(before, p),
-              (Fields{"zoomSegments", "punch3DSegments", "activityPoints", "keystrokeEvents",
-                      "contextEvents", "ideEvents", "agentEvents", "chapters", "cursorSamples",
-                      "clickEvents", "scrollEvents", "visualAssets", "redactionDetections",
-                      "textReplacementOverlays"}));
+              (Fields{"zoomSegments", "punch3DSegments", "activityPoints",
+                      "webcamPresentationSegments", "webcamStyleKeyframes", "webcamLayoutSegments",
+                      "keystrokeEvents", "contextEvents", "ideEvents", "browserEvents",
+                      "agentEvents", "chapters", "cursorSamples", "clickEvents", "scrollEvents",
+                      "visualAssets", "redactionDetections", "textReplacementOverlays"}));
 }
 
 TEST(TimelineClipFollowing, EditsOfOtherClipsLeaveTheLanes) {

@@ -93,12 +93,34 @@ TEST(TimelineDeletion, RippleDeletingAScreenClipCarriesEveryRecordingLane) {
     // The webcam, microphone and music clips still reach 20 s.
     EXPECT_EQ(p.duration, 20);
     EXPECT_EQ(p.outPoint, 20);
-    EXPECT_EQ(changedFields(before, p),
-              (Fields{"trackClips", "zoomKeyframes", "zoomSegments", "punch3DSegments",
-                      "activityPoints", "keystrokeEvents", "contextEvents", "ideEvents",
-                      "agentEvents", "chapters", "cursorSamples", "clickEvents", "scrollEvents",
-                      "cursorVisibilitySegments", "annotations", "visualAssets",
-                      "redactionDetections", "textReplacementOverlays", "selectedClipID"}));
+    // The webcam's switches and layouts and the browser events follow the recording too.
+    EXPECT_EQ(times(p.webcamPresentationSegments), (Times{2}));
+    EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{4}));
+    EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{6, 10}}));
+    EXPECT_EQ(times(p.browserEvents), (Times{6}));
+    EXPECT_EQ(changedFields(before, p), (Fields{"trackClips",
+                                                "zoomKeyframes",
+                                                "zoomSegments",
+                                                "punch3DSegments",
+                                                "activityPoints",
+                                                "webcamPresentationSegments",
+                                                "webcamStyleKeyframes",
+                                                "webcamLayoutSegments",
+                                                "keystrokeEvents",
+                                                "contextEvents",
+                                                "ideEvents",
+                                                "browserEvents",
+                                                "agentEvents",
+                                                "chapters",
+                                                "cursorSamples",
+                                                "clickEvents",
+                                                "scrollEvents",
+                                                "cursorVisibilitySegments",
+                                                "annotations",
+                                                "visualAssets",
+                                                "redactionDetections",
+                                                "textReplacementOverlays",
+                                                "selectedClipID"}));
 }
 
 TEST(TimelineDeletion, LiftingAScreenClipEmptiesItsSpanAndMovesNothing) {
@@ -122,8 +144,13 @@ TEST(TimelineDeletion, LiftingAScreenClipEmptiesItsSpanAndMovesNothing) {
     EXPECT_EQ(p.redactionDetections, before.redactionDetections);
     EXPECT_EQ(p.textReplacementOverlays, before.textReplacementOverlays);
     EXPECT_EQ(p.duration, 20);
-    for (const char* untouched : {"punch3DSegments", "visualAssets", "subtitleSegments",
-                                  "webcamLayoutSegments", "autoEditSuggestions", "browserEvents"}) {
+    // What was recorded over the lifted span goes with it.
+    EXPECT_EQ(times(p.webcamPresentationSegments), (Times{10}));
+    EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{12}));
+    EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{14, 18}}));
+    EXPECT_EQ(times(p.browserEvents), (Times{14}));
+    for (const char* untouched :
+         {"punch3DSegments", "visualAssets", "subtitleSegments", "autoEditSuggestions"}) {
         const auto changed = changedFields(before, p);
         EXPECT_EQ(std::count(changed.begin(), changed.end(), untouched), 0) << untouched;
     }
@@ -563,10 +590,12 @@ TEST(TimelineDeletion, ClosingAScreenGapCarriesTheRecordingAndItsPrivacyItems) {
     EXPECT_EQ(spans(p.redactionDetections), (Spans{{5, 7}, {11, 14}}));
     EXPECT_EQ(spans(p.textReplacementOverlays), (Spans{{8, 10}}));
     EXPECT_EQ(times(p.textReplacementOverlays[0].samples), (Times{8, 9, 10}));
+    EXPECT_EQ(times(p.webcamPresentationSegments), (Times{0, 8}));
+    EXPECT_EQ(times(p.webcamStyleKeyframes), (Times{0, 10}));
+    EXPECT_EQ(spans(p.webcamLayoutSegments), (Spans{{2, 5}, {12, 16}}));
+    EXPECT_EQ(times(p.browserEvents), (Times{4, 12}));
     // Lanes outside the recording keep their times.
-    for (const char* untouched :
-         {"subtitleSegments", "transcriptWords", "webcamLayoutSegments",
-          "webcamPresentationSegments", "autoEditSuggestions", "browserEvents"}) {
+    for (const char* untouched : {"subtitleSegments", "transcriptWords", "autoEditSuggestions"}) {
         const auto changed = changedFields(before, p);
         EXPECT_EQ(std::count(changed.begin(), changed.end(), untouched), 0) << untouched;
     }

@@ -129,10 +129,10 @@ TEST(TimelineRecordedLanes, ACutCarriesEveryRecordedLaneOfTheFixtureAndNothingEl
     EXPECT_EQ(times(p.contextEvents), (Times{0}));
     EXPECT_EQ(times(p.ideEvents), (Times{2, 10}));
     EXPECT_EQ(spans(p.cursorVisibilitySegments), (Spans{{6, 8}}));
-    // Browser events and every other lane are not the recorded lanes' business.
+    // Every other lane is not the recorded lanes' business.
     EXPECT_EQ(changedFields(before, p),
               (Fields{"activityPoints", "keystrokeEvents", "contextEvents", "ideEvents",
-                      "cursorSamples", "clickEvents", "scrollEvents"}));
+                      "browserEvents", "cursorSamples", "clickEvents", "scrollEvents"}));
 }
 
 TEST(TimelineRecordedLanes, EditorEventsKeepEveryFieldThroughACut) {

@@ -61,7 +61,7 @@ TEST(TimelineRippleDeleteRange, EveryLaneOfTheFixtureLosesTheRange) {
     EXPECT_EQ(times(p.keystrokeEvents), (Times{3, 8}));
     EXPECT_EQ(times(p.contextEvents), (Times{0}));
     EXPECT_EQ(times(p.ideEvents), (Times{2, 7}));
-    EXPECT_EQ(times(p.browserEvents), (Times{4, 14}));
+    EXPECT_EQ(times(p.browserEvents), (Times{4, 9}));
     EXPECT_TRUE(p.cursorVisibilitySegments.empty());
 
     EXPECT_EQ(times(p.zoomKeyframes), (Times{3}));
@@ -99,6 +99,7 @@ TEST(TimelineRippleDeleteRange, EveryLaneOfTheFixtureLosesTheRange) {
                                                 "keystrokeEvents",
                                                 "contextEvents",
                                                 "ideEvents",
+                                                "browserEvents",
                                                 "agentEvents",
                                                 "chapters",
                                                 "cursorSamples",

@@ -130,14 +130,14 @@ TEST(TimelineSpeedChange, EveryLaneOfTheFixtureFollowsARangeSpeedUp) {
     EXPECT_EQ(p.outPoint, 17);
     EXPECT_EQ(p.playhead, 6);
     EXPECT_TRUE(unsortedLanes(p).empty());
-    // Browser events are not retimed; nothing else outside the lanes changes.
-    EXPECT_EQ(times(p.browserEvents), (Times{4, 14}));
-    EXPECT_EQ(
-        changedFields(before, p),
-        (Fields{"duration", "outPoint", "trackClips", "zoomSegments", "punch3DSegments",
-                "activityPoints", "webcamLayoutSegments", "keystrokeEvents", "agentEvents",
-                "cursorSamples", "clickEvents", "scrollEvents", "visualAssets", "subtitleSegments",
-                "transcriptWords", "autoEditSuggestions", "redactionDetections"}));
+    // Nothing outside the lanes changes.
+    EXPECT_EQ(times(p.browserEvents), (Times{4, 13}));
+    EXPECT_EQ(changedFields(before, p),
+              (Fields{"duration", "outPoint", "trackClips", "zoomSegments", "punch3DSegments",
+                      "activityPoints", "webcamLayoutSegments", "keystrokeEvents", "browserEvents",
+                      "agentEvents", "cursorSamples", "clickEvents", "scrollEvents", "visualAssets",
+                      "subtitleSegments", "transcriptWords", "autoEditSuggestions",
+                      "redactionDetections"}));
 }
 
 TEST(TimelineSpeedChange, SpeedIsClampedAndASlowDownMovesLaterItemsLater) {
@@ -348,9 +348,9 @@ TEST(TimelineSpeedChange, RemapCarriesTheCameraTargetsAndThePrivacyItems) {
     EXPECT_EQ(spans(p.textReplacementOverlays), (Spans{{10, 11}}));
     EXPECT_EQ(times(p.textReplacementOverlays.front().samples), (Times{10, 10.5, 11}));
     EXPECT_EQ(spans(p.redactionDetections), (Spans{{5, 7}, {11.5, 13}}));
-    // Clips and browser events are the caller's.
+    // Clips are the caller's; browser events follow their frames as the other recorded lanes do.
     EXPECT_EQ(p.trackClips, before.trackClips);
-    EXPECT_EQ(p.browserEvents, before.browserEvents);
+    EXPECT_EQ(times(p.browserEvents), (Times{4, 12}));
     EXPECT_EQ(p.duration, before.duration);
     EXPECT_TRUE(unsortedLanes(p).empty());
 
