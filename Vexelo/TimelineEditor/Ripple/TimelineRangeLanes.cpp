@@ -634,7 +634,7 @@ bool removeWebcamItems(TimelineProject& project, bool ripple, double start, doub
 
 bool moveWebcamItems(TimelineProject& project, double fromStart, double fromEnd, double toStart,
                      double toEnd) {
-    if (!(std::abs(toStart - fromStart) > kSpanTolerance && fromEnd > fromStart && toEnd > toStart))
+    if (!(std::abs(toStart - fromStart) > spanTolerance && fromEnd > fromStart && toEnd > toStart))
         return false;
     TimelineProject& p = project;
     const Move move{fromStart, fromEnd, toStart, toEnd, p.duration};

@@ -263,7 +263,7 @@ TimelineProject packageProject(const std::filesystem::path& package) {
     sidecar.captureSourceType = "display";
     sidecar.tracks = recordingTimelineTracks(sidecar, RecordingTrackFacts{});
     sidecar.write(package / "session.vexelo.json");
-    TimelineProject project = SidecarResolver::resolve(package);
+    TimelineProject project = SidecarResolver::resolve(package, nullptr);
     project.backgroundSettings.isEnabled = false;
     project.zoomSegments = {};
     project.annotations = {};
