@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "ServerProcess.h"
+
 namespace vexelo::test {
 
 namespace {
@@ -63,16 +65,14 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight)
     }
     close(fds[0]);
     if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        stopServerProcess(pid);
         return nullptr;
     }
     return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + number));
 }
 
 XvfbServer::~XvfbServer() {
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    stopServerProcess(m_pid);
 }
 
 int XvfbServer::xdotool(const std::string& arguments) const {
