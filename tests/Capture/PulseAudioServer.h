@@ -77,8 +77,10 @@ public:
         const int log =
             ::open((folder / "server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t parent = ::getpid();
         const pid_t pid = log >= 0 && devNull >= 0 ? ::fork() : -1;
         if (pid == 0) {
+            endWithParent(parent);
             // Nothing of the server's reaches the test's output, which CTest reads to its end.
             ::dup2(log, 2);
             ::dup2(devNull, 1);

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -13,6 +14,15 @@
 #include <chrono>
 
 namespace vexelo::test {
+
+// Called in a server's child before its exec: the server is killed when the test process ends,
+// however it ends. A server left running would hold the test's output open, and CTest, which
+// reads it to its end, would wait for it until the entry's timeout.
+inline void endWithParent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent ended before the request was made.
+    if (::getppid() != parent) ::_exit(127);
+}
 
 // Asks the server to end with SIGTERM and reaps it; one that has not ended after `grace`
 // (stopped, starved or stuck in its own shutdown) is killed, so a test never waits on it
