@@ -2,6 +2,7 @@
 
 // A PulseAudio server of a test's own, with no hardware behind it.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -17,7 +18,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
+
+#include "ServerProcess.h"
+
+extern char** environ;
 
 namespace vexelo::test {
 
@@ -45,28 +52,59 @@ public:
                       "rate=48000\n"
                    << "set-default-source vexelo_sine\n";
         script.close();
-        const pid_t pid = ::fork();
+        // Everything the child needs is made before the fork: between fork and exec a child of
+        // this threaded process may only make system calls (a lock another thread held at the
+        // fork, stderr's or the environment's, would never be released in it).
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view text = *entry;
+            if (!text.starts_with("PULSE_RUNTIME_PATH=") && !text.starts_with("XDG_RUNTIME_DIR=") &&
+                !text.starts_with("HOME="))
+                environment.emplace_back(text);
+        }
+        environment.push_back("PULSE_RUNTIME_PATH=" + (folder / "runtime").string());
+        environment.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
+        environment.push_back("HOME=" + folder.string());
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        const std::string scriptPath = (folder / "server.pa").string();
+        std::string arguments[] = {"pulseaudio",     "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                   "--system=false", "-F", scriptPath,       "--log-target=stderr"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int log =
+            ::open((folder / "server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t parent = ::getpid();
+        const pid_t pid = log >= 0 && devNull >= 0 ? ::fork() : -1;
         if (pid == 0) {
-            ::setenv("PULSE_RUNTIME_PATH", (folder / "runtime").c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-            ::setenv("HOME", folder.c_str(), 1);
-            const std::string script = (folder / "server.pa").string();
-            const std::string log = (folder / "server.log").string();
-            std::freopen(log.c_str(), "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
-            ::execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                     "--system=false", "-F", script.c_str(), "--log-target=stderr",
-                     static_cast<char*>(nullptr));
+            endWithParent(parent);
+            // Nothing of the server's reaches the test's output, which CTest reads to its end.
+            ::dup2(log, 2);
+            ::dup2(devNull, 1);
+            ::execvpe("pulseaudio", argv.data(), envp.data());
             ::_exit(127);
+        }
+        if (log >= 0) ::close(log);
+        if (devNull >= 0) ::close(devNull);
+        if (pid < 0) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+            return nullptr;
         }
         auto server = std::unique_ptr<PulseAudioServer>(new PulseAudioServer(pid, folder, socket));
         // The server is ready once it accepts on its socket: the file appears when the socket
         // is bound, before it listens, and a client that comes then is refused.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!accepts(socket)) {
-            if (std::chrono::steady_clock::now() > deadline ||
-                ::waitpid(pid, nullptr, WNOHANG) != 0)
+            if (::waitpid(pid, nullptr, WNOHANG) != 0) {
+                // Reaped: its number may already be another process's.
+                server->m_pid = 0;
                 return nullptr;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return nullptr;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
@@ -75,13 +113,13 @@ public:
 
     ~PulseAudioServer() {
         ::unsetenv("PULSE_SERVER");
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
+        stopServerProcess(m_pid);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
 
     const std::string& socket() const { return m_socket; }
+    pid_t pid() const { return m_pid; }
 
 private:
     static bool accepts(const std::string& socket) {

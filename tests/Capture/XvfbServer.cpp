@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "ServerProcess.h"
+
 namespace vexelo::test {
 
 namespace {
@@ -38,20 +40,30 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight)
     if (program.empty()) return nullptr;
     int fds[2];
     if (pipe(fds) != 0) return nullptr;
-    const pid_t pid = fork();
-    if (pid < 0) return nullptr;
+    // Made before the fork: the child of this threaded process only makes system calls.
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen =
+        std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t parent = getpid();
+    const pid_t pid = devNull >= 0 ? fork() : -1;
     if (pid == 0) {
+        endWithParent(parent);
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen =
-            std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
-        // Xvfb's own chatter would only clutter the test output.
-        if (const int devNull = ::open("/dev/null", O_WRONLY); devNull >= 0) dup2(devNull, 2);
+        // Xvfb's own chatter would only clutter the test output, and a server holding that
+        // output would keep CTest waiting.
+        dup2(devNull, 1);
+        dup2(devNull, 2);
         execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (devNull >= 0) close(devNull);
     close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return nullptr;
+    }
     // Xvfb writes the display number once it accepts connections.
     std::string number;
     for (;;) {
@@ -63,16 +75,14 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int screenWidth, int screenHeight)
     }
     close(fds[0]);
     if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        stopServerProcess(pid);
         return nullptr;
     }
     return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + number));
 }
 
 XvfbServer::~XvfbServer() {
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    stopServerProcess(m_pid);
 }
 
 int XvfbServer::xdotool(const std::string& arguments) const {

@@ -25,6 +25,7 @@ public:
     ~XvfbServer();
 
     const std::string& display() const { return m_display; }
+    pid_t pid() const { return m_pid; }
     // Runs `xdotool <arguments>` against this server and returns its exit status.
     int xdotool(const std::string& arguments) const;
 

@@ -53,8 +53,7 @@ public:
         video.keyFrameInterval = std::max(1, m_video.maxKeyFrameIntervalSeconds) * video.frameRate;
         // Composed frames are 32-bit pixels of the movie's size.
         video.preparesBGRAConversion = true;
-        // Encoder threads on: the encoder takes the cores the compositor leaves idle.
-        video.threads = 0;
+        video.threads = std::max(0, m_video.encoderThreads);
         std::vector<MovieAudioTrackSettings> audio;
         if (m_audio)
             audio.push_back(

@@ -39,6 +39,9 @@ struct ExportVideoSettings {
     // by the frame's size. A caller that keeps frames in flight itself needs fewer, and each one
     // is a frame-sized buffer.
     int queuedFrames = 0;
+    // Encoder threads; 0 lets the encoder take the cores the compositor leaves idle. With several
+    // frame threads libx265 may encode the same frames differently from one run to the next.
+    int encoderThreads = 0;
 };
 
 struct ExportAudioSettings {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "../../Support/TestMedia.h"
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Sounds/SoundEffectWAVWriter.h"
 #include "Vexelo/Export/Pipeline/ExportAudioTrack.h"
@@ -32,19 +33,16 @@ struct AudioTrackFixture : ::testing::Test {
     ExportCancellationToken token;
     TimelineProject project;
     std::vector<double> progress;
-    std::filesystem::path folder;
+    // Its own: another process running these tests at once must not remove it.
+    testmedia::TemporaryFolder scratch;
+    std::filesystem::path folder = scratch.path();
     std::filesystem::path mixFile;
     std::function<void(const ExportProgress&)> duringMix = [](const ExportProgress&) {};
 
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 (std::string("audio-track-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
         writer.addAudioInput({});
         writer.startWriting();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string run() {
         const TimelineExporter::ExportMixdown mix =

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "../../Support/TestMedia.h"
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Audio/Processing/AudioProcessorError.h"
 #include "Vexelo/Export/Pipeline/ExportFinish.h"
@@ -19,13 +20,12 @@ struct FinishFixture : ::testing::Test {
     ManualExportClock time;
     ExportCancellationToken token;
     std::vector<std::string> events;
-    std::filesystem::path movie;
+    // Its own: another process running these tests at once must not remove the movie.
+    testmedia::TemporaryFolder scratch;
+    std::filesystem::path movie = scratch / "movie.mp4";
     ExportFinishing finishing;
 
     void SetUp() override {
-        movie = std::filesystem::temp_directory_path() /
-                (std::string("finish-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mp4");
         std::ofstream(movie) << "frames";
         writer.startWriting();
         finishing.writer = &writer;
@@ -35,7 +35,6 @@ struct FinishFixture : ::testing::Test {
         finishing.progress = [this](double p) { events.push_back(std::to_string(p)); };
         finishing.completeMovie = [this] { events.push_back("complete"); };
     }
-    void TearDown() override { std::filesystem::remove(movie); }
 
     std::string failure() {
         try {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "../../Support/TestMedia.h"
 #include "ScriptedExportWriter.h"
 #include "Vexelo/Export/Pipeline/ExportFramePacing.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
@@ -19,17 +20,15 @@ struct PacingFixture : ::testing::Test {
     ManualExportClock time;
     ExportCancellationToken token;
     std::vector<double> progress;
-    std::filesystem::path movie;
+    // Its own: another process running these tests at once must not remove the movie.
+    testmedia::TemporaryFolder scratch;
+    std::filesystem::path movie = scratch / "movie.mov";
     PixelBuffer frame{4, 4};
 
     void SetUp() override {
-        movie = std::filesystem::temp_directory_path() /
-                ("pacing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mov");
         std::ofstream(movie) << "partial";
         writer.startWriting();
     }
-    void TearDown() override { std::filesystem::remove(movie); }
 
     ExportFramePacer pacer(std::int64_t frames) {
         return ExportFramePacer(

@@ -164,6 +164,9 @@ TEST(ExportMovieWriter, FramesConvertedOnTheCallersThreadsMakeTheSameMovieAsTheW
         video.height = height;
         video.averageBitRate = 2'000'000;
         video.preset = "ultrafast";
+        // The movies are compared byte for byte: one encoder thread makes the encoder's own
+        // choices the same in both, so only the conversions can differ.
+        video.encoderThreads = 1;
         const auto start = [&](const char* name) {
             auto writer =
                 makeExportMovieWriter(folder / (std::string(c.name) + name), c.container, video);
