@@ -14,8 +14,7 @@ namespace {
 
 void replaceStyleColor(const VexelEditPlanOperation& operation, std::string_view key,
                        TimelineRGBAColor& field) {
-    if (auto color = operation.readDecoded<VexelRGBAColorPayload>(key))
-        field = timelineColor(*color);
+    if (auto color = timelineColorParameter(operation, key)) field = *color;
 }
 
 void replaceStyleNumber(const VexelEditPlanOperation& operation, std::string_view key,

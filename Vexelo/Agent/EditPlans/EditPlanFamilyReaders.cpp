@@ -36,8 +36,26 @@ void requirePathInsidePackage(std::string_view parameterName, std::string_view p
     }
 }
 
+double laneTimeInProject(double time, const TimelineProject& project) {
+    if (!std::isfinite(time)) return 0;
+    const double t = time > 0 ? time : 0;
+    const double duration = project.duration > 0 ? project.duration : 0;
+    return t > duration ? duration : t;
+}
+
+double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project) {
+    return laneTimeInProject(operation.time().value_or(project.playhead), project);
+}
+
 TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color) {
     return {color.r, color.g, color.b, color.a};
+}
+
+std::optional<TimelineRGBAColor> timelineColorParameter(const VexelEditPlanOperation& operation,
+                                                        std::string_view key) {
+    if (const auto color = operation.readDecoded<VexelRGBAColorPayload>(key))
+        return timelineColor(*color);
+    return std::nullopt;
 }
 
 TimelineNormalizedRect timelineRect(const VexelRectPayload& rect) {

@@ -1,6 +1,5 @@
-#include <cmath>
-
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 
 namespace vexelo {
@@ -8,20 +7,6 @@ namespace vexelo {
 namespace {
 
 using Edit = TimelineEditOperation;
-
-// A time brought into 0...duration, a non-finite one to the project start.
-double webcamLayoutTimeInProject(double time, double duration) {
-    if (!std::isfinite(time)) return 0;
-    const double end = duration > 0 ? duration : 0;
-    const double t = time > 0 ? time : 0;
-    return t <= end ? t : end;
-}
-
-double webcamLayoutTimeParameter(const VexelEditPlanOperation& parameters,
-                                 const TimelineProject& project) {
-    return webcamLayoutTimeInProject(parameters.readNumber("time").value_or(project.playhead),
-                                     project.duration);
-}
 
 Uuid requiredWebcamLayoutSegmentID(const VexelEditPlanOperation& parameters) {
     return requiredUUIDParameter(parameters.readUUID("webcamLayoutSegmentID"),
@@ -79,8 +64,8 @@ void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperati
     const auto end = parameters.readNumber("end");
     if (start || end)
         compilation.appendEdit(Edit::SetWebcamLayoutSegmentRange{
-            id, webcamLayoutTimeInProject(start.value_or(currentStart), project.duration),
-            webcamLayoutTimeInProject(end.value_or(currentEnd), project.duration),
+            id, laneTimeInProject(start.value_or(currentStart), project),
+            laneTimeInProject(end.value_or(currentEnd), project),
             rangeEditModeParameter(parameters.readString("mode"))});
 }
 
@@ -101,7 +86,7 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
         }
         case Type::addWebcamLayoutSegment:
             compilation.appendEdit(
-                Edit::AddWebcamLayoutSegment{webcamLayoutTimeParameter(parameters, project)});
+                Edit::AddWebcamLayoutSegment{laneTimeOrPlayhead(parameters, project)});
             compilation.appendDescription("Add webcam layout segment");
             return;
         case Type::updateWebcamLayoutSegment:
@@ -122,7 +107,7 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
         case Type::splitWebcamLayoutSegment: {
             const Uuid id = requiredWebcamLayoutSegmentID(parameters);
             compilation.appendEdit(
-                Edit::SplitWebcamLayoutSegment{id, webcamLayoutTimeParameter(parameters, project)});
+                Edit::SplitWebcamLayoutSegment{id, laneTimeOrPlayhead(parameters, project)});
             compilation.appendDescription("Split webcam layout segment");
             return;
         }
