@@ -62,4 +62,19 @@ TimelineNormalizedRect timelineRect(const VexelRectPayload& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+void replaceNumberParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                            double& field) {
+    if (auto number = operation.readNumber(key)) field = *number;
+}
+
+void replaceBoolParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                          bool& field) {
+    if (auto value = operation.readBool(key)) field = *value;
+}
+
+void replaceColorParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                           TimelineRGBAColor& field) {
+    if (auto color = timelineColorParameter(operation, key)) field = *color;
+}
+
 }  // namespace vexelo

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Protocol/Agent/VexelAgentValuePayloads.h"
 #include "Vexelo/Protocol/Agent/VexelEditPlan.h"
@@ -40,5 +41,19 @@ TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color);
 std::optional<TimelineRGBAColor> timelineColorParameter(const VexelEditPlanOperation& operation,
                                                         std::string_view key);
 TimelineNormalizedRect timelineRect(const VexelRectPayload& rect);
+
+// Each sets `field` from the parameter when it is present and of its kind, and leaves it alone
+// otherwise.
+void replaceNumberParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                            double& field);
+void replaceBoolParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                          bool& field);
+void replaceColorParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                           TimelineRGBAColor& field);
+// A present text that names no case fails as an unsupported value.
+template <RawValueEnum E>
+void replaceEnumParameter(const VexelEditPlanOperation& operation, std::string_view key, E& field) {
+    if (auto text = operation.readString(key)) field = requiredEnumParameter<E>(text, key);
+}
 
 }  // namespace vexelo

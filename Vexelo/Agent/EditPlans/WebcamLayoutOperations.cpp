@@ -13,21 +13,6 @@ Uuid requiredWebcamLayoutSegmentID(const VexelEditPlanOperation& parameters) {
                                  "webcamLayoutSegmentID");
 }
 
-template <class E>
-void replaceSegmentEnum(const VexelEditPlanOperation& parameters, std::string_view key, E& field) {
-    if (auto text = parameters.readString(key)) field = requiredEnumParameter<E>(text, key);
-}
-
-void replaceSegmentNumber(const VexelEditPlanOperation& parameters, std::string_view key,
-                          double& field) {
-    if (auto value = parameters.readNumber(key)) field = *value;
-}
-
-void replaceSegmentBool(const VexelEditPlanOperation& parameters, std::string_view key,
-                        bool& field) {
-    if (auto value = parameters.readBool(key)) field = *value;
-}
-
 // The whole restyled segment, then, when a time is given, the range edit that retimes it.
 void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperation& parameters,
                                       EditPlanCompilation& compilation) {
@@ -42,20 +27,22 @@ void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperati
         throwInvalidEditPlanRequest("Webcam layout segment '" + id.uuidString() +
                                     "' was not found.");
     TimelineWebcamLayoutSegment segment = *found;
-    replaceSegmentNumber(parameters, "webcamPositionX", segment.positionX);
-    replaceSegmentNumber(parameters, "webcamPositionY", segment.positionY);
-    replaceSegmentNumber(parameters, "webcamSize", segment.size);
+    replaceNumberParameter(parameters, "webcamPositionX", segment.positionX);
+    replaceNumberParameter(parameters, "webcamPositionY", segment.positionY);
+    replaceNumberParameter(parameters, "webcamSize", segment.size);
     if (auto shape = parameters.readString("webcamShape")) segment.shape = *shape;
-    replaceSegmentNumber(parameters, "webcamOpacity", segment.opacity);
-    replaceSegmentNumber(parameters, "webcamCornerRadius", segment.cornerRadius);
-    replaceSegmentBool(parameters, "webcamVisible", segment.isVisible);
-    replaceSegmentBool(parameters, "webcamFullFrame", segment.isFullFrame);
-    replaceSegmentEnum(parameters, "webcamTransitionIn", segment.transitionIn);
-    replaceSegmentEnum(parameters, "webcamTransitionInDirection", segment.transitionInDirection);
-    replaceSegmentNumber(parameters, "webcamTransitionInDuration", segment.transitionInDuration);
-    replaceSegmentEnum(parameters, "webcamTransitionOut", segment.transitionOut);
-    replaceSegmentEnum(parameters, "webcamTransitionOutDirection", segment.transitionOutDirection);
-    replaceSegmentNumber(parameters, "webcamTransitionOutDuration", segment.transitionOutDuration);
+    replaceNumberParameter(parameters, "webcamOpacity", segment.opacity);
+    replaceNumberParameter(parameters, "webcamCornerRadius", segment.cornerRadius);
+    replaceBoolParameter(parameters, "webcamVisible", segment.isVisible);
+    replaceBoolParameter(parameters, "webcamFullFrame", segment.isFullFrame);
+    replaceEnumParameter(parameters, "webcamTransitionIn", segment.transitionIn);
+    replaceEnumParameter(parameters, "webcamTransitionInDirection", segment.transitionInDirection);
+    replaceNumberParameter(parameters, "webcamTransitionInDuration", segment.transitionInDuration);
+    replaceEnumParameter(parameters, "webcamTransitionOut", segment.transitionOut);
+    replaceEnumParameter(parameters, "webcamTransitionOutDirection",
+                         segment.transitionOutDirection);
+    replaceNumberParameter(parameters, "webcamTransitionOutDuration",
+                           segment.transitionOutDuration);
     const double currentStart = segment.start;
     const double currentEnd = segment.end;
     compilation.appendEdit(Edit::UpdateWebcamLayoutSegment{std::move(segment)});
