@@ -23,6 +23,21 @@ void replaceStyleFontWeight(const VexelEditPlanOperation& operation,
         field = *weight;
 }
 
+// The text look the kinds share: each of these members the kind has, from its parameter.
+template <class Style>
+void replaceTextLookParameters(const VexelEditPlanOperation& operation, Style& style) {
+    replaceStyleFontFamily(operation, style.fontFamily);
+    if constexpr (requires { style.fontSize; })
+        replaceNumberParameter(operation, "fontSize", style.fontSize);
+    if constexpr (requires { style.fontWeight; })
+        replaceStyleFontWeight(operation, style.fontWeight);
+    replaceColorParameter(operation, "textColor", style.textColor);
+    if constexpr (requires { style.accentColor; })
+        replaceColorParameter(operation, "accentColor", style.accentColor);
+    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
+    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
+}
+
 void replaceSpotlightNumber(const VexelEditPlanOperation& operation, std::string_view key,
                             double minimum, double maximum, double& field) {
     if (auto number = operation.readNumber(key))
@@ -104,17 +119,12 @@ TimelineAnnotation planAnnotationWithID(const Uuid& id, const TimelineProject& p
 }
 
 void applyTitleCardStyleParameters(const VexelEditPlanOperation& operation, TitleCardStyle& style) {
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceNumberParameter(operation, "fontSize", style.fontSize);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceColorParameter(operation, "textColor", style.textColor);
-    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
-    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
 }
 
 void applyLowerThirdStyleParameters(const VexelEditPlanOperation& operation,
                                     LowerThirdStyle& style) {
-    replaceStyleFontFamily(operation, style.fontFamily);
+    replaceTextLookParameters(operation, style);
     const auto titleFontSize = operation.readNumber("titleFontSize");
     const auto fontSize = operation.readNumber("fontSize");
     if (titleFontSize)
@@ -127,20 +137,10 @@ void applyLowerThirdStyleParameters(const VexelEditPlanOperation& operation,
         style.subtitleFontSize = *subtitleFontSize;
     else if (!titleFontSize && fontSize)
         style.subtitleFontSize = std::max(0.65 * *fontSize, 8.0);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceColorParameter(operation, "textColor", style.textColor);
-    replaceColorParameter(operation, "accentColor", style.accentColor);
-    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
-    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
 }
 
 void applyCalloutStyleParameters(const VexelEditPlanOperation& operation, CalloutStyle& style) {
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceNumberParameter(operation, "fontSize", style.fontSize);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceColorParameter(operation, "textColor", style.textColor);
-    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
-    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
     // The pointer may aim outside the frame.
     replaceNumberParameter(operation, "arrowTargetX", style.arrowTargetX);
     replaceNumberParameter(operation, "arrowTargetY", style.arrowTargetY);
@@ -151,22 +151,12 @@ void applyCalloutStyleParameters(const VexelEditPlanOperation& operation, Callou
 
 void applyCodeSnippetStyleParameters(const VexelEditPlanOperation& operation,
                                      CodeSnippetStyle& style) {
-    replaceNumberParameter(operation, "fontSize", style.fontSize);
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceColorParameter(operation, "textColor", style.textColor);
-    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
-    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
 }
 
 void applyStepCounterStyleParameters(const VexelEditPlanOperation& operation,
                                      StepCounterStyle& style) {
-    replaceNumberParameter(operation, "fontSize", style.fontSize);
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceColorParameter(operation, "textColor", style.textColor);
-    replaceColorParameter(operation, "accentColor", style.accentColor);
-    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
-    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
 }
 
 void applySpotlightStyleParameters(const VexelEditPlanOperation& operation, SpotlightStyle& style) {
