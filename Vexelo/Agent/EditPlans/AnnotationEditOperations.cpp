@@ -16,10 +16,6 @@ std::optional<std::string> firstTrimmedAnnotationText(const VexelEditPlanOperati
     return trimmedNonEmpty(parameters.readString(otherKey));
 }
 
-double annotationTimeInProject(double time, double duration) {
-    return std::min(std::max(time, 0.0), std::max(duration, 0.0));
-}
-
 // The texts and look of the annotation's own kind; keys of other kinds are passed over.
 void applyAnnotationContentParameters(const VexelEditPlanOperation& parameters,
                                       TimelineAnnotationKind& kind) {
@@ -57,13 +53,13 @@ void applyAnnotationContentParameters(const VexelEditPlanOperation& parameters,
 }
 
 void applyAnnotationUpdateParameters(const VexelEditPlanOperation& parameters,
-                                     TimelineAnnotation& annotation, double duration) {
+                                     TimelineAnnotation& annotation,
+                                     const TimelineProject& project) {
     // No minimum length here: an agent retiming an annotation says exactly where it ends.
     const auto newStart = parameters.readNumber("start");
     const auto newEnd = parameters.readNumber("end");
-    const double start =
-        newStart ? annotationTimeInProject(*newStart, duration) : annotation.startTime;
-    const double end = newEnd ? annotationTimeInProject(*newEnd, duration) : annotation.endTime;
+    const double start = newStart ? laneTimeInProject(*newStart, project) : annotation.startTime;
+    const double end = newEnd ? laneTimeInProject(*newEnd, project) : annotation.endTime;
     if (!(end > start)) throwInvalidEditPlanRequest("Annotation end must be after start.");
     annotation.startTime = start;
     annotation.endTime = end;
@@ -95,7 +91,7 @@ void compileAnnotationEditOperation(const VexelEditPlanOperation& operation,
     switch (operation.type) {
         case Type::updateAnnotation: {
             TimelineAnnotation annotation = existing;
-            applyAnnotationUpdateParameters(operation, annotation, project.duration);
+            applyAnnotationUpdateParameters(operation, annotation, project);
             compilation.appendEdit(TimelineEditOperation::UpdateAnnotation{std::move(annotation)});
             compilation.appendDescription("Update annotation " + id.uuidString());
             return;

@@ -10,28 +10,13 @@
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
+#include "Vexelo/Model/TimelineAudioSettings.h"
 
 namespace vexelo {
 
 namespace {
 
 using AudioOp = VexelEditPlanOperationType;
-
-std::string_view audioPresetDisplayName(AudioPreset preset) {
-    switch (preset) {
-        case AudioPreset::raw:
-            return "Raw";
-        case AudioPreset::podcastVoice:
-            return "Podcast Voice";
-        case AudioPreset::cleanVoiceover:
-            return "Clean Voiceover";
-        case AudioPreset::screencast:
-            return "Light Cleanup";
-        case AudioPreset::interview:
-            return "Interview";
-    }
-    return {};
-}
 
 std::string_view soundEffectCategoryDisplayName(SoundEffectCategory category) {
     switch (category) {
@@ -124,8 +109,7 @@ void compileSetAudio(const VexelJSONObject& p, const TimelineProject& project,
                 TimelineEditOperation::SetTrackAudioPreset{.trackID = *trackID, .preset = *preset});
         else
             edits.push_back(TimelineEditOperation::SetAudioPreset{.value = *preset});
-        descriptions.push_back(
-            fmt::format("Apply audio preset {}", audioPresetDisplayName(*preset)));
+        descriptions.push_back(fmt::format("Apply audio preset {}", displayTitle(*preset)));
         return;
     }
     TimelineAudioSettings settings = project.audioSettings;

@@ -27,9 +27,7 @@ public:
         return m_operation.readString(key);
     }
     std::optional<TimelineRGBAColor> color(std::string_view key) const {
-        if (auto color = m_operation.readDecoded<VexelRGBAColorPayload>(key))
-            return timelineColor(*color);
-        return std::nullopt;
+        return timelineColorParameter(m_operation, key);
     }
     template <class E>
     std::optional<E> enumeration(std::string_view key) const {

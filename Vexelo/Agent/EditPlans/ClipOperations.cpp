@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 
 namespace vexelo {
@@ -12,15 +13,6 @@ namespace vexelo {
 namespace {
 
 using ClipOp = VexelEditPlanOperationType;
-
-double clipTimeIntoProject(double time, const TimelineProject& project) {
-    return std::min(std::max(time, 0.0), std::max(project.duration, 0.0));
-}
-
-// "time", else the playhead, inside the project.
-double clipOperationTime(const VexelEditPlanOperation& op, const TimelineProject& project) {
-    return clipTimeIntoProject(op.time().value_or(project.playhead), project);
-}
 
 const TimelineTrackClip* findTrackClip(const TimelineProject& project, const Uuid& id) {
     for (const TimelineTrackClip& clip : project.trackClips)
@@ -68,7 +60,7 @@ void compileDeleteClip(const VexelEditPlanOperation& op, EditPlanCompilation& c)
 }
 
 void compileSplitClip(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double time = clipOperationTime(op, c.workingProject());
+    const double time = laneTimeOrPlayhead(op, c.workingProject());
     const Uuid id = requiredUUIDParameter(op.clipID(), "clipID");
     c.appendEdit(
         TimelineEditOperation::SplitClip{.id = id, .at = time, .mode = TimelineSplitMode::blade});
@@ -76,7 +68,7 @@ void compileSplitClip(const VexelEditPlanOperation& op, EditPlanCompilation& c) 
 }
 
 void compileSplitAllClips(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
-    const double time = clipOperationTime(op, c.workingProject());
+    const double time = laneTimeOrPlayhead(op, c.workingProject());
     c.appendEdit(TimelineEditOperation::SplitAllClips{.at = time});
     c.appendDescription("Split all clips at " + editPlanSecondsText(time));
 }
@@ -110,7 +102,7 @@ void compileSetClipSpeed(const VexelEditPlanOperation& op, EditPlanCompilation& 
 
 void compileInsertFrameHold(const VexelEditPlanOperation& op, EditPlanCompilation& c) {
     const std::string trackID = requiredTrimmedString(op.trackID(), "trackID");
-    const double time = clipOperationTime(op, c.workingProject());
+    const double time = laneTimeOrPlayhead(op, c.workingProject());
     double length = 1;
     if (std::optional<double> duration = op.duration())
         length = *duration;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
-#include "Vexelo/Agent/EditPlans/EditPlanLaneReaders.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineCursorSettings.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
@@ -27,7 +27,7 @@ void compileUpdateCursorSettings(const VexelEditPlanOperation& op, EditPlanCompi
         if (const std::optional<double> value = op.readNumber(key)) field = *value;
     };
     auto color = [&](std::string_view key, TimelineRGBAColor& field) {
-        if (const std::optional<TimelineRGBAColor> value = laneColorParameter(op, key))
+        if (const std::optional<TimelineRGBAColor> value = timelineColorParameter(op, key))
             field = *value;
     };
     flag("syntheticCursorEnabled", s.syntheticCursorEnabled);

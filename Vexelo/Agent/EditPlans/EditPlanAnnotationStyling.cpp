@@ -12,17 +12,6 @@ namespace vexelo {
 
 namespace {
 
-void replaceStyleColor(const VexelEditPlanOperation& operation, std::string_view key,
-                       TimelineRGBAColor& field) {
-    if (auto color = operation.readDecoded<VexelRGBAColorPayload>(key))
-        field = timelineColor(*color);
-}
-
-void replaceStyleNumber(const VexelEditPlanOperation& operation, std::string_view key,
-                        double& field) {
-    if (auto number = operation.readNumber(key)) field = *number;
-}
-
 void replaceStyleFontFamily(const VexelEditPlanOperation& operation, std::string& field) {
     // A family is a name: taken as given, untrimmed.
     if (auto family = operation.readString("fontFamily")) field = *family;
@@ -32,6 +21,21 @@ void replaceStyleFontWeight(const VexelEditPlanOperation& operation,
                             TimelineAnnotationFontWeight& field) {
     if (auto weight = annotationFontWeightParameter(operation.readString("fontWeight")))
         field = *weight;
+}
+
+// The text look the kinds share: each of these members the kind has, from its parameter.
+template <class Style>
+void replaceTextLookParameters(const VexelEditPlanOperation& operation, Style& style) {
+    replaceStyleFontFamily(operation, style.fontFamily);
+    if constexpr (requires { style.fontSize; })
+        replaceNumberParameter(operation, "fontSize", style.fontSize);
+    if constexpr (requires { style.fontWeight; })
+        replaceStyleFontWeight(operation, style.fontWeight);
+    replaceColorParameter(operation, "textColor", style.textColor);
+    if constexpr (requires { style.accentColor; })
+        replaceColorParameter(operation, "accentColor", style.accentColor);
+    replaceColorParameter(operation, "backgroundColor", style.backgroundColor);
+    replaceNumberParameter(operation, "backgroundOpacity", style.backgroundOpacity);
 }
 
 void replaceSpotlightNumber(const VexelEditPlanOperation& operation, std::string_view key,
@@ -115,17 +119,12 @@ TimelineAnnotation planAnnotationWithID(const Uuid& id, const TimelineProject& p
 }
 
 void applyTitleCardStyleParameters(const VexelEditPlanOperation& operation, TitleCardStyle& style) {
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceStyleNumber(operation, "fontSize", style.fontSize);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceStyleColor(operation, "textColor", style.textColor);
-    replaceStyleColor(operation, "backgroundColor", style.backgroundColor);
-    replaceStyleNumber(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
 }
 
 void applyLowerThirdStyleParameters(const VexelEditPlanOperation& operation,
                                     LowerThirdStyle& style) {
-    replaceStyleFontFamily(operation, style.fontFamily);
+    replaceTextLookParameters(operation, style);
     const auto titleFontSize = operation.readNumber("titleFontSize");
     const auto fontSize = operation.readNumber("fontSize");
     if (titleFontSize)
@@ -138,59 +137,38 @@ void applyLowerThirdStyleParameters(const VexelEditPlanOperation& operation,
         style.subtitleFontSize = *subtitleFontSize;
     else if (!titleFontSize && fontSize)
         style.subtitleFontSize = std::max(0.65 * *fontSize, 8.0);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceStyleColor(operation, "textColor", style.textColor);
-    replaceStyleColor(operation, "accentColor", style.accentColor);
-    replaceStyleColor(operation, "backgroundColor", style.backgroundColor);
-    replaceStyleNumber(operation, "backgroundOpacity", style.backgroundOpacity);
 }
 
 void applyCalloutStyleParameters(const VexelEditPlanOperation& operation, CalloutStyle& style) {
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceStyleNumber(operation, "fontSize", style.fontSize);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceStyleColor(operation, "textColor", style.textColor);
-    replaceStyleColor(operation, "backgroundColor", style.backgroundColor);
-    replaceStyleNumber(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
     // The pointer may aim outside the frame.
-    replaceStyleNumber(operation, "arrowTargetX", style.arrowTargetX);
-    replaceStyleNumber(operation, "arrowTargetY", style.arrowTargetY);
-    replaceStyleColor(operation, "lineColor", style.lineColor);
-    replaceStyleNumber(operation, "lineWidth", style.lineWidth);
-    replaceStyleNumber(operation, "cornerRadius", style.cornerRadius);
+    replaceNumberParameter(operation, "arrowTargetX", style.arrowTargetX);
+    replaceNumberParameter(operation, "arrowTargetY", style.arrowTargetY);
+    replaceColorParameter(operation, "lineColor", style.lineColor);
+    replaceNumberParameter(operation, "lineWidth", style.lineWidth);
+    replaceNumberParameter(operation, "cornerRadius", style.cornerRadius);
 }
 
 void applyCodeSnippetStyleParameters(const VexelEditPlanOperation& operation,
                                      CodeSnippetStyle& style) {
-    replaceStyleNumber(operation, "fontSize", style.fontSize);
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceStyleColor(operation, "textColor", style.textColor);
-    replaceStyleColor(operation, "backgroundColor", style.backgroundColor);
-    replaceStyleNumber(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
 }
 
 void applyStepCounterStyleParameters(const VexelEditPlanOperation& operation,
                                      StepCounterStyle& style) {
-    replaceStyleNumber(operation, "fontSize", style.fontSize);
-    replaceStyleFontFamily(operation, style.fontFamily);
-    replaceStyleFontWeight(operation, style.fontWeight);
-    replaceStyleColor(operation, "textColor", style.textColor);
-    replaceStyleColor(operation, "accentColor", style.accentColor);
-    replaceStyleColor(operation, "backgroundColor", style.backgroundColor);
-    replaceStyleNumber(operation, "backgroundOpacity", style.backgroundOpacity);
+    replaceTextLookParameters(operation, style);
 }
 
 void applySpotlightStyleParameters(const VexelEditPlanOperation& operation, SpotlightStyle& style) {
-    if (auto shape = operation.readString("shape"))
-        style.shape = requiredEnumParameter<TimelineSpotlightShape>(shape, "shape");
-    replaceStyleColor(operation, "backgroundColor", style.dimColor);
+    replaceEnumParameter(operation, "shape", style.shape);
+    replaceColorParameter(operation, "backgroundColor", style.dimColor);
     replaceSpotlightNumber(operation, "backgroundOpacity", 0, 0.9, style.dimOpacity);
     replaceSpotlightNumber(operation, "width", 0.01, 0.9, style.width);
     replaceSpotlightNumber(operation, "height", 0.01, 0.9, style.height);
     replaceSpotlightNumber(operation, "feather", 0, 0.3, style.feather);
     replaceSpotlightNumber(operation, "cornerRadius", 0, 0.25, style.cornerRadius);
-    if (auto enabled = operation.readBool("strokeEnabled")) style.strokeEnabled = *enabled;
-    replaceStyleColor(operation, "strokeColor", style.strokeColor);
+    replaceBoolParameter(operation, "strokeEnabled", style.strokeEnabled);
+    replaceColorParameter(operation, "strokeColor", style.strokeColor);
     replaceSpotlightNumber(operation, "strokeWidth", 0, 0.03, style.strokeWidth);
     replaceSpotlightNumber(operation, "strokeOpacity", 0, 1, style.strokeOpacity);
 }

@@ -36,12 +36,45 @@ void requirePathInsidePackage(std::string_view parameterName, std::string_view p
     }
 }
 
+double laneTimeInProject(double time, const TimelineProject& project) {
+    if (!std::isfinite(time)) return 0;
+    const double t = time > 0 ? time : 0;
+    const double duration = project.duration > 0 ? project.duration : 0;
+    return t > duration ? duration : t;
+}
+
+double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project) {
+    return laneTimeInProject(operation.time().value_or(project.playhead), project);
+}
+
 TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color) {
     return {color.r, color.g, color.b, color.a};
 }
 
+std::optional<TimelineRGBAColor> timelineColorParameter(const VexelEditPlanOperation& operation,
+                                                        std::string_view key) {
+    if (const auto color = operation.readDecoded<VexelRGBAColorPayload>(key))
+        return timelineColor(*color);
+    return std::nullopt;
+}
+
 TimelineNormalizedRect timelineRect(const VexelRectPayload& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
+}
+
+void replaceNumberParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                            double& field) {
+    if (auto number = operation.readNumber(key)) field = *number;
+}
+
+void replaceBoolParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                          bool& field) {
+    if (auto value = operation.readBool(key)) field = *value;
+}
+
+void replaceColorParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                           TimelineRGBAColor& field) {
+    if (auto color = timelineColorParameter(operation, key)) field = *color;
 }
 
 }  // namespace vexelo

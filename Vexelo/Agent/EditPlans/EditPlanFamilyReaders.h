@@ -1,13 +1,15 @@
 #pragma once
 
 // Parameter readings that several operation families need beyond the shared readers: integers
-// that refuse what no integer can hold, package paths that must stay inside the package, and
-// the agent's colour and rectangle records as the project's.
+// that refuse what no integer can hold, package paths that must stay inside the package, a time
+// brought into the working project, and the agent's colour and rectangle records as the
+// project's.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Protocol/Agent/VexelAgentValuePayloads.h"
 #include "Vexelo/Protocol/Agent/VexelEditPlan.h"
@@ -28,7 +30,30 @@ std::optional<std::int64_t> planIntegerParameter(const VexelEditPlanOperation& o
 void requirePathInsidePackage(std::string_view parameterName, std::string_view path,
                               const TimelineProject& project);
 
+// Inside 0...duration; a time that is not finite is 0, and so is every time of a project whose
+// duration is not above 0.
+double laneTimeInProject(double time, const TimelineProject& project);
+// "time" when it is a finite number, else the playhead, inside the project.
+double laneTimeOrPlayhead(const VexelEditPlanOperation& operation, const TimelineProject& project);
+
 TimelineRGBAColor timelineColor(const VexelRGBAColorPayload& color);
+// The member decoded as a colour; absent when it does not decode.
+std::optional<TimelineRGBAColor> timelineColorParameter(const VexelEditPlanOperation& operation,
+                                                        std::string_view key);
 TimelineNormalizedRect timelineRect(const VexelRectPayload& rect);
+
+// Each sets `field` from the parameter when it is present and of its kind, and leaves it alone
+// otherwise.
+void replaceNumberParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                            double& field);
+void replaceBoolParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                          bool& field);
+void replaceColorParameter(const VexelEditPlanOperation& operation, std::string_view key,
+                           TimelineRGBAColor& field);
+// A present text that names no case fails as an unsupported value.
+template <RawValueEnum E>
+void replaceEnumParameter(const VexelEditPlanOperation& operation, std::string_view key, E& field) {
+    if (auto text = operation.readString(key)) field = requiredEnumParameter<E>(text, key);
+}
 
 }  // namespace vexelo

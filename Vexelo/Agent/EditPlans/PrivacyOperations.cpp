@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
-#include "Vexelo/Agent/EditPlans/EditPlanLaneReaders.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineRedaction.h"
 #include "Vexelo/Model/TimelineTextReplacement.h"
@@ -123,8 +123,8 @@ TimelineTextReplacementStyleOverrides mergedTextReplacementStyleOverrides(
             overrides.fontFamily = *parsed;
     if (const std::optional<double> size = op.fontSize()) overrides.fontSize = *size;
     if (const std::optional<std::string> weight = op.fontWeight()) overrides.fontWeight = *weight;
-    if (const auto color = laneColorParameter(op, "textColor")) overrides.textColor = *color;
-    if (const auto color = laneColorParameter(op, "backgroundColor"))
+    if (const auto color = timelineColorParameter(op, "textColor")) overrides.textColor = *color;
+    if (const auto color = timelineColorParameter(op, "backgroundColor"))
         overrides.backgroundColor = *color;
     if (const std::optional<double> opacity = op.backgroundOpacity())
         overrides.backgroundOpacity = *opacity;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
-#include "Vexelo/Agent/EditPlans/EditPlanLaneReaders.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineRangeLaneTable.h"
 #include "Vexelo/Model/TimelineSubtitleSettings.h"
@@ -90,7 +90,7 @@ void compileUpdateSubtitleStyle(const VexelEditPlanOperation& op, EditPlanCompil
         }
     };
     auto color = [&](std::string_view key, auto edit) {
-        if (const std::optional<TimelineRGBAColor> value = laneColorParameter(op, key)) {
+        if (const std::optional<TimelineRGBAColor> value = timelineColorParameter(op, key)) {
             edit.value = *value;
             c.appendEdit(edit);
         }

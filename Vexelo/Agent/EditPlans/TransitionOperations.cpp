@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
-#include "Vexelo/Agent/EditPlans/EditPlanLaneReaders.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
 
@@ -35,7 +35,7 @@ void compileUpdateClipTransition(const VexelEditPlanOperation& op, EditPlanCompi
         transition.kind = requiredEnumParameter<TimelineClipTransitionKind>(style, "style");
     if (const std::optional<double> duration = op.duration()) transition.duration = *duration;
     if (const std::optional<double> intensity = op.intensity()) transition.intensity = *intensity;
-    if (const std::optional<TimelineRGBAColor> color = laneColorParameter(op, "color"))
+    if (const std::optional<TimelineRGBAColor> color = timelineColorParameter(op, "color"))
         transition.color = *color;
     if (const std::optional<std::string> mode = op.mode())
         transition.direction = requiredEnumParameter<TimelineClipTransitionDirection>(mode, "mode");
@@ -67,7 +67,7 @@ void compileSetBoundaryTransition(const VexelEditPlanOperation& op, EditPlanComp
                                op.transitionDirection(), "transitionDirection")
                                .value_or(TimelineClipTransitionDirection::left);
     transition.color =
-        laneColorParameter(op, "transitionColor").value_or(TimelineRGBAColor{0, 0, 0, 1});
+        timelineColorParameter(op, "transitionColor").value_or(TimelineRGBAColor{0, 0, 0, 1});
     transition.intensity = op.transitionIntensity().value_or(1);
     const std::string edge(rawValue(transition.edge));
     c.appendEdit(TransitionEdit::SetBoundaryTransition{.value = transition});

@@ -10,7 +10,7 @@
 #include "Vexelo/Agent/EditPlans/EditPlanCatalogRows.h"
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -23,7 +23,7 @@ void VexelOperationParameter::codingFields(Visit&& visit) {
           optional("minimum", &T::minimum), optional("maximum", &T::maximum),
           optional("unit", &T::unit), optional("defaultValue", &T::defaultValue));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelOperationParameter)
+VEXELO_CODED_BY_FIELDS(VexelOperationParameter)
 
 template <class Visit>
 void VexelOperationCatalogEntry::codingFields(Visit&& visit) {
@@ -33,7 +33,7 @@ void VexelOperationCatalogEntry::codingFields(Visit&& visit) {
           vexelo::required("summary", &T::summary), vexelo::optional("required", &T::required),
           vexelo::optional("optional", &T::optional), vexelo::optional("notes", &T::notes));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelOperationCatalogEntry)
+VEXELO_CODED_BY_FIELDS(VexelOperationCatalogEntry)
 
 template <class Visit>
 void VexelOperationCatalog::codingFields(Visit&& visit) {
@@ -44,7 +44,7 @@ void VexelOperationCatalog::codingFields(Visit&& visit) {
           required("planShape", &T::planShape), required("notes", &T::notes),
           required("operations", &T::operations));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelOperationCatalog)
+VEXELO_CODED_BY_FIELDS(VexelOperationCatalog)
 
 VexelOperationCatalogEntry makeCatalogEntry(VexelEditPlanOperationType type,
                                             VexelOperationCategory category, std::string summary,

@@ -1,6 +1,5 @@
-#include <cmath>
-
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 
 namespace vexelo {
@@ -9,38 +8,9 @@ namespace {
 
 using Edit = TimelineEditOperation;
 
-// A time brought into 0...duration, a non-finite one to the project start.
-double webcamLayoutTimeInProject(double time, double duration) {
-    if (!std::isfinite(time)) return 0;
-    const double end = duration > 0 ? duration : 0;
-    const double t = time > 0 ? time : 0;
-    return t <= end ? t : end;
-}
-
-double webcamLayoutTimeParameter(const VexelEditPlanOperation& parameters,
-                                 const TimelineProject& project) {
-    return webcamLayoutTimeInProject(parameters.readNumber("time").value_or(project.playhead),
-                                     project.duration);
-}
-
 Uuid requiredWebcamLayoutSegmentID(const VexelEditPlanOperation& parameters) {
     return requiredUUIDParameter(parameters.readUUID("webcamLayoutSegmentID"),
                                  "webcamLayoutSegmentID");
-}
-
-template <class E>
-void replaceSegmentEnum(const VexelEditPlanOperation& parameters, std::string_view key, E& field) {
-    if (auto text = parameters.readString(key)) field = requiredEnumParameter<E>(text, key);
-}
-
-void replaceSegmentNumber(const VexelEditPlanOperation& parameters, std::string_view key,
-                          double& field) {
-    if (auto value = parameters.readNumber(key)) field = *value;
-}
-
-void replaceSegmentBool(const VexelEditPlanOperation& parameters, std::string_view key,
-                        bool& field) {
-    if (auto value = parameters.readBool(key)) field = *value;
 }
 
 // The whole restyled segment, then, when a time is given, the range edit that retimes it.
@@ -57,20 +27,22 @@ void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperati
         throwInvalidEditPlanRequest("Webcam layout segment '" + id.uuidString() +
                                     "' was not found.");
     TimelineWebcamLayoutSegment segment = *found;
-    replaceSegmentNumber(parameters, "webcamPositionX", segment.positionX);
-    replaceSegmentNumber(parameters, "webcamPositionY", segment.positionY);
-    replaceSegmentNumber(parameters, "webcamSize", segment.size);
+    replaceNumberParameter(parameters, "webcamPositionX", segment.positionX);
+    replaceNumberParameter(parameters, "webcamPositionY", segment.positionY);
+    replaceNumberParameter(parameters, "webcamSize", segment.size);
     if (auto shape = parameters.readString("webcamShape")) segment.shape = *shape;
-    replaceSegmentNumber(parameters, "webcamOpacity", segment.opacity);
-    replaceSegmentNumber(parameters, "webcamCornerRadius", segment.cornerRadius);
-    replaceSegmentBool(parameters, "webcamVisible", segment.isVisible);
-    replaceSegmentBool(parameters, "webcamFullFrame", segment.isFullFrame);
-    replaceSegmentEnum(parameters, "webcamTransitionIn", segment.transitionIn);
-    replaceSegmentEnum(parameters, "webcamTransitionInDirection", segment.transitionInDirection);
-    replaceSegmentNumber(parameters, "webcamTransitionInDuration", segment.transitionInDuration);
-    replaceSegmentEnum(parameters, "webcamTransitionOut", segment.transitionOut);
-    replaceSegmentEnum(parameters, "webcamTransitionOutDirection", segment.transitionOutDirection);
-    replaceSegmentNumber(parameters, "webcamTransitionOutDuration", segment.transitionOutDuration);
+    replaceNumberParameter(parameters, "webcamOpacity", segment.opacity);
+    replaceNumberParameter(parameters, "webcamCornerRadius", segment.cornerRadius);
+    replaceBoolParameter(parameters, "webcamVisible", segment.isVisible);
+    replaceBoolParameter(parameters, "webcamFullFrame", segment.isFullFrame);
+    replaceEnumParameter(parameters, "webcamTransitionIn", segment.transitionIn);
+    replaceEnumParameter(parameters, "webcamTransitionInDirection", segment.transitionInDirection);
+    replaceNumberParameter(parameters, "webcamTransitionInDuration", segment.transitionInDuration);
+    replaceEnumParameter(parameters, "webcamTransitionOut", segment.transitionOut);
+    replaceEnumParameter(parameters, "webcamTransitionOutDirection",
+                         segment.transitionOutDirection);
+    replaceNumberParameter(parameters, "webcamTransitionOutDuration",
+                           segment.transitionOutDuration);
     const double currentStart = segment.start;
     const double currentEnd = segment.end;
     compilation.appendEdit(Edit::UpdateWebcamLayoutSegment{std::move(segment)});
@@ -79,8 +51,8 @@ void compileWebcamLayoutSegmentUpdate(const Uuid& id, const VexelEditPlanOperati
     const auto end = parameters.readNumber("end");
     if (start || end)
         compilation.appendEdit(Edit::SetWebcamLayoutSegmentRange{
-            id, webcamLayoutTimeInProject(start.value_or(currentStart), project.duration),
-            webcamLayoutTimeInProject(end.value_or(currentEnd), project.duration),
+            id, laneTimeInProject(start.value_or(currentStart), project),
+            laneTimeInProject(end.value_or(currentEnd), project),
             rangeEditModeParameter(parameters.readString("mode"))});
 }
 
@@ -101,7 +73,7 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
         }
         case Type::addWebcamLayoutSegment:
             compilation.appendEdit(
-                Edit::AddWebcamLayoutSegment{webcamLayoutTimeParameter(parameters, project)});
+                Edit::AddWebcamLayoutSegment{laneTimeOrPlayhead(parameters, project)});
             compilation.appendDescription("Add webcam layout segment");
             return;
         case Type::updateWebcamLayoutSegment:
@@ -122,7 +94,7 @@ void compileWebcamLayoutOperation(const VexelEditPlanOperation& operation,
         case Type::splitWebcamLayoutSegment: {
             const Uuid id = requiredWebcamLayoutSegmentID(parameters);
             compilation.appendEdit(
-                Edit::SplitWebcamLayoutSegment{id, webcamLayoutTimeParameter(parameters, project)});
+                Edit::SplitWebcamLayoutSegment{id, laneTimeOrPlayhead(parameters, project)});
             compilation.appendDescription("Split webcam layout segment");
             return;
         }

@@ -29,8 +29,8 @@ bool appendWebcamBoolEdit(const VexelEditPlanOperation& operation, std::string_v
 template <class Payload>
 bool appendWebcamColorEdit(const VexelEditPlanOperation& operation, std::string_view key,
                            EditPlanCompilation& compilation) {
-    const auto color = operation.readDecoded<VexelRGBAColorPayload>(key);
-    if (color) compilation.appendEdit(Payload{timelineColor(*color)});
+    const auto color = timelineColorParameter(operation, key);
+    if (color) compilation.appendEdit(Payload{*color});
     return color.has_value();
 }
 

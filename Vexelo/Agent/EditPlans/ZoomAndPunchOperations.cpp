@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Vexelo/Agent/EditPlans/EditPlanFamilies.h"
-#include "Vexelo/Agent/EditPlans/EditPlanLaneReaders.h"
+#include "Vexelo/Agent/EditPlans/EditPlanFamilyReaders.h"
 #include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
 #include "Vexelo/Model/TimelinePunch3DSegment.h"
 #include "Vexelo/Model/TimelineZoom.h"
@@ -37,7 +37,7 @@ std::optional<ZoomRange> zoomRangeParameters(const VexelEditPlanOperation& op, d
 // segment's own centre for a coordinate left out), kept inside the frame.
 std::optional<TimelineNormalizedRect> zoomRegionFromParameters(
     const VexelEditPlanOperation& op, const TimelineNormalizedRect& current) {
-    if (const std::optional<VexelRectPayload> region = op.region()) return laneRect(*region);
+    if (const std::optional<VexelRectPayload> region = op.region()) return timelineRect(*region);
     const std::optional<double> magnification = op.readNumber("magnification");
     if (!magnification) return std::nullopt;
     const double side = *magnification <= 1 ? 1 : std::min(std::max(0.05, 1 / *magnification), 1.0);

@@ -17,6 +17,7 @@
 #include "Vexelo/Capture/Telemetry/KeyEvent.h"
 #include "Vexelo/Capture/Telemetry/ScrollEvent.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
 #include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
@@ -60,21 +61,7 @@ bool replaceNonFinite(float& v) {
 
 }  // namespace
 
-// The six coded functions of a record, all from its field table.
-#define VEXELO_DEFINE_FIELD_CODING(Type)            \
-    Type Type::fromJSON(const JSONReader& r) {      \
-        return decodeFields<Type>(r);               \
-    }                                               \
-    JSON Type::toJSON() const {                     \
-        return encodeFields(*this);                 \
-    }                                               \
-    void Type::writeJSON(JSONTextWriter& w) const { \
-        writeFields(w, *this);                      \
-    }                                               \
-    void Type::hashInto(Hasher& h) const {          \
-        hashFields(h, *this);                       \
-    }
-
+// The two finite-number walks of a record, from its field table.
 #define VEXELO_DEFINE_FINITE_WALK(Type)          \
     bool Type::hasNonFiniteNumber() const {      \
         return fieldsHaveNonFiniteNumber(*this); \
@@ -89,7 +76,7 @@ template <class Visit>
 void SizePayload::codingFields(Visit&& visit) {
     visit(required("width", &SizePayload::width), required("height", &SizePayload::height));
 }
-VEXELO_DEFINE_FIELD_CODING(SizePayload)
+VEXELO_CODED_BY_FIELDS(SizePayload)
 VEXELO_DEFINE_FINITE_WALK(SizePayload)
 
 // ---- Pointer, clicks, keys, scrolls, context ---------------------------------------------
@@ -100,7 +87,7 @@ void KeyEventPayload::codingFields(Visit&& visit) {
     visit(required("t", &P::t), required("keyCode", &P::keyCode), required("combo", &P::combo),
           required("hasModifiers", &P::hasModifiers));
 }
-VEXELO_DEFINE_FIELD_CODING(KeyEventPayload)
+VEXELO_CODED_BY_FIELDS(KeyEventPayload)
 VEXELO_DEFINE_FINITE_WALK(KeyEventPayload)
 
 KeyEventPayload KeyEventPayload::from(const KeyEvent& event, double t) {
@@ -117,7 +104,7 @@ void ScrollEventPayload::codingFields(Visit&& visit) {
           required("deltaYPoints", &P::deltaYPoints), required("isContinuous", &P::isContinuous),
           required("phaseRaw", &P::phaseRaw), required("momentumPhaseRaw", &P::momentumPhaseRaw));
 }
-VEXELO_DEFINE_FIELD_CODING(ScrollEventPayload)
+VEXELO_CODED_BY_FIELDS(ScrollEventPayload)
 VEXELO_DEFINE_FINITE_WALK(ScrollEventPayload)
 
 ScrollEventPayload ScrollEventPayload::from(const ScrollEvent& event, double t) {
@@ -138,7 +125,7 @@ void ContextEventPayload::codingFields(Visit&& visit) {
           required("appName", &P::appName), required("appCategory", &P::appCategory),
           optional("windowTitle", &P::windowTitle));
 }
-VEXELO_DEFINE_FIELD_CODING(ContextEventPayload)
+VEXELO_CODED_BY_FIELDS(ContextEventPayload)
 VEXELO_DEFINE_FINITE_WALK(ContextEventPayload)
 
 // ---- Zoom suggestions and the webcam -----------------------------------------------------
@@ -149,7 +136,7 @@ void ZoomSuggestionPayload::codingFields(Visit&& visit) {
     visit(required("t", &P::t), required("source", &P::source),
           required("confidence", &P::confidence), required("region", &P::region));
 }
-VEXELO_DEFINE_FIELD_CODING(ZoomSuggestionPayload)
+VEXELO_CODED_BY_FIELDS(ZoomSuggestionPayload)
 
 bool ZoomSuggestionPayload::hasNonFiniteNumber() const {
     return fieldsHaveNonFiniteNumber(*this) || nonFinite(confidence);
@@ -165,7 +152,7 @@ void WebcamPresentationEventPayload::codingFields(Visit&& visit) {
     visit(required("t", &P::t), required("isVisible", &P::isVisible),
           required("isFullFrame", &P::isFullFrame));
 }
-VEXELO_DEFINE_FIELD_CODING(WebcamPresentationEventPayload)
+VEXELO_CODED_BY_FIELDS(WebcamPresentationEventPayload)
 VEXELO_DEFINE_FINITE_WALK(WebcamPresentationEventPayload)
 
 template <class Visit>
@@ -176,7 +163,7 @@ void WebcamStylePayload::codingFields(Visit&& visit) {
           required("size", &P::size), required("opacity", &P::opacity),
           required("cornerRadius", &P::cornerRadius));
 }
-VEXELO_DEFINE_FIELD_CODING(WebcamStylePayload)
+VEXELO_CODED_BY_FIELDS(WebcamStylePayload)
 
 bool WebcamStylePayload::hasNonFiniteNumber() const {
     return fieldsHaveNonFiniteNumber(*this) || nonFinite(opacity);
@@ -204,7 +191,7 @@ void WebcamStyleEventPayload::codingFields(Visit&& visit) {
           required("size", &P::size), required("opacity", &P::opacity),
           required("cornerRadius", &P::cornerRadius));
 }
-VEXELO_DEFINE_FIELD_CODING(WebcamStyleEventPayload)
+VEXELO_CODED_BY_FIELDS(WebcamStyleEventPayload)
 
 bool WebcamStyleEventPayload::hasNonFiniteNumber() const {
     return fieldsHaveNonFiniteNumber(*this) || nonFinite(opacity);
@@ -230,7 +217,7 @@ void CursorCaptureDebugSamplePayload::codingFields(Visit&& visit) {
           optional("windowNormalized", &P::windowNormalized),
           required("sourceFrame", &P::sourceFrame));
 }
-VEXELO_DEFINE_FIELD_CODING(CursorCaptureDebugSamplePayload)
+VEXELO_CODED_BY_FIELDS(CursorCaptureDebugSamplePayload)
 VEXELO_DEFINE_FINITE_WALK(CursorCaptureDebugSamplePayload)
 
 template <class Visit>
@@ -242,7 +229,7 @@ void CursorCaptureDebugPayload::codingFields(Visit&& visit) {
           optional("latestFrameContentRect", &P::latestFrameContentRect),
           required("firstSamples", &P::firstSamples));
 }
-VEXELO_DEFINE_FIELD_CODING(CursorCaptureDebugPayload)
+VEXELO_CODED_BY_FIELDS(CursorCaptureDebugPayload)
 VEXELO_DEFINE_FINITE_WALK(CursorCaptureDebugPayload)
 
 template <class Visit>
@@ -251,7 +238,7 @@ void TimelineTrackPayload::codingFields(Visit&& visit) {
     visit(required("id", &P::id), required("kind", &P::kind), optional("source", &P::source),
           required("hasContent", &P::hasContent), required("editable", &P::editable));
 }
-VEXELO_DEFINE_FIELD_CODING(TimelineTrackPayload)
+VEXELO_CODED_BY_FIELDS(TimelineTrackPayload)
 VEXELO_DEFINE_FINITE_WALK(TimelineTrackPayload)
 
 // ---- The document ------------------------------------------------------------------------
@@ -293,10 +280,9 @@ void RecordingTelemetrySidecar::codingFields(Visit&& visit) {
         optional("webcamStyle", &S::webcamStyle), optional("cursorDebug", &S::cursorDebug),
         required("tracks", &S::tracks));
 }
-VEXELO_DEFINE_FIELD_CODING(RecordingTelemetrySidecar)
+VEXELO_CODED_BY_FIELDS(RecordingTelemetrySidecar)
 VEXELO_DEFINE_FINITE_WALK(RecordingTelemetrySidecar)
 
-#undef VEXELO_DEFINE_FIELD_CODING
 #undef VEXELO_DEFINE_FINITE_WALK
 
 std::string RecordingTelemetrySidecar::createdAtText(Date date) {

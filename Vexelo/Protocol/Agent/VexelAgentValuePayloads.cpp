@@ -1,7 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelAgentValuePayloads.h"
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 
 namespace vexelo {
 
@@ -11,21 +11,21 @@ void VexelRectPayload::codingFields(Visit&& visit) {
     visit(required("x", &T::x), required("y", &T::y), required("width", &T::width),
           required("height", &T::height));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRectPayload)
+VEXELO_CODED_BY_FIELDS(VexelRectPayload)
 
 template <class Visit>
 void VexelPositionPayload::codingFields(Visit&& visit) {
     using T = VexelPositionPayload;
     visit(required("x", &T::x), required("y", &T::y), required("anchor", &T::anchor));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelPositionPayload)
+VEXELO_CODED_BY_FIELDS(VexelPositionPayload)
 
 template <class Visit>
 void VexelRGBAColorPayload::codingFields(Visit&& visit) {
     using T = VexelRGBAColorPayload;
     visit(required("r", &T::r), required("g", &T::g), required("b", &T::b), required("a", &T::a));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRGBAColorPayload)
+VEXELO_CODED_BY_FIELDS(VexelRGBAColorPayload)
 
 template <class Visit>
 void VexelAgentAnimationPayload::codingFields(Visit&& visit) {
@@ -36,7 +36,7 @@ void VexelAgentAnimationPayload::codingFields(Visit&& visit) {
           optional("bezierX2", &T::bezierX2), optional("bezierY2", &T::bezierY2),
           optional("slideOffset", &T::slideOffset));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAgentAnimationPayload)
+VEXELO_CODED_BY_FIELDS(VexelAgentAnimationPayload)
 
 template <class Visit>
 void VexelAnimationSnapshot::codingFields(Visit&& visit) {
@@ -44,7 +44,7 @@ void VexelAnimationSnapshot::codingFields(Visit&& visit) {
     visit(required("kind", &T::kind), required("duration", &T::duration),
           required("easing", &T::easing), required("slideDirection", &T::slideDirection));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAnimationSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelAnimationSnapshot)
 
 TimelineAnnotationPosition annotationPosition(VexelAgentPositionPreset preset) {
     using A = TimelineAnnotationAnchor;

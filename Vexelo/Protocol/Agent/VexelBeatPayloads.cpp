@@ -1,7 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -11,7 +11,7 @@ void VexelBeatPointPayload::codingFields(Visit&& visit) {
     using T = VexelBeatPointPayload;
     visit(required("x", &T::x), required("y", &T::y));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelBeatPointPayload)
+VEXELO_CODED_BY_FIELDS(VexelBeatPointPayload)
 
 template <class Visit>
 void VexelBeatRegionPayload::codingFields(Visit&& visit) {
@@ -19,7 +19,7 @@ void VexelBeatRegionPayload::codingFields(Visit&& visit) {
     visit(required("x", &T::x), required("y", &T::y), required("width", &T::width),
           required("height", &T::height));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelBeatRegionPayload)
+VEXELO_CODED_BY_FIELDS(VexelBeatRegionPayload)
 
 template <class Visit>
 void VexelMarkBeatPayload::codingFields(Visit&& visit) {
@@ -69,7 +69,7 @@ void VexelMarkBeatResult::codingFields(Visit&& visit) {
           optional("normalizedPoint", &T::normalizedPoint),
           optional("normalizedRegion", &T::normalizedRegion));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelMarkBeatResult)
+VEXELO_CODED_BY_FIELDS(VexelMarkBeatResult)
 
 template <class Visit>
 void VexelAgentInteractionPayload::codingFields(Visit&& visit) {
@@ -78,14 +78,14 @@ void VexelAgentInteractionPayload::codingFields(Visit&& visit) {
           optional("detail", &T::detail), required("phase", &T::phase),
           optional("isError", &T::isError));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAgentInteractionPayload)
+VEXELO_CODED_BY_FIELDS(VexelAgentInteractionPayload)
 
 template <class Visit>
 void VexelAgentInteractionResult::codingFields(Visit&& visit) {
     using T = VexelAgentInteractionResult;
     visit(required("recorded", &T::recorded), optional("timestamp", &T::timestamp));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAgentInteractionResult)
+VEXELO_CODED_BY_FIELDS(VexelAgentInteractionResult)
 
 template <class Visit>
 void VexelViewportBindingPayload::codingFields(Visit&& visit) {
@@ -95,13 +95,13 @@ void VexelViewportBindingPayload::codingFields(Visit&& visit) {
           required("devicePixelRatio", &T::devicePixelRatio),
           optional("windowFrame", &T::windowFrame));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelViewportBindingPayload)
+VEXELO_CODED_BY_FIELDS(VexelViewportBindingPayload)
 
 template <class Visit>
 void VexelViewportBindingResult::codingFields(Visit&& visit) {
     using T = VexelViewportBindingResult;
     visit(required("bound", &T::bound), required("viewport", &T::viewport));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelViewportBindingResult)
+VEXELO_CODED_BY_FIELDS(VexelViewportBindingResult)
 
 }  // namespace vexelo

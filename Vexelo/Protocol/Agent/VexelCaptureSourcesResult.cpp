@@ -1,7 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelCaptureSourcesResult.h"
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 
 namespace vexelo {
 
@@ -14,6 +14,6 @@ void VexelCaptureSourcesResult::codingFields(Visit&& visit) {
           required("settings", &T::settings), required("canStartRecording", &T::canStartRecording),
           required("warnings", &T::warnings));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelCaptureSourcesResult)
+VEXELO_CODED_BY_FIELDS(VexelCaptureSourcesResult)
 
 }  // namespace vexelo

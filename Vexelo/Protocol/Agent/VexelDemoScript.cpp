@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 
 namespace vexelo {
 
@@ -51,7 +51,7 @@ void VexelDemoScript::Beat::codingFields(Visit&& visit) {
           optional("chapter", &T::chapter), optional("zoom", &T::zoom));
 }
 using VexelDemoScriptBeat = VexelDemoScript::Beat;
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelDemoScriptBeat)
+VEXELO_CODED_BY_FIELDS(VexelDemoScriptBeat)
 
 template <class Visit>
 void VexelDemoScript::Export::codingFields(Visit&& visit) {
@@ -59,7 +59,7 @@ void VexelDemoScript::Export::codingFields(Visit&& visit) {
     visit(required("outputPath", &T::outputPath), optional("overwrite", &T::overwrite));
 }
 using VexelDemoScriptExport = VexelDemoScript::Export;
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelDemoScriptExport)
+VEXELO_CODED_BY_FIELDS(VexelDemoScriptExport)
 
 template <class Visit>
 void VexelDemoScript::codingFields(Visit&& visit) {
@@ -68,7 +68,7 @@ void VexelDemoScript::codingFields(Visit&& visit) {
           required("target", &T::target), required("beats", &T::beats),
           optional("export", &T::exportPlan));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelDemoScript)
+VEXELO_CODED_BY_FIELDS(VexelDemoScript)
 
 template <class Visit>
 void VexelDemoScriptResult::codingFields(Visit&& visit) {
@@ -76,6 +76,6 @@ void VexelDemoScriptResult::codingFields(Visit&& visit) {
     visit(required("summary", &T::summary), required("scriptPath", &T::scriptPath),
           required("beatCount", &T::beatCount));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelDemoScriptResult)
+VEXELO_CODED_BY_FIELDS(VexelDemoScriptResult)
 
 }  // namespace vexelo

@@ -1,7 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelEditPlanPreview.h"
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 
 namespace vexelo {
 
@@ -13,6 +13,6 @@ void VexelEditPlanPreview::codingFields(Visit&& visit) {
           required("warnings", &T::warnings), required("before", &T::before),
           required("after", &T::after));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelEditPlanPreview)
+VEXELO_CODED_BY_FIELDS(VexelEditPlanPreview)
 
 }  // namespace vexelo

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -19,7 +19,7 @@ void VexelExportSettingsPayload::codingFields(Visit&& visit) {
           optional("burnsInSubtitles", &T::burnsInSubtitles),
           optional("writesSubtitleSidecar", &T::writesSubtitleSidecar));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelExportSettingsPayload)
+VEXELO_CODED_BY_FIELDS(VexelExportSettingsPayload)
 
 VexelExportSettingsPayload VexelExportSettingsPayload::from(const TimelineExportSettings& s) {
     VexelExportSettingsPayload payload;

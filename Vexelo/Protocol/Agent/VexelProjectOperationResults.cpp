@@ -1,7 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelProjectOperationResults.h"
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 
 namespace vexelo {
 
@@ -11,7 +11,7 @@ void VexelMutationResult::codingFields(Visit&& visit) {
     visit(required("summary", &T::summary), required("canUndo", &T::canUndo),
           required("canRedo", &T::canRedo));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelMutationResult)
+VEXELO_CODED_BY_FIELDS(VexelMutationResult)
 
 template <class Visit>
 void VexelWorkingCopyResult::codingFields(Visit&& visit) {
@@ -19,7 +19,7 @@ void VexelWorkingCopyResult::codingFields(Visit&& visit) {
     visit(required("sourcePath", &T::sourcePath), required("workingCopyPath", &T::workingCopyPath),
           required("namingConvention", &T::namingConvention), required("summary", &T::summary));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelWorkingCopyResult)
+VEXELO_CODED_BY_FIELDS(VexelWorkingCopyResult)
 
 template <class Visit>
 void VexelDuplicateProjectResult::codingFields(Visit&& visit) {
@@ -27,14 +27,14 @@ void VexelDuplicateProjectResult::codingFields(Visit&& visit) {
     visit(required("sourcePath", &T::sourcePath), required("destinationPath", &T::destinationPath),
           required("summary", &T::summary));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelDuplicateProjectResult)
+VEXELO_CODED_BY_FIELDS(VexelDuplicateProjectResult)
 
 template <class Visit>
 void VexelProjectLifecycleResult::codingFields(Visit&& visit) {
     using T = VexelProjectLifecycleResult;
     visit(required("path", &T::path), optional("summary", &T::summary));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelProjectLifecycleResult)
+VEXELO_CODED_BY_FIELDS(VexelProjectLifecycleResult)
 
 template <class Visit>
 void VexelAnalysisResult::codingFields(Visit&& visit) {
@@ -42,14 +42,14 @@ void VexelAnalysisResult::codingFields(Visit&& visit) {
     visit(required("summary", &T::summary), required("count", &T::count),
           optional("takeCount", &T::takeCount));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAnalysisResult)
+VEXELO_CODED_BY_FIELDS(VexelAnalysisResult)
 
 template <class Visit>
 void VexelImportAssetResult::codingFields(Visit&& visit) {
     using T = VexelImportAssetResult;
     visit(required("summary", &T::summary), required("importedAssets", &T::importedAssets));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelImportAssetResult)
+VEXELO_CODED_BY_FIELDS(VexelImportAssetResult)
 
 template <class Visit>
 void VexelFrameSnapshotResult::codingFields(Visit&& visit) {
@@ -58,7 +58,7 @@ void VexelFrameSnapshotResult::codingFields(Visit&& visit) {
           required("resolvedTime", &T::resolvedTime), required("width", &T::width),
           required("height", &T::height), required("format", &T::format));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelFrameSnapshotResult)
+VEXELO_CODED_BY_FIELDS(VexelFrameSnapshotResult)
 
 template <class Visit>
 void VexelExportResult::codingFields(Visit&& visit) {
@@ -68,6 +68,6 @@ void VexelExportResult::codingFields(Visit&& visit) {
           optional("chapterMetadataPath", &T::chapterMetadataPath),
           optional("subtitlePath", &T::subtitlePath));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelExportResult)
+VEXELO_CODED_BY_FIELDS(VexelExportResult)
 
 }  // namespace vexelo

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
 
 namespace vexelo {
 
@@ -15,7 +15,7 @@ void VexelTrackSummary::codingFields(Visit&& visit) {
           required("hasContent", &T::hasContent), required("editable", &T::editable),
           required("isVisible", &T::isVisible));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTrackSummary)
+VEXELO_CODED_BY_FIELDS(VexelTrackSummary)
 
 template <class Visit>
 void VexelProjectCounts::codingFields(Visit&& visit) {
@@ -29,7 +29,7 @@ void VexelProjectCounts::codingFields(Visit&& visit) {
           required("ideEvents", &T::ideEvents), required("cursorSamples", &T::cursorSamples),
           required("clickEvents", &T::clickEvents));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelProjectCounts)
+VEXELO_CODED_BY_FIELDS(VexelProjectCounts)
 
 template <class Visit>
 void VexelCursorSampleBounds::codingFields(Visit&& visit) {
@@ -38,7 +38,7 @@ void VexelCursorSampleBounds::codingFields(Visit&& visit) {
           required("lastTime", &T::lastTime), required("minX", &T::minX),
           required("maxX", &T::maxX), required("minY", &T::minY), required("maxY", &T::maxY));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelCursorSampleBounds)
+VEXELO_CODED_BY_FIELDS(VexelCursorSampleBounds)
 
 template <class Visit>
 void VexelOpenWindowSnapshot::codingFields(Visit&& visit) {
@@ -49,7 +49,7 @@ void VexelOpenWindowSnapshot::codingFields(Visit&& visit) {
           required("isKeyWindow", &T::isKeyWindow), required("isFrontmostApp", &T::isFrontmostApp),
           required("lastActivityAt", &T::lastActivityAt));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelOpenWindowSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelOpenWindowSnapshot)
 
 template <class Visit>
 void VexelProjectSummary::codingFields(Visit&& visit) {
@@ -66,7 +66,7 @@ void VexelProjectSummary::codingFields(Visit&& visit) {
           required("counts", &T::counts), required("hasUnsavedChanges", &T::hasUnsavedChanges),
           required("warnings", &T::warnings));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelProjectSummary)
+VEXELO_CODED_BY_FIELDS(VexelProjectSummary)
 
 std::optional<VexelCursorSampleBounds> makeCursorSampleBounds(
     const RecordedLane<TimelineCursorSample>& samples) {

@@ -1,7 +1,7 @@
 #include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 
 namespace vexelo {
 
@@ -20,7 +20,7 @@ void VexelRecordingConfigurationPayload::codingFields(Visit&& visit) {
           optional("autoZoomEnabled", &T::autoZoomEnabled),
           optional("autoSpotlightEnabled", &T::autoSpotlightEnabled));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRecordingConfigurationPayload)
+VEXELO_CODED_BY_FIELDS(VexelRecordingConfigurationPayload)
 
 template <class Visit>
 void VexelRecordingSettingsSnapshot::codingFields(Visit&& visit) {
@@ -35,14 +35,14 @@ void VexelRecordingSettingsSnapshot::codingFields(Visit&& visit) {
           required("autoZoomEnabled", &T::autoZoomEnabled),
           required("autoSpotlightEnabled", &T::autoSpotlightEnabled));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRecordingSettingsSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelRecordingSettingsSnapshot)
 
 template <class Visit>
 void VexelRecordingDeviceSnapshot::codingFields(Visit&& visit) {
     using T = VexelRecordingDeviceSnapshot;
     visit(required("id", &T::id), required("name", &T::name));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRecordingDeviceSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelRecordingDeviceSnapshot)
 
 template <class Visit>
 void VexelRecordingConfigurationResult::codingFields(Visit&& visit) {
@@ -50,14 +50,14 @@ void VexelRecordingConfigurationResult::codingFields(Visit&& visit) {
     visit(optional("selectedSource", &T::selectedSource), required("settings", &T::settings),
           required("canStartRecording", &T::canStartRecording), required("warnings", &T::warnings));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRecordingConfigurationResult)
+VEXELO_CODED_BY_FIELDS(VexelRecordingConfigurationResult)
 
 template <class Visit>
 void VexelRecordingCapabilityResult::codingFields(Visit&& visit) {
     using T = VexelRecordingCapabilityResult;
     visit(required("supported", &T::supported), required("message", &T::message));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRecordingCapabilityResult)
+VEXELO_CODED_BY_FIELDS(VexelRecordingCapabilityResult)
 
 template <class Visit>
 void VexelRecordingCompletionResult::codingFields(Visit&& visit) {
@@ -65,7 +65,7 @@ void VexelRecordingCompletionResult::codingFields(Visit&& visit) {
     visit(required("supported", &T::supported), required("message", &T::message),
           required("packagePath", &T::packagePath));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelRecordingCompletionResult)
+VEXELO_CODED_BY_FIELDS(VexelRecordingCompletionResult)
 
 template <class Visit>
 void VexelAgentRecordingWindow::codingFields(Visit&& visit) {
@@ -73,6 +73,6 @@ void VexelAgentRecordingWindow::codingFields(Visit&& visit) {
     visit(required("packagePath", &T::packagePath), required("createdAt", &T::createdAt),
           required("duration", &T::duration));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelAgentRecordingWindow)
+VEXELO_CODED_BY_FIELDS(VexelAgentRecordingWindow)
 
 }  // namespace vexelo

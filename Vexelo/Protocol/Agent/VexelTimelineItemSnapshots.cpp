@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/AgentSession.h"
 #include "Vexelo/Model/TimelineAnnotation.h"
@@ -14,7 +15,6 @@
 #include "Vexelo/Model/TimelineTrackClip.h"
 #include "Vexelo/Model/TimelineVisualAsset.h"
 #include "Vexelo/Model/TimelineZoom.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
 
 namespace vexelo {
 
@@ -27,7 +27,7 @@ void VexelTimelineClipSnapshot::codingFields(Visit&& visit) {
           optional("sourceIdentifier", &T::sourceIdentifier),
           optional("sourceLabel", &T::sourceLabel));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineClipSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineClipSnapshot)
 
 template <class Visit>
 void VexelTimelineClipTransitionSnapshot::codingFields(Visit&& visit) {
@@ -39,7 +39,7 @@ void VexelTimelineClipTransitionSnapshot::codingFields(Visit&& visit) {
           required("direction", &T::direction), required("color", &T::color),
           required("intensity", &T::intensity));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineClipTransitionSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineClipTransitionSnapshot)
 
 template <class Visit>
 void VexelTimelineAnnotationSnapshot::codingFields(Visit&& visit) {
@@ -50,7 +50,7 @@ void VexelTimelineAnnotationSnapshot::codingFields(Visit&& visit) {
           required("entranceAnimation", &T::entranceAnimation),
           required("exitAnimation", &T::exitAnimation), required("zOrder", &T::zOrder));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineAnnotationSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineAnnotationSnapshot)
 
 template <class Visit>
 void VexelTimelineVisualAssetSnapshot::codingFields(Visit&& visit) {
@@ -58,7 +58,7 @@ void VexelTimelineVisualAssetSnapshot::codingFields(Visit&& visit) {
     visit(required("id", &T::id), required("assetID", &T::assetID), required("start", &T::start),
           required("end", &T::end), required("frame", &T::frame), required("zOrder", &T::zOrder));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineVisualAssetSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineVisualAssetSnapshot)
 
 template <class Visit>
 void VexelTimelineVisualAssetLibrarySnapshot::codingFields(Visit&& visit) {
@@ -68,7 +68,7 @@ void VexelTimelineVisualAssetLibrarySnapshot::codingFields(Visit&& visit) {
           required("contentTypeIdentifier", &T::contentTypeIdentifier),
           optional("pixelWidth", &T::pixelWidth), optional("pixelHeight", &T::pixelHeight));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineVisualAssetLibrarySnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineVisualAssetLibrarySnapshot)
 
 template <class Visit>
 void VexelTimelineSubtitleSnapshot::codingFields(Visit&& visit) {
@@ -76,7 +76,7 @@ void VexelTimelineSubtitleSnapshot::codingFields(Visit&& visit) {
     visit(required("id", &T::id), required("start", &T::start), required("end", &T::end),
           required("text", &T::text));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineSubtitleSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineSubtitleSnapshot)
 
 template <class Visit>
 void VexelTimelineRedactionSnapshot::codingFields(Visit&& visit) {
@@ -86,7 +86,7 @@ void VexelTimelineRedactionSnapshot::codingFields(Visit&& visit) {
           required("region", &T::region), required("confidence", &T::confidence),
           required("origin", &T::origin));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineRedactionSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineRedactionSnapshot)
 
 template <class Visit>
 void VexelTimelineTextReplacementSnapshot::codingFields(Visit&& visit) {
@@ -97,7 +97,7 @@ void VexelTimelineTextReplacementSnapshot::codingFields(Visit&& visit) {
           required("replacementText", &T::replacementText), required("region", &T::region),
           required("confidence", &T::confidence));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineTextReplacementSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineTextReplacementSnapshot)
 
 template <class Visit>
 void VexelTimelineZoomSnapshot::codingFields(Visit&& visit) {
@@ -106,14 +106,14 @@ void VexelTimelineZoomSnapshot::codingFields(Visit&& visit) {
           required("source", &T::source), required("confidence", &T::confidence),
           required("region", &T::region));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineZoomSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineZoomSnapshot)
 
 template <class Visit>
 void VexelTimelineChapterSnapshot::codingFields(Visit&& visit) {
     using T = VexelTimelineChapterSnapshot;
     visit(required("id", &T::id), required("start", &T::start), required("title", &T::title));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineChapterSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineChapterSnapshot)
 
 template <class Visit>
 void VexelTimelineAgentEventSnapshot::codingFields(Visit&& visit) {
@@ -123,7 +123,7 @@ void VexelTimelineAgentEventSnapshot::codingFields(Visit&& visit) {
           optional("toolName", &T::toolName), required("isError", &T::isError),
           optional("region", &T::region));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineAgentEventSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineAgentEventSnapshot)
 
 namespace {
 

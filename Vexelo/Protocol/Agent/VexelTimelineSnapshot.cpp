@@ -1,8 +1,8 @@
 #include "Vexelo/Protocol/Agent/VexelTimelineSnapshot.h"
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
 
 namespace vexelo {
 
@@ -27,7 +27,7 @@ void VexelTimelineSnapshot::codingFields(Visit&& visit) {
           required("agentEvents", &T::agentEvents),
           optional("cursorSampleBounds", &T::cursorSampleBounds));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelTimelineSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelTimelineSnapshot)
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Vexelo/Foundation/Coding.h"
-#include "Vexelo/Protocol/Agent/AgentRecordCoding.h"
+#include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -14,7 +14,7 @@ void VexelCaptureSourceFrame::codingFields(Visit&& visit) {
     visit(required("x", &T::x), required("y", &T::y), required("width", &T::width),
           required("height", &T::height));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelCaptureSourceFrame)
+VEXELO_CODED_BY_FIELDS(VexelCaptureSourceFrame)
 
 template <class Visit>
 void VexelCaptureSourceSnapshot::codingFields(Visit&& visit) {
@@ -25,7 +25,7 @@ void VexelCaptureSourceSnapshot::codingFields(Visit&& visit) {
           optional("owningApplicationPID", &T::owningApplicationPID),
           required("isEphemeral", &T::isEphemeral));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelCaptureSourceSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelCaptureSourceSnapshot)
 
 template <class Visit>
 void VexelWindowResizeSnapshot::codingFields(Visit&& visit) {
@@ -35,7 +35,7 @@ void VexelWindowResizeSnapshot::codingFields(Visit&& visit) {
           required("appliedWidth", &T::appliedWidth), required("appliedHeight", &T::appliedHeight),
           required("isExact", &T::isExact));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelWindowResizeSnapshot)
+VEXELO_CODED_BY_FIELDS(VexelWindowResizeSnapshot)
 
 template <class Visit>
 void VexelStageWindowPayload::codingFields(Visit&& visit) {
@@ -45,7 +45,7 @@ void VexelStageWindowPayload::codingFields(Visit&& visit) {
           optional("windowTitle", &T::windowTitle), optional("preset", &T::preset),
           optional("timeoutSeconds", &T::timeoutSeconds));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelStageWindowPayload)
+VEXELO_CODED_BY_FIELDS(VexelStageWindowPayload)
 
 template <class Visit>
 void VexelStageWindowResult::codingFields(Visit&& visit) {
@@ -53,7 +53,7 @@ void VexelStageWindowResult::codingFields(Visit&& visit) {
     visit(required("source", &T::source), optional("preset", &T::preset),
           optional("resize", &T::resize));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelStageWindowResult)
+VEXELO_CODED_BY_FIELDS(VexelStageWindowResult)
 
 template <class Visit>
 void VexelActivateWindowPayload::codingFields(Visit&& visit) {
@@ -63,14 +63,14 @@ void VexelActivateWindowPayload::codingFields(Visit&& visit) {
           optional("windowTitle", &T::windowTitle), required("expectedFrame", &T::expectedFrame),
           optional("timeoutSeconds", &T::timeoutSeconds));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelActivateWindowPayload)
+VEXELO_CODED_BY_FIELDS(VexelActivateWindowPayload)
 
 template <class Visit>
 void VexelActivateWindowResult::codingFields(Visit&& visit) {
     using T = VexelActivateWindowResult;
     visit(required("source", &T::source), required("verifiedFrame", &T::verifiedFrame));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelActivateWindowResult)
+VEXELO_CODED_BY_FIELDS(VexelActivateWindowResult)
 
 template <class Visit>
 void VexelStageLayoutSlotPayload::codingFields(Visit&& visit) {
@@ -79,7 +79,7 @@ void VexelStageLayoutSlotPayload::codingFields(Visit&& visit) {
           optional("owningApplicationPID", &T::owningApplicationPID),
           optional("windowTitle", &T::windowTitle));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelStageLayoutSlotPayload)
+VEXELO_CODED_BY_FIELDS(VexelStageLayoutSlotPayload)
 
 template <class Visit>
 void VexelStageLayoutPayload::codingFields(Visit&& visit) {
@@ -89,7 +89,7 @@ void VexelStageLayoutPayload::codingFields(Visit&& visit) {
           required("slots", &T::slots), optional("frontSlot", &T::frontSlot),
           optional("timeoutSeconds", &T::timeoutSeconds));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelStageLayoutPayload)
+VEXELO_CODED_BY_FIELDS(VexelStageLayoutPayload)
 
 template <class Visit>
 void VexelStageLayoutSlotResult::codingFields(Visit&& visit) {
@@ -98,7 +98,7 @@ void VexelStageLayoutSlotResult::codingFields(Visit&& visit) {
           required("regionRelativeFrame", &T::regionRelativeFrame),
           required("verifiedGlobalFrame", &T::verifiedGlobalFrame));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelStageLayoutSlotResult)
+VEXELO_CODED_BY_FIELDS(VexelStageLayoutSlotResult)
 
 template <class Visit>
 void VexelStageLayoutResult::codingFields(Visit&& visit) {
@@ -107,7 +107,7 @@ void VexelStageLayoutResult::codingFields(Visit&& visit) {
           required("globalRegion", &T::globalRegion),
           required("displayLocalRegion", &T::displayLocalRegion), required("slots", &T::slots));
 }
-VEXELO_AGENT_RECORD_CODED_BY_FIELDS(VexelStageLayoutResult)
+VEXELO_CODED_BY_FIELDS(VexelStageLayoutResult)
 
 void VexelActivateWindowPayload::validate() const {
     if (windowID.has_value() == owningApplicationPID.has_value())

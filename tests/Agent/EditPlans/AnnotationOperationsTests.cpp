@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "../../TimelineEditor/EditorFixtures.h"
-#include "FamilyPlanTesting.h"
+#include "EditPlanTesting.h"
 #include "Vexelo/Model/TimelineAnnotationPreset.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo::annotation_operations_tests {
 
-using namespace family_testing;
+using namespace test;
 using Edit = TimelineEditOperation;
 
 // The editor fixture stretched to a minute, the playhead at 10 s.
@@ -37,7 +37,7 @@ TEST(AnnotationCreation, TitleCardAtThePlayheadThroughApplication) {
     TimelineEditorStore store(f.project);
     const EditPlanCompileResult result = applyPlan(planOf({R"({"type": "addTitleCard"})"}), store);
 
-    ASSERT_EQ(editCaseNames(result.edits), std::vector<std::string>{"addAnnotation"});
+    ASSERT_EQ(caseNames(result), std::vector<std::string>{"addAnnotation"});
     EXPECT_EQ(result.descriptions,
               std::vector<std::string>{"Add title card from 10.00s to 13.00s"});
     EXPECT_EQ(result.warnings, std::vector<std::string>{
@@ -446,7 +446,7 @@ TEST(AnnotationUpdate, DeleteAndDuplicateNameAnExistingAnnotation) {
         applyPlan(planOf({R"({"type": "duplicateAnnotation", "annotationID": ")" + id + "\"}",
                           R"({"type": "deleteAnnotation", "annotationID": ")" + id + "\"}"}),
                   store);
-    EXPECT_EQ(editCaseNames(result.edits),
+    EXPECT_EQ(caseNames(result),
               (std::vector<std::string>{"duplicateAnnotation", "deleteAnnotation"}));
     EXPECT_EQ(result.descriptions,
               (std::vector<std::string>{"Duplicate annotation " + id, "Delete annotation " + id}));
@@ -616,7 +616,7 @@ TEST(AnnotationPresets, DefaultsDeletionAndApplication) {
              presetOperation("applyAnnotationPreset", R"(, "annotationID": ")" + annotation +
                                                           R"(", "assetID": ")" + preset + "\"")}),
         f.project);
-    EXPECT_EQ(editCaseNames(unchecked.edits),
+    EXPECT_EQ(caseNames(unchecked),
               (std::vector<std::string>{"deleteAnnotationPreset", "applyAnnotationPreset"}));
     EXPECT_EQ(unchecked.descriptions,
               (std::vector<std::string>{"Delete annotation preset", "Apply annotation preset"}));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../TimelineEditor/EditorFixtures.h"
-#include "FamilyPlanTesting.h"
+#include "EditPlanTesting.h"
 #include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
 
 namespace vexelo::family_plans_from_json_tests {
@@ -88,7 +88,7 @@ TEST(FamilyPlansFromJSON, EveryOperationOfTheFamiliesValidatesAndCompiles) {
 
     const VexelEditPlan plan = decodeEditPlanJSONText(planText);
     ASSERT_EQ(plan.operations.size(), operations.size());
-    const EditPlanCompileResult result = family_testing::compile(plan, f.project);
+    const EditPlanCompileResult result = test::compile(plan, f.project);
     EXPECT_GE(result.edits.size(), operations.size());
 }
 

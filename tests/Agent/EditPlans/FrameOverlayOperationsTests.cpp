@@ -4,14 +4,14 @@
 #include <fstream>
 
 #include "../../TimelineEditor/EditorFixtures.h"
-#include "FamilyPlanTesting.h"
+#include "EditPlanTesting.h"
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo::frame_overlay_operations_tests {
 
-using namespace family_testing;
+using namespace test;
 using Edit = TimelineEditOperation;
 namespace fs = std::filesystem;
 
@@ -60,36 +60,35 @@ TEST_F(BackgroundOperation, EveryPropertyGivesItsEditInTheFixedOrder) {
         "gradientPreset": "sunset", "proceduralTemplate": "aurora", "wallpaperPreset": "bay",
         "color": {"r": 0.1, "g": 0.2, "b": 0.3, "a": 1}, "mode": " animatedGradient ",
         "backgroundEnabled": false})");
-    EXPECT_EQ(editCaseNames(result.edits),
-              (std::vector<std::string>{"setBackgroundEnabled",
-                                        "setBackgroundMode",
-                                        "setBackgroundSolidColor",
-                                        "setBackgroundWallpaperPreset",
-                                        "applyProceduralWallpaperTemplate",
-                                        "setBackgroundGradientPreset",
-                                        "setProceduralWallpaperStyle",
-                                        "setProceduralWallpaperColor",
-                                        "setProceduralWallpaperAnimated",
-                                        "setProceduralWallpaperAnimationSpeed",
-                                        "randomizeProceduralWallpaperColors",
-                                        "regenerateProceduralWallpaperSeed",
-                                        "setBackgroundGradient",
-                                        "setBackgroundGradientType",
-                                        "setBackgroundGradientAngle",
-                                        "setBackgroundGradientRadialCenter",
-                                        "setBackgroundGradientRadialInverted",
-                                        "setBackgroundGradientStopColor",
-                                        "setBackgroundGradientStopPosition",
-                                        "addBackgroundGradientStop",
-                                        "removeBackgroundGradientStop",
-                                        "setBackgroundImageAssetPath",
-                                        "setBackgroundBlur",
-                                        "setBackgroundPadding",
-                                        "setBackgroundCornerRadius",
-                                        "setBackgroundShadow",
-                                        "setBackgroundShadowBlur",
-                                        "setBackgroundShadowAngle",
-                                        "setBackgroundShadowDistance"}));
+    EXPECT_EQ(caseNames(result), (std::vector<std::string>{"setBackgroundEnabled",
+                                                           "setBackgroundMode",
+                                                           "setBackgroundSolidColor",
+                                                           "setBackgroundWallpaperPreset",
+                                                           "applyProceduralWallpaperTemplate",
+                                                           "setBackgroundGradientPreset",
+                                                           "setProceduralWallpaperStyle",
+                                                           "setProceduralWallpaperColor",
+                                                           "setProceduralWallpaperAnimated",
+                                                           "setProceduralWallpaperAnimationSpeed",
+                                                           "randomizeProceduralWallpaperColors",
+                                                           "regenerateProceduralWallpaperSeed",
+                                                           "setBackgroundGradient",
+                                                           "setBackgroundGradientType",
+                                                           "setBackgroundGradientAngle",
+                                                           "setBackgroundGradientRadialCenter",
+                                                           "setBackgroundGradientRadialInverted",
+                                                           "setBackgroundGradientStopColor",
+                                                           "setBackgroundGradientStopPosition",
+                                                           "addBackgroundGradientStop",
+                                                           "removeBackgroundGradientStop",
+                                                           "setBackgroundImageAssetPath",
+                                                           "setBackgroundBlur",
+                                                           "setBackgroundPadding",
+                                                           "setBackgroundCornerRadius",
+                                                           "setBackgroundShadow",
+                                                           "setBackgroundShadowBlur",
+                                                           "setBackgroundShadowAngle",
+                                                           "setBackgroundShadowDistance"}));
     EXPECT_EQ(result.descriptions,
               (std::vector<std::string>{"Set background enabled to false",
                                         "Set background mode to animatedGradient",
@@ -334,7 +333,7 @@ TEST_F(VisualAssetOperation, AnItemRegisteredEarlierInThePlanCanBePlaced) {
                     id + "\"}",
                 R"({"type": "addVisualAsset", "assetID": ")" + id + R"(", "start": 1, "end": 2})"}),
         store);
-    EXPECT_EQ(editCaseNames(result.edits),
+    EXPECT_EQ(caseNames(result),
               (std::vector<std::string>{"addVisualAssetLibraryItem", "addVisualAsset"}));
     std::vector<TimelineVisualAsset> placed;
     for (const TimelineVisualAsset& asset : store.project().visualAssets)
@@ -388,9 +387,8 @@ TEST_F(VisualAssetOperation, DeleteDuplicateAndLibraryRemoval) {
     EXPECT_TRUE(store.project().visualAssetLibrary.empty());
 
     const std::string unknown = "00000000-0000-4000-8000-0000000000ff";
-    EXPECT_EQ(editCaseNames(compiled(R"({"type": "deleteVisualAssetLibraryItem", "assetID": ")" +
-                                     unknown + "\"}")
-                                .edits),
+    EXPECT_EQ(caseNames(compiled(R"({"type": "deleteVisualAssetLibraryItem", "assetID": ")" +
+                                 unknown + "\"}")),
               std::vector<std::string>{"deleteVisualAssetLibraryItem"});
     for (const char* type : {"updateVisualAsset", "deleteVisualAsset", "duplicateVisualAsset"}) {
         SCOPED_TRACE(type);
@@ -417,7 +415,7 @@ TEST_F(WatermarkOperation, OneDescriptionHoweverManyEdits) {
         applyPlan(planOf({R"({"type": "setWatermark", "opacity": 2, "enabled": true,
                     "region": {"x": 0.9, "y": 0, "width": 0.5, "height": 0.01}})"}),
                   store);
-    EXPECT_EQ(editCaseNames(three.edits),
+    EXPECT_EQ(caseNames(three),
               (std::vector<std::string>{"setWatermarkEnabled", "setWatermarkFrame",
                                         "setWatermarkOpacity"}));
     EXPECT_EQ(three.descriptions, std::vector<std::string>{"Update watermark"});
@@ -464,7 +462,7 @@ TEST_F(WatermarkOperation, EnabledSaysWhetherTheWatermarkEndsUpShown) {
               noPicture);
     EXPECT_EQ(failure(R"({"type": "setWatermark", "enabled": true})"), noPicture);
     f.project.watermarkSettings.imageAssetPath = "assets/logo.png";
-    EXPECT_EQ(editCaseNames(compiled(R"({"type": "setWatermark", "enabled": true})").edits),
+    EXPECT_EQ(caseNames(compiled(R"({"type": "setWatermark", "enabled": true})")),
               std::vector<std::string>{"setWatermarkEnabled"});
     EXPECT_EQ(failure(R"({"type": "setWatermark", "imageAssetPath": "outside/logo.png"})"),
               "Parameter 'imageAssetPath' is invalid: The path \"outside/logo.png\" is not "

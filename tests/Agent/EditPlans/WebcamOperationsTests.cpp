@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../../TimelineEditor/EditorFixtures.h"
-#include "FamilyPlanTesting.h"
+#include "EditPlanTesting.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo::webcam_operations_tests {
 
-using namespace family_testing;
+using namespace test;
 using Edit = TimelineEditOperation;
 
 class WebcamOperation : public testing::Test {
@@ -54,7 +54,7 @@ TEST_F(WebcamOperation, EveryPipParameterGivesItsEditInTheFixedOrder) {
         "strokeWidth": 0.01, "strokeEnabled": true, "position": "bottomLeft",
         "webcamCornerRadius": 12, "webcamShape": "hexagon", "webcamSize": 0.3})");
     EXPECT_EQ(
-        editCaseNames(result.edits),
+        caseNames(result),
         (std::vector<std::string>{
             "setWebcamPipSize", "setWebcamPipShape", "setWebcamPipCornerRadius",
             "setWebcamPipPosition", "setWebcamPipStrokeEnabled", "setWebcamPipStrokeWidth",
@@ -91,10 +91,9 @@ TEST_F(WebcamOperation, KeyingAndColourCorrectionResetAfterTheirProperties) {
                 R"({"type": "setWebcamColorCorrection", "contrast": 1.2, "saturation": 5})",
                 R"({"type": "setWebcamCrop", "width": 0.1})"}),
         store);
-    EXPECT_EQ(
-        editCaseNames(result.edits),
-        (std::vector<std::string>{"setGreenScreenStrength", "resetGreenScreenSettings",
-                                  "setWebcamContrast", "setWebcamSaturation", "setWebcamCrop"}));
+    EXPECT_EQ(caseNames(result), (std::vector<std::string>{
+                                     "setGreenScreenStrength", "resetGreenScreenSettings",
+                                     "setWebcamContrast", "setWebcamSaturation", "setWebcamCrop"}));
     EXPECT_EQ(result.descriptions, (std::vector<std::string>{"Update green screen settings",
                                                              "Update webcam color correction",
                                                              "Set webcam crop insets"}));
@@ -202,9 +201,8 @@ TEST_F(WebcamOperation, LayoutUpdateRestylesThenRetimes) {
                    "webcamTransitionIn": " fade ", "webcamTransitionOutDirection": "top",
                    "webcamTransitionOutDuration": 0.7, "webcamVisible": false})"}),
                   store);
-    ASSERT_EQ(
-        editCaseNames(result.edits),
-        (std::vector<std::string>{"updateWebcamLayoutSegment", "setWebcamLayoutSegmentRange"}));
+    ASSERT_EQ(caseNames(result), (std::vector<std::string>{"updateWebcamLayoutSegment",
+                                                           "setWebcamLayoutSegmentRange"}));
     EXPECT_EQ(result.descriptions, std::vector<std::string>{"Update webcam layout segment"});
     const auto* range = result.edits[1].payloadIf<Edit::SetWebcamLayoutSegmentRange>();
     EXPECT_EQ(range->start, 2);

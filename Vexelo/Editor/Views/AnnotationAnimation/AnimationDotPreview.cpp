@@ -63,7 +63,7 @@ void AnimationDotPreview::paintDot(QPainter& painter, double diameter, const QCo
                                    const AnimationDotPose& pose) const {
     const QPointF centre(width() / 2.0 + pose.offsetX, height() / 2.0 + pose.offsetY);
     const double radius = diameter * std::max(pose.scale, 0.0) / 2;
-    const QColor fill = colorAtOpacity(color, std::clamp(pose.opacity, 0.0, 1.0));
+    const QColor fill = kelvarColorAtOpacity(color, std::clamp(pose.opacity, 0.0, 1.0));
     painter.setPen(Qt::NoPen);
     if (pose.blurRadius <= 0) {
         painter.setBrush(fill);
@@ -75,7 +75,7 @@ void AnimationDotPreview::paintDot(QPainter& painter, double diameter, const QCo
     QRadialGradient gradient(centre, outer);
     gradient.setColorAt(0, fill);
     gradient.setColorAt(std::max(0.0, radius - pose.blurRadius) / outer, fill);
-    gradient.setColorAt(1, colorAtOpacity(fill, 0));
+    gradient.setColorAt(1, kelvarColorAtOpacity(fill, 0));
     painter.setBrush(gradient);
     painter.drawEllipse(centre, outer, outer);
 }

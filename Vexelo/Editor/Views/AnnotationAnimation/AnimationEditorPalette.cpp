@@ -23,12 +23,6 @@ AnimationEditorPalette AnimationEditorPalette::current() {
     return fromPalette(QApplication::palette());
 }
 
-QColor colorAtOpacity(const QColor& color, double opacity) {
-    QColor out = color;
-    out.setAlphaF(float(color.alphaF() * opacity));
-    return out;
-}
-
 QFont animationEditorCaptionFont() {
     return animationEditorFont(10);
 }

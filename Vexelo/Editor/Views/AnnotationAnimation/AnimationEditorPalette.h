@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
 class QLabel;
 class QPalette;
 
@@ -28,9 +30,6 @@ struct AnimationEditorPalette {
     // The application's current palette.
     static AnimationEditorPalette current();
 };
-
-// `color` at `opacity`, on top of whatever alpha it has.
-QColor colorAtOpacity(const QColor& color, double opacity);
 
 // The small caption font of labels and fields.
 QFont animationEditorCaptionFont();

@@ -82,8 +82,8 @@ void AnimationKindSelectorButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(colorAtOpacity(m_theme.controlBorder, 0.45), 1));
-    painter.setBrush(colorAtOpacity(m_theme.surfacePrimary, 0.78));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.controlBorder, 0.45), 1));
+    painter.setBrush(kelvarColorAtOpacity(m_theme.surfacePrimary, 0.78));
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
 
     const QRect textRect =
@@ -144,7 +144,7 @@ void AnimationKindSelectorRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colorAtOpacity(m_theme.focusRing, 0.18));
+    painter.setBrush(kelvarColorAtOpacity(m_theme.focusRing, 0.18));
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     drawCheckmark(painter, QRectF(m_checkmarkSlot->geometry()), m_theme.focusRing);
 }

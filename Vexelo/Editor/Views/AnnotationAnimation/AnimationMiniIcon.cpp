@@ -15,7 +15,7 @@ AnimationDotPose AnimationMiniIcon::pose(bool phase) const {
 void AnimationMiniIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintDot(painter, dotDiameter, colorAtOpacity(theme().clipLabelText, dotOpacity),
+    paintDot(painter, dotDiameter, kelvarColorAtOpacity(theme().clipLabelText, dotOpacity),
              currentPose());
 }
 

@@ -59,7 +59,7 @@ void AnimationPreviewTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colorAtOpacity(m_theme.surfacePrimary, 0.6));
+    painter.setBrush(kelvarColorAtOpacity(m_theme.surfacePrimary, 0.6));
     painter.drawRoundedRect(QRectF(m_tile->geometry()), 4, 4);
 }
 

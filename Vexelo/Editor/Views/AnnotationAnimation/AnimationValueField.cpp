@@ -65,8 +65,8 @@ void AnimationValueField::setTheme(const AnimationEditorPalette& theme) {
 void AnimationValueField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colorAtOpacity(m_theme.controlBorder, 0.5), 1));
-    painter.setBrush(colorAtOpacity(m_theme.surfacePrimary, 0.7));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.controlBorder, 0.5), 1));
+    painter.setBrush(kelvarColorAtOpacity(m_theme.surfacePrimary, 0.7));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 

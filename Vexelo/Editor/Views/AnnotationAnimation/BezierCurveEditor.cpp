@@ -37,12 +37,12 @@ void BezierCurvePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colorAtOpacity(m_theme.surfacePrimary, 0.4));
+    painter.setBrush(kelvarColorAtOpacity(m_theme.surfacePrimary, 0.4));
     painter.drawRoundedRect(QRectF(rect()), 6, 6);
 
     const double w = width() - 8.0;
     const double h = height() - 8.0;
-    painter.setPen(QPen(colorAtOpacity(m_theme.controlBorder, 0.2), 0.5));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.controlBorder, 0.2), 0.5));
     for (double v : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         painter.drawLine(QPointF(4 + v * w, 4), QPointF(4 + v * w, 4 + h));
         painter.drawLine(QPointF(4, 4 + (1 - v) * h), QPointF(4 + w, 4 + (1 - v) * h));
@@ -78,8 +78,8 @@ QSize BezierPresetChip::sizeHint() const {
 void BezierPresetChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colorAtOpacity(m_theme.controlBorder, 0.4), 1));
-    painter.setBrush(colorAtOpacity(m_theme.surfacePrimary, 0.6));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.controlBorder, 0.4), 1));
+    painter.setBrush(kelvarColorAtOpacity(m_theme.surfacePrimary, 0.6));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.setPen(m_theme.textPrimary);
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -105,29 +105,29 @@ void OverlayLaneBarView::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(bounds, barCornerRadius, barCornerRadius);
     QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
-    gradient.setColorAt(0, overlaysLaneColorAt(m_theme.bodyTop, m_bar.bodyOpacity));
-    gradient.setColorAt(1, overlaysLaneColorAt(m_theme.bodyBottom, m_bar.bodyOpacity));
+    gradient.setColorAt(0, kelvarColorAtOpacity(m_theme.bodyTop, m_bar.bodyOpacity));
+    gradient.setColorAt(1, kelvarColorAtOpacity(m_theme.bodyBottom, m_bar.bodyOpacity));
     painter.save();
     painter.setOpacity(m_bar.fillOpacity);
     painter.fillPath(shape, gradient);
     painter.restore();
-    painter.setPen(QPen(overlaysLaneColorAt(m_theme.textPrimary, 0.1), 0.5));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.textPrimary, 0.1), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25), barCornerRadius,
                             barCornerRadius);
 
     // The lit strip along the top edge; a selected bar glows wider.
     const OverlayLaneStripMetrics& m = m_bar.strip;
-    const QColor strip = overlaysLaneColorAt(stripColor(), m_bar.stripOpacity);
+    const QColor strip = kelvarColorAtOpacity(stripColor(), m_bar.stripOpacity);
     const QRectF stripRect(m.horizontalInset, m.topInset,
                            std::max(0.0, bounds.width() - 2 * m.horizontalInset), m.thickness);
     const double glow = m_bar.stripSelected ? m.selectedGlowRadius : m.idleGlowRadius;
     painter.fillRect(stripRect.adjusted(0, -glow / 2, 0, glow / 2),
-                     overlaysLaneColorAt(strip, 0.25));
+                     kelvarColorAtOpacity(strip, 0.25));
     painter.fillRect(stripRect, strip);
 
     if (!m_bar.showsLabel) return;
-    const QColor labelColor = overlaysLaneColorAt(m_theme.clipLabelText, m_bar.labelOpacity);
+    const QColor labelColor = kelvarColorAtOpacity(m_theme.clipLabelText, m_bar.labelOpacity);
     const QFont titleFont = barFont(9);
     const QFontMetricsF metrics(titleFont);
     const double available = bounds.width() - 2 * labelInset - symbolSize - m_bar.labelSpacing;
@@ -148,7 +148,7 @@ void OverlayLaneBarView::paintEvent(QPaintEvent*) {
     if (m_bar.labelHasShadow) {
         painter.save();
         painter.translate(0, 0.5);
-        drawLabel(overlaysLaneColorAt(m_theme.shadowColor, 0.5));
+        drawLabel(kelvarColorAtOpacity(m_theme.shadowColor, 0.5));
         painter.restore();
     }
     drawLabel(labelColor);

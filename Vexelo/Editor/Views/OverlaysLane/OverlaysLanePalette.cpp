@@ -46,10 +46,4 @@ OverlaysLanePalette OverlaysLanePalette::current() {
     return fromPalette(QGuiApplication::palette());
 }
 
-QColor overlaysLaneColorAt(const QColor& color, double opacity) {
-    QColor c = color;
-    c.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return c;
-}
-
 }  // namespace vexelo

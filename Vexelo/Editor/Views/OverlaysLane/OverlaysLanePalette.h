@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include "Vexelo/Model/TimelineAnnotation.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 class QPalette;
 
@@ -38,8 +39,5 @@ struct OverlaysLanePalette {
     // The application's current palette.
     static OverlaysLanePalette current();
 };
-
-// `color` at `opacity`, on top of whatever alpha it has.
-QColor overlaysLaneColorAt(const QColor& color, double opacity);
 
 }  // namespace vexelo

@@ -41,7 +41,7 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
       m_theme(theme),
       m_collapsedRow(new QPushButton(this)) {
     m_collapsedRow->setFlat(true);
-    const QColor rowText = overlaysLaneColorAt(m_theme.textSecondary, 0.92);
+    const QColor rowText = kelvarColorAtOpacity(m_theme.textSecondary, 0.92);
     QFont rowFont = m_collapsedRow->font();
     rowFont.setPointSizeF(10);
     rowFont.setWeight(QFont::DemiBold);
@@ -123,8 +123,8 @@ void OverlaysLaneView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
     const bool collapsed = m_lane.isCollapsed();
-    painter.fillRect(bounds, overlaysLaneColorAt(m_theme.lightBlue, backgroundOpacity()));
-    painter.setPen(QPen(overlaysLaneColorAt(m_theme.glassStroke, collapsed ? 0.5 : 0.45), 0.5));
+    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.lightBlue, backgroundOpacity()));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.glassStroke, collapsed ? 0.5 : 0.45), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
     if (collapsed) return;
@@ -141,7 +141,7 @@ void OverlaysLaneView::paintEvent(QPaintEvent*) {
             path.addRoundedRect(shadow.adjusted(-spread, -spread, spread, spread), 2 + spread,
                                 2 + spread);
             painter.fillPath(
-                path, overlaysLaneColorAt(m_theme.shadowColor, bar.shadowOpacity / (2 * step)));
+                path, kelvarColorAtOpacity(m_theme.shadowColor, bar.shadowOpacity / (2 * step)));
         }
     }
 }

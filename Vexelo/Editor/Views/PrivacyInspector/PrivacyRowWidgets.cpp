@@ -103,6 +103,20 @@ QPushButton* makeRowActionButton(std::string_view systemImage, const QString& te
     return button;
 }
 
+PrivacyRowActions makePrivacyRowActions(const QString& deleteToolTip, const KelvarPalette& theme,
+                                        QWidget* parent) {
+    PrivacyRowActions actions{
+        new QHBoxLayout, makeRowActionButton("scope", {}, {}, theme, parent),
+        makeRowActionButton({}, QStringLiteral("Re-track"), {}, theme, parent),
+        makeRowActionButton("trash", {}, deleteToolTip, theme, parent)};
+    actions.line->setSpacing(6);
+    actions.line->addWidget(actions.jump);
+    actions.line->addStretch(1);
+    actions.line->addWidget(actions.retrack);
+    actions.line->addWidget(actions.remove);
+    return actions;
+}
+
 QFont privacyRowFont(double points, QFont::Weight weight) {
     QFont font = kelvarCaptionFont();
     font.setPointSizeF(points);

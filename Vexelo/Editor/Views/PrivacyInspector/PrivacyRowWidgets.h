@@ -12,6 +12,7 @@
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
+class QHBoxLayout;
 class QPushButton;
 class QTimer;
 
@@ -27,6 +28,16 @@ QIcon rowActionIcon(std::string_view systemImage, const QColor& color, int point
 QPushButton* makeRowActionButton(std::string_view systemImage, const QString& text,
                                  const QString& toolTip, const KelvarPalette& theme,
                                  QWidget* parent);
+
+// The action line at the foot of a row: jump at the start, re-track and delete at the end.
+struct PrivacyRowActions {
+    QHBoxLayout* line;
+    QPushButton* jump;
+    QPushButton* retrack;
+    QPushButton* remove;
+};
+PrivacyRowActions makePrivacyRowActions(const QString& deleteToolTip, const KelvarPalette& theme,
+                                        QWidget* parent);
 
 // The caption font of the rows at `points`, with `weight`.
 QFont privacyRowFont(double points, QFont::Weight weight);

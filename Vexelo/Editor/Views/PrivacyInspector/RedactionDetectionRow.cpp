@@ -87,16 +87,11 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
     m_timeRange = new PrivacyTimeRange(t, this);
     column->addWidget(m_timeRange);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    m_jump = makeRowActionButton("scope", {}, {}, t, this);
-    m_retrack = makeRowActionButton({}, QStringLiteral("Re-track"), {}, t, this);
-    m_delete = makeRowActionButton("trash", {}, {}, t, this);
-    actions->addWidget(m_jump);
-    actions->addStretch(1);
-    actions->addWidget(m_retrack);
-    actions->addWidget(m_delete);
-    column->addLayout(actions);
+    const PrivacyRowActions actions = makePrivacyRowActions({}, t, this);
+    m_jump = actions.jump;
+    m_retrack = actions.retrack;
+    m_delete = actions.remove;
+    column->addLayout(actions.line);
 
     connect(m_jump, &QPushButton::clicked, this,
             [this] { m_inspector.jumpToRedactionDetection(m_detection); });

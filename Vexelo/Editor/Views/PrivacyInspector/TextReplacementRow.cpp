@@ -68,16 +68,12 @@ TextReplacementRow::TextReplacementRow(PrivacyInspector& inspector,
     m_timeRange = new PrivacyTimeRange(t, this);
     column->addWidget(m_timeRange);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    m_jump = makeRowActionButton("scope", {}, {}, t, this);
-    m_retrack = makeRowActionButton({}, QStringLiteral("Re-track"), {}, t, this);
-    m_delete = makeRowActionButton("trash", {}, QStringLiteral("Delete this replacement"), t, this);
-    actions->addWidget(m_jump);
-    actions->addStretch(1);
-    actions->addWidget(m_retrack);
-    actions->addWidget(m_delete);
-    column->addLayout(actions);
+    const PrivacyRowActions actions =
+        makePrivacyRowActions(QStringLiteral("Delete this replacement"), t, this);
+    m_jump = actions.jump;
+    m_retrack = actions.retrack;
+    m_delete = actions.remove;
+    column->addLayout(actions.line);
 
     connect(m_jump, &QPushButton::clicked, this,
             [this] { m_inspector.jumpToTextReplacementOverlay(m_overlay); });

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
 namespace vexelo {
 
 namespace {
@@ -17,12 +19,6 @@ constexpr double blockCornerRadius = 2;
 constexpr double labelPadding = 8;
 constexpr double labelSpacing = 4;
 constexpr double statusMarkSize = 10;
-
-QColor laneColorAt(const QColor& color, double opacity) {
-    QColor c = color;
-    c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
-    return c;
-}
 
 QFont laneFont(double pointSize) {
     QFont font = QApplication::font();
@@ -114,9 +110,9 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(bounds, blockCornerRadius, blockCornerRadius);
     painter.save();
     painter.setClipPath(shape);
-    painter.fillRect(bounds, laneColorAt(m_theme.bodyTop, m_block.fillOpacity));
+    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.bodyTop, m_block.fillOpacity));
     if (needsRefresh) {
-        QPen dashed(laneColorAt(m_theme.warning, 0.55), 1);
+        QPen dashed(kelvarColorAtOpacity(m_theme.warning, 0.55), 1);
         dashed.setDashPattern({3, 2});
         painter.setPen(dashed);
         painter.setBrush(Qt::NoBrush);
@@ -125,14 +121,14 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     }
     painter.restore();
     if (!needsRefresh) {
-        painter.setPen(QPen(laneColorAt(m_theme.textPrimary, 0.1), 1));
+        painter.setPen(QPen(kelvarColorAtOpacity(m_theme.textPrimary, 0.1), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), blockCornerRadius,
                                 blockCornerRadius);
     }
 
     // The indicator strip along the top edge; a selected block glows wider.
-    const QColor stripColor = laneColorAt(m_theme.warning, needsRefresh ? 0.55 : 1);
+    const QColor stripColor = kelvarColorAtOpacity(m_theme.warning, needsRefresh ? 0.55 : 1);
     const bool tall = bounds.height() >= 32;
     const double thickness = tall ? 3 : 2;
     const double topInset = tall ? 4 : 2;
@@ -140,11 +136,13 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     const double glow = m_block.selected ? (tall ? 4 : 2.2) : (tall ? 2 : 1.3);
     const QRectF strip(horizontalInset, topInset,
                        std::max(0.0, bounds.width() - 2 * horizontalInset), thickness);
-    painter.fillRect(strip.adjusted(0, -glow / 2, 0, glow / 2), laneColorAt(stripColor, 0.25));
+    painter.fillRect(strip.adjusted(0, -glow / 2, 0, glow / 2),
+                     kelvarColorAtOpacity(stripColor, 0.25));
     painter.fillRect(strip, stripColor);
 
     if (!m_block.showsLabel) return;
-    const QColor labelColor = laneColorAt(m_theme.clipLabelText, needsRefresh ? 0.75 : 0.95);
+    const QColor labelColor =
+        kelvarColorAtOpacity(m_theme.clipLabelText, needsRefresh ? 0.75 : 0.95);
     const QFont titleFont = laneFont(10);
     const QFontMetricsF metrics(titleFont);
     const double symbolSize = 9;
@@ -161,7 +159,7 @@ void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
     const auto drawShadowed = [&](const auto& draw) {
         painter.save();
         painter.translate(0, 0.5);
-        draw(laneColorAt(m_theme.shadowColor, 0.55));
+        draw(kelvarColorAtOpacity(m_theme.shadowColor, 0.55));
         painter.restore();
         draw(labelColor);
     };

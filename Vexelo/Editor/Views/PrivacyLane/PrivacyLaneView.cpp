@@ -10,16 +10,11 @@
 #include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneItemView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
 
 namespace {
-
-QColor laneBackgroundColorAt(const QColor& color, double opacity) {
-    QColor c = color;
-    c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
-    return c;
-}
 
 int lanePoints(double value) {
     return static_cast<int>(std::lround(value));
@@ -119,9 +114,9 @@ void PrivacyLaneView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double opacity = m_hasItems ? 0.1 : 0.05;
     const QRectF bounds = QRectF(rect());
-    painter.fillRect(bounds, laneBackgroundColorAt(m_theme.controlActive, opacity));
+    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.controlActive, opacity));
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(laneBackgroundColorAt(m_theme.glassStroke, 0.5), 0.5));
+    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.glassStroke, 0.5), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
 }

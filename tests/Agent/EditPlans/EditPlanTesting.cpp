@@ -1,20 +1,18 @@
-#include "FamilyPlanTesting.h"
+#include "EditPlanTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
-#include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/Enum.h"
-#include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
-namespace vexelo::family_testing {
+namespace vexelo::test {
 
-VexelEditPlanOperation planOperation(std::string_view json) {
-    const JSON parsed = parseJSONText(json);
-    const VexelJSONValue value = VexelJSONValue::fromJSON(JSONReader(parsed));
+VexelEditPlanOperation planOperation(std::string_view text) {
     VexelEditPlanOperation operation;
-    auto members = value.members();
+    auto members = json(text).members();
     const auto type =
         enumFromRawValue<VexelEditPlanOperationType>(*members.at("type").stringValue());
     if (!type) throw std::invalid_argument("no such operation type in a test plan");
@@ -26,7 +24,7 @@ VexelEditPlanOperation planOperation(std::string_view json) {
 
 VexelEditPlan planOf(const std::vector<std::string_view>& operations) {
     VexelEditPlan plan;
-    for (std::string_view json : operations) plan.operations.push_back(planOperation(json));
+    for (std::string_view text : operations) plan.operations.push_back(planOperation(text));
     return plan;
 }
 
@@ -35,13 +33,7 @@ EditPlanCompileResult compile(const VexelEditPlan& plan, const TimelineProject& 
 }
 
 std::string compileFailure(const VexelEditPlan& plan, const TimelineProject& project) {
-    try {
-        compileEditPlanOperations(plan, project);
-    } catch (const VexelAgentError& error) {
-        EXPECT_EQ(error.kind(), VexelAgentError::Case::invalidRequest);
-        return error.what();
-    }
-    return {};
+    return invalidRequestMessage([&] { compileEditPlanOperations(plan, project); });
 }
 
 EditPlanCompileResult applyPlan(const VexelEditPlan& plan, TimelineEditorStore& store) {
@@ -63,15 +55,4 @@ EditPlanCompileResult applyPlan(const VexelEditPlan& plan, TimelineEditorStore& 
     return result;
 }
 
-std::vector<std::string> editCaseNames(const std::vector<TimelineEditOperation>& edits) {
-    std::vector<std::string> names;
-    for (const TimelineEditOperation& edit : edits) names.emplace_back(edit.caseName());
-    return names;
-}
-
-void failBecauseNotOneEdit(const EditPlanCompileResult& result, std::string_view wanted) {
-    ADD_FAILURE() << "wanted one " << wanted << " edit, got "
-                  << testing::PrintToString(editCaseNames(result.edits));
-}
-
-}  // namespace vexelo::family_testing
+}  // namespace vexelo::test

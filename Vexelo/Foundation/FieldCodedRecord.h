@@ -1,9 +1,9 @@
 #pragma once
 
-// For the .cpp files of the agent records, after Coding.h: the four coding functions of a
-// record whose field table says everything.
+// For .cpp files, after Coding.h: the four coding functions of a record whose field table says
+// everything, defined from that table.
 
-#define VEXELO_AGENT_RECORD_CODED_BY_FIELDS(Type)   \
+#define VEXELO_CODED_BY_FIELDS(Type)                \
     Type Type::fromJSON(const JSONReader& r) {      \
         return decodeFields<Type>(r);               \
     }                                               \
