@@ -23,6 +23,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "../../Rendering/Frames/TestMovieWriter.h"
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
@@ -73,71 +74,21 @@ std::uint8_t level(double v) {
 // A lossless H.264 movie of the bars, converted with the matrix its tag names; an untagged one is
 // converted with BT.601, as FFmpeg's own tools convert what they leave untagged.
 void writeTaggedBars(const std::filesystem::path& path, Tag tag) {
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "mov", path.c_str()) < 0)
-        throw std::runtime_error("no muxer");
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec) throw std::runtime_error("no encoder");
-    AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* encoder = avcodec_alloc_context3(codec);
-    encoder->width = pictureWidth;
-    encoder->height = pictureHeight;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder->time_base = AVRational{1, framesPerSecond};
-    encoder->framerate = AVRational{framesPerSecond, 1};
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    encoder->colorspace = tag == Tag::bt709   ? AVCOL_SPC_BT709
-                          : tag == Tag::bt601 ? AVCOL_SPC_SMPTE170M
-                                              : AVCOL_SPC_UNSPECIFIED;
-    encoder->thread_count = 1;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(encoder->priv_data, "qp", "0", 0);
-    if (avcodec_open2(encoder, codec, nullptr) < 0) throw std::runtime_error("encoder");
-    avcodec_parameters_from_context(stream->codecpar, encoder);
-    stream->time_base = encoder->time_base;
-    if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
-        avformat_write_header(format, nullptr) < 0)
-        throw std::runtime_error("header");
-
     const double kr = tag == Tag::bt709 ? 0.2126 : 0.299;
     const double kb = tag == Tag::bt709 ? 0.0722 : 0.114;
-    AVFrame* frame = av_frame_alloc();
-    frame->format = encoder->pix_fmt;
-    frame->width = pictureWidth;
-    frame->height = pictureHeight;
-    av_frame_get_buffer(frame, 0);
-    for (int x = 0; x < pictureWidth; ++x) {
-        const auto ycc = toYCbCr(barAt(x), kr, kb);
-        for (int y = 0; y < pictureHeight; ++y)
-            frame->data[0][y * frame->linesize[0] + x] = level(ycc[0]);
-        if (x % 2) continue;
-        for (int y = 0; y < pictureHeight / 2; ++y) {
-            frame->data[1][y * frame->linesize[1] + x / 2] = level(ycc[1]);
-            frame->data[2][y * frame->linesize[2] + x / 2] = level(ycc[2]);
-        }
-    }
-    AVPacket* packet = av_packet_alloc();
-    const auto drain = [&] {
-        while (avcodec_receive_packet(encoder, packet) == 0) {
-            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            av_interleaved_write_frame(format, packet);
-        }
-    };
-    for (int i = 0; i < frameCount; ++i) {
-        frame->pts = i;
-        avcodec_send_frame(encoder, frame);
-        drain();
-    }
-    avcodec_send_frame(encoder, nullptr);
-    drain();
-    av_write_trailer(format);
-    avio_closep(&format->pb);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&encoder);
-    avformat_free_context(format);
+    std::vector<std::array<double, 3>> columns;
+    for (int x = 0; x < pictureWidth; ++x) columns.push_back(toYCbCr(barAt(x), kr, kb));
+    test_movies::MovieRecipe movie;
+    movie.width = pictureWidth;
+    movie.height = pictureHeight;
+    movie.frames = frameCount;
+    movie.fps = framesPerSecond;
+    movie.colorspace = tag == Tag::bt709   ? AVCOL_SPC_BT709
+                       : tag == Tag::bt601 ? AVCOL_SPC_SMPTE170M
+                                           : AVCOL_SPC_UNSPECIFIED;
+    movie.painter = [&](int, int x, int, int, int) { return int(level(columns[x][0])); };
+    movie.chroma = [&](int, int plane, int x, int) { return int(level(columns[2 * x][plane])); };
+    test_movies::writeMovie(path, movie);
 }
 
 // The bars as the recorder writes its screen: 32-bit frames through the movie writer.

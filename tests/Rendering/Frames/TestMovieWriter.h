@@ -41,6 +41,8 @@ struct MovieRecipe {
     LumaPainter painter = indexPainter;
     // None: neutral grey chroma.
     ChromaPainter chroma;
+    // The matrix the movie's tag names.
+    AVColorSpace colorspace = AVCOL_SPC_BT709;
 };
 
 // A lossless H.264 movie (so levels read back exactly) with B-frames, so presentation order
@@ -61,7 +63,7 @@ inline void writeMovie(const std::filesystem::path& path, const MovieRecipe& mov
     encoder->gop_size = 12;
     encoder->max_b_frames = 2;
     encoder->color_range = AVCOL_RANGE_MPEG;
-    encoder->colorspace = AVCOL_SPC_BT709;
+    encoder->colorspace = movie.colorspace;
     encoder->thread_count = 1;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
