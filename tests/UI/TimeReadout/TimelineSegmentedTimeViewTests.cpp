@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 #include "Vexelo/UI/Hover/KelvarTooltipBubble.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
 
 namespace vexelo {
@@ -24,6 +26,7 @@ class TimeViewTest : public UITest {
 protected:
     void SetUp() override {
         setKelvarHoverAnimationsEnabled(false);
+        new KelvarThemeContainer(&window, themes);
         auto* layout = new QVBoxLayout(&window);
         TimelineSegmentedTimeView::Configuration editable;
         editable.time = 75.5;
@@ -51,6 +54,7 @@ protected:
 
     ManualKelvarDelayScheduler clock;
     InlineKeyEditingRegistry registry;
+    KelvarThemeStore themes{false, KelvarThemeID::graphiteLime};
     QWidget window;
     TimelineSegmentedTimeView* endTime = nullptr;
     TimelineSegmentedTimeView* playhead = nullptr;
@@ -180,7 +184,10 @@ TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {
     const QString folder = qEnvironmentVariable("VEXELO_UI_SHOT_FOLDER");
     const auto shoot = [&](const char* name) {
         QImage image = endTime->grab().toImage();
-        if (!folder.isEmpty()) image.save(QDir(folder).filePath(QString::fromLatin1(name)));
+        // Three times as large, to be looked at.
+        if (!folder.isEmpty()) {
+            image.scaled(image.size() * 3).save(QDir(folder).filePath(QString::fromLatin1(name)));
+        }
         return image;
     };
     const QColor active = endTime->activeColor();
@@ -201,6 +208,13 @@ TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {
 
     const QImage idle = shoot("time-readout-idle.png");
     EXPECT_TRUE(near(idle.pixelColor(middleOfFive), active)) << "the lit middle bar of a 5";
+
+    // Another theme repaints the segments in its own colour.
+    themes.setSelectedThemeID(KelvarThemeID::roseTerminal);
+    const QColor rose = kelvarTheme(endTime).segmentedTimeActive;
+    ASSERT_FALSE(near(rose, active));
+    EXPECT_TRUE(near(shoot("time-readout-rose.png").pixelColor(middleOfFive), rose));
+    themes.setSelectedThemeID(KelvarThemeID::graphiteLime);
 
     clickToEdit();
     const QImage editing = shoot("time-readout-editing.png");
@@ -227,6 +241,12 @@ TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {
     if (!folder.isEmpty()) bubble.save(QDir(folder).filePath(QStringLiteral("tooltip-bubble.png")));
     const QPointF centre = tooltip->bubble()->bubbleFrame().center() - tooltip->bubble()->pos();
     EXPECT_GT(bubble.pixelColor(centre.toPoint()).alpha(), 200) << "an opaque bubble";
+    if (!folder.isEmpty()) {
+        // The whole screen too: under a window manager it shows the window's frame.
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(QStringLiteral("screen.png")));
+    }
 }
 
 }  // namespace timeViewTests
