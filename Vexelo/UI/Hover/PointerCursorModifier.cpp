@@ -70,7 +70,12 @@ QCursor pointerCursorPushedCursor(PointerCursorKind kind) {
                                                ? SyntheticCursorKind::resizeDiagonalNWSE
                                                : SyntheticCursorKind::resizeDiagonalNESW,
                                            &SyntheticCursorCatalog::resourceCursorImage));
-        default:
+        case PointerCursorKind::pointingHand:
+        case PointerCursorKind::openHand:
+        case PointerCursorKind::closedHand:
+        case PointerCursorKind::crosshair:
+        case PointerCursorKind::resizeLeftRight:
+        case PointerCursorKind::resizeUpDown:
             break;
     }
     return QCursor(Qt::ArrowCursor);

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -282,20 +283,15 @@ void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
 
     const SegmentedTimeRingStyle target = editor.ringStyle();
     if (target != m_ringTo) {
-        // A new ring starts from what is drawn now, so an interrupted change does not jump.
-        if (m_ringProgress < 1 && readoutSeconds(animation) > 0) {
-            // Keep the old start: the colours mix from it over the new animation.
-        } else {
-            m_ringFrom = m_ringTo;
-        }
+        m_ringFrom = m_ringTo;
         m_ringTo = target;
         m_ringProgress = 0;
         animateKelvarProperty(this, "ringProgress", 1.0, readoutSeconds(animation),
                               readoutCurve(animation));
     }
     const double caretTarget = editor.caretVisible() ? 1.0 : 0.0;
-    if (property("_caretTarget").toDouble() != caretTarget || !property("_caretTarget").isValid()) {
-        setProperty("_caretTarget", caretTarget);
+    if (caretTarget != m_caretTarget) {
+        m_caretTarget = caretTarget;
         animateKelvarProperty(this, "caretOpacity", caretTarget, 0.08, QEasingCurve::InOutQuad);
     }
     update();
@@ -556,7 +552,8 @@ void TimelineSegmentedTimeView::layOut() {
 
 void TimelineSegmentedTimeView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_editor.handleDisappear();
+    // A minimised window keeps its readouts; only a readout taken off the screen closes.
+    if (!event->spontaneous()) m_editor.handleDisappear();
 }
 
 void TimelineSegmentedTimeView::resizeEvent(QResizeEvent* event) {

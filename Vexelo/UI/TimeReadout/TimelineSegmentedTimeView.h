@@ -58,6 +58,7 @@ private:
     TimelineSegmentedTimeView* m_view;
     QWidget* m_hoverLayer;
     double m_caretOpacity = 1;
+    double m_caretTarget = 1;
     double m_ringProgress = 1;
     SegmentedTimeRingStyle m_ringFrom;
     SegmentedTimeRingStyle m_ringTo;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,6 +85,18 @@ TEST(KelvarTooltipWidth, LongTextsWrapAt180PointsAndRiseHigher) {
 }
 
 class KelvarTooltipBubbleTest : public UITest {};
+
+TEST_F(KelvarTooltipBubbleTest, TheMainQueueRunsDelayedWorkOnceUnlessCancelled) {
+    KelvarDelayScheduler& queue = KelvarDelayScheduler::mainQueue();
+    int ran = 0;
+    int cancelled = 0;
+    queue.scheduleAfter(0.01, [&] { ++ran; });
+    queue.cancel(queue.scheduleAfter(0.01, [&] { ++cancelled; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran > 0; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(cancelled, 0);
+}
 
 // The bubble sizes: text plus 8 points each side and 5 above and below.
 TEST_F(KelvarTooltipBubbleTest, BubbleSizes) {
@@ -172,6 +185,8 @@ protected:
         window.show();
     }
 
+    void TearDown() override { setKelvarHoverAnimationsEnabled(false); }
+
     void hover(bool entering) {
         QEvent event(entering ? QEvent::Enter : QEvent::Leave);
         QApplication::sendEvent(button, &event);
@@ -208,6 +223,20 @@ TEST_F(KelvarTooltipWidgetTest, TheBubbleOpensAboveTheButtonAfterTheDelay) {
 
     hover(false);
     EXPECT_EQ(modifier->bubble(), nullptr);
+}
+
+TEST_F(KelvarTooltipWidgetTest, WithAnimationsOnTheBubbleFadesInAndOut) {
+    setKelvarHoverAnimationsEnabled(true);
+    hover(true);
+    clock.advance(0.6);
+    QPointer<KelvarTooltipBubble> bubble = modifier->bubble();
+    ASSERT_TRUE(bubble);
+    EXPECT_LT(bubble->presentation(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble->presentation() == 1; }, 2000));
+    hover(false);
+    EXPECT_EQ(modifier->bubble(), nullptr);
+    ASSERT_TRUE(bubble) << "still fading out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.isNull(); }, 2000));
 }
 
 TEST_F(KelvarTooltipWidgetTest, HidingTheViewDropsTheBubbleAndTheWaitingShow) {
