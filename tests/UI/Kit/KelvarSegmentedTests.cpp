@@ -8,6 +8,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonGroup.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentLook.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/VexelBrandMark.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
@@ -254,6 +255,22 @@ TEST(VexelToolbarBrandNaming, IsOneElementNamedByItsTitle) {
     EXPECT_EQ(brand.accessibleName(), "Vexelo");
     const VexelToolbarBrand empty({}, 20);
     EXPECT_GT(empty.sizeHint().width(), 20);
+}
+
+TEST(KelvarSymbolPictures, CoverTheThemeMenuAndDrawInTheGivenColour) {
+    ensureUITestApplication();
+    for (KelvarThemeID id : allKelvarThemeIDs)
+        EXPECT_TRUE(hasKelvarSymbol(kelvarThemeSystemImage(id)))
+            << kelvarThemeRawValue(id).toStdString();
+    EXPECT_FALSE(hasKelvarSymbol("no.such.symbol"));
+    EXPECT_TRUE(kelvarSymbolIcon("no.such.symbol", Qt::red).isNull());
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintKelvarSymbol(painter, QRectF(0, 0, 24, 24), "rectangle.fill", QColor(10, 200, 30));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(12, 12), QColor(10, 200, 30));
+    EXPECT_EQ(qAlpha(image.pixel(12, 1)), 0);
 }
 
 }  // namespace

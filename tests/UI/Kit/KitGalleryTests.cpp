@@ -15,6 +15,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/VexelBrandMark.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -184,6 +185,15 @@ struct Gallery {
 
         add("brand", new VexelToolbarBrand("Vexelo", 20, &window));
         add("logo", new VexelLogoMark(116, kelvarTheme(nullptr).textPrimary, &window), 2);
+        ++row;
+        auto* symbols = new QWidget(&window);
+        auto* symbolRow = new QHBoxLayout(symbols);
+        for (const QString& name : QDir(":/kelvar/symbols").entryList()) {
+            auto* picture = new QLabel(symbols);
+            picture->setPixmap(kelvarSymbolIcon(name.chopped(4), Qt::white, 22).pixmap(22, 22));
+            symbolRow->addWidget(picture);
+        }
+        add("symbols", symbols);
         ++row;
         grid->setRowStretch(row, 1);
         new KelvarThemeContainer(&window, store);
