@@ -43,7 +43,7 @@ void showKeyColorButton(QPushButton* view, const CameraKeyColorButtonLook& look)
     view->setProperty("systemImage", QString::fromStdString(look.systemImage));
     view->setToolTip(QString::fromStdString(look.tooltip));
     view->setAccessibleName(QString::fromStdString(look.accessibilityLabel));
-    applyKelvarPhysicalButtonLook(view, KelvarPhysicalToggle::Size::small, look.active);
+    applyKelvarPhysicalButtonLook(view, KelvarPhysicalControlSize::small, look.active);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
     column->addWidget(
         makeKelvarCaption(QString::fromUtf8(CameraInspector::backgroundCaption.data(),
                                             CameraInspector::backgroundCaption.size()),
-                          palette.textSecondary, this));
+                          &KelvarPalette::textSecondary, this));
     m_matte = makeCameraPicker(inspector, CameraInspectorPicker::matteMethod, this, m_edited);
     m_matte->setObjectName("matteMethodPicker");
     column->addWidget(m_matte);
@@ -102,7 +102,7 @@ CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
     auto* colorRow = new QHBoxLayout;
     colorRow->setSpacing(8);
     colorRow->addWidget(
-        makeKelvarCaption(QStringLiteral("Key Color"), palette.textSecondary, keyBlock));
+        makeKelvarCaption(QStringLiteral("Key Color"), &KelvarPalette::textSecondary, keyBlock));
     m_keyColor = new KelvarColorWell(keyBlock);
     m_keyColor->setObjectName("keyColorWell");
     connect(m_keyColor, &KelvarColorWell::colorPicked, this, [this](const QColor& color) {
@@ -161,8 +161,7 @@ void CameraBackgroundControls::refresh() {
         {m_spillReduction, CameraInspectorSlider::greenScreenSpillReduction},
     };
     for (const auto& [row, slider] : rows) {
-        if (rebuilt && row->slider()->slider()->isSliderDown())
-            row->slider()->slider()->setSliderDown(false);
+        if (rebuilt && row->slider()->isDragging()) row->slider()->endDrag();
         showCameraSliderRow(row, m_inspector.sliderRow(slider));
     }
     m_keyColor->setColor(qColorFromRGBA(m_inspector.greenScreenKeyColor()));
