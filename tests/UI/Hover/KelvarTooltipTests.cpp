@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,6 +17,7 @@
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/KelvarTooltipState.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace tooltipTests {
@@ -173,6 +176,7 @@ class KelvarTooltipWidgetTest : public UITest {
 protected:
     void SetUp() override {
         setKelvarHoverAnimationsEnabled(false);
+        new KelvarThemeContainer(&window, themes);
         window.resize(400, 200);
         button = new QPushButton(QStringLiteral("Reset"), &window);
         button->setAccessibleName(QStringLiteral("Reset"));
@@ -193,6 +197,7 @@ protected:
     }
 
     ManualKelvarDelayScheduler clock;
+    KelvarThemeStore themes{false, KelvarThemeID::graphiteLime};
     QWidget window;
     QPushButton* button = nullptr;
     QPushButton* neighbour = nullptr;
@@ -212,6 +217,12 @@ TEST_F(KelvarTooltipWidgetTest, TheBubbleOpensAboveTheButtonAfterTheDelay) {
     EXPECT_NEAR(frame.center().x(), 190, 1);
     EXPECT_NEAR(frame.top(), 120 - 36, 1);
     EXPECT_DOUBLE_EQ(bubble->presentation(), 1);
+    const QString folder = qEnvironmentVariable("VEXELO_UI_SHOT_FOLDER");
+    if (!folder.isEmpty()) {
+        const QImage shot = window.grab().toImage();
+        shot.scaled(shot.size() * 2)
+            .save(QDir(folder).filePath(QStringLiteral("capsule-tooltip.png")));
+    }
 
     // The bubble lies over the neighbour and takes none of its clicks.
     ASSERT_TRUE(frame.intersects(QRectF(neighbour->geometry())));

@@ -145,6 +145,22 @@ TEST_F(TimeViewTest, AReadOnlyReadoutTakesNoFocusClickOrHover) {
         << "only the hidden layer's tooltip, which never shows";
 }
 
+TEST_F(TimeViewTest, HoveringAnIdleEditableReadoutRingsItAndOffersTheTooltip) {
+    QWidget* layer = endTime->display()->hoverLayer();
+    EXPECT_EQ(layer->cursor().shape(), Qt::PointingHandCursor);
+    const auto tooltips = layer->findChildren<KelvarTooltipModifier*>();
+    ASSERT_EQ(tooltips.size(), 1u);
+    EXPECT_EQ(tooltips.front()->text(), QStringLiteral("Click to set an exact project end time."));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(layer, &enter);
+    EXPECT_TRUE(endTime->editor().isHovering());
+    EXPECT_EQ(endTime->editor().ringStyle().borderWidth, 1.2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(layer, &leave);
+    EXPECT_FALSE(endTime->editor().isHovering());
+    EXPECT_EQ(endTime->editor().ringStyle().borderWidth, 0);
+}
+
 TEST_F(TimeViewTest, HidingAnOpenEditorClosesItWithoutCommitting) {
     clickToEdit();
     QTest::keyClicks(endTime->display(), QStringLiteral("3"));
@@ -206,6 +222,11 @@ TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {
                                  box.top() + m.verticalPadding + m.digitHeight * 59.8 / 113.71))
             .toPoint();
 
+    QEvent layerEnter(QEvent::Enter);
+    QApplication::sendEvent(endTime->display()->hoverLayer(), &layerEnter);
+    shoot("time-readout-hovered.png");
+    QEvent layerLeave(QEvent::Leave);
+    QApplication::sendEvent(endTime->display()->hoverLayer(), &layerLeave);
     const QImage idle = shoot("time-readout-idle.png");
     EXPECT_TRUE(near(idle.pixelColor(middleOfFive), active)) << "the lit middle bar of a 5";
 
