@@ -232,6 +232,8 @@ TimelineSegmentedTimeDisplay::TimelineSegmentedTimeDisplay(TimelineSegmentedTime
     setAccessibleName(QStringLiteral("Current time"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // A read-only readout has no click, hover, pointing hand or tooltip of its own.
+    if (!view->m_editor.isEditable()) return;
     auto* layer = new SegmentedTimeHoverLayer(
         this,
         [this](bool hovering) {
@@ -278,8 +280,10 @@ void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
     const TimelineSegmentedTimeEditor& editor = m_view->m_editor;
     const bool editable = editor.isEditable();
     setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
-    m_hoverLayer->setVisible(editable && !editor.isEditing());
-    m_hoverLayer->setGeometry(caseRect().toAlignedRect());
+    if (m_hoverLayer) {
+        m_hoverLayer->setVisible(editable && !editor.isEditing());
+        m_hoverLayer->setGeometry(caseRect().toAlignedRect());
+    }
 
     const SegmentedTimeRingStyle target = editor.ringStyle();
     if (target != m_ringTo) {
@@ -538,7 +542,9 @@ void TimelineSegmentedTimeView::layOut() {
                             static_cast<int>(std::ceil(m_metrics.caseHeight + 2 * margin)));
     const int top = std::max(0, (height() - displaySize.height()) / 2);
     m_display->setGeometry(QRect(QPoint(0, top), displaySize));
-    m_display->m_hoverLayer->setGeometry(m_display->caseRect().toAlignedRect());
+    if (m_display->m_hoverLayer) {
+        m_display->m_hoverLayer->setGeometry(m_display->caseRect().toAlignedRect());
+    }
     // The buttons stand 4 points right of the case, sliding in from their leading edge.
     const double s = m_metrics.buttonSymbolSize;
     const double columnHeight = 2 * s + m_metrics.buttonSpacing;

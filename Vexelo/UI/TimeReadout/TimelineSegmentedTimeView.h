@@ -35,7 +35,8 @@ public:
     QRectF caseRect() const;
     // The caret's rectangle, while editing.
     QRectF caretRect() const;
-    // The layer over an idle, editable case that takes the click, the hover and the tooltip.
+    // The layer over an idle, editable case that takes the click, the hover and the tooltip;
+    // null for a read-only readout.
     QWidget* hoverLayer() const { return m_hoverLayer; }
 
     double caretOpacity() const { return m_caretOpacity; }
@@ -56,7 +57,7 @@ private:
     friend class TimelineSegmentedTimeView;
 
     TimelineSegmentedTimeView* m_view;
-    QWidget* m_hoverLayer;
+    QWidget* m_hoverLayer = nullptr;
     double m_caretOpacity = 1;
     double m_caretTarget = 1;
     double m_ringProgress = 1;

@@ -137,12 +137,11 @@ TEST_F(TimeViewTest, HeldKeysAndLettersPassTheEditorBy) {
 TEST_F(TimeViewTest, AReadOnlyReadoutTakesNoFocusClickOrHover) {
     TimelineSegmentedTimeDisplay* display = playhead->display();
     EXPECT_EQ(display->focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(display->hoverLayer()->isVisible());
+    EXPECT_EQ(display->hoverLayer(), nullptr);
     QTest::mouseClick(display, Qt::LeftButton, {}, display->caseRect().center().toPoint());
     EXPECT_FALSE(playhead->editor().isEditing());
     EXPECT_EQ(display->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(display->findChildren<KelvarTooltipModifier*>().size(), 1u)
-        << "only the hidden layer's tooltip, which never shows";
+    EXPECT_TRUE(display->findChildren<KelvarTooltipModifier*>().empty());
 }
 
 TEST_F(TimeViewTest, HoveringAnIdleEditableReadoutRingsItAndOffersTheTooltip) {
