@@ -171,7 +171,13 @@ std::string_view LCDSegmentShape::pathData(Segment segment) {
 }
 
 LCDPath LCDSegmentShape::referencePath(Segment segment) {
-    return LCDPathData::makePath(pathData(segment));
+    // Read once: every digit of every repaint draws all seven.
+    static const std::vector<LCDPath> outlines = [] {
+        std::vector<LCDPath> read;
+        for (const Segment s : allSegments) read.push_back(LCDPathData::makePath(pathData(s)));
+        return read;
+    }();
+    return outlines[static_cast<std::size_t>(segment)];
 }
 
 LCDPath LCDSegmentShape::path(double x, double y, double width, double height) const {

@@ -45,7 +45,7 @@ struct LCDSegmentShape {
 
     // The artwork text of a segment.
     static std::string_view pathData(Segment segment);
-    // The segment's outline in reference units.
+    // The segment's outline in reference units, read from its artwork on first use.
     static LCDPath referencePath(Segment segment);
     // The outline stretched to a rectangle: each axis scaled on its own, so a rectangle of the
     // reference box's proportions keeps the artwork's.
