@@ -152,6 +152,64 @@ void TimelineProject::shareListsEqualTo(const TimelineProject& other) {
 #undef VEXELO_PROJECT_LIST
 }
 
+namespace {
+
+template <class List>
+constexpr bool isPackableList() {
+    if constexpr (requires { List::packable; })
+        return List::packable;
+    else
+        return false;
+}
+
+template <class List>
+void packAgainst(List& list, List& before) {
+    if constexpr (isPackableList<List>()) {
+        if (!list.sharesStorageWith(before)) {
+            if (!before.isPacked()) before.keepPacked(nullptr);
+            list.keepPacked(&before);
+        }
+        before.releaseUnpacked();
+    }
+}
+
+template <class List>
+void releaseUnpacked(List& list) {
+    if constexpr (isPackableList<List>()) list.releaseUnpacked();
+}
+
+template <class List>
+void unpackNow(const List& list) {
+    if constexpr (isPackableList<List>()) list.unpackNow();
+}
+
+}  // namespace
+
+// The lists whose items have CowPacking; the others are held whole, as they change rarely.
+#define VEXELO_PACKABLE_LISTS(X) \
+    X(browserEvents)             \
+    X(trackClips)
+
+void TimelineProject::packChangedListsAgainst(TimelineProject& before) {
+#define VEXELO_PACK(member) packAgainst(member, before.member);
+    VEXELO_PACKABLE_LISTS(VEXELO_PACK)
+#undef VEXELO_PACK
+}
+
+void TimelineProject::releaseUnpackedLists() {
+#define VEXELO_RELEASE(member) releaseUnpacked(member);
+    VEXELO_PACKABLE_LISTS(VEXELO_RELEASE)
+#undef VEXELO_RELEASE
+}
+
+void TimelineProject::unpackLists() const {
+#define VEXELO_UNPACK(member) unpackNow(member);
+    VEXELO_PACKABLE_LISTS(VEXELO_UNPACK)
+#undef VEXELO_UNPACK
+}
+
+#undef VEXELO_PACKABLE_LISTS
+
 bool TimelineProject::containsSelectionItem(const TimelineSelectionItem& item) const {
     using I = TimelineSelectionItem;
     const auto& v = item.value;

@@ -3,11 +3,13 @@
 // Clips on the timeline's tracks, the transitions at the seams between them and the intro and
 // outro transitions of the whole project.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineAnnotationEasing.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
@@ -110,6 +112,17 @@ struct TimelineTrackClip {
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
+};
+
+// An undo snapshot's clip list shares every clip a ripple cut only moved; the times apart.
+template <>
+struct CowPacking<TimelineTrackClip> {
+    using Times = std::array<double, 2>;
+    static Times times(const TimelineTrackClip& clip) { return {clip.start, clip.end}; }
+    static void setTimes(TimelineTrackClip& clip, const Times& times) {
+        clip.start = times[0];
+        clip.end = times[1];
+    }
 };
 
 // Blends two touching clips of one track; `duration` is centred on the seam.
