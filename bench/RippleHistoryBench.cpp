@@ -230,7 +230,8 @@ TimelineProject tenMinuteEditedProject() {
 
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    const std::size_t i = std::min(values.size() - 1, std::size_t(fraction * double(values.size())));
+    const std::size_t i =
+        std::min(values.size() - 1, std::size_t(fraction * double(values.size())));
     return values[i];
 }
 

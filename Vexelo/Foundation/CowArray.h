@@ -27,7 +27,6 @@
 
 namespace vexelo {
 
-
 template <class T>
 concept CowPackableItem = requires(const T& item, T& out) {
     typename CowPacking<T>::Times;
@@ -108,8 +107,10 @@ private:
                         flush();
                         m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
                     } else {
-                        // Too few loose items for a piece of their own: this piece's join them.
-                        for (std::size_t j = 0; j < count; ++j) take(a + j, (*piece.items)[j]);
+                        // Too few loose items for a piece of their own: this piece's join them,
+                        // and the next piece is shared again.
+                        m_items.insert(m_items.end(), piece.items->begin(), piece.items->end());
+                        flush();
                     }
                     a += count;
                     m_o += count;
@@ -309,46 +310,30 @@ public:
     // ---- Packing, for the undo history (item types with CowPacking only) --------------------
 
     // Whether a packed copy is held, beside the elements or instead of them.
-    bool isPacked() const
-        requires packable
-    {
-        return m_packed.list != nullptr;
-    }
+    bool isPacked() const requires packable { return m_packed.list != nullptr; }
 
     // Builds the packed copy, when none is held, against `earlier`'s (another version of the
     // list, which may hold none): what did not change between the two is shared.
-    void keepPacked(const CowStorage* earlier)
-        requires packable
-    {
+    void keepPacked(const CowStorage* earlier) requires packable {
         if (m_packed.list) return;
         const CowPackedList<T>* previous = earlier ? earlier->m_packed.list.get() : nullptr;
         m_packed.list = CowPackedList<T>::pack(elements(), previous);
     }
 
     // Lets go of the elements where the packed copy holds them: what an undo snapshot keeps.
-    void releaseUnpacked()
-        requires packable
-    {
+    void releaseUnpacked() requires packable {
         if (m_packed.list) m_storage.reset();
     }
 
     // Unpacks now, as the project being edited must be.
-    void unpackNow() const
-        requires packable
-    {
+    void unpackNow() const requires packable {
         if (!m_storage && m_packed.list) unpack();
     }
 
-    const CowPackedList<T>* packedList() const
-        requires packable
-    {
-        return m_packed.list.get();
-    }
+    const CowPackedList<T>* packedList() const requires packable { return m_packed.list.get(); }
 
 private:
-    void unpack() const
-        requires packable
-    {
+    void unpack() const requires packable {
         std::vector<T> items = m_packed.list->unpacked();
         if (!items.empty()) m_storage = std::make_shared<std::vector<T>>(std::move(items));
     }

@@ -8,9 +8,27 @@
 // later item), read by `times(item)` and written by `setTimes(item, times)`; a packed list shares
 // every other field between versions.
 
+#include <array>
+#include <cstddef>
+
 namespace vexelo {
 
 template <class T>
 struct CowPacking;
+
+// The Times of items whose re-timed fields are the doubles `Fields`.
+template <auto... Fields>
+struct CowFieldPacking {
+    using Times = std::array<double, sizeof...(Fields)>;
+    template <class T>
+    static Times times(const T& item) {
+        return {item.*Fields...};
+    }
+    template <class T>
+    static void setTimes(T& item, const Times& times) {
+        std::size_t i = 0;
+        ((item.*Fields = times[i++]), ...);
+    }
+};
 
 }  // namespace vexelo

@@ -154,56 +154,46 @@ void TimelineProject::shareListsEqualTo(const TimelineProject& other) {
 
 namespace {
 
+// A list the change replaced packs against the one it replaced, packed first when it was not.
 template <class List>
-constexpr bool isPackableList() {
-    if constexpr (requires { List::packable; })
-        return List::packable;
-    else
-        return false;
-}
-
-template <class List>
-void packAgainst(List& list, List& before) {
-    if constexpr (isPackableList<List>()) {
-        if (!list.sharesStorageWith(before)) {
-            if (!before.isPacked()) before.keepPacked(nullptr);
-            list.keepPacked(&before);
-        }
-        before.releaseUnpacked();
+void packListAgainst(List& list, List& before) {
+    if (!list.sharesStorageWith(before)) {
+        if (!before.isPacked()) before.keepPacked(nullptr);
+        list.keepPacked(&before);
     }
-}
-
-template <class List>
-void releaseUnpacked(List& list) {
-    if constexpr (isPackableList<List>()) list.releaseUnpacked();
-}
-
-template <class List>
-void unpackNow(const List& list) {
-    if constexpr (isPackableList<List>()) list.unpackNow();
+    before.releaseUnpacked();
 }
 
 }  // namespace
 
-// The lists whose items have CowPacking; the others are held whole, as they change rarely.
-#define VEXELO_PACKABLE_LISTS(X) \
-    X(browserEvents)             \
-    X(trackClips)
+// The lists whose items have CowPacking: those a ripple cut re-times. The others are held whole.
+#define VEXELO_PACKABLE_LISTS(X)  \
+    X(browserEvents)              \
+    X(trackClips)                 \
+    X(zoomKeyframes)              \
+    X(punch3DSegments)            \
+    X(webcamPresentationSegments) \
+    X(webcamStyleKeyframes)       \
+    X(webcamLayoutSegments)       \
+    X(chapters)                   \
+    X(cursorVisibilitySegments)   \
+    X(visualAssets)               \
+    X(autoEditSuggestions)
 
 void TimelineProject::packChangedListsAgainst(TimelineProject& before) {
-#define VEXELO_PACK(member) packAgainst(member, before.member);
+#define VEXELO_PACK(member) packListAgainst(member, before.member);
     VEXELO_PACKABLE_LISTS(VEXELO_PACK)
 #undef VEXELO_PACK
 }
 
 void TimelineProject::releaseUnpackedLists() {
-#define VEXELO_RELEASE(member) releaseUnpacked(member);
+#define VEXELO_RELEASE(member) member.releaseUnpacked();
     VEXELO_PACKABLE_LISTS(VEXELO_RELEASE)
 #undef VEXELO_RELEASE
 }
 
 void TimelineProject::unpackLists() const {
-#define VEXELO_UNPACK(member) unpackNow(member);
+#define VEXELO_UNPACK(member) member.unpackNow();
     VEXELO_PACKABLE_LISTS(VEXELO_UNPACK)
 #undef VEXELO_UNPACK
 }

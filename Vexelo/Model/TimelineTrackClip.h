@@ -3,7 +3,6 @@
 // Clips on the timeline's tracks, the transitions at the seams between them and the intro and
 // outro transitions of the whole project.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,16 +113,10 @@ struct TimelineTrackClip {
     bool replaceNonFiniteNumbers();
 };
 
-// An undo snapshot's clip list shares every clip a ripple cut only moved; the times apart.
+// Undo snapshots share every clip that a ripple cut only moved (see CowPacking.h).
 template <>
-struct CowPacking<TimelineTrackClip> {
-    using Times = std::array<double, 2>;
-    static Times times(const TimelineTrackClip& clip) { return {clip.start, clip.end}; }
-    static void setTimes(TimelineTrackClip& clip, const Times& times) {
-        clip.start = times[0];
-        clip.end = times[1];
-    }
-};
+struct CowPacking<TimelineTrackClip>
+    : CowFieldPacking<&TimelineTrackClip::start, &TimelineTrackClip::end> {};
 
 // Blends two touching clips of one track; `duration` is centred on the seam.
 struct TimelineClipTransition {
