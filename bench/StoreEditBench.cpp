@@ -1,9 +1,11 @@
 // The editor store on a project holding an hour of recording: the time of one setting edit
 // through the store (copy, reduce, selection sync, undo snapshot); the memory held by 200 undo
 // snapshots after 200 setting edits (they share the recorded arrays, so they must cost far less
-// than a project each) and after 200 ripple cuts (each cut copies the clip list and, of each
-// lane, the chunk of slices it cuts into, so each snapshot keeps those); and a ripple deletion
-// across every lane at two lane sizes, whose time should grow in proportion to the items.
+// than a project each) and after 200 ripple cuts (each snapshot keeps of each lane the chunk of
+// slices the cut made, and of the clip list and the other lists a cut re-times the items it
+// touched and the times it moved; RippleHistoryBench measures it on a ten-minute edited project
+// with hundreds of clips); and a ripple deletion across every lane at two lane sizes, whose time
+// should grow in proportion to the items.
 
 #include <malloc.h>
 

@@ -8,16 +8,220 @@
 // array by accident. CowVector reads and writes like a std::vector: every non-const access
 // clones a shared storage first, which suits the project's editable lanes that edit code changes
 // in place.
+//
+// A list of an item type with CowPacking can also be held packed, as an undo snapshot keeps it:
+// in pieces of shared items with their re-timed fields apart, built against the packed copy of
+// an earlier version so that every piece, item and run of times that did not change is shared.
+// A ripple cut then costs the history the items it touched and the times it moved, not the list.
 
 #include <algorithm>
+#include <concepts>
+#include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Foundation/Hashing.h"
 
 namespace vexelo {
+
+template <class T>
+concept CowPackableItem = requires(const T& item, T& out) {
+    typename CowPacking<T>::Times;
+    { CowPacking<T>::times(item) } -> std::same_as<typename CowPacking<T>::Times>;
+    CowPacking<T>::setTimes(out, CowPacking<T>::times(item));
+};
+
+// A packed list: pieces of up to about `pieceItems` shared items, each with its own times.
+// Immutable once built, so versions and their copies share it freely.
+template <class T>
+class CowPackedList {
+public:
+    using Times = typename CowPacking<T>::Times;
+    using Items = std::vector<std::shared_ptr<const T>>;
+
+    static constexpr std::size_t pieceItems = 16;
+
+    struct Piece {
+        std::shared_ptr<const Items> items;
+        std::shared_ptr<const std::vector<Times>> times;
+    };
+
+    std::size_t size() const { return m_size; }
+    const std::vector<Piece>& pieces() const { return m_pieces; }
+
+    std::vector<T> unpacked() const {
+        std::vector<T> out;
+        out.reserve(m_size);
+        for (const Piece& piece : m_pieces)
+            for (std::size_t j = 0; j < piece.items->size(); ++j) {
+                out.push_back(*(*piece.items)[j]);
+                CowPacking<T>::setTimes(out.back(), (*piece.times)[j]);
+            }
+        return out;
+    }
+
+    // `elements` packed, sharing with `previous` (an earlier version's packed copy, or null)
+    // every piece whose items match apart from their times, every run of times that did not
+    // change, and every item of a changed piece still found near where it was.
+    static std::shared_ptr<const CowPackedList> pack(const std::vector<T>& elements,
+                                                     const CowPackedList* previous) {
+        auto packed = std::make_shared<CowPackedList>();
+        packed->m_size = elements.size();
+        Packer(*packed, elements, previous).run();
+        return packed;
+    }
+
+private:
+    static bool sameApartFromTimes(const T& item, const T& stored) {
+        T retimed = stored;
+        CowPacking<T>::setTimes(retimed, CowPacking<T>::times(item));
+        return retimed == item;
+    }
+
+    class Packer {
+    public:
+        Packer(CowPackedList& out, const std::vector<T>& elements, const CowPackedList* previous)
+            : m_out(out), m_elements(elements) {
+            if (!previous) return;
+            m_old = &previous->m_pieces;
+            m_starts.reserve(m_old->size() + 1);
+            std::size_t n = 0;
+            for (const Piece& piece : *m_old) {
+                m_starts.push_back(n);
+                n += piece.items->size();
+            }
+            m_starts.push_back(n);
+        }
+
+        void run() {
+            const std::size_t n = m_elements.size();
+            std::size_t a = 0;
+            while (a < n) {
+                if (atPieceStart() && pieceMatches(m_c, a)) {
+                    const Piece& piece = (*m_old)[m_c];
+                    const std::size_t count = piece.items->size();
+                    if (m_items.empty() || m_items.size() >= pieceItems / 2) {
+                        flush();
+                        m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
+                    } else {
+                        // Too few loose items for a piece of their own: this piece's join them,
+                        // and the next piece is shared again.
+                        m_items.insert(m_items.end(), piece.items->begin(), piece.items->end());
+                        flush();
+                    }
+                    a += count;
+                    m_o += count;
+                    ++m_c;
+                    continue;
+                }
+                take(a, reusedItem(a));
+                ++a;
+            }
+            flush();
+        }
+
+    private:
+        static constexpr std::size_t lookahead = 4;
+        static constexpr std::size_t pieceWindow = 8;
+
+        bool atPieceStart() const { return m_old && m_c < m_old->size() && m_o == m_starts[m_c]; }
+
+        bool pieceMatches(std::size_t c, std::size_t a) const {
+            const Items& items = *(*m_old)[c].items;
+            if (a + items.size() > m_elements.size()) return false;
+            for (std::size_t j = 0; j < items.size(); ++j)
+                if (!sameApartFromTimes(m_elements[a + j], *items[j])) return false;
+            return true;
+        }
+
+        const std::shared_ptr<const T>& oldItem(std::size_t o) const {
+            const std::size_t c =
+                static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), o) -
+                                         m_starts.begin()) -
+                1;
+            return (*(*m_old)[c].items)[o - m_starts[c]];
+        }
+
+        void moveTo(std::size_t o) {
+            m_o = o;
+            while (m_c < m_old->size() && m_starts[m_c + 1] <= m_o) ++m_c;
+        }
+
+        // The earlier version's item for element a when one near the place reached matches it
+        // apart from its times (items after it that no element took were removed), else a new one.
+        std::shared_ptr<const T> reusedItem(std::size_t a) {
+            const T& element = m_elements[a];
+            if (m_old) {
+                const std::size_t total = m_starts.back();
+                for (std::size_t o = m_o; o < std::min(total, m_o + lookahead); ++o)
+                    if (sameApartFromTimes(element, *oldItem(o))) {
+                        std::shared_ptr<const T> item = oldItem(o);
+                        moveTo(o + 1);
+                        return item;
+                    }
+                // Many items removed: the next pieces that start with this element.
+                for (std::size_t c = m_c + 1; c < std::min(m_old->size(), m_c + 1 + pieceWindow);
+                     ++c)
+                    if (sameApartFromTimes(element, *(*(*m_old)[c].items)[0])) {
+                        std::shared_ptr<const T> item = (*(*m_old)[c].items)[0];
+                        moveTo(m_starts[c] + 1);
+                        return item;
+                    }
+            }
+            return std::make_shared<const T>(element);
+        }
+
+        std::shared_ptr<const std::vector<Times>> timesOf(std::size_t a, std::size_t count,
+                                                          const Piece* old) const {
+            std::vector<Times> times;
+            times.reserve(count);
+            for (std::size_t j = 0; j < count; ++j)
+                times.push_back(CowPacking<T>::times(m_elements[a + j]));
+            if (old && *old->times == times) return old->times;
+            return std::make_shared<const std::vector<Times>>(std::move(times));
+        }
+
+        void take(std::size_t a, std::shared_ptr<const T> item) {
+            if (m_items.empty()) m_itemsFrom = a;
+            m_items.push_back(std::move(item));
+            if (m_items.size() >= pieceItems) flush();
+        }
+
+        void flush() {
+            if (m_items.empty()) return;
+            const std::size_t count = m_items.size();
+            auto items = std::make_shared<const Items>(std::move(m_items));
+            m_items = {};
+            m_out.m_pieces.push_back(Piece{std::move(items), timesOf(m_itemsFrom, count, nullptr)});
+        }
+
+        CowPackedList& m_out;
+        const std::vector<T>& m_elements;
+        const std::vector<Piece>* m_old = nullptr;
+        // m_starts[c]: the index in the earlier version of piece c's first item; last, its size.
+        std::vector<std::size_t> m_starts;
+        // The earlier version's next item, and the piece that holds it.
+        std::size_t m_o = 0;
+        std::size_t m_c = 0;
+        // Items gathered for a new piece, for elements from m_itemsFrom on.
+        Items m_items;
+        std::size_t m_itemsFrom = 0;
+    };
+
+    std::vector<Piece> m_pieces;
+    std::size_t m_size = 0;
+};
+
+// Nothing, for item types that are never packed.
+template <class T>
+struct CowPackedHolder {};
+template <CowPackableItem T>
+struct CowPackedHolder<T> {
+    std::shared_ptr<const CowPackedList<T>> list;
+};
 
 template <class T>
 class CowStorage {
@@ -26,26 +230,36 @@ public:
     using size_type = std::size_t;
     using const_iterator = typename std::vector<T>::const_iterator;
 
+    static constexpr bool packable = CowPackableItem<T>;
+
     CowStorage() = default;
     CowStorage(std::vector<T> elements)
         : m_storage(elements.empty() ? nullptr
                                      : std::make_shared<std::vector<T>>(std::move(elements))) {}
     CowStorage(std::initializer_list<T> elements) : CowStorage(std::vector<T>(elements)) {}
 
-    std::size_t size() const { return m_storage ? m_storage->size() : 0; }
+    std::size_t size() const {
+        if constexpr (packable)
+            if (!m_storage && m_packed.list) return m_packed.list->size();
+        return m_storage ? m_storage->size() : 0;
+    }
     bool empty() const { return size() == 0; }
-    const T& operator[](std::size_t i) const { return (*m_storage)[i]; }
+    const T& operator[](std::size_t i) const { return elements()[i]; }
     const T& at(std::size_t i) const { return elements().at(i); }
-    const T& front() const { return m_storage->front(); }
-    const T& back() const { return m_storage->back(); }
+    const T& front() const { return elements().front(); }
+    const T& back() const { return elements().back(); }
     const T* data() const { return elements().data(); }
     const_iterator begin() const { return elements().begin(); }
     const_iterator end() const { return elements().end(); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
+    // A list held packed unpacks here on its first read, so a packed list is read by one thread
+    // at a time (an undo snapshot is; the project the store hands out never is packed only).
     const std::vector<T>& elements() const {
         static const std::vector<T> none;
+        if constexpr (packable)
+            if (!m_storage && m_packed.list) unpack();
         return m_storage ? *m_storage : none;
     }
     operator const std::vector<T>&() const { return elements(); }
@@ -54,6 +268,10 @@ public:
     // for `room` more elements, so that a change which grows the list right after the clone
     // does not move it again (and leave twice its size as slack in the copy an undo step keeps).
     std::vector<T>& mutableElements(std::size_t room = 0) {
+        if constexpr (packable) {
+            if (!m_storage && m_packed.list) unpack();
+            m_packed.list.reset();
+        }
         if (!m_storage) {
             m_storage = std::make_shared<std::vector<T>>();
         } else if (m_storage.use_count() > 1) {
@@ -65,21 +283,64 @@ public:
         return *m_storage;
     }
 
-    void clear() { m_storage.reset(); }
+    void clear() {
+        m_storage.reset();
+        m_packed = {};
+    }
     void assign(std::vector<T> elements) { *this = CowStorage(std::move(elements)); }
 
-    bool sharesStorageWith(const CowStorage& other) const { return m_storage == other.m_storage; }
+    bool sharesStorageWith(const CowStorage& other) const {
+        if constexpr (packable)
+            if (m_packed.list || other.m_packed.list) {
+                if (m_packed.list == other.m_packed.list) return true;
+                if (m_storage && m_storage == other.m_storage) return true;
+                return empty() && other.empty();
+            }
+        return m_storage == other.m_storage;
+    }
 
     bool operator==(const CowStorage& other) const {
-        if (m_storage == other.m_storage) return true;
+        if (sharesStorageWith(other)) return true;
         return elements() == other.elements();
     }
     bool operator==(const std::vector<T>& other) const { return elements() == other; }
 
     void hashInto(Hasher& h) const { h.combine(elements()); }
 
+    // ---- Packing, for the undo history (item types with CowPacking only) --------------------
+
+    // Whether a packed copy is held, beside the elements or instead of them.
+    bool isPacked() const requires packable { return m_packed.list != nullptr; }
+
+    // Builds the packed copy, when none is held, against `earlier`'s (another version of the
+    // list, which may hold none): what did not change between the two is shared.
+    void keepPacked(const CowStorage* earlier) requires packable {
+        if (m_packed.list) return;
+        const CowPackedList<T>* previous = earlier ? earlier->m_packed.list.get() : nullptr;
+        m_packed.list = CowPackedList<T>::pack(elements(), previous);
+    }
+
+    // Lets go of the elements where the packed copy holds them: what an undo snapshot keeps.
+    void releaseUnpacked() requires packable {
+        if (m_packed.list) m_storage.reset();
+    }
+
+    // Unpacks now, as the project being edited must be.
+    void unpackNow() const requires packable {
+        if (!m_storage && m_packed.list) unpack();
+    }
+
+    const CowPackedList<T>* packedList() const requires packable { return m_packed.list.get(); }
+
 private:
-    std::shared_ptr<std::vector<T>> m_storage;
+    void unpack() const requires packable {
+        std::vector<T> items = m_packed.list->unpacked();
+        if (!items.empty()) m_storage = std::make_shared<std::vector<T>>(std::move(items));
+    }
+
+    mutable std::shared_ptr<std::vector<T>> m_storage;
+    // Equal to the elements whenever held; dropped by any change.
+    [[no_unique_address]] CowPackedHolder<T> m_packed;
 };
 
 template <class T>

@@ -745,14 +745,17 @@ private:
         return Builder((m_pieces ? m_pieces->chunks.size() : 0) + extraChunks + 2);
     }
 
-    // Each slice costs every snapshot of the lane its bytes, while flattening costs one copy of
-    // the items: past about sqrt(items' bytes / slice bytes) slices the second is the cheaper.
+    // Each slice costs every snapshot of the lane its share of the chunk list (snapshots share
+    // the chunks an edit did not touch), while flattening costs one copy of the items: past
+    // about sqrt(items' bytes / a slice's share) slices the second is the cheaper.
     // Items with nested times (Timing::retimesNestedTimes) hold most of their bytes outside the
     // item, and a flatten would copy every nested array re-timed: such a lane is never flattened
     // for its slices, which cannot outnumber its items.
     static std::size_t compactionBound(std::size_t n) {
         if constexpr (requires { Timing::retimesNestedTimes; }) return std::max<std::size_t>(64, n);
-        const double balance = std::sqrt(static_cast<double>(n) * sizeof(T) / sizeof(Slice));
+        constexpr double sliceShare =
+            double(sizeof(ChunkRef) + sizeof(std::size_t)) / double(chunkSlices);
+        const double balance = std::sqrt(static_cast<double>(n) * sizeof(T) / sliceShare);
         return std::max<std::size_t>(64, static_cast<std::size_t>(balance));
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 
 namespace vexelo {
 
@@ -197,6 +198,14 @@ struct BrowserRecordedEventPayload {
     std::string displayTitle() const;
     // Role, label and path joined by " · ", falling back to the origin or the raw event type.
     std::string detailSummary() const;
+};
+
+// An undo snapshot's browser events share every event a ripple cut only moved; the times apart.
+template <>
+struct CowPacking<BrowserRecordedEventPayload> {
+    using Times = std::optional<double>;
+    static Times times(const BrowserRecordedEventPayload& event) { return event.t; }
+    static void setTimes(BrowserRecordedEventPayload& event, const Times& t) { event.t = t; }
 };
 
 // The recognised event types; any other text is a custom kind.

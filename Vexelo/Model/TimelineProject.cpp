@@ -152,6 +152,54 @@ void TimelineProject::shareListsEqualTo(const TimelineProject& other) {
 #undef VEXELO_PROJECT_LIST
 }
 
+namespace {
+
+// A list the change replaced packs against the one it replaced, packed first when it was not.
+template <class List>
+void packListAgainst(List& list, List& before) {
+    if (!list.sharesStorageWith(before)) {
+        if (!before.isPacked()) before.keepPacked(nullptr);
+        list.keepPacked(&before);
+    }
+    before.releaseUnpacked();
+}
+
+}  // namespace
+
+// The lists whose items have CowPacking: those a ripple cut re-times. The others are held whole.
+#define VEXELO_PACKABLE_LISTS(X)  \
+    X(browserEvents)              \
+    X(trackClips)                 \
+    X(zoomKeyframes)              \
+    X(punch3DSegments)            \
+    X(webcamPresentationSegments) \
+    X(webcamStyleKeyframes)       \
+    X(webcamLayoutSegments)       \
+    X(chapters)                   \
+    X(cursorVisibilitySegments)   \
+    X(visualAssets)               \
+    X(autoEditSuggestions)
+
+void TimelineProject::packChangedListsAgainst(TimelineProject& before) {
+#define VEXELO_PACK(member) packListAgainst(member, before.member);
+    VEXELO_PACKABLE_LISTS(VEXELO_PACK)
+#undef VEXELO_PACK
+}
+
+void TimelineProject::releaseUnpackedLists() {
+#define VEXELO_RELEASE(member) member.releaseUnpacked();
+    VEXELO_PACKABLE_LISTS(VEXELO_RELEASE)
+#undef VEXELO_RELEASE
+}
+
+void TimelineProject::unpackLists() const {
+#define VEXELO_UNPACK(member) member.unpackNow();
+    VEXELO_PACKABLE_LISTS(VEXELO_UNPACK)
+#undef VEXELO_UNPACK
+}
+
+#undef VEXELO_PACKABLE_LISTS
+
 bool TimelineProject::containsSelectionItem(const TimelineSelectionItem& item) const {
     using I = TimelineSelectionItem;
     const auto& v = item.value;

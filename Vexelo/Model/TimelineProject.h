@@ -288,6 +288,15 @@ struct TimelineProject {
     // Each editable list equal to `other`'s takes its storage: a list an edit copied without
     // changing it is then held once by the undo history, not twice.
     void shareListsEqualTo(const TimelineProject& other);
+
+    // The undo history's side of a change from `before` to this project: each packable list the
+    // change replaced keeps a packed copy here, built against `before`'s, and `before` lets go
+    // of the elements it holds packed; the history then holds of a changed list what changed.
+    void packChangedListsAgainst(TimelineProject& before);
+    // Lets go of the elements of every list that holds a packed copy, as an undo snapshot does.
+    void releaseUnpackedLists();
+    // Unpacks every list held packed only, as the project being edited must be.
+    void unpackLists() const;
 };
 
 // What a finished recording contributes to a new project; the recording import fills it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineZoom.h"
 
 namespace vexelo {
@@ -45,5 +46,10 @@ struct TimelinePunch3DSegment {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelinePunch3DSegment>
+    : CowFieldPacking<&TimelinePunch3DSegment::start, &TimelinePunch3DSegment::end> {};
 
 }  // namespace vexelo

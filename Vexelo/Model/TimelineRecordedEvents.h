@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/RecordingVocabulary.h"
 
 namespace vexelo {
@@ -165,6 +166,12 @@ struct TimelineCursorVisibilitySegment {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineCursorVisibilitySegment>
+    : CowFieldPacking<&TimelineCursorVisibilitySegment::start,
+                      &TimelineCursorVisibilitySegment::end> {};
 
 // Whether the segments hide the pointer at `t`: a segment covers start ≤ t ≤ end, and of the
 // segments covering `t` the one latest in the array decides; a time no segment covers is not

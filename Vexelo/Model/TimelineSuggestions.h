@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {
@@ -73,6 +74,11 @@ struct TimelineAutoEditSuggestion {
     bool replaceNonFiniteNumbers();
 };
 
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineAutoEditSuggestion>
+    : CowFieldPacking<&TimelineAutoEditSuggestion::start, &TimelineAutoEditSuggestion::end> {};
+
 struct TimelineTranscriptWord {
     Uuid id;
     double start = 0;
@@ -110,5 +116,9 @@ struct TimelineChapter {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineChapter> : CowFieldPacking<&TimelineChapter::start> {};
 
 }  // namespace vexelo

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineAnnotationEasing.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
@@ -111,6 +112,11 @@ struct TimelineTrackClip {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every clip that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineTrackClip>
+    : CowFieldPacking<&TimelineTrackClip::start, &TimelineTrackClip::end> {};
 
 // Blends two touching clips of one track; `duration` is centred on the seam.
 struct TimelineClipTransition {

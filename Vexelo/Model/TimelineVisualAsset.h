@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineAnnotationAnimation.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
@@ -68,6 +69,11 @@ struct TimelineVisualAsset {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineVisualAsset>
+    : CowFieldPacking<&TimelineVisualAsset::startTime, &TimelineVisualAsset::endTime> {};
 
 // The part of `frame` a picture of `imageAspect` (width / height) covers when fitted inside it
 // and centred along the free axis, on a surface of canvasWidth × canvasHeight in any one unit.

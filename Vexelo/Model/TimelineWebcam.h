@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Foundation/Enum.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
@@ -90,6 +91,11 @@ struct TimelineWebcamPresentationSegment {
     bool replaceNonFiniteNumbers();
 };
 
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineWebcamPresentationSegment>
+    : CowFieldPacking<&TimelineWebcamPresentationSegment::t> {};
+
 // A recorded change of the picture-in-picture style from `t` on. `shape` and `position` hold the
 // raw values of RecordingWebcamShape and RecordingWebcamPosition as plain strings.
 struct TimelineWebcamStyleKeyframe {
@@ -114,6 +120,11 @@ struct TimelineWebcamStyleKeyframe {
     void hashInto(Hasher& h) const;
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
+};
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineWebcamStyleKeyframe> : CowFieldPacking<&TimelineWebcamStyleKeyframe::t> {
 };
 
 // An edited layout of the camera picture over start…end of the webcam layout lane.
@@ -150,6 +161,11 @@ struct TimelineWebcamLayoutSegment {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineWebcamLayoutSegment>
+    : CowFieldPacking<&TimelineWebcamLayoutSegment::start, &TimelineWebcamLayoutSegment::end> {};
 
 // The chroma key used when the matte method is `greenScreen`.
 struct TimelineGreenScreenSettings {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
+#include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 
 namespace vexelo {
@@ -178,5 +179,9 @@ struct TimelineZoomKeyframe {
     bool hasNonFiniteNumber() const;
     bool replaceNonFiniteNumbers();
 };
+
+// Undo snapshots share every item that a ripple cut only moved (see CowPacking.h).
+template <>
+struct CowPacking<TimelineZoomKeyframe> : CowFieldPacking<&TimelineZoomKeyframe::t> {};
 
 }  // namespace vexelo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -153,6 +155,173 @@ TEST(CowVector, EqualityAndHashFollowElements) {
     EXPECT_EQ(hashValue(a), hashValue(b));
     EXPECT_EQ(CowVector<int>(), CowVector<int>(std::vector<int>{}));
     EXPECT_NE(CowVector<int>{1}, CowVector<int>{2});
+}
+
+}  // namespace
+}  // namespace vexelo
+
+// ---- Packing for the undo history -------------------------------------------------------------
+
+namespace vexelo {
+
+struct PackedClip {
+    int id = 0;
+    double start = 0;
+    double end = 0;
+    std::string label;
+    bool operator==(const PackedClip&) const = default;
+};
+
+template <>
+struct CowPacking<PackedClip> : CowFieldPacking<&PackedClip::start, &PackedClip::end> {};
+
+namespace {
+
+using Clips = CowVector<PackedClip>;
+
+std::vector<PackedClip> evenClips(int count) {
+    std::vector<PackedClip> clips;
+    for (int i = 0; i < count; ++i)
+        clips.push_back({i, i * 1.25, i * 1.25 + 1.1, "clip " + std::to_string(i)});
+    return clips;
+}
+
+// What a ripple cut does to a clip list: clips inside go, one across is split, later ones move.
+void rippleCut(std::vector<PackedClip>& clips, double s, double e, int& nextID) {
+    const double length = e - s;
+    std::vector<PackedClip> out;
+    for (PackedClip c : clips) {
+        if (c.start >= s && c.end <= e) continue;
+        if (c.start < s && c.end > e) {
+            PackedClip right = c;
+            right.id = nextID++;
+            right.start = e - length;
+            right.end -= length;
+            c.end = s;
+            out.push_back(c);
+            out.push_back(right);
+            continue;
+        }
+        if (c.start >= e) {
+            c.start -= length;
+            c.end -= length;
+        }
+        out.push_back(c);
+    }
+    clips = std::move(out);
+}
+
+std::set<const PackedClip*> packedItems(const Clips& list) {
+    std::set<const PackedClip*> items;
+    for (const auto& piece : list.packedList()->pieces())
+        for (const auto& item : *piece.items) items.insert(item.get());
+    return items;
+}
+
+// Every version of a list edited many ways, each packed against the one before and then held
+// packed only, reads back as it was.
+TEST(CowVectorPacking, EveryPackedVersionReadsBackAsItWas) {
+    const std::vector<std::pair<const char*, std::function<void(std::vector<PackedClip>&, int&)>>>
+        edits = {
+            {"ripple cut", [](auto& v, int& id) { rippleCut(v, 40.3, 41.17, id); }},
+            {"cut at the start", [](auto& v, int& id) { rippleCut(v, 0, 3.3, id); }},
+            {"cut of many", [](auto& v, int& id) { rippleCut(v, 10.1, 160.7, id); }},
+            {"relabel one", [](auto& v, int&) { v[v.size() / 3].label = "renamed"; }},
+            {"insert at the front",
+             [](auto& v, int& id) {
+                 v.insert(v.begin(), {id++, 0, 1, ""});
+             }},
+            {"remove the last", [](auto& v, int&) { v.pop_back(); }},
+            {"reverse", [](auto& v, int&) { std::reverse(v.begin(), v.end()); }},
+            {"append",
+             [](auto& v, int& id) {
+                 v.push_back({id++, 900, 901, "new"});
+             }},
+            {"clear", [](auto& v, int&) { v.clear(); }},
+            {"refill", [](auto& v, int&) { v = evenClips(70); }},
+        };
+    Clips current(evenClips(300));
+    std::vector<std::pair<Clips, std::vector<PackedClip>>> history;
+    int nextID = 1000;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [name, edit] : edits) {
+            SCOPED_TRACE(name);
+            Clips before = current;
+            std::vector<PackedClip> expected = current.elements();
+            edit(current.mutableElements(), nextID);
+            if (!before.isPacked()) before.keepPacked(nullptr);
+            current.keepPacked(&before);
+            before.releaseUnpacked();
+            EXPECT_EQ(current.packedList()->size(), current.size());
+            history.emplace_back(std::move(before), std::move(expected));
+        }
+    for (auto& [packed, expected] : history) {
+        EXPECT_EQ(packed.size(), expected.size());
+        // A copy reads on its own; the original after it.
+        const Clips copy = packed;
+        EXPECT_EQ(copy.elements(), expected);
+        EXPECT_EQ(packed, expected);
+    }
+}
+
+TEST(CowVectorPacking, ARippleCutSharesEveryItemItOnlyMoved) {
+    std::vector<PackedClip> items = evenClips(400);
+    Clips before(items);
+    before.keepPacked(nullptr);
+    int nextID = 1000;
+    rippleCut(items, 250.3, 250.8, nextID);
+    Clips after(items);
+    after.keepPacked(&before);
+
+    const auto old = packedItems(before);
+    const auto now = packedItems(after);
+    std::size_t fresh = 0;
+    for (const PackedClip* item : now) fresh += !old.contains(item);
+    // Only the part after the cut is new: the clip cut short and every later one differ from
+    // what they were in their times alone.
+    EXPECT_EQ(fresh, 1u);
+    // The times of the pieces before the cut are shared too.
+    EXPECT_EQ(before.packedList()->pieces()[0].times, after.packedList()->pieces()[0].times);
+    EXPECT_NE(before.packedList()->pieces().back().times,
+              after.packedList()->pieces().back().times);
+    // Many small cuts keep the pieces near their size, not one a cut.
+    for (int i = 0; i < 100; ++i) {
+        Clips previous = after;
+        rippleCut(items, 3.1 * i + 0.4, 3.1 * i + 0.9, nextID);
+        after = Clips(items);
+        after.keepPacked(&previous);
+    }
+    EXPECT_LT(after.packedList()->pieces().size(),
+              2 * items.size() / CowPackedList<PackedClip>::pieceItems + 4);
+    EXPECT_EQ(after.packedList()->unpacked(), items);
+}
+
+TEST(CowVectorPacking, AChangeDropsThePackedCopyAndSharingFollowsIt) {
+    Clips a(evenClips(50));
+    a.keepPacked(nullptr);
+    Clips b = a;
+    EXPECT_TRUE(b.sharesStorageWith(a));
+    b.releaseUnpacked();
+    // Packed only, it still shares with what holds the same packed copy.
+    EXPECT_TRUE(b.sharesStorageWith(a));
+    EXPECT_EQ(b.size(), 50u);
+    b[3].label = "changed";
+    EXPECT_FALSE(b.isPacked());
+    EXPECT_FALSE(b.sharesStorageWith(a));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a[3].label, "clip 3");
+
+    // Two packed-only lists of equal items built apart compare equal; an emptied one is empty.
+    Clips c(evenClips(50));
+    c.keepPacked(nullptr);
+    c.releaseUnpacked();
+    Clips d = a;
+    d.releaseUnpacked();
+    EXPECT_EQ(c, d);
+    d.clear();
+    EXPECT_TRUE(d.empty());
+    EXPECT_FALSE(d.isPacked());
+    EXPECT_TRUE(d.sharesStorageWith(Clips{}));
 }
 
 }  // namespace

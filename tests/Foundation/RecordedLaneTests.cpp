@@ -189,8 +189,11 @@ TEST_P(RecordedLaneRandomEdits, AgreeWithEditsAppliedOneByOne) {
         }
         mostChunks = std::max(mostChunks, lane.chunks().size());
         mostSlices = std::max(mostSlices, lane.slices().size());
+        // A slice costs a snapshot its share of the chunk list.
+        const double sliceShare =
+            double(sizeof(Lane::ChunkRef) + sizeof(std::size_t)) / double(Lane::chunkSlices);
         ASSERT_LE(static_cast<double>(lane.slices().size()),
-                  std::max(bound, std::sqrt(lane.size() * sizeof(Sample) / sizeof(Lane::Slice))));
+                  std::max(bound, std::sqrt(lane.size() * sizeof(Sample) / sliceShare)));
         expectMatches(lane, ref, step);
     }
     EXPECT_GT(mostSlices, 20u);

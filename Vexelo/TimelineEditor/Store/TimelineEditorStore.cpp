@@ -64,6 +64,7 @@ TimelineEditorStore::TimelineEditorStore(const TimelineProject& project,
       m_taskExecutor(std::move(environment.taskExecutor)),
       m_musicCatalog(std::move(environment.musicCatalog)),
       m_lifetime(std::make_shared<TimelineEditorStore*>(this)) {
+    m_project.unpackLists();
     loadAnnotationPresetLibrary();
 }
 
@@ -80,6 +81,7 @@ void TimelineEditorStore::setProject(TimelineProject project) {
     notifying([&] {
         if (project == m_project) return;
         m_project = std::move(project);
+        m_project.unpackLists();
         giveProjectNewRevision();
     });
 }
@@ -108,6 +110,7 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
         // A reported change is an edit even when the project compares equal afterwards (a
         // setter that reports any found item, a re-sort): undo then restores that same value.
         if (operation.isRecordedInHistory()) {
+            m_project.packChangedListsAgainst(before);
             pushUndoSnapshot(std::move(before));
             setRedoStack({});
         }
@@ -123,8 +126,10 @@ void TimelineEditorStore::undo() {
         m_undoStack.pop_back();
         changed(Property::undoStack);
         m_redoStack.push_back(std::move(m_project));
+        m_redoStack.back().releaseUnpackedLists();
         changed(Property::redoStack);
         m_project = std::move(snapshot);
+        m_project.unpackLists();
         giveProjectNewRevision();
         if (m_ownsPackage && m_project.agentClockOffset != m_redoStack.back().agentClockOffset)
             syncAgentSessionFile(m_project.packageURL, m_project);
@@ -139,6 +144,7 @@ void TimelineEditorStore::redo() {
         changed(Property::redoStack);
         pushUndoSnapshot(std::move(m_project));
         m_project = std::move(snapshot);
+        m_project.unpackLists();
         giveProjectNewRevision();
         if (m_ownsPackage && m_project.agentClockOffset != m_undoStack.back().agentClockOffset)
             syncAgentSessionFile(m_project.packageURL, m_project);
@@ -160,6 +166,7 @@ bool TimelineEditorStore::changeProject(const std::function<void(TimelineProject
         if (!edited) return;
         if (history == TimelineProjectChangeHistory::recordUndoStep) {
             m_project.shareListsEqualTo(before);
+            m_project.packChangedListsAgainst(before);
             pushUndoSnapshot(std::move(before));
             setRedoStack({});
         }
@@ -171,6 +178,7 @@ bool TimelineEditorStore::changeProject(const std::function<void(TimelineProject
 void TimelineEditorStore::pushUndoSnapshot(TimelineProject snapshot) {
     notifying([&] {
         m_undoStack.push_back(std::move(snapshot));
+        m_undoStack.back().releaseUnpackedLists();
         keepNewest(m_undoStack);
         changed(Property::undoStack);
     });

@@ -162,6 +162,9 @@ public:
     // Appends an undo snapshot, keeping the newest maxHistoryDepth. Leaves the redo history.
     void pushUndoSnapshot(TimelineProject snapshot);
 
+    // Snapshots hold their packable lists packed against the next version (a ripple cut keeps
+    // of the clip list only the clips it touched and the times it moved); such a list unpacks
+    // on its first read, so a snapshot is read on the store's thread or copied first.
     const History& undoStack() const { return m_undoStack; }
     const History& redoStack() const { return m_redoStack; }
     // Whole-history assignment; the undo history keeps its newest maxHistoryDepth snapshots.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -425,6 +426,67 @@ TEST_F(StoreTest, RippleCutSharesTheRecordingWithTheSnapshotBeforeIt) {
     }
     EXPECT_EQ(after.toVector(), expected);
     EXPECT_EQ(s.project().keystrokeEvents.size(), 90u);
+}
+
+// The clip list a ripple cut rewrites is held packed in the snapshot before it, sharing every
+// clip the cut only moved; undo and redo bring back each version exactly.
+TEST_F(StoreTest, RippleCutSnapshotsShareTheClipsAndUndoBringsEachBack) {
+    TimelineProject p = smallProject();
+    p.duration = p.outPoint = p.sourceDuration = 300;
+    p.tracks = {TimelineTrack{"screen", TimelineTrackKind::screencast, {}, true, true, true, {}},
+                TimelineTrack{"microphone", TimelineTrackKind::audio, {}, true, true, true, {}}};
+    p.trackClips.clear();
+    for (const char* track : {"microphone", "screen"})
+        for (int i = 0; i < 100; ++i) {
+            TimelineTrackClip clip;
+            clip.id = Uuid::random();
+            clip.trackID = track;
+            clip.start = clip.sourceStart = 3.0 * i;
+            clip.end = clip.sourceEnd = 3.0 * i + 3;
+            p.trackClips.push_back(clip);
+        }
+    BrowserRecordedEventPayload event;
+    event.type = "event";
+    for (int i = 0; i < 50; ++i) {
+        event.t = 6.1 * i;
+        p.browserEvents.push_back(event);
+    }
+    TimelineEditorStore s(p, fakeEnvironment());
+    std::vector<TimelineProject> versions{s.project()};
+    for (double at : {100.37, 19.4, 250.13}) {
+        s.changeProject([&](TimelineProject& project) { rippleDeleteRange(project, at, at + 1.3); },
+                        TimelineProjectChangeHistory::recordUndoStep);
+        versions.push_back(s.project());
+    }
+    ASSERT_EQ(s.undoStack().size(), 3u);
+
+    // The cut at 19.4 fell inside one clip a track and moved the clips after it: of the snapshot
+    // after it, the packed clips are those of the snapshot before it but for that clip's two
+    // parts on each track (the first keeps its id, but its source end moved).
+    auto items = [](const TimelineProject& project) {
+        std::set<const TimelineTrackClip*> out;
+        for (const auto& piece : project.trackClips.packedList()->pieces())
+            for (const auto& item : *piece.items) out.insert(item.get());
+        return out;
+    };
+    const auto older = items(s.undoStack()[1]);
+    const auto newer = items(s.undoStack()[2]);
+    std::size_t fresh = 0;
+    for (const TimelineTrackClip* item : newer) fresh += !older.contains(item);
+    EXPECT_EQ(fresh, 4u);
+    EXPECT_TRUE(s.project().trackClips.isPacked());
+
+    for (std::size_t k = versions.size() - 1; k > 0; --k) {
+        s.undo();
+        EXPECT_EQ(s.project().trackClips, versions[k - 1].trackClips.elements()) << k;
+        EXPECT_EQ(s.project().browserEvents, versions[k - 1].browserEvents.elements()) << k;
+    }
+    for (std::size_t k = 1; k < versions.size(); ++k) {
+        s.redo();
+        EXPECT_EQ(s.project().trackClips, versions[k].trackClips.elements()) << k;
+        EXPECT_EQ(s.project().browserEvents, versions[k].browserEvents.elements()) << k;
+    }
+    EXPECT_EQ(s.undoStack().back().trackClips, versions[2].trackClips.elements());
 }
 
 // Transcript words, subtitles, agent events and the lanes whose items hold nested times
