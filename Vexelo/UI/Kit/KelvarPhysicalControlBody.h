@@ -4,6 +4,7 @@
 // when the key is on, and the label on the face. The toggle, the physical button look and the
 // kit's other keys all draw their face with paintKelvarPhysicalControlBody.
 
+#include <QBrush>
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
@@ -72,6 +73,11 @@ void paintKelvarPhysicalControlBody(
 
 // The size of a key around a label of `labelSize`: the label padded, at least controlHeight tall.
 QSizeF kelvarPhysicalControlKeySize(const KelvarPhysicalControlMetrics& metrics, QSizeF labelSize);
+
+// The rim gradient of the physical controls' unlit surfaces at factor f, running from the bottom
+// of `shape` to its top (the palette's physicalControlStrokeGradient).
+QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
+                                               const QRectF& shape);
 
 // The keyboard-focus ring the kit's controls draw inside their outline.
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,

@@ -219,7 +219,7 @@ TEST_F(ToggleTest, ASwitchToggleFlipsFromItsSwitchOnly) {
 }
 
 TEST_F(ToggleTest, TheResetButtonNamesItsActionAndRunsIt) {
-    KelvarResetButton reset;
+    ResetButton reset;
     EXPECT_EQ(reset.toolTip(), "Reset to default");
     QSignalSpy clicks(&reset, &QAbstractButton::clicked);
     reset.show();
