@@ -187,7 +187,7 @@ void KelvarSwitchToggle::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.trimHandleFill);
     painter.drawPath(knobShape);
-    if (hasFocus())
+    if (kelvarShowsFocusRing(this))
         paintKelvarFocusRing(painter, track.adjusted(-2, -2, 2, 2), trackHeight / 2 + 2, theme);
     if (!text().isEmpty()) {
         painter.setPen(theme.textPrimary);
@@ -235,7 +235,7 @@ void ResetButton::paintEvent(QPaintEvent*) {
     paintKelvarSymbol(painter, bounds.adjusted(4, 4, -4, -4),
                       QStringLiteral("arrow.counterclockwise"),
                       m_isHovered ? theme.textPrimary : theme.textMuted);
-    if (hasFocus()) paintKelvarFocusRing(painter, bounds, 5, theme);
+    if (kelvarShowsFocusRing(this)) paintKelvarFocusRing(painter, bounds, 5, theme);
 }
 
 }  // namespace vexelo

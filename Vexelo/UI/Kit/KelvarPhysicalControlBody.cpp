@@ -1,6 +1,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -211,6 +212,10 @@ void paintKelvarPhysicalControlBody(
 QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
                                                const QRectF& shape) {
     return theme.physicalControlStrokeGradient(f, shape);
+}
+
+bool kelvarShowsFocusRing(const QWidget* widget) {
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QPainter;
+class QWidget;
 
 namespace vexelo {
 
@@ -79,6 +80,9 @@ QSizeF kelvarPhysicalControlKeySize(const KelvarPhysicalControlMetrics& metrics,
 QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
                                                const QRectF& shape);
 
+// Whether `widget` shows its focus ring: it has the focus and its window was last moved through
+// from the keyboard, as Qt's own styles decide.
+bool kelvarShowsFocusRing(const QWidget* widget);
 // The keyboard-focus ring the kit's controls draw inside their outline.
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,
                           const KelvarPalette& theme);

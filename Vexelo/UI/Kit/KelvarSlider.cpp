@@ -168,7 +168,8 @@ void KelvarSlider::paintEvent(QPaintEvent*) {
     paintVexelSliderThumbShadow(painter, shadowFrame, m_isDragging);
     const QRectF thumbRect(x, centerY - thumb.height() / 2 + 1.7, thumb.width(), thumb.height());
     paintVexelSliderThumb(painter, thumbRect, enabled, theme);
-    if (hasFocus()) paintKelvarFocusRing(painter, thumbRect.adjusted(-2, -2, 2, 2), 3, theme);
+    if (kelvarShowsFocusRing(this))
+        paintKelvarFocusRing(painter, thumbRect.adjusted(-2, -2, 2, 2), 3, theme);
 }
 
 }  // namespace vexelo
