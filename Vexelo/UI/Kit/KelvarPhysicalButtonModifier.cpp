@@ -131,11 +131,14 @@ private:
 class PhysicalButtonLook : public ButtonLook {
 public:
     PhysicalButtonLook(QAbstractButton* button, KelvarPhysicalControlMetrics metrics, bool active)
-        : ButtonLook(button), m_metrics(metrics), m_active(active) {}
+        : ButtonLook(button), m_metrics(metrics), m_active(active) {
+        markKelvarPhysicalControl(button, active ? 1 : 0);
+    }
 
     void set(KelvarPhysicalControlMetrics metrics, bool active) {
         m_metrics = metrics;
         m_active = active;
+        markKelvarPhysicalControl(m_button, active ? 1 : 0);
         refreshSize();
     }
 

@@ -8,7 +8,10 @@
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 
 class QPainter;
 class QWidget;
@@ -83,6 +86,18 @@ QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, doubl
 // Whether `widget` shows its focus ring: it has the focus and its window was last moved through
 // from the keyboard, as Qt's own styles decide.
 bool kelvarShowsFocusRing(const QWidget* widget);
+// The coach-mark tour points at physical keys by anchor: a widget names the anchor its subtree's
+// physical control stands for (none by default), and the tour collects the faces of the keys
+// that have one.
+void setPhysicalControlTutorialAnchorID(QWidget* widget, const QString& id);
+// The anchor named on the widget or its nearest ancestor that names one.
+std::optional<QString> physicalControlTutorialAnchorID(const QWidget* widget);
+// Marks `widget` as a physical key drawn lowered by `on` (0 to 1), for the anchors below.
+void markKelvarPhysicalControl(QWidget* widget, double on);
+// Every shown physical key under `root` that stands for an anchor: the anchor and the bounds of
+// the key's face in `root`'s coordinates, one entry per anchor.
+std::map<QString, QRect> kelvarTutorialAnchors(const QWidget* root);
+
 // The keyboard-focus ring the kit's controls draw inside their outline.
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,
                           const KelvarPalette& theme);

@@ -239,6 +239,29 @@ TEST_F(ToggleTest, TheFocusRingShowsAfterKeyboardFocusOnly) {
     EXPECT_NE(second->grab().toImage(), unfocused);
 }
 
+TEST_F(ToggleTest, KeysStandingForATourAnchorPublishTheirFaces) {
+    QWidget window;
+    auto* chooser = new QWidget(&window);
+    auto* start = new QPushButton("New Recording", chooser);
+    applyKelvarPhysicalButtonLook(start, Size::large, true, 48.0);
+    start->setGeometry(20, 30, 200, 48);
+    auto* other = new QPushButton("Open", &window);
+    applyKelvarPhysicalButtonLook(other, Size::regular, false);
+    other->setGeometry(20, 100, 120, 34);
+    window.resize(300, 200);
+    EXPECT_TRUE(kelvarTutorialAnchors(&window).empty());
+
+    // The anchor is named on the subtree; the key inside publishes its face, lowered when on.
+    setPhysicalControlTutorialAnchorID(chooser, "chooserNewRecording");
+    const std::map<QString, QRect> anchors = kelvarTutorialAnchors(&window);
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors.begin()->first, "chooserNewRecording");
+    // The key at (20, 30) inset 6, lowered 0.74 while on.
+    EXPECT_EQ(anchors.begin()->second, QRect(26, 37, 188, 36));
+    setPhysicalControlTutorialAnchorID(chooser, {});
+    EXPECT_TRUE(kelvarTutorialAnchors(&window).empty());
+}
+
 TEST_F(ToggleTest, TheResetButtonNamesItsActionAndRunsIt) {
     ResetButton reset;
     EXPECT_EQ(reset.toolTip(), "Reset to default");
