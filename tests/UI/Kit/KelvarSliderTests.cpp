@@ -27,6 +27,22 @@ TEST(VexelSliderGeometry, FollowsTheWorkedNumbersOfTheKitsSlider) {
     EXPECT_DOUBLE_EQ(g.valueAt(400, 300, 10, 20), 20);
 }
 
+TEST(VexelSliderGeometry, PlacesTheThumbsLineAsTheWorkedExampleSays) {
+    const VexelSliderThumbLine t = vexelSliderThumbLine(QSizeF(34, 18));
+    EXPECT_NEAR(t.line.x(), 14.99, 0.005);
+    EXPECT_NEAR(t.line.y(), 0.21, 0.005);
+    EXPECT_NEAR(t.line.width(), 2.48, 0.005);
+    EXPECT_NEAR(t.line.height(), 15.13, 0.005);
+    EXPECT_NEAR(t.lineCornerRadius, 0.724, 0.0005);
+    EXPECT_DOUBLE_EQ(t.edge.width(), 0.8);
+    EXPECT_DOUBLE_EQ(t.glint.width(), 0.6);
+    EXPECT_NEAR(t.glint.x(), 17.46, 0.005);
+    // At twice the design size the edge follows the scale; the glint still holds at 0.6.
+    const VexelSliderThumbLine big = vexelSliderThumbLine(QSizeF(112.72, 57.46));
+    EXPECT_NEAR(big.edge.width(), 1.1, 1e-9);
+    EXPECT_DOUBLE_EQ(big.glint.width(), 0.6);
+}
+
 TEST(VexelSliderGeometry, ClampsProgressAndDividesAnEmptyRangeByATenThousandth) {
     EXPECT_DOUBLE_EQ(vexelSliderProgress(-5, 0, 10), 0);
     EXPECT_DOUBLE_EQ(vexelSliderProgress(15, 0, 10), 1);

@@ -117,6 +117,10 @@ TEST_F(ToggleTest, SlideToggleSizesAreTwiceAsWideAsHigh) {
     EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::small), QSizeF(30, 15));
     EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::regular), QSizeF(36.88, 18.44));
     EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::large), QSizeF(44, 22));
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::grooveHeight(S::small), 7.05, 0.005);
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::dotDiameter(S::small), 8.39, 0.005);
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::grooveHeight(S::regular), 8.67, 1e-3);
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::drawingScale(S::large), 1.193, 0.001);
 }
 
 TEST_F(ToggleTest, ADisabledSlideToggleIgnoresClicks) {
