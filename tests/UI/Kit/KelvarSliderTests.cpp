@@ -12,7 +12,7 @@ namespace {
 
 using SliderTest = UITest;
 
-TEST(VexelSliderGeometry, FollowsTheWorkedNumbersOfTheKitsSlider) {
+TEST(VexelSliderGeometry, LaysOutTheKitsSliderOverItsWidth) {
     const VexelSliderGeometry g;
     EXPECT_EQ(g.minimumSize(), QSizeF(120, 32));
     // The thumb's centre runs from 17 to W − 17.
@@ -27,7 +27,7 @@ TEST(VexelSliderGeometry, FollowsTheWorkedNumbersOfTheKitsSlider) {
     EXPECT_DOUBLE_EQ(g.valueAt(400, 300, 10, 20), 20);
 }
 
-TEST(VexelSliderGeometry, PlacesTheThumbsLineAsTheWorkedExampleSays) {
+TEST(VexelSliderGeometry, PlacesTheThumbsLineAtTheHostsThumbSize) {
     const VexelSliderThumbLine t = vexelSliderThumbLine(QSizeF(34, 18));
     EXPECT_NEAR(t.line.x(), 14.99, 0.005);
     EXPECT_NEAR(t.line.y(), 0.21, 0.005);
