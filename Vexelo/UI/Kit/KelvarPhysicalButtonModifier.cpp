@@ -131,11 +131,14 @@ private:
 class PhysicalButtonLook : public ButtonLook {
 public:
     PhysicalButtonLook(QAbstractButton* button, KelvarPhysicalControlMetrics metrics, bool active)
-        : ButtonLook(button), m_metrics(metrics), m_active(active) {}
+        : ButtonLook(button), m_metrics(metrics), m_active(active) {
+        markKelvarPhysicalControl(button, active ? 1 : 0);
+    }
 
     void set(KelvarPhysicalControlMetrics metrics, bool active) {
         m_metrics = metrics;
         m_active = active;
+        markKelvarPhysicalControl(m_button, active ? 1 : 0);
         refreshSize();
     }
 
@@ -156,7 +159,7 @@ protected:
                 paintLabel(p, label.translated(0, m_active ? 0.55 : 0),
                            kelvarPhysicalKeyFont(m_metrics), m_metrics.iconFrame, color);
             });
-        if (m_button->hasFocus())
+        if (kelvarShowsFocusRing(m_button))
             paintKelvarFocusRing(painter, key, m_metrics.outerCornerRadius + 1, theme);
     }
 
@@ -217,7 +220,8 @@ protected:
                            font(), 14, look.foreground);
                 p.restore();
             });
-        if (m_button->hasFocus()) paintKelvarFocusRing(painter, body, look.cornerRadius, theme);
+        if (kelvarShowsFocusRing(m_button))
+            paintKelvarFocusRing(painter, body, look.cornerRadius, theme);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -120,7 +121,7 @@ void paintBodyStack(QPainter& painter, const QRectF& key, const KelvarPalette& t
             kelvarColorAtOpacity(theme.physicalControlActiveStroke, blend(0.58, 0.72, hover)));
     } else {
         kelvarStrokeInside(painter, face, radii.face, 0.75,
-                           theme.physicalControlStrokeGradient(1, face));
+                           kelvarPhysicalInactiveGradient(theme, 1, face));
     }
 }
 
@@ -206,6 +207,53 @@ void paintKelvarPhysicalControlBody(
     kelvarDrawLayer(painter, keyRect, 16, state.isEnabled ? 1 : 0.18, state.isEnabled ? 0 : -0.02,
                     1, drawKey);
     painter.restore();
+}
+
+QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
+                                               const QRectF& shape) {
+    return theme.physicalControlStrokeGradient(f, shape);
+}
+
+namespace {
+
+constexpr const char* anchorProperty = "physicalControlTutorialAnchorID";
+constexpr const char* physicalOnProperty = "kelvarPhysicalControlOn";
+
+}  // namespace
+
+void setPhysicalControlTutorialAnchorID(QWidget* widget, const QString& id) {
+    widget->setProperty(anchorProperty, id.isEmpty() ? QVariant() : QVariant(id));
+}
+
+std::optional<QString> physicalControlTutorialAnchorID(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant id = w->property(anchorProperty);
+        if (id.isValid()) return id.toString();
+    }
+    return std::nullopt;
+}
+
+void markKelvarPhysicalControl(QWidget* widget, double on) {
+    widget->setProperty(physicalOnProperty, on);
+}
+
+std::map<QString, QRect> kelvarTutorialAnchors(const QWidget* root) {
+    std::map<QString, QRect> anchors;
+    if (!root) return anchors;
+    for (const QWidget* key : root->findChildren<QWidget*>()) {
+        const QVariant on = key->property(physicalOnProperty);
+        if (!on.isValid() || !key->isVisibleTo(root)) continue;
+        const std::optional<QString> id = physicalControlTutorialAnchorID(key);
+        if (!id) continue;
+        const QRectF face = kelvarPhysicalControlFaceRect(QRectF(key->rect()), on.toDouble());
+        anchors.emplace(*id,
+                        QRect(key->mapTo(root, face.topLeft().toPoint()), face.size().toSize()));
+    }
+    return anchors;
+}
+
+bool kelvarShowsFocusRing(const QWidget* widget) {
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,

@@ -4,12 +4,17 @@
 // when the key is on, and the label on the face. The toggle, the physical button look and the
 // kit's other keys all draw their face with paintKelvarPhysicalControlBody.
 
+#include <QBrush>
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 
 class QPainter;
+class QWidget;
 
 namespace vexelo {
 
@@ -72,6 +77,26 @@ void paintKelvarPhysicalControlBody(
 
 // The size of a key around a label of `labelSize`: the label padded, at least controlHeight tall.
 QSizeF kelvarPhysicalControlKeySize(const KelvarPhysicalControlMetrics& metrics, QSizeF labelSize);
+
+// The rim gradient of the physical controls' unlit surfaces at factor f, running from the bottom
+// of `shape` to its top (the palette's physicalControlStrokeGradient).
+QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
+                                               const QRectF& shape);
+
+// Whether `widget` shows its focus ring: it has the focus and its window was last moved through
+// from the keyboard, as Qt's own styles decide.
+bool kelvarShowsFocusRing(const QWidget* widget);
+// The coach-mark tour points at physical keys by anchor: a widget names the anchor its subtree's
+// physical control stands for (none by default), and the tour collects the faces of the keys
+// that have one.
+void setPhysicalControlTutorialAnchorID(QWidget* widget, const QString& id);
+// The anchor named on the widget or its nearest ancestor that names one.
+std::optional<QString> physicalControlTutorialAnchorID(const QWidget* widget);
+// Marks `widget` as a physical key drawn lowered by `on` (0 to 1), for the anchors below.
+void markKelvarPhysicalControl(QWidget* widget, double on);
+// Every shown physical key under `root` that stands for an anchor: the anchor and the bounds of
+// the key's face in `root`'s coordinates, one entry per anchor.
+std::map<QString, QRect> kelvarTutorialAnchors(const QWidget* root);
 
 // The keyboard-focus ring the kit's controls draw inside their outline.
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,

@@ -28,7 +28,8 @@ void paintSlideSwitch(QPainter& painter, QSizeF frame, double s, bool on, double
     const double w = frame.width();
     const double h = frame.height();
     const double line = std::max(0.5, 0.5 * s);
-    const QRectF groove(-w / 2, -8.67 * s / 2, w, 8.67 * s);
+    const double grooveHeight = 8.67 * s;
+    const QRectF groove(-w / 2, -grooveHeight / 2, w, grooveHeight);
     const QPainterPath grooveShape = kelvarCapsule(groove);
     const QColor accent = theme.physicalControlAccent;
     const QColor glow = theme.physicalControlGlow;
@@ -239,7 +240,7 @@ void KelvarPhysicalSlideToggle::paintEvent(QPaintEvent*) {
         p.restore();
     };
     kelvarDrawLayer(painter, frameRect, 4, enabled ? 1 : 0.15, enabled ? 0 : -0.02, 1, draw);
-    if (hasFocus())
+    if (kelvarShowsFocusRing(this))
         paintKelvarFocusRing(painter, frameRect.adjusted(-2, -2, 2, 2), frame.height() / 2 + 2,
                              theme);
 }

@@ -27,6 +27,10 @@ public:
     void setOn(bool on);
     // The frame W × H of a size (W is twice H).
     static QSizeF frameSize(Size size);
+    // The inner lengths scale with the frame's height against the design height.
+    static double drawingScale(Size size) { return frameSize(size).height() / baseHeight; }
+    static double grooveHeight(Size size) { return 8.67 * drawingScale(size); }
+    static double dotDiameter(Size size) { return 10.32 * drawingScale(size); }
     // The knob's centre relative to the frame's centre: −(W − H) / 2 off, +(W − H) / 2 on,
     // following the animation.
     double knobOffset() const;

@@ -93,6 +93,7 @@ KelvarPhysicalToggle::KelvarPhysicalToggle(const QString& title, const QString& 
     setAccessibleName(title.isEmpty() ? systemImage : title);
     setAccessibleDescription(tr("Off"));
     setSizePolicy(fillWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    markKelvarPhysicalControl(this, 0);
     connect(this, &QAbstractButton::toggled, this, [this] { followState(); });
 }
 
@@ -129,6 +130,7 @@ void KelvarPhysicalToggle::nextCheckState() {
 
 void KelvarPhysicalToggle::followState() {
     m_on->animateTo(isChecked() ? 1 : 0, KelvarControlAnimation::toggle());
+    markKelvarPhysicalControl(this, isChecked() ? 1 : 0);
     setAccessibleDescription(isChecked() ? tr("On") : tr("Off"));
 }
 
@@ -168,7 +170,7 @@ void KelvarPhysicalToggle::paintEvent(QPaintEvent*) {
             paintKelvarPhysicalKeyLabel(p, labelRect.translated(0, 0.55 * m_on->value()), text(),
                                         m_systemImage, m, color);
         });
-    if (hasFocus())
+    if (kelvarShowsFocusRing(this))
         paintKelvarFocusRing(
             painter, key,
             kelvarPhysicalControlRadii(m, KelvarPhysicalControlShape::roundedRectangle).well + 1,

@@ -99,6 +99,19 @@ double vexelSliderProgress(double value, double lower, double upper) {
     return std::min(1.0, p);
 }
 
+VexelSliderThumbLine vexelSliderThumbLine(QSizeF size) {
+    const double sx = size.width() / thumbDesignWidth;
+    const double sy = size.height() / thumbDesignHeight;
+    VexelSliderThumbLine layout;
+    layout.line = QRectF(24.84 * sx, 0.34 * sy, 4.11 * sx, 24.15 * sy);
+    layout.lineCornerRadius = 1.2 * std::min(sx, sy);
+    // The edge and the glint never thin out below 0.8 and 0.6, whatever the scale.
+    layout.edge = QRectF(layout.line.left(), layout.line.top(), std::max(0.8, 0.55 * sx),
+                         layout.line.height());
+    layout.glint = QRectF(28.95 * sx, 0, std::max(0.6, 0.16 * sx), 24.15 * sy);
+    return layout;
+}
+
 void paintVexelSliderTrack(QPainter& painter, const QRectF& rect, double grooveHeight,
                            double progress, bool isEnabled, const KelvarPalette& theme) {
     painter.save();
@@ -149,11 +162,12 @@ void paintVexelSliderThumb(QPainter& painter, const QRectF& rect, bool isEnabled
           {29.95, 0}},
          kelvarGreyF(0.15));
 
-    const QRectF line(o.x() + 24.84 * sx, o.y() + 0.34 * sy, 4.11 * sx, 24.15 * sy);
+    const VexelSliderThumbLine layout = vexelSliderThumbLine(rect.size());
+    const QRectF line = layout.line.translated(o);
     painter.setBrush(isEnabled ? theme.physicalControlAccent : kelvarGreyF(0.52));
-    painter.drawPath(kelvarContinuousRoundedRect(line, 1.2 * std::min(sx, sy)));
+    painter.drawPath(kelvarContinuousRoundedRect(line, layout.lineCornerRadius));
 
-    const QRectF edge(line.left(), line.top(), std::max(0.8, 0.55 * sx), line.height());
+    const QRectF edge = layout.edge.translated(o);
     painter.setBrush(isEnabled
                          ? kelvarLeadingToTrailing(
                                edge, {kelvarColorAtOpacity(theme.physicalSliderTrackStart, 0.95),
@@ -164,7 +178,7 @@ void paintVexelSliderThumb(QPainter& painter, const QRectF& rect, bool isEnabled
                                                           kelvarGreyF(0.45), kelvarGreyF(0.53)}));
     painter.drawRect(edge);
 
-    const QRectF glint(o.x() + 28.95 * sx, o.y(), std::max(0.6, 0.16 * sx), 24.15 * sy);
+    const QRectF glint = layout.glint.translated(o);
     painter.setBrush(kelvarWhite(isEnabled ? 0.55 : 0.18));
     painter.drawRect(glint);
     painter.restore();

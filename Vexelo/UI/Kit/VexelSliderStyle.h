@@ -35,6 +35,15 @@ struct VexelSliderGeometry {
 // divides by 0.0001.
 double vexelSliderProgress(double value, double lower, double upper);
 
+// Where the thumb's lit line, its edge strip and its glint lie in a thumb of `size` at the origin.
+struct VexelSliderThumbLine {
+    QRectF line;
+    double lineCornerRadius;
+    QRectF edge;
+    QRectF glint;
+};
+VexelSliderThumbLine vexelSliderThumbLine(QSizeF size);
+
 // The track over the whole width of `rect` (its height is the track height, centred).
 void paintVexelSliderTrack(QPainter& painter, const QRectF& rect, double grooveHeight,
                            double progress, bool isEnabled, const KelvarPalette& theme);

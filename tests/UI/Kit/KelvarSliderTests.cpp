@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,7 +12,7 @@ namespace {
 
 using SliderTest = UITest;
 
-TEST(VexelSliderGeometry, FollowsTheWorkedNumbersOfTheKitsSlider) {
+TEST(VexelSliderGeometry, LaysOutTheKitsSliderOverItsWidth) {
     const VexelSliderGeometry g;
     EXPECT_EQ(g.minimumSize(), QSizeF(120, 32));
     // The thumb's centre runs from 17 to W − 17.
@@ -23,6 +25,22 @@ TEST(VexelSliderGeometry, FollowsTheWorkedNumbersOfTheKitsSlider) {
     EXPECT_DOUBLE_EQ(g.valueAt(150, 300, 10, 20), 15);
     EXPECT_DOUBLE_EQ(g.valueAt(2, 300, 10, 20), 10);
     EXPECT_DOUBLE_EQ(g.valueAt(400, 300, 10, 20), 20);
+}
+
+TEST(VexelSliderGeometry, PlacesTheThumbsLineAtTheHostsThumbSize) {
+    const VexelSliderThumbLine t = vexelSliderThumbLine(QSizeF(34, 18));
+    EXPECT_NEAR(t.line.x(), 14.99, 0.005);
+    EXPECT_NEAR(t.line.y(), 0.21, 0.005);
+    EXPECT_NEAR(t.line.width(), 2.48, 0.005);
+    EXPECT_NEAR(t.line.height(), 15.13, 0.005);
+    EXPECT_NEAR(t.lineCornerRadius, 0.724, 0.0005);
+    EXPECT_DOUBLE_EQ(t.edge.width(), 0.8);
+    EXPECT_DOUBLE_EQ(t.glint.width(), 0.6);
+    EXPECT_NEAR(t.glint.x(), 17.46, 0.005);
+    // At twice the design size the edge follows the scale; the glint still holds at 0.6.
+    const VexelSliderThumbLine big = vexelSliderThumbLine(QSizeF(112.72, 57.46));
+    EXPECT_NEAR(big.edge.width(), 1.1, 1e-9);
+    EXPECT_DOUBLE_EQ(big.glint.width(), 0.6);
 }
 
 TEST(VexelSliderGeometry, ClampsProgressAndDividesAnEmptyRangeByATenThousandth) {
@@ -115,6 +133,23 @@ TEST_F(SliderFixture, KeysStepInsideTheRange) {
     EXPECT_DOUBLE_EQ(slider.value(), 0);
     QTest::keyClick(&slider, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(slider.value(), 0);
+}
+
+TEST_F(SliderFixture, ScreenReadersReadAndSetTheValue) {
+    slider.setAccessibleName("Corner Radius");
+    slider.setValue(40);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&slider);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Slider);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Corner Radius");
+    QAccessibleValueInterface* value = accessible->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 40);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 100);
+    QSignalSpy values(&slider, &KelvarSlider::valueChanged);
+    value->setCurrentValue(140.0);
+    EXPECT_DOUBLE_EQ(slider.value(), 100);
+    EXPECT_EQ(values.count(), 1);
 }
 
 TEST_F(SliderFixture, TakesTheStylesMinimumSizeWhateverTheSlot) {

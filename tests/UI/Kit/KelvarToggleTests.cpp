@@ -117,6 +117,10 @@ TEST_F(ToggleTest, SlideToggleSizesAreTwiceAsWideAsHigh) {
     EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::small), QSizeF(30, 15));
     EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::regular), QSizeF(36.88, 18.44));
     EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::large), QSizeF(44, 22));
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::grooveHeight(S::small), 7.05, 0.005);
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::dotDiameter(S::small), 8.39, 0.005);
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::grooveHeight(S::regular), 8.67, 1e-3);
+    EXPECT_NEAR(KelvarPhysicalSlideToggle::drawingScale(S::large), 1.193, 0.001);
 }
 
 TEST_F(ToggleTest, ADisabledSlideToggleIgnoresClicks) {
@@ -218,8 +222,52 @@ TEST_F(ToggleTest, ASwitchToggleFlipsFromItsSwitchOnly) {
     EXPECT_DOUBLE_EQ(track.right() - (toggle.knobX() + KelvarSwitchToggle::knobDiameter), 2);
 }
 
+TEST_F(ToggleTest, TheFocusRingShowsAfterKeyboardFocusOnly) {
+    QWidget window;
+    auto* first = new KelvarPhysicalToggle("One", {}, Size::regular, false, &window);
+    auto* second = new KelvarPhysicalToggle("Two", {}, Size::regular, false, &window);
+    second->move(0, 50);
+    window.resize(220, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // A click gives focus without a ring.
+    QTest::mouseClick(second, Qt::LeftButton);
+    second->setOn(false);
+    const QImage clicked = second->grab().toImage();
+    first->setFocus(Qt::MouseFocusReason);
+    const QImage unfocused = second->grab().toImage();
+    EXPECT_EQ(clicked, unfocused);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_NE(second->grab().toImage(), unfocused);
+}
+
+TEST_F(ToggleTest, KeysStandingForATourAnchorPublishTheirFaces) {
+    QWidget window;
+    auto* chooser = new QWidget(&window);
+    auto* start = new QPushButton("New Recording", chooser);
+    applyKelvarPhysicalButtonLook(start, Size::large, true, 48.0);
+    start->setGeometry(20, 30, 200, 48);
+    auto* other = new QPushButton("Open", &window);
+    applyKelvarPhysicalButtonLook(other, Size::regular, false);
+    other->setGeometry(20, 100, 120, 34);
+    window.resize(300, 200);
+    EXPECT_TRUE(kelvarTutorialAnchors(&window).empty());
+
+    // The anchor is named on the subtree; the key inside publishes its face, lowered when on.
+    setPhysicalControlTutorialAnchorID(chooser, "chooserNewRecording");
+    const std::map<QString, QRect> anchors = kelvarTutorialAnchors(&window);
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors.begin()->first, "chooserNewRecording");
+    // The key at (20, 30) inset 6, lowered 0.74 while on.
+    EXPECT_EQ(anchors.begin()->second, QRect(26, 37, 188, 36));
+    setPhysicalControlTutorialAnchorID(chooser, {});
+    EXPECT_TRUE(kelvarTutorialAnchors(&window).empty());
+}
+
 TEST_F(ToggleTest, TheResetButtonNamesItsActionAndRunsIt) {
-    KelvarResetButton reset;
+    ResetButton reset;
     EXPECT_EQ(reset.toolTip(), "Reset to default");
     QSignalSpy clicks(&reset, &QAbstractButton::clicked);
     reset.show();
