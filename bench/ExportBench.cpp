@@ -145,6 +145,18 @@ fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
     return package;
 }
 
+// A four-second zoom every twelve seconds.
+void addBenchZooms(TimelineProject& project, int seconds) {
+    for (int start = 5; start + 4 <= seconds; start += 12) {
+        TimelineZoomSegment zoom;
+        zoom.id = Uuid::random();
+        zoom.start = start;
+        zoom.end = start + 4;
+        zoom.region = {0.2, 0.2, 0.5, 0.5};
+        project.zoomSegments.push_back(zoom);
+    }
+}
+
 TimelineProject benchProject(const fs::path& package, int seconds) {
     TimelineProject project = SidecarResolver::resolve(package, nullptr);
     project.inPoint = 0;
@@ -158,14 +170,7 @@ TimelineProject benchProject(const fs::path& package, int seconds) {
     project.backgroundSettings.shadow = 0.5;
     project.backgroundSettings.shadowBlur = 0.4;
     project.sourceVideoHasBakedCursor = false;
-    for (int start = 5; start + 4 <= seconds; start += 12) {
-        TimelineZoomSegment zoom;
-        zoom.id = Uuid::random();
-        zoom.start = start;
-        zoom.end = start + 4;
-        zoom.region = {0.2, 0.2, 0.5, 0.5};
-        project.zoomSegments.push_back(zoom);
-    }
+    addBenchZooms(project, seconds);
     for (int start = 0; start + 3 <= seconds; start += 6) {
         TitleCardStyle style;
         style.text = "Step " + std::to_string(start / 6 + 1);
@@ -203,6 +208,9 @@ TimelineProject compositionProject(const fs::path& package, int seconds) {
     project.sourceVideoHasBakedCursor = true;
     project.annotations.clear();
     project.subtitleSegments.clear();
+    // The bench's zooms alone, none of those the import derived from the clicks.
+    project.zoomSegments = decltype(project.zoomSegments){};
+    addBenchZooms(project, seconds);
     return project;
 }
 
@@ -394,7 +402,9 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
     const CanvasRect camera = setup.config.webcamRect.value_or(
         CanvasRect{width * 0.75, height * 0.7, height * 0.2, height * 0.2});
     const int cameraSide = evenAtLeastTwo(std::min(camera.width, camera.height));
-    const int cameraX = int(std::lround(camera.x)) & ~1, cameraY = int(std::lround(camera.y)) & ~1;
+    // The camera's rectangle is measured from the bottom edge.
+    const int cameraX = int(std::lround(camera.x)) & ~1,
+              cameraY = int(std::lround(height - camera.y - camera.height)) & ~1;
 
     const fs::path folder = package / ("filtergraph-" + std::to_string(width));
     fs::create_directories(folder);
@@ -414,13 +424,32 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
     // The screen in stretches: plain, and zoomed where a zoom segment runs.
     std::vector<std::pair<double, double>> stretches;
     std::vector<bool> zoomed;
+    std::vector<std::size_t> zoomIndex;
+    std::vector<std::size_t> order(project.zoomSegments.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return project.zoomSegments[a].start < project.zoomSegments[b].start;
+    });
     double at = 0;
-    for (const TimelineZoomSegment& zoom : project.zoomSegments) {
-        if (zoom.start > at) stretches.push_back({at, zoom.start}), zoomed.push_back(false);
-        stretches.push_back({zoom.start, zoom.end}), zoomed.push_back(true);
-        at = zoom.end;
+    for (std::size_t index : order) {
+        const TimelineZoomSegment& zoom = project.zoomSegments[index];
+        const double end = std::min(zoom.end, double(seconds));
+        if (zoom.start < at || end <= zoom.start) continue;
+        if (zoom.start > at) {
+            stretches.push_back({at, zoom.start});
+            zoomed.push_back(false);
+            zoomIndex.push_back(0);
+        }
+        stretches.push_back({zoom.start, end});
+        zoomed.push_back(true);
+        zoomIndex.push_back(index);
+        at = end;
     }
-    if (at < seconds) stretches.push_back({at, double(seconds)}), zoomed.push_back(false);
+    if (at < seconds) {
+        stretches.push_back({at, double(seconds)});
+        zoomed.push_back(false);
+        zoomIndex.push_back(0);
+    }
     const std::string fit = "scale=" + std::to_string(contentW) + ":" + std::to_string(contentH);
     std::string graph = "[0:v]split=" + std::to_string(stretches.size());
     for (std::size_t i = 0; i < stretches.size(); ++i) graph += "[s" + std::to_string(i) + "]";
@@ -429,7 +458,7 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
         graph += "[s" + std::to_string(i) + "]trim=start=" + std::to_string(stretches[i].first) +
                  ":end=" + std::to_string(stretches[i].second) + ",setpts=PTS-STARTPTS";
         if (zoomed[i]) {
-            const auto& r = project.zoomSegments.front().region;
+            const auto& r = project.zoomSegments[zoomIndex[i]].region;
             graph += ",crop=iw*" + std::to_string(r.width) + ":ih*" + std::to_string(r.height) +
                      ":iw*" + std::to_string(r.x) + ":ih*" + std::to_string(r.y);
         }
@@ -477,6 +506,7 @@ std::vector<std::string> filtergraphCommand(const TimelineProject& project, cons
     for (const std::string& option : encoderOptions(codec, width, height))
         command.push_back(option);
     command.insert(command.end(), {"-c:a", "aac", "-b:a", "192000", out.string()});
+    if (std::getenv("VEXELO_EXPORT_BENCH_PRINT_GRAPH")) std::fprintf(stderr, "%s\n", graph.c_str());
     return command;
 }
 
