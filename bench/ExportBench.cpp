@@ -102,7 +102,7 @@ bool run(const std::string& command) {
 // camera movie and a sidecar with pointer samples and clicks.
 fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
     const fs::path package =
-        work / ("bench-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+        work / ("bench420-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
                 std::to_string(seconds) + ".vexelo");
     if (fs::exists(package / "session.vexelo.json")) return package;
     fs::create_directories(package);
@@ -112,8 +112,10 @@ fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
              ":r=30:d=" + d + " -f lavfi -i sine=frequency=330:sample_rate=48000:d=" + d +
              " -c:v libx264 -preset ultrafast -crf 18 -c:a aac -shortest '" +
              (package / "recording.mov").string() + "'") ||
+        // 4:2:0 as the recorder writes its camera movies (the pattern alone would make 4:4:4).
         !run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=s=640x480:r=30:d=" + d +
-             " -c:v libx264 -preset ultrafast '" + (package / "webcam.mov").string() + "'"))
+             " -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+             (package / "webcam.mov").string() + "'"))
         throw std::runtime_error("ffmpeg could not make the bench recording");
 
     RecordingTelemetrySidecar sidecar;

@@ -516,6 +516,14 @@ void prepareBackdrop(ZoomCompositeSetup& s, CompositorBackdropStorage& kept) {
 }  // namespace
 }  // namespace compositor_kernels
 
+namespace {
+
+// Row pairs drawn before they are written in the encoder's format: 32 rows of a 4K frame are
+// about 1 MB of BGRA, within the second-level cache.
+constexpr int encoderRowPairsAtOnce = 16;
+
+}  // namespace
+
 CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
     : m_pool(std::make_unique<CompositorThreadPool>(threadCount)),
       m_columns(std::make_unique<CompositorColumnStorage>()),
@@ -611,11 +619,15 @@ void CPUFrameCompositorKernels::forEachOutputBand(const PixelBuffer& output,
         m_pool->forEachBand(output.height(), band);
         return;
     }
-    // Bands of whole row pairs: each chroma row needs both of its rows drawn.
+    // Bands of whole row pairs: each chroma row needs both of its rows drawn. A band is drawn
+    // and written a few rows at a time, so the rows are read back while still in the cache.
     const int height = output.height();
     m_pool->forEachBand(height / 2, [&](int first, int end) {
-        band(2 * first, 2 * end);
-        writeEncoderRows(output.data(), output.bytesPerRow(), *encoded, 2 * first, 2 * end);
+        for (int pair = first; pair < end; pair += encoderRowPairsAtOnce) {
+            const int last = std::min(end, pair + encoderRowPairsAtOnce);
+            band(2 * pair, 2 * last);
+            writeEncoderRows(output.data(), output.bytesPerRow(), *encoded, 2 * pair, 2 * last);
+        }
     });
 }
 
