@@ -445,10 +445,6 @@ __attribute__((target("avx2"))) int resampleStoreEight(int x, int end, const Col
     return x;
 }
 
-bool eightLanesOnly() {
-    static const bool only = __builtin_cpu_supports("avx2") && !wideLanes();
-    return only;
-}
 #endif
 
 VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
