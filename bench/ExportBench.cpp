@@ -20,8 +20,11 @@
 // VEXELO_EXPORT_BENCH_CASES (a list of "1080h264", "1080hevc", "2160h264", "1080compose",
 // "2160compose", "memory") runs only those measures; VEXELO_EXPORT_BENCH_ROUNDS (default 3) sets
 // the rounds; VEXELO_EXPORT_BENCH_EXPORT_ONLY set runs the exports alone, for a profiler to see
-// nothing else. The full project adds the synthetic pointer, annotations and burnt-in subtitles to
-// the composition, which the filtergraph does not make.
+// nothing else; VEXELO_EXPORT_BENCH_PRINT_GRAPH set prints the filtergraph on stderr. The
+// filtergraph's zooms hold the zoom's region in the content frame for the segment, where the
+// export eases in and out and enlarges the frame itself: the same work, not the same picture.
+// The full project adds the synthetic pointer, annotations and burnt-in subtitles to the
+// composition, which the filtergraph does not make.
 
 #include <fcntl.h>
 #include <spawn.h>
