@@ -1,21 +1,41 @@
-// Export throughput of a screen-recording project with a background, a zoom, the camera, the
-// synthetic pointer, annotations and burnt-in subtitles, in frames per second, as a ratio to a
-// bare encode of the same number of already-decoded frames by the same movie writer at the same
-// preset and bit rate, in the same run: 1080p30 H.264, 1080p30 HEVC and 4K30 H.264. Then the
-// peak memory of a short and a long export, each in a process of its own.
+// Export CPU of a screen-recording project, as ratios to what the same movie costs without
+// Vexelo, measured in the same run:
+//
+// - a plain libx264 encode of the export's own output frames read as YUV (decoded from the
+//   exported movie by another process and piped in), in a process of its own at the same preset,
+//   bit rate and key-frame interval: the encoder's floor;
+// - for the composition cases, an ffmpeg filtergraph that makes the same composition from the
+//   same inputs (the background, the padded rounded frame, the zooms, the camera circle and the
+//   sound), in a process of its own, with the same encoder settings;
+// - the earlier baseline, kept so its change shows: a bare encode of already-decoded frames
+//   through the export's own movie writer, which converts them from BGRA first.
+//
+// Each case runs its export and its baselines alternately for several rounds and prints every
+// round and the medians. CPU is user + system time of the process concerned (of this process for
+// the export and the bare encode, of the child for the others), per second of output.
 //
 //     ExportBench [seconds at 1080p] [seconds at 4K] [long export seconds] [work folder]
 //     (defaults: 60, 10, 600, $TMPDIR/vexelo-export-bench; inputs are kept between runs)
 //
-// Beside the rates it prints the CPU time of the whole process per frame, export and bare
-// encode: the machine is shared by the encoder's threads, so what the export spends beside the
-// encoder is what lowers the ratio. VEXELO_EXPORT_BENCH_CASES (a list of "1080h264", "1080hevc",
-// "2160h264", "memory") runs only those measures.
+// VEXELO_EXPORT_BENCH_CASES (a list of "1080h264", "1080hevc", "2160h264", "1080compose",
+// "2160compose", "memory") runs only those measures; VEXELO_EXPORT_BENCH_ROUNDS (default 3) sets
+// the rounds; VEXELO_EXPORT_BENCH_EXPORT_ONLY set runs the exports alone, for a profiler to see
+// nothing else; VEXELO_EXPORT_BENCH_PRINT_GRAPH set prints the filtergraph on stderr. The
+// filtergraph's zooms hold the zoom's region in the content frame for the segment, where the
+// export eases in and out and enlarges the frame itself: the same work, not the same picture.
+// The full project adds the synthetic pointer, annotations and burnt-in subtitles to the
+// composition, which the filtergraph does not make.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +47,17 @@
 
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Export/Pipeline/TimelineExportRun.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace vexelo;
@@ -80,7 +105,7 @@ bool run(const std::string& command) {
 // camera movie and a sidecar with pointer samples and clicks.
 fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
     const fs::path package =
-        work / ("bench-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+        work / ("bench420-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
                 std::to_string(seconds) + ".vexelo");
     if (fs::exists(package / "session.vexelo.json")) return package;
     fs::create_directories(package);
@@ -90,8 +115,10 @@ fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
              ":r=30:d=" + d + " -f lavfi -i sine=frequency=330:sample_rate=48000:d=" + d +
              " -c:v libx264 -preset ultrafast -crf 18 -c:a aac -shortest '" +
              (package / "recording.mov").string() + "'") ||
+        // 4:2:0 as the recorder writes its camera movies (the pattern alone would make 4:4:4).
         !run("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=s=640x480:r=30:d=" + d +
-             " -c:v libx264 -preset ultrafast '" + (package / "webcam.mov").string() + "'"))
+             " -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+             (package / "webcam.mov").string() + "'"))
         throw std::runtime_error("ffmpeg could not make the bench recording");
 
     RecordingTelemetrySidecar sidecar;
@@ -123,6 +150,18 @@ fs::path makePackage(const fs::path& work, int width, int height, int seconds) {
     return package;
 }
 
+// A four-second zoom every twelve seconds.
+void addBenchZooms(TimelineProject& project, int seconds) {
+    for (int start = 5; start + 4 <= seconds; start += 12) {
+        TimelineZoomSegment zoom;
+        zoom.id = Uuid::random();
+        zoom.start = start;
+        zoom.end = start + 4;
+        zoom.region = {0.2, 0.2, 0.5, 0.5};
+        project.zoomSegments.push_back(zoom);
+    }
+}
+
 TimelineProject benchProject(const fs::path& package, int seconds) {
     TimelineProject project = SidecarResolver::resolve(package, nullptr);
     project.inPoint = 0;
@@ -136,14 +175,7 @@ TimelineProject benchProject(const fs::path& package, int seconds) {
     project.backgroundSettings.shadow = 0.5;
     project.backgroundSettings.shadowBlur = 0.4;
     project.sourceVideoHasBakedCursor = false;
-    for (int start = 5; start + 4 <= seconds; start += 12) {
-        TimelineZoomSegment zoom;
-        zoom.id = Uuid::random();
-        zoom.start = start;
-        zoom.end = start + 4;
-        zoom.region = {0.2, 0.2, 0.5, 0.5};
-        project.zoomSegments.push_back(zoom);
-    }
+    addBenchZooms(project, seconds);
     for (int start = 0; start + 3 <= seconds; start += 6) {
         TitleCardStyle style;
         style.text = "Step " + std::to_string(start / 6 + 1);
@@ -170,6 +202,20 @@ TimelineProject benchProject(const fs::path& package, int seconds) {
     }
     for (TimelineTrack& track : project.tracks)
         if (track.kind == TimelineTrackKind::overlays) track.isVisible = true;
+    return project;
+}
+
+// The composition alone, as the filtergraph makes it: the background, the padded rounded frame,
+// the zooms, the camera circle and the sound; no pointer, annotations or subtitles.
+TimelineProject compositionProject(const fs::path& package, int seconds) {
+    TimelineProject project = benchProject(package, seconds);
+    project.backgroundSettings.shadow = 0;
+    project.sourceVideoHasBakedCursor = true;
+    project.annotations.clear();
+    project.subtitleSegments.clear();
+    // The bench's zooms alone, none of those the import derived from the clicks.
+    project.zoomSegments = decltype(project.zoomSegments){};
+    addBenchZooms(project, seconds);
     return project;
 }
 
@@ -239,28 +285,318 @@ Measure bareEncodeSeconds(const fs::path& recording, int width, int height, std:
             processCPUSeconds() - cpu, processPageFaults() - faults};
 }
 
+// Starts `args` (a program looked up on PATH) with its standard input and output on the given
+// descriptors (-1 keeps this process's, or /dev/null for output); -1 when it could not start.
+pid_t spawnProgram(const std::vector<std::string>& args, int input, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The child's CPU seconds (user + system) once it has ended; negative when it failed.
+double waitForCPUSeconds(pid_t pid) {
+    if (pid < 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The export's encoder settings as ffmpeg options: the writer's preset, the bit rate and the
+// key-frame interval (two seconds, at least 25 frames between key frames as libavcodec's default).
+std::vector<std::string> encoderOptions(TimelineExportCodec codec, int width, int height) {
+    const std::int64_t bitRate =
+        exportBitRate(codec, TimelineExportQuality::medium, 30, width, height);
+    std::vector<std::string> options{
+        "-c:v",        codec == TimelineExportCodec::hevc ? "libx265" : "libx264",
+        "-preset",     "veryfast",
+        "-b:v",        std::to_string(bitRate),
+        "-g",          "60",
+        "-keyint_min", "25"};
+    if (codec == TimelineExportCodec::hevc) {
+        options.push_back("-x265-params");
+        options.push_back("log-level=error:keyint=60");
+    }
+    return options;
+}
+
+// CPU seconds of a plain encode of the movie's frames, read as YUV: another process decodes the
+// movie into raw 4:2:0 frames and pipes them to the encoding process, whose CPU alone counts.
+double plainEncodeCPUSeconds(const fs::path& movie, int width, int height,
+                             TimelineExportCodec codec, const fs::path& out) {
+    fs::remove(out);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    const std::string pixelFormat = codec == TimelineExportCodec::hevc ? "yuv420p" : "nv12";
+    const pid_t decoder =
+        spawnProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", movie.string(), "-map",
+                      "0:v", "-f", "rawvideo", "-pix_fmt", pixelFormat, "-"},
+                     -1, pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    std::vector<std::string> encoder{
+        "ffmpeg",     "-hide_banner",
+        "-loglevel",  "error",
+        "-f",         "rawvideo",
+        "-pix_fmt",   pixelFormat,
+        "-s",         std::to_string(width) + "x" + std::to_string(height),
+        "-framerate", "30",
+        "-i",         "-"};
+    for (const std::string& option : encoderOptions(codec, width, height))
+        encoder.push_back(option);
+    encoder.insert(encoder.end(), {"-an", out.string()});
+    const pid_t encoding = spawnProgram(encoder, pipeEnds[0], -1);
+    ::close(pipeEnds[0]);
+    const double cpu = waitForCPUSeconds(encoding);
+    if (waitForCPUSeconds(decoder) < 0) return -1;
+    return cpu;
+}
+
+int evenAtLeastTwo(double v) {
+    return std::max(2, int(std::lround(v)) & ~1);
+}
+
+// A white shape on black, for a mask of the filtergraph.
+void saveMask(const fs::path& path, int width, int height, double radius) {
+    QImage mask(width, height, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(0, 0, width, height), radius, radius);
+    painter.end();
+    mask.save(QString::fromStdString(path.string()));
+}
+
+// The filtergraph's command for the project's composition: the background picture the export
+// draws, the recording scaled into the export's content rectangle with its corners rounded (the
+// zoomed stretches cropped to the zoom's region first), the camera cropped square and masked to a
+// circle at the export's place, the recording's sound; the export's encoder settings.
+std::vector<std::string> filtergraphCommand(const TimelineProject& project, const fs::path& package,
+                                            int width, int height, int seconds,
+                                            TimelineExportCodec codec, const fs::path& out) {
+    FrameCompositorInputs inputs;
+    inputs.width = width;
+    inputs.height = height;
+    inputs.sourceWidth = width;
+    inputs.sourceHeight = height;
+    inputs.hasBackgroundImage = true;
+    inputs.hasWebcamFrame = true;
+    inputs.webcam = WebcamCompositeState::evaluate(
+        project, TimelineExporter::activeClip(TimelineTrackKind::webcam, project, 0), 0);
+    const FrameCompositorSetup setup = frameCompositorConfig(project, inputs);
+    const CanvasRect content = setup.geometry.contentRect;
+    const int contentW = evenAtLeastTwo(content.width), contentH = evenAtLeastTwo(content.height);
+    const int contentX = int(std::lround(content.x)) & ~1,
+              contentY = int(std::lround(content.y)) & ~1;
+    const CanvasRect camera = setup.config.webcamRect.value_or(
+        CanvasRect{width * 0.75, height * 0.7, height * 0.2, height * 0.2});
+    const int cameraSide = evenAtLeastTwo(std::min(camera.width, camera.height));
+    // The camera's rectangle is measured from the bottom edge.
+    const int cameraX = int(std::lround(camera.x)) & ~1,
+              cameraY = int(std::lround(height - camera.y - camera.height)) & ~1;
+
+    const fs::path folder = package / ("filtergraph-" + std::to_string(width));
+    fs::create_directories(folder);
+    // The export computes its gradient: the filtergraph gets it as a picture, drawn by the
+    // compositor behind a transparent recording.
+    PixelBuffer background(width, height);
+    FrameCompositorConfig backgroundOnly = setup.config;
+    backgroundOnly.webcamRect.reset();
+    FrameCompositor(1).render(background, PixelBuffer(width, height), nullptr, nullptr, nullptr,
+                              nullptr, backgroundOnly);
+    QImage(background.data(), width, height, qsizetype(background.bytesPerRow()),
+           QImage::Format_ARGB32_Premultiplied)
+        .save(QString::fromStdString((folder / "background.png").string()));
+    saveMask(folder / "frame.png", contentW, contentH, setup.geometry.sourceCornerRadius);
+    saveMask(folder / "camera.png", cameraSide, cameraSide, cameraSide / 2.0);
+
+    // The screen in stretches: plain, and zoomed where a zoom segment runs.
+    std::vector<std::pair<double, double>> stretches;
+    std::vector<bool> zoomed;
+    std::vector<std::size_t> zoomIndex;
+    std::vector<std::size_t> order(project.zoomSegments.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return project.zoomSegments[a].start < project.zoomSegments[b].start;
+    });
+    double at = 0;
+    for (std::size_t index : order) {
+        const TimelineZoomSegment& zoom = project.zoomSegments[index];
+        const double end = std::min(zoom.end, double(seconds));
+        if (zoom.start < at || end <= zoom.start) continue;
+        if (zoom.start > at) {
+            stretches.push_back({at, zoom.start});
+            zoomed.push_back(false);
+            zoomIndex.push_back(0);
+        }
+        stretches.push_back({zoom.start, end});
+        zoomed.push_back(true);
+        zoomIndex.push_back(index);
+        at = end;
+    }
+    if (at < seconds) {
+        stretches.push_back({at, double(seconds)});
+        zoomed.push_back(false);
+        zoomIndex.push_back(0);
+    }
+    const std::string fit = "scale=" + std::to_string(contentW) + ":" + std::to_string(contentH);
+    std::string graph = "[0:v]split=" + std::to_string(stretches.size());
+    for (std::size_t i = 0; i < stretches.size(); ++i) graph += "[s" + std::to_string(i) + "]";
+    graph += ";";
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        graph += "[s" + std::to_string(i) + "]trim=start=" + std::to_string(stretches[i].first) +
+                 ":end=" + std::to_string(stretches[i].second) + ",setpts=PTS-STARTPTS";
+        if (zoomed[i]) {
+            const auto& r = project.zoomSegments[zoomIndex[i]].region;
+            graph += ",crop=iw*" + std::to_string(r.width) + ":ih*" + std::to_string(r.height) +
+                     ":iw*" + std::to_string(r.x) + ":ih*" + std::to_string(r.y);
+        }
+        graph += "," + fit + "[p" + std::to_string(i) + "];";
+    }
+    for (std::size_t i = 0; i < stretches.size(); ++i) graph += "[p" + std::to_string(i) + "]";
+    graph += "concat=n=" + std::to_string(stretches.size()) + ":v=1:a=0,format=yuva420p[screen];";
+    const std::string still = "loop=loop=-1:size=1:start=0,setpts=N/30/TB";
+    graph += "[2:v]" + still + ",format=yuv420p[back];";
+    graph += "[3:v]" + still + ",format=gray[frameMask];";
+    graph += "[4:v]" + still + ",format=gray[cameraMask];";
+    graph += "[screen][frameMask]alphamerge[card];";
+    graph += "[1:v]crop=ih:ih,scale=" + std::to_string(cameraSide) + ":" +
+             std::to_string(cameraSide) + ",format=yuva420p[cam];";
+    graph += "[cam][cameraMask]alphamerge[circle];";
+    graph += "[back][card]overlay=" + std::to_string(contentX) + ":" + std::to_string(contentY) +
+             ":shortest=1[framed];";
+    graph += "[framed][circle]overlay=" + std::to_string(cameraX) + ":" + std::to_string(cameraY) +
+             ":shortest=1,format=" + (codec == TimelineExportCodec::hevc ? "yuv420p" : "nv12") +
+             "[out]";
+
+    std::vector<std::string> command{"ffmpeg",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-i",
+                                     (package / "recording.mov").string(),
+                                     "-i",
+                                     (package / "webcam.mov").string(),
+                                     "-i",
+                                     (folder / "background.png").string(),
+                                     "-i",
+                                     (folder / "frame.png").string(),
+                                     "-i",
+                                     (folder / "camera.png").string(),
+                                     "-filter_complex",
+                                     graph,
+                                     "-map",
+                                     "[out]",
+                                     "-map",
+                                     "0:a",
+                                     "-t",
+                                     std::to_string(seconds)};
+    for (const std::string& option : encoderOptions(codec, width, height))
+        command.push_back(option);
+    command.insert(command.end(), {"-c:a", "aac", "-b:a", "192000", out.string()});
+    if (std::getenv("VEXELO_EXPORT_BENCH_PRINT_GRAPH")) std::fprintf(stderr, "%s\n", graph.c_str());
+    return command;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int benchRounds() {
+    const char* rounds = std::getenv("VEXELO_EXPORT_BENCH_ROUNDS");
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
+}
+
+// One case: rounds of the export, the plain encode of its frames, the filtergraph (for the
+// composition) and the bare encode through the writer, in turn; each round's figures, then the
+// medians.
 void throughput(const fs::path& work, const char* name, int width, int height, int seconds,
-                TimelineExportCodec codec) {
+                TimelineExportCodec codec, bool composition) {
     const fs::path package = makePackage(work, width, height, seconds);
-    const TimelineProject project = benchProject(package, seconds);
+    const TimelineProject project =
+        composition ? compositionProject(package, seconds) : benchProject(package, seconds);
     const std::int64_t frames = exportFrameCount(seconds, 30);
-    mark("export start", name);
-    const Measure exported =
-        exportSeconds(project, benchSettings(codec), work / (std::string(name) + "-export.mp4"));
-    mark("bare start", name);
-    const Measure bare = bareEncodeSeconds(package / "recording.mov", width, height, frames, codec,
-                                           work / (std::string(name) + "-bare.mp4"));
-    mark("bare end", name);
-    const double exportFPS = double(frames) / exported.seconds;
-    const double bareFPS = double(frames) / bare.seconds;
-    const double perFrame = 1000.0 / double(frames);
+    const fs::path exportMovie = work / (std::string(name) + "-export.mp4");
+    const std::vector<std::string> graph =
+        composition ? filtergraphCommand(project, package, width, height, seconds, codec,
+                                         work / (std::string(name) + "-filtergraph.mp4"))
+                    : std::vector<std::string>{};
+    std::vector<double> exportCPU, plainCPU, graphCPU, bareCPU, oldRatio;
+    for (int round = 0; round < benchRounds(); ++round) {
+        mark("export start", name);
+        const Measure exported = exportSeconds(project, benchSettings(codec), exportMovie);
+        if (std::getenv("VEXELO_EXPORT_BENCH_EXPORT_ONLY")) {
+            std::printf("%-16s round %d  export CPU s per output s %.2f\n", name, round + 1,
+                        exported.cpuSeconds / seconds);
+            continue;
+        }
+        mark("plain start", name);
+        const double plain = plainEncodeCPUSeconds(exportMovie, width, height, codec,
+                                                   work / (std::string(name) + "-plain.mp4"));
+        double filtergraph = -1;
+        if (composition) {
+            mark("filtergraph start", name);
+            filtergraph = waitForCPUSeconds(spawnProgram(graph, -1, -1));
+        }
+        mark("bare start", name);
+        const Measure bare = bareEncodeSeconds(package / "recording.mov", width, height, frames,
+                                               codec, work / (std::string(name) + "-bare.mp4"));
+        mark("bare end", name);
+        if (plain <= 0 || (composition && filtergraph <= 0))
+            throw std::runtime_error("a baseline of " + std::string(name) + " failed");
+        exportCPU.push_back(exported.cpuSeconds / seconds);
+        plainCPU.push_back(plain / seconds);
+        if (composition) graphCPU.push_back(filtergraph / seconds);
+        bareCPU.push_back(bare.cpuSeconds / seconds);
+        oldRatio.push_back(bare.seconds / exported.seconds);
+        std::printf(
+            "%-16s round %d  CPU s per output s: export %.2f  plain encode %.2f  filtergraph %s  "
+            "bare writer encode %.2f  |  export/plain %.2f  export/filtergraph %s  "
+            "export/bare %.2f  old fps ratio %.2f  (export %.1f fps, page faults %ld)\n",
+            name, round + 1, exportCPU.back(), plainCPU.back(),
+            composition ? std::to_string(graphCPU.back()).substr(0, 5).c_str() : "-",
+            bareCPU.back(), exportCPU.back() / plainCPU.back(),
+            composition ? std::to_string(exportCPU.back() / graphCPU.back()).substr(0, 4).c_str()
+                        : "-",
+            exportCPU.back() / bareCPU.back(), oldRatio.back(), double(frames) / exported.seconds,
+            exported.pageFaults);
+        std::fflush(stdout);
+    }
+    if (exportCPU.empty()) return;
+    std::vector<double> toPlain, toGraph, toBare;
+    for (std::size_t i = 0; i < exportCPU.size(); ++i) {
+        toPlain.push_back(exportCPU[i] / plainCPU[i]);
+        if (composition) toGraph.push_back(exportCPU[i] / graphCPU[i]);
+        toBare.push_back(exportCPU[i] / bareCPU[i]);
+    }
     std::printf(
-        "%-14s %5lld frames  export %7.1f fps  bare encode %7.1f fps  ratio %.2f  "
-        "CPU ms/frame export %.1f bare %.1f  page faults export %ld bare %ld  "
-        "export after its last frame %.2f s\n",
-        name, static_cast<long long>(frames), exportFPS, bareFPS, exportFPS / bareFPS,
-        exported.cpuSeconds * perFrame, bare.cpuSeconds * perFrame, exported.pageFaults,
-        bare.pageFaults, exported.finishSeconds);
+        "%-16s median of %zu  CPU ratio export/plain encode %.2f  export/filtergraph %s  "
+        "export/bare writer encode %.2f  old fps ratio %.2f  |  CPU s per output s: export "
+        "%.2f plain %.2f filtergraph %s bare %.2f\n",
+        name, exportCPU.size(), median(toPlain),
+        composition ? std::to_string(median(toGraph)).substr(0, 4).c_str() : "-", median(toBare),
+        median(oldRatio), median(exportCPU), median(plainCPU),
+        composition ? std::to_string(median(graphCPU)).substr(0, 4).c_str() : "-", median(bareCPU));
     std::fflush(stdout);
 }
 
@@ -328,12 +664,18 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
 
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    if (wanted("1080compose"))
+        throughput(work, "1080p30 compose", 1920, 1080, seconds1080, TimelineExportCodec::h264,
+                   true);
+    if (wanted("2160compose"))
+        throughput(work, "2160p30 compose", 3840, 2160, seconds4K, TimelineExportCodec::h264, true);
     if (wanted("1080h264"))
-        throughput(work, "1080p30 H.264", 1920, 1080, seconds1080, TimelineExportCodec::h264);
+        throughput(work, "1080p30 H.264", 1920, 1080, seconds1080, TimelineExportCodec::h264,
+                   false);
     if (wanted("1080hevc"))
-        throughput(work, "1080p30 HEVC", 1920, 1080, seconds1080, TimelineExportCodec::hevc);
+        throughput(work, "1080p30 HEVC", 1920, 1080, seconds1080, TimelineExportCodec::hevc, false);
     if (wanted("2160h264"))
-        throughput(work, "2160p30 H.264", 3840, 2160, seconds4K, TimelineExportCodec::h264);
+        throughput(work, "2160p30 H.264", 3840, 2160, seconds4K, TimelineExportCodec::h264, false);
     if (!wanted("memory")) return 0;
     const double shortPeak = peakMemoryMiB(work, std::max(1, longSeconds / 10));
     const double longPeak = peakMemoryMiB(work, longSeconds);

@@ -228,11 +228,11 @@ void ExportOverlayCanvas::drawnInside(const CanvasRect& drawn) {
     m_dirtyKnown = true;
 }
 
-void drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,
-                   const QImage& image, int width, int height, double aspectRatio) {
-    if (!settings.isEnabled || !(settings.opacity > 0.001)) return;
+CanvasRect drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,
+                         const QImage& image, int width, int height, double aspectRatio) {
+    if (!settings.isEnabled || !(settings.opacity > 0.001)) return {};
     QImage target = exportDrawingImage(output);
-    if (target.isNull()) return;
+    if (target.isNull()) return {};
 
     const TimelineNormalizedRect fitted =
         aspectFitRect(settings.frame, aspectRatio, double(width), double(height));
@@ -242,14 +242,17 @@ void drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& setting
     // A placement that is not finite, or far outside any frame, shows nothing.
     const double farthest = 16.0 * std::max(width, height);
     for (const double v : {rect.left(), rect.top(), rect.right(), rect.bottom()})
-        if (!(std::abs(v) <= farthest)) return;
+        if (!(std::abs(v) <= farthest)) return {};
 
     QPainter painter;
-    if (!painter.begin(&target)) return;
+    if (!painter.begin(&target)) return {};
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(std::min(1.0, settings.opacity));
     painter.drawImage(rect, image);
     painter.end();
+    // Smooth scaling reaches a pixel past the picture's rectangle.
+    const QRectF drawn = rect.normalized().adjusted(-1, -1, 1, 1);
+    return {drawn.x(), drawn.y(), drawn.width(), drawn.height()};
 }
 
 }  // namespace vexelo::TimelineExporter

@@ -79,9 +79,10 @@ double keyboardOverlayBaseScale(int width, int height);
 
 // Draws the watermark picture into the rendered width × height output when it is on and not
 // fully transparent: fitted into the settings' frame (fractions, y from the top edge) by
-// `aspectRatio`, at the settings' opacity.
-void drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,
-                   const QImage& image, int width, int height, double aspectRatio);
+// `aspectRatio`, at the settings' opacity. Returns the pixels it may have changed (empty when it
+// drew nothing).
+CanvasRect drawWatermark(PixelBuffer& output, const TimelineWatermarkSettings& settings,
+                         const QImage& image, int width, int height, double aspectRatio);
 
 }  // namespace TimelineExporter
 

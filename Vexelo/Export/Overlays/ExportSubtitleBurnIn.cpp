@@ -325,8 +325,8 @@ struct SubtitleBurnIn::Entry {
 SubtitleBurnIn::SubtitleBurnIn() = default;
 SubtitleBurnIn::~SubtitleBurnIn() = default;
 
-void SubtitleBurnIn::draw(PixelBuffer& output, const TimelineSubtitleSegment& cue,
-                          const SubtitleStyleSettings& style, int width, int height) {
+CanvasRect SubtitleBurnIn::draw(PixelBuffer& output, const TimelineSubtitleSegment& cue,
+                                const SubtitleStyleSettings& style, int width, int height) {
     if (!m_entry || m_entry->text != cue.text || !(m_entry->style == style) ||
         m_entry->width != width || m_entry->height != height) {
         // Nothing half made stays kept if preparing throws.
@@ -339,7 +339,19 @@ void SubtitleBurnIn::draw(PixelBuffer& output, const TimelineSubtitleSegment& cu
         entry->height = height;
         m_entry = std::move(entry);
     }
-    if (m_entry->prepared) drawPreparedSubtitle(output, *m_entry->prepared);
+    if (!m_entry->prepared) return {};
+    const PreparedSubtitle& prepared = *m_entry->prepared;
+    drawPreparedSubtitle(output, prepared);
+    QRectF drawn;
+    if (prepared.drawsBox) drawn |= prepared.box.boundingRect();
+    if (!prepared.shadow.isNull())
+        drawn |= QRectF(prepared.shadowAt, QSizeF(prepared.shadow.size()));
+    if (!prepared.glyphs.isNull())
+        drawn |= QRectF(QPointF(prepared.glyphsAt), QSizeF(prepared.glyphs.size()));
+    if (drawn.isEmpty()) return {};
+    // Antialiased edges reach a pixel past each shape.
+    drawn.adjust(-1, -1, 1, 1);
+    return {drawn.x(), drawn.y(), drawn.width(), drawn.height()};
 }
 
 }  // namespace vexelo::TimelineExporter

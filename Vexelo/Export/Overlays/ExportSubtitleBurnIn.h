@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+
 class QPainter;
 
 namespace vexelo {
@@ -36,8 +38,10 @@ public:
     SubtitleBurnIn(const SubtitleBurnIn&) = delete;
     SubtitleBurnIn& operator=(const SubtitleBurnIn&) = delete;
 
-    void draw(PixelBuffer& output, const TimelineSubtitleSegment& cue,
-              const SubtitleStyleSettings& style, int width, int height);
+    // Returns the pixels it may have changed (empty when it drew nothing), so a copy of the
+    // frame in another format can follow those alone.
+    CanvasRect draw(PixelBuffer& output, const TimelineSubtitleSegment& cue,
+                    const SubtitleStyleSettings& style, int width, int height);
 
 private:
     struct Entry;

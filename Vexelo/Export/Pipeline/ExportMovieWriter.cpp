@@ -137,6 +137,24 @@ public:
         return {std::make_shared<MovieConvertedFrame>(std::move(converted))};
     }
 
+    ExportPreparedFrame encoderPicture() override {
+        if (!m_writer || m_cancelled) return {};
+        MovieConvertedFrame blank = m_writer->blankPicture();
+        if (!blank.picture) return {};
+        ExportPreparedFrame prepared;
+        prepared.encoded.layout =
+            blank.threePlanes ? EncoderPictureLayout::yuv420p : EncoderPictureLayout::nv12;
+        prepared.encoded.width = m_video.width;
+        prepared.encoded.height = m_video.height;
+        for (int p = 0; p < 3; ++p) {
+            prepared.encoded.planes[p] = blank.planes[p];
+            prepared.encoded.bytesPerRow[p] = blank.bytesPerRow[p];
+        }
+        if (!prepared.encoded.isUsable()) return {};
+        prepared.picture = std::make_shared<MovieConvertedFrame>(std::move(blank));
+        return prepared;
+    }
+
     bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t frameIndex) override {
         if (!m_writer || m_cancelled || frame.isEmpty()) return false;
         MovieConvertedFrame converted =
@@ -242,6 +260,10 @@ bool ExportMovieWriter::waitForVideoReadiness(std::chrono::milliseconds) const {
 }
 
 ExportPreparedFrame ExportMovieWriter::prepareVideo(const PixelBuffer&) {
+    return {};
+}
+
+ExportPreparedFrame ExportMovieWriter::encoderPicture() {
     return {};
 }
 

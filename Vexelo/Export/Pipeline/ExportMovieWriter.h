@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Vexelo/Model/TimelineExportSettings.h"
+#include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
@@ -50,10 +51,12 @@ struct ExportAudioSettings {
     std::int64_t bitRate = 192000;
 };
 
-// A composed frame already in the encoder's own format (ExportMovieWriter::prepareVideo);
-// empty when the writer converts its frames itself.
+// A composed frame already in the encoder's own format (ExportMovieWriter::prepareVideo), or a
+// picture of that format to compose a frame into (ExportMovieWriter::encoderPicture, its planes
+// in `encoded`); empty when the writer converts its frames itself.
 struct ExportPreparedFrame {
     std::shared_ptr<void> picture;
+    EncoderPicture encoded;
     bool isEmpty() const { return !picture; }
 };
 
@@ -82,8 +85,12 @@ public:
     // converts frames itself: append the frame with appendVideo then. Throws
     // TimelineExportError.writerFailed when the frame cannot be converted.
     virtual ExportPreparedFrame prepareVideo(const PixelBuffer& frame);
-    // Queues a frame prepareVideo made, shown at frameIndex ÷ frame rate; as appendVideo
-    // otherwise.
+    // A picture of the encoder's own format and the movie's size for the caller to compose a
+    // frame straight into (its `encoded` planes), then queue with appendPreparedVideo; safe from
+    // several threads at once. Empty when this writer takes composed BGRA frames only.
+    virtual ExportPreparedFrame encoderPicture();
+    // Queues a frame prepareVideo made, or a picture from encoderPicture filled, shown at
+    // frameIndex ÷ frame rate; as appendVideo otherwise.
     virtual bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t frameIndex);
     virtual void markVideoFinished() = 0;
 

@@ -41,6 +41,7 @@
 #include "Vexelo/Rendering/Composition/BlurTransitionCanvas.h"
 #include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 #include "Vexelo/Rendering/Composition/FrameCompositorSetup.h"
+#include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/Rendering/States/ClipTransitionState.h"
@@ -198,9 +199,22 @@ FrameInputs gatherFrameInputs(ExportRun& run, std::int64_t frameIndex, PixelBuff
     return in;
 }
 
+// The rows a drawing after the compositor may have changed, written into the encoder's picture
+// again.
+void followLateDrawing(FrameCompositor& compositor, const PixelBuffer& output,
+                       const EncoderPicture* encoded, const CanvasRect& drawn) {
+    if (!encoded || !(drawn.width > 0) || !(drawn.height > 0)) return;
+    const double top = std::floor(std::max(drawn.y, 0.0));
+    const double bottom = std::ceil(std::min(drawn.y + drawn.height, double(output.height())));
+    if (!(top < bottom)) return;
+    compositor.writeEncoderRows(output, *encoded, int(top), int(bottom));
+}
+
 // Composes one frame into its own output buffer: nothing of an earlier frame carries over, and a
-// frame that cannot be composed throws instead of being appended half made.
-PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInputs& in) {
+// frame that cannot be composed throws instead of being appended half made. Where `encoded` is
+// given, the frame is written into it too, in the encoder's format.
+PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInputs& in,
+                      const EncoderPicture* encoded) {
     const TimelineProject& project = run.project;
     const int W = run.width;
     const int H = run.height;
@@ -289,26 +303,29 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
             compositor.render(*sideA, *first, nullptr, background, cameraInput, overlayInput, side);
             compositor.render(*sideB, *second, nullptr, background, cameraInput, overlayInput,
                               side);
-            compositor.renderFullFrameTransition(output, *sideA, *sideB, *plate, setup.config);
+            compositor.renderFullFrameTransition(output, *sideA, *sideB, *plate, setup.config,
+                                                 encoded);
             rendered = true;
         }
     }
     if (!rendered) {
         if (screen.planar)
             compositor.render(output, *screen.planar, sourceB, background, cameraInput,
-                              overlayInput, setup.config);
+                              overlayInput, setup.config, encoded);
         else
             compositor.render(output, screen.buffer, sourceB, background, cameraInput, overlayInput,
-                              setup.config);
+                              setup.config, encoded);
     }
 
     if (run.watermark.image)
-        drawWatermark(output, project.watermarkSettings, *run.watermark.image, W, H,
-                      run.watermark.aspectRatio);
+        followLateDrawing(compositor, output, encoded,
+                          drawWatermark(output, project.watermarkSettings, *run.watermark.image, W,
+                                        H, run.watermark.aspectRatio));
     if (run.settings.burnsInSubtitles)
         if (const std::optional<TimelineSubtitleSegment> cue =
                 activeSubtitle(project.subtitleSegments, t0))
-            tools.subtitles.draw(output, *cue, project.subtitleSettings, W, H);
+            followLateDrawing(compositor, output, encoded,
+                              tools.subtitles.draw(output, *cue, project.subtitleSettings, W, H));
     return std::move(output);
 }
 
@@ -455,9 +472,15 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
                 auto inputs = std::make_shared<FrameInputs>(
                     gatherFrameInputs(run, gathered, cameraReads.takeOldest().pixels));
                 workers.submit([&run, &tools, &writer, inputs](int worker) {
-                    PixelBuffer frame = drawFrame(run, *tools[std::size_t(worker)], *inputs);
-                    // Converted here, beside the other frames being drawn, rather than one by
-                    // one ahead of the encoder; the composed pixels go back to the pool at once.
+                    // The compositor writes the encoder's own picture as it draws, where the
+                    // writer hands one out: no conversion of the finished frame.
+                    ExportPreparedFrame target = writer.encoderPicture();
+                    PixelBuffer frame = drawFrame(run, *tools[std::size_t(worker)], *inputs,
+                                                  target.isEmpty() ? nullptr : &target.encoded);
+                    if (!target.isEmpty()) return WorkedFrame{{}, std::move(target)};
+                    // Else converted here, beside the other frames being drawn, rather than one
+                    // by one ahead of the encoder; the composed pixels go back to the pool at
+                    // once.
                     ExportPreparedFrame prepared = writer.prepareVideo(frame);
                     if (prepared.isEmpty()) return WorkedFrame{std::move(frame), {}};
                     return WorkedFrame{{}, std::move(prepared)};

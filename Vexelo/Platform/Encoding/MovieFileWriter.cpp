@@ -988,6 +988,24 @@ MovieConvertedFrame MovieFileWriter::convertVideo(const MovieVideoFrame& frame) 
     return converted;
 }
 
+MovieConvertedFrame MovieFileWriter::blankPicture() {
+    Encoder& e = *m_encoder;
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.status != Status::writing) return {};
+    }
+    Frame picture = e.encoderPicture();
+    if (!picture) return {};
+    MovieConvertedFrame blank;
+    blank.threePlanes = e.video->pix_fmt == AV_PIX_FMT_YUV420P;
+    for (int p = 0; p < (blank.threePlanes ? 3 : 2); ++p) {
+        blank.planes[p] = picture->data[p];
+        blank.bytesPerRow[p] = picture->linesize[p];
+    }
+    blank.picture = std::shared_ptr<AVFrame>(picture.release(), FrameFree{});
+    return blank;
+}
+
 bool MovieFileWriter::appendConvertedVideo(MovieConvertedFrame frame) {
     Encoder& e = *m_encoder;
     if (!frame.picture) return false;

@@ -84,6 +84,11 @@ struct MovieConvertedFrame {
     std::shared_ptr<AVFrame> picture;
     // Host-clock nanoseconds.
     std::int64_t presentationTime = 0;
+    // A picture from MovieFileWriter::blankPicture: its planes for the caller to fill (luma and
+    // interleaved chroma, or luma, Cb and Cr when `threePlanes`).
+    std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    int bytesPerRow[3] = {0, 0, 0};
+    bool threePlanes = false;
 };
 
 struct MovieAudioSamples {
@@ -148,7 +153,13 @@ public:
     // that is not writing, gives an empty picture (append it with appendVideo instead); a
     // conversion that fails throws MovieWriterError.
     MovieConvertedFrame convertVideo(const MovieVideoFrame& frame);
-    // Queues a frame convertVideo made; as appendVideo otherwise.
+    // A picture of the encoder's size and format, its pixels as last left, for a caller that
+    // draws its frames straight in that format: fill its planes, then queue it with
+    // appendConvertedVideo. Safe from several threads at once. Empty when not writing or out of
+    // memory.
+    MovieConvertedFrame blankPicture();
+    // Queues a frame convertVideo made, or a picture from blankPicture filled; as appendVideo
+    // otherwise.
     bool appendConvertedVideo(MovieConvertedFrame frame);
     bool appendAudio(int track, MovieAudioSamples samples);
 

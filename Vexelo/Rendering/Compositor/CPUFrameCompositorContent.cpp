@@ -408,10 +408,52 @@ const float* blendedTexels(const SourceRows& rows, int first, int end, KernelRow
     for (int k = 0; k < 4; ++k) out[x * 4 + k] = static_cast<std::uint8_t>(std::max(l[k], 0));
 }
 
+#if defined(VEXELO_WIDE_LANES)
+// Two columns of resampleStore in the halves of an eight-lane register, as levels.
+__attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoColumns(
+    int x, const ColumnTables& c, const float* __restrict texels) {
+    const __m256 t0 = _mm256_loadu2_m128(texels + c.column0[x + 1] * 4, texels + c.column0[x] * 4);
+    const __m256 t1 = _mm256_loadu2_m128(texels + c.column1[x + 1] * 4, texels + c.column1[x] * 4);
+    const __m256 w = _mm256_set_m128(_mm_set1_ps(c.weight[x + 1]), _mm_set1_ps(c.weight[x]));
+    // A multiply and an add, as the four-column loop's build for these processors has no fused
+    // multiply-add: the bytes are the same.
+    const __m256 v = _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), w));
+    const __m256 held = _mm256_min_ps(v, _mm256_permute_ps(v, 0xff));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// resampleStore's four-column steps eight columns at a time where the processor has eight-lane
+// registers but not sixteen: the same levels and saturation with a quarter of the shuffles.
+// Returns the first column left.
+__attribute__((target("avx2"))) int resampleStoreEight(int x, int end, const ColumnTables& c,
+                                                       const float* __restrict texels,
+                                                       std::uint8_t* __restrict out) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (; x + 8 <= end; x += 8) {
+        // Halves hold columns (0, 1), (2, 3), (4, 5), (6, 7); the packs interleave them by
+        // halves, the permutation puts them back in order.
+        const __m256i pairs01 = levelsOfTwoColumns(x, c, texels);
+        const __m256i pairs23 = levelsOfTwoColumns(x + 2, c, texels);
+        const __m256i pairs45 = levelsOfTwoColumns(x + 4, c, texels);
+        const __m256i pairs67 = levelsOfTwoColumns(x + 6, c, texels);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(pairs01, pairs23),
+                                                  _mm256_packs_epi32(pairs45, pairs67));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    return x;
+}
+
+#endif
+
 VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
                                     const float* __restrict texels, std::uint8_t* __restrict out) {
     int x = first;
     for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
+#if defined(VEXELO_WIDE_LANES)
+    if (eightLanesOnly()) x = resampleStoreEight(x, end, c, texels, out);
+#endif
 #if defined(__SSE2__)
     const Lanes16 scale16 = Lanes16{} + 255.0f, half16 = Lanes16{} + 0.5f;
     for (; x + 4 <= end; x += 4) {

@@ -75,6 +75,37 @@ void drawSeparablePart(const ZoomCompositeSetup& s, int y, float py, const Separ
     separableContentPart(s, py, g, part, row);
 }
 
+#if defined(VEXELO_WIDE_LANES)
+// The levels of eight lanes as byteLevels16 makes them: clamped to 0…hi, scaled, rounded.
+__attribute__((target("avx2"), always_inline)) inline __m256i byteLevelsEight(__m256 v, __m256 hi) {
+    const __m256 held = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), hi);
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// storeSpan's sixteen-pixel steps eight pixels at a time, for processors with eight lanes: the
+// same bytes. Returns the first column left.
+__attribute__((target("avx2"))) int storeEight(std::uint8_t* __restrict out, int x, int end,
+                                               int base, const KernelRowScratch& row) {
+    const float* __restrict r = row.r.data();
+    const float* __restrict g = row.g.data();
+    const float* __restrict b = row.b.data();
+    const float* __restrict a = row.a.data();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (; x + 8 <= end; x += 8) {
+        const __m256 alpha =
+            _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(a + x), _mm256_setzero_ps()), one);
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(byteLevelsEight(_mm256_loadu_ps(b + x), alpha),
+                            _mm256_slli_epi32(byteLevelsEight(_mm256_loadu_ps(g + x), alpha), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(byteLevelsEight(_mm256_loadu_ps(r + x), alpha), 16),
+                            _mm256_slli_epi32(byteLevelsEight(alpha, one), 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - base) * 4), packed);
+    }
+    return x;
+}
+#endif
+
 }  // namespace
 
 VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end,
@@ -90,6 +121,9 @@ VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end
         return __builtin_convertvector(lanesMin(lanesMax(v, zero), hi) * scale + half, IntLanes4);
     };
     int x = first;
+#if defined(VEXELO_WIDE_LANES)
+    if (eightLanesOnly()) x = storeEight(out, x, end, base, row);
+#endif
     {
         // Sixteen pixels at a time, the same steps on wider registers.
         const Lanes16 zero16{}, one16 = Lanes16{} + 1.0f;

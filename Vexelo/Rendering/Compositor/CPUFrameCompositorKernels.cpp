@@ -4,6 +4,7 @@
 
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorRows.h"
 #include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
+#include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositorUniforms.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 #include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
@@ -515,6 +516,14 @@ void prepareBackdrop(ZoomCompositeSetup& s, CompositorBackdropStorage& kept) {
 }  // namespace
 }  // namespace compositor_kernels
 
+namespace {
+
+// Row pairs drawn before they are written in the encoder's format: 32 rows of a 4K frame are
+// about 1 MB of BGRA, within the second-level cache.
+constexpr int encoderRowPairsAtOnce = 16;
+
+}  // namespace
+
 CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
     : m_pool(std::make_unique<CompositorThreadPool>(threadCount)),
       m_columns(std::make_unique<CompositorColumnStorage>()),
@@ -558,8 +567,8 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         // The setup may have resized the tables it did not need.
         m_columns->filled = false;
     }
-    m_pool->forEachBand(setup.height,
-                        [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });
+    forEachOutputBand(*textures.output, textures.encoded,
+                      [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });
     if (setup.backdrop == ZoomCompositeSetup::Backdrop::write) m_backdrop->filled = true;
 }
 
@@ -587,7 +596,45 @@ void CPUFrameCompositorKernels::fullFrameTransition(const FullFrameTransitionTex
     s.cardW = std::max(u.sourceContentRect[2] * W, 1.0f);
     s.cardH = std::max(u.sourceContentRect[3] * H, 1.0f);
     s.cardRadius = std::clamp(u.sourceCornerRadius, 0.0f, std::min(s.cardW, s.cardH) * 0.5f);
-    m_pool->forEachBand(s.height, [&s](int first, int end) { fullFrameBand(s, first, end); });
+    forEachOutputBand(*textures.output, textures.encoded,
+                      [&s](int first, int end) { fullFrameBand(s, first, end); });
+}
+
+void CPUFrameCompositorKernels::encoderRows(const PixelBuffer& frame, const EncoderPicture& picture,
+                                            int firstRow, int endRow) {
+    if (!picture.fits(frame)) return;
+    const int first = std::clamp(firstRow, 0, frame.height()) / 2;
+    const int end = (std::clamp(endRow, 0, frame.height()) + 1) / 2;
+    if (first >= end) return;
+    m_pool->forEachBand(end - first, [&](int from, int to) {
+        writeEncoderRows(frame.data(), frame.bytesPerRow(), picture, 2 * (first + from),
+                         2 * (first + to));
+    });
+}
+
+void CPUFrameCompositorKernels::forEachOutputBand(const PixelBuffer& output,
+                                                  const EncoderPicture* encoded,
+                                                  const std::function<void(int, int)>& band) {
+    if (!encoded || !encoded->fits(output)) {
+        m_pool->forEachBand(output.height(), band);
+        return;
+    }
+    // Bands of whole row pairs: each chroma row needs both of its rows drawn. A band is drawn
+    // and written a few rows at a time, so the rows are read back while still in the cache.
+    const int height = output.height();
+    m_pool->forEachBand(height / 2, [&](int first, int end) {
+        for (int pair = first; pair < end; pair += encoderRowPairsAtOnce) {
+            const int last = std::min(end, pair + encoderRowPairsAtOnce);
+            band(2 * pair, 2 * last);
+            writeEncoderRows(output.data(), output.bytesPerRow(), *encoded, 2 * pair, 2 * last);
+        }
+    });
+}
+
+void FrameCompositorKernels::encoderRows(const PixelBuffer& frame, const EncoderPicture& picture,
+                                         int firstRow, int endRow) {
+    if (picture.fits(frame))
+        writeEncoderRows(frame.data(), frame.bytesPerRow(), picture, firstRow, endRow);
 }
 
 }  // namespace vexelo

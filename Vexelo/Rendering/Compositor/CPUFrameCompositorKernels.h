@@ -3,6 +3,7 @@
 // The compositor passes on the CPU: each frame is split into row bands run on the compositor's own
 // thread pool; the per-row loops work on planar float rows so that the compiler vectorises them.
 
+#include <functional>
 #include <memory>
 
 #include "Vexelo/Rendering/Compositor/FrameCompositorKernels.h"
@@ -25,8 +26,15 @@ public:
                        const FrameCompositorUniforms& uniforms) override;
     void fullFrameTransition(const FullFrameTransitionTextures& textures,
                              const FrameCompositorUniforms& uniforms) override;
+    void encoderRows(const PixelBuffer& frame, const EncoderPicture& picture, int firstRow,
+                     int endRow) override;
 
 private:
+    // Runs band(first, end) over the output's rows; where the picture fits the output, in whole
+    // row pairs, each band's rows then written into it.
+    void forEachOutputBand(const PixelBuffer& output, const EncoderPicture* encoded,
+                           const std::function<void(int, int)>& band);
+
     std::unique_ptr<CompositorThreadPool> m_pool;
     // The frame's column tables, their storage kept between frames.
     std::unique_ptr<CompositorColumnStorage> m_columns;

@@ -517,6 +517,17 @@ inline bool wideLanes() {
 #endif
 }
 
+// Whether the processor has eight float lanes but not sixteen: there the compiler splits the
+// sixteen-lane loops into single lanes, and the hottest of them have eight-lane versions.
+inline bool eightLanesOnly() {
+#if defined(VEXELO_WIDE_LANES)
+    static const bool only = __builtin_cpu_supports("avx2") && !wideLanes();
+    return only;
+#else
+    return false;
+#endif
+}
+
 // Which columns of a row the content reaches, and whether the row meets the content or its
 // shadow at all.
 struct SeparableRowGeometry {

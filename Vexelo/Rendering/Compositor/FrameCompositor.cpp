@@ -70,17 +70,19 @@ FrameCompositor::~FrameCompositor() = default;
 void FrameCompositor::render(PixelBuffer& output, const PixelBuffer& source,
                              const PixelBuffer* transitionSourceB,
                              const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
-                             const PixelBuffer* overlayFrame, const FrameCompositorConfig& config) {
+                             const PixelBuffer* overlayFrame, const FrameCompositorConfig& config,
+                             const EncoderPicture* encoded) {
     renderSource(output, &source, nullptr, transitionSourceB, backgroundImage, webcamFrame,
-                 overlayFrame, config);
+                 overlayFrame, config, encoded);
 }
 
 void FrameCompositor::render(PixelBuffer& output, const HeldPlanarPicture& source,
                              const PixelBuffer* transitionSourceB,
                              const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
-                             const PixelBuffer* overlayFrame, const FrameCompositorConfig& config) {
+                             const PixelBuffer* overlayFrame, const FrameCompositorConfig& config,
+                             const EncoderPicture* encoded) {
     renderSource(output, nullptr, &source, transitionSourceB, backgroundImage, webcamFrame,
-                 overlayFrame, config);
+                 overlayFrame, config, encoded);
 }
 
 void FrameCompositor::renderSource(PixelBuffer& output, const PixelBuffer* source,
@@ -88,7 +90,8 @@ void FrameCompositor::renderSource(PixelBuffer& output, const PixelBuffer* sourc
                                    const PixelBuffer* transitionSourceB,
                                    const PixelBuffer* backgroundImage,
                                    const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
-                                   const FrameCompositorConfig& config) {
+                                   const FrameCompositorConfig& config,
+                                   const EncoderPicture* encoded) {
     const auto start = std::chrono::steady_clock::now();
     if (output.isEmpty() || output.width() < 1 || output.height() < 1) {
         throw FrameCompositorError("The frame could not be composed: it has no output picture.");
@@ -114,6 +117,7 @@ void FrameCompositor::renderSource(PixelBuffer& output, const PixelBuffer* sourc
         cursorTexture(config.cursorKind, config.cursorSizePx[0], config.cursorSizePx[1]);
     const PixelBuffer* sourceB = usableFrame(transitionSourceB);
     textures.sourceB = sourceB != nullptr ? sourceB : textures.source;
+    textures.encoded = encoded;
 
     FrameCompositorBoundTextures bound;
     bound.webcam = textures.webcam != nullptr;
@@ -132,7 +136,8 @@ void FrameCompositor::renderSource(PixelBuffer& output, const PixelBuffer* sourc
 void FrameCompositor::renderFullFrameTransition(PixelBuffer& output, const PixelBuffer& outgoing,
                                                 const PixelBuffer& incoming,
                                                 const PixelBuffer& plain,
-                                                const FrameCompositorConfig& config) {
+                                                const FrameCompositorConfig& config,
+                                                const EncoderPicture* encoded) {
     if (output.isEmpty() || outgoing.isEmpty() || incoming.isEmpty() || plain.isEmpty()) {
         throw FrameCompositorError(
             "The transition frame could not be composed: one of its pictures is missing.");
@@ -142,8 +147,14 @@ void FrameCompositor::renderFullFrameTransition(PixelBuffer& output, const Pixel
     textures.output = &output;
     textures.incoming = &incoming;
     textures.plain = &plain;
+    textures.encoded = encoded;
     m_kernels->fullFrameTransition(
         textures, makeFullFrameTransitionUniforms(config, output.width(), output.height()));
+}
+
+void FrameCompositor::writeEncoderRows(const PixelBuffer& frame, const EncoderPicture& encoded,
+                                       int firstRow, int endRow) {
+    m_kernels->encoderRows(frame, encoded, firstRow, endRow);
 }
 
 const PixelBuffer* FrameCompositor::cursorTexture(SyntheticCursorKind kind, float width,

@@ -17,6 +17,7 @@
 namespace vexelo {
 
 class FrameCompositorKernels;
+struct EncoderPicture;
 struct HeldPlanarPicture;
 
 // A frame that could not be composed; what() is the user-facing description.
@@ -37,11 +38,13 @@ public:
 
     // Composes one frame into output. Optional frames may be null or empty, and then count as
     // not given. Throws FrameCompositorError when the output or the source is missing or empty;
-    // the output is then left as it was, never passed on as a composed frame.
+    // the output is then left as it was, never passed on as a composed frame. Where `encoded`
+    // fits the output (EncoderPicture::fits), the frame is written into it too, in the
+    // encoder's format, as each band of rows is finished; the output keeps its BGRA pixels.
     void render(PixelBuffer& output, const PixelBuffer& source,
                 const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
                 const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
-                const FrameCompositorConfig& config);
+                const FrameCompositorConfig& config, const EncoderPicture* encoded = nullptr);
     // The same from a decoded picture (one that planarConversionFits, on a machine where
     // planarConversionAvailable): the output is the one `render` gives for the picture converted
     // to BGRA, without converting more of it than the frame reads. Throws FrameCompositorError
@@ -49,13 +52,21 @@ public:
     void render(PixelBuffer& output, const HeldPlanarPicture& source,
                 const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
                 const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,
-                const FrameCompositorConfig& config);
+                const FrameCompositorConfig& config, const EncoderPicture* encoded = nullptr);
 
-    // Blends three finished output frames (flip, whip pan, zoom whoosh, warp). Throws
-    // FrameCompositorError when any of the four buffers is missing or empty.
+    // Blends three finished output frames (flip, whip pan, zoom whoosh, warp), into `encoded`
+    // too as `render` does. Throws FrameCompositorError when any of the four buffers is missing
+    // or empty.
     void renderFullFrameTransition(PixelBuffer& output, const PixelBuffer& outgoing,
                                    const PixelBuffer& incoming, const PixelBuffer& plain,
-                                   const FrameCompositorConfig& config);
+                                   const FrameCompositorConfig& config,
+                                   const EncoderPicture* encoded = nullptr);
+
+    // Writes rows [firstRow, endRow) of a finished frame into the picture again (rounded out to
+    // row pairs), for what was drawn into the frame after it was composed; over the
+    // compositor's threads. Nothing when the picture does not fit the frame.
+    void writeEncoderRows(const PixelBuffer& frame, const EncoderPicture& encoded, int firstRow,
+                          int endRow);
 
     // The pointer image of a kind at a pixel size (each side rounded up, at least 1), as a BGRA
     // buffer; made once and cached. Null when the kind has no picture or the size is not a
@@ -70,7 +81,8 @@ private:
     void renderSource(PixelBuffer& output, const PixelBuffer* source,
                       const HeldPlanarPicture* planarSource, const PixelBuffer* transitionSourceB,
                       const PixelBuffer* backgroundImage, const PixelBuffer* webcamFrame,
-                      const PixelBuffer* overlayFrame, const FrameCompositorConfig& config);
+                      const PixelBuffer* overlayFrame, const FrameCompositorConfig& config,
+                      const EncoderPicture* encoded);
 
     struct CursorTextureKey {
         SyntheticCursorKind kind;

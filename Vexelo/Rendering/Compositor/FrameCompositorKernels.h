@@ -9,6 +9,7 @@
 namespace vexelo {
 
 class PixelBuffer;
+struct EncoderPicture;
 struct FrameCompositorUniforms;
 struct HeldPlanarPicture;
 
@@ -29,6 +30,9 @@ struct ZoomCompositeTextures {
     // outside, so the pass neither scans nor blends there. Clamped to the overlay.
     std::array<int, 4> overlayDrawnRect{0, 0, std::numeric_limits<int>::max(),
                                         std::numeric_limits<int>::max()};
+    // Where given (and of the output's size), each band's rows are written into it too, in the
+    // encoder's format, while they are still in the cache.
+    const EncoderPicture* encoded = nullptr;
 };
 
 // Slots of "fullFrameTransition".
@@ -37,6 +41,8 @@ struct FullFrameTransitionTextures {
     PixelBuffer* output = nullptr;          // 1
     const PixelBuffer* incoming = nullptr;  // 2
     const PixelBuffer* plain = nullptr;     // 3
+    // As for "zoomComposite".
+    const EncoderPicture* encoded = nullptr;
 };
 
 class FrameCompositorKernels {
@@ -47,6 +53,10 @@ public:
                                const FrameCompositorUniforms& uniforms) = 0;
     virtual void fullFrameTransition(const FullFrameTransitionTextures& textures,
                                      const FrameCompositorUniforms& uniforms) = 0;
+    // Rows [firstRow, endRow) of a finished frame into the picture (as writeEncoderRows); on
+    // the calling thread unless a back end has threads of its own.
+    virtual void encoderRows(const PixelBuffer& frame, const EncoderPicture& picture, int firstRow,
+                             int endRow);
 };
 
 }  // namespace vexelo

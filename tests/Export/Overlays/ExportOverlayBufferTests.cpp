@@ -293,6 +293,32 @@ TEST_F(WatermarkTest, OpacityAndSwitchDecideWhetherItDraws) {
     EXPECT_NEAR(pixelAt(drawn(settings), 384, 162).r, 128, 1);
 }
 
+// The area it reports holds every pixel it drew; nothing drawn, nothing reported.
+TEST_F(WatermarkTest, TheReportedAreaHoldsEveryPixelDrawn) {
+    TimelineWatermarkSettings settings;
+    settings.isEnabled = true;
+    settings.opacity = 0.7;
+    for (const TimelineNormalizedRect box : {TimelineNormalizedRect{0.1, 0.1, 0.2, 0.1},
+                                             TimelineNormalizedRect{0.71, 0.83, 0.25, 0.13},
+                                             TimelineNormalizedRect{0.9, 0.9, 0.3, 0.3}}) {
+        settings.frame = box;
+        PixelBuffer frame(640, 360);
+        fill(frame, {0, 0, 0, 255});
+        const CanvasRect reported = drawWatermark(frame, settings, solid(Qt::white), 640, 360, 2);
+        const QRect lit = boundsOf(frame, [](const Bgra& p) { return p.r > 0; });
+        ASSERT_FALSE(lit.isNull());
+        EXPECT_LE(reported.x, lit.left());
+        EXPECT_LE(reported.y, lit.top());
+        EXPECT_GE(reported.x + reported.width, lit.right() + 1);
+        EXPECT_GE(reported.y + reported.height, lit.bottom() + 1);
+        EXPECT_LT(reported.width * reported.height, 640 * 360 / 4.0);
+    }
+    settings.isEnabled = false;
+    PixelBuffer frame(64, 36);
+    const CanvasRect none = drawWatermark(frame, settings, solid(Qt::white), 64, 36, 2);
+    EXPECT_FALSE(none.width > 0 && none.height > 0);
+}
+
 TEST_F(WatermarkTest, TheFrameIsMeasuredFromTheTopEdge) {
     TimelineWatermarkSettings settings;
     settings.isEnabled = true;

@@ -275,5 +275,48 @@ TEST_F(SubtitleBurnInTest, AKeptCueDrawsWhatAFreshOneDrawsAndAnyChangeMakesItAga
     }
 }
 
+// A copy of the frame in another format follows the area the burn-in reports: every pixel it
+// changed lies inside, whatever the box, shadow, outline or place; a blank cue reports none.
+TEST_F(SubtitleBurnInTest, TheReportedAreaHoldsEveryPixelDrawn) {
+    SubtitleStyleSettings shadowed = SubtitleStyleSettings::defaultValue();
+    shadowed.shadowEnabled = true;
+    shadowed.shadowRadius = 8;
+    shadowed.shadowOffsetX = 6;
+    shadowed.shadowOffsetY = 6;
+    shadowed.strokeEnabled = true;
+    shadowed.strokeWidth = 3;
+    SubtitleStyleSettings top = shadowed;
+    top.position = SubtitlePosition::top;
+    SubtitleStyleSettings noBox = SubtitleStyleSettings::defaultValue();
+    noBox.backgroundOpacity = 0;
+    // The shadow alone reaches past the glyphs.
+    SubtitleStyleSettings farShadow = noBox;
+    farShadow.shadowEnabled = true;
+    farShadow.shadowRadius = 4;
+    farShadow.shadowOffsetX = 30;
+    farShadow.shadowOffsetY = 30;
+    for (const SubtitleStyleSettings& style :
+         {SubtitleStyleSettings::defaultValue(), shadowed, top, noBox, farShadow, boxOnly()}) {
+        TimelineExporter::SubtitleBurnIn burnIn;
+        PixelBuffer frame(640, 360);
+        fill(frame, backdrop);
+        const CanvasRect reported =
+            burnIn.draw(frame, cue("Burnt into the frame\nover two lines"), style, 640, 360);
+        const QRect changed = boundsOf(frame, [](const Bgra& p) { return !(p == backdrop); });
+        ASSERT_FALSE(changed.isNull());
+        EXPECT_LE(reported.x, changed.left());
+        EXPECT_LE(reported.y, changed.top());
+        EXPECT_GE(reported.x + reported.width, changed.right() + 1);
+        EXPECT_GE(reported.y + reported.height, changed.bottom() + 1);
+        // Not the whole frame either.
+        EXPECT_LT(reported.height, 200);
+    }
+    TimelineExporter::SubtitleBurnIn burnIn;
+    PixelBuffer frame(320, 180);
+    const CanvasRect blank =
+        burnIn.draw(frame, cue(" \n "), SubtitleStyleSettings::defaultValue(), 320, 180);
+    EXPECT_FALSE(blank.width > 0 && blank.height > 0);
+}
+
 }  // namespace subtitle_burn_in_tests
 }  // namespace vexelo

@@ -1,0 +1,42 @@
+#pragma once
+
+// A picture in the encoder's own format (4:2:0, video range, the BT.601 matrix) that the
+// compositor's last pass writes beside its BGRA rows, so an export hands the encoder its frames
+// without a conversion of its own. The arithmetic is libswscale's for 32-bit pixels into 4:2:0
+// with point sampling, to the bit: luma from each pixel, chroma from the mean of the two pixels
+// of the pair's lower row.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vexelo {
+
+class PixelBuffer;
+
+enum class EncoderPictureLayout {
+    // A luma plane and one plane of interleaved Cb, Cr.
+    nv12,
+    // Luma, Cb and Cr planes.
+    yuv420p,
+};
+
+struct EncoderPicture {
+    EncoderPictureLayout layout = EncoderPictureLayout::nv12;
+    int width = 0;
+    int height = 0;
+    std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    int bytesPerRow[3] = {0, 0, 0};
+
+    // Even sides, and every plane the layout needs.
+    bool isUsable() const;
+    // Whether a BGRA frame of this size may be written into it.
+    bool fits(const PixelBuffer& frame) const;
+};
+
+// Converts rows [firstRow, endRow) of a BGRA picture of picture.width pixels a row into the same
+// rows of the picture; both rows are rounded out to whole row pairs (a chroma row each) within
+// the picture. Alpha is ignored, as the encoder's conversion ignores it.
+void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
+                      const EncoderPicture& picture, int firstRow, int endRow);
+
+}  // namespace vexelo
