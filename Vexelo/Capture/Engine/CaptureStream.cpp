@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureFrameConversion.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
@@ -405,7 +406,13 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                                          std::size_t(frame.top) * segment.bytesPerRow() +
                                          std::size_t(frame.left) * 4;
             try {
-                if (buffer->pixelFormat() == CapturePixelFormat::bgra)
+                if (buffer->pixelFormat() == CapturePixelFormat::yuv420vBiPlanar &&
+                    frame.width == outputWidth && frame.height == outputHeight)
+                    // Not scaled: the encoder's rows straight from the grab's, in one pass.
+                    convertBGRXToNV12(source, segment.bytesPerRow(), frame.width, frame.height,
+                                      buffer->mutablePlaneData(0), buffer->plane(0).bytesPerRow,
+                                      buffer->mutablePlaneData(1), buffer->plane(1).bytesPerRow);
+                else if (buffer->pixelFormat() == CapturePixelFormat::bgra)
                     converter.convertToBGRA(conversion, source, segment.bytesPerRow(),
                                             buffer->mutablePlaneData(0),
                                             buffer->plane(0).bytesPerRow);
