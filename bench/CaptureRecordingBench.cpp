@@ -15,6 +15,7 @@
 // system audio and the microphone to our movie, and two real-time AAC tracks to ffmpeg's.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,7 +44,6 @@
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Engine/CaptureStream.h"
 #include "Vexelo/Capture/Engine/RecordingPauseClock.h"
-#include "XvfbServer.h"
 
 using namespace vexelo;
 namespace fs = std::filesystem;
@@ -96,12 +96,19 @@ struct Child {
     ~Child() { stop(); }
 };
 
-// An X server of the bench's own, on a display number given or picked by the server.
+// Each process that stands for another program (the X server, the moving windows, the other
+// work) runs in a session of its own, as it would on a desktop, so that the scheduler weighs it
+// against the recorders as it would there rather than as a part of the bench.
+void ownSession(pid_t parent) {
+    test::endWithParent(parent);
+    ::setsid();
+}
+
+// An X server of the bench's own, on the display number given or one it picks.
 struct Screen {
-    std::unique_ptr<test::XvfbServer> picked;
-    Child own;
+    Child server;
     std::string display;
-    pid_t pid() const { return picked ? picked->pid() : own.pid; }
+    pid_t pid() const { return server.pid; }
 };
 
 bool reachable(const std::string& display) {
@@ -113,34 +120,47 @@ bool reachable(const std::string& display) {
 
 std::unique_ptr<Screen> startScreen(int displayNumber, int width, int height) {
     auto screen = std::make_unique<Screen>();
-    if (displayNumber < 0) {
-        screen->picked = test::XvfbServer::start(width, height);
-        if (!screen->picked) return nullptr;
-        screen->display = screen->picked->display();
-        return screen;
-    }
-    screen->display = ":" + std::to_string(displayNumber);
-    if (reachable(screen->display)) {
-        std::fprintf(stderr, "display %s is already in use\n", screen->display.c_str());
+    if (displayNumber >= 0 && reachable(":" + std::to_string(displayNumber))) {
+        std::fprintf(stderr, "display :%d is already in use\n", displayNumber);
         return nullptr;
     }
+    int fds[2];
+    if (pipe(fds) != 0) return nullptr;
+    // Made before the fork: the child only makes system calls.
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    const std::string given = ":" + std::to_string(displayNumber);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t parent = getpid();
-    screen->own.pid = fork();
-    if (screen->own.pid == 0) {
-        test::endWithParent(parent);
-        const int devNull = ::open("/dev/null", O_WRONLY);
+    screen->server.pid = fork();
+    if (screen->server.pid == 0) {
+        ownSession(parent);
+        close(fds[0]);
         dup2(devNull, 1);
         dup2(devNull, 2);
-        execlp("Xvfb", "Xvfb", screen->display.c_str(), "-screen", "0", size.c_str(), "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+        // The server writes its display's number once it takes connections.
+        if (displayNumber >= 0)
+            execlp("Xvfb", "Xvfb", given.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                   size.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        else
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 100; ++i) {
-        if (reachable(screen->display)) return screen;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (devNull >= 0) close(devNull);
+    close(fds[1]);
+    std::string number;
+    for (;;) {
+        pollfd readable{fds[0], POLLIN, 0};
+        if (poll(&readable, 1, 10000) <= 0) break;
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
     }
-    return nullptr;
+    close(fds[0]);
+    if (number.empty()) return nullptr;
+    screen->display = ":" + number;
+    return screen;
 }
 
 // Lines of "text" in a pixmap: what a screen being demonstrated mostly shows, and harder for the
@@ -186,7 +206,7 @@ void startAnimation(const std::string& display, int width, int height, Child& ch
     const pid_t parent = getpid();
     child.pid = fork();
     if (child.pid != 0) return;
-    test::endWithParent(parent);
+    ownSession(parent);
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (!c || xcb_connection_has_error(c)) _exit(1);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -231,7 +251,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
-                test::endWithParent(parent);
+                ownSession(parent);
                 volatile std::uint64_t spin = 0;
                 for (;;) spin = spin + 1;
             }
