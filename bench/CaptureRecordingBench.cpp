@@ -305,6 +305,8 @@ struct RunFigures {
     // Pages the recorder faulted in: memory it touched for the first time.
     long pageFaults = 0;
     long frames = 0;
+    // Frames that hold a picture of their own, not a copy of the one before.
+    long pictures = 0;
     long dropped = 0;
     std::string detail;
     bool ok = false;
@@ -379,6 +381,7 @@ RunFigures recordOurs(const Screen& screen, const Settings& s, const fs::path& m
     figures.cpuPerSecond = cpu / s.seconds;
     figures.serverCpuPerSecond = serverCpu / s.seconds;
     figures.frames = output->appended;
+    figures.pictures = figures.frames;
     figures.dropped = long(statistics.framesDropped()) + output->dropped;
     char detail[160];
     std::snprintf(detail, sizeof detail, "dropped %ld at grab, %ld at delivery, %ld at encoder",
@@ -440,6 +443,7 @@ RunFigures recordFFmpeg(const Screen& screen, const Settings& s, const fs::path&
     figures.pageFaults = usage.ru_minflt;
     figures.serverCpuPerSecond = serverCpu / s.seconds;
     figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    figures.pictures = figures.frames - duplicated;
     figures.detail = "duplicated " + std::to_string(duplicated);
     if (!figures.ok) {
         std::ifstream errors(log);
@@ -517,7 +521,7 @@ void benchSize(const Screen& screen, int width, int height, const std::string& m
     std::printf("%dx%d at %d fps, %s, %.1f s a run, libx264 %s at %.1f Mbit/s, NV12%s:\n", width,
                 height, frameRate, mode.c_str(), s.seconds, s.preset.c_str(), s.bitRate / 1e6,
                 s.audio ? ", audio" : "");
-    std::vector<double> ours, theirs, ratios;
+    std::vector<double> ours, theirs, ratios, pictureRatios;
     int oursClean = 0, theirsClean = 0;
     for (int run = 0; run < options.runs; ++run) {
         const std::string name = std::to_string(height) + "-" + mode + "-" + std::to_string(run);
@@ -546,6 +550,9 @@ void benchSize(const Screen& screen, int width, int height, const std::string& m
             if (b.dropped == 0) ++theirsClean;
         }
         if (a.ok && b.ok) ratios.push_back(a.cpuPerSecond / b.cpuPerSecond);
+        if (a.ok && b.ok && a.pictures > 0 && b.pictures > 0)
+            pictureRatios.push_back((a.cpuPerSecond / double(a.pictures)) /
+                                    (b.cpuPerSecond / double(b.pictures)));
     }
     std::printf("  median: ours %.3f CPU s/s, no drop in %d of %d runs", median(ours), oursClean,
                 options.runs);
@@ -555,6 +562,10 @@ void benchSize(const Screen& screen, int width, int height, const std::string& m
             "runs' ratios %.2f)",
             median(theirs), theirsClean, options.runs, median(ours) / median(theirs),
             median(ratios));
+    // A recorder that falls behind fills its movie with copies, which cost the encoder little:
+    // its CPU then covers fewer pictures than ours does.
+    if (!options.oursOnly && !pictureRatios.empty())
+        std::printf("; per picture encoded %.2f", median(pictureRatios));
     std::printf("\n");
     std::fflush(stdout);
 }
