@@ -1,5 +1,6 @@
 #include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -78,6 +79,12 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
     }).detach();
 }
 
+int screenMovieVideoQueueLimit(std::int64_t width, std::int64_t height, std::int64_t frameRate) {
+    const double frameBytes = std::max(1.0, double(width) * double(height) * 1.5);
+    const double twoSeconds = 2.0 * double(std::clamp<std::int64_t>(frameRate, 1, 1000));
+    return int(std::clamp(std::min(twoSeconds, 192.0 * 1024 * 1024 / frameBytes), 8.0, 120.0));
+}
+
 CaptureMediaWriter::CaptureMediaWriter(std::filesystem::path outputURL, RecordingConfig config,
                                        std::shared_ptr<RecordingPauseClock> pauseClock)
     : m_outputURL(std::move(outputURL)),
@@ -130,7 +137,7 @@ void CaptureMediaWriter::setup(std::int64_t width, std::int64_t height) {
     if (microphone) audio.push_back({48000, 2, 192000});
     // Refuses an existing file: a recording never replaces a movie.
     MovieWriterLimits limits;
-    limits.videoQueue = movieVideoQueueLimit(video.width, video.height);
+    limits.videoQueue = screenMovieVideoQueueLimit(video.width, video.height, m_config.frameRate);
     auto writer = std::make_shared<MovieFileWriter>(m_outputURL, video, audio, limits);
     try {
         writer->startWriting();

@@ -62,6 +62,11 @@ void finishMovieWithinLimit(const std::shared_ptr<MovieFileWriter>& movie,
                             std::filesystem::path url, double timeoutSeconds,
                             std::function<void(CaptureFinishOutcome)> completion);
 
+// Frames the screen movie's encoder queue holds: two seconds, so that a recording rides out a
+// stall of a busy machine, but never more than about 192 MB of NV12 pictures, nor fewer than 8.
+// The pictures are paged in only as a backlog needs them.
+int screenMovieVideoQueueLimit(std::int64_t width, std::int64_t height, std::int64_t frameRate);
+
 class CaptureMediaWriter : public std::enable_shared_from_this<CaptureMediaWriter> {
 public:
     static constexpr const char* queueLabel = "com.kelvar.capture.media-writer";

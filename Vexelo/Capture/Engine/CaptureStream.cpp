@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
+#include "Vexelo/Capture/Engine/CaptureFrameConversion.h"
+#include "Vexelo/Capture/Engine/CaptureMediaWriter.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/Encoding/VideoFrameConverter.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
@@ -24,7 +26,11 @@ namespace vexelo {
 // Named rather than anonymous: the stream's pimpl holds these types.
 namespace capture_stream_detail {
 
-constexpr int captureGrabSegments = 3;
+// Grabs waiting for their conversion: enough for a conversion held up a few frames by a busy
+// machine, within a bound on the shared memory.
+constexpr int captureMostGrabSegments = 6;
+constexpr int captureFewestGrabSegments = 3;
+constexpr std::size_t captureGrabSegmentMemory = std::size_t(96) << 20;
 
 void nameCurrentThread(const char* name) {
     pthread_setname_np(pthread_self(), name);
@@ -200,7 +206,9 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         if (current.window)
             bytes =
                 std::max(bytes, std::size_t(grabber->screenWidth()) * grabber->screenHeight() * 4);
-        for (int i = 0; i < captureGrabSegments; ++i) {
+        const int segmentCount = int(std::clamp<std::size_t>(
+            captureGrabSegmentMemory / bytes, captureFewestGrabSegments, captureMostGrabSegments));
+        for (int i = 0; i < segmentCount; ++i) {
             auto segment = grabber->createSegment(bytes);
             if (!segment) return CaptureStreamError("The display refused a shared picture buffer.");
             segments.push_back(std::move(segment));
@@ -211,7 +219,9 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             // Frames wait for their outputs (the queue depth) and then in the movie encoder's
             // queue, holding their buffers until the encoder has read them.
             std::max(1, configuration.queueDepth) +
-                movieVideoQueueLimit(outputWidth, outputHeight) + 2);
+                screenMovieVideoQueueLimit(outputWidth, outputHeight,
+                                           std::int64_t(std::lround(1.0 / frameInterval()))) +
+                2);
         return openAudio();
     }
 
@@ -405,7 +415,13 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
                                          std::size_t(frame.top) * segment.bytesPerRow() +
                                          std::size_t(frame.left) * 4;
             try {
-                if (buffer->pixelFormat() == CapturePixelFormat::bgra)
+                if (buffer->pixelFormat() == CapturePixelFormat::yuv420vBiPlanar &&
+                    frame.width == outputWidth && frame.height == outputHeight)
+                    // Not scaled: the encoder's rows straight from the grab's, in one pass.
+                    convertBGRXToNV12(source, segment.bytesPerRow(), frame.width, frame.height,
+                                      buffer->mutablePlaneData(0), buffer->plane(0).bytesPerRow,
+                                      buffer->mutablePlaneData(1), buffer->plane(1).bytesPerRow);
+                else if (buffer->pixelFormat() == CapturePixelFormat::bgra)
                     converter.convertToBGRA(conversion, source, segment.bytesPerRow(),
                                             buffer->mutablePlaneData(0),
                                             buffer->plane(0).bytesPerRow);

@@ -272,6 +272,22 @@ TEST(CaptureMediaWriter, BitRateFollowsQualityAndFrameRate) {
     EXPECT_EQ(CaptureMediaWriter::videoAverageBitRate(1920, 1080, config), 5184000);
 }
 
+TEST(CaptureMediaWriter, EncoderQueueHoldsTwoSecondsWithinItsMemory) {
+    struct Case {
+        std::int64_t width, height, rate;
+        int frames;
+    };
+    for (const Case& c : {Case{1280, 720, 30, 60}, Case{1920, 1080, 30, 60},
+                          // 192 MB of pictures, less than two seconds
+                          Case{1920, 1080, 60, 64}, Case{3840, 2160, 30, 16},
+                          // never fewer than 8
+                          Case{7680, 4320, 30, 8}, Case{640, 480, 1, 8}}) {
+        const int frames = screenMovieVideoQueueLimit(c.width, c.height, c.rate);
+        EXPECT_EQ(frames, c.frames) << c.width << "x" << c.height << "@" << c.rate;
+        if (frames > 8) EXPECT_LE(double(frames) * c.width * c.height * 1.5, 192.0 * (1 << 20));
+    }
+}
+
 TEST(CaptureTimeoutBox, OnlyTheFirstOfRacingPartiesResumes) {
     for (int round = 0; round < 50; ++round) {
         std::atomic<int> resumed{0};
