@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,8 +102,7 @@ TEST_F(MenuBarStateTest, PreconditionsRefuseBeforeAnythingIsPosted) {
     int served = 0;
     QObject::connect(&bus, &VexelRequestBus::stageWindowRequested,
                      [&](auto request) { ++served, request->reject(std::exception_ptr{}); });
-    QObject::connect(&bus, &VexelRequestBus::activateWindowRequested,
-                     [&](auto) { ++served; });
+    QObject::connect(&bus, &VexelRequestBus::activateWindowRequested, [&](auto) { ++served; });
     QObject::connect(&bus, &VexelRequestBus::bindViewportRequested, [&](auto) { ++served; });
     QObject::connect(&bus, &VexelRequestBus::recordInteractionRequested, [&](auto) { ++served; });
     recordPosts();

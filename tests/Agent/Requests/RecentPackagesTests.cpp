@@ -3,7 +3,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariantMap>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -59,8 +58,8 @@ TEST(RecentPackages, SortIsNewestFirstWithUnreadableDatesLastInInputOrder) {
     Folder folder;
     const auto older = folder.make("Older.vexelo");
     const auto newer = folder.make("Newer.vexelo");
-    std::filesystem::last_write_time(older, std::filesystem::file_time_type::clock::now() -
-                                                std::chrono::hours(2));
+    std::filesystem::last_write_time(
+        older, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
     std::vector<std::filesystem::path> urls = {folder.path("GoneA.vexelo"), older,
                                                folder.path("GoneB.vexelo"), newer};
     sortPackagesByModificationDate(urls);
