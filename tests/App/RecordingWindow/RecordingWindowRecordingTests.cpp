@@ -37,8 +37,8 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
     // A menu start and an agent start in quick succession make one recording, held paused.
     fixture.bus.postStartRecording(false);
     fixture.bus.postStartRecording(true);
-    ASSERT_TRUE(test::pumpEventsUntil([&] { return engine.isRecording(); },
-                                      std::chrono::seconds(15)))
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
         << state->errorMessage().value_or("");
     EXPECT_TRUE(engine.isPaused()) << "the agent's start holds the recording from its first frame";
     EXPECT_TRUE(fixture.menuBarState.isRecording());
@@ -55,14 +55,15 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
 
     std::optional<VexelRequestOutcome<std::filesystem::path>> stopped;
     fixture.menuBarState.requestAgentStop([&](auto outcome) { stopped = outcome; });
-    ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped.has_value(); },
-                                      std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return stopped.has_value(); }, std::chrono::seconds(30)));
     ASSERT_TRUE(stopped->succeeded()) << vexelRequestErrorMessage(stopped->error);
     const std::filesystem::path package = stopped->value();
     EXPECT_EQ(package.extension(), ".vexelo");
     EXPECT_EQ(package.parent_path(), packages);
     EXPECT_TRUE(std::filesystem::file_size(package / "assets" / "recording.mov") > 0);
-    EXPECT_NO_THROW(RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(package)));
+    EXPECT_NO_THROW(
+        RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(package)));
     EXPECT_TRUE(fixture.openedProjects.empty()) << "an agent presents its project itself";
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(fixture.menuBarState.isRecording());
