@@ -15,6 +15,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -102,13 +103,13 @@ void CanvasAssetInspectorView::refresh() {
 }
 
 QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* parent) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const CanvasAssetFieldLook look = canvasAssetFieldLook(field);
     auto* box = new QWidget(parent);
     auto* layout = verticalLayout(box, 4);
     auto* label = new QLabel(assetViewText(look.label), box);
     label->setFont(kelvarCaptionFont());
-    setKelvarLabelColor(label, palette.textSecondary);
+    bindKelvarLabelColor(label, &KelvarPalette::textSecondary);
     layout->addWidget(label);
     auto* row = horizontalRow(box, 4, Qt::AlignVCenter | Qt::AlignLeft);
     auto* edit = new QLineEdit(row);
@@ -133,7 +134,7 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
     row->layout()->addWidget(edit);
     auto* unit = new QLabel(assetViewText(look.unit), row);
     unit->setFont(kelvarCaptionFont());
-    setKelvarLabelColor(unit, palette.textMuted);
+    bindKelvarLabelColor(unit, &KelvarPalette::textMuted);
     row->layout()->addWidget(unit);
     layout->addWidget(row);
     m_fields[static_cast<int>(field)] = edit;
@@ -141,7 +142,7 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
 }
 
 void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const TimelineProject& project = m_store.project();
     ++m_generation;
     if (m_content) {
@@ -182,7 +183,7 @@ void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
         QFont fileFont = kelvarCaptionFont();
         fileFont.setPointSizeF(10);
         m_fileName->setFont(fileFont);
-        setKelvarLabelColor(m_fileName, palette.textMuted);
+        bindKelvarLabelColor(m_fileName, &KelvarPalette::textMuted);
         namesLayout->addWidget(m_fileName);
     }
     nameRow->layout()->addWidget(names);

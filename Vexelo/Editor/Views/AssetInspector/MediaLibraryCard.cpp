@@ -17,6 +17,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -36,7 +37,7 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
                                    AssetInspectorSharedViews sharedViews, QWidget* parent)
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("mediaLibrary"));
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     contentLayout()->addWidget(inspectorCardHeader(libraryText(mediaLibraryTitle),
                                                    libraryText(mediaLibrarySubtitle), this));
 
@@ -50,19 +51,20 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
     importLayout->setContentsMargins(0, 0, 0, 0);
     importLayout->setSpacing(8);
     m_import = new QPushButton(libraryText(mediaLibraryImportButtonTitle), importRow);
-    applyKelvarPhysicalButtonLook(m_import, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_import, KelvarPhysicalControlSize::small, false);
     connect(m_import, &QPushButton::clicked, this, [this] { m_actions.chooseVisualAssets(this); });
     importLayout->addWidget(m_import);
     m_count = new QLabel(importRow);
     QFont countFont = kelvarCaptionFont();
     countFont.setStyleHint(QFont::Monospace);
     m_count->setFont(countFont);
-    setKelvarLabelColor(m_count, palette.textMuted);
+    bindKelvarLabelColor(m_count, &KelvarPalette::textMuted);
     importLayout->addWidget(m_count);
     importLayout->addStretch(1);
     bodyLayout->addWidget(importRow);
 
-    m_empty = makeKelvarCaption(libraryText(mediaLibraryEmptyMessage), palette.textSecondary, body);
+    m_empty = makeKelvarCaption(libraryText(mediaLibraryEmptyMessage),
+                                &KelvarPalette::textSecondary, body);
     bodyLayout->addWidget(m_empty);
 
     m_rowList = new QWidget(body);
@@ -106,7 +108,7 @@ std::vector<QWidget*> MediaLibraryCard::rows() const {
 }
 
 QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const TimelineProject& project = m_actions.store().project();
     auto* row = new QWidget(m_rowList);
     row->setObjectName(itemIDText(item.id));
@@ -146,7 +148,7 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     nameFont.setWeight(QFont::DemiBold);
     displayName->setFont(nameFont);
     displayName->setObjectName(QStringLiteral("displayName"));
-    setKelvarLabelColor(displayName, palette.textPrimary);
+    bindKelvarLabelColor(displayName, &KelvarPalette::textPrimary);
     namesLayout->addWidget(displayName);
     const QString fileName = QString::fromStdString(item.originalFilename);
     auto* original = new MiddleElidedLabel(fileName, names);
@@ -154,7 +156,7 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     fileFont.setPointSizeF(10);
     original->setFont(fileFont);
     original->setObjectName(QStringLiteral("originalFilename"));
-    setKelvarLabelColor(original, palette.textMuted);
+    bindKelvarLabelColor(original, &KelvarPalette::textMuted);
     namesLayout->addWidget(original);
     layout->addWidget(names, 1);
 

@@ -19,6 +19,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -54,7 +55,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
                              AssetInspectorSharedViews sharedViews, QWidget* parent)
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("watermark"));
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     contentLayout()->addWidget(inspectorCardHeader(watermarkViewText(watermarkCardTitle),
                                                    watermarkViewText(watermarkCardSubtitle), this));
     auto* body = new QWidget(this);
@@ -64,7 +65,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     m_switchRow = watermarkRow(body, 10);
     m_switch =
         new KelvarPhysicalToggle(watermarkViewText(watermarkShowLabel), QStringLiteral("seal"),
-                                 KelvarPhysicalToggle::Size::regular, false, m_switchRow);
+                                 KelvarPhysicalControlSize::regular, false, m_switchRow);
     connect(m_switch, &KelvarPhysicalToggle::clicked, this,
             [this](bool on) { m_card->setEnabled(on); });
     m_switchRow->layout()->addWidget(m_switch);
@@ -84,18 +85,18 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     QFont nameFont = kelvarCaptionFont();
     nameFont.setWeight(QFont::DemiBold);
     m_logoName->setFont(nameFont);
-    setKelvarLabelColor(m_logoName, palette.textPrimary);
+    bindKelvarLabelColor(m_logoName, &KelvarPalette::textPrimary);
     detailsLayout->addWidget(m_logoName);
     auto* buttons = watermarkRow(details, 8);
     m_choose = new QPushButton(buttons);
     m_choose->setToolTip(watermarkViewText(watermarkChooseTooltip));
-    applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
     connect(m_choose, &QPushButton::clicked, this,
             [this] { m_actions.chooseWatermarkImage(this); });
     buttons->layout()->addWidget(m_choose);
     m_remove = new QPushButton(watermarkViewText(watermarkRemoveTitle), buttons);
     m_remove->setToolTip(watermarkViewText(watermarkRemoveTooltip));
-    applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalControlSize::small, false);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_card->removeLogo(); });
     buttons->layout()->addWidget(m_remove);
     detailsLayout->addWidget(buttons);
@@ -127,7 +128,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
         small.setPointSizeF(9);
         auto* title = new QLabel(label, box);
         title->setFont(small);
-        setKelvarLabelColor(title, palette.textMuted);
+        bindKelvarLabelColor(title, &KelvarPalette::textMuted);
         boxLayout->addWidget(title);
         auto* editRow = watermarkRow(box, 2);
         auto* edit = new QLineEdit(editRow);
@@ -148,14 +149,14 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
         editRow->layout()->addWidget(edit);
         auto* percent = new QLabel(QStringLiteral("%"), editRow);
         percent->setFont(small);
-        setKelvarLabelColor(percent, palette.textMuted);
+        bindKelvarLabelColor(percent, &KelvarPalette::textMuted);
         editRow->layout()->addWidget(percent);
         boxLayout->addWidget(editRow);
         fieldRow->layout()->addWidget(box);
     }
     bodyLayout->addWidget(m_frameFields);
 
-    m_hint = makeKelvarCaption(QString(), palette.textSecondary, body);
+    m_hint = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, body);
     bodyLayout->addWidget(m_hint);
     contentLayout()->addWidget(body);
 

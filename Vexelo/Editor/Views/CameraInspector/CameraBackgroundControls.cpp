@@ -16,6 +16,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -42,7 +43,7 @@ void showKeyColorButton(QPushButton* view, const CameraKeyColorButtonLook& look)
     view->setProperty("systemImage", QString::fromStdString(look.systemImage));
     view->setToolTip(QString::fromStdString(look.tooltip));
     view->setAccessibleName(QString::fromStdString(look.accessibilityLabel));
-    applyKelvarPhysicalButtonLook(view, KelvarPhysicalToggle::Size::small, look.active);
+    applyKelvarPhysicalButtonLook(view, KelvarPhysicalControlSize::small, look.active);
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void showKeyColorButton(QPushButton* view, const CameraKeyColorButtonLook& look)
 CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
                                                    std::function<void()> edited, QWidget* parent)
     : QWidget(parent), m_inspector(inspector), m_edited(std::move(edited)) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -61,7 +62,7 @@ CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
     column->addWidget(
         makeKelvarCaption(QString::fromUtf8(CameraInspector::backgroundCaption.data(),
                                             CameraInspector::backgroundCaption.size()),
-                          palette.textSecondary, this));
+                          &KelvarPalette::textSecondary, this));
     m_matte = makeCameraPicker(inspector, CameraInspectorPicker::matteMethod, this, m_edited);
     m_matte->setObjectName("matteMethodPicker");
     column->addWidget(m_matte);
@@ -101,7 +102,7 @@ CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
     auto* colorRow = new QHBoxLayout;
     colorRow->setSpacing(8);
     colorRow->addWidget(
-        makeKelvarCaption(QStringLiteral("Key Color"), palette.textSecondary, keyBlock));
+        makeKelvarCaption(QStringLiteral("Key Color"), &KelvarPalette::textSecondary, keyBlock));
     m_keyColor = new KelvarColorWell(keyBlock);
     m_keyColor->setObjectName("keyColorWell");
     connect(m_keyColor, &KelvarColorWell::colorPicked, this, [this](const QColor& color) {
@@ -160,8 +161,7 @@ void CameraBackgroundControls::refresh() {
         {m_spillReduction, CameraInspectorSlider::greenScreenSpillReduction},
     };
     for (const auto& [row, slider] : rows) {
-        if (rebuilt && row->slider()->slider()->isSliderDown())
-            row->slider()->slider()->setSliderDown(false);
+        if (rebuilt && row->slider()->isDragging()) row->slider()->endDrag();
         showCameraSliderRow(row, m_inspector.sliderRow(slider));
     }
     m_keyColor->setColor(qColorFromRGBA(m_inspector.greenScreenKeyColor()));

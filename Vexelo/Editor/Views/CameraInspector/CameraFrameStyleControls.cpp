@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -16,7 +17,7 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
                                                    std::function<void()> edited, QWidget* parent)
     : QWidget(parent), m_inspector(inspector) {
     using S = CameraInspectorSlider;
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -26,9 +27,9 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
     toggles->setSpacing(8);
     m_stroke = makeCameraToggle(inspector, CameraInspectorToggle::stroke, QStringLiteral("Stroke"),
                                 QStringLiteral("square.on.square"),
-                                KelvarPhysicalToggle::Size::small, false, this, edited);
+                                KelvarPhysicalControlSize::small, false, this, edited);
     m_shadow = makeCameraToggle(inspector, CameraInspectorToggle::shadow, QStringLiteral("Shadow"),
-                                QStringLiteral("drop.shadow"), KelvarPhysicalToggle::Size::small,
+                                QStringLiteral("drop.shadow"), KelvarPhysicalControlSize::small,
                                 false, this, edited);
     toggles->addWidget(m_stroke);
     toggles->addWidget(m_shadow);
@@ -47,8 +48,8 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
     m_strokeColorRow->setObjectName("strokeColorRow");
     auto* colorRow = new QHBoxLayout(m_strokeColorRow);
     colorRow->setContentsMargins(0, 0, 0, 0);
-    colorRow->addWidget(
-        makeKelvarCaption(QStringLiteral("Stroke Color"), palette.textSecondary, m_strokeColorRow));
+    colorRow->addWidget(makeKelvarCaption(QStringLiteral("Stroke Color"),
+                                          &KelvarPalette::textSecondary, m_strokeColorRow));
     colorRow->addStretch(1);
     m_strokeColor = new KelvarColorWell(m_strokeColorRow);
     m_strokeColor->setObjectName("strokeColorWell");
@@ -67,7 +68,8 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
     auto* cropColumn = new QVBoxLayout(crop);
     cropColumn->setContentsMargins(0, 0, 0, 0);
     cropColumn->setSpacing(8);
-    QLabel* cropTitle = makeKelvarCaption(QStringLiteral("Crop"), palette.textSecondary, crop);
+    QLabel* cropTitle =
+        makeKelvarCaption(QStringLiteral("Crop"), &KelvarPalette::textSecondary, crop);
     QFont titleFont = cropTitle->font();
     titleFont.setWeight(QFont::DemiBold);
     cropTitle->setFont(titleFont);

@@ -17,6 +17,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -52,7 +53,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
                                           : [](const TimelineProject& project) {
                                                 return timelineHasCameraContent(project);
                                             }) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const auto edited = [this] { refresh(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +64,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     m_noContent->setObjectName("noCameraContent");
     m_noContent->contentLayout()->addWidget(
         makeKelvarCaption(cameraViewText(CameraInspector::noCameraContentMessage),
-                          palette.textSecondary, m_noContent));
+                          &KelvarPalette::textSecondary, m_noContent));
     column->addWidget(m_noContent);
 
     m_pip = makePipCard();
@@ -118,17 +119,17 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
 CameraInspectorView::~CameraInspectorView() = default;
 
 InspectorCardChrome* CameraInspectorView::makePipCard() {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const auto edited = [this] { refresh(); };
     InspectorCardChrome* card = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
     card->setObjectName("pictureInPicture");
     QVBoxLayout* body = card->contentLayout();
-    m_layoutNote = makeKelvarCaption({}, palette.textSecondary, card);
+    m_layoutNote = makeKelvarCaption({}, &KelvarPalette::textSecondary, card);
     m_layoutNote->setObjectName("layoutNote");
     body->addWidget(m_layoutNote);
     m_showPip = makeCameraToggle(m_inspector, CameraInspectorToggle::showWebcamPip,
                                  QStringLiteral("Show Webcam PiP"), QStringLiteral("camera"),
-                                 KelvarPhysicalToggle::Size::regular, true, card, edited);
+                                 KelvarPhysicalControlSize::regular, true, card, edited);
     m_showPip->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
     body->addWidget(m_showPip);
     m_pipSize = makeCameraSliderRow(m_inspector, CameraInspectorSlider::pipSize, card, edited);
@@ -138,7 +139,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
     shapeColumn->setContentsMargins(0, 0, 0, 0);
     shapeColumn->setSpacing(6);
     shapeColumn->addWidget(
-        makeKelvarCaption(QStringLiteral("PiP Shape"), palette.textSecondary, shape));
+        makeKelvarCaption(QStringLiteral("PiP Shape"), &KelvarPalette::textSecondary, shape));
     m_pipShape = makeCameraPicker(m_inspector, CameraInspectorPicker::pipShape, shape, edited);
     m_pipShape->setObjectName("pipShapePicker");
     shapeColumn->addWidget(m_pipShape);
@@ -147,7 +148,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
         makeCameraSliderRow(m_inspector, CameraInspectorSlider::pipCornerRadius, card, edited);
     body->addWidget(m_pipCornerRadius);
     body->addWidget(makeKelvarCaption(QStringLiteral("Drag in preview to position."),
-                                      palette.textSecondary, card));
+                                      &KelvarPalette::textSecondary, card));
     return card;
 }
 
@@ -156,9 +157,9 @@ InspectorCardChrome* CameraInspectorView::makeLayoutCard() {
     m_useLayoutTimeline =
         makeCameraToggle(m_inspector, CameraInspectorToggle::useLayoutTimeline,
                          QStringLiteral("Use Layout Timeline"), QStringLiteral("camera.viewfinder"),
-                         KelvarPhysicalToggle::Size::regular, false, card, [this] { refresh(); });
+                         KelvarPhysicalControlSize::regular, false, card, [this] { refresh(); });
     card->contentLayout()->addWidget(m_useLayoutTimeline);
-    m_layoutHint = makeKelvarCaption({}, KelvarPalette::current().textSecondary, card);
+    m_layoutHint = makeKelvarCaption({}, &KelvarPalette::textSecondary, card);
     m_layoutHint->setObjectName("layoutHint");
     card->contentLayout()->addWidget(m_layoutHint);
     return card;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -14,13 +15,13 @@ DisclosureCollapsedCard::DisclosureCollapsedCard(const QString& title,
                                                  const std::optional<QString>& summary,
                                                  QWidget* parent)
     : InspectorCardChrome(9, parent) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* line = new QWidget(this);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(inspectorCardHeader(title, subtitle, line), 1);
-    m_summary = makeKelvarCaption({}, palette.textSecondary, line);
+    m_summary = makeKelvarCaption({}, &KelvarPalette::textSecondary, line);
     m_summary->setObjectName("disclosureSummary");
     m_summary->setWordWrap(false);
     row->addWidget(m_summary, 0, Qt::AlignVCenter);

@@ -13,8 +13,9 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace {
@@ -31,7 +32,7 @@ QWidget* captionedGroup(const QString& caption, QWidget* control, QWidget* paren
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(makeKelvarCaption(caption, KelvarPalette::current().textSecondary, group));
+    column->addWidget(makeKelvarCaption(caption, &KelvarPalette::textSecondary, group));
     column->addWidget(control);
     return group;
 }
@@ -40,7 +41,7 @@ QWidget* captionedGroup(const QString& caption, QWidget* control, QWidget* paren
 
 SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent)
     : InspectorCardChrome(9, parent), m_store(store) {
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     QVBoxLayout* column = contentLayout();
     column->addWidget(inspectorCardHeader(QStringLiteral("Style"), std::nullopt, this));
 
@@ -88,13 +89,14 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         auto* line = new QHBoxLayout(item);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        auto* toggle = new KelvarPhysicalToggle(QString(), QString(),
-                                                KelvarPhysicalToggle::Size::small, false, item);
-        toggle->setFixedSize(37, 18);
+        auto* toggle =
+            new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::regular, item);
+        toggle->setAccessibleName(styleText(model.title));
         line->addWidget(toggle);
-        line->addWidget(makeKelvarCaption(styleText(model.title), theme.textSecondary, item));
+        line->addWidget(
+            makeKelvarCaption(styleText(model.title), &KelvarPalette::textSecondary, item));
         item->setToolTip(styleText(model.helpText));
-        connect(toggle, &KelvarPhysicalToggle::clicked, this,
+        connect(toggle, &KelvarPhysicalSlideToggle::clicked, this,
                 [this, apply = model.apply](bool on) { apply(m_store, on); });
         wrapping->addWidget(item);
         m_toggles.push_back(toggle);
@@ -106,7 +108,8 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(makeKelvarCaption(styleText(model.label), theme.textSecondary, row));
+        line->addWidget(
+            makeKelvarCaption(styleText(model.label), &KelvarPalette::textSecondary, row));
         auto* well = new KelvarColorWell(row);
         line->addWidget(well);
         row->setToolTip(QString::fromStdString(subtitleColorHelpText(model.label)));

@@ -11,6 +11,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace {
@@ -21,7 +22,7 @@ const QColor transcriptionErrorColor(0xE5, 0x48, 0x4D);
 
 SubtitleTranscriptionCard::SubtitleTranscriptionCard(SubtitlesTab& tab, QWidget* parent)
     : InspectorCardChrome(9, parent), m_tab(tab) {
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     contentLayout()->addWidget(
         inspectorCardHeader(QStringLiteral("Transcription"), std::nullopt, this));
 
@@ -49,12 +50,12 @@ SubtitleTranscriptionCard::SubtitleTranscriptionCard(SubtitlesTab& tab, QWidget*
     m_percent->setFont(percentFont);
     m_percent->setFixedWidth(42);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setKelvarLabelColor(m_percent, theme.textSecondary);
+    bindKelvarLabelColor(m_percent, &KelvarPalette::textSecondary);
     progressLayout->addWidget(m_progress, 1);
     progressLayout->addWidget(m_percent);
     contentLayout()->addWidget(m_progressRow);
 
-    m_status = makeKelvarCaption(QString(), theme.textSecondary, this);
+    m_status = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, this);
     contentLayout()->addWidget(m_status);
 
     connect(m_button, &QPushButton::clicked, this, [this] { m_tab.startSubtitleTranscription(); });
@@ -67,10 +68,10 @@ SubtitleTranscriptionCard::~SubtitleTranscriptionCard() = default;
 
 void SubtitleTranscriptionCard::refresh() {
     const TimelineSubtitlesTabState& state = m_tab.state();
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     m_button->setText(QString::fromStdString(m_tab.transcriptionButtonTitle()));
     m_button->setEnabled(m_tab.isTranscriptionButtonEnabled());
-    applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalToggle::Size::regular,
+    applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalControlSize::regular,
                                   state.isTranscribingSubtitles);
 
     m_progressRow->setVisible(state.isTranscribingSubtitles);
