@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+// The staging records have a field named `slots`, which Qt's keyword macro would rewrite.
+#pragma push_macro("slots")
+#undef slots
 #include "Vexelo/Capture/Engine/AgentRecordingConfiguration.h"
+#pragma pop_macro("slots")
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 
 namespace vexelo {
