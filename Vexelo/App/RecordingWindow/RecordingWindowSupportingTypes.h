@@ -75,6 +75,11 @@ struct WebcamStyleObservation {
     bool operator==(const WebcamStyleObservation&) const = default;
 };
 
+// "Version " + short + " (" + build + ")", "Version " + short, "Build " + build, or none; a value
+// blank after trimming counts as missing, and is shown as stored otherwise.
+std::optional<std::string> versionFooterText(const std::optional<std::string>& shortVersion,
+                                             const std::optional<std::string>& build);
+
 enum class WindowResizeRowStateKind { working, success, warning, error };
 
 struct WindowResizeRowState {

@@ -119,12 +119,6 @@ QPushButton* chooserButton(const QString& title, const QString& symbol, bool pri
     return button;
 }
 
-QString versionFooterText() {
-    const QString shortVersion = QApplication::applicationVersion();
-    if (shortVersion.trimmed().isEmpty()) return {};
-    return QStringLiteral("Version ") + shortVersion;
-}
-
 }  // namespace
 
 RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget* parent)
@@ -330,9 +324,8 @@ QWidget* RecordingWindow::buildChooserScreen() {
     column->addWidget(actions, 0, Qt::AlignHCenter);
     column->addStretch(1);
     column->addSpacing(24);
-    const QString footer = versionFooterText();
-    if (!footer.isEmpty()) {
-        auto* version = new QLabel(footer, screen);
+    if (const auto footer = m_state->versionFooterText()) {
+        auto* version = new QLabel(QString::fromStdString(*footer), screen);
         version->setFont(fontOf(9, QFont::Normal));
         setKelvarLabelColor(version, colors.textMuted);
         version->setAlignment(Qt::AlignCenter);
