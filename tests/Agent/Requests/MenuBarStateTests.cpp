@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
-// Qt's keywords would meet the staging records' `slots`; the records come first.
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 
