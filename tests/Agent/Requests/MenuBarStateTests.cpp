@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 
 namespace vexelo {
