@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+
 namespace vexelo {
 
 RecordingCoordinator& RecordingCoordinator::shared() {
@@ -17,6 +19,19 @@ void RecordingCoordinator::setSegmentTarget(std::optional<RecordingSegmentTarget
     if (m_segmentTarget == target) return;
     m_segmentTarget = std::move(target);
     Q_EMIT segmentTargetChanged();
+}
+
+void RecordingCoordinator::clearSegmentTarget(const std::filesystem::path& packageURL) {
+    if (!m_segmentTarget) return;
+    if (standardizedFileURL(m_segmentTarget->packageURL) != standardizedFileURL(packageURL)) return;
+    setSegmentTarget(std::nullopt);
+}
+
+void RecordingCoordinator::setLastCompletedSegment(
+    std::optional<RecordingCompletedSegment> segment) {
+    if (m_lastCompletedSegment == segment) return;
+    m_lastCompletedSegment = std::move(segment);
+    Q_EMIT lastCompletedSegmentChanged();
 }
 
 }  // namespace vexelo

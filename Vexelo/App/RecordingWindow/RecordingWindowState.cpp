@@ -23,6 +23,7 @@
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -799,9 +800,23 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
         return;
     }
     const CaptureSourceItem source = *m_selectedSource;
-    const std::filesystem::path package = newRecordingPackageURL();
+    // Recording more into an open project adds a segment to its package; else a new package.
+    std::filesystem::path movie;
+    std::optional<std::filesystem::path> sidecar;
+    std::string relativePath;
+    if (const auto& target = recordingCoordinator().segmentTarget()) {
+        const std::string name = "segment-" + Uuid::random().uuidString();
+        const std::filesystem::path media =
+            standardizedFileURL(target->packageURL) / "assets" / "media";
+        movie = media / (name + ".mov");
+        sidecar = media / (name + ".session.json");
+        relativePath = name + ".mov";
+    } else {
+        movie = newRecordingPackageURL() / "assets" / "recording.mov";
+        relativePath = "assets/recording.mov";
+    }
     std::error_code error;
-    std::filesystem::create_directories(package / "assets", error);
+    std::filesystem::create_directories(movie.parent_path(), error);
     if (error) {
         fail("the project folder could not be created (" + error.message() + ").");
         return;
@@ -809,11 +824,13 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
     RecordingConfig config = m_recordingConfig;
     auto findFilter = m_environment.contentFilter;
     // Finding the filter lists the screen content, which blocks.
-    std::thread([weak, findFilter, source, package, config, fail, done]() mutable {
+    std::thread([weak, findFilter, source, movie, sidecar, relativePath, config, fail,
+                 done]() mutable {
         auto filter = findFilter(source.id);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, filter = std::move(filter), source, package, config, fail, done]() mutable {
+            [weak, filter = std::move(filter), source, movie, sidecar, relativePath, config, fail,
+             done]() mutable {
                 auto self = weak.lock();
                 if (!self) {
                     if (done) done();
@@ -824,9 +841,8 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
                     return;
                 }
                 (*self)->captureEngine().startRecording(
-                    *filter, config, package / "assets" / "recording.mov", std::nullopt,
-                    std::string("assets/recording.mov"), source.frame, source.title, source.id,
-                    [weak, fail, done](std::exception_ptr startError) {
+                    *filter, config, movie, sidecar, relativePath, source.frame, source.title,
+                    source.id, [weak, fail, done](std::exception_ptr startError) {
                         if (startError) {
                             fail(stateErrorText(startError));
                             return;
@@ -864,10 +880,26 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
             } else {
                 const std::filesystem::path package =
                     standardizedFileURL(recordingPackageURL(*movieURL));
+                RecordingCoordinator& coordinator = state.recordingCoordinator();
+                const auto& target = coordinator.segmentTarget();
+                const bool isSegment = target && standardizedFileURL(target->packageURL) == package;
+                if (isSegment) {
+                    // The project's editor window adds the segment to its timeline.
+                    const std::filesystem::path media = standardizedFileURL(*movieURL);
+                    std::string relative = media.filename().string();
+                    const std::string prefix = package.string() + "/";
+                    if (media.string().rfind(prefix, 0) == 0)
+                        relative = media.string().substr(prefix.size());
+                    std::filesystem::path sidecar = media;
+                    sidecar.replace_extension("session.json");
+                    coordinator.setLastCompletedSegment(
+                        RecordingCompletedSegment{package, media, sidecar, relative});
+                    coordinator.setSegmentTarget(std::nullopt);
+                }
                 // An agent waiting for this stop presents the project itself.
                 if (menu.hasAgentStopContinuation()) {
                     menu.completeAgentStop(package);
-                } else {
+                } else if (!isSegment) {
                     state.openProjectWindow(package, true);
                 }
                 Q_EMIT state.recordingFinished(package);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 
@@ -240,4 +241,26 @@ TEST_F(MenuBarStateTest, PostByNameRefusesANotificationThatCarriesAnObject) {
 }
 
 }  // namespace menubarstatetests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace recordingcoordinatortests {
+
+TEST(RecordingCoordinator, ATargetIsClearedOnlyByItsOwnPackageInAnyForm) {
+    menubarstatetests::application();
+    RecordingCoordinator coordinator;
+    int told = 0;
+    QObject::connect(&coordinator, &RecordingCoordinator::segmentTargetChanged, [&] { ++told; });
+    const RecordingSegmentTarget target{"/tmp/Talks/Demo.vexelo", "Demo"};
+    coordinator.setSegmentTarget(target);
+    coordinator.setSegmentTarget(target);
+    EXPECT_EQ(told, 1);
+    coordinator.clearSegmentTarget("/tmp/Talks/Other.vexelo");
+    EXPECT_TRUE(coordinator.segmentTarget());
+    coordinator.clearSegmentTarget("/tmp/Talks/../Talks/./Demo.vexelo/");
+    EXPECT_FALSE(coordinator.segmentTarget());
+    EXPECT_EQ(told, 2);
+}
+
+}  // namespace recordingcoordinatortests
 }  // namespace vexelo

@@ -102,3 +102,65 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
 
 }  // namespace recordingwindowrecordingtests
 }  // namespace vexelo
+
+namespace vexelo {
+namespace recordingwindowsegmenttests {
+
+TEST(RecordingWindowRecording, RecordingMoreAddsASegmentToTheTargetPackage) {
+    test::recordingWindowApplication();
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    test::RecordingWindowFixture fixture;
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
+    environment.sourceProvider = CaptureSourceProvider::create(
+        std::make_shared<X11CaptureSourcePlatform>(server->display(), std::string{}));
+    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
+    environment.contentFilter = [provider](CaptureSourceType source) {
+        auto strong = provider.lock();
+        return strong ? strong->contentFilter(source) : std::nullopt;
+    };
+    auto state = std::make_unique<RecordingWindowState>(std::move(environment));
+    CaptureEngine& engine = state->captureEngine();
+
+    const auto package =
+        std::filesystem::path(fixture.scratch.path().toStdString()) / "Demo.vexelo";
+    std::filesystem::create_directories(package);
+    fixture.coordinator.setSegmentTarget(RecordingSegmentTarget{package, "Demo"});
+    fixture.bus.postStartRecording(false);
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
+        << state->errorMessage().value_or("");
+    EXPECT_FALSE(engine.isPaused());
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(1200));
+    fixture.bus.post(VexelRequestName::stopRecording);
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return !engine.isRecording(); }, std::chrono::seconds(30)));
+    test::pumpEventsUntil([&] { return fixture.coordinator.lastCompletedSegment().has_value(); },
+                          std::chrono::seconds(5));
+
+    ASSERT_TRUE(fixture.coordinator.lastCompletedSegment()) << state->errorMessage().value_or("");
+    const RecordingCompletedSegment segment = *fixture.coordinator.lastCompletedSegment();
+    EXPECT_EQ(segment.packageURL, package);
+    EXPECT_EQ(segment.mediaURL.parent_path(), package / "assets" / "media");
+    EXPECT_EQ(segment.mediaURL.filename().string().rfind("segment-", 0), 0u);
+    EXPECT_EQ(segment.relativePath, "assets/media/" + segment.mediaURL.filename().string());
+    EXPECT_EQ(segment.sidecarURL.extension(), ".json");
+    EXPECT_TRUE(std::filesystem::file_size(segment.mediaURL) > 0);
+    EXPECT_TRUE(std::filesystem::exists(segment.sidecarURL));
+    EXPECT_FALSE(fixture.coordinator.segmentTarget()) << "the target ends with its segment";
+    EXPECT_TRUE(fixture.openedProjects.empty()) << "the project's own window takes the segment";
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::path(fixture.scratch.path().toStdString()) / "Vexelo"))
+        << "no new package";
+    state.reset();
+    world.webcam->stop();
+}
+
+}  // namespace recordingwindowsegmenttests
+}  // namespace vexelo
