@@ -9,6 +9,7 @@
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -177,4 +178,42 @@ TEST(RecordingWindowView, TheToolbarButtonIsEightPointsWiderAndRunsTheLatestActi
 }
 
 }  // namespace recordingwindowviewtests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace recordingwindowscenetests {
+
+TEST(RecordingWindowScene, ThereIsNeverASecondRecordingWindow) {
+    test::RecordingWindowFixture fixture;
+    int made = 0;
+    auto make = [&] {
+        ++made;
+        return fixture.environment();
+    };
+    QPointer<QWidget> first = openRecordingWindowScene({}, make);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(RecordingWindowRegistry::shared().window.data(), first.data());
+    EXPECT_EQ(openRecordingWindowScene({}, make), first.data());
+    EXPECT_EQ(made, 1);
+
+    // Minimised or hidden, it is brought back rather than made again.
+    first->showMinimized();
+    showRecordingWindow([&] { openRecordingWindowScene({}, make); });
+    EXPECT_EQ(made, 1);
+    first->hide();
+    showRecordingWindow([&] { openRecordingWindowScene({}, make); });
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(first->isVisible());
+
+    // Closed while idle, it is gone; the next opening makes a new one.
+    first->close();
+    recordingwindowviewtests::settleWithin([&] { return first.isNull(); }, std::chrono::seconds(2));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(RecordingWindowRegistry::shared().window);
+    QPointer<QWidget> second = openRecordingWindowScene({}, make);
+    EXPECT_EQ(made, 2);
+    delete second.data();
+}
+
+}  // namespace recordingwindowscenetests
 }  // namespace vexelo

@@ -22,6 +22,13 @@ QWidget* registeredRecordingWindow() {
 }  // namespace
 
 QWidget* openRecordingWindowScene(const RecordingWindowServices& services) {
+    return openRecordingWindowScene(services,
+                                    [] { return RecordingWindowEnvironment::application(); });
+}
+
+QWidget* openRecordingWindowScene(
+    const RecordingWindowServices& services,
+    const std::function<RecordingWindowEnvironment()>& makeEnvironment) {
     // One recording window: a hidden one is shown again rather than joined by a second.
     if (QWidget* existing = registeredRecordingWindow()) {
         existing->show();
@@ -29,11 +36,13 @@ QWidget* openRecordingWindowScene(const RecordingWindowServices& services) {
         existing->activateWindow();
         return existing;
     }
-    RecordingWindowEnvironment environment = RecordingWindowEnvironment::application();
-    environment.openProjectWindow = services.openProjectWindow;
-    environment.activateProjectWindow = services.activateProjectWindow;
-    environment.activateApplication = services.activateApplication;
-    environment.bundleValue = services.bundleValue;
+    RecordingWindowEnvironment environment = makeEnvironment();
+    if (services.openProjectWindow) environment.openProjectWindow = services.openProjectWindow;
+    if (services.activateProjectWindow)
+        environment.activateProjectWindow = services.activateProjectWindow;
+    if (services.activateApplication)
+        environment.activateApplication = services.activateApplication;
+    if (services.bundleValue) environment.bundleValue = services.bundleValue;
     auto* window = new RecordingWindow(std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);
     RecordingWindowRegistry::shared().window = window;

@@ -29,6 +29,13 @@ struct RecordingWindowServices {
 // shows it; shows the existing one otherwise. Returns the window.
 QWidget* openRecordingWindowScene(const RecordingWindowServices& services);
 
+struct RecordingWindowEnvironment;
+// The same with the window's services made by `makeEnvironment` (tests, previews); the
+// services' callbacks are put into what it makes.
+QWidget* openRecordingWindowScene(
+    const RecordingWindowServices& services,
+    const std::function<RecordingWindowEnvironment()>& makeEnvironment);
+
 // Brings a visible or minimised recording window forward, else asks `openScene` for one; then
 // raises the application.
 void showRecordingWindow(const std::function<void()>& openScene);
