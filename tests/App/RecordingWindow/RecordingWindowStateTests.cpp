@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QVariantMap>
 #include <fstream>
 
@@ -197,6 +198,71 @@ TEST(RecordingWindowRequests, PackagesHandedOverOpenOnceInOrder) {
     fixture.menuBarState.openProject("/tmp/C.vexelo/");
     EXPECT_EQ(fixture.openedProjects, (std::vector<std::filesystem::path>{"/tmp/C.vexelo"}));
     EXPECT_TRUE(fixture.menuBarState.pendingProjectURLs().empty());
+}
+
+TEST(RecordingWindowRequests, WindowStepRequestsClearTheirOwnIntentAndMoveTheStep) {
+    struct Row {
+        const char* name;
+        VexelRequestName request;
+        RecordingWindowLaunchIntent own;
+        ContentStartStep step;
+    };
+    using I = RecordingWindowLaunchIntent;
+    const Row rows[] = {
+        {"onboarding", VexelRequestName::showOnboarding, I::showOnboarding,
+         ContentStartStep::onboarding},
+        {"tutorial", VexelRequestName::replayTutorial, I::replayTutorial,
+         ContentStartStep::chooser},
+        {"settings", VexelRequestName::showRecordingSettings, I::showRecordingSettings,
+         ContentStartStep::recordingSetup},
+    };
+    for (const auto& row : rows) {
+        RecordingWindowFixture fixture;
+        fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+        RecordingWindowState state(fixture.environment());
+        state.setStartStep(ContentStartStep::recordingSetup);
+        if (row.step == ContentStartStep::recordingSetup)
+            state.setStartStep(ContentStartStep::chooser);
+        fixture.launch.pending = I::startRecording;
+        fixture.bus.post(row.request);
+        EXPECT_EQ(fixture.launch.pending, I::startRecording)
+            << row.name << ": another's intent stays";
+        fixture.launch.pending = row.own;
+        fixture.bus.post(row.request);
+        EXPECT_FALSE(fixture.launch.pending) << row.name;
+        EXPECT_TRUE(pump([&] { return state.startStep() == row.step; })) << row.name;
+    }
+}
+
+TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApart) {
+    RecordingWindowFixture fixture;
+    RecordingWindowEnvironment environment = fixture.environment();
+    std::vector<int> delays;
+    environment.schedule = [&](int milliseconds, std::function<void()> work) {
+        delays.push_back(milliseconds);
+        QTimer::singleShot(0, std::move(work));
+    };
+    // No filter: the start ends with its error once the countdown is over.
+    environment.contentFilter = [](CaptureSourceType) { return std::nullopt; };
+    RecordingWindowState state(std::move(environment));
+    state.setRecordingCountdownEnabled(true);
+    std::vector<std::optional<int>> shown;
+    QObject::connect(&state, &RecordingWindowState::changed, [&] {
+        if (shown.empty() || shown.back() != state.recordingCountdownValue())
+            shown.push_back(state.recordingCountdownValue());
+    });
+    bool entered = false;
+    state.enterRecordingSetup([&](bool) { entered = true; });
+    ASSERT_TRUE(pump([&] { return entered; }));
+    shown.clear();
+    delays.clear();
+    state.startRecording();
+    ASSERT_TRUE(pump([&] { return state.errorMessage().has_value(); }));
+    EXPECT_EQ(shown, (std::vector<std::optional<int>>{3, 2, 1, std::nullopt}));
+    EXPECT_EQ(delays, (std::vector<int>{1000, 1000, 1000}));
+    EXPECT_EQ(*state.errorMessage(),
+              "Failed to start recording: the selected source is no longer available.");
+    EXPECT_FALSE(state.captureEngine().isRecording());
 }
 
 TEST(RecordingWindowSizeClasses, CompactOnlyForOnboardingAndChooserWithoutARecording) {
