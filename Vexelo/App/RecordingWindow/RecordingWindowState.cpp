@@ -707,6 +707,37 @@ void RecordingWindowState::completeOnboarding() {
     setStartStep(ContentStartStep::chooser);
 }
 
+bool RecordingWindowState::canCreateProjectFromVideos() const {
+    return m_environment.chooseVideos && m_environment.createProjectFromVideos;
+}
+
+void RecordingWindowState::chooseVideosForNewProject() {
+    if (!canCreateProjectFromVideos() || m_isImportingMediaProject) return;
+    const auto movies = m_environment.chooseVideos();
+    if (movies) createProjectFromVideos(*movies);
+}
+
+void RecordingWindowState::createProjectFromVideos(
+    const std::vector<std::filesystem::path>& movies) {
+    if (movies.empty() || m_isImportingMediaProject || !m_environment.createProjectFromVideos)
+        return;
+    m_isImportingMediaProject = true;
+    m_errorMessage.reset();
+    notifyChanged();
+    // On a later turn, so the chooser shows that it is busy first.
+    later(0, [movies](RecordingWindowState& state) {
+        try {
+            const auto package = state.m_environment.createProjectFromVideos(movies);
+            state.m_isImportingMediaProject = false;
+            state.openProjectWindow(package, true);
+        } catch (const std::exception& error) {
+            state.m_isImportingMediaProject = false;
+            state.m_errorMessage = std::string("Could not create project: ") + error.what();
+        }
+        state.notifyChanged();
+    });
+}
+
 void RecordingWindowState::bumpRecentProjectsRefresh() {
     ++m_recentProjectsRefreshID;
     notifyChanged();

@@ -80,6 +80,11 @@ struct RecordingWindowEnvironment {
     std::function<void()> activateApplication;
     // Runs `work` on the main thread after `milliseconds`.
     std::function<void(int milliseconds, std::function<void()> work)> schedule;
+    // The movie panel of "New Project from Video…" (none when cancelled), and the builder that
+    // makes a new project package from movies (it throws with the reason when it cannot).
+    std::function<std::optional<std::vector<std::filesystem::path>>()> chooseVideos;
+    std::function<std::filesystem::path(const std::vector<std::filesystem::path>&)>
+        createProjectFromVideos;
     // The cameras the webcam picker lists; none: the system's.
     const CameraDiscovery* cameraDiscovery = nullptr;
     // A value of the build's information ("CFBundleShortVersionString", "CFBundleVersion");
@@ -208,6 +213,10 @@ public:
     void openPendingProjects();
     // Completes the onboarding: the chooser comes next.
     void completeOnboarding();
+    // "New Project from Video…": asks for movies, then makes and opens their project.
+    bool canCreateProjectFromVideos() const;
+    void chooseVideosForNewProject();
+    void createProjectFromVideos(const std::vector<std::filesystem::path>& movies);
     // The chooser's refresh on "Kelvar.RecentProjectsChanged".
     void bumpRecentProjectsRefresh();
 

@@ -336,6 +336,37 @@ TEST(RecordingWindowProjects, BringingAProjectForwardTriesFiveTimesThenRaisesThe
               std::filesystem::path("/tmp/Talks/Demo.vexelo"));
 }
 
+TEST(RecordingWindowProjects, ANewProjectFromVideosOpensOrSaysWhyNot) {
+    RecordingWindowFixture fixture;
+    RecordingWindowEnvironment environment = fixture.environment();
+    std::vector<std::filesystem::path> built;
+    environment.createProjectFromVideos = [&](const std::vector<std::filesystem::path>& movies) {
+        if (movies.front().filename() == "broken.mov")
+            throw std::runtime_error("The movie has no video track.");
+        built = movies;
+        return std::filesystem::path("/tmp/Imported.vexelo");
+    };
+    environment.chooseVideos = [] {
+        return std::optional(std::vector<std::filesystem::path>{"/tmp/a.mov", "/tmp/b.mov"});
+    };
+    RecordingWindowState state(std::move(environment));
+    EXPECT_TRUE(state.canCreateProjectFromVideos());
+    state.chooseVideosForNewProject();
+    EXPECT_TRUE(state.isImportingMediaProject());
+    state.chooseVideosForNewProject();  // ignored while one import runs
+    ASSERT_TRUE(pump([&] { return !state.isImportingMediaProject(); }));
+    EXPECT_EQ(built.size(), 2u);
+    EXPECT_EQ(fixture.openedProjects, (std::vector<std::filesystem::path>{"/tmp/Imported.vexelo"}));
+
+    state.createProjectFromVideos({"/tmp/broken.mov"});
+    ASSERT_TRUE(pump([&] { return !state.isImportingMediaProject(); }));
+    ASSERT_TRUE(state.errorMessage());
+    EXPECT_EQ(*state.errorMessage(), "Could not create project: The movie has no video track.");
+    EXPECT_EQ(fixture.openedProjects.size(), 1u);
+    state.createProjectFromVideos({});
+    EXPECT_FALSE(state.isImportingMediaProject()) << "an empty choice does nothing";
+}
+
 TEST(RecordingWindowDevices, TheCameraListFollowsTheDiscovery) {
     RecordingWindowFixture fixture;
     test::ListedCameraDiscovery discovery;

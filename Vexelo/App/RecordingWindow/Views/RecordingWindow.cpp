@@ -290,9 +290,9 @@ QWidget* RecordingWindow::buildChooserScreen() {
     auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),
                                     QStringLiteral("film.stack"), false, colors, actions);
     fromVideo->setObjectName(QStringLiteral("chooser-new-project-from-video"));
-    // Making a project from movies comes with the onboarding's importer.
-    fromVideo->setEnabled(false);
-    fromVideo->setToolTip(QStringLiteral("Not available yet"));
+    m_fromVideoButton = fromVideo;
+    connect(fromVideo, &QPushButton::clicked, this,
+            [this] { m_state->chooseVideosForNewProject(); });
     actionLayout->addWidget(fromVideo);
     auto* openExisting = chooserButton(QStringLiteral("Open Existing Project"),
                                        QStringLiteral("folder"), false, colors, actions);
@@ -563,6 +563,12 @@ void RecordingWindow::refreshToolbar(bool compact) {
 }
 
 void RecordingWindow::refreshChooser() {
+    if (m_fromVideoButton) {
+        const bool importing = m_state->isImportingMediaProject();
+        m_fromVideoButton->setText(importing ? QStringLiteral("Creating Project…")
+                                             : QStringLiteral("New Project from Video…"));
+        m_fromVideoButton->setEnabled(m_state->canCreateProjectFromVideos() && !importing);
+    }
     if (m_shownRecentRefreshID == m_state->recentProjectsRefreshID()) return;
     m_shownRecentRefreshID = m_state->recentProjectsRefreshID();
     while (auto* item = m_recentList->takeAt(0)) {

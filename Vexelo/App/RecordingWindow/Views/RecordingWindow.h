@@ -64,6 +64,7 @@ private:
     NativeToolbarActionButton* m_recordButton = nullptr;
     QAction* m_pauseResumeAction = nullptr;
     QVBoxLayout* m_recentList = nullptr;
+    QPushButton* m_fromVideoButton = nullptr;
     QLabel* m_banner = nullptr;
     QStackedWidget* m_setupMainPane = nullptr;
     QLabel* m_liveStatus = nullptr;

@@ -43,6 +43,10 @@ QWidget* openRecordingWindowScene(
     if (services.activateApplication)
         environment.activateApplication = services.activateApplication;
     if (services.bundleValue) environment.bundleValue = services.bundleValue;
+    if (services.createProjectFromVideos)
+        environment.createProjectFromVideos = services.createProjectFromVideos;
+    if (services.chooseVideos)
+        environment.chooseVideos = [choose = services.chooseVideos] { return choose(nullptr); };
     auto* window = new RecordingWindow(std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);
     RecordingWindowRegistry::shared().window = window;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -20,6 +21,11 @@ struct RecordingWindowServices {
     std::function<bool(const std::filesystem::path& packagePath)> activateProjectWindow;
     // Raises the application itself.
     std::function<void()> activateApplication;
+    // "New Project from Video…": the movie panel (none when cancelled) and the builder of a new
+    // project package from movies, which throws with the reason when it cannot.
+    std::function<std::optional<std::vector<std::filesystem::path>>(QWidget* parent)> chooseVideos;
+    std::function<std::filesystem::path(const std::vector<std::filesystem::path>&)>
+        createProjectFromVideos;
     // A value of the build's information ("CFBundleShortVersionString", "CFBundleVersion"), for
     // the start chooser's footer; none: the application's version only.
     std::function<std::optional<std::string>(const std::string& key)> bundleValue;
