@@ -818,16 +818,11 @@ void RecordingWindowState::runCountdown(int remaining, std::function<void()> the
 
 void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
     std::weak_ptr<RecordingWindowState*> weak = m_self;
-    auto fail = [weak, done](const std::string& message) {
-        if (auto self = weak.lock()) {
-            (*self)->m_isStartingRecording = false;
-            (*self)->m_pauseWhenRecordingStarts = false;
-            (*self)->setErrorMessage("Failed to start recording: " + message);
-        }
-        if (done) done();
-    };
     if (!m_selectedSource || !m_environment.contentFilter) {
-        fail("no source is selected.");
+        m_isStartingRecording = false;
+        m_pauseWhenRecordingStarts = false;
+        setErrorMessage(std::string("Failed to start recording: no source is selected."));
+        if (done) done();
         return;
     }
     const CaptureSourceItem source = *m_selectedSource;
@@ -846,6 +841,21 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
         movie = newRecordingPackageURL() / "assets" / "recording.mov";
         relativePath = "assets/recording.mov";
     }
+    // A start that fails leaves no empty package behind to be listed as a project.
+    std::optional<std::filesystem::path> madePackage;
+    if (!recordingCoordinator().segmentTarget()) madePackage = movie.parent_path().parent_path();
+    auto fail = [weak, done, madePackage](const std::string& message) {
+        if (madePackage) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*madePackage, ignored);
+        }
+        if (auto self = weak.lock()) {
+            (*self)->m_isStartingRecording = false;
+            (*self)->m_pauseWhenRecordingStarts = false;
+            (*self)->setErrorMessage("Failed to start recording: " + message);
+        }
+        if (done) done();
+    };
     std::error_code error;
     std::filesystem::create_directories(movie.parent_path(), error);
     if (error) {

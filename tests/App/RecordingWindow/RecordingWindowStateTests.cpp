@@ -263,6 +263,9 @@ TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApart) {
     EXPECT_EQ(*state.errorMessage(),
               "Failed to start recording: the selected source is no longer available.");
     EXPECT_FALSE(state.captureEngine().isRecording());
+    const auto packages = std::filesystem::path(fixture.scratch.path().toStdString()) / "Vexelo";
+    EXPECT_TRUE(!std::filesystem::exists(packages) || std::filesystem::is_empty(packages))
+        << "a failed start leaves no empty package to be listed";
 }
 
 TEST(RecordingWindowSizeClasses, CompactOnlyForOnboardingAndChooserWithoutARecording) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -122,6 +123,17 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     alert->close();
     letEventsRun();
     EXPECT_FALSE(window.state().errorMessage());
+}
+
+TEST(RecordingWindowView, TheSizesAreTheContentsBelowTheApplicationsMenuBar) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    RecordingWindow window(fixture.environment());
+    window.setMenuBar(new QMenuBar);
+    window.menuBar()->addMenu(QStringLiteral("File"));
+    window.show();
+    EXPECT_TRUE(settle([&] { return window.contentWidget()->size() == QSize(560, 700); }))
+        << window.contentWidget()->width() << "x" << window.contentWidget()->height();
 }
 
 TEST(RecordingWindowView, ASwitchOfThemeRepaintsTheWindowInTheNewColours) {

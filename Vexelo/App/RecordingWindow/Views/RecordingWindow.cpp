@@ -669,7 +669,11 @@ void RecordingWindow::refreshAlert() {
 
 void RecordingWindow::applyWindowClass(bool compact) {
     const RecordingWindowSizing sizing = recordingWindowSizing(compact);
-    const int toolbarHeight = compact ? 0 : m_toolbar->sizeHint().height();
+    // The sizes are the content's: the menu bar the application gives the window and the
+    // toolbar come on top.
+    int toolbarHeight = compact ? 0 : m_toolbar->sizeHint().height();
+    if (QWidget* menu = menuWidget(); menu && !menu->isHidden())
+        toolbarHeight += menu->sizeHint().height();
     const QSize minimum(static_cast<int>(sizing.minimum.width),
                         static_cast<int>(sizing.minimum.height) + toolbarHeight);
     const QSize ideal(static_cast<int>(sizing.ideal.width),
