@@ -403,6 +403,8 @@ void RecordingWindowState::handleRecordingConfigChange(const RecordingConfig& be
 void RecordingWindowState::handleRecordingStateChange() {
     CaptureEngine& engine = captureEngine();
     engine.refreshKeyboardCaptureAvailability();
+    // The recording takes the camera over; afterwards its preview starts afresh.
+    if (engine.isRecording()) m_cameraPreview.reset();
     // An agent-paced start is held paused before the engine takes its first frame.
     if (engine.isRecording() && m_pauseWhenRecordingStarts) {
         m_pauseWhenRecordingStarts = false;
@@ -463,19 +465,28 @@ void RecordingWindowState::applyWebcamPresentation() {
                                           m_recordingConfig.webcamFullFrame);
 }
 
-void RecordingWindowState::updateCameraPreview(bool /*refreshCameraList*/) {
+void RecordingWindowState::updateCameraPreview(bool refreshCameraList) {
     CaptureEngine& engine = captureEngine();
+    auto stopPreview = [&] {
+        if (m_cameraPreview) engine.stopWebcamPreview();
+        m_cameraPreview.reset();
+    };
     if (m_suppressLivePreviewAfterRecording) {
-        engine.stopWebcamPreview();
+        stopPreview();
         return;
     }
     if (engine.isRecording()) return;
-    if (m_recordingConfig.capturesWebcam)
-        engine.startWebcamPreview(m_recordingConfig.webcamDeviceID,
-                                  m_recordingConfig.webcamResolution,
-                                  static_cast<int>(m_recordingConfig.frameRate));
-    else
-        engine.stopWebcamPreview();
+    if (!m_recordingConfig.capturesWebcam) {
+        stopPreview();
+        return;
+    }
+    if (refreshCameraList) refreshWebcamOptions();
+    // A preview of the same camera in the same format keeps running.
+    const CameraPreviewKey key{m_recordingConfig.webcamDeviceID, m_recordingConfig.webcamResolution,
+                               static_cast<int>(m_recordingConfig.frameRate)};
+    if (m_cameraPreview == key) return;
+    engine.startWebcamPreview(key.deviceID, key.resolution, key.frameRate);
+    m_cameraPreview = key;
 }
 
 void RecordingWindowState::updateMicrophoneLevelMonitor() {
@@ -483,10 +494,14 @@ void RecordingWindowState::updateMicrophoneLevelMonitor() {
                       m_includesMicrophoneSource &&
                       permissionsCoordinator().microphone() == PermissionState::granted;
     if (runs) {
+        // The meter of the same microphone keeps running.
+        if (m_meteredMicrophone == m_recordingConfig.microphoneDeviceID) return;
         microphoneLevelMonitor().start(m_recordingConfig.microphoneDeviceID);
+        m_meteredMicrophone = m_recordingConfig.microphoneDeviceID;
         return;
     }
-    microphoneLevelMonitor().stop(true);
+    if (m_meteredMicrophone) microphoneLevelMonitor().stop(true);
+    m_meteredMicrophone.reset();
     m_microphoneLevel = 0;
     m_microphoneLevelIdle = true;
 }

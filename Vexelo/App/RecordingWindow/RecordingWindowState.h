@@ -334,6 +334,16 @@ private:
     bool m_isStartingRecording = false;
     // An agent-paced start: pause as soon as the engine records.
     bool m_pauseWhenRecordingStarts = false;
+    // What the camera preview and the level meter run with now, so a refresh that changes
+    // nothing restarts neither.
+    struct CameraPreviewKey {
+        std::optional<std::string> deviceID;
+        RecordingConfig::WebcamResolution resolution;
+        int frameRate;
+        bool operator==(const CameraPreviewKey&) const = default;
+    };
+    std::optional<CameraPreviewKey> m_cameraPreview;
+    std::optional<std::optional<std::string>> m_meteredMicrophone;
     bool m_lastEngineRecording = false;
     bool m_lastEnginePaused = false;
     std::vector<Subscription> m_subscriptions;
