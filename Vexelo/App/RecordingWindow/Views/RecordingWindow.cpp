@@ -1,0 +1,705 @@
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowSymbols.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/VexelBrandMark.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+// The theme's colours of the widget's window, read whenever something is drawn or styled.
+struct RecordingWindowColors {
+    QColor windowChrome;
+    QColor textPrimary;
+    QColor textSecondary;
+    QColor textMuted;
+    QColor separator;
+    QColor surfacePrimary;
+    QColor surfaceSecondary;
+    QColor controlActive;
+    QColor controlActiveSoft;
+    QColor controlIdle;
+    QColor focusRing;
+    QColor destructive;
+    QColor physicalControlGlow;
+
+    static RecordingWindowColors of(const QWidget* widget) {
+        const KelvarPalette& theme = kelvarTheme(widget);
+        return {theme.windowChrome,       theme.textPrimary,   theme.textSecondary,
+                theme.textMuted,          theme.separator,     theme.surfacePrimary,
+                theme.surfaceSecondary,   theme.controlActive, theme.controlActiveSoft,
+                theme.controlIdle,        theme.focusRing,     theme.destructive,
+                theme.physicalControlGlow};
+    }
+};
+
+QString rgba(const QColor& color, double opacity = 1.0) {
+    return kelvarColorAtOpacity(color, opacity).name(QColor::HexArgb);
+}
+
+QFont fontOf(int pointSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPointSize(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The chooser's backdrop: three soft radial glows painted at paint time from the palette.
+class ChooserGlowBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto colors = RecordingWindowColors::of(this);
+        QPainter painter(this);
+        painter.fillRect(rect(), colors.windowChrome);
+        const double w = width();
+        const double h = height();
+        const double s = std::max(w, h);
+        auto glow = [&](QPointF centre, double endRadius,
+                        std::initializer_list<std::pair<double, QColor>> stops) {
+            QRadialGradient gradient(centre, endRadius);
+            for (const auto& [at, color] : stops) gradient.setColorAt(at, color);
+            gradient.setColorAt(1.0, Qt::transparent);
+            painter.fillRect(rect(), gradient);
+        };
+        glow({0.43 * w, 0.44 * h}, 0.42 * s,
+             {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24)},
+              {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05)}});
+        glow({0.13 * w, 0.34 * h}, 220, {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08)}});
+        glow({0.62 * w, 0.58 * h}, 180,
+             {{0.0, kelvarColorAtOpacity(colors.physicalControlGlow, 0.04)}});
+    }
+};
+
+QPushButton* chooserButton(const QString& title, const QString& symbol, bool primary,
+                           const RecordingWindowColors& colors, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setAccessibleName(title);
+    button->setMinimumHeight(primary ? 42 : 34);
+    button->setFont(fontOf(primary ? 12 : 10, QFont::DemiBold));
+    button->setIcon(recordingWindowSymbol(symbol, colors.textPrimary));
+    if (primary)
+        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::large, true, 48.0);
+    else
+        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::regular, false);
+    return button;
+}
+
+}  // namespace
+
+RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), m_state(std::make_unique<RecordingWindowState>(std::move(environment))) {
+    setObjectName(QStringLiteral("recording-window"));
+    setWindowTitle(QStringLiteral("Vexelo"));
+    setAccessibleName(QStringLiteral("Vexelo"));
+    buildToolbar();
+    m_screens = new QStackedWidget(this);
+    m_screens->addWidget(buildOnboardingScreen());
+    m_screens->addWidget(buildChooserScreen());
+    m_screens->addWidget(buildSetupScreen());
+    setCentralWidget(m_screens);
+
+    m_countdown = new QLabel(m_screens);
+    bindKelvarLabelColor(m_countdown, &KelvarPalette::textPrimary);
+    m_countdown->setAlignment(Qt::AlignCenter);
+    m_countdown->setFont(fontOf(28, QFont::Bold));
+    m_countdown->hide();
+
+    // The first frame is the compact class's; the setup class re-frames it when it applies.
+    resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
+    connect(m_state.get(), &RecordingWindowState::changed, this, &RecordingWindow::refresh);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && m_appeared) m_state->handleApplicationDidBecomeActive();
+    });
+    refresh();
+}
+
+RecordingWindow::~RecordingWindow() = default;
+
+QWidget* RecordingWindow::contentWidget() const {
+    return m_screens;
+}
+
+void RecordingWindow::buildToolbar() {
+    m_toolbar = new QToolBar(QStringLiteral("Recording"), this);
+    m_toolbar->setObjectName(QStringLiteral("recording-toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    auto spacer = [this] {
+        auto* widget = new QWidget(m_toolbar);
+        widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        return widget;
+    };
+    m_toolbar->addWidget(spacer());
+    auto* brand = new VexelToolbarBrand(QStringLiteral("Vexelo"), 20, m_toolbar);
+    brand->setObjectName(QStringLiteral("toolbar-brand"));
+    m_toolbar->addWidget(brand);
+    m_toolbar->addWidget(spacer());
+
+    m_settingsButton = new QToolButton(m_toolbar);
+    m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
+    m_settingsButton->setToolTip(QStringLiteral("Settings"));
+    m_settingsButton->setCursor(Qt::PointingHandCursor);
+    m_settingsButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_settingsButton);
+    // Filled each time it opens, so it shows the theme chosen now.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillSettingsMenu(*menu); });
+    m_settingsButton->setMenu(menu);
+    m_toolbar->addWidget(m_settingsButton);
+
+    m_pauseResumeButton = new NativeToolbarActionButton(m_toolbar);
+    m_pauseResumeButton->setObjectName(QStringLiteral("pause-resume-button"));
+    m_pauseResumeAction = m_toolbar->addWidget(m_pauseResumeButton);
+    m_recordButton = new NativeToolbarActionButton(m_toolbar);
+    m_recordButton->setObjectName(QStringLiteral("record-button"));
+    m_toolbar->addWidget(m_recordButton);
+}
+
+void RecordingWindow::fillSettingsMenu(QMenu& menu) {
+    menu.clear();
+    const auto colors = RecordingWindowColors::of(this);
+    menu.addAction(recordingWindowSymbol(QStringLiteral("checklist"), colors.textPrimary),
+                   QStringLiteral("Setup & Permissions"), this, [this] {
+                       // After the menu has closed.
+                       QTimer::singleShot(0, this, [this] {
+                           m_state->menuBarState().bus().post(VexelRequestName::showOnboarding);
+                       });
+                   });
+    menu.addSeparator();
+    menu.addSection(QStringLiteral("Theme"));
+    KelvarThemeContainer* container = KelvarThemeContainer::of(this);
+    KelvarThemeStore& store =
+        container && container->store() ? *container->store() : KelvarThemeStore::shared();
+    for (KelvarThemeID id : allKelvarThemeIDs) {
+        const bool selected = store.selectedThemeID() == id;
+        QAction* choice = menu.addAction((selected ? QStringLiteral("✓ ") : QStringLiteral("  ")) +
+                                         kelvarThemeTitle(id));
+        QPointer<KelvarThemeStore> target(&store);
+        connect(choice, &QAction::triggered, this, [this, target, id, selected] {
+            if (selected) return;
+            QTimer::singleShot(0, this, [target, id] {
+                if (target) target->setSelectedThemeID(id);
+            });
+        });
+    }
+}
+
+QWidget* RecordingWindow::buildOnboardingScreen() {
+    auto* screen = new ChooserGlowBackground;
+    screen->setObjectName(QStringLiteral("onboarding-screen"));
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(16);
+    layout->addStretch();
+    auto* title = new QLabel(QStringLiteral("Welcome to Vexelo"), screen);
+    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
+    title->setFont(fontOf(22, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* text = new QLabel(
+        QStringLiteral("Record your screen, camera and voice, then edit and export the demo. "
+                       "Vexelo needs to see the screen to record it."),
+        screen);
+    bindKelvarLabelColor(text, &KelvarPalette::textSecondary);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    auto* continueButton =
+        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true,
+                      RecordingWindowColors::of(this), screen);
+    continueButton->setObjectName(QStringLiteral("onboarding-continue"));
+    connect(continueButton, &QPushButton::clicked, this, [this] { m_state->completeOnboarding(); });
+    layout->addWidget(continueButton);
+    layout->addStretch();
+    return screen;
+}
+
+QWidget* RecordingWindow::buildChooserScreen() {
+    auto* screen = new ChooserGlowBackground;
+    screen->setObjectName(QStringLiteral("chooser-screen"));
+    const auto colors = RecordingWindowColors::of(this);
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(40, 0, 40, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    auto* hero = new QVBoxLayout;
+    hero->setSpacing(14);
+    auto* mark = new VexelLogoMark(116, colors.textPrimary, screen);
+    hero->addWidget(mark, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(QStringLiteral("Vexelo"), screen);
+    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
+    title->setFont(fontOf(24, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    hero->addWidget(title);
+    auto* tagline = new QLabel(QStringLiteral("Record, edit and export screen demos."), screen);
+    bindKelvarLabelColor(tagline, &KelvarPalette::textSecondary);
+    tagline->setAlignment(Qt::AlignCenter);
+    tagline->setWordWrap(true);
+    hero->addWidget(tagline);
+    column->addLayout(hero);
+    column->addSpacing(22);
+
+    auto* actions = new QWidget(screen);
+    actions->setMaximumWidth(390);
+    auto* actionLayout = new QVBoxLayout(actions);
+    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->setSpacing(12);
+    auto* newRecording = chooserButton(QStringLiteral("New Recording"),
+                                       QStringLiteral("record.circle"), true, colors, actions);
+    newRecording->setObjectName(QStringLiteral("chooser-new-recording"));
+    connect(newRecording, &QPushButton::clicked, this, [this] { m_state->enterRecordingSetup(); });
+    actionLayout->addWidget(newRecording);
+    auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),
+                                    QStringLiteral("film.stack"), false, colors, actions);
+    fromVideo->setObjectName(QStringLiteral("chooser-new-project-from-video"));
+    m_fromVideoButton = fromVideo;
+    connect(fromVideo, &QPushButton::clicked, this,
+            [this] { m_state->chooseVideosForNewProject(); });
+    actionLayout->addWidget(fromVideo);
+    auto* openExisting = chooserButton(QStringLiteral("Open Existing Project"),
+                                       QStringLiteral("folder"), false, colors, actions);
+    openExisting->setObjectName(QStringLiteral("chooser-open-existing-project"));
+    connect(openExisting, &QPushButton::clicked, this, &RecordingWindow::openExistingProject);
+    actionLayout->addWidget(openExisting);
+    actionLayout->addSpacing(4);
+
+    auto* card = new QFrame(actions);
+    card->setObjectName(QStringLiteral("recent-projects-card"));
+    card->setStyleSheet(
+        QStringLiteral("#recent-projects-card { background: %1; border: 1px solid "
+                       "%2; border-radius: 14px; }")
+            .arg(rgba(colors.surfaceSecondary, 0.16), rgba(colors.separator, 0.22)));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(12, 12, 12, 12);
+    cardLayout->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* clock = new QLabel(card);
+    clock->setPixmap(
+        recordingWindowSymbol(QStringLiteral("clock.arrow.circlepath"), colors.textMuted, 12)
+            .pixmap(12, 12));
+    header->addWidget(clock);
+    auto* headerText = new QLabel(QStringLiteral("Recent Projects"), card);
+    headerText->setFont(fontOf(9, QFont::DemiBold));
+    bindKelvarLabelColor(headerText, &KelvarPalette::textMuted);
+    header->addWidget(headerText);
+    header->addStretch();
+    cardLayout->addLayout(header);
+    m_recentList = new QVBoxLayout;
+    m_recentList->setSpacing(7);
+    cardLayout->addLayout(m_recentList);
+    actionLayout->addWidget(card);
+
+    column->addWidget(actions, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addSpacing(24);
+    if (const auto footer = m_state->versionFooterText()) {
+        auto* version = new QLabel(QString::fromStdString(*footer), screen);
+        version->setFont(fontOf(9, QFont::Normal));
+        bindKelvarLabelColor(version, &KelvarPalette::textMuted);
+        version->setAlignment(Qt::AlignCenter);
+        column->addWidget(version);
+        column->addSpacing(18);
+    }
+    return screen;
+}
+
+QWidget* RecordingWindow::buildSetupScreen() {
+    auto* screen = new QWidget;
+    screen->setObjectName(QStringLiteral("setup-screen"));
+    const auto colors = RecordingWindowColors::of(this);
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_banner = new QLabel(screen);
+    m_banner->setObjectName(QStringLiteral("segment-target-banner"));
+    m_banner->setContentsMargins(14, 8, 14, 8);
+    m_banner->setFont(fontOf(10, QFont::DemiBold));
+    m_banner->hide();
+    layout->addWidget(m_banner);
+
+    auto* split = new QSplitter(Qt::Horizontal, screen);
+    auto* sidebar = new QWidget(split);
+    sidebar->setObjectName(QStringLiteral("source-sidebar"));
+    sidebar->setMinimumWidth(260);
+    sidebar->setMaximumWidth(330);
+    QPalette sidebarPalette = sidebar->palette();
+    sidebarPalette.setColor(QPalette::Window, kelvarColorAtOpacity(colors.surfacePrimary, 0.4));
+    sidebar->setPalette(sidebarPalette);
+    sidebar->setAutoFillBackground(true);
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(12, 12, 12, 12);
+    auto* sourcesTitle = new QLabel(QStringLiteral("Sources"), sidebar);
+    bindKelvarLabelColor(sourcesTitle, &KelvarPalette::textPrimary);
+    sourcesTitle->setFont(fontOf(11, QFont::DemiBold));
+    sidebarLayout->addWidget(sourcesTitle);
+    m_sourceList = new QListWidget(sidebar);
+    m_sourceList->setAccessibleName(QStringLiteral("Capture sources"));
+    m_sourceList->setStyleSheet(
+        QStringLiteral("QListWidget { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 8px; } QListWidget::item:selected { background: %4; "
+                       "color: %2; }")
+            .arg(rgba(colors.surfacePrimary, 0.4), rgba(colors.textPrimary),
+                 rgba(colors.separator, 0.4), rgba(colors.controlActiveSoft, 0.35)));
+    sidebarLayout->addWidget(m_sourceList);
+    connect(m_sourceList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_refreshingSources || row < 0) return;
+        const auto& displays = m_state->sourceProvider().displays();
+        const auto& windows = m_state->sourceProvider().windows();
+        const std::size_t index = static_cast<std::size_t>(row);
+        if (index < displays.size())
+            m_state->selectSource(displays[index], SourceSelectionMode::display);
+        else if (index - displays.size() < windows.size())
+            m_state->selectSource(windows[index - displays.size()], SourceSelectionMode::window);
+    });
+    split->addWidget(sidebar);
+
+    m_setupMainPane = new QStackedWidget(split);
+    auto* columns = new QWidget(m_setupMainPane);
+    auto* columnsLayout = new QHBoxLayout(columns);
+    columnsLayout->setContentsMargins(14, 14, 14, 14);
+    columnsLayout->setSpacing(14);
+    auto panel = [&](const QString& titleText, const QString& name) {
+        auto* frame = new QFrame(columns);
+        frame->setObjectName(name);
+        frame->setStyleSheet(
+            QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
+                           "border-radius: 12px; }")
+                .arg(name, rgba(colors.surfacePrimary, 0.5), rgba(colors.separator, 0.4)));
+        auto* frameLayout = new QVBoxLayout(frame);
+        auto* heading = new QLabel(titleText, frame);
+        bindKelvarLabelColor(heading, &KelvarPalette::textPrimary);
+        heading->setFont(fontOf(12, QFont::DemiBold));
+        frameLayout->addWidget(heading);
+        frameLayout->addStretch();
+        return frame;
+    };
+    auto* left = panel(QStringLiteral("Preview & Setup"), QStringLiteral("preview-setup-column"));
+    left->setMinimumWidth(520 - 14);
+    columnsLayout->addWidget(left, 1);
+    auto* right = panel(QStringLiteral("Configure"), QStringLiteral("configure-panel"));
+    right->setFixedWidth(370);
+    columnsLayout->addWidget(right);
+    m_setupMainPane->addWidget(columns);
+
+    auto* live = new QScrollArea(m_setupMainPane);
+    live->setWidgetResizable(true);
+    auto* livePanel = new QWidget(live);
+    auto* liveLayout = new QVBoxLayout(livePanel);
+    liveLayout->setContentsMargins(14, 14, 14, 14);
+    m_liveStatus = new QLabel(livePanel);
+    bindKelvarLabelColor(m_liveStatus, &KelvarPalette::textPrimary);
+    m_liveStatus->setObjectName(QStringLiteral("live-recording-status"));
+    m_liveStatus->setFont(fontOf(16, QFont::DemiBold));
+    liveLayout->addWidget(m_liveStatus);
+    liveLayout->addStretch();
+    live->setWidget(livePanel);
+    m_setupMainPane->addWidget(live);
+    split->addWidget(m_setupMainPane);
+    split->setStretchFactor(1, 1);
+    split->setSizes({290, 1110});
+    layout->addWidget(split, 1);
+    return screen;
+}
+
+bool RecordingWindow::event(QEvent* event) {
+    if (event->type() == kelvarThemeChangeEventType()) rebuildScreens();
+    return QMainWindow::event(event);
+}
+
+void RecordingWindow::rebuildScreens() {
+    // Every colour is taken from the theme again: the screens are made anew.
+    const int current = m_screens->currentIndex();
+    while (QWidget* page = m_screens->widget(0)) {
+        m_screens->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    m_screens->addWidget(buildOnboardingScreen());
+    m_screens->addWidget(buildChooserScreen());
+    m_screens->addWidget(buildSetupScreen());
+    m_screens->setCurrentIndex(current);
+    m_shownRecentRefreshID = -1;
+    m_countdown->raise();
+    refresh();
+}
+
+void RecordingWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    RecordingWindowRegistry::shared().window = this;
+    if (!m_appeared) {
+        m_appeared = true;
+        // The window manager may have framed the window its own way: fit it to its class.
+        QTimer::singleShot(0, this, [this] { applyWindowClass(m_state->usesCompactWindow()); });
+        m_state->runInitialSetup();
+        m_state->openPendingProjects();
+    }
+}
+
+void RecordingWindow::closeEvent(QCloseEvent* event) {
+    // Closing while recording only hides the window: the recording goes on and stops from the
+    // menus or when the window is shown again.
+    if (m_state->captureEngine().isRecording()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    // The record-more target lasts only while its segment records.
+    auto& coordinator = m_state->recordingCoordinator();
+    if (coordinator.segmentTarget() && !m_state->captureEngine().isRecording())
+        coordinator.setSegmentTarget(std::nullopt);
+    QMainWindow::closeEvent(event);
+}
+
+void RecordingWindow::refresh() {
+    const bool recording = m_state->captureEngine().isRecording();
+    const bool compact = m_state->usesCompactWindow();
+    if (m_state->startStep() == ContentStartStep::onboarding && !recording)
+        m_screens->setCurrentIndex(0);
+    else if (compact)
+        m_screens->setCurrentIndex(1);
+    else
+        m_screens->setCurrentIndex(2);
+    refreshToolbar(compact);
+    if (m_screens->currentIndex() == 1) refreshChooser();
+    if (m_screens->currentIndex() == 2) refreshSetup();
+    if (m_appliedCompact != compact) {
+        m_appliedCompact = compact;
+        QTimer::singleShot(0, this, [this, compact] {
+            RecordingWindowRegistry::shared().window = this;
+            applyWindowClass(compact);
+        });
+    }
+    if (const auto countdown = m_state->recordingCountdownValue()) {
+        m_countdown->setText(QString::number(*countdown) +
+                             QStringLiteral("\nRecording starts soon"));
+        m_countdown->setGeometry(m_screens->rect());
+        m_countdown->show();
+        m_countdown->raise();
+    } else {
+        m_countdown->hide();
+    }
+    refreshAlert();
+}
+
+void RecordingWindow::refreshToolbar(bool compact) {
+    const auto colors = RecordingWindowColors::of(this);
+    // The window's chrome behind every screen and, in the setup class, behind the toolbar.
+    QPalette chrome = m_screens->palette();
+    chrome.setColor(QPalette::Window, colors.windowChrome);
+    m_screens->setPalette(chrome);
+    m_screens->setAutoFillBackground(true);
+    m_toolbar->setStyleSheet(
+        QStringLiteral("QToolBar { background: %1; border: 0; spacing: 8px; padding: 3px 10px; }")
+            .arg(rgba(colors.windowChrome)));
+    m_toolbar->setVisible(!compact);
+    if (compact) return;
+    m_settingsButton->setIcon(
+        recordingWindowSymbol(QStringLiteral("gearshape"), colors.textPrimary));
+    CaptureEngine& engine = m_state->captureEngine();
+    const bool recording = engine.isRecording();
+    m_pauseResumeAction->setVisible(recording);
+    if (recording) {
+        const bool paused = engine.isPaused();
+        m_pauseResumeButton->update(
+            paused ? QStringLiteral("Resume") : QStringLiteral("Pause"),
+            paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), colors.textPrimary,
+            kelvarColorAtOpacity(colors.controlIdle, 0.3), true,
+            [this] { m_state->pauseOrResumeRecording(); });
+        m_pauseResumeButton->setAccessibleDescription(
+            paused ? QStringLiteral("Continues recording all configured media sources.")
+                   : QStringLiteral("Temporarily omits all configured media sources from the "
+                                    "recording."));
+    }
+    const bool usable =
+        m_state->canUseRecordButton() && !m_state->recordingCountdownValue().has_value();
+    const QColor label = !usable     ? colors.textMuted
+                         : recording ? colors.destructive
+                                     : colors.controlActive;
+    const QColor background = !usable ? kelvarColorAtOpacity(colors.controlIdle, 0.18)
+                                      : kelvarColorAtOpacity(label, recording ? 0.35 : 0.3);
+    m_recordButton->update(
+        recording ? QStringLiteral("Stop") : QStringLiteral("Record"),
+        recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle"), label,
+        background, usable, [this] { m_state->toggleRecording(); });
+}
+
+void RecordingWindow::refreshChooser() {
+    if (m_fromVideoButton) {
+        const bool importing = m_state->isImportingMediaProject();
+        m_fromVideoButton->setText(importing ? QStringLiteral("Creating Project…")
+                                             : QStringLiteral("New Project from Video…"));
+        m_fromVideoButton->setEnabled(m_state->canCreateProjectFromVideos() && !importing);
+    }
+    if (m_shownRecentRefreshID == m_state->recentProjectsRefreshID()) return;
+    m_shownRecentRefreshID = m_state->recentProjectsRefreshID();
+    while (auto* item = m_recentList->takeAt(0)) {
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto colors = RecordingWindowColors::of(this);
+    const auto urls = recentProjectURLs(3, m_state->recentProjects());
+    if (urls.empty()) {
+        auto* empty = new QLabel(QStringLiteral("Opened recordings will appear here."));
+        empty->setObjectName(QStringLiteral("recent-projects-empty"));
+        empty->setMinimumHeight(38);
+        empty->setContentsMargins(10, 0, 10, 0);
+        empty->setFont(fontOf(10, QFont::Medium));
+        bindKelvarLabelColor(empty, &KelvarPalette::textMuted);
+        m_recentList->addWidget(empty);
+        return;
+    }
+    for (const auto& url : urls) {
+        const QString name = QString::fromStdString(url.stem().string());
+        const QString folder = QString::fromStdString(url.parent_path().filename().string());
+        const QString subtitle = recentProjectActivityLabel(url, m_state->recentProjects()) +
+                                 QStringLiteral(" - ") + folder;
+        auto* row = new QPushButton;
+        row->setObjectName(QStringLiteral("recent-project-row"));
+        row->setAccessibleName(QStringLiteral("Open recent project ") + name);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setIcon(recordingWindowSymbol(QStringLiteral("film.stack"), colors.controlActive, 18));
+        row->setText(name + QStringLiteral("\n") + subtitle);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: "
+                                          "%2; border: 1px solid %3; border-radius: 10px; "
+                                          "padding: 8px 10px; } QPushButton:hover { background: "
+                                          "%4; }")
+                               .arg(rgba(colors.textPrimary), rgba(colors.surfacePrimary, 0.24),
+                                    rgba(colors.separator, 0.28),
+                                    rgba(colors.controlActiveSoft, 0.18)));
+        connect(row, &QPushButton::clicked, this,
+                [this, url] { m_state->openProjectWindow(url, true); });
+        m_recentList->addWidget(row);
+    }
+}
+
+void RecordingWindow::refreshSetup() {
+    const auto colors = RecordingWindowColors::of(this);
+    const auto& target = m_state->recordingCoordinator().segmentTarget();
+    m_banner->setVisible(target.has_value());
+    if (target) {
+        m_banner->setText(QStringLiteral("Adding segment to ") +
+                          QString::fromStdString(target->title));
+        m_banner->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-bottom: "
+                                               "1px solid %3; }")
+                                    .arg(rgba(colors.textPrimary), rgba(colors.focusRing, 0.18),
+                                         rgba(colors.focusRing, 0.28)));
+    }
+    CaptureEngine& engine = m_state->captureEngine();
+    m_setupMainPane->setCurrentIndex(engine.isRecording() ? 1 : 0);
+    if (engine.isRecording())
+        m_liveStatus->setText(engine.isPaused() ? QStringLiteral("Paused")
+                                                : QStringLiteral("Recording"));
+
+    m_refreshingSources = true;
+    m_sourceList->clear();
+    int selectedRow = -1;
+    int row = 0;
+    const auto& selected = m_state->selectedSource();
+    auto addSource = [&](const CaptureSourceItem& item) {
+        m_sourceList->addItem(QString::fromStdString(item.title));
+        if (selected && selected->id == item.id) selectedRow = row;
+        ++row;
+    };
+    for (const auto& item : m_state->sourceProvider().displays()) addSource(item);
+    for (const auto& item : m_state->sourceProvider().windows()) addSource(item);
+    m_sourceList->setCurrentRow(selectedRow);
+    m_sourceList->setEnabled(!engine.isRecording());
+    m_refreshingSources = false;
+}
+
+void RecordingWindow::refreshAlert() {
+    const auto& message = m_state->errorMessage();
+    if (!message) {
+        if (m_alert) m_alert->hide();
+        return;
+    }
+    if (!m_alert) {
+        m_alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QString(),
+                                  QMessageBox::Ok, this);
+        m_alert->setObjectName(QStringLiteral("error-alert"));
+        connect(m_alert, &QMessageBox::finished, this,
+                [this](int) { m_state->setErrorMessage(std::nullopt); });
+    }
+    m_alert->setText(QStringLiteral("Error"));
+    m_alert->setInformativeText(QString::fromStdString(*message));
+    if (!m_alert->isVisible()) m_alert->open();
+}
+
+void RecordingWindow::applyWindowClass(bool compact) {
+    const RecordingWindowSizing sizing = recordingWindowSizing(compact);
+    // The sizes are the content's: the menu bar the application gives the window and the
+    // toolbar come on top.
+    int toolbarHeight = compact ? 0 : m_toolbar->sizeHint().height();
+    if (QWidget* menu = menuWidget(); menu && !menu->isHidden())
+        toolbarHeight += menu->sizeHint().height();
+    const QSize minimum(static_cast<int>(sizing.minimum.width),
+                        static_cast<int>(sizing.minimum.height) + toolbarHeight);
+    const QSize ideal(static_cast<int>(sizing.ideal.width),
+                      static_cast<int>(sizing.ideal.height) + toolbarHeight);
+    const QSize content = m_screens->size();
+    const bool fits = contentSizeFits(
+        compact, {static_cast<double>(content.width()), static_cast<double>(content.height())});
+    setMinimumSize(minimum);
+    if (sizing.maximum)
+        setMaximumSize(static_cast<int>(sizing.maximum->width),
+                       static_cast<int>(sizing.maximum->height) + toolbarHeight);
+    else
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!fits) {
+        const QPoint topLeft = geometry().topLeft();
+        resize(ideal);
+        move(frameGeometry().topLeft() + (topLeft - geometry().topLeft()));
+    }
+}
+
+void RecordingWindow::openExistingProject() {
+    const auto url = chooseProjectPackageURL(this);
+    if (!url) return;
+    const auto standardized = standardizedFileURL(*url);
+    recordRecentProject(standardized, m_state->recentProjects());
+    m_state->openProjectWindow(standardized, false);
+}
+
+}  // namespace vexelo
