@@ -1,0 +1,39 @@
+#pragma once
+
+// What the application shell calls to show the recording window and to pick a project package.
+// The recording window exists at most once: opening its scene while it exists shows that one.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace vexelo {
+
+// What the recording window asks of the application around it.
+struct RecordingWindowServices {
+    // Opens (or brings up) the "Project" window of a package, by its standardized path.
+    std::function<void(const std::filesystem::path& packagePath)> openProjectWindow;
+    // Brings the package's open editor window forward; false when there is none yet.
+    std::function<bool(const std::filesystem::path& packagePath)> activateProjectWindow;
+    // Raises the application itself.
+    std::function<void()> activateApplication;
+};
+
+// The scene "recording-window": creates the window on first use (and after it was closed) and
+// shows it; shows the existing one otherwise. Returns the window.
+QWidget* openRecordingWindowScene(const RecordingWindowServices& services);
+
+// Brings a visible or minimised recording window forward, else asks `openScene` for one; then
+// raises the application.
+void showRecordingWindow(const std::function<void()>& openScene);
+
+// The modal Open Project panel: a package, or a file or folder inside one, noted as a recent
+// project; none when cancelled or when the choice is no package (the invalid-project alert is
+// shown then).
+std::optional<std::filesystem::path> chooseProjectPackageURL(QWidget* parent = nullptr);
+
+void showInvalidProjectPackageAlert(QWidget* parent = nullptr);
+
+}  // namespace vexelo
