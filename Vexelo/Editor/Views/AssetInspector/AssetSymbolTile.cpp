@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -52,7 +53,7 @@ AssetSymbolTile::AssetSymbolTile(const QString& systemImage, double cornerRadius
 }
 
 void AssetSymbolTile::paintEvent(QPaintEvent*) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedTilePath(rect(), m_cornerRadius), palette.surfacePrimary);
@@ -87,7 +88,7 @@ void AssetPictureView::paintEvent(QPaintEvent*) {
         painter.drawImage(target, m_image);
         painter.restore();
     }
-    painter.setPen(QPen(kelvarColorAtOpacity(KelvarPalette::current().separator, 0.6), 1));
+    painter.setPen(QPen(kelvarColorAtOpacity(kelvarTheme(this).separator, 0.6), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(clip);
 }

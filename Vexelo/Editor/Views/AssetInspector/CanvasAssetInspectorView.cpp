@@ -15,6 +15,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -102,7 +103,7 @@ void CanvasAssetInspectorView::refresh() {
 }
 
 QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* parent) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const CanvasAssetFieldLook look = canvasAssetFieldLook(field);
     auto* box = new QWidget(parent);
     auto* layout = verticalLayout(box, 4);
@@ -141,7 +142,7 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
 }
 
 void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const TimelineProject& project = m_store.project();
     ++m_generation;
     if (m_content) {

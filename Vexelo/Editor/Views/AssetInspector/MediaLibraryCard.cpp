@@ -17,6 +17,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -36,7 +37,7 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
                                    AssetInspectorSharedViews sharedViews, QWidget* parent)
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("mediaLibrary"));
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     contentLayout()->addWidget(inspectorCardHeader(libraryText(mediaLibraryTitle),
                                                    libraryText(mediaLibrarySubtitle), this));
 
@@ -106,7 +107,7 @@ std::vector<QWidget*> MediaLibraryCard::rows() const {
 }
 
 QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const TimelineProject& project = m_actions.store().project();
     auto* row = new QWidget(m_rowList);
     row->setObjectName(itemIDText(item.id));

@@ -19,6 +19,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -54,7 +55,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
                              AssetInspectorSharedViews sharedViews, QWidget* parent)
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("watermark"));
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     contentLayout()->addWidget(inspectorCardHeader(watermarkViewText(watermarkCardTitle),
                                                    watermarkViewText(watermarkCardSubtitle), this));
     auto* body = new QWidget(this);

@@ -16,6 +16,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -50,7 +51,7 @@ void showKeyColorButton(QPushButton* view, const CameraKeyColorButtonLook& look)
 CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
                                                    std::function<void()> edited, QWidget* parent)
     : QWidget(parent), m_inspector(inspector), m_edited(std::move(edited)) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);

@@ -10,6 +10,7 @@
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -31,7 +32,7 @@ CameraColorControls::CameraColorControls(CameraInspector& inspector, std::functi
     header->setSpacing(8);
     header->addWidget(makeKelvarCaption(QString::fromUtf8(CameraInspector::colorCaption.data(),
                                                           CameraInspector::colorCaption.size()),
-                                        KelvarPalette::current().textSecondary, this),
+                                        kelvarTheme(nullptr).textSecondary, this),
                       1);
     header->addSpacing(8);
     m_reset->setObjectName("resetWebcamColor");

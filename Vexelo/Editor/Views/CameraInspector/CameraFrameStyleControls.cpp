@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Views/InspectorKit/InspectorSliderRow.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -16,7 +17,7 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
                                                    std::function<void()> edited, QWidget* parent)
     : QWidget(parent), m_inspector(inspector) {
     using S = CameraInspectorSlider;
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);

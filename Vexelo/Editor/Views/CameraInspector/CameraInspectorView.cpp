@@ -17,6 +17,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -52,7 +53,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
                                           : [](const TimelineProject& project) {
                                                 return timelineHasCameraContent(project);
                                             }) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const auto edited = [this] { refresh(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +119,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
 CameraInspectorView::~CameraInspectorView() = default;
 
 InspectorCardChrome* CameraInspectorView::makePipCard() {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const auto edited = [this] { refresh(); };
     InspectorCardChrome* card = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
     card->setObjectName("pictureInPicture");
@@ -158,7 +159,7 @@ InspectorCardChrome* CameraInspectorView::makeLayoutCard() {
                          QStringLiteral("Use Layout Timeline"), QStringLiteral("camera.viewfinder"),
                          KelvarPhysicalToggle::Size::regular, false, card, [this] { refresh(); });
     card->contentLayout()->addWidget(m_useLayoutTimeline);
-    m_layoutHint = makeKelvarCaption({}, KelvarPalette::current().textSecondary, card);
+    m_layoutHint = makeKelvarCaption({}, kelvarTheme(nullptr).textSecondary, card);
     m_layoutHint->setObjectName("layoutHint");
     card->contentLayout()->addWidget(m_layoutHint);
     return card;

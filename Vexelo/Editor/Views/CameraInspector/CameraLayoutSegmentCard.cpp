@@ -13,13 +13,14 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
-    QLabel* title = makeKelvarCaption(text, KelvarPalette::current().textSecondary, parent);
+    QLabel* title = makeKelvarCaption(text, kelvarTheme(nullptr).textSecondary, parent);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
@@ -34,7 +35,7 @@ QFrame* segmentDivider(QWidget* parent) {
 }
 
 QString presetChipStyle(bool highlighted) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     const QColor text = highlighted ? palette.textPrimary : palette.textSecondary;
     const QColor fill = highlighted ? kelvarColorAtOpacity(palette.controlActiveSoft, 0.6)
                                     : QColor(Qt::transparent);
@@ -124,7 +125,7 @@ CameraLayoutSegmentCard::CameraLayoutSegmentCard(CameraInspector& inspector,
         directionColumn->setContentsMargins(0, 0, 0, 0);
         directionColumn->setSpacing(6);
         directionColumn->addWidget(makeKelvarCaption(
-            QStringLiteral("Direction"), KelvarPalette::current().textSecondary, directionGroup));
+            QStringLiteral("Direction"), kelvarTheme(nullptr).textSecondary, directionGroup));
         directionPicker = makeCameraPicker(inspector, direction, directionGroup, edited);
         directionPicker->setObjectName(title + QStringLiteral(" Direction"));
         directionColumn->addWidget(directionPicker);

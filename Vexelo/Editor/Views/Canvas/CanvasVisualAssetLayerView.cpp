@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -64,7 +65,7 @@ void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
     const auto items = shownItems();
     if (!items) return;
     QPainter painter(this);
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(this);
     for (const CanvasVisualAssetItem& item : *items) {
         std::optional<QImage> picture;
         if (item.hasPicture)

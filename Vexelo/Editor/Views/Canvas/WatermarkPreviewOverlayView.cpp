@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -50,7 +51,7 @@ void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
         m_pictures.watermarkPicture(item->settings, item->geometry.rect.width * devicePixelRatioF(),
                                     item->geometry.rect.height * devicePixelRatioF());
     paintCanvasItem(painter, item->geometry, picture ? &*picture : nullptr, item->showsChrome,
-                    KelvarPalette::current(), rect());
+                    kelvarTheme(this), rect());
 }
 
 void WatermarkPreviewOverlayView::mousePressEvent(QMouseEvent* event) {

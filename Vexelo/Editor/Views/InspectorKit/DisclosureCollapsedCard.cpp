@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -14,7 +15,7 @@ DisclosureCollapsedCard::DisclosureCollapsedCard(const QString& title,
                                                  const std::optional<QString>& summary,
                                                  QWidget* parent)
     : InspectorCardChrome(9, parent) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* line = new QWidget(this);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -45,7 +46,7 @@ QFrame* disclosureDivider(QWidget* parent) {
     auto* divider = new QFrame(parent);
     divider->setObjectName("disclosureDivider");
     divider->setFixedHeight(1);
-    const QColor color = kelvarColorAtOpacity(KelvarPalette::current().separator, 0.6);
+    const QColor color = kelvarColorAtOpacity(kelvarTheme(nullptr).separator, 0.6);
     divider->setStyleSheet(
         QStringLiteral("background-color: %1;").arg(color.name(QColor::HexArgb)));
     return divider;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -18,7 +19,7 @@ InspectorCardChrome::InspectorCardChrome(double cornerRadius, QWidget* parent)
 }
 
 void InspectorCardChrome::paintEvent(QPaintEvent*) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -41,7 +42,7 @@ QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>&
     column->addWidget(titleLabel);
     if (subtitle) {
         QLabel* subtitleLabel =
-            makeKelvarCaption(*subtitle, KelvarPalette::current().textSecondary, header);
+            makeKelvarCaption(*subtitle, kelvarTheme(nullptr).textSecondary, header);
         subtitleLabel->setObjectName("inspectorCardSubtitle");
         column->addWidget(subtitleLabel);
     }

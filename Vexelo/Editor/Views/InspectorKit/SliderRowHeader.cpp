@@ -5,13 +5,14 @@
 #include <QLabel>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 SliderRowHeader::SliderRowHeader(const QString& label, const QString& valueText,
                                  const QString& systemImage, QWidget* parent)
     : QWidget(parent), m_label(new QLabel(label, this)), m_value(new QLabel(valueText, this)) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

@@ -10,6 +10,7 @@
 
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -25,7 +26,7 @@ class PrivacyRowList : public QWidget {
     Q_OBJECT
 public:
     explicit PrivacyRowList(PrivacyInspector& inspector,
-                            const KelvarPalette& theme = KelvarPalette::current(),
+                            const KelvarPalette& theme = kelvarTheme(nullptr),
                             QWidget* parent = nullptr);
     ~PrivacyRowList() override;
 

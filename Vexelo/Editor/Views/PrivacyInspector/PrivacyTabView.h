@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Inspector/PrivacyTab.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 class QLabel;
 class QProgressBar;
@@ -35,8 +36,7 @@ public:
     // The mode and the sections belong to the editor window and must outlive the view.
     PrivacyTabView(PrivacyInspector& inspector, TimelineInteractionMode& interactionMode,
                    InspectorDisclosureSectionSet& expandedSections,
-                   const KelvarPalette& theme = KelvarPalette::current(),
-                   QWidget* parent = nullptr);
+                   const KelvarPalette& theme = kelvarTheme(nullptr), QWidget* parent = nullptr);
     ~PrivacyTabView() override;
 
     PrivacyTab& tab() { return m_tab; }

@@ -7,6 +7,7 @@
 
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 class QLabel;
 class QProgressBar;
@@ -20,7 +21,7 @@ class RedactionScanControl : public QWidget {
     Q_OBJECT
 public:
     explicit RedactionScanControl(PrivacyInspector& inspector,
-                                  const KelvarPalette& theme = KelvarPalette::current(),
+                                  const KelvarPalette& theme = kelvarTheme(nullptr),
                                   QWidget* parent = nullptr);
 
     QPushButton* scanButton() const { return m_button; }

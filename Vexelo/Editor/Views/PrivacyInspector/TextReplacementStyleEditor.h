@@ -9,6 +9,7 @@
 
 #include "Vexelo/Model/TimelineTextReplacement.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 class QComboBox;
 class QLabel;
@@ -27,7 +28,7 @@ class TextReplacementStyleEditor : public QWidget {
 public:
     TextReplacementStyleEditor(TimelineEditorStore& store,
                                const TimelineTextReplacementOverlay& overlay,
-                               const KelvarPalette& theme = KelvarPalette::current(),
+                               const KelvarPalette& theme = kelvarTheme(nullptr),
                                QWidget* parent = nullptr);
 
     const TimelineTextReplacementOverlay& overlay() const { return m_overlay; }

@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace {
@@ -38,7 +39,7 @@ std::vector<Uuid> cueIDs(const TimelineEditorStore& store) {
 
 SubtitleCueRow::SubtitleCueRow(SubtitlesTab& tab, const Uuid& id, QWidget* parent)
     : QFrame(parent), m_tab(tab), m_id(id) {
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
@@ -101,7 +102,7 @@ void SubtitleCueRow::refresh() {
 }
 
 void SubtitleCueRow::paintEvent(QPaintEvent*) {
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -121,7 +122,7 @@ SubtitleCueList::SubtitleCueList(SubtitlesTab& tab, QWidget* parent) : QWidget(p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_empty = makeKelvarCaption(QString::fromUtf8(subtitleCueListEmptyText),
-                                KelvarPalette::current().textSecondary, this);
+                                kelvarTheme(nullptr).textSecondary, this);
     column->addWidget(m_empty);
     m_rowLayout = new QVBoxLayout;
     m_rowLayout->setSpacing(8);

@@ -11,13 +11,14 @@
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 SubtitleScriptSheet::SubtitleScriptSheet(TimelineEditorStore& store, SubtitleScriptCardState& state,
                                          QWidget* parent)
     : QDialog(parent), m_store(store), m_state(state) {
-    const KelvarPalette palette = KelvarPalette::current();
+    const KelvarPalette palette = kelvarTheme(nullptr);
     setWindowTitle(QStringLiteral("Paste Subtitle Script"));
     setFixedWidth(520);
     setMinimumHeight(430);

@@ -15,6 +15,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace {
@@ -31,7 +32,7 @@ QWidget* captionedGroup(const QString& caption, QWidget* control, QWidget* paren
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(makeKelvarCaption(caption, KelvarPalette::current().textSecondary, group));
+    column->addWidget(makeKelvarCaption(caption, kelvarTheme(nullptr).textSecondary, group));
     column->addWidget(control);
     return group;
 }
@@ -40,7 +41,7 @@ QWidget* captionedGroup(const QString& caption, QWidget* control, QWidget* paren
 
 SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent)
     : InspectorCardChrome(9, parent), m_store(store) {
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     QVBoxLayout* column = contentLayout();
     column->addWidget(inspectorCardHeader(QStringLiteral("Style"), std::nullopt, this));
 

@@ -11,6 +11,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace {
@@ -21,7 +22,7 @@ const QColor transcriptionErrorColor(0xE5, 0x48, 0x4D);
 
 SubtitleTranscriptionCard::SubtitleTranscriptionCard(SubtitlesTab& tab, QWidget* parent)
     : InspectorCardChrome(9, parent), m_tab(tab) {
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     contentLayout()->addWidget(
         inspectorCardHeader(QStringLiteral("Transcription"), std::nullopt, this));
 
@@ -67,7 +68,7 @@ SubtitleTranscriptionCard::~SubtitleTranscriptionCard() = default;
 
 void SubtitleTranscriptionCard::refresh() {
     const TimelineSubtitlesTabState& state = m_tab.state();
-    const KelvarPalette theme = KelvarPalette::current();
+    const KelvarPalette theme = kelvarTheme(nullptr);
     m_button->setText(QString::fromStdString(m_tab.transcriptionButtonTitle()));
     m_button->setEnabled(m_tab.isTranscriptionButtonEnabled());
     applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalToggle::Size::regular,

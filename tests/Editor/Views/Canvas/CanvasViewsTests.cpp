@@ -16,6 +16,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace canvas_views_tests {
@@ -192,7 +193,7 @@ TEST_F(CanvasViewsTest, AnSVGLogoIsRasterisedIntoItsRectangle) {
 }
 
 TEST_F(CanvasViewsTest, SelectedChromeIsDrawnAtTheLogosCorners) {
-    const QColor ring = KelvarPalette::current().focusRing;
+    const QColor ring = kelvarTheme(nullptr).focusRing;
     watermark->selectWatermarkLaneItem();
     const QImage drawn = watermarkView->grab().toImage();
     // The mark of the top-left handle straddles the logo's corner at (576, 26).
@@ -228,13 +229,22 @@ TEST_F(CanvasViewsTest, DraggingAnAssetMovesItOnReleaseAsOneUndoStep) {
     EXPECT_EQ(store->undoStack().size(), undoDepth + 1);
     EXPECT_EQ(persists, 1);
 
-    // A click selects; the selected asset is drawn with its border.
+    // A click selects; the selected asset is drawn with its border in the theme's focus ring.
+    const QColor under = layerView->grab().toImage().pixelColor(280, 140);
     press(layerView, {320, 180});
     release(layerView, {320, 180});
     EXPECT_EQ(store->project().selectedVisualAssetID, fixtureID(10));
     const QImage drawn = layerView->grab().toImage();
     EXPECT_EQ(drawn.pixelColor(320, 180), QColor(0, 0, 255));
-    EXPECT_EQ(drawn.pixelColor(280, 140).rgb(), KelvarPalette::current().focusRing.rgb());
+    const QColor ring = kelvarTheme(nullptr).focusRing;
+    const QColor border = drawn.pixelColor(280, 140);
+    // The ring is translucent and the pixel lies on the picture's edge: it moves from what was
+    // under it most of the way to the ring's colour.
+    const auto distance = [](const QColor& x, const QColor& y) {
+        return std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) +
+               std::abs(x.blue() - y.blue());
+    };
+    EXPECT_LT(distance(border, ring), distance(under, ring) / 2);
 }
 
 TEST_F(CanvasViewsTest, AnUnblurringEntranceSoftensThePicturesEdges) {

@@ -1,0 +1,61 @@
+#pragma once
+
+// The kit's three shared motion curves and the one switch that turns every kit animation off
+// (tests, which want the end state at once).
+
+#include <QEasingCurve>
+#include <QObject>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace vexelo {
+
+struct KelvarAnimationCurve {
+    int durationMs;
+    QEasingCurve easing;
+};
+
+namespace KelvarControlAnimation {
+// Ease-out 0.12 s, keyed on a pressed flag.
+const KelvarAnimationCurve& press();
+// Ease-out 0.14 s, keyed on hover.
+const KelvarAnimationCurve& hover();
+// Ease-out 0.16 s, keyed on an on/off value or a selection.
+const KelvarAnimationCurve& toggle();
+}  // namespace KelvarControlAnimation
+
+// The hover and the selection/activation curves under the names the segmented controls use.
+inline const KelvarAnimationCurve& controlHoverAnimation() {
+    return KelvarControlAnimation::hover();
+}
+inline const KelvarAnimationCurve& controlActivationAnimation() {
+    return KelvarControlAnimation::toggle();
+}
+
+// An ease-out curve of any length (the picker's 0.2 s centring scroll).
+KelvarAnimationCurve kelvarEaseOut(int durationMs);
+
+void setKelvarAnimationsEnabled(bool enabled);
+bool kelvarAnimationsEnabled();
+
+// A number a widget paints with that moves to a new target along a curve, calling `changed`
+// (as a rule the widget's update) at every step. With animations off it jumps.
+class KelvarAnimatedValue : public QObject {
+    Q_OBJECT
+public:
+    KelvarAnimatedValue(double initial, std::function<void()> changed, QObject* parent);
+
+    double value() const { return m_value; }
+    double target() const { return m_target; }
+    void animateTo(double target, const KelvarAnimationCurve& curve);
+    void setValue(double value);
+
+private:
+    double m_value;
+    double m_target;
+    std::function<void()> m_changed;
+    QVariantAnimation* m_animation = nullptr;
+};
+
+}  // namespace vexelo
