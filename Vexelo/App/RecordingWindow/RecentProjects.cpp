@@ -1,0 +1,155 @@
+#include "Vexelo/App/RecordingWindow/RecentProjects.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVariantMap>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecentPackages.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+
+namespace vexelo {
+
+namespace {
+
+// The settings to use for one call: the environment's, or the application's for the call's
+// length.
+class RecentSettingsAccess {
+public:
+    explicit RecentSettingsAccess(const RecentProjectsEnvironment& environment)
+        : m_settings(environment.settings) {
+        if (!m_settings) {
+            m_owned = std::make_unique<QSettings>();
+            m_settings = m_owned.get();
+        }
+    }
+    QSettings& operator*() const { return *m_settings; }
+
+private:
+    QSettings* m_settings;
+    std::unique_ptr<QSettings> m_owned;
+};
+
+QString recentSettingsKey(std::string_view key) {
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+bool hasProjectPackageExtension(const std::filesystem::path& url) {
+    return isRecordingPackageURL(url);
+}
+
+}  // namespace
+
+RecentProjectsEnvironment RecentProjectsEnvironment::application() {
+    RecentProjectsEnvironment environment;
+    environment.moviesFolder = []() -> std::optional<std::filesystem::path> {
+        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        if (movies.isEmpty()) return std::nullopt;
+        return std::filesystem::path(movies.toStdString());
+    };
+    // This desktop keeps no recent-documents list for the application that we read or write.
+    environment.recentDocumentURLs = [] { return std::vector<std::filesystem::path>{}; };
+    environment.noteRecentDocumentURL = [](const std::filesystem::path&) {};
+    environment.now = [] {
+        return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    };
+    return environment;
+}
+
+void recordRecentProject(const std::filesystem::path& packageURL,
+                         const RecentProjectsEnvironment& environment) {
+    const std::filesystem::path standardized = standardizedFileURL(packageURL);
+    const QString key = QString::fromStdString(standardized.string());
+    if (environment.noteRecentDocumentURL) environment.noteRecentDocumentURL(standardized);
+
+    RecentSettingsAccess settings(environment);
+    QStringList paths = (*settings).value(recentSettingsKey(recentProjectPathsKey)).toStringList();
+    paths.removeAll(key);
+    paths.prepend(key);
+    while (paths.size() > maximumRecentProjectCount) paths.removeLast();
+    (*settings).setValue(recentSettingsKey(recentProjectPathsKey), paths);
+
+    const auto stored = recentProjectOpenedDates(*settings);
+    QVariantMap dates;
+    for (const auto& [path, seconds] : stored) {
+        const QString storedKey = QString::fromStdString(path);
+        if (paths.contains(storedKey)) dates.insert(storedKey, seconds);
+    }
+    dates.insert(
+        key, environment.now ? environment.now() : QDateTime::currentMSecsSinceEpoch() / 1000.0);
+    (*settings).setValue(recentSettingsKey(recentProjectOpenedDatesKey), dates);
+    (*settings).sync();
+
+    VexelRequestBus& bus = environment.bus ? *environment.bus : VexelRequestBus::shared();
+    bus.post(VexelRequestName::recentProjectsChanged);
+}
+
+void recordRecentProject(const std::filesystem::path& packageURL) {
+    recordRecentProject(packageURL, RecentProjectsEnvironment::application());
+}
+
+std::vector<std::filesystem::path> storedRecentProjectURLs(
+    const RecentProjectsEnvironment& environment) {
+    RecentSettingsAccess settings(environment);
+    std::vector<std::filesystem::path> urls;
+    const QVariant stored = (*settings).value(recentSettingsKey(recentProjectPathsKey));
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList &&
+        stored.typeId() != QMetaType::QString)
+        return urls;
+    for (const QString& path : stored.toStringList()) urls.emplace_back(path.toStdString());
+    return urls;
+}
+
+std::vector<std::filesystem::path> moviesFolderProjectURLs(
+    const RecentProjectsEnvironment& environment) {
+    if (!environment.moviesFolder) return {};
+    const auto movies = environment.moviesFolder();
+    if (!movies) return {};
+    const QDir folder(QString::fromStdString((*movies / "Vexelo").string()));
+    if (!folder.exists()) return {};
+    std::vector<std::filesystem::path> packages;
+    for (const QString& name :
+         folder.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        const std::filesystem::path entry = *movies / "Vexelo" / name.toStdString();
+        if (hasProjectPackageExtension(entry)) packages.push_back(entry);
+    }
+    sortPackagesByModificationDate(packages);
+    return packages;
+}
+
+std::vector<std::filesystem::path> recentProjectURLs(int limit,
+                                                     const RecentProjectsEnvironment& environment) {
+    if (limit <= 0) return {};
+    std::vector<std::filesystem::path> candidates = storedRecentProjectURLs(environment);
+    if (environment.recentDocumentURLs)
+        for (auto& url : environment.recentDocumentURLs()) candidates.push_back(std::move(url));
+    for (auto& url : moviesFolderProjectURLs(environment)) candidates.push_back(std::move(url));
+    std::set<std::string> seen;
+    auto accepted = validRecentPackageURLs(candidates, seen);
+    if (accepted.size() > static_cast<std::size_t>(limit)) accepted.resize(limit);
+    return accepted;
+}
+
+std::vector<std::filesystem::path> recentProjectURLs(int limit) {
+    return recentProjectURLs(limit, RecentProjectsEnvironment::application());
+}
+
+QString recentProjectActivityLabel(const std::filesystem::path& url,
+                                   const RecentProjectsEnvironment& environment) {
+    RecentSettingsAccess settings(environment);
+    return recentProjectSubtitle(url, *settings);
+}
+
+QString invalidProjectPackageInformativeText() {
+    return QStringLiteral("Please choose a ") +
+           QString::fromStdString(packageExtensionsDisplayList()) + QStringLiteral(" package.");
+}
+
+}  // namespace vexelo

@@ -1,0 +1,61 @@
+#pragma once
+
+// The store behind the start chooser's recent list: every package the application opens is
+// noted with its opened time; the list is built from those, the desktop's recent documents and
+// the packages in the "Vexelo" folder of the user's videos folder, each existing package once.
+// Two settings are its whole state, read anew on every call. Main thread only.
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSettings;
+
+namespace vexelo {
+
+class VexelRequestBus;
+
+// Where the store reads and writes; `application()` is the application's own.
+struct RecentProjectsEnvironment {
+    // None: the application's settings.
+    QSettings* settings = nullptr;
+    // The user's videos folder; none when the desktop names none.
+    std::function<std::optional<std::filesystem::path>()> moviesFolder;
+    // The desktop's recent documents of the application, and noting one there.
+    std::function<std::vector<std::filesystem::path>()> recentDocumentURLs;
+    std::function<void(const std::filesystem::path&)> noteRecentDocumentURL;
+    // Seconds since 1970.
+    std::function<double()> now;
+    // None: the shared bus.
+    VexelRequestBus* bus = nullptr;
+
+    static RecentProjectsEnvironment application();
+};
+
+inline constexpr int maximumRecentProjectCount = 8;
+
+void recordRecentProject(const std::filesystem::path& packageURL,
+                         const RecentProjectsEnvironment& environment);
+void recordRecentProject(const std::filesystem::path& packageURL);
+
+std::vector<std::filesystem::path> recentProjectURLs(int limit,
+                                                     const RecentProjectsEnvironment& environment);
+std::vector<std::filesystem::path> recentProjectURLs(int limit);
+
+std::vector<std::filesystem::path> storedRecentProjectURLs(
+    const RecentProjectsEnvironment& environment);
+std::vector<std::filesystem::path> moviesFolderProjectURLs(
+    const RecentProjectsEnvironment& environment);
+
+// "Opened …", "Modified …" or "Recently opened".
+QString recentProjectActivityLabel(const std::filesystem::path& url,
+                                   const RecentProjectsEnvironment& environment);
+
+// "Please choose a .vexelo or .kelvar package."
+QString invalidProjectPackageInformativeText();
+
+}  // namespace vexelo

@@ -1,0 +1,1096 @@
+#include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
+#include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
+#include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr const char* ideAutomationEnabledKey = "VexelIDEAutomationEnabled";
+constexpr const char* hasCompletedOnboardingKey = "Vexel.hasCompletedOnboarding";
+constexpr const char* onboardingStepKey = "Vexel.onboardingStep";
+constexpr const char* countdownEnabledKey = "Vexel.Recording.CountdownEnabled";
+
+// The waits before each try to bring a project's editor window forward.
+constexpr int bringToFrontDelays[] = {0, 50, 150, 300, 600};
+
+std::string stateErrorText(const std::exception_ptr& error) {
+    return vexelRequestErrorMessage(error);
+}
+
+}  // namespace
+
+RecordingWindowEnvironment::RecordingWindowEnvironment() = default;
+RecordingWindowEnvironment::RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept =
+    default;
+RecordingWindowEnvironment& RecordingWindowEnvironment::operator=(
+    RecordingWindowEnvironment&&) noexcept = default;
+RecordingWindowEnvironment::~RecordingWindowEnvironment() = default;
+
+RecordingWindowEnvironment RecordingWindowEnvironment::application() {
+    RecordingWindowEnvironment environment;
+    environment.captureEngine = std::make_unique<CaptureEngine>();
+    environment.sourceProvider =
+        CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
+            std::string{}, QCoreApplication::organizationDomain().toStdString()));
+    environment.microphoneLevelMonitor = MicrophoneLevelMonitor::create();
+    environment.permissionsCoordinator = PermissionsCoordinator::create({});
+    environment.performancePolicy = &PerformancePolicyStore::shared();
+    environment.recordingCoordinator = &RecordingCoordinator::shared();
+    environment.menuBarState = &MenuBarState::shared();
+    environment.launchCoordinator = &RecordingWindowLaunchCoordinator::shared();
+    environment.recentProjects = RecentProjectsEnvironment::application();
+    environment.recordingsFolder = [] {
+        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        return std::filesystem::path(movies.toStdString()) / "Vexelo";
+    };
+    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
+    environment.contentFilter =
+        [provider](CaptureSourceType source) -> std::optional<CaptureContentFilter> {
+        if (auto strong = provider.lock()) return strong->contentFilter(source);
+        return std::nullopt;
+    };
+    return environment;
+}
+
+RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environment, QObject* parent)
+    : QObject(parent),
+      m_environment(std::move(environment)),
+      m_self(std::make_shared<RecordingWindowState*>(this)) {
+    auto& env = m_environment;
+    if (!env.launchCoordinator) env.launchCoordinator = &RecordingWindowLaunchCoordinator::shared();
+    if (!env.menuBarState) env.menuBarState = &MenuBarState::shared();
+    if (!env.recordingCoordinator) env.recordingCoordinator = &RecordingCoordinator::shared();
+    if (!env.performancePolicy) env.performancePolicy = &PerformancePolicyStore::shared();
+    if (!env.recentProjects.bus) env.recentProjects.bus = &env.menuBarState->bus();
+    if (!env.recentProjects.settings) env.recentProjects.settings = env.settings;
+    if (!env.schedule)
+        env.schedule = [](int milliseconds, std::function<void()> work) {
+            QTimer::singleShot(milliseconds, QCoreApplication::instance(), std::move(work));
+        };
+    if (!env.settings) m_ownedSettings = std::make_unique<QSettings>();
+
+    // The first step, before anything is shown.
+    QSettings& stored = settings();
+    m_ideAutomationEnabled = stored.value(ideAutomationEnabledKey, false).toBool();
+    const bool onboardingCompleted = stored.value(hasCompletedOnboardingKey, false).toBool();
+    const auto pending = env.launchCoordinator->pending;
+    if (pending == RecordingWindowLaunchIntent::showRecordingSettings ||
+        pending == RecordingWindowLaunchIntent::startRecording)
+        m_startStep = ContentStartStep::recordingSetup;
+    else
+        m_startStep =
+            onboardingCompleted ? ContentStartStep::chooser : ContentStartStep::onboarding;
+    if (!onboardingCompleted) {
+        const QVariant step = stored.value(onboardingStepKey);
+        if (step.typeId() == QMetaType::QString)
+            if (auto restored = onboardingStepFromRawValue(step.toString().toStdString()))
+                m_onboardingStep = *restored;
+    }
+
+    m_lastEngineRecording = captureEngine().isRecording();
+    m_lastEnginePaused = captureEngine().isPaused();
+    observeServices();
+    connectBus();
+}
+
+RecordingWindowState::~RecordingWindowState() {
+    m_subscriptions.clear();
+    // Work still queued finds the state gone.
+    m_self.reset();
+}
+
+QSettings& RecordingWindowState::settings() const {
+    return m_environment.settings ? *m_environment.settings : *m_ownedSettings;
+}
+
+void RecordingWindowState::later(int milliseconds,
+                                 std::function<void(RecordingWindowState&)> work) {
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    m_environment.schedule(milliseconds, [weak, work = std::move(work)] {
+        if (auto self = weak.lock()) work(**self);
+    });
+}
+
+void RecordingWindowState::notifyChanged() {
+    Q_EMIT changed();
+}
+
+void RecordingWindowState::observeServices() {
+    m_subscriptions.push_back(
+        captureEngine().observers().subscribe([this](const CaptureEngineChanges& changes) {
+            if (changes.contains(CaptureEngineProperty::isRecording) &&
+                captureEngine().isRecording() != m_lastEngineRecording) {
+                m_lastEngineRecording = captureEngine().isRecording();
+                handleRecordingStateChange();
+                Q_EMIT recordingStateChanged();
+                notifyChanged();
+            }
+            if (changes.contains(CaptureEngineProperty::isPaused) &&
+                captureEngine().isPaused() != m_lastEnginePaused) {
+                m_lastEnginePaused = captureEngine().isPaused();
+                Q_EMIT recordingStateChanged();
+                notifyChanged();
+            }
+        }));
+    m_subscriptions.push_back(
+        performancePolicy().subscribe([this](const PerformancePolicyStoreChanges& changes) {
+            if (changes.contains(PerformancePolicyStoreProperty::selectedMode) ||
+                changes.contains(PerformancePolicyStoreProperty::performanceSignals))
+                applyPerformancePolicy();
+        }));
+    m_subscriptions.push_back(sourceProvider().subscribe(
+        [this](const CaptureSourceProviderChanges&) { notifyChanged(); }));
+    m_subscriptions.push_back(permissionsCoordinator().subscribe(
+        [this](const PermissionsCoordinatorChanges&) { notifyChanged(); }));
+    connect(&recordingCoordinator(), &RecordingCoordinator::segmentTargetChanged, this,
+            &RecordingWindowState::notifyChanged);
+}
+
+void RecordingWindowState::connectBus() {
+    VexelRequestBus& bus = menuBarState().bus();
+    connect(&bus, &VexelRequestBus::bindViewportRequested, this,
+            &RecordingWindowState::handleBindViewportRequest);
+    connect(&bus, &VexelRequestBus::markBeatRequested, this,
+            &RecordingWindowState::handleMarkBeatRequest);
+    connect(&bus, &VexelRequestBus::recordInteractionRequested, this,
+            &RecordingWindowState::handleRecordInteractionRequest);
+    connect(&bus, &VexelRequestBus::stageWindowRequested, this,
+            &RecordingWindowState::handleStageWindowRequest);
+    connect(&bus, &VexelRequestBus::stageLayoutRequested, this,
+            &RecordingWindowState::handleStageLayoutRequest);
+    connect(&bus, &VexelRequestBus::activateWindowRequested, this,
+            &RecordingWindowState::handleActivateWindowRequest);
+    connect(&bus, &VexelRequestBus::stopRecordingRequested, this,
+            &RecordingWindowState::handleStopRequest);
+    connect(&bus, &VexelRequestBus::pauseRecordingRequested, this,
+            [this] { handlePauseResumeRequest(true); });
+    connect(&bus, &VexelRequestBus::resumeRecordingRequested, this,
+            [this] { handlePauseResumeRequest(false); });
+    connect(&bus, &VexelRequestBus::showRecordingSettingsRequested, this,
+            &RecordingWindowState::handleShowRecordingSettingsRequest);
+    connect(&bus, &VexelRequestBus::showOnboardingRequested, this,
+            &RecordingWindowState::handleShowOnboardingRequest);
+    connect(&bus, &VexelRequestBus::replayTutorialRequested, this,
+            &RecordingWindowState::handleReplayTutorialRequest);
+    connect(&bus, &VexelRequestBus::startRecordingRequested, this,
+            &RecordingWindowState::handleStartRequest);
+    connect(&bus, &VexelRequestBus::openProjectRequested, this,
+            &RecordingWindowState::handleOpenProjectRequest);
+    connect(&bus, &VexelRequestBus::captureSourcesRequested, this,
+            &RecordingWindowState::handleCaptureSourcesRequest);
+    connect(&bus, &VexelRequestBus::configureRecordingRequested, this,
+            &RecordingWindowState::handleConfigureRecordingRequest);
+    connect(&bus, &VexelRequestBus::recentProjectsChanged, this,
+            &RecordingWindowState::bumpRecentProjectsRefresh);
+}
+
+// Setters and their reactions.
+
+void RecordingWindowState::setSelectedSource(std::optional<CaptureSourceItem> source) {
+    if (m_selectedSource == source) return;
+    m_selectedSource = std::move(source);
+    handleSelectedSourceChange();
+    notifyChanged();
+}
+
+void RecordingWindowState::setSelectedSourceMode(SourceSelectionMode mode) {
+    if (m_selectedSourceMode == mode) return;
+    m_selectedSourceMode = mode;
+    handleSourceModeChange();
+    notifyChanged();
+}
+
+void RecordingWindowState::setSelectedArea(std::optional<ContentAreaSelection> area) {
+    if (m_selectedArea == area) return;
+    m_selectedArea = std::move(area);
+    refreshLivePreview();
+    syncMenuBarState();
+    notifyChanged();
+}
+
+void RecordingWindowState::setIncludesWebcamSource(bool value) {
+    if (m_includesWebcamSource == value) return;
+    m_includesWebcamSource = value;
+    handleWebcamSourceToggle();
+    notifyChanged();
+}
+
+void RecordingWindowState::setIncludesSystemAudioSource(bool value) {
+    if (m_includesSystemAudioSource == value) return;
+    m_includesSystemAudioSource = value;
+    syncRecordingConfigFromToggles();
+    notifyChanged();
+}
+
+void RecordingWindowState::setIncludesMicrophoneSource(bool value) {
+    if (m_includesMicrophoneSource == value) return;
+    m_includesMicrophoneSource = value;
+    handleMicrophoneSourceToggle();
+    notifyChanged();
+}
+
+void RecordingWindowState::setRecordingConfig(RecordingConfig config) {
+    // The settings have no equality of their own; the reactions compare what they watch.
+    const RecordingConfig before = std::exchange(m_recordingConfig, std::move(config));
+    handleRecordingConfigChange(before);
+    notifyChanged();
+}
+
+void RecordingWindowState::setErrorMessage(std::optional<std::string> message) {
+    if (m_errorMessage == message) return;
+    m_errorMessage = std::move(message);
+    notifyChanged();
+}
+
+void RecordingWindowState::setSelectedSettingsTab(std::optional<RecordingSettingsTab> tab) {
+    if (m_selectedSettingsTab == tab) return;
+    m_selectedSettingsTab = tab;
+    notifyChanged();
+}
+
+void RecordingWindowState::setStartStep(ContentStartStep step) {
+    if (m_startStep == step) return;
+    m_startStep = step;
+    updateMicrophoneLevelMonitor();
+    notifyChanged();
+}
+
+void RecordingWindowState::setOnboardingStep(OnboardingStep step) {
+    if (m_onboardingStep == step) return;
+    m_onboardingStep = step;
+    settings().setValue(onboardingStepKey, QString::fromUtf8(rawValue(step).data()));
+    notifyChanged();
+}
+
+void RecordingWindowState::setHoveredRecentProjectID(std::optional<std::string> id) {
+    if (m_hoveredRecentProjectID == id) return;
+    m_hoveredRecentProjectID = std::move(id);
+    notifyChanged();
+}
+
+void RecordingWindowState::setWelcomeGlowPhase(bool value) {
+    if (m_welcomeGlowPhase == value) return;
+    m_welcomeGlowPhase = value;
+    notifyChanged();
+}
+
+bool RecordingWindowState::recordingCountdownEnabled() const {
+    return settings().value(countdownEnabledKey, false).toBool();
+}
+
+void RecordingWindowState::setRecordingCountdownEnabled(bool value) {
+    if (recordingCountdownEnabled() == value) return;
+    settings().setValue(countdownEnabledKey, value);
+    notifyChanged();
+}
+
+bool RecordingWindowState::usesCompactWindow() const {
+    return vexelo::usesCompactWindow(m_startStep, captureEngine().isRecording());
+}
+
+void RecordingWindowState::handleSelectedSourceChange() {
+    m_selectedSourceContentRect.reset();
+    captureEngine().refreshKeyboardCaptureAvailability();
+    refreshLivePreview();
+    if (m_selectedSource)
+        clearForeignAreaSelection(*m_selectedSource);
+    else
+        m_selectedArea.reset();
+    syncMenuBarState();
+}
+
+void RecordingWindowState::handleSourceModeChange() {
+    captureEngine().refreshKeyboardCaptureAvailability();
+    refreshLivePreview();
+    syncMenuBarState();
+}
+
+void RecordingWindowState::handleWebcamSourceToggle() {
+    if (!m_includesWebcamSource) {
+        syncRecordingConfigFromToggles();
+        return;
+    }
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().requestCameraPermission([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        state.permissionsCoordinator().refresh();
+        if (state.permissionsCoordinator().camera() == PermissionState::granted) {
+            state.syncRecordingConfigFromToggles();
+        } else if (state.m_includesWebcamSource) {
+            // A refused camera turns its toggle off and says why.
+            state.m_includesWebcamSource = false;
+            state.syncRecordingConfigFromToggles();
+            state.m_errorMessage = cameraRefusedMessage;
+        }
+        state.notifyChanged();
+    });
+}
+
+void RecordingWindowState::handleMicrophoneSourceToggle() {
+    if (!m_includesMicrophoneSource) {
+        syncRecordingConfigFromToggles();
+        updateMicrophoneLevelMonitor();
+        return;
+    }
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().requestMicrophonePermission([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        state.permissionsCoordinator().refresh();
+        if (state.permissionsCoordinator().microphone() == PermissionState::granted) {
+            state.syncRecordingConfigFromToggles();
+            state.updateMicrophoneLevelMonitor();
+        } else if (state.m_includesMicrophoneSource) {
+            state.m_includesMicrophoneSource = false;
+            state.syncRecordingConfigFromToggles();
+            state.updateMicrophoneLevelMonitor();
+            state.m_errorMessage = microphoneRefusedMessage;
+        }
+        state.notifyChanged();
+    });
+}
+
+void RecordingWindowState::handleRecordingConfigChange(const RecordingConfig& before) {
+    const RecordingConfig& now = m_recordingConfig;
+    if (before.microphoneDeviceID != now.microphoneDeviceID) updateMicrophoneLevelMonitor();
+    if (before.capturesWebcam != now.capturesWebcam) {
+        updateCameraPreview(true);
+        applyWebcamPresentation();
+    }
+    if (before.frameRate != now.frameRate) {
+        refreshWebcamResolutionOptions();
+        updateCameraPreview(true);
+    }
+    if (before.webcamDeviceID != now.webcamDeviceID) {
+        refreshWebcamResolutionOptions();
+        updateCameraPreview(true);
+    }
+    if (before.webcamResolution != now.webcamResolution) updateCameraPreview(true);
+    if (!(WebcamStyleObservation::of(before) == WebcamStyleObservation::of(now)))
+        applyWebcamStyle();
+    if (!(WebcamPresentationObservation::of(before) == WebcamPresentationObservation::of(now)))
+        applyWebcamPresentation();
+}
+
+void RecordingWindowState::handleRecordingStateChange() {
+    CaptureEngine& engine = captureEngine();
+    engine.refreshKeyboardCaptureAvailability();
+    // An agent-paced start is held paused before the engine takes its first frame.
+    if (engine.isRecording() && m_pauseWhenRecordingStarts) {
+        m_pauseWhenRecordingStarts = false;
+        engine.pauseRecording();
+    }
+    if (m_suppressLivePreviewAfterRecording) {
+        if (engine.isRecording()) {
+            refreshLivePreview();
+            updateCameraPreview(true);
+        } else {
+            m_selectedSourceContentRect.reset();
+        }
+    } else {
+        refreshLivePreview();
+        updateCameraPreview(true);
+    }
+    updateMicrophoneLevelMonitor();
+    applyWebcamPresentation();
+    syncMenuBarState();
+}
+
+// What the reactions call.
+
+void RecordingWindowState::syncRecordingConfigFromToggles() {
+    RecordingConfig config = m_recordingConfig;
+    config.capturesWebcam = m_includesWebcamSource;
+    if (m_includesSystemAudioSource && m_includesMicrophoneSource)
+        config.audioMode = RecordingConfig::AudioInputMode::both;
+    else if (m_includesSystemAudioSource)
+        config.audioMode = RecordingConfig::AudioInputMode::system;
+    else if (m_includesMicrophoneSource)
+        config.audioMode = RecordingConfig::AudioInputMode::microphone;
+    else
+        config.audioMode = RecordingConfig::AudioInputMode::off;
+    setRecordingConfig(std::move(config));
+}
+
+void RecordingWindowState::applyPerformancePolicy() {
+    const auto& signals_ = performancePolicy().performanceSignals();
+    captureEngine().applyPerformanceMode(performancePolicy().selectedMode(),
+                                         signals_.isLowPowerModeEnabled, signals_.thermalState);
+}
+
+void RecordingWindowState::applyWebcamStyle() {
+    CaptureEngine& engine = captureEngine();
+    const RecordingConfig& config = m_recordingConfig;
+    engine.webcamShape.set(config.webcamShape);
+    engine.webcamPosition.set(config.webcamPosition);
+    engine.webcamPositionX.set(config.webcamPositionX);
+    engine.webcamPositionY.set(config.webcamPositionY);
+    engine.webcamSize.set(config.webcamSize);
+    engine.webcamOpacity.set(config.webcamOpacity);
+    engine.webcamCornerRadius.set(config.webcamCornerRadius);
+}
+
+void RecordingWindowState::applyWebcamPresentation() {
+    captureEngine().setWebcamPresentation(m_recordingConfig.webcamVisible,
+                                          m_recordingConfig.webcamFullFrame);
+}
+
+void RecordingWindowState::updateCameraPreview(bool /*refreshCameraList*/) {
+    CaptureEngine& engine = captureEngine();
+    if (m_suppressLivePreviewAfterRecording) {
+        engine.stopWebcamPreview();
+        return;
+    }
+    if (engine.isRecording()) return;
+    if (m_recordingConfig.capturesWebcam)
+        engine.startWebcamPreview(m_recordingConfig.webcamDeviceID,
+                                  m_recordingConfig.webcamResolution,
+                                  static_cast<int>(m_recordingConfig.frameRate));
+    else
+        engine.stopWebcamPreview();
+}
+
+void RecordingWindowState::updateMicrophoneLevelMonitor() {
+    const bool runs = m_startStep == ContentStartStep::recordingSetup &&
+                      m_includesMicrophoneSource &&
+                      permissionsCoordinator().microphone() == PermissionState::granted;
+    if (runs) {
+        microphoneLevelMonitor().start(m_recordingConfig.microphoneDeviceID);
+        return;
+    }
+    microphoneLevelMonitor().stop(true);
+    m_microphoneLevel = 0;
+    m_microphoneLevelIdle = true;
+}
+
+void RecordingWindowState::bindMicrophoneLevelCallbacks() {
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    microphoneLevelMonitor().onLevelChange = [weak](float level) {
+        if (auto self = weak.lock()) {
+            (*self)->m_microphoneLevel = level;
+            (*self)->notifyChanged();
+        }
+    };
+    microphoneLevelMonitor().onStatusChange = [weak](const MicrophoneLevelMonitorStatus& status) {
+        if (auto self = weak.lock()) {
+            (*self)->m_microphoneLevelIdle = status == MicrophoneLevelMonitorStatus::idle();
+            (*self)->notifyChanged();
+        }
+    };
+}
+
+// The device lists and the setup screen's live preview belong to the setup panels, which come
+// later; until then the lists keep what they hold and no setup preview runs.
+void RecordingWindowState::refreshMicrophoneOptions() {}
+void RecordingWindowState::refreshWebcamOptions() {}
+void RecordingWindowState::refreshWebcamResolutionOptions() {}
+void RecordingWindowState::refreshLivePreview() {}
+
+void RecordingWindowState::clearForeignAreaSelection(const CaptureSourceItem& item) {
+    if (!m_selectedArea) return;
+    if (item.id.isWindow() || item.id.number != m_selectedArea->displayID) m_selectedArea.reset();
+}
+
+// Start-up and the window's procedures.
+
+void RecordingWindowState::runInitialSetup(std::function<void()> done) {
+    syncRecordingConfigFromToggles();
+    applyPerformancePolicy();
+    refreshCaptureEnvironment(false, [this, done = std::move(done)]() mutable {
+        bindMicrophoneLevelCallbacks();
+        updateMicrophoneLevelMonitor();
+        applyWebcamStyle();
+        applyWebcamPresentation();
+        consumeLaunchIntent(std::move(done));
+    });
+}
+
+void RecordingWindowState::refreshCaptureEnvironment(bool forceSourceRefresh,
+                                                     std::function<void()> done) {
+    permissionsCoordinator().refresh();
+    captureEngine().refreshKeyboardCaptureAvailability();
+    refreshMicrophoneOptions();
+    refreshWebcamOptions();
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    auto finish = [weak, done = std::move(done)] {
+        if (auto self = weak.lock()) {
+            RecordingWindowState& state = **self;
+            state.updateCameraPreview(true);
+            state.updateMicrophoneLevelMonitor();
+            state.syncMenuBarState();
+            state.notifyChanged();
+        }
+        if (done) done();
+    };
+    const bool preflight =
+        m_environment.screenCapturePreflight
+            ? m_environment.screenCapturePreflight()
+            : permissionsCoordinator().screenRecording() == PermissionState::granted;
+    if (!forceSourceRefresh && !preflight) {
+        finish();
+        return;
+    }
+    sourceProvider().refresh(true, [weak, finish = std::move(finish)] {
+        if (auto self = weak.lock()) (*self)->refreshLivePreview();
+        finish();
+    });
+}
+
+void RecordingWindowState::enterRecordingSetup(std::function<void(bool)> done) {
+    m_errorMessage.reset();
+    m_suppressLivePreviewAfterRecording = false;
+    setStartStep(ContentStartStep::recordingSetup);
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    refreshCaptureEnvironment(true, [weak, done = std::move(done)] {
+        auto self = weak.lock();
+        if (!self) {
+            if (done) done(false);
+            return;
+        }
+        RecordingWindowState& state = **self;
+        CaptureSourceProvider& provider = state.sourceProvider();
+        const bool stillListed =
+            state.m_selectedSource && provider.sourceItem(state.m_selectedSource->id).has_value();
+        if (!stillListed) {
+            if (!provider.displays().empty()) {
+                state.setSelectedSource(provider.displays().front());
+                state.setSelectedSourceMode(SourceSelectionMode::display);
+            } else {
+                state.setSelectedSource(std::nullopt);
+            }
+        }
+        if (state.m_selectedSource)
+            state.setSelectedSourceMode(state.m_selectedSource->id.isWindow()
+                                            ? SourceSelectionMode::window
+                                            : SourceSelectionMode::display);
+        state.notifyChanged();
+        if (done) done(provider.permissionGranted());
+    });
+}
+
+void RecordingWindowState::consumeLaunchIntent(std::function<void()> done) {
+    const auto intent = m_environment.launchCoordinator->take();
+    if (!intent) {
+        if (done) done();
+        return;
+    }
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    switch (*intent) {
+        case RecordingWindowLaunchIntent::showRecordingSettings:
+            enterRecordingSetup([done = std::move(done)](bool) {
+                if (done) done();
+            });
+            return;
+        case RecordingWindowLaunchIntent::showOnboarding:
+            refreshCaptureEnvironment(false, [weak, done = std::move(done)] {
+                if (auto self = weak.lock()) (*self)->setStartStep(ContentStartStep::onboarding);
+                if (done) done();
+            });
+            return;
+        case RecordingWindowLaunchIntent::startRecording:
+            if (captureEngine().isRecording()) break;
+            enterRecordingSetup([weak, done = std::move(done)](bool granted) mutable {
+                auto self = weak.lock();
+                if (!self || !granted) {
+                    if (done) done();
+                    return;
+                }
+                RecordingWindowState& state = **self;
+                if (!state.hasRecordableSource()) {
+                    state.setErrorMessage(std::string(selectSourceBeforeStartingMessage));
+                    if (done) done();
+                    return;
+                }
+                state.startRecording(std::move(done));
+            });
+            return;
+        case RecordingWindowLaunchIntent::replayTutorial:
+            if (captureEngine().isRecording()) break;
+            refreshCaptureEnvironment(true, [weak, done = std::move(done)] {
+                if (auto self = weak.lock()) (*self)->setStartStep(ContentStartStep::chooser);
+                if (done) done();
+            });
+            return;
+    }
+    if (done) done();
+}
+
+void RecordingWindowState::recheckCaptureEnvironment(bool forceSourceRefresh,
+                                                     std::function<void()> done) {
+    // Three refreshes, 0.25, 1 and 3 s after the end of the one before.
+    auto third = [forceSourceRefresh, done = std::move(done)](RecordingWindowState& state) mutable {
+        state.refreshCaptureEnvironment(forceSourceRefresh, std::move(done));
+    };
+    auto second = [forceSourceRefresh,
+                   third = std::move(third)](RecordingWindowState& state) mutable {
+        state.refreshCaptureEnvironment(forceSourceRefresh,
+                                        [weak = std::weak_ptr(state.m_self), third]() mutable {
+                                            if (auto self = weak.lock())
+                                                (*self)->later(3000, std::move(third));
+                                        });
+    };
+    later(250,
+          [forceSourceRefresh, second = std::move(second)](RecordingWindowState& state) mutable {
+              state.refreshCaptureEnvironment(
+                  forceSourceRefresh, [weak = std::weak_ptr(state.m_self), second]() mutable {
+                      if (auto self = weak.lock()) (*self)->later(1000, std::move(second));
+                  });
+          });
+}
+
+void RecordingWindowState::openPendingProjects() {
+    const auto pending = menuBarState().pendingProjectURLs();
+    menuBarState().clearPendingProjectURLs();
+    for (const auto& url : pending) openProjectWindow(url, true);
+}
+
+void RecordingWindowState::completeOnboarding() {
+    settings().setValue(hasCompletedOnboardingKey, true);
+    setStartStep(ContentStartStep::chooser);
+}
+
+void RecordingWindowState::bumpRecentProjectsRefresh() {
+    ++m_recentProjectsRefreshID;
+    notifyChanged();
+}
+
+// Recording control.
+
+bool RecordingWindowState::hasRecordableSource() const {
+    if (!m_selectedSource) return false;
+    if (m_selectedSourceMode != SourceSelectionMode::area) return true;
+    if (m_selectedSource->id.isWindow() || !m_selectedArea) return false;
+    const CaptureSourceRect& display = m_selectedSource->frame;
+    const CaptureSourceRect& area = m_selectedArea->globalRect;
+    const double width =
+        std::min(area.x + area.width, display.x + display.width) - std::max(area.x, display.x);
+    const double height =
+        std::min(area.y + area.height, display.y + display.height) - std::max(area.y, display.y);
+    return width > 2 && height > 2;
+}
+
+bool RecordingWindowState::canUseRecordButton() const {
+    if (captureEngine().isRecording()) return true;
+    if (!m_selectedSource) return false;
+    return hasRecordableSource();
+}
+
+void RecordingWindowState::syncMenuBarState() {
+    const bool recording = captureEngine().isRecording();
+    menuBarState().setIsRecording(recording);
+    menuBarState().setIsPaused(captureEngine().isPaused());
+    menuBarState().setCanStartRecording(!recording && hasRecordableSource());
+}
+
+std::filesystem::path RecordingWindowState::newRecordingPackageURL() const {
+    const std::filesystem::path folder = m_environment.recordingsFolder
+                                             ? m_environment.recordingsFolder()
+                                             : std::filesystem::temp_directory_path() / "Vexelo";
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")).toStdString();
+    std::filesystem::path package = folder / ("Recording " + stamp + ".vexelo");
+    for (int n = 2; std::filesystem::exists(package); ++n)
+        package = folder / ("Recording " + stamp + " " + std::to_string(n) + ".vexelo");
+    return package;
+}
+
+void RecordingWindowState::startRecording(std::function<void()> done) {
+    if (captureEngine().isRecording() || m_isStartingRecording) {
+        if (done) done();
+        return;
+    }
+    if (!hasRecordableSource()) {
+        setErrorMessage(std::string(selectSourceBeforeStartingMessage));
+        if (done) done();
+        return;
+    }
+    m_isStartingRecording = true;
+    if (recordingCountdownEnabled()) {
+        runCountdown(
+            3, [this, done = std::move(done)]() mutable { beginEngineRecording(std::move(done)); });
+        return;
+    }
+    beginEngineRecording(std::move(done));
+}
+
+void RecordingWindowState::runCountdown(int remaining, std::function<void()> then) {
+    if (remaining <= 0) {
+        m_recordingCountdownValue.reset();
+        notifyChanged();
+        then();
+        return;
+    }
+    m_recordingCountdownValue = remaining;
+    notifyChanged();
+    later(1000, [remaining, then = std::move(then)](RecordingWindowState& state) mutable {
+        state.runCountdown(remaining - 1, std::move(then));
+    });
+}
+
+void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    auto fail = [weak, done](const std::string& message) {
+        if (auto self = weak.lock()) {
+            (*self)->m_isStartingRecording = false;
+            (*self)->m_pauseWhenRecordingStarts = false;
+            (*self)->setErrorMessage("Failed to start recording: " + message);
+        }
+        if (done) done();
+    };
+    if (!m_selectedSource || !m_environment.contentFilter) {
+        fail("no source is selected.");
+        return;
+    }
+    const CaptureSourceItem source = *m_selectedSource;
+    const std::filesystem::path package = newRecordingPackageURL();
+    std::error_code error;
+    std::filesystem::create_directories(package / "assets", error);
+    if (error) {
+        fail("the project folder could not be created (" + error.message() + ").");
+        return;
+    }
+    RecordingConfig config = m_recordingConfig;
+    auto findFilter = m_environment.contentFilter;
+    // Finding the filter lists the screen content, which blocks.
+    std::thread([weak, findFilter, source, package, config, fail, done]() mutable {
+        auto filter = findFilter(source.id);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, filter = std::move(filter), source, package, config, fail, done]() mutable {
+                auto self = weak.lock();
+                if (!self) {
+                    if (done) done();
+                    return;
+                }
+                if (!filter) {
+                    fail("the selected source is no longer available.");
+                    return;
+                }
+                (*self)->captureEngine().startRecording(
+                    *filter, config, package / "assets" / "recording.mov", std::nullopt,
+                    std::nullopt, source.frame, source.title, source.id,
+                    [weak, fail, done](std::exception_ptr startError) {
+                        if (startError) {
+                            fail(stateErrorText(startError));
+                            return;
+                        }
+                        if (auto state = weak.lock()) {
+                            (*state)->m_isStartingRecording = false;
+                            (*state)->notifyChanged();
+                        }
+                        if (done) done();
+                    });
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void RecordingWindowState::stopRecording(std::function<void()> done) {
+    m_suppressLivePreviewAfterRecording = true;
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    captureEngine().stopRecording(
+        [weak, done = std::move(done)](std::optional<std::filesystem::path> movieURL,
+                                       std::exception_ptr error) {
+            auto self = weak.lock();
+            if (!self) {
+                if (done) done();
+                return;
+            }
+            RecordingWindowState& state = **self;
+            MenuBarState& menu = state.menuBarState();
+            if (error) {
+                state.setErrorMessage("Failed to stop recording: " + stateErrorText(error));
+                menu.failAgentStop(error);
+            } else if (!movieURL) {
+                menu.failAgentStop(std::make_exception_ptr(
+                    VexelAgentError::invalidRequest(stopWithoutPackageMessage)));
+            } else {
+                const std::filesystem::path package =
+                    standardizedFileURL(recordingPackageURL(*movieURL));
+                // An agent waiting for this stop presents the project itself.
+                if (menu.hasAgentStopContinuation()) {
+                    menu.completeAgentStop(package);
+                } else {
+                    state.openProjectWindow(package, true);
+                }
+                Q_EMIT state.recordingFinished(package);
+            }
+            state.syncMenuBarState();
+            state.notifyChanged();
+            if (done) done();
+        });
+}
+
+void RecordingWindowState::toggleRecording() {
+    if (captureEngine().isRecording())
+        stopRecording();
+    else
+        startRecording();
+}
+
+void RecordingWindowState::pauseOrResumeRecording() {
+    if (captureEngine().isPaused())
+        captureEngine().resumeRecording();
+    else
+        captureEngine().pauseRecording();
+    syncMenuBarState();
+}
+
+void RecordingWindowState::selectSource(const CaptureSourceItem& item, SourceSelectionMode mode) {
+    m_suppressLivePreviewAfterRecording = false;
+    setSelectedSource(item);
+    setSelectedSourceMode(mode);
+}
+
+void RecordingWindowState::openProjectWindow(const std::filesystem::path& packageURL,
+                                             bool bringToFront) {
+    const std::filesystem::path standardized = standardizedFileURL(packageURL);
+    recordRecentProject(standardized, m_environment.recentProjects);
+    if (m_environment.openProjectWindow) m_environment.openProjectWindow(standardized);
+    if (bringToFront) bringProjectWindowToFront(standardized, 0);
+}
+
+void RecordingWindowState::bringProjectWindowToFront(const std::filesystem::path& packageURL,
+                                                     int attempt) {
+    constexpr int attempts = static_cast<int>(std::size(bringToFrontDelays));
+    if (attempt >= attempts) {
+        if (m_environment.activateApplication) m_environment.activateApplication();
+        return;
+    }
+    later(bringToFrontDelays[attempt], [packageURL, attempt](RecordingWindowState& state) {
+        const auto& activate = state.m_environment.activateProjectWindow;
+        if (activate && activate(packageURL)) return;
+        state.bringProjectWindowToFront(packageURL, attempt + 1);
+    });
+}
+
+// The bus handlers.
+
+void RecordingWindowState::handleStartRequest(std::optional<bool> startPaused) {
+    m_environment.launchCoordinator->clearIfPending(RecordingWindowLaunchIntent::startRecording);
+    if (captureEngine().isRecording()) return;
+    const bool paused = startPaused.value_or(false);
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    enterRecordingSetup([weak, paused](bool granted) {
+        auto self = weak.lock();
+        if (!self || !granted) return;
+        RecordingWindowState& state = **self;
+        // Checked after the setup step was entered: a start that came first already runs.
+        if (state.captureEngine().isRecording() || state.m_isStartingRecording) {
+            if (paused && state.m_isStartingRecording) state.m_pauseWhenRecordingStarts = true;
+            return;
+        }
+        if (!state.hasRecordableSource()) {
+            state.setErrorMessage(std::string(selectSourceBeforeStartingMessage));
+            return;
+        }
+        if (paused) state.m_pauseWhenRecordingStarts = true;
+        state.startRecording();
+    });
+}
+
+void RecordingWindowState::handleStopRequest() {
+    CaptureEngine& engine = captureEngine();
+    if (engine.isStopping()) return;  // the stop that runs answers a waiting agent
+    if (!engine.isRecording()) {
+        // Nothing will stop, so a waiting agent is told now rather than never.
+        menuBarState().failAgentStop(std::make_exception_ptr(
+            VexelAgentError::invalidRequest("Vexelo is not currently recording.")));
+        return;
+    }
+    stopRecording();
+}
+
+void RecordingWindowState::handlePauseResumeRequest(bool pause) {
+    const bool changedState =
+        pause ? captureEngine().pauseRecording() : captureEngine().resumeRecording();
+    if (changedState) syncMenuBarState();
+}
+
+void RecordingWindowState::handleShowRecordingSettingsRequest() {
+    m_environment.launchCoordinator->clearIfPending(
+        RecordingWindowLaunchIntent::showRecordingSettings);
+    enterRecordingSetup();
+}
+
+void RecordingWindowState::handleShowOnboardingRequest() {
+    m_environment.launchCoordinator->clearIfPending(RecordingWindowLaunchIntent::showOnboarding);
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    refreshCaptureEnvironment(false, [weak] {
+        if (auto self = weak.lock()) (*self)->setStartStep(ContentStartStep::onboarding);
+    });
+}
+
+void RecordingWindowState::handleReplayTutorialRequest() {
+    m_environment.launchCoordinator->clearIfPending(RecordingWindowLaunchIntent::replayTutorial);
+    if (captureEngine().isRecording()) return;
+    refreshCaptureEnvironment(true);
+    setStartStep(ContentStartStep::chooser);
+}
+
+void RecordingWindowState::handleOpenProjectRequest(const std::filesystem::path& packageURL) {
+    menuBarState().removePendingProjectURL(packageURL);
+    openProjectWindow(packageURL, true);
+}
+
+template <class Request, class Call>
+static void answerWithEngine(const std::shared_ptr<Request>& request, Call&& call) {
+    if (!request) return;
+    try {
+        request->resolve(call(request->payload));
+    } catch (...) {
+        request->reject(std::current_exception());
+    }
+}
+
+void RecordingWindowState::handleBindViewportRequest(
+    const std::shared_ptr<VexelViewportBindingRequest>& request) {
+    answerWithEngine(request, [this](const VexelViewportBindingPayload& payload) {
+        return captureEngine().bindAgentViewport(payload);
+    });
+}
+
+void RecordingWindowState::handleMarkBeatRequest(
+    const std::shared_ptr<VexelMarkBeatRequest>& request) {
+    answerWithEngine(request, [this](const VexelMarkBeatPayload& payload) {
+        return captureEngine().markAgentBeat(payload);
+    });
+}
+
+void RecordingWindowState::handleRecordInteractionRequest(
+    const std::shared_ptr<VexelAgentInteractionRequest>& request) {
+    answerWithEngine(request, [this](const VexelAgentInteractionPayload& payload) {
+        return captureEngine().recordAgentInteraction(payload);
+    });
+}
+
+void RecordingWindowState::handleCaptureSourcesRequest(
+    const std::shared_ptr<VexelCaptureSourcesRequest>& request) {
+    if (!request) return;
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    refreshCaptureEnvironment(true, [weak, request] {
+        auto self = weak.lock();
+        if (!self) return;  // the request rejects itself when dropped
+        try {
+            request->resolve((*self)->listCaptureSources());
+        } catch (...) {
+            request->reject(std::current_exception());
+        }
+    });
+}
+
+void RecordingWindowState::handleConfigureRecordingRequest(
+    const std::shared_ptr<VexelRecordingConfigurationRequest>& request) {
+    if (!request) return;
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    refreshCaptureEnvironment(true, [weak, request] {
+        auto self = weak.lock();
+        if (!self) return;
+        try {
+            request->resolve((*self)->configureRecording(request->payload));
+        } catch (...) {
+            request->reject(std::current_exception());
+        }
+    });
+}
+
+void RecordingWindowState::handleStageWindowRequest(
+    const std::shared_ptr<VexelStageWindowRequest>& request) {
+    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+}
+
+void RecordingWindowState::handleStageLayoutRequest(
+    const std::shared_ptr<VexelStageLayoutRequest>& request) {
+    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+}
+
+void RecordingWindowState::handleActivateWindowRequest(
+    const std::shared_ptr<VexelActivateWindowRequest>& request) {
+    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+}
+
+void RecordingWindowState::handleApplicationDidBecomeActive() {
+    refreshCaptureEnvironment(false);
+}
+
+// The agent commands.
+
+VexelCaptureSourcesResult RecordingWindowState::listCaptureSources() {
+    VexelCaptureSourcesResult result;
+    CaptureSourceProvider& provider = sourceProvider();
+    result.permissionGranted = provider.permissionGranted();
+    for (const auto& item : provider.displays())
+        result.displays.push_back(makeCaptureSourceSnapshot(item));
+    for (const auto& item : provider.windows())
+        result.windows.push_back(makeCaptureSourceSnapshot(item));
+    for (const auto& option : m_microphoneOptions)
+        result.microphones.push_back({option.id, option.name});
+    for (const auto& option : m_webcamOptions) result.webcams.push_back({option.id, option.name});
+    if (m_selectedSource) result.selectedSource = makeCaptureSourceSnapshot(*m_selectedSource);
+    VexelRecordingConfigurationState current{
+        m_selectedSource,           m_selectedSourceMode,        m_selectedArea,
+        m_recordingConfig,          recordingCountdownEnabled(), m_includesSystemAudioSource,
+        m_includesMicrophoneSource, m_includesWebcamSource};
+    result.settings = current.settingsSnapshot();
+    result.canStartRecording = !captureEngine().isRecording() && hasRecordableSource();
+    if (!result.permissionGranted)
+        result.warnings.push_back("Vexelo cannot list the screen's content.");
+    return result;
+}
+
+VexelRecordingConfigurationResult RecordingWindowState::configureRecording(
+    const VexelRecordingConfigurationPayload& payload) {
+    const VexelRecordingConfigurationState current{
+        m_selectedSource,           m_selectedSourceMode,        m_selectedArea,
+        m_recordingConfig,          recordingCountdownEnabled(), m_includesSystemAudioSource,
+        m_includesMicrophoneSource, m_includesWebcamSource};
+    std::set<std::string> microphoneIDs;
+    for (const auto& option : m_microphoneOptions) microphoneIDs.insert(option.id);
+    std::set<std::string> cameraIDs;
+    for (const auto& option : m_webcamOptions) cameraIDs.insert(option.id);
+    const VexelRecordingConfigurationState next = current.applying(
+        payload, sourceProvider().displays(), sourceProvider().windows(), microphoneIDs, cameraIDs);
+    setSelectedSource(next.selectedSource);
+    setSelectedSourceMode(next.selectedSourceMode);
+    setSelectedArea(next.selectedArea);
+    setRecordingCountdownEnabled(next.countdownEnabled);
+    setIncludesSystemAudioSource(next.includesSystemAudio);
+    setIncludesMicrophoneSource(next.includesMicrophone);
+    setIncludesWebcamSource(next.includesWebcam);
+    setRecordingConfig(next.recordingConfig);
+    setStartStep(ContentStartStep::recordingSetup);
+
+    VexelRecordingConfigurationResult result;
+    if (m_selectedSource) result.selectedSource = makeCaptureSourceSnapshot(*m_selectedSource);
+    result.settings = next.settingsSnapshot();
+    result.canStartRecording = !captureEngine().isRecording() && hasRecordableSource();
+    return result;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,325 @@
+#pragma once
+
+// The recording window's state and rules, without a widget: what it stores, how it starts,
+// how it reacts to its own changes and to its engine, and how it answers the request bus. One
+// instance per recording window; it owns the window's capture engine, source list, level meter
+// and permission model and holds the shared services. Main thread only.
+//
+// Asynchronous procedures report through a completion run on the main thread; the work they
+// start is not tied to the window and runs to its end (the state is held weakly meanwhile).
+
+#include <QObject>
+#include <QPointer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/RecordingWindowSizes.h"
+#include "Vexelo/App/RecordingWindow/RecordingWindowSupportingTypes.h"
+#include "Vexelo/Capture/Sources/CaptureSourceItem.h"
+#include "Vexelo/Capture/Telemetry/RecordingConfig.h"
+#include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Model/PerformanceMode.h"
+
+class QSettings;
+
+namespace vexelo {
+
+class CaptureEngine;
+class CaptureSourceProvider;
+class MenuBarState;
+class MicrophoneLevelMonitor;
+class PerformancePolicyStore;
+class PermissionsCoordinator;
+class RecordingCoordinator;
+class VexelRequestBus;
+class VexelCaptureSourcesRequest;
+class VexelRecordingConfigurationRequest;
+class VexelViewportBindingRequest;
+class VexelMarkBeatRequest;
+class VexelAgentInteractionRequest;
+class VexelStageWindowRequest;
+class VexelStageLayoutRequest;
+class VexelActivateWindowRequest;
+struct CaptureContentFilter;
+struct MicrophoneLevelMonitorStatus;
+struct VexelCaptureSourcesResult;
+struct VexelRecordingConfigurationPayload;
+struct VexelRecordingConfigurationResult;
+
+enum class RecordingSettingsTab { capture, audio, webcam, performance, advanced };
+
+// What a recording window is built from. `application()` gives the application's own: new
+// engine, source list, meter and permissions, and the shared bus, state and coordinators.
+struct RecordingWindowEnvironment {
+    std::unique_ptr<CaptureEngine> captureEngine;
+    std::shared_ptr<CaptureSourceProvider> sourceProvider;
+    std::shared_ptr<MicrophoneLevelMonitor> microphoneLevelMonitor;
+    std::shared_ptr<PermissionsCoordinator> permissionsCoordinator;
+    PerformancePolicyStore* performancePolicy = nullptr;
+    RecordingCoordinator* recordingCoordinator = nullptr;
+    MenuBarState* menuBarState = nullptr;
+    RecordingWindowLaunchCoordinator* launchCoordinator = nullptr;
+    // None: the application's settings.
+    QSettings* settings = nullptr;
+    RecentProjectsEnvironment recentProjects;
+    // Whether the screen can be listed without asking.
+    std::function<bool()> screenCapturePreflight;
+    // The folder new recordings' packages go into ("Vexelo" in the user's videos folder).
+    std::function<std::filesystem::path()> recordingsFolder;
+    // Opens the "Project" window of a standardized package path.
+    std::function<void(const std::filesystem::path&)> openProjectWindow;
+    std::function<bool(const std::filesystem::path&)> activateProjectWindow;
+    std::function<void()> activateApplication;
+    // Runs `work` on the main thread after `milliseconds`.
+    std::function<void(int milliseconds, std::function<void()> work)> schedule;
+    // Finds the content filter of a source; may block, so it runs off the main thread.
+    std::function<std::optional<CaptureContentFilter>(CaptureSourceType)> contentFilter;
+
+    RecordingWindowEnvironment();
+    RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept;
+    RecordingWindowEnvironment& operator=(RecordingWindowEnvironment&&) noexcept;
+    ~RecordingWindowEnvironment();
+
+    static RecordingWindowEnvironment application();
+};
+
+inline constexpr const char* selectSourceBeforeStartingMessage =
+    "Select a source before starting recording.";
+inline constexpr const char* cameraRefusedMessage =
+    "Vexelo may not use the camera, so the webcam was turned off. Allow camera access and turn "
+    "it on again.";
+inline constexpr const char* microphoneRefusedMessage =
+    "Vexelo may not use the microphone, so the microphone was turned off. Allow microphone "
+    "access and turn it on again.";
+inline constexpr const char* stopWithoutPackageMessage =
+    "Vexelo stopped without producing a recording package.";
+inline constexpr const char* windowStagingUnavailableMessage =
+    "Window staging is not available in this version of Vexelo.";
+
+class RecordingWindowState : public QObject {
+    Q_OBJECT
+public:
+    explicit RecordingWindowState(RecordingWindowEnvironment environment,
+                                  QObject* parent = nullptr);
+    ~RecordingWindowState() override;
+
+    // The owned and shared services.
+    CaptureEngine& captureEngine() const { return *m_environment.captureEngine; }
+    CaptureSourceProvider& sourceProvider() const { return *m_environment.sourceProvider; }
+    MicrophoneLevelMonitor& microphoneLevelMonitor() const {
+        return *m_environment.microphoneLevelMonitor;
+    }
+    PermissionsCoordinator& permissionsCoordinator() const {
+        return *m_environment.permissionsCoordinator;
+    }
+    PerformancePolicyStore& performancePolicy() const { return *m_environment.performancePolicy; }
+    RecordingCoordinator& recordingCoordinator() const {
+        return *m_environment.recordingCoordinator;
+    }
+    MenuBarState& menuBarState() const { return *m_environment.menuBarState; }
+    const RecentProjectsEnvironment& recentProjects() const { return m_environment.recentProjects; }
+
+    // Window state. Setters of watched values run their reactions on a change.
+    const std::optional<CaptureSourceItem>& selectedSource() const { return m_selectedSource; }
+    void setSelectedSource(std::optional<CaptureSourceItem> source);
+    const RecordingConfig& recordingConfig() const { return m_recordingConfig; }
+    void setRecordingConfig(RecordingConfig config);
+    const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(std::optional<std::string> message);
+    const std::vector<MicrophoneOption>& microphoneOptions() const { return m_microphoneOptions; }
+    const std::vector<WebcamOption>& webcamOptions() const { return m_webcamOptions; }
+    const std::vector<WebcamResolutionOption>& webcamResolutionOptions() const {
+        return m_webcamResolutionOptions;
+    }
+    const std::optional<std::string>& webcamRefreshStatusMessage() const {
+        return m_webcamRefreshStatusMessage;
+    }
+    bool isRefreshingWebcamSetup() const { return m_isRefreshingWebcamSetup; }
+    bool includesWebcamSource() const { return m_includesWebcamSource; }
+    void setIncludesWebcamSource(bool value);
+    bool includesSystemAudioSource() const { return m_includesSystemAudioSource; }
+    void setIncludesSystemAudioSource(bool value);
+    bool includesMicrophoneSource() const { return m_includesMicrophoneSource; }
+    void setIncludesMicrophoneSource(bool value);
+    float microphoneLevel() const { return m_microphoneLevel; }
+    bool microphoneLevelIsIdle() const { return m_microphoneLevelIdle; }
+    const std::optional<ContentAreaSelection>& selectedArea() const { return m_selectedArea; }
+    void setSelectedArea(std::optional<ContentAreaSelection> area);
+    SourceSelectionMode selectedSourceMode() const { return m_selectedSourceMode; }
+    void setSelectedSourceMode(SourceSelectionMode mode);
+    std::optional<RecordingSettingsTab> selectedSettingsTab() const {
+        return m_selectedSettingsTab;
+    }
+    void setSelectedSettingsTab(std::optional<RecordingSettingsTab> tab);
+    ContentStartStep startStep() const { return m_startStep; }
+    void setStartStep(ContentStartStep step);
+    OnboardingStep onboardingStep() const { return m_onboardingStep; }
+    void setOnboardingStep(OnboardingStep step);
+    bool didRequestScreenRecording() const { return m_didRequestScreenRecording; }
+    bool showContextDebugOverlay() const { return m_showContextDebugOverlay; }
+    const std::optional<CaptureSourceRect>& selectedSourceContentRect() const {
+        return m_selectedSourceContentRect;
+    }
+    const std::map<CaptureSourceType, WindowResizeRowState>& windowResizeStates() const {
+        return m_windowResizeStates;
+    }
+    bool suppressLivePreviewAfterRecording() const { return m_suppressLivePreviewAfterRecording; }
+    std::optional<int> recordingCountdownValue() const { return m_recordingCountdownValue; }
+    bool browserAutomationEnabled() const { return m_browserAutomationEnabled; }
+    bool ideAutomationEnabled() const { return m_ideAutomationEnabled; }
+    bool showsExtensionTroubleshooting() const { return m_showsExtensionTroubleshooting; }
+    int recentProjectsRefreshID() const { return m_recentProjectsRefreshID; }
+    const std::optional<std::string>& hoveredRecentProjectID() const {
+        return m_hoveredRecentProjectID;
+    }
+    void setHoveredRecentProjectID(std::optional<std::string> id);
+    bool welcomeGlowPhase() const { return m_welcomeGlowPhase; }
+    void setWelcomeGlowPhase(bool value);
+    bool isImportingMediaProject() const { return m_isImportingMediaProject; }
+    bool recordingCountdownEnabled() const;
+    void setRecordingCountdownEnabled(bool value);
+
+    // The size class of the current step and engine.
+    bool usesCompactWindow() const;
+
+    // Start-up and the window's procedures.
+    void runInitialSetup(std::function<void()> done = {});
+    void refreshCaptureEnvironment(bool forceSourceRefresh, std::function<void()> done = {});
+    void enterRecordingSetup(std::function<void(bool permissionGranted)> done = {});
+    void consumeLaunchIntent(std::function<void()> done = {});
+    void recheckCaptureEnvironment(bool forceSourceRefresh, std::function<void()> done = {});
+    // The appear action: opens every package handed over before the window listened.
+    void openPendingProjects();
+    // Completes the onboarding: the chooser comes next.
+    void completeOnboarding();
+    // The chooser's refresh on "Kelvar.RecentProjectsChanged".
+    void bumpRecentProjectsRefresh();
+
+    // Recording control.
+    bool hasRecordableSource() const;
+    bool canUseRecordButton() const;
+    void syncMenuBarState();
+    void startRecording(std::function<void()> done = {});
+    void stopRecording(std::function<void()> done = {});
+    void toggleRecording();
+    void pauseOrResumeRecording();
+    void selectSource(const CaptureSourceItem& item, SourceSelectionMode mode);
+    // Opens the "Project" window of a package and notes it as recent.
+    void openProjectWindow(const std::filesystem::path& packageURL, bool bringToFront);
+
+    // The bus handlers (connected to the bus the environment's MenuBarState posts on).
+    void handleStartRequest(std::optional<bool> startPaused);
+    void handleStopRequest();
+    void handlePauseResumeRequest(bool pause);
+    void handleShowRecordingSettingsRequest();
+    void handleShowOnboardingRequest();
+    void handleReplayTutorialRequest();
+    void handleOpenProjectRequest(const std::filesystem::path& packageURL);
+    void handleBindViewportRequest(const std::shared_ptr<VexelViewportBindingRequest>& request);
+    void handleMarkBeatRequest(const std::shared_ptr<VexelMarkBeatRequest>& request);
+    void handleRecordInteractionRequest(
+        const std::shared_ptr<VexelAgentInteractionRequest>& request);
+    void handleCaptureSourcesRequest(const std::shared_ptr<VexelCaptureSourcesRequest>& request);
+    void handleConfigureRecordingRequest(
+        const std::shared_ptr<VexelRecordingConfigurationRequest>& request);
+    void handleStageWindowRequest(const std::shared_ptr<VexelStageWindowRequest>& request);
+    void handleStageLayoutRequest(const std::shared_ptr<VexelStageLayoutRequest>& request);
+    void handleActivateWindowRequest(const std::shared_ptr<VexelActivateWindowRequest>& request);
+    void handleApplicationDidBecomeActive();
+
+    // The agent commands behind the capture-source and configuration requests.
+    VexelCaptureSourcesResult listCaptureSources();
+    VexelRecordingConfigurationResult configureRecording(
+        const VexelRecordingConfigurationPayload& payload);
+
+Q_SIGNALS:
+    // Any stored value changed; views read what they show again.
+    void changed();
+    // The engine started or stopped, or paused or resumed.
+    void recordingStateChanged();
+    // A recording stopped without an agent waiting: the new package.
+    void recordingFinished(std::filesystem::path packageURL);
+
+private:
+    void connectBus();
+    void observeServices();
+    void notifyChanged();
+    void handleSelectedSourceChange();
+    void handleSourceModeChange();
+    void handleWebcamSourceToggle();
+    void handleMicrophoneSourceToggle();
+    void handleRecordingStateChange();
+    void handleRecordingConfigChange(const RecordingConfig& before);
+    void syncRecordingConfigFromToggles();
+    void applyPerformancePolicy();
+    void applyWebcamStyle();
+    void applyWebcamPresentation();
+    void updateCameraPreview(bool refreshCameraList);
+    void updateMicrophoneLevelMonitor();
+    void refreshMicrophoneOptions();
+    void refreshWebcamOptions();
+    void refreshWebcamResolutionOptions();
+    void refreshLivePreview();
+    void clearForeignAreaSelection(const CaptureSourceItem& item);
+    void bindMicrophoneLevelCallbacks();
+    void bringProjectWindowToFront(const std::filesystem::path& packageURL, int attempt);
+    void runCountdown(int remaining, std::function<void()> then);
+    void beginEngineRecording(std::function<void()> done);
+    std::filesystem::path newRecordingPackageURL() const;
+    QSettings& settings() const;
+    // Runs `work` later on the main thread while this state lives.
+    void later(int milliseconds, std::function<void(RecordingWindowState&)> work);
+
+    RecordingWindowEnvironment m_environment;
+    std::unique_ptr<QSettings> m_ownedSettings;
+
+    std::optional<CaptureSourceItem> m_selectedSource;
+    RecordingConfig m_recordingConfig;
+    std::optional<std::string> m_errorMessage;
+    std::vector<MicrophoneOption> m_microphoneOptions;
+    std::vector<WebcamOption> m_webcamOptions;
+    std::vector<WebcamResolutionOption> m_webcamResolutionOptions{WebcamResolutionOption{}};
+    std::optional<std::string> m_webcamRefreshStatusMessage;
+    bool m_isRefreshingWebcamSetup = false;
+    bool m_includesWebcamSource = false;
+    bool m_includesSystemAudioSource = true;
+    bool m_includesMicrophoneSource = false;
+    float m_microphoneLevel = 0;
+    bool m_microphoneLevelIdle = true;
+    std::optional<ContentAreaSelection> m_selectedArea;
+    SourceSelectionMode m_selectedSourceMode = SourceSelectionMode::display;
+    std::optional<RecordingSettingsTab> m_selectedSettingsTab = RecordingSettingsTab::capture;
+    ContentStartStep m_startStep = ContentStartStep::onboarding;
+    OnboardingStep m_onboardingStep = OnboardingStep::welcome;
+    bool m_didRequestScreenRecording = false;
+    bool m_showContextDebugOverlay = false;
+    std::optional<CaptureSourceRect> m_selectedSourceContentRect;
+    std::map<CaptureSourceType, WindowResizeRowState> m_windowResizeStates;
+    bool m_suppressLivePreviewAfterRecording = false;
+    std::optional<int> m_recordingCountdownValue;
+    bool m_browserAutomationEnabled = false;
+    bool m_ideAutomationEnabled = false;
+    bool m_showsExtensionTroubleshooting = false;
+    int m_recentProjectsRefreshID = 0;
+    std::optional<std::string> m_hoveredRecentProjectID;
+    bool m_welcomeGlowPhase = false;
+    bool m_isImportingMediaProject = false;
+
+    // A start between its request and the engine's answer: a second start waits for nothing.
+    bool m_isStartingRecording = false;
+    // An agent-paced start: pause as soon as the engine records.
+    bool m_pauseWhenRecordingStarts = false;
+    bool m_lastEngineRecording = false;
+    bool m_lastEnginePaused = false;
+    std::vector<Subscription> m_subscriptions;
+    std::shared_ptr<RecordingWindowState*> m_self;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,26 @@
+#pragma once
+
+// A toolbar push button whose title, symbol, colours, enabled state and action are set anew
+// on every update; a press runs the action of the last update. Its width is the style's own
+// plus 8 points.
+
+#include <QPushButton>
+#include <functional>
+
+namespace vexelo {
+
+class NativeToolbarActionButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit NativeToolbarActionButton(QWidget* parent = nullptr);
+
+    void update(const QString& title, const QString& symbolName, const QColor& labelColor,
+                const QColor& backgroundColor, bool isEnabled, std::function<void()> action);
+
+    QSize sizeHint() const override;
+
+private:
+    std::function<void()> m_action;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,636 @@
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowSymbols.h"
+#include "Vexelo/Capture/Engine/CaptureEngine.h"
+#include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+
+namespace {
+
+// The palette's colours the window draws with, read when it draws.
+struct RecordingWindowColors {
+    QColor windowChrome;
+    QColor textPrimary;
+    QColor textSecondary;
+    QColor textMuted;
+    QColor separator;
+    QColor surfacePrimary;
+    QColor surfaceSecondary;
+    QColor controlActive;
+    QColor controlActiveSoft;
+    QColor controlIdle;
+    QColor focusRing;
+    QColor destructive;
+
+    static RecordingWindowColors current() {
+        const KelvarPalette kelvar = KelvarPalette::current();
+        const QPalette palette = QApplication::palette();
+        return {palette.color(QPalette::Window),
+                kelvar.textPrimary,
+                kelvar.textSecondary,
+                kelvar.textMuted,
+                kelvar.separator,
+                kelvar.surfacePrimary,
+                palette.color(QPalette::AlternateBase),
+                palette.color(QPalette::Highlight),
+                kelvar.controlActiveSoft,
+                palette.color(QPalette::Button),
+                kelvar.focusRing,
+                QColor(0xE5, 0x48, 0x4D)};
+    }
+};
+
+QString rgba(const QColor& color, double opacity = 1.0) {
+    return kelvarColorAtOpacity(color, opacity).name(QColor::HexArgb);
+}
+
+QFont fontOf(int pointSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPointSize(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The chooser's backdrop: three soft radial glows painted at paint time from the palette.
+class ChooserGlowBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto colors = RecordingWindowColors::current();
+        QPainter painter(this);
+        painter.fillRect(rect(), colors.windowChrome);
+        const double w = width();
+        const double h = height();
+        const double s = std::max(w, h);
+        auto glow = [&](QPointF centre, double endRadius,
+                        std::initializer_list<std::pair<double, QColor>> stops) {
+            QRadialGradient gradient(centre, endRadius);
+            for (const auto& [at, color] : stops) gradient.setColorAt(at, color);
+            gradient.setColorAt(1.0, Qt::transparent);
+            painter.fillRect(rect(), gradient);
+        };
+        glow({0.43 * w, 0.44 * h}, 0.42 * s,
+             {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24)},
+              {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05)}});
+        glow({0.13 * w, 0.34 * h}, 220, {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08)}});
+        glow({0.62 * w, 0.58 * h}, 180, {{0.0, kelvarColorAtOpacity(colors.controlActive, 0.04)}});
+    }
+};
+
+QPushButton* chooserButton(const QString& title, const QString& symbol, bool primary,
+                           QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setAccessibleName(title);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(primary ? 48 : 34);
+    button->setFont(fontOf(primary ? 12 : 10, QFont::DemiBold));
+    const auto colors = RecordingWindowColors::current();
+    button->setIcon(
+        recordingWindowSymbol(symbol, primary ? colors.textPrimary : colors.textPrimary));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                       "border-radius: 10px; padding: 6px 14px; }"
+                       "QPushButton:hover { background: %4; }"
+                       "QPushButton:disabled { color: %5; }")
+            .arg(rgba(colors.textPrimary),
+                 primary ? rgba(colors.controlActive, 0.55) : rgba(colors.surfacePrimary, 0.6),
+                 rgba(colors.separator, 0.5),
+                 primary ? rgba(colors.controlActive, 0.7) : rgba(colors.controlActiveSoft, 0.3),
+                 rgba(colors.textMuted)));
+    return button;
+}
+
+QString versionFooterText() {
+    const QString shortVersion = QApplication::applicationVersion();
+    if (shortVersion.trimmed().isEmpty()) return {};
+    return QStringLiteral("Version ") + shortVersion;
+}
+
+}  // namespace
+
+RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), m_state(std::make_unique<RecordingWindowState>(std::move(environment))) {
+    setObjectName(QStringLiteral("recording-window"));
+    setWindowTitle(QStringLiteral("Vexelo"));
+    setAccessibleName(QStringLiteral("Vexelo"));
+    buildToolbar();
+    m_screens = new QStackedWidget(this);
+    m_screens->addWidget(buildOnboardingScreen());
+    m_screens->addWidget(buildChooserScreen());
+    m_screens->addWidget(buildSetupScreen());
+    setCentralWidget(m_screens);
+
+    m_countdown = new QLabel(m_screens);
+    m_countdown->setAlignment(Qt::AlignCenter);
+    m_countdown->setFont(fontOf(28, QFont::Bold));
+    m_countdown->hide();
+
+    connect(m_state.get(), &RecordingWindowState::changed, this, &RecordingWindow::refresh);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && m_appeared) m_state->handleApplicationDidBecomeActive();
+    });
+    refresh();
+}
+
+RecordingWindow::~RecordingWindow() = default;
+
+QWidget* RecordingWindow::contentWidget() const {
+    return m_screens;
+}
+
+void RecordingWindow::buildToolbar() {
+    m_toolbar = new QToolBar(QStringLiteral("Recording"), this);
+    m_toolbar->setObjectName(QStringLiteral("recording-toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    auto spacer = [this] {
+        auto* widget = new QWidget(m_toolbar);
+        widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        return widget;
+    };
+    m_toolbar->addWidget(spacer());
+    auto* brand = new QLabel(m_toolbar);
+    brand->setObjectName(QStringLiteral("toolbar-brand"));
+    const auto colors = RecordingWindowColors::current();
+    brand->setPixmap(recordingWindowSymbol(QStringLiteral("vexelo.mark"), colors.textPrimary, 20)
+                         .pixmap(20, 20));
+    m_toolbar->addWidget(brand);
+    auto* title = new QLabel(QStringLiteral("Vexelo"), m_toolbar);
+    title->setFont(fontOf(11, QFont::DemiBold));
+    m_toolbar->addWidget(title);
+    m_toolbar->addWidget(spacer());
+
+    m_settingsButton = new QToolButton(m_toolbar);
+    m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
+    m_settingsButton->setToolTip(QStringLiteral("Settings"));
+    m_settingsButton->setCursor(Qt::PointingHandCursor);
+    m_settingsButton->setPopupMode(QToolButton::InstantPopup);
+    m_settingsButton->setIcon(
+        recordingWindowSymbol(QStringLiteral("gearshape"), colors.textPrimary));
+    auto* menu = new QMenu(m_settingsButton);
+    menu->addAction(recordingWindowSymbol(QStringLiteral("checklist"), colors.textPrimary),
+                    QStringLiteral("Setup & Permissions"), this, [this] {
+                        // After the menu has closed.
+                        QTimer::singleShot(0, this, [this] {
+                            m_state->menuBarState().bus().post(VexelRequestName::showOnboarding);
+                        });
+                    });
+    m_settingsButton->setMenu(menu);
+    m_toolbar->addWidget(m_settingsButton);
+
+    m_pauseResumeButton = new NativeToolbarActionButton(m_toolbar);
+    m_pauseResumeButton->setObjectName(QStringLiteral("pause-resume-button"));
+    m_pauseResumeAction = m_toolbar->addWidget(m_pauseResumeButton);
+    m_recordButton = new NativeToolbarActionButton(m_toolbar);
+    m_recordButton->setObjectName(QStringLiteral("record-button"));
+    m_toolbar->addWidget(m_recordButton);
+}
+
+QWidget* RecordingWindow::buildOnboardingScreen() {
+    auto* screen = new ChooserGlowBackground;
+    screen->setObjectName(QStringLiteral("onboarding-screen"));
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(16);
+    layout->addStretch();
+    auto* title = new QLabel(QStringLiteral("Welcome to Vexelo"), screen);
+    title->setFont(fontOf(22, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* text = new QLabel(
+        QStringLiteral("Record your screen, camera and voice, then edit and export the demo. "
+                       "Vexelo needs to see the screen to record it."),
+        screen);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    auto* continueButton =
+        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true, screen);
+    continueButton->setObjectName(QStringLiteral("onboarding-continue"));
+    connect(continueButton, &QPushButton::clicked, this, [this] { m_state->completeOnboarding(); });
+    layout->addWidget(continueButton);
+    layout->addStretch();
+    return screen;
+}
+
+QWidget* RecordingWindow::buildChooserScreen() {
+    auto* screen = new ChooserGlowBackground;
+    screen->setObjectName(QStringLiteral("chooser-screen"));
+    const auto colors = RecordingWindowColors::current();
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(40, 0, 40, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    auto* hero = new QVBoxLayout;
+    hero->setSpacing(14);
+    auto* mark = new QLabel(screen);
+    mark->setPixmap(recordingWindowSymbol(QStringLiteral("vexelo.mark"), colors.textPrimary, 116)
+                        .pixmap(116, 116));
+    mark->setAlignment(Qt::AlignCenter);
+    hero->addWidget(mark);
+    auto* title = new QLabel(QStringLiteral("Vexelo"), screen);
+    title->setFont(fontOf(24, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    hero->addWidget(title);
+    auto* tagline = new QLabel(QStringLiteral("Record, edit and export screen demos."), screen);
+    tagline->setAlignment(Qt::AlignCenter);
+    tagline->setWordWrap(true);
+    hero->addWidget(tagline);
+    column->addLayout(hero);
+    column->addSpacing(22);
+
+    auto* actions = new QWidget(screen);
+    actions->setMaximumWidth(390);
+    auto* actionLayout = new QVBoxLayout(actions);
+    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->setSpacing(12);
+    auto* newRecording = chooserButton(QStringLiteral("New Recording"),
+                                       QStringLiteral("record.circle"), true, actions);
+    newRecording->setObjectName(QStringLiteral("chooser-new-recording"));
+    connect(newRecording, &QPushButton::clicked, this, [this] { m_state->enterRecordingSetup(); });
+    actionLayout->addWidget(newRecording);
+    auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),
+                                    QStringLiteral("film.stack"), false, actions);
+    fromVideo->setObjectName(QStringLiteral("chooser-new-project-from-video"));
+    // Making a project from movies comes with the onboarding's importer.
+    fromVideo->setEnabled(false);
+    fromVideo->setToolTip(QStringLiteral("Not available yet"));
+    actionLayout->addWidget(fromVideo);
+    auto* openExisting = chooserButton(QStringLiteral("Open Existing Project"),
+                                       QStringLiteral("folder"), false, actions);
+    openExisting->setObjectName(QStringLiteral("chooser-open-existing-project"));
+    connect(openExisting, &QPushButton::clicked, this, &RecordingWindow::openExistingProject);
+    actionLayout->addWidget(openExisting);
+    actionLayout->addSpacing(4);
+
+    auto* card = new QFrame(actions);
+    card->setObjectName(QStringLiteral("recent-projects-card"));
+    card->setStyleSheet(
+        QStringLiteral("#recent-projects-card { background: %1; border: 1px solid "
+                       "%2; border-radius: 14px; }")
+            .arg(rgba(colors.surfaceSecondary, 0.16), rgba(colors.separator, 0.22)));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(12, 12, 12, 12);
+    cardLayout->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* clock = new QLabel(card);
+    clock->setPixmap(
+        recordingWindowSymbol(QStringLiteral("clock.arrow.circlepath"), colors.textMuted, 12)
+            .pixmap(12, 12));
+    header->addWidget(clock);
+    auto* headerText = new QLabel(QStringLiteral("Recent Projects"), card);
+    headerText->setFont(fontOf(9, QFont::DemiBold));
+    setKelvarLabelColor(headerText, colors.textMuted);
+    header->addWidget(headerText);
+    header->addStretch();
+    cardLayout->addLayout(header);
+    m_recentList = new QVBoxLayout;
+    m_recentList->setSpacing(7);
+    cardLayout->addLayout(m_recentList);
+    actionLayout->addWidget(card);
+
+    column->addWidget(actions, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addSpacing(24);
+    const QString footer = versionFooterText();
+    if (!footer.isEmpty()) {
+        auto* version = new QLabel(footer, screen);
+        version->setFont(fontOf(9, QFont::Normal));
+        setKelvarLabelColor(version, colors.textMuted);
+        version->setAlignment(Qt::AlignCenter);
+        column->addWidget(version);
+        column->addSpacing(18);
+    }
+    return screen;
+}
+
+QWidget* RecordingWindow::buildSetupScreen() {
+    auto* screen = new QWidget;
+    screen->setObjectName(QStringLiteral("setup-screen"));
+    const auto colors = RecordingWindowColors::current();
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_banner = new QLabel(screen);
+    m_banner->setObjectName(QStringLiteral("segment-target-banner"));
+    m_banner->setContentsMargins(14, 8, 14, 8);
+    m_banner->setFont(fontOf(10, QFont::DemiBold));
+    m_banner->hide();
+    layout->addWidget(m_banner);
+
+    auto* split = new QSplitter(Qt::Horizontal, screen);
+    auto* sidebar = new QWidget(split);
+    sidebar->setObjectName(QStringLiteral("source-sidebar"));
+    sidebar->setMinimumWidth(260);
+    sidebar->setMaximumWidth(330);
+    sidebar->setAutoFillBackground(true);
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(12, 12, 12, 12);
+    auto* sourcesTitle = new QLabel(QStringLiteral("Sources"), sidebar);
+    sourcesTitle->setFont(fontOf(11, QFont::DemiBold));
+    sidebarLayout->addWidget(sourcesTitle);
+    m_sourceList = new QListWidget(sidebar);
+    m_sourceList->setAccessibleName(QStringLiteral("Capture sources"));
+    sidebarLayout->addWidget(m_sourceList);
+    connect(m_sourceList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_refreshingSources || row < 0) return;
+        const auto& displays = m_state->sourceProvider().displays();
+        const auto& windows = m_state->sourceProvider().windows();
+        const std::size_t index = static_cast<std::size_t>(row);
+        if (index < displays.size())
+            m_state->selectSource(displays[index], SourceSelectionMode::display);
+        else if (index - displays.size() < windows.size())
+            m_state->selectSource(windows[index - displays.size()], SourceSelectionMode::window);
+    });
+    split->addWidget(sidebar);
+
+    m_setupMainPane = new QStackedWidget(split);
+    auto* columns = new QWidget(m_setupMainPane);
+    auto* columnsLayout = new QHBoxLayout(columns);
+    columnsLayout->setContentsMargins(14, 14, 14, 14);
+    columnsLayout->setSpacing(14);
+    auto panel = [&](const QString& titleText, const QString& name) {
+        auto* frame = new QFrame(columns);
+        frame->setObjectName(name);
+        frame->setStyleSheet(
+            QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
+                           "border-radius: 12px; }")
+                .arg(name, rgba(colors.surfacePrimary, 0.5), rgba(colors.separator, 0.4)));
+        auto* frameLayout = new QVBoxLayout(frame);
+        auto* heading = new QLabel(titleText, frame);
+        heading->setFont(fontOf(12, QFont::DemiBold));
+        frameLayout->addWidget(heading);
+        frameLayout->addStretch();
+        return frame;
+    };
+    auto* left = panel(QStringLiteral("Preview & Setup"), QStringLiteral("preview-setup-column"));
+    left->setMinimumWidth(520 - 14);
+    columnsLayout->addWidget(left, 1);
+    auto* right = panel(QStringLiteral("Configure"), QStringLiteral("configure-panel"));
+    right->setFixedWidth(370);
+    columnsLayout->addWidget(right);
+    m_setupMainPane->addWidget(columns);
+
+    auto* live = new QScrollArea(m_setupMainPane);
+    live->setWidgetResizable(true);
+    auto* livePanel = new QWidget(live);
+    auto* liveLayout = new QVBoxLayout(livePanel);
+    liveLayout->setContentsMargins(14, 14, 14, 14);
+    m_liveStatus = new QLabel(livePanel);
+    m_liveStatus->setObjectName(QStringLiteral("live-recording-status"));
+    m_liveStatus->setFont(fontOf(16, QFont::DemiBold));
+    liveLayout->addWidget(m_liveStatus);
+    liveLayout->addStretch();
+    live->setWidget(livePanel);
+    m_setupMainPane->addWidget(live);
+    split->addWidget(m_setupMainPane);
+    split->setStretchFactor(1, 1);
+    split->setSizes({290, 1110});
+    layout->addWidget(split, 1);
+    return screen;
+}
+
+void RecordingWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    RecordingWindowRegistry::shared().window = this;
+    if (!m_appeared) {
+        m_appeared = true;
+        m_state->runInitialSetup();
+        m_state->openPendingProjects();
+    }
+}
+
+void RecordingWindow::closeEvent(QCloseEvent* event) {
+    // The record-more target lasts only while its segment records.
+    auto& coordinator = m_state->recordingCoordinator();
+    if (coordinator.segmentTarget() && !m_state->captureEngine().isRecording())
+        coordinator.setSegmentTarget(std::nullopt);
+    QMainWindow::closeEvent(event);
+}
+
+void RecordingWindow::refresh() {
+    const bool recording = m_state->captureEngine().isRecording();
+    const bool compact = m_state->usesCompactWindow();
+    if (m_state->startStep() == ContentStartStep::onboarding && !recording)
+        m_screens->setCurrentIndex(0);
+    else if (compact)
+        m_screens->setCurrentIndex(1);
+    else
+        m_screens->setCurrentIndex(2);
+    refreshToolbar(compact);
+    if (m_screens->currentIndex() == 1) refreshChooser();
+    if (m_screens->currentIndex() == 2) refreshSetup();
+    if (m_appliedCompact != compact) {
+        m_appliedCompact = compact;
+        QTimer::singleShot(0, this, [this, compact] {
+            RecordingWindowRegistry::shared().window = this;
+            applyWindowClass(compact);
+        });
+    }
+    if (const auto countdown = m_state->recordingCountdownValue()) {
+        m_countdown->setText(QString::number(*countdown) +
+                             QStringLiteral("\nRecording starts soon"));
+        m_countdown->setGeometry(m_screens->rect());
+        m_countdown->show();
+        m_countdown->raise();
+    } else {
+        m_countdown->hide();
+    }
+    refreshAlert();
+}
+
+void RecordingWindow::refreshToolbar(bool compact) {
+    m_toolbar->setVisible(!compact);
+    if (compact) return;
+    const auto colors = RecordingWindowColors::current();
+    CaptureEngine& engine = m_state->captureEngine();
+    const bool recording = engine.isRecording();
+    m_pauseResumeAction->setVisible(recording);
+    if (recording) {
+        const bool paused = engine.isPaused();
+        m_pauseResumeButton->update(
+            paused ? QStringLiteral("Resume") : QStringLiteral("Pause"),
+            paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), colors.textPrimary,
+            kelvarColorAtOpacity(colors.controlIdle, 0.3), true,
+            [this] { m_state->pauseOrResumeRecording(); });
+        m_pauseResumeButton->setAccessibleDescription(
+            paused ? QStringLiteral("Continues recording all configured media sources.")
+                   : QStringLiteral("Temporarily omits all configured media sources from the "
+                                    "recording."));
+    }
+    const bool usable =
+        m_state->canUseRecordButton() && !m_state->recordingCountdownValue().has_value();
+    const QColor label = !usable     ? colors.textMuted
+                         : recording ? colors.destructive
+                                     : colors.controlActive;
+    const QColor background = !usable ? kelvarColorAtOpacity(colors.controlIdle, 0.18)
+                                      : kelvarColorAtOpacity(label, recording ? 0.35 : 0.3);
+    m_recordButton->update(
+        recording ? QStringLiteral("Stop") : QStringLiteral("Record"),
+        recording ? QStringLiteral("stop.fill") : QStringLiteral("record.circle"), label,
+        background, usable, [this] { m_state->toggleRecording(); });
+}
+
+void RecordingWindow::refreshChooser() {
+    if (m_shownRecentRefreshID == m_state->recentProjectsRefreshID()) return;
+    m_shownRecentRefreshID = m_state->recentProjectsRefreshID();
+    while (auto* item = m_recentList->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    const auto colors = RecordingWindowColors::current();
+    const auto urls = recentProjectURLs(3, m_state->recentProjects());
+    if (urls.empty()) {
+        auto* empty = new QLabel(QStringLiteral("Opened recordings will appear here."));
+        empty->setObjectName(QStringLiteral("recent-projects-empty"));
+        empty->setMinimumHeight(38);
+        empty->setContentsMargins(10, 0, 10, 0);
+        empty->setFont(fontOf(10, QFont::Medium));
+        setKelvarLabelColor(empty, colors.textMuted);
+        m_recentList->addWidget(empty);
+        return;
+    }
+    for (const auto& url : urls) {
+        const QString name = QString::fromStdString(url.stem().string());
+        const QString folder = QString::fromStdString(url.parent_path().filename().string());
+        const QString subtitle = recentProjectActivityLabel(url, m_state->recentProjects()) +
+                                 QStringLiteral(" - ") + folder;
+        auto* row = new QPushButton;
+        row->setObjectName(QStringLiteral("recent-project-row"));
+        row->setAccessibleName(QStringLiteral("Open recent project ") + name);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setIcon(recordingWindowSymbol(QStringLiteral("film.stack"), colors.controlActive, 18));
+        row->setText(name + QStringLiteral("\n") + subtitle);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: "
+                                          "%2; border: 1px solid %3; border-radius: 10px; "
+                                          "padding: 8px 10px; } QPushButton:hover { background: "
+                                          "%4; }")
+                               .arg(rgba(colors.textPrimary), rgba(colors.surfacePrimary, 0.24),
+                                    rgba(colors.separator, 0.28),
+                                    rgba(colors.controlActiveSoft, 0.18)));
+        connect(row, &QPushButton::clicked, this,
+                [this, url] { m_state->openProjectWindow(url, true); });
+        m_recentList->addWidget(row);
+    }
+}
+
+void RecordingWindow::refreshSetup() {
+    const auto colors = RecordingWindowColors::current();
+    const auto& target = m_state->recordingCoordinator().segmentTarget();
+    m_banner->setVisible(target.has_value());
+    if (target) {
+        m_banner->setText(QStringLiteral("Adding segment to ") +
+                          QString::fromStdString(target->title));
+        m_banner->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-bottom: "
+                                               "1px solid %3; }")
+                                    .arg(rgba(colors.textPrimary), rgba(colors.focusRing, 0.18),
+                                         rgba(colors.focusRing, 0.28)));
+    }
+    CaptureEngine& engine = m_state->captureEngine();
+    m_setupMainPane->setCurrentIndex(engine.isRecording() ? 1 : 0);
+    if (engine.isRecording())
+        m_liveStatus->setText(engine.isPaused() ? QStringLiteral("Paused")
+                                                : QStringLiteral("Recording"));
+
+    m_refreshingSources = true;
+    m_sourceList->clear();
+    int selectedRow = -1;
+    int row = 0;
+    const auto& selected = m_state->selectedSource();
+    auto addSource = [&](const CaptureSourceItem& item) {
+        m_sourceList->addItem(QString::fromStdString(item.title));
+        if (selected && selected->id == item.id) selectedRow = row;
+        ++row;
+    };
+    for (const auto& item : m_state->sourceProvider().displays()) addSource(item);
+    for (const auto& item : m_state->sourceProvider().windows()) addSource(item);
+    m_sourceList->setCurrentRow(selectedRow);
+    m_sourceList->setEnabled(!engine.isRecording());
+    m_refreshingSources = false;
+}
+
+void RecordingWindow::refreshAlert() {
+    const auto& message = m_state->errorMessage();
+    if (!message) {
+        if (m_alert) m_alert->hide();
+        return;
+    }
+    if (!m_alert) {
+        m_alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QString(),
+                                  QMessageBox::Ok, this);
+        m_alert->setObjectName(QStringLiteral("error-alert"));
+        connect(m_alert, &QMessageBox::finished, this,
+                [this](int) { m_state->setErrorMessage(std::nullopt); });
+    }
+    m_alert->setText(QStringLiteral("Error"));
+    m_alert->setInformativeText(QString::fromStdString(*message));
+    if (!m_alert->isVisible()) m_alert->open();
+}
+
+void RecordingWindow::applyWindowClass(bool compact) {
+    const RecordingWindowSizing sizing = recordingWindowSizing(compact);
+    const int toolbarHeight = compact ? 0 : m_toolbar->sizeHint().height();
+    const QSize minimum(static_cast<int>(sizing.minimum.width),
+                        static_cast<int>(sizing.minimum.height) + toolbarHeight);
+    const QSize ideal(static_cast<int>(sizing.ideal.width),
+                      static_cast<int>(sizing.ideal.height) + toolbarHeight);
+    const QSize content = m_screens->size();
+    const bool fits = contentSizeFits(
+        compact, {static_cast<double>(content.width()), static_cast<double>(content.height())});
+    setMinimumSize(minimum);
+    if (sizing.maximum)
+        setMaximumSize(static_cast<int>(sizing.maximum->width),
+                       static_cast<int>(sizing.maximum->height) + toolbarHeight);
+    else
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!fits) {
+        const QPoint topLeft = geometry().topLeft();
+        resize(ideal);
+        move(frameGeometry().topLeft() + (topLeft - geometry().topLeft()));
+    }
+}
+
+void RecordingWindow::openExistingProject() {
+    const auto url = chooseProjectPackageURL(this);
+    if (!url) return;
+    const auto standardized = standardizedFileURL(*url);
+    recordRecentProject(standardized, m_state->recentProjects());
+    m_state->openProjectWindow(standardized, false);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,75 @@
+#pragma once
+
+// The recording window: a thin view of RecordingWindowState. It shows onboarding, the start
+// chooser or the recording setup, sizes itself for the step, carries the toolbar of the setup
+// and shows the state's error message in an alert.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
+
+class QLabel;
+class QListWidget;
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vexelo {
+
+class NativeToolbarActionButton;
+
+class RecordingWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit RecordingWindow(RecordingWindowEnvironment environment, QWidget* parent = nullptr);
+    ~RecordingWindow() override;
+
+    RecordingWindowState& state() { return *m_state; }
+
+    // The widgets tests look at.
+    QToolBar* toolbar() const { return m_toolbar; }
+    QStackedWidget* screens() const { return m_screens; }
+    QWidget* contentWidget() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    QWidget* buildOnboardingScreen();
+    QWidget* buildChooserScreen();
+    QWidget* buildSetupScreen();
+    void refresh();
+    void refreshToolbar(bool compact);
+    void refreshChooser();
+    void refreshSetup();
+    void refreshAlert();
+    void applyWindowClass(bool compact);
+    void openExistingProject();
+
+    std::unique_ptr<RecordingWindowState> m_state;
+    QStackedWidget* m_screens = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QToolButton* m_settingsButton = nullptr;
+    NativeToolbarActionButton* m_pauseResumeButton = nullptr;
+    NativeToolbarActionButton* m_recordButton = nullptr;
+    QAction* m_pauseResumeAction = nullptr;
+    QVBoxLayout* m_recentList = nullptr;
+    QLabel* m_banner = nullptr;
+    QStackedWidget* m_setupMainPane = nullptr;
+    QLabel* m_liveStatus = nullptr;
+    QListWidget* m_sourceList = nullptr;
+    QLabel* m_countdown = nullptr;
+    QMessageBox* m_alert = nullptr;
+    std::optional<bool> m_appliedCompact;
+    int m_shownRecentRefreshID = -1;
+    bool m_appeared = false;
+    bool m_refreshingSources = false;
+};
+
+}  // namespace vexelo
