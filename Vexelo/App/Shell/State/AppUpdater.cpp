@@ -132,7 +132,7 @@ void AppUpdater::didFindValidUpdate(const QString& displayVersion, const QString
                                             {{QStringLiteral("source"), source},
                                              {QStringLiteral("display_version"), displayVersion},
                                              {QStringLiteral("bundle_version"), version}});
-    emit userCheckFinished(QStringLiteral("A new version of Vexelo is available"),
+    Q_EMIT userCheckFinished(QStringLiteral("A new version of Vexelo is available"),
                            QStringLiteral("Vexelo %1 is available.").arg(displayVersion));
 }
 
@@ -141,7 +141,7 @@ void AppUpdater::didNotFindUpdate(const QString& reason) {
     if (source != QLatin1String("manual")) return;
     KelvarAnalyticsClient::shared().capture(QStringLiteral("update_not_found"),
                                             {{QStringLiteral("source"), source}});
-    emit userCheckFinished(QStringLiteral("You're up to date!"), reason);
+    Q_EMIT userCheckFinished(QStringLiteral("You're up to date!"), reason);
 }
 
 void AppUpdater::didAbort(const QString& message) {
@@ -150,7 +150,7 @@ void AppUpdater::didAbort(const QString& message) {
         QStringLiteral("update_check_failed"),
         {{QStringLiteral("source"), source}, {QStringLiteral("message"), message}});
     if (source == QLatin1String("manual"))
-        emit userCheckFinished(QStringLiteral("Update Error!"), message);
+        Q_EMIT userCheckFinished(QStringLiteral("Update Error!"), message);
 }
 
 }  // namespace vexelo

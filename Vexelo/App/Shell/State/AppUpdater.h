@@ -83,7 +83,7 @@ public:
     void didNotFindUpdate(const QString& reason);
     void didAbort(const QString& message);
 
-signals:
+Q_SIGNALS:
     // For the standard update interface of a check the user watches.
     void userCheckFinished(const QString& title, const QString& text);
 

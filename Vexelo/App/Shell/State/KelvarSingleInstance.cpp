@@ -105,7 +105,7 @@ void KelvarSingleInstance::serve(QLocalSocket* socket) {
         socket->write(handOffAccepted);
         socket->flush();
         socket->disconnectFromServer();
-        emit packagesHandedOff(packages);
+        Q_EMIT packagesHandedOff(packages);
     };
     connect(socket, &QLocalSocket::readyRead, this, readHandOff);
     // What arrived with the connection is not announced again.

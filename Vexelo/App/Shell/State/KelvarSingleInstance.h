@@ -37,7 +37,7 @@ public:
     // process's user.
     static bool peerIsSameUser(int descriptor);
 
-signals:
+Q_SIGNALS:
     // Another launch asked for these packages (possibly none: it wants the application shown).
     void packagesHandedOff(const QStringList& packages);
 

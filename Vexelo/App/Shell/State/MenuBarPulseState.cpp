@@ -37,21 +37,21 @@ void MenuBarPulseState::tick() {
     if (!m_flags.isRecording || m_flags.isPaused) {
         if (m_opacity != 1.0) {
             m_opacity = 1.0;
-            emit opacityChanged();
+            Q_EMIT opacityChanged();
         }
         if (m_frame != 0) {
             m_frame = 0;
-            emit frameChanged();
+            Q_EMIT frameChanged();
         }
         return;
     }
     const double opacity = opacityAt(m_now());
     if (opacity != m_opacity) {
         m_opacity = opacity;
-        emit opacityChanged();
+        Q_EMIT opacityChanged();
     }
     ++m_frame;
-    emit frameChanged();
+    Q_EMIT frameChanged();
 }
 
 }  // namespace vexelo

@@ -42,7 +42,7 @@ public:
 
     static double opacityAt(double secondsSinceReferenceDate);
 
-signals:
+Q_SIGNALS:
     void opacityChanged();
     void frameChanged();
 

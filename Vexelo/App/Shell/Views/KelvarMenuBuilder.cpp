@@ -1,0 +1,25 @@
+#include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
+
+#include "Vexelo/App/Shell/State/KelvarMenuBarImages.h"
+
+namespace vexelo {
+
+void fillKelvarMenu(QMenu& menu, const std::vector<KelvarMenuItem>& items,
+                    const KelvarMenuHandler& handler) {
+    menu.clear();
+    const QColor text = menu.palette().color(QPalette::Active, QPalette::WindowText);
+    const QColor tertiary = menu.palette().color(QPalette::Disabled, QPalette::WindowText);
+    for (const KelvarMenuItem& item : items) {
+        if (item.separatorBefore) menu.addSeparator();
+        QAction* action = menu.addAction(item.title);
+        action->setObjectName(item.title);
+        action->setEnabled(item.enabled);
+        // Each window's menu bar has its own actions: their keys work in their own window.
+        if (!item.key.isEmpty()) action->setShortcut(QKeySequence(item.key));
+        if (!item.symbol.isEmpty())
+            action->setIcon(makeMenuItemIcon(item.symbol, item.enabled, text, tertiary));
+        QObject::connect(action, &QAction::triggered, &menu, [handler, item] { handler(item); });
+    }
+}
+
+}  // namespace vexelo
