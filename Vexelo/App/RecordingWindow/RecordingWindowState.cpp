@@ -794,7 +794,7 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
                 }
                 (*self)->captureEngine().startRecording(
                     *filter, config, package / "assets" / "recording.mov", std::nullopt,
-                    std::nullopt, source.frame, source.title, source.id,
+                    std::string("assets/recording.mov"), source.frame, source.title, source.id,
                     [weak, fail, done](std::exception_ptr startError) {
                         if (startError) {
                             fail(stateErrorText(startError));

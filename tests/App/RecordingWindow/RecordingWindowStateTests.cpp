@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <QVariantMap>
+#include <fstream>
+
+#include "RecordingWindowTestSupport.h"
+#include "Vexelo/Agent/Requests/RecentPackages.h"
+
+namespace vexelo {
+namespace recordingwindowstatetests {
+
+using test::RecordingWindowFixture;
+
+bool pump(const std::function<bool()>& done) {
+    return test::pumpEventsUntil(done, std::chrono::seconds(5));
+}
+
+TEST(RecordingWindowFirstStep, FollowsOnboardingTheStoredPageAndThePendingIntent) {
+    struct Row {
+        const char* name;
+        std::optional<bool> completed;
+        std::optional<QString> storedStep;
+        std::optional<RecordingWindowLaunchIntent> pending;
+        ContentStartStep step;
+        OnboardingStep page;
+    };
+    using I = RecordingWindowLaunchIntent;
+    const Row rows[] = {
+        {"fresh install", std::nullopt, std::nullopt, std::nullopt, ContentStartStep::onboarding,
+         OnboardingStep::welcome},
+        {"resumes the second page", false, "required", std::nullopt, ContentStartStep::onboarding,
+         OnboardingStep::required},
+        {"unknown page text", false, "finished", std::nullopt, ContentStartStep::onboarding,
+         OnboardingStep::welcome},
+        {"capitalised page text", false, "Welcome", std::nullopt, ContentStartStep::onboarding,
+         OnboardingStep::welcome},
+        {"completed", true, "optional", std::nullopt, ContentStartStep::chooser,
+         OnboardingStep::welcome},
+        {"completed with a start pending", true, std::nullopt, I::startRecording,
+         ContentStartStep::recordingSetup, OnboardingStep::welcome},
+        {"settings pending before onboarding", false, std::nullopt, I::showRecordingSettings,
+         ContentStartStep::recordingSetup, OnboardingStep::welcome},
+        {"onboarding pending on a completed install", true, std::nullopt, I::showOnboarding,
+         ContentStartStep::chooser, OnboardingStep::welcome},
+    };
+    for (const auto& row : rows) {
+        RecordingWindowFixture fixture;
+        if (row.completed)
+            fixture.settings->setValue("Vexel.hasCompletedOnboarding", *row.completed);
+        if (row.storedStep) fixture.settings->setValue("Vexel.onboardingStep", *row.storedStep);
+        fixture.launch.pending = row.pending;
+        RecordingWindowState state(fixture.environment());
+        EXPECT_EQ(state.startStep(), row.step) << row.name;
+        EXPECT_EQ(state.onboardingStep(), row.page) << row.name;
+        EXPECT_EQ(fixture.launch.pending, row.pending) << row.name << ": only read at creation";
+        EXPECT_FALSE(state.recordingCountdownEnabled()) << row.name;
+        EXPECT_FALSE(state.ideAutomationEnabled()) << row.name;
+    }
+}
+
+TEST(RecordingWindowFirstStep, APendingOnboardingIntentShowsOnboardingAfterTheFirstRefresh) {
+    RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    fixture.launch.pending = RecordingWindowLaunchIntent::showOnboarding;
+    RecordingWindowState state(fixture.environment());
+    bool done = false;
+    state.runInitialSetup([&] { done = true; });
+    ASSERT_TRUE(pump([&] { return done; }));
+    EXPECT_EQ(state.startStep(), ContentStartStep::onboarding);
+    EXPECT_FALSE(fixture.launch.pending);
+}
+
+TEST(RecordingWindowRequests, ShowSettingsEntersSetupWithTheFirstDisplay) {
+    RecordingWindowFixture fixture;
+    fixture.launch.pending = RecordingWindowLaunchIntent::showRecordingSettings;
+    RecordingWindowState state(fixture.environment());
+    fixture.bus.post(VexelRequestName::showRecordingSettings);
+    EXPECT_FALSE(fixture.launch.pending) << "the window that handles it clears its intent";
+    ASSERT_TRUE(pump([&] { return state.selectedSource().has_value(); }));
+    EXPECT_EQ(state.startStep(), ContentStartStep::recordingSetup);
+    EXPECT_EQ(state.selectedSource()->id, CaptureSourceType::display(1));
+    EXPECT_EQ(state.selectedSourceMode(), SourceSelectionMode::display);
+    EXPECT_TRUE(fixture.menuBarState.canStartRecording());
+}
+
+TEST(RecordingWindowRequests, AStartWithoutADisplaySaysToSelectASource) {
+    RecordingWindowFixture fixture(false);
+    fixture.launch.pending = RecordingWindowLaunchIntent::startRecording;
+    RecordingWindowState state(fixture.environment());
+    fixture.bus.postStartRecording(false);
+    EXPECT_FALSE(fixture.launch.pending);
+    ASSERT_TRUE(pump([&] { return state.errorMessage().has_value(); }));
+    EXPECT_EQ(*state.errorMessage(), selectSourceBeforeStartingMessage);
+    EXPECT_EQ(state.startStep(), ContentStartStep::recordingSetup);
+    EXPECT_FALSE(state.captureEngine().isRecording());
+}
+
+TEST(RecordingWindowRequests, AStartWithoutScreenAccessStartsNothingAndSaysNothing) {
+    RecordingWindowFixture fixture;
+    fixture.sources->content.reset();
+    fixture.permissions->screen = false;
+    RecordingWindowState state(fixture.environment());
+    bool refreshed = false;
+    fixture.bus.postStartRecording(true);
+    state.refreshCaptureEnvironment(true, [&] { refreshed = true; });
+    ASSERT_TRUE(pump([&] { return refreshed; }));
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(state.errorMessage());
+    EXPECT_FALSE(state.captureEngine().isRecording());
+}
+
+TEST(RecordingWindowRequests, AgentRequestsAreAnsweredOnceByTheWindow) {
+    RecordingWindowFixture fixture;
+    RecordingWindowState state(fixture.environment());
+
+    std::vector<VexelRequestOutcome<VexelCaptureSourcesResult>> listed;
+    fixture.menuBarState.requestCaptureSources(
+        [&](VexelRequestOutcome<VexelCaptureSourcesResult> outcome) { listed.push_back(outcome); });
+    ASSERT_TRUE(pump([&] { return !listed.empty(); }));
+    ASSERT_TRUE(listed[0].succeeded()) << vexelRequestErrorMessage(listed[0].error);
+    EXPECT_TRUE(listed[0].value().permissionGranted);
+    ASSERT_EQ(listed[0].value().displays.size(), 1u);
+
+    std::vector<VexelRequestOutcome<VexelRecordingConfigurationResult>> configured;
+    VexelRecordingConfigurationPayload payload;
+    payload.sourceKind = "display";
+    payload.sourceID = listed[0].value().displays[0].id;
+    payload.frameRate = 60;
+    fixture.menuBarState.requestRecordingConfiguration(
+        payload, [&](auto outcome) { configured.push_back(outcome); });
+    ASSERT_TRUE(pump([&] { return !configured.empty(); }));
+    ASSERT_TRUE(configured[0].succeeded()) << vexelRequestErrorMessage(configured[0].error);
+    EXPECT_TRUE(configured[0].value().canStartRecording);
+    EXPECT_EQ(state.recordingConfig().frameRate, 60);
+    EXPECT_EQ(state.startStep(), ContentStartStep::recordingSetup);
+    EXPECT_TRUE(fixture.menuBarState.hasConfirmedAgentRecordingConfiguration());
+
+    payload.sourceID = "no such display";
+    configured.clear();
+    fixture.menuBarState.requestRecordingConfiguration(
+        payload, [&](auto outcome) { configured.push_back(outcome); });
+    ASSERT_TRUE(pump([&] { return !configured.empty(); }));
+    EXPECT_FALSE(configured[0].succeeded()) << "the configuration's own check reaches the agent";
+
+    std::vector<VexelRequestOutcome<VexelStageWindowResult>> staged;
+    fixture.menuBarState.requestStageWindow({}, [&](auto outcome) { staged.push_back(outcome); });
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(vexelRequestErrorMessage(staged[0].error), windowStagingUnavailableMessage);
+
+    std::vector<VexelRequestOutcome<VexelMarkBeatResult>> beats;
+    fixture.menuBarState.setIsRecording(true);  // stale: the engine does not record
+    fixture.menuBarState.requestMarkBeat({}, [&](auto outcome) { beats.push_back(outcome); });
+    ASSERT_EQ(beats.size(), 1u);
+    EXPECT_EQ(vexelRequestErrorMessage(beats[0].error), "Vexelo is not recording.");
+}
+
+TEST(RecordingWindowRequests, AStopWhileIdleEndsAWaitingAgentStopAtOnce) {
+    RecordingWindowFixture fixture;
+    RecordingWindowState state(fixture.environment());
+    std::vector<VexelRequestOutcome<std::filesystem::path>> stops;
+    fixture.menuBarState.requestAgentStop([&](auto outcome) { stops.push_back(outcome); });
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(vexelRequestErrorMessage(stops[0].error), "Vexelo is not currently recording.");
+    EXPECT_FALSE(fixture.menuBarState.hasAgentStopContinuation());
+}
+
+TEST(RecordingWindowRequests, ARefusedCameraTurnsItsToggleOffAndSaysWhy) {
+    RecordingWindowFixture fixture;
+    fixture.permissions->camera = false;
+    RecordingWindowState state(fixture.environment());
+    state.setIncludesWebcamSource(true);
+    ASSERT_TRUE(pump([&] { return !state.includesWebcamSource(); }));
+    ASSERT_TRUE(state.errorMessage());
+    EXPECT_EQ(*state.errorMessage(), cameraRefusedMessage);
+    EXPECT_FALSE(state.recordingConfig().capturesWebcam);
+
+    fixture.permissions->camera = true;
+    state.setErrorMessage(std::nullopt);
+    state.setIncludesWebcamSource(true);
+    ASSERT_TRUE(pump([&] { return state.recordingConfig().capturesWebcam; }));
+    EXPECT_TRUE(state.includesWebcamSource());
+    EXPECT_FALSE(state.errorMessage());
+}
+
+TEST(RecordingWindowRequests, PackagesHandedOverOpenOnceInOrder) {
+    RecordingWindowFixture fixture;
+    fixture.menuBarState.openProject("/tmp/A.vexelo");
+    fixture.menuBarState.openProject("/tmp/B.vexelo");
+    RecordingWindowState state(fixture.environment());
+    state.openPendingProjects();
+    EXPECT_EQ(fixture.openedProjects,
+              (std::vector<std::filesystem::path>{"/tmp/A.vexelo", "/tmp/B.vexelo"}));
+    EXPECT_TRUE(fixture.menuBarState.pendingProjectURLs().empty());
+
+    fixture.openedProjects.clear();
+    fixture.menuBarState.openProject("/tmp/C.vexelo/");
+    EXPECT_EQ(fixture.openedProjects, (std::vector<std::filesystem::path>{"/tmp/C.vexelo"}));
+    EXPECT_TRUE(fixture.menuBarState.pendingProjectURLs().empty());
+}
+
+TEST(RecordingWindowSizeClasses, CompactOnlyForOnboardingAndChooserWithoutARecording) {
+    struct Row {
+        ContentStartStep step;
+        bool recording;
+        bool compact;
+    };
+    const Row rows[] = {{ContentStartStep::onboarding, false, true},
+                        {ContentStartStep::chooser, false, true},
+                        {ContentStartStep::recordingSetup, false, false},
+                        {ContentStartStep::onboarding, true, false},
+                        {ContentStartStep::chooser, true, false}};
+    for (const auto& row : rows) EXPECT_EQ(usesCompactWindow(row.step, row.recording), row.compact);
+
+    EXPECT_TRUE(contentSizeFits(true, {560, 700}));
+    EXPECT_TRUE(contentSizeFits(true, {561, 699}));
+    EXPECT_FALSE(contentSizeFits(true, {562, 700}));
+    EXPECT_FALSE(contentSizeFits(true, {1400, 860}));
+    EXPECT_TRUE(contentSizeFits(false, {1240, 780}));
+    EXPECT_TRUE(contentSizeFits(false, {2000, 1200}));
+    EXPECT_FALSE(contentSizeFits(false, {1239, 900}));
+    EXPECT_FALSE(contentSizeFits(false, {560, 700}));
+}
+
+TEST(RecordingWindowSupportingTypes, ObservationsCompareEveryValue) {
+    RecordingConfig config;
+    const auto style = WebcamStyleObservation::of(config);
+    config.webcamPositionX = 0.0;
+    EXPECT_FALSE(style == WebcamStyleObservation::of(config));
+    EXPECT_EQ(onboardingStepFromRawValue("optional"), OnboardingStep::optional);
+    EXPECT_FALSE(onboardingStepFromRawValue(""));
+    const ContentAreaSelection a{1, {0, 0, 10, 10}};
+    const ContentAreaSelection b{2, {0, 0, 10, 10}};
+    EXPECT_FALSE(a == b);
+}
+
+// Recent projects.
+
+struct RecentFixture : RecordingWindowFixture {
+    RecentFixture() {
+        movies = std::filesystem::path(scratch.path().toStdString()) / "Movies";
+        recent.settings = settings.get();
+        recent.bus = &bus;
+        recent.moviesFolder = [this] { return std::optional(movies); };
+        recent.recentDocumentURLs = [this] { return documents; };
+        recent.now = [this] { return clock += 10; };
+    }
+    std::filesystem::path package(const std::string& relative) {
+        const auto path = std::filesystem::path(scratch.path().toStdString()) / relative;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    std::filesystem::path movies;
+    std::vector<std::filesystem::path> documents;
+    double clock = 1.7e9;
+    RecentProjectsEnvironment recent;
+};
+
+TEST(RecentProjects, StoredThenRecentDocumentsThenTheMoviesFolderEachOnce) {
+    RecentFixture fixture;
+    const auto a = fixture.package("Talks/A.vexelo");
+    const auto b = fixture.package("Talks/B.vexelo");
+    const auto c = fixture.package("C.kelvar/assets");
+    const auto d = fixture.package("Movies/Vexelo/D.VEXELO");
+    const auto e = fixture.package("Movies/Vexelo/E.vexelo");
+    fixture.package("Movies/Vexelo/.Hidden.vexelo");
+    fixture.package("Movies/Vexelo/Sub/Deep.vexelo");
+    std::filesystem::last_write_time(
+        d, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    recordRecentProject(a, fixture.recent);
+    recordRecentProject(b, fixture.recent);
+    recordRecentProject(fixture.package("Gone.vexelo"), fixture.recent);
+    std::filesystem::remove(fixture.package("Gone.vexelo"));
+    fixture.documents = {c, a};
+
+    struct Row {
+        int limit;
+        std::vector<std::filesystem::path> expected;
+    };
+    const auto cPackage = c.parent_path();
+    const Row rows[] = {
+        {0, {}},
+        {2, {b, a}},
+        {3, {b, a, cPackage}},
+        {10, {b, a, cPackage, e, d}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(recentProjectURLs(row.limit, fixture.recent), row.expected) << row.limit;
+}
+
+TEST(RecentProjects, RecordingKeepsEightNewestFirstWithTheirOpenedTimes) {
+    RecentFixture fixture;
+    int changes = 0;
+    QObject::connect(&fixture.bus, &VexelRequestBus::recentProjectsChanged, [&] { ++changes; });
+    std::vector<std::filesystem::path> packages;
+    for (int i = 0; i < 9; ++i)
+        packages.push_back(fixture.package("P" + std::to_string(i) + ".vexelo"));
+    for (const auto& package : packages) recordRecentProject(package, fixture.recent);
+    recordRecentProject(packages[3].string() + "/../" + packages[3].filename().string(),
+                        fixture.recent);
+    EXPECT_EQ(changes, 10);
+    const auto stored = storedRecentProjectURLs(fixture.recent);
+    ASSERT_EQ(stored.size(), 8u);
+    EXPECT_EQ(stored[0], packages[3]);
+    EXPECT_EQ(stored[1], packages[8]);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), packages[0]), 0) << "the oldest dropped";
+    const auto dates = recentProjectOpenedDates(*fixture.settings);
+    EXPECT_EQ(dates.size(), 8u);
+    EXPECT_EQ(dates.count(packages[0].string()), 0u);
+    EXPECT_DOUBLE_EQ(dates.at(packages[3].string()), 1.7e9 + 100);
+    EXPECT_TRUE(recentProjectActivityLabel(packages[3], fixture.recent).startsWith("Opened "));
+    EXPECT_EQ(invalidProjectPackageInformativeText(),
+              "Please choose a .vexelo or .kelvar package.");
+}
+
+}  // namespace recordingwindowstatetests
+}  // namespace vexelo

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+
+#include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+
+namespace vexelo {
+namespace recordingwindowviewtests {
+
+// With VEXELO_SCREENSHOTS set to a folder, each screen is saved there to be looked at.
+void saveScreenshot(QWidget& window, const char* name) {
+    const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+void letEventsRun() {
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+}
+
+bool settle(const std::function<bool()>& done) {
+    return test::pumpEventsUntil(done, std::chrono::seconds(5));
+}
+
+TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
+    test::RecordingWindowFixture fixture;
+    RecordingWindow window(fixture.environment());
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); })) << window.size().width();
+    EXPECT_EQ(window.screens()->currentWidget()->objectName(), "onboarding-screen");
+    EXPECT_FALSE(window.toolbar()->isVisible()) << "the compact class has no toolbar";
+    saveScreenshot(window, "onboarding");
+
+    auto* next = window.findChild<QPushButton*>("onboarding-continue");
+    ASSERT_TRUE(next);
+    next->click();
+    letEventsRun();
+    EXPECT_EQ(window.screens()->currentWidget()->objectName(), "chooser-screen");
+    EXPECT_EQ(window.size(), QSize(560, 700));
+    EXPECT_TRUE(fixture.settings->value("Vexel.hasCompletedOnboarding").toBool());
+    auto* empty = window.findChild<QLabel*>("recent-projects-empty");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), "Opened recordings will appear here.");
+    for (const char* id : {"chooser-new-recording", "chooser-new-project-from-video",
+                           "chooser-open-existing-project"}) {
+        auto* button = window.findChild<QPushButton*>(id);
+        ASSERT_TRUE(button) << id;
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << id;
+    }
+    saveScreenshot(window, "chooser");
+
+    // A recent project appears as a row that opens it.
+    const auto package =
+        std::filesystem::path(fixture.scratch.path().toStdString()) / "Talks" / "Demo.vexelo";
+    std::filesystem::create_directories(package);
+    recordRecentProject(package, window.state().recentProjects());
+    letEventsRun();
+    auto* row = window.findChild<QPushButton*>("recent-project-row");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->accessibleName(), "Open recent project Demo");
+    EXPECT_TRUE(row->text().contains(" - Talks"));
+    saveScreenshot(window, "chooser-recent");
+    row->click();
+    ASSERT_FALSE(fixture.openedProjects.empty());
+    EXPECT_EQ(fixture.openedProjects.back(), package);
+
+    window.findChild<QPushButton*>("chooser-new-recording")->click();
+    ASSERT_TRUE(settle([&] { return window.size().width() >= 1400; })) << window.size().width();
+    ASSERT_TRUE(settle([&] { return window.state().selectedSource().has_value(); }));
+    EXPECT_EQ(window.screens()->currentWidget()->objectName(), "setup-screen");
+    EXPECT_TRUE(window.toolbar()->isVisible());
+    EXPECT_GE(window.contentWidget()->height(), 780);
+    EXPECT_EQ(window.minimumWidth(), 1240);
+    auto* record = window.findChild<NativeToolbarActionButton*>("record-button");
+    auto* pause = window.findChild<NativeToolbarActionButton*>("pause-resume-button");
+    ASSERT_TRUE(record && pause);
+    EXPECT_EQ(record->text(), "Record");
+    EXPECT_TRUE(record->isEnabled()) << "the first display is selected";
+    EXPECT_FALSE(pause->isVisible()) << "no pause without a recording";
+    saveScreenshot(window, "setup");
+
+    // The record-more banner shows on the setup screen only.
+    fixture.coordinator.setSegmentTarget(RecordingSegmentTarget{package, "Demo"});
+    letEventsRun();
+    auto* banner = window.findChild<QLabel*>("segment-target-banner");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text(), "Adding segment to Demo");
+    saveScreenshot(window, "setup-banner");
+
+    // The state's error message is shown in the alert; OK clears it.
+    window.state().setErrorMessage(std::string("Select a source before starting recording."));
+    letEventsRun();
+    auto* alert = window.findChild<QWidget*>("error-alert");
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    saveScreenshot(*alert, "error-alert");
+    alert->close();
+    letEventsRun();
+    EXPECT_FALSE(window.state().errorMessage());
+}
+
+TEST(RecordingWindowView, TheToolbarButtonIsEightPointsWiderAndRunsTheLatestAction) {
+    test::recordingWindowApplication();
+    NativeToolbarActionButton button;
+    int first = 0;
+    int second = 0;
+    button.update("Pause", "pause.fill", Qt::white, Qt::gray, true, [&] { ++first; });
+    const int pauseWidth = button.sizeHint().width();
+    button.update("Resume", "play.fill", Qt::white, Qt::gray, true, [&] { ++second; });
+    EXPECT_GT(button.sizeHint().width(), pauseWidth);
+    QPushButton plain;
+    plain.setText(button.text());
+    plain.setIcon(button.icon());
+    plain.setFont(button.font());
+    plain.setStyleSheet(button.styleSheet());
+    EXPECT_EQ(button.sizeHint().width(), plain.sizeHint().width() + 8);
+    button.click();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    button.update("Resume", "no.such.symbol", Qt::white, Qt::gray, false, [&] { ++second; });
+    button.click();
+    EXPECT_EQ(second, 1) << "a disabled button sends nothing";
+    EXPECT_TRUE(button.icon().isNull());
+}
+
+}  // namespace recordingwindowviewtests
+}  // namespace vexelo
