@@ -1,20 +1,62 @@
 #pragma once
 
-// The kit's two button looks, applied to a plain Qt button: the bevelled physical look (with an
-// active state) and the secondary flat look.
+// The looks the kit gives a plain Qt button (QPushButton, QToolButton): the bevelled physical
+// look in three sizes, optionally active (the accented look of a primary action), and the flat
+// primary, secondary and icon looks. A look paints the button in its place, follows hover and
+// press with the kit's animations and shows the pointing-hand cursor; the button keeps its own
+// behaviour (clicks, shortcuts, focus, accessibility).
 
-#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include <QColor>
+#include <optional>
+
+#include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 
 class QAbstractButton;
 class QWidget;
 
 namespace vexelo {
 
-void applyKelvarPhysicalButtonLook(QAbstractButton* button, KelvarPhysicalToggle::Size size,
-                                   bool active);
-void applyKelvarSecondaryButtonLook(QAbstractButton* button);
+struct KelvarPalette;
+
+// The physical look: the button's label (its symbol, named by its "systemImage" property, or its
+// icon, then its text) on a KelvarPhysicalControlBody of `size`; `controlHeight` replaces the
+// size's height when given.
+void applyKelvarPhysicalButtonLook(QAbstractButton* button, KelvarPhysicalControlSize size,
+                                   bool active, std::optional<double> controlHeight = std::nullopt);
 // Whether the button is drawn in its active state.
 bool isKelvarButtonActive(const QAbstractButton* button);
+// The metrics the physical look draws a button of `size` with.
+KelvarPhysicalControlMetrics kelvarPhysicalButtonMetrics(KelvarPhysicalControlSize size,
+                                                         std::optional<double> controlHeight);
+
+enum class KelvarFlatButtonKind { primary, secondary, icon };
+
+// The look of a flat button in one state.
+struct KelvarFlatButtonAppearance {
+    QColor foreground;
+    QColor background;
+    QColor stroke;
+    double strokeWidth;
+    QColor shadowColor;
+    double shadowRadius;
+    double shadowY;
+    double horizontalPadding;
+    double verticalPadding;
+    double cornerRadius;
+
+    bool operator==(const KelvarFlatButtonAppearance&) const = default;
+};
+
+// `fill` is the primary kind's colour (none: the palette's controlActive).
+KelvarFlatButtonAppearance kelvarFlatButtonAppearance(const KelvarPalette& theme,
+                                                      KelvarFlatButtonKind kind, bool isPressed,
+                                                      bool isHovered,
+                                                      std::optional<QColor> fill = std::nullopt);
+
+void applyKelvarPrimaryButtonLook(QAbstractButton* button,
+                                  std::optional<QColor> fill = std::nullopt);
+void applyKelvarSecondaryButtonLook(QAbstractButton* button);
+void applyKelvarIconButtonLook(QAbstractButton* button);
 
 // Draws the widget, with all it holds, at an opacity (1 removes the effect).
 void setKelvarOpacity(QWidget* widget, double opacity);

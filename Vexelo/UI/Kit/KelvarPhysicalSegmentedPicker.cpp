@@ -1,21 +1,45 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QSignalBlocker>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <cmath>
+
+#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentKey.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentLook.h"
 
 namespace vexelo {
 
 namespace {
 
 // Qt wraps rich text tooltips to the width of a table cell; this keeps them to the kit's width.
-QString limitedWidthToolTip(const QString& text, int maximumWidth) {
+QString pickerToolTip(const QString& text, int maximumWidth) {
     if (text.isEmpty()) return {};
     return QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
         .arg(maximumWidth)
         .arg(text.toHtmlEscaped());
 }
+
+// The dark fade over one end of a scrolling row; the pointer passes through it.
+class PickerOverflowFade : public QWidget {
+public:
+    PickerOverflowFade(KelvarFadeEdge edge, QWidget* parent) : QWidget(parent), m_edge(edge) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedWidth(int(kelvarOverflowFadeWidth));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintKelvarPhysicalSegmentedOverflowFade(painter, QRectF(rect()), m_edge);
+    }
+
+private:
+    KelvarFadeEdge m_edge;
+};
 
 }  // namespace
 
@@ -24,52 +48,166 @@ KelvarPhysicalSegmentedPicker::KelvarPhysicalSegmentedPicker(std::vector<Option>
                                                              int itemSpacing,
                                                              int horizontalContentPadding,
                                                              QWidget* parent)
-    : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(itemSpacing);
-    for (size_t i = 0; i < options.size(); ++i) {
-        auto* segment = new QPushButton(options[i].title, this);
-        segment->setObjectName(options[i].title);
-        segment->setCheckable(true);
-        segment->setFixedHeight(controlHeight);
-        segment->setStyleSheet(QStringLiteral("padding-left: %1px; padding-right: %1px;")
-                                   .arg(horizontalContentPadding));
-        segment->setSizePolicy(
-            preset == LayoutPreset::fill ? QSizePolicy::Expanding : QSizePolicy::Fixed,
-            QSizePolicy::Fixed);
-        segment->setToolTip(limitedWidthToolTip(options[i].helpText, helpTextMaximumWidth));
-        segment->setAccessibleDescription(options[i].helpText);
-        if (!options[i].systemImage.isEmpty())
-            segment->setProperty("systemImage", options[i].systemImage);
-        segment->installEventFilter(this);
-        const int index = static_cast<int>(i);
-        connect(segment, &QPushButton::clicked, this, [this, index] {
-            // The model decides what is selected; show the old selection until it answers.
-            setSelectedIndex(m_selectedIndex);
-            emit optionPicked(index);
-        });
-        row->addWidget(segment);
-        m_segments.push_back(segment);
+    : QWidget(parent),
+      m_preset(preset),
+      m_controlHeight(controlHeight),
+      m_itemSpacing(itemSpacing) {
+    setFixedHeight(controlHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (preset == LayoutPreset::scrollable) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidgetResizable(false);
+        m_scroll->setAutoFillBackground(false);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_row = new QWidget;
+        m_row->setAutoFillBackground(false);
+        m_scroll->setWidget(m_row);
+        m_leadingFade = new PickerOverflowFade(KelvarFadeEdge::leading, this);
+        m_trailingFade = new PickerOverflowFade(KelvarFadeEdge::trailing, this);
+    } else {
+        m_row = this;
     }
-    if (preset == LayoutPreset::scrollable) row->addStretch(1);
+    const int count = static_cast<int>(options.size());
+    for (int i = 0; i < count; ++i) {
+        const Option& option = options[static_cast<size_t>(i)];
+        auto* key =
+            new KelvarPhysicalSegmentKey(option.title, option.systemImage, controlHeight, m_row);
+        key->setHorizontalContentPadding(horizontalContentPadding);
+        key->setShrinksLabel(preset == LayoutPreset::fill);
+        key->setSeamShadows(i > 0, i < count - 1);
+        key->setToolTip(pickerToolTip(option.helpText, helpTextMaximumWidth));
+        key->setAccessibleDescription(option.helpText);
+        connect(key, &QAbstractButton::clicked, this, [this, i] {
+            // The model decides what is selected; the old selection shows until it answers.
+            emit optionPicked(i);
+        });
+        // Hover is kept by position: a late leave of the previous key never clears the next.
+        connect(key, &KelvarPhysicalSegmentKey::pointerEntered, this,
+                [this, i] { setHoveredIndex(i); });
+        connect(key, &KelvarPhysicalSegmentKey::pointerLeft, this, [this, i] {
+            if (m_hoveredIndex == i) setHoveredIndex(-1);
+        });
+        m_segments.push_back(key);
+    }
+    if (m_scroll) m_row->setAccessibleName(QStringLiteral("Options"));
+    layOutKeys();
+    showSelection();
+}
+
+QSize KelvarPhysicalSegmentedPicker::sizeHint() const {
+    int width = 2 * rowPadding;
+    for (size_t i = 0; i < m_segments.size(); ++i)
+        width += m_segments[i]->sizeHint().width() + (i > 0 ? m_itemSpacing : 0);
+    return {width, m_controlHeight};
+}
+
+QSize KelvarPhysicalSegmentedPicker::minimumSizeHint() const {
+    if (m_preset == LayoutPreset::scrollable)
+        return {2 * int(kelvarOverflowFadeWidth), m_controlHeight};
+    return {2 * rowPadding, m_controlHeight};
+}
+
+int KelvarPhysicalSegmentedPicker::scrollOffset() const {
+    return m_scroll ? m_scroll->horizontalScrollBar()->value() : 0;
+}
+
+void KelvarPhysicalSegmentedPicker::layOutKeys() {
+    const int count = optionCount();
+    const double keyHeight = kelvarSegmentKeyHeight(m_controlHeight);
+    // Below a control height of 32 the keys are taller than the inset leaves; the row stays
+    // centred on the well.
+    const int top = int(std::lround((m_controlHeight - keyHeight) / 2));
+    if (m_preset == LayoutPreset::fill) {
+        const double room = width() - 2.0 * rowPadding - m_itemSpacing * std::max(0, count - 1);
+        const double keyWidth = count > 0 ? std::max(0.0, room / count) : 0;
+        for (int i = 0; i < count; ++i) {
+            const int left = int(std::lround(rowPadding + i * (keyWidth + m_itemSpacing)));
+            const int right =
+                int(std::lround(rowPadding + i * (keyWidth + m_itemSpacing) + keyWidth));
+            m_segments[size_t(i)]->setGeometry(left, top, right - left, int(keyHeight));
+        }
+        return;
+    }
+    m_scroll->setGeometry(rect());
+    int x = rowPadding;
+    for (int i = 0; i < count; ++i) {
+        const int w = m_segments[size_t(i)]->sizeHint().width();
+        m_segments[size_t(i)]->setGeometry(x, top, w, int(keyHeight));
+        x += w + m_itemSpacing;
+    }
+    const int rowWidth = (count > 0 ? x - m_itemSpacing : x) + rowPadding;
+    m_row->resize(std::max(rowWidth, width()), height());
+    m_leadingFade->setGeometry(0, 0, int(kelvarOverflowFadeWidth), height());
+    m_trailingFade->setGeometry(width() - int(kelvarOverflowFadeWidth), 0,
+                                int(kelvarOverflowFadeWidth), height());
+    m_leadingFade->raise();
+    m_trailingFade->raise();
 }
 
 void KelvarPhysicalSegmentedPicker::setSelectedIndex(int index) {
+    if (index < 0 || index >= optionCount()) index = -1;
+    const bool changed = index != m_selectedIndex;
     m_selectedIndex = index;
-    for (size_t i = 0; i < m_segments.size(); ++i) {
-        const QSignalBlocker blocker(m_segments[i]);
-        m_segments[i]->setChecked(static_cast<int>(i) == index);
+    showSelection();
+    if (changed && isVisible()) centreSelected(true);
+}
+
+void KelvarPhysicalSegmentedPicker::showSelection() {
+    for (int i = 0; i < optionCount(); ++i) m_segments[size_t(i)]->setActive(i == m_selectedIndex);
+    // Keys that are not selected lie above the selected one, so its glow passes under them.
+    if (m_selectedIndex >= 0) m_segments[size_t(m_selectedIndex)]->lower();
+    if (m_preset == LayoutPreset::scrollable && m_leadingFade) {
+        m_leadingFade->raise();
+        m_trailingFade->raise();
     }
 }
 
-bool KelvarPhysicalSegmentedPicker::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        for (size_t i = 0; i < m_segments.size(); ++i)
-            if (m_segments[i] == watched)
-                m_hoveredIndex = event->type() == QEvent::Enter ? static_cast<int>(i) : -1;
+void KelvarPhysicalSegmentedPicker::setHoveredIndex(int index) {
+    m_hoveredIndex = index;
+    for (int i = 0; i < optionCount(); ++i) m_segments[size_t(i)]->setHovered(i == index);
+}
+
+void KelvarPhysicalSegmentedPicker::centreSelected(bool animated) {
+    if (!m_scroll || m_selectedIndex < 0) return;
+    const KelvarPhysicalSegmentKey* key = m_segments[size_t(m_selectedIndex)];
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const int target = std::clamp(key->geometry().center().x() - m_scroll->viewport()->width() / 2,
+                                  bar->minimum(), bar->maximum());
+    if (!animated || !kelvarAnimationsEnabled()) {
+        bar->setValue(target);
+        return;
     }
-    return QWidget::eventFilter(watched, event);
+    if (!m_scrollAnimation) {
+        m_scrollAnimation = new QVariantAnimation(this);
+        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+                [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+    }
+    const KelvarAnimationCurve curve = kelvarEaseOut(200);
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setDuration(curve.durationMs);
+    m_scrollAnimation->setEasingCurve(curve.easing);
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+void KelvarPhysicalSegmentedPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOutKeys();
+}
+
+void KelvarPhysicalSegmentedPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the row is laid out, the selected key comes to the centre without animation.
+    if (m_scroll) QTimer::singleShot(0, this, [this] { centreSelected(false); });
+}
+
+void KelvarPhysicalSegmentedPicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintKelvarPhysicalSegmentedBackground(painter, QRectF(rect()));
 }
 
 }  // namespace vexelo

@@ -1,13 +1,20 @@
 #pragma once
 
-// The control kit's segmented control: one segment per option in the given order, the segment
-// of the selected option drawn active, each option's help text as its segment's tooltip.
+// The kit's single-choice picker: a row of physical keys in a dark well, one per option, the key
+// of the selected option lit and pressed in. `fill` shares the width between the keys;
+// `scrollable` keeps each key's natural width and scrolls the row sideways behind two edge
+// fades, centring the selected key.
+//
+// A click reports the option through optionPicked (also the selected one); the owner answers
+// with setSelectedIndex, which is what the picker shows (and until then the old selection).
 
 #include <QWidget>
 #include <vector>
 
-class QButtonGroup;
-class QPushButton;
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentKey.h"
+
+class QScrollArea;
+class QVariantAnimation;
 
 namespace vexelo {
 
@@ -24,29 +31,55 @@ public:
 
     // Help-text tooltips are limited to this width.
     static constexpr int helpTextMaximumWidth = 180;
+    // The well's inset around the row of keys.
+    static constexpr int rowPadding = 6;
 
     KelvarPhysicalSegmentedPicker(std::vector<Option> options, LayoutPreset preset,
                                   int controlHeight, int itemSpacing, int horizontalContentPadding,
                                   QWidget* parent = nullptr);
 
+    LayoutPreset layoutPreset() const { return m_preset; }
+    int controlHeight() const { return m_controlHeight; }
     int optionCount() const { return static_cast<int>(m_segments.size()); }
-    // -1 when no option is selected.
+    // -1 when no option (or none of the options) is selected.
     int selectedIndex() const { return m_selectedIndex; }
     // Shows the model's selection; sends nothing.
     void setSelectedIndex(int index);
-    QPushButton* segment(int index) const { return m_segments.at(static_cast<size_t>(index)); }
-    // None (-1) until the pointer rests on a segment.
+    KelvarPhysicalSegmentKey* segment(int index) const {
+        return m_segments.at(static_cast<size_t>(index));
+    }
+    // None (-1) until the pointer rests on a key.
     int hoveredIndex() const { return m_hoveredIndex; }
+    // The horizontal scroll of a scrollable row (0 for fill).
+    int scrollOffset() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // The option the user picked, also when it is the selected one.
     void optionPicked(int index);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    std::vector<QPushButton*> m_segments;
+    void layOutKeys();
+    void setHoveredIndex(int index);
+    void showSelection();
+    void centreSelected(bool animated);
+
+    LayoutPreset m_preset;
+    int m_controlHeight;
+    int m_itemSpacing;
+    std::vector<KelvarPhysicalSegmentKey*> m_segments;
+    QWidget* m_row = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_leadingFade = nullptr;
+    QWidget* m_trailingFade = nullptr;
+    QVariantAnimation* m_scrollAnimation = nullptr;
     int m_selectedIndex = -1;
     int m_hoveredIndex = -1;
 };

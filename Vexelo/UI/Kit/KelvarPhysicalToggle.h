@@ -1,32 +1,70 @@
 #pragma once
 
-// The bevelled on/off button of the control kit. A press reports the flipped state through
-// `clicked(bool)`; the state shown comes from the model through setOn.
+// The latching physical key of the inspectors: a bevelled key with a symbol and an optional
+// one-line title, sunk and lit while on. A click flips it and reports the new state through
+// clicked(bool) and toggled(bool); setOn shows the model's state without reporting it.
 
-#include <QPushButton>
+#include <QAbstractButton>
+
+#include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 
 namespace vexelo {
 
-class KelvarPhysicalToggle : public QPushButton {
+class KelvarAnimatedValue;
+
+class KelvarPhysicalToggle : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Size { small, regular, large };
+    using Size = KelvarPhysicalControlSize;
+    using Metrics = KelvarPhysicalControlMetrics;
 
     KelvarPhysicalToggle(const QString& title, const QString& systemImage, Size size,
                          bool fillWidth, QWidget* parent = nullptr);
 
+    QString title() const { return text(); }
     QString systemImage() const { return m_systemImage; }
     Size size() const { return m_size; }
+    bool fillWidth() const { return m_fillWidth; }
+    Metrics metrics() const { return kelvarPhysicalControlMetrics(m_size); }
     bool isOn() const { return isChecked(); }
-    // Shows the model's state; sends nothing.
     void setOn(bool on);
+    // The key's state as it is drawn now (on, hover and press follow their animations).
+    KelvarPhysicalControlBodyState bodyState() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
 
 private:
+    void followState();
+    QSizeF labelSize() const;
+
     QString m_systemImage;
     Size m_size;
+    bool m_fillWidth;
+    KelvarAnimatedValue* m_on;
+    KelvarAnimatedValue* m_hover;
+    KelvarAnimatedValue* m_pressed;
 };
 
-// The control height of a kit button at a size.
+// The control height of a kit key at a size: 30, 34 or 40.
 int kelvarPhysicalControlHeight(KelvarPhysicalToggle::Size size);
+
+// The label of a physical key: the symbol (bold, `iconFrame` square) leading and the title in
+// the semibold system font of `fontSize`, centred in `rect`. Shared by the kit's keys.
+void paintKelvarPhysicalKeyLabel(QPainter& painter, const QRectF& rect, const QString& title,
+                                 const QString& systemImage, const KelvarPhysicalControlMetrics& m,
+                                 const QColor& color);
+QSizeF kelvarPhysicalKeyLabelSize(const QString& title, const QString& systemImage,
+                                  const KelvarPhysicalControlMetrics& m);
+QFont kelvarPhysicalKeyFont(const KelvarPhysicalControlMetrics& m);
 
 }  // namespace vexelo

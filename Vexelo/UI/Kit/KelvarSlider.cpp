@@ -1,10 +1,13 @@
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QVBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
+
+#include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -28,45 +31,144 @@ KelvarSlider::KelvarSlider(double minimum, double maximum, KelvarControlSize siz
       m_minimum(minimum),
       m_maximum(maximum),
       m_value(minimum),
-      m_slider(new QSlider(Qt::Horizontal, this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_slider->setRange(0, resolution);
-    m_slider->setFixedHeight(kelvarSliderHeight(size));
-    layout->addWidget(m_slider);
+      m_controlSize(size) {
+    // The slot is 16 to 22 high, but the thumb and its shadow need the style's full height: the
+    // widget takes that and centres the row on it.
+    const QSizeF least = m_geometry.minimumSize();
+    setMinimumSize(int(std::ceil(least.width())),
+                   std::max(kelvarSliderHeight(size), int(std::ceil(least.height()))));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_slider, &QSlider::valueChanged, this, &KelvarSlider::sliderPositionChanged);
-    showValue();
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Slider"));
+}
+
+QSize KelvarSlider::sizeHint() const {
+    return minimumSize();
+}
+
+QSize KelvarSlider::minimumSizeHint() const {
+    return minimumSize();
 }
 
 void KelvarSlider::setValue(double value) {
+    if (value == m_value) return;
     m_value = value;
-    showValue();
+    update();
 }
 
 void KelvarSlider::setRange(double minimum, double maximum) {
     m_minimum = minimum;
     m_maximum = maximum;
-    showValue();
+    update();
 }
 
-void KelvarSlider::showValue() {
-    const double span = m_maximum - m_minimum;
-    double fraction = span > 0 ? (m_value - m_minimum) / span : 0;
-    if (!(fraction > 0)) fraction = 0;  // also NaN
-    fraction = std::min(fraction, 1.0);
-    const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(static_cast<int>(std::lround(fraction * resolution)));
+double KelvarSlider::thumbX() const {
+    return m_geometry.thumbX(width(), m_value, m_minimum, m_maximum);
 }
 
-void KelvarSlider::sliderPositionChanged(int position) {
-    // The ends give the range's own bounds exactly, not a value a rounding away.
-    double value = m_minimum + (m_maximum - m_minimum) * position / resolution;
-    if (position <= 0) value = m_minimum;
-    if (position >= resolution) value = m_maximum;
-    value = std::clamp(value, m_minimum, m_maximum);
+void KelvarSlider::userSet(double value) {
     m_value = value;
+    update();
     emit valueChanged(value);
+}
+
+void KelvarSlider::dragTo(double x) {
+    userSet(m_geometry.valueAt(x, std::max<double>(width(), m_geometry.minimumControlWidth),
+                               m_minimum, m_maximum));
+}
+
+void KelvarSlider::endDrag() {
+    if (!m_isDragging) return;
+    m_isDragging = false;
+    update();
+}
+
+void KelvarSlider::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    m_isDragging = true;
+    dragTo(event->position().x());
+}
+
+void KelvarSlider::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_isDragging) return QWidget::mouseMoveEvent(event);
+    dragTo(event->position().x());
+}
+
+void KelvarSlider::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_isDragging)
+        return QWidget::mouseReleaseEvent(event);
+    m_isDragging = false;
+    update();
+}
+
+void KelvarSlider::keyPressEvent(QKeyEvent* event) {
+    // Keys step by a hundredth of the range (a tenth with Page Up and Down) from the shown
+    // value, held inside the range.
+    const double span = m_maximum - m_minimum;
+    const double shown = m_minimum + span * vexelSliderProgress(m_value, m_minimum, m_maximum);
+    double next = shown;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            next = shown - span / 100;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            next = shown + span / 100;
+            break;
+        case Qt::Key_PageDown:
+            next = shown - span / 10;
+            break;
+        case Qt::Key_PageUp:
+            next = shown + span / 10;
+            break;
+        case Qt::Key_Home:
+            next = m_minimum;
+            break;
+        case Qt::Key_End:
+            next = m_maximum;
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
+    }
+    if (span > 0)
+        next = std::clamp(next, m_minimum, m_maximum);
+    else
+        next = m_minimum;
+    userSet(next);
+}
+
+void KelvarSlider::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void KelvarSlider::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void KelvarSlider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const KelvarPalette& theme = kelvarTheme(this);
+    const double w = std::max<double>(width(), m_geometry.minimumControlWidth);
+    const double centerY = height() / 2.0;
+    const double progress = vexelSliderProgress(m_value, m_minimum, m_maximum);
+    const bool enabled = isEnabled();
+    const QSizeF thumb = m_geometry.thumbSize;
+    const double x = m_geometry.travel(w) * progress;
+
+    paintVexelSliderTrack(
+        painter, QRectF(0, centerY - m_geometry.trackHeight / 2, w, m_geometry.trackHeight),
+        m_geometry.grooveHeight, progress, enabled, theme);
+    const QRectF shadowFrame(x + 0.6, centerY - (thumb.height() + 12) / 2 + 5.2, thumb.width(),
+                             thumb.height() + 12);
+    paintVexelSliderThumbShadow(painter, shadowFrame, m_isDragging);
+    const QRectF thumbRect(x, centerY - thumb.height() / 2 + 1.7, thumb.width(), thumb.height());
+    paintVexelSliderThumb(painter, thumbRect, enabled, theme);
+    if (hasFocus()) paintKelvarFocusRing(painter, thumbRect.adjusted(-2, -2, 2, 2), 3, theme);
 }
 
 }  // namespace vexelo

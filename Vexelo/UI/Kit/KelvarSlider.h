@@ -1,49 +1,66 @@
 #pragma once
 
-// The inspector slider over a closed range of Doubles. It reports every value the user moves it
-// to, always inside the range, and never reports a value set from the model.
+// The application's slider over a closed range of doubles. It shows the model's value (set with
+// setValue, which reports nothing) and reports every value the user presses, drags or keys it
+// to, always inside the range; there are no steps while dragging.
 
 #include <QWidget>
 
-class QSlider;
+#include "Vexelo/UI/Kit/VexelSliderStyle.h"
 
 namespace vexelo {
 
 enum class KelvarControlSize { mini, small, regular, large, extraLarge };
 
-// The slider's height at a control size: 16, 18, 20, then 22 points.
+// The height of the slider's slot at a control size: 16, 18, 20, 22 and 22 points.
 int kelvarSliderHeight(KelvarControlSize size);
 
 class KelvarSlider : public QWidget {
     Q_OBJECT
 public:
-    // Steps of the underlying slider over the range: fine enough to pass for continuous.
-    static constexpr int resolution = 10000;
-
     KelvarSlider(double minimum, double maximum, KelvarControlSize size = KelvarControlSize::small,
                  QWidget* parent = nullptr);
 
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
-    // The value the model holds; the handle shows it clamped into the range (a value that is
-    // not a number sits at the minimum).
+    // The value the model holds; the thumb shows it clamped into the range.
     double value() const { return m_value; }
     void setValue(double value);
     void setRange(double minimum, double maximum);
 
-    QSlider* slider() const { return m_slider; }
+    KelvarControlSize controlSize() const { return m_controlSize; }
+    const VexelSliderGeometry& sliderGeometry() const { return m_geometry; }
+    bool isDragging() const { return m_isDragging; }
+    // Ends a drag in progress: further pointer moves change nothing until the next press.
+    void endDrag();
+    // The thumb's leading edge, in the widget's coordinates.
+    double thumbX() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void valueChanged(double value);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
-    void showValue();
-    void sliderPositionChanged(int position);
+    void dragTo(double x);
+    void userSet(double value);
 
     double m_minimum;
     double m_maximum;
     double m_value;
-    QSlider* m_slider;
+    KelvarControlSize m_controlSize;
+    VexelSliderGeometry m_geometry;
+    bool m_isDragging = false;
 };
 
 }  // namespace vexelo

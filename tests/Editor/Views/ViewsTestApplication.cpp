@@ -1,6 +1,9 @@
 #include "ViewsTestApplication.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 
 namespace vexelo {
 
@@ -14,6 +17,18 @@ void ensureViewsTestApplication() {
         return new QApplication(argc, argv);
     }();
     (void)application;
+}
+
+void clickKelvarSlider(KelvarSlider* slider, double fraction) {
+    const VexelSliderGeometry& geometry = slider->sliderGeometry();
+    const QPointF at(geometry.thumbSize.width() / 2 + fraction * geometry.travel(slider->width()),
+                     slider->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
 }
 
 }  // namespace vexelo

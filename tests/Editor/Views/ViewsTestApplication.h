@@ -4,8 +4,14 @@
 
 namespace vexelo {
 
+class KelvarSlider;
+
 // Widgets need one application object per process; it draws offscreen unless told otherwise.
 void ensureViewsTestApplication();
+
+// Presses and releases the slider where its thumb's centre stands for `fraction` of its range,
+// as a user's click there.
+void clickKelvarSlider(KelvarSlider* slider, double fraction);
 
 class ViewsTest : public testing::Test {
 protected:

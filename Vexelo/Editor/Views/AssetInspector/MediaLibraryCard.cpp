@@ -51,7 +51,7 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
     importLayout->setContentsMargins(0, 0, 0, 0);
     importLayout->setSpacing(8);
     m_import = new QPushButton(libraryText(mediaLibraryImportButtonTitle), importRow);
-    applyKelvarPhysicalButtonLook(m_import, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_import, KelvarPhysicalControlSize::small, false);
     connect(m_import, &QPushButton::clicked, this, [this] { m_actions.chooseVisualAssets(this); });
     importLayout->addWidget(m_import);
     m_count = new QLabel(importRow);

@@ -65,7 +65,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     m_switchRow = watermarkRow(body, 10);
     m_switch =
         new KelvarPhysicalToggle(watermarkViewText(watermarkShowLabel), QStringLiteral("seal"),
-                                 KelvarPhysicalToggle::Size::regular, false, m_switchRow);
+                                 KelvarPhysicalControlSize::regular, false, m_switchRow);
     connect(m_switch, &KelvarPhysicalToggle::clicked, this,
             [this](bool on) { m_card->setEnabled(on); });
     m_switchRow->layout()->addWidget(m_switch);
@@ -90,13 +90,13 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     auto* buttons = watermarkRow(details, 8);
     m_choose = new QPushButton(buttons);
     m_choose->setToolTip(watermarkViewText(watermarkChooseTooltip));
-    applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_choose, KelvarPhysicalControlSize::small, false);
     connect(m_choose, &QPushButton::clicked, this,
             [this] { m_actions.chooseWatermarkImage(this); });
     buttons->layout()->addWidget(m_choose);
     m_remove = new QPushButton(watermarkViewText(watermarkRemoveTitle), buttons);
     m_remove->setToolTip(watermarkViewText(watermarkRemoveTooltip));
-    applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_remove, KelvarPhysicalControlSize::small, false);
     connect(m_remove, &QPushButton::clicked, this, [this] { m_card->removeLogo(); });
     buttons->layout()->addWidget(m_remove);
     detailsLayout->addWidget(buttons);

@@ -43,7 +43,7 @@ void showKeyColorButton(QPushButton* view, const CameraKeyColorButtonLook& look)
     view->setProperty("systemImage", QString::fromStdString(look.systemImage));
     view->setToolTip(QString::fromStdString(look.tooltip));
     view->setAccessibleName(QString::fromStdString(look.accessibilityLabel));
-    applyKelvarPhysicalButtonLook(view, KelvarPhysicalToggle::Size::small, look.active);
+    applyKelvarPhysicalButtonLook(view, KelvarPhysicalControlSize::small, look.active);
 }
 
 }  // namespace
@@ -161,8 +161,7 @@ void CameraBackgroundControls::refresh() {
         {m_spillReduction, CameraInspectorSlider::greenScreenSpillReduction},
     };
     for (const auto& [row, slider] : rows) {
-        if (rebuilt && row->slider()->slider()->isSliderDown())
-            row->slider()->slider()->setSliderDown(false);
+        if (rebuilt && row->slider()->isDragging()) row->slider()->endDrag();
         showCameraSliderRow(row, m_inspector.sliderRow(slider));
     }
     m_keyColor->setColor(qColorFromRGBA(m_inspector.greenScreenKeyColor()));

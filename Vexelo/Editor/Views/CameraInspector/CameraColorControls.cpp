@@ -40,7 +40,7 @@ CameraColorControls::CameraColorControls(CameraInspector& inspector, std::functi
     m_reset->setFixedSize(24, 24);
     m_reset->setToolTip(QStringLiteral("Reset webcam color"));
     m_reset->setAccessibleName(QStringLiteral("Reset Webcam Color"));
-    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalControlSize::small, false);
     connect(m_reset, &QPushButton::clicked, this, [this, edited] {
         m_inspector.resetWebcamColor();
         if (edited) edited();

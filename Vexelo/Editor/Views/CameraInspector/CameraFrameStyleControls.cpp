@@ -27,9 +27,9 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
     toggles->setSpacing(8);
     m_stroke = makeCameraToggle(inspector, CameraInspectorToggle::stroke, QStringLiteral("Stroke"),
                                 QStringLiteral("square.on.square"),
-                                KelvarPhysicalToggle::Size::small, false, this, edited);
+                                KelvarPhysicalControlSize::small, false, this, edited);
     m_shadow = makeCameraToggle(inspector, CameraInspectorToggle::shadow, QStringLiteral("Shadow"),
-                                QStringLiteral("drop.shadow"), KelvarPhysicalToggle::Size::small,
+                                QStringLiteral("drop.shadow"), KelvarPhysicalControlSize::small,
                                 false, this, edited);
     toggles->addWidget(m_stroke);
     toggles->addWidget(m_shadow);

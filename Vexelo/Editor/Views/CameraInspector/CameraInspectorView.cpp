@@ -129,7 +129,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
     body->addWidget(m_layoutNote);
     m_showPip = makeCameraToggle(m_inspector, CameraInspectorToggle::showWebcamPip,
                                  QStringLiteral("Show Webcam PiP"), QStringLiteral("camera"),
-                                 KelvarPhysicalToggle::Size::regular, true, card, edited);
+                                 KelvarPhysicalControlSize::regular, true, card, edited);
     m_showPip->setToolTip(QStringLiteral("Show or hide the camera picture-in-picture overlay."));
     body->addWidget(m_showPip);
     m_pipSize = makeCameraSliderRow(m_inspector, CameraInspectorSlider::pipSize, card, edited);
@@ -157,7 +157,7 @@ InspectorCardChrome* CameraInspectorView::makeLayoutCard() {
     m_useLayoutTimeline =
         makeCameraToggle(m_inspector, CameraInspectorToggle::useLayoutTimeline,
                          QStringLiteral("Use Layout Timeline"), QStringLiteral("camera.viewfinder"),
-                         KelvarPhysicalToggle::Size::regular, false, card, [this] { refresh(); });
+                         KelvarPhysicalControlSize::regular, false, card, [this] { refresh(); });
     card->contentLayout()->addWidget(m_useLayoutTimeline);
     m_layoutHint = makeKelvarCaption({}, kelvarTheme(nullptr).textSecondary, card);
     m_layoutHint->setObjectName("layoutHint");

@@ -99,10 +99,10 @@ CameraLayoutSegmentCard::CameraLayoutSegmentCard(CameraInspector& inspector,
     toggles->setSpacing(8);
     m_visible = makeCameraToggle(inspector, CameraInspectorToggle::segmentVisible,
                                  QStringLiteral("Visible"), QStringLiteral("eye"),
-                                 KelvarPhysicalToggle::Size::small, false, this, edited);
+                                 KelvarPhysicalControlSize::small, false, this, edited);
     m_fullFrame = makeCameraToggle(inspector, CameraInspectorToggle::segmentFullFrame,
                                    QStringLiteral("Full Frame"), QStringLiteral("rectangle.fill"),
-                                   KelvarPhysicalToggle::Size::small, false, this, edited);
+                                   KelvarPhysicalControlSize::small, false, this, edited);
     toggles->addWidget(m_visible);
     toggles->addWidget(m_fullFrame);
     toggles->addStretch(1);

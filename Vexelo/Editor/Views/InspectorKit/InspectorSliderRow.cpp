@@ -19,6 +19,7 @@ InspectorSliderRow::InspectorSliderRow(const QString& label, double minimum, dou
     column->addWidget(m_slider);
     setToolTip(helpText);
     setObjectName(label);
+    m_slider->setAccessibleName(label);
     connect(m_slider, &KelvarSlider::valueChanged, this, &InspectorSliderRow::valueChanged);
 }
 

@@ -72,7 +72,7 @@ CanvasAssetAnimationSliderRow::CanvasAssetAnimationSliderRow(const QString& labe
     m_reset->setFixedSize(24, 24);
     m_reset->setToolTip(QStringLiteral("Reset ") + label);
     m_reset->setAccessibleName(QStringLiteral("Reset ") + label);
-    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalControlSize::small, false);
     setObjectName(label);
 }
 

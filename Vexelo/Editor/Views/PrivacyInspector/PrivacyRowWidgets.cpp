@@ -98,7 +98,7 @@ QPushButton* makeRowActionButton(std::string_view systemImage, const QString& te
                             QString::fromUtf8(systemImage.data(), qsizetype(systemImage.size())));
     }
     button->setToolTip(toolTip);
-    applyKelvarPhysicalButtonLook(button, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::small, false);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }

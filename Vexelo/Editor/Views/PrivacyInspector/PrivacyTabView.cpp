@@ -83,7 +83,7 @@ void showPrivacyTabActionButton(QPushButton* button, const PrivacyActionButtonCo
     }
     button->setToolTip(privacyTabText(content.tooltip));
     button->setEnabled(content.isEnabled);
-    applyKelvarPhysicalButtonLook(button, KelvarPhysicalToggle::Size::regular, content.isActive);
+    applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::regular, content.isActive);
     button->setFont(privacyTabSemiboldCaption());
 }
 
@@ -250,7 +250,7 @@ void PrivacyTabView::buildDetailsCards() {
     m_clearAll->setIcon(rowActionIcon("trash", m_theme.textPrimary));
     m_clearAll->setFont(privacyTabSemiboldCaption());
     m_clearAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    applyKelvarPhysicalButtonLook(m_clearAll, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_clearAll, KelvarPhysicalControlSize::small, false);
     m_clearAll->setFont(privacyTabSemiboldCaption());
     counts->addWidget(m_clearAll, 0, Qt::AlignVCenter);
     connect(m_clearAll, &QPushButton::clicked, this, [this] { m_tab.clearAllRedactions(); });

@@ -25,7 +25,7 @@ RedactionScanControl::RedactionScanControl(PrivacyInspector& inspector, const Ke
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     m_button = new QPushButton(this);
-    applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalToggle::Size::regular, false);
+    applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalControlSize::regular, false);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, scanProgressSteps);
     m_progress->setTextVisible(false);

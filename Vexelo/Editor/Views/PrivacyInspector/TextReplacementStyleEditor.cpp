@@ -121,7 +121,7 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
     resetLine->setSpacing(8);
     m_reset = new QPushButton(QStringLiteral("Reset Style"), this);
     m_reset->setIcon(rowActionIcon("arrow.counterclockwise.circle", t.textPrimary));
-    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalToggle::Size::small, false);
+    applyKelvarPhysicalButtonLook(m_reset, KelvarPhysicalControlSize::small, false);
     // The button sits at the trailing edge.
     resetLine->addStretch(1);
     resetLine->addWidget(m_reset);

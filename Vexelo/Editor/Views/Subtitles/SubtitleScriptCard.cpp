@@ -21,7 +21,7 @@ const QColor destructiveColor(0xE5, 0x48, 0x4D);
 QPushButton* makeScriptCardButton(const QString& title, const QString& iconName,
                                   const QString& tooltip, QWidget* parent) {
     auto* button = new QPushButton(QIcon::fromTheme(iconName), title, parent);
-    applyKelvarPhysicalButtonLook(button, KelvarPhysicalToggle::Size::regular, false);
+    applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::regular, false);
     button->setToolTip(tooltip);
     return button;
 }

@@ -13,7 +13,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
-#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -89,13 +89,13 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         auto* line = new QHBoxLayout(item);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        auto* toggle = new KelvarPhysicalToggle(QString(), QString(),
-                                                KelvarPhysicalToggle::Size::small, false, item);
-        toggle->setFixedSize(37, 18);
+        auto* toggle =
+            new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::regular, item);
+        toggle->setAccessibleName(styleText(model.title));
         line->addWidget(toggle);
         line->addWidget(makeKelvarCaption(styleText(model.title), theme.textSecondary, item));
         item->setToolTip(styleText(model.helpText));
-        connect(toggle, &KelvarPhysicalToggle::clicked, this,
+        connect(toggle, &KelvarPhysicalSlideToggle::clicked, this,
                 [this, apply = model.apply](bool on) { apply(m_store, on); });
         wrapping->addWidget(item);
         m_toggles.push_back(toggle);

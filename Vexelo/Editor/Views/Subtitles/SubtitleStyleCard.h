@@ -18,7 +18,7 @@ namespace vexelo {
 class InspectorSliderRow;
 class KelvarColorWell;
 class KelvarPhysicalSegmentedPicker;
-class KelvarPhysicalToggle;
+class KelvarPhysicalSlideToggle;
 class TimelineEditorStore;
 
 class SubtitleStyleCard : public InspectorCardChrome {
@@ -31,7 +31,7 @@ public:
     QComboBox* fontPicker() const { return m_font; }
     KelvarPhysicalSegmentedPicker* positionPicker() const { return m_position; }
     // Background, Stroke, Shadow.
-    KelvarPhysicalToggle* toggle(int index) const {
+    KelvarPhysicalSlideToggle* toggle(int index) const {
         return m_toggles.at(static_cast<size_t>(index));
     }
     InspectorSliderRow* sliderRow(SubtitleStyleGroup group) const;
@@ -46,7 +46,7 @@ private:
     KelvarPhysicalSegmentedPicker* m_presets;
     QComboBox* m_font;
     KelvarPhysicalSegmentedPicker* m_position;
-    std::vector<KelvarPhysicalToggle*> m_toggles;
+    std::vector<KelvarPhysicalSlideToggle*> m_toggles;
     std::map<SubtitleStyleGroup, InspectorSliderRow*> m_sliders;
     std::map<SubtitleStyleGroup, KelvarColorWell*> m_colors;
     std::map<SubtitleStyleGroup, QWidget*> m_groups;

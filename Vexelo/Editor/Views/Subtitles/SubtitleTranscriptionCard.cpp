@@ -71,7 +71,7 @@ void SubtitleTranscriptionCard::refresh() {
     const KelvarPalette theme = kelvarTheme(nullptr);
     m_button->setText(QString::fromStdString(m_tab.transcriptionButtonTitle()));
     m_button->setEnabled(m_tab.isTranscriptionButtonEnabled());
-    applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalToggle::Size::regular,
+    applyKelvarPhysicalButtonLook(m_button, KelvarPhysicalControlSize::regular,
                                   state.isTranscribingSubtitles);
 
     m_progressRow->setVisible(state.isTranscribingSubtitles);

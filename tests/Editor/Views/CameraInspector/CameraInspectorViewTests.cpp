@@ -47,7 +47,7 @@ protected:
     }
     // Drags the row's slider to a fraction of its track, as the user would.
     static void moveSlider(InspectorSliderRow* row, double fraction) {
-        row->slider()->slider()->setValue(static_cast<int>(fraction * KelvarSlider::resolution));
+        clickKelvarSlider(row->slider(), fraction);
     }
     static void click(QWidget* widget) {
         const QPointF at(4, 4);

@@ -162,9 +162,9 @@ TEST_F(PrivacyTabViewTest, ControlsSendTheirEdits) {
     EXPECT_TRUE(view->stylePicker()->segment(1)->toolTip().contains(
         "Use pixelate to obscure detected sensitive content."));
 
-    view->intensityRow()->slider()->slider()->setValue(KelvarSlider::resolution / 4);
+    clickKelvarSlider(view->intensityRow()->slider(), 0.25);
     EXPECT_DOUBLE_EQ(project().redactionSettings.intensity, 0.25);
-    view->paddingRow()->slider()->slider()->setValue(KelvarSlider::resolution / 2);
+    clickKelvarSlider(view->paddingRow()->slider(), 0.5);
     EXPECT_DOUBLE_EQ(project().redactionSettings.bleed, 0.5);
     EXPECT_EQ(view->paddingRow()->valueText(), "50%");
 
@@ -273,7 +273,7 @@ TEST_F(PrivacyTabViewTest, SelectedReplacementGetsItsEditorAboveTheList) {
               view->replacementSection()->mapTo(view.get(), QPoint()).y());
 
     // Nudge X changes only offsetX.
-    editor->sliderRow(4)->slider()->slider()->setValue(KelvarSlider::resolution * 3 / 4);
+    clickKelvarSlider(editor->sliderRow(4)->slider(), 0.75);
     TimelineTextReplacementStyleOverrides nudged = overrides;
     nudged.offsetX = 0.025;
     const auto stored = [&] {

@@ -67,7 +67,7 @@ TEST_F(TextReplacementStyleEditorTest, ShowsTheEffectiveStyleAndTheNudges) {
 }
 
 TEST_F(TextReplacementStyleEditorTest, EachControlSendsOneEditKeepingTheOtherOverrides) {
-    editor->sliderRow(0)->slider()->slider()->setValue(KelvarSlider::resolution);
+    clickKelvarSlider(editor->sliderRow(0)->slider(), 1);
     EXPECT_DOUBLE_EQ(*overlay().styleOverrides.fontSize, 0.12);
     EXPECT_EQ(editor->sliderRow(0)->valueText(), "130 px");
 

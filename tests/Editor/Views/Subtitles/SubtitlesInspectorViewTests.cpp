@@ -26,6 +26,7 @@
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
@@ -203,7 +204,7 @@ TEST_F(SubtitlesInspectorViewTests, TheStyleCardShowsTheStyleAndSendsEachChange)
 
     InspectorSliderRow* fontSize = card->sliderRow(G::fontSize);
     EXPECT_EQ(fontSize->valueText(), "38pt");
-    fontSize->slider()->slider()->setValue(KelvarSlider::resolution / 2);  // 44pt
+    clickKelvarSlider(fontSize->slider(), 0.5);  // 44pt
     EXPECT_NEAR(store->project().subtitleSettings.fontSize, 44, 0.01);
     EXPECT_EQ(fontSize->valueText(), "44pt");
 

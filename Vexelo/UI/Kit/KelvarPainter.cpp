@@ -1,0 +1,278 @@
+#include "Vexelo/UI/Kit/KelvarPainter.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vexelo {
+
+namespace {
+
+// How far along each side a continuous corner reaches, and where its handles end, as parts of
+// the radius: longer than a circle's quarter (1) with longer handles, so the curvature grows from
+// zero instead of jumping.
+constexpr double cornerExtent = 1.28;
+constexpr double cornerHandleEnd = 0.42;
+
+double layerScale(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    return device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+}
+
+// Three passes of a box filter along rows and along columns approach a Gaussian.
+void boxBlurPass(QImage& image, int half, bool horizontal) {
+    if (half <= 0) return;
+    const int w = image.width();
+    const int h = image.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    std::vector<unsigned> sums(4);
+    std::vector<QRgb> line(static_cast<size_t>(length));
+    const int window = 2 * half + 1;
+    for (int l = 0; l < lines; ++l) {
+        auto pixel = [&](int i) -> QRgb& {
+            return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i]
+                              : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
+        };
+        for (int i = 0; i < length; ++i) line[static_cast<size_t>(i)] = pixel(i);
+        unsigned a = 0, r = 0, g = 0, b = 0;
+        auto add = [&](int i, int sign) {
+            if (i < 0 || i >= length) return;
+            const QRgb p = line[static_cast<size_t>(i)];
+            a += sign * qAlpha(p);
+            r += sign * qRed(p);
+            g += sign * qGreen(p);
+            b += sign * qBlue(p);
+        };
+        for (int i = -half; i <= half; ++i) add(i, 1);
+        for (int i = 0; i < length; ++i) {
+            pixel(i) = qRgba(int(r / window), int(g / window), int(b / window), int(a / window));
+            add(i - half, -1);
+            add(i + half + 1, 1);
+        }
+    }
+}
+
+}  // namespace
+
+QPainterPath kelvarContinuousRoundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    if (rect.isEmpty()) return path;
+    const double shorter = std::min(rect.width(), rect.height());
+    radius = std::clamp(radius, 0.0, shorter / 2);
+    if (radius <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    if (radius >= shorter / 2 - 1e-9) {
+        path.addRoundedRect(rect, shorter / 2, shorter / 2);
+        return path;
+    }
+    // Each corner reaches cornerExtent × radius along its sides, or half the side if shorter.
+    const double ex = std::min(radius * cornerExtent, rect.width() / 2);
+    const double ey = std::min(radius * cornerExtent, rect.height() / 2);
+    const double hx = ex * cornerHandleEnd / cornerExtent;
+    const double hy = ey * cornerHandleEnd / cornerExtent;
+    const double l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
+    path.moveTo(l + ex, t);
+    path.lineTo(r - ex, t);
+    path.cubicTo(r - hx, t, r, t + hy, r, t + ey);
+    path.lineTo(r, b - ey);
+    path.cubicTo(r, b - hy, r - hx, b, r - ex, b);
+    path.lineTo(l + ex, b);
+    path.cubicTo(l + hx, b, l, b - hy, l, b - ey);
+    path.lineTo(l, t + ey);
+    path.cubicTo(l, t + hy, l + hx, t, l + ex, t);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath kelvarCapsule(const QRectF& rect) {
+    return kelvarContinuousRoundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+QLinearGradient kelvarLinearGradient(QPointF from, QPointF to, const std::vector<QColor>& colors) {
+    QLinearGradient gradient(from, to);
+    const size_t n = colors.size();
+    for (size_t i = 0; i < n; ++i)
+        gradient.setColorAt(n == 1 ? 0.0 : double(i) / double(n - 1), colors[i]);
+    return gradient;
+}
+
+QLinearGradient kelvarLinearGradient(QPointF from, QPointF to,
+                                     std::initializer_list<QColor> colors) {
+    return kelvarLinearGradient(from, to, std::vector<QColor>(colors));
+}
+
+QLinearGradient kelvarTopToBottom(const QRectF& rect, std::initializer_list<QColor> colors) {
+    return kelvarLinearGradient(QPointF(rect.center().x(), rect.top()),
+                                QPointF(rect.center().x(), rect.bottom()), colors);
+}
+
+QLinearGradient kelvarBottomToTop(const QRectF& rect, std::initializer_list<QColor> colors) {
+    return kelvarLinearGradient(QPointF(rect.center().x(), rect.bottom()),
+                                QPointF(rect.center().x(), rect.top()), colors);
+}
+
+QLinearGradient kelvarLeadingToTrailing(const QRectF& rect, std::initializer_list<QColor> colors) {
+    return kelvarLinearGradient(QPointF(rect.left(), rect.center().y()),
+                                QPointF(rect.right(), rect.center().y()), colors);
+}
+
+QRadialGradient kelvarRadialGradient(QPointF center, double startRadius, double endRadius,
+                                     std::initializer_list<QColor> colors) {
+    // Qt's extended radial gradient runs from a focal circle to the centre circle; with both at
+    // one point it is a plain ring gradient from startRadius to endRadius.
+    QRadialGradient gradient(center, endRadius, center, std::min(startRadius, endRadius));
+    const std::vector<QColor> list(colors);
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i)
+        gradient.setColorAt(n == 1 ? 0.0 : double(i) / double(n - 1), list[i]);
+    gradient.setSpread(QGradient::PadSpread);
+    return gradient;
+}
+
+QColor kelvarGrey(int w) {
+    return QColor(w, w, w);
+}
+
+QColor kelvarGreyF(double w) {
+    QColor c;
+    c.setRgbF(float(w), float(w), float(w), 1.0f);
+    return c;
+}
+
+QColor kelvarBlack(double opacity) {
+    QColor c(0, 0, 0);
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+QColor kelvarWhite(double opacity) {
+    QColor c(255, 255, 255);
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+void kelvarStrokeInside(QPainter& painter, const QRectF& rect, double radius, double width,
+                        const QBrush& brush) {
+    if (width <= 0) return;
+    const QRectF inner = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    if (inner.width() <= 0 || inner.height() <= 0) return;
+    QPen pen(brush, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen);
+    painter.drawPath(kelvarContinuousRoundedRect(inner, std::max(0.0, radius - width / 2)));
+    painter.restore();
+}
+
+void kelvarBlur(QImage& image, double radius) {
+    if (radius <= 0.01 || image.isNull()) return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The blur radius is taken as two standard deviations; three box passes of width w add up
+    // to the variance (w² - 1) / 4, so w = sqrt(4 σ² + 1).
+    const double sigma = radius / 2;
+    const int half = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int passHalf = std::max(1, half);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(image, passHalf, true);
+        boxBlurPass(image, passHalf, false);
+    }
+}
+
+void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarShadow& shadow,
+                        const std::function<void(QPainter&)>& draw) {
+    if (shadow.color.alpha() == 0 || bounds.isEmpty()) return;
+    const double scale = layerScale(painter);
+    const double margin = std::ceil(shadow.blurRadius * 1.5 + 2);
+    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    QImage layer(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-area.topLeft());
+        draw(p);
+        // Keep the silhouette only, in the shadow's colour.
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.resetTransform();
+        p.fillRect(layer.rect(), shadow.color);
+    }
+    kelvarBlur(layer, shadow.blurRadius * scale);
+    layer.setDevicePixelRatio(scale);
+    painter.save();
+    painter.drawImage(area.topLeft() + shadow.offset, layer);
+    painter.restore();
+}
+
+void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const KelvarShadow& shadow) {
+    kelvarDrawShadowOf(painter, shape.boundingRect(), shadow, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(shape);
+    });
+}
+
+void kelvarAdjustColors(QImage& image, double saturation, double brightness) {
+    if (saturation == 1 && brightness == 0) return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x];
+            const int a = qAlpha(p);
+            if (a == 0) continue;
+            const double r = qRed(p), g = qGreen(p), b = qBlue(p);
+            // Luminance weights of sRGB; premultiplied colours keep their alpha as the ceiling.
+            const double grey = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            const double shift = brightness * a;
+            const auto channel = [&](double c) {
+                return int(std::lround(
+                    std::clamp(grey + saturation * (c - grey) + shift, 0.0, double(a))));
+            };
+            row[x] = qRgba(channel(r), channel(g), channel(b), a);
+        }
+    }
+}
+
+void kelvarDrawLayer(QPainter& painter, const QRectF& bounds, double margin, double saturation,
+                     double brightness, double opacity,
+                     const std::function<void(QPainter&)>& draw) {
+    if (opacity <= 0 || bounds.isEmpty()) return;
+    if (saturation == 1 && brightness == 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        draw(painter);
+        painter.restore();
+        return;
+    }
+    const double scale = layerScale(painter);
+    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    QImage layer(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHints(painter.renderHints());
+        p.scale(scale, scale);
+        p.translate(-area.topLeft());
+        draw(p);
+    }
+    kelvarAdjustColors(layer, saturation, brightness);
+    layer.setDevicePixelRatio(scale);
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+}
+
+}  // namespace vexelo

@@ -1,0 +1,75 @@
+#pragma once
+
+// The one painter module of the control kit: continuous-corner shapes, evenly spaced gradients,
+// lines inside an outline, blurred drop shadows and the desaturated look of disabled controls.
+// Lengths are in the widget's logical pixels (the kit's points); every function draws with the
+// colours it is given and keeps none.
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QRectF>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QPainter;
+
+namespace vexelo {
+
+// A rounded rectangle whose corners ease into the sides (continuous curvature) rather than
+// meeting them in a quarter circle. A radius of half the shorter side or more gives a capsule.
+QPainterPath kelvarContinuousRoundedRect(const QRectF& rect, double radius);
+// A capsule: the continuous rounded rectangle of radius half the shorter side.
+QPainterPath kelvarCapsule(const QRectF& rect);
+
+// Colours spread evenly from `from` to `to`.
+QLinearGradient kelvarLinearGradient(QPointF from, QPointF to,
+                                     std::initializer_list<QColor> colors);
+QLinearGradient kelvarLinearGradient(QPointF from, QPointF to, const std::vector<QColor>& colors);
+// Top to bottom, bottom to top and leading to trailing across `rect`.
+QLinearGradient kelvarTopToBottom(const QRectF& rect, std::initializer_list<QColor> colors);
+QLinearGradient kelvarBottomToTop(const QRectF& rect, std::initializer_list<QColor> colors);
+QLinearGradient kelvarLeadingToTrailing(const QRectF& rect, std::initializer_list<QColor> colors);
+// A radial gradient centred at `center` whose first colour lies `startRadius` and whose last
+// lies `endRadius` from it, the colours spread evenly between.
+QRadialGradient kelvarRadialGradient(QPointF center, double startRadius, double endRadius,
+                                     std::initializer_list<QColor> colors);
+
+// An opaque sRGB grey of w 255ths, or of the fraction w.
+QColor kelvarGrey(int w);
+QColor kelvarGreyF(double w);
+QColor kelvarBlack(double opacity);
+QColor kelvarWhite(double opacity);
+
+// Strokes the outline of `path` inside the shape: the line's outer side follows the outline.
+// `path` is the outline of `rect` at `radius` (a continuous rounded rectangle).
+void kelvarStrokeInside(QPainter& painter, const QRectF& rect, double radius, double width,
+                        const QBrush& brush);
+
+struct KelvarShadow {
+    QColor color;
+    double blurRadius = 0;
+    QPointF offset;
+};
+
+// Draws the shadow `shape` would cast: its silhouette in the shadow's colour, blurred and offset.
+// A fully transparent colour draws nothing.
+void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const KelvarShadow& shadow);
+// The same for any drawing: `draw` paints into a layer whose alpha makes the silhouette.
+void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarShadow& shadow,
+                        const std::function<void(QPainter&)>& draw);
+
+// Paints `draw` into a layer covering `bounds` (with room for `margin` around it), then adjusts
+// the layer's colours (saturation factor, brightness shift in 0..1 units) and draws it back at
+// `opacity`. Saturation 1 and brightness 0 leave the colours as they are.
+void kelvarDrawLayer(QPainter& painter, const QRectF& bounds, double margin, double saturation,
+                     double brightness, double opacity, const std::function<void(QPainter&)>& draw);
+
+// The adjustment kelvarDrawLayer applies, on one image (premultiplied ARGB).
+void kelvarAdjustColors(QImage& image, double saturation, double brightness);
+// Blurs an image's pixels with a Gaussian of about `radius` (three box passes).
+void kelvarBlur(QImage& image, double radius);
+
+}  // namespace vexelo

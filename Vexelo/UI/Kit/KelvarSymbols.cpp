@@ -1,0 +1,62 @@
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace vexelo {
+
+namespace {
+
+QString symbolPath(const QString& name) {
+    return QStringLiteral(":/kelvar/symbols/") + name + QStringLiteral(".svg");
+}
+
+}  // namespace
+
+bool hasKelvarSymbol(const QString& name) {
+    return !name.isEmpty() && QFile::exists(symbolPath(name));
+}
+
+void paintKelvarSymbol(QPainter& painter, const QRectF& rect, const QString& name,
+                       const QColor& color) {
+    if (!hasKelvarSymbol(name) || rect.isEmpty()) return;
+    QSvgRenderer renderer(symbolPath(name));
+    if (!renderer.isValid()) return;
+    const QPaintDevice* device = painter.device();
+    const double scale = device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    // The pictures are drawn in black; the colour replaces it, keeping their coverage.
+    QImage layer(QSize(int(std::ceil(side * scale)), int(std::ceil(side * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF(QPointF(0, 0), layer.size()));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(layer.rect(), color);
+    }
+    layer.setDevicePixelRatio(scale);
+    painter.drawImage(square.topLeft(), layer);
+}
+
+QIcon kelvarSymbolIcon(const QString& name, const QColor& color, int points) {
+    if (!hasKelvarSymbol(name)) return {};
+    const double scale = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(int(std::ceil(points * scale)), int(std::ceil(points * scale))));
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        paintKelvarSymbol(painter, QRectF(0, 0, points, points), name, color);
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace vexelo
