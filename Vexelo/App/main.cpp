@@ -84,7 +84,8 @@ public:
 };
 
 std::optional<QStringList> chooseVideos(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Choose one or more videos to add to a new project."));
+    QFileDialog dialog(parent,
+                       QStringLiteral("Choose one or more videos to add to a new project."));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QStringLiteral("Movies (*.mov *.mp4 *.m4v *.mkv *.webm *.avi)"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Create Project"));
@@ -97,14 +98,16 @@ QString createProjectFromVideos(const QStringList& movies) {
     for (const QString& movie : movies) files.emplace_back(movie.toStdString());
     auto catalog = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(
         TimelineBackgroundMusicCatalog::shared().normalizationIndex());
-    return QString::fromStdString(ImportedMediaProjectBuilder::createProject(files, catalog).string());
+    return QString::fromStdString(
+        ImportedMediaProjectBuilder::createProject(files, catalog).string());
 }
 
 bool confirmQuit(const QString& failures) {
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Quit Vexelo"),
                       QStringLiteral("Some projects could not be saved."));
     alert.setInformativeText(failures + QStringLiteral("\n\nQuit anyway and lose their changes?"));
-    QPushButton* quit = alert.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    QPushButton* quit =
+        alert.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     alert.addButton(QMessageBox::Cancel);
     alert.setDefaultButton(QMessageBox::Cancel);
     alert.exec();

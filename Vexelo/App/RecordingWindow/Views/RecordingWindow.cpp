@@ -51,7 +51,7 @@ struct RecordingWindowColors {
     QColor destructive;
 
     static RecordingWindowColors current() {
-        const KelvarPalette kelvar = KelvarPalette::current();
+        const KelvarPalette& kelvar = KelvarPalette::graphiteLime();
         const QPalette palette = QApplication::palette();
         return {palette.color(QPalette::Window),
                 kelvar.textPrimary,

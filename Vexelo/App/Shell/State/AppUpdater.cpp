@@ -133,7 +133,7 @@ void AppUpdater::didFindValidUpdate(const QString& displayVersion, const QString
                                              {QStringLiteral("display_version"), displayVersion},
                                              {QStringLiteral("bundle_version"), version}});
     Q_EMIT userCheckFinished(QStringLiteral("A new version of Vexelo is available"),
-                           QStringLiteral("Vexelo %1 is available.").arg(displayVersion));
+                             QStringLiteral("Vexelo %1 is available.").arg(displayVersion));
 }
 
 void AppUpdater::didNotFindUpdate(const QString& reason) {

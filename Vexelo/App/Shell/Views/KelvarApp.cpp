@@ -24,8 +24,7 @@ namespace vexelo {
 namespace {
 
 QString standardizedPackagePath(const QString& path) {
-    return QString::fromStdString(
-        VexelProjectWindowRegistry::standardizedPath(path.toStdString()));
+    return QString::fromStdString(VexelProjectWindowRegistry::standardizedPath(path.toStdString()));
 }
 
 KelvarRecordingFlags currentRecordingFlags() {
@@ -47,8 +46,7 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
     MenuBarState& state = MenuBarState::shared();
     connect(&state, &MenuBarState::isRecordingChanged, this, [this] { applyRecordingState(); });
     connect(&state, &MenuBarState::isPausedChanged, this, [this] { applyRecordingState(); });
-    connect(&state, &MenuBarState::canStartRecordingChanged, this,
-            [this] { refreshStatusMenu(); });
+    connect(&state, &MenuBarState::canStartRecordingChanged, this, [this] { refreshStatusMenu(); });
     connect(&m_pulse, &MenuBarPulseState::frameChanged, this, [this] { refreshStatusIcon(); });
     connect(&m_pulse, &MenuBarPulseState::opacityChanged, this, [this] { refreshStatusIcon(); });
     // Code without a way to open windows asks for the recording window here.
@@ -71,8 +69,7 @@ void KelvarApp::start() {
     m_statusItem->setToolTip(QStringLiteral("Vexelo"));
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    m_statusMenu->popup(QCursor::pos());
+                if (reason == QSystemTrayIcon::Trigger) m_statusMenu->popup(QCursor::pos());
             });
     refreshStatusIcon();
     m_statusItem->show();
@@ -102,7 +99,8 @@ void KelvarApp::applyRecordingState() {
 
 void KelvarApp::refreshStatusMenu() {
     if (!m_statusMenu) return;
-    fillKelvarMenu(*m_statusMenu, kelvarMenuBarItems(currentRecordingFlags(), m_updater.isConfigured()),
+    fillKelvarMenu(*m_statusMenu,
+                   kelvarMenuBarItems(currentRecordingFlags(), m_updater.isConfigured()),
                    [this](const KelvarMenuItem& item) { perform(item); });
 }
 
@@ -216,8 +214,9 @@ bool KelvarApp::quit() {
     if (!failures.empty()) {
         QString text;
         for (const VexelUnsavedEditor& failure : failures)
-            text += QStringLiteral("%1: %2\n").arg(QString::fromStdString(failure.title),
-                                                  QString::fromStdString(failure.message));
+            text += QStringLiteral("%1: %2\n")
+                        .arg(QString::fromStdString(failure.title),
+                             QString::fromStdString(failure.message));
         if (!m_services.confirmQuitWithUnsavedEditors ||
             !m_services.confirmQuitWithUnsavedEditors(text.trimmed()))
             return false;
@@ -232,40 +231,66 @@ void KelvarApp::perform(const KelvarMenuItem& item) {
     using N = VexelRequestName;
     VexelRequestBus& bus = MenuBarState::shared().bus();
     switch (item.action) {
-    case A::startRecording: requestRecordingWindow(I::startRecording, N::startRecording); break;
-    case A::showRecordingSettings:
-    case A::newRecording:
-        requestRecordingWindow(I::showRecordingSettings, N::showRecordingSettings);
-        break;
-    case A::showOnboarding: requestRecordingWindow(I::showOnboarding, N::showOnboarding); break;
-    case A::replayTutorial: requestRecordingWindow(I::replayTutorial, N::replayTutorial); break;
-    case A::stopRecording: bus.post(N::stopRecording); break;
-    case A::pauseRecording: bus.post(N::pauseRecording); break;
-    case A::resumeRecording: bus.post(N::resumeRecording); break;
-    case A::checkForUpdates: m_updater.checkForUpdates(); break;
-    case A::quit: quit(); break;
-    case A::newProjectFromVideo: newProjectFromVideo(); break;
-    case A::openProject: openProjectPackage(); break;
-    case A::about:
-        QMessageBox::about(nullptr, QStringLiteral("About Vexelo"),
-                           QStringLiteral("Vexelo %1\nRecords screen demos and edits them into "
-                                          "videos.")
-                               .arg(QCoreApplication::applicationVersion()));
-        break;
-    case A::showKeyboardShortcuts: openKeyboardShortcutsWindow(); break;
-    case A::selectTheme:
-        if (item.themeIndex >= 0 && item.themeIndex < static_cast<int>(allKelvarThemeIDs.size()))
-            m_themeStore.setSelectedThemeID(allKelvarThemeIDs[static_cast<size_t>(item.themeIndex)]);
-        break;
-    case A::copyMCPConfig:
-        if (m_services.copyText) m_services.copyText(mcpClientConfigText(mcpHelperProgramPath()));
-        break;
-    case A::copyCodexMCPConfig:
-        if (m_services.copyText) m_services.copyText(codexMCPConfigText(mcpHelperProgramPath()));
-        break;
-    case A::copyMCPHelperPath:
-        if (m_services.copyText) m_services.copyText(mcpHelperProgramPath());
-        break;
+        case A::startRecording:
+            requestRecordingWindow(I::startRecording, N::startRecording);
+            break;
+        case A::showRecordingSettings:
+        case A::newRecording:
+            requestRecordingWindow(I::showRecordingSettings, N::showRecordingSettings);
+            break;
+        case A::showOnboarding:
+            requestRecordingWindow(I::showOnboarding, N::showOnboarding);
+            break;
+        case A::replayTutorial:
+            requestRecordingWindow(I::replayTutorial, N::replayTutorial);
+            break;
+        case A::stopRecording:
+            bus.post(N::stopRecording);
+            break;
+        case A::pauseRecording:
+            bus.post(N::pauseRecording);
+            break;
+        case A::resumeRecording:
+            bus.post(N::resumeRecording);
+            break;
+        case A::checkForUpdates:
+            m_updater.checkForUpdates();
+            break;
+        case A::quit:
+            quit();
+            break;
+        case A::newProjectFromVideo:
+            newProjectFromVideo();
+            break;
+        case A::openProject:
+            openProjectPackage();
+            break;
+        case A::about:
+            QMessageBox::about(nullptr, QStringLiteral("About Vexelo"),
+                               QStringLiteral("Vexelo %1\nRecords screen demos and edits them into "
+                                              "videos.")
+                                   .arg(QCoreApplication::applicationVersion()));
+            break;
+        case A::showKeyboardShortcuts:
+            openKeyboardShortcutsWindow();
+            break;
+        case A::selectTheme:
+            if (item.themeIndex >= 0 &&
+                item.themeIndex < static_cast<int>(allKelvarThemeIDs.size()))
+                m_themeStore.setSelectedThemeID(
+                    allKelvarThemeIDs[static_cast<size_t>(item.themeIndex)]);
+            break;
+        case A::copyMCPConfig:
+            if (m_services.copyText)
+                m_services.copyText(mcpClientConfigText(mcpHelperProgramPath()));
+            break;
+        case A::copyCodexMCPConfig:
+            if (m_services.copyText)
+                m_services.copyText(codexMCPConfigText(mcpHelperProgramPath()));
+            break;
+        case A::copyMCPHelperPath:
+            if (m_services.copyText) m_services.copyText(mcpHelperProgramPath());
+            break;
     }
 }
 

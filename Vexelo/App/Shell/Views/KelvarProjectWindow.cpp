@@ -44,8 +44,9 @@ KelvarProjectWindow::KelvarProjectWindow(const QString& packagePath, QWidget* pa
     m_path->setFont(kelvarCaptionFont());
 
     const bool exists = QFileInfo(packagePath).isDir();
-    const QString note = exists ? QStringLiteral("The editor is not built yet: this window only "
-                                                 "names the project it will edit.")
+    const QString note = exists ? QStringLiteral(
+                                      "The editor is not built yet: this window only "
+                                      "names the project it will edit.")
                                 : QStringLiteral("This project package could not be found.");
     m_note = new QLabel(note);
     m_note->setObjectName(QStringLiteral("projectNote"));

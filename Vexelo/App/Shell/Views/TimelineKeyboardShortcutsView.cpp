@@ -59,8 +59,8 @@ QFont keyCapFont() {
 }
 
 double wrappedHeight(const QFont& font, const QString& text, double width) {
-    const QRectF bounds = QFontMetricsF(font).boundingRect(
-        QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
+    const QRectF bounds = QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
+                                                           Qt::TextWordWrap | Qt::AlignLeft, text);
     return bounds.height();
 }
 
@@ -81,7 +81,8 @@ TimelineKeyboardShortcutsView::Geometry TimelineKeyboardShortcutsView::geometry(
     const double titleHeight = QFontMetricsF(titleFont()).height();
     g.title = QRectF(outerInset, y, contentWidth, titleHeight);
     y += titleHeight + headerSpacing;
-    const double noteHeight = wrappedHeight(captionFont(QFont::Normal), shortcutsNote, contentWidth);
+    const double noteHeight =
+        wrappedHeight(captionFont(QFont::Normal), shortcutsNote, contentWidth);
     g.note = QRectF(outerInset, y, contentWidth, noteHeight);
     y += noteHeight + contentSpacing;
 
@@ -190,8 +191,9 @@ void TimelineKeyboardShortcutsView::paintEvent(QPaintEvent*) {
             painter.drawText(rg.action, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
                              shortcut.action);
             if (rg.hasDivider)
-                painter.fillRect(QRectF(rg.row.left(), rg.row.bottom(), rg.row.width(), dividerHeight),
-                                 kelvarColorAtOpacity(theme.separator, 0.6));
+                painter.fillRect(
+                    QRectF(rg.row.left(), rg.row.bottom(), rg.row.width(), dividerHeight),
+                    kelvarColorAtOpacity(theme.separator, 0.6));
         }
     }
 }
