@@ -27,6 +27,28 @@ QString standardizedPackagePath(const QString& path) {
     return QString::fromStdString(VexelProjectWindowRegistry::standardizedPath(path.toStdString()));
 }
 
+// The menu bar extra's menu and the dialogs have no themed window of their own: they follow the
+// theme through the application's palette (every theme is dark).
+void applyThemeToApplication(const KelvarPalette& theme) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, theme.appBackground);
+    palette.setColor(QPalette::WindowText, theme.textPrimary);
+    palette.setColor(QPalette::Base, theme.surfacePrimary);
+    palette.setColor(QPalette::AlternateBase, theme.surfaceSecondary);
+    palette.setColor(QPalette::Text, theme.textPrimary);
+    palette.setColor(QPalette::Button, theme.controlIdle);
+    palette.setColor(QPalette::ButtonText, theme.textPrimary);
+    palette.setColor(QPalette::Highlight, theme.controlActive);
+    palette.setColor(QPalette::HighlightedText, theme.appBackground);
+    palette.setColor(QPalette::ToolTipBase, theme.surfacePrimary);
+    palette.setColor(QPalette::ToolTipText, theme.textPrimary);
+    palette.setColor(QPalette::PlaceholderText, theme.textMuted);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.textMuted);
+    palette.setColor(QPalette::Disabled, QPalette::Text, theme.textMuted);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.textMuted);
+    QApplication::setPalette(palette);
+}
+
 KelvarRecordingFlags currentRecordingFlags() {
     const MenuBarState& state = MenuBarState::shared();
     return {state.isRecording(), state.isPaused(), state.canStartRecording()};
@@ -54,12 +76,17 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
         RecordingCoordinator::shared().setSegmentTarget(std::nullopt);
         if (m_services.showRecordingWindow) m_services.showRecordingWindow();
     });
+    connect(&m_themeStore, &KelvarThemeStore::selectedThemeIDChanged, this, [this] {
+        applyThemeToApplication(m_themeStore.palette());
+        refreshStatusMenu();
+    });
     m_pulse.setRecordingState(currentRecordingFlags());
 }
 
 KelvarApp::~KelvarApp() = default;
 
 void KelvarApp::start() {
+    applyThemeToApplication(m_themeStore.palette());
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
     m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));

@@ -11,7 +11,9 @@ void fillKelvarMenu(QMenu& menu, const std::vector<KelvarMenuItem>& items,
     const QColor tertiary = menu.palette().color(QPalette::Disabled, QPalette::WindowText);
     for (const KelvarMenuItem& item : items) {
         if (item.separatorBefore) menu.addSeparator();
-        QAction* action = menu.addAction(item.title);
+        // "&" marks a mnemonic in a menu: "Setup & Permissions" keeps its ampersand.
+        QAction* action =
+            menu.addAction(QString(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setObjectName(item.title);
         action->setEnabled(item.enabled);
         // Each window's menu bar has its own actions: their keys work in their own window.

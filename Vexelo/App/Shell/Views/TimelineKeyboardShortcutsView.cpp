@@ -182,9 +182,13 @@ void TimelineKeyboardShortcutsView::paintEvent(QPaintEvent*) {
                 painter.setPen(QPen(kelvarColorAtOpacity(theme.controlBorder, 0.8), 0.7));
                 painter.drawPath(cap);
                 painter.setPen(theme.textPrimary);
-                painter.setFont(keyCapFont());
-                painter.drawText(rg.keyCaps[k], Qt::AlignCenter,
-                                 timelineKeyCapLabel(shortcut.keys[static_cast<int>(k)]));
+                const QString label = timelineKeyCapLabel(shortcut.keys[static_cast<int>(k)]);
+                QFont font = keyCapFont();
+                // The monospaced face draws the modifier symbols small; they get a larger size.
+                if (label.size() == 1 && label.front().unicode() > 0x7f)
+                    font.setPointSizeF(font.pointSizeF() * 1.4);
+                painter.setFont(font);
+                painter.drawText(rg.keyCaps[k], Qt::AlignCenter, label);
             }
             painter.setPen(theme.textPrimary);
             painter.setFont(captionFont(QFont::Medium));
