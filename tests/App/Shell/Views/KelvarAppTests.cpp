@@ -222,8 +222,11 @@ TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
         if (qobject_cast<TimelineKeyboardShortcutsWindow*>(top) && top->isVisible())
             ++shortcutWindows;
     EXPECT_EQ(shortcutWindows, 1);
+    // Deleting a window deletes its menus, which are top-level widgets too.
+    std::vector<QPointer<QWidget>> windows;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<TimelineKeyboardShortcutsWindow*>(top)) delete top;
+        if (qobject_cast<TimelineKeyboardShortcutsWindow*>(top)) windows.emplace_back(top);
+    for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
 TEST_F(KelvarAppTest, TheStatusMenuFollowsTheRecordingState) {
