@@ -18,9 +18,10 @@ constexpr double brandSpacing = 10;
 constexpr double brandHorizontalInset = 14;
 constexpr double brandVerticalInset = 8;
 
-// A closed outline through `points` whose corners are rounded off by `round` design units.
+// A closed outline through `points` whose corners are rounded off by `round` design units, except
+// the tip (index `sharp`), which keeps the logo's extent exact.
 void addRoundedOutline(QPainterPath& path, const std::vector<QPointF>& points, double round,
-                       const std::function<QPointF(QPointF)>& place) {
+                       size_t sharp, const std::function<QPointF(QPointF)>& place) {
     const size_t n = points.size();
     const auto along = [](QPointF from, QPointF to, double distance) {
         const QPointF d = to - from;
@@ -31,8 +32,9 @@ void addRoundedOutline(QPainterPath& path, const std::vector<QPointF>& points, d
         const QPointF prev = points[(i + n - 1) % n];
         const QPointF corner = points[i];
         const QPointF next = points[(i + 1) % n];
-        const QPointF in = along(corner, prev, round);
-        const QPointF out = along(corner, next, round);
+        const double r = i == sharp ? 0 : round;
+        const QPointF in = along(corner, prev, r);
+        const QPointF out = along(corner, next, r);
         if (i == 0)
             path.moveTo(place(in));
         else
@@ -60,11 +62,11 @@ QPainterPath vexelLogoPath(const QRectF& rect) {
     const std::vector<QPointF> left = {
         {62, 0}, {91, 0}, {30, mid}, {91, vexelLogoDesignHeight}, {62, vexelLogoDesignHeight},
         {0, mid}};
-    addRoundedOutline(path, left, 7, place);
+    addRoundedOutline(path, left, 7, 5, place);
     // The right chevron mirrors it about x = 106.67.
     std::vector<QPointF> right;
     for (const QPointF& p : left) right.push_back({2 * 106.67 - p.x(), p.y()});
-    addRoundedOutline(path, right, 7, place);
+    addRoundedOutline(path, right, 7, 5, place);
     return path;
 }
 

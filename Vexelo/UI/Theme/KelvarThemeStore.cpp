@@ -1,6 +1,7 @@
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QSettings>
 #include <QWidget>
@@ -11,7 +12,65 @@ namespace {
 
 constexpr const char* containerProperty = "kelvarThemeContainer";
 
+// Re-colours one label when it is shown and when its window's theme changes.
+class LabelColorBinding : public QObject {
+public:
+    LabelColorBinding(QLabel* label, std::function<QColor(const KelvarPalette&)> color)
+        : QObject(label), m_label(label), m_color(std::move(color)) {
+        label->installEventFilter(this);
+        apply();
+    }
+
+    void setColor(std::function<QColor(const KelvarPalette&)> color) {
+        m_color = std::move(color);
+        apply();
+    }
+
+private:
+    void apply() { setKelvarLabelColor(m_label, m_color(kelvarTheme(m_label))); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_label &&
+            (event->type() == QEvent::Show || event->type() == kelvarThemeChangeEventType()))
+            apply();
+        return false;
+    }
+
+    QLabel* m_label;
+    std::function<QColor(const KelvarPalette&)> m_color;
+};
+
+constexpr const char* labelBindingProperty = "kelvarLabelColorBinding";
+
 }  // namespace
+
+QEvent::Type kelvarThemeChangeEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void bindKelvarLabelColor(QLabel* label, std::function<QColor(const KelvarPalette&)> color) {
+    // One binding a label: binding again replaces the colour.
+    if (auto* binding = static_cast<LabelColorBinding*>(
+            label->property(labelBindingProperty).value<QObject*>())) {
+        binding->setColor(std::move(color));
+        return;
+    }
+    auto* binding = new LabelColorBinding(label, std::move(color));
+    label->setProperty(labelBindingProperty, QVariant::fromValue<QObject*>(binding));
+}
+
+void bindKelvarLabelColor(QLabel* label, QColor KelvarPalette::*field, double opacity) {
+    bindKelvarLabelColor(label, [field, opacity](const KelvarPalette& theme) {
+        return kelvarColorAtOpacity(theme.*field, opacity);
+    });
+}
+
+QLabel* makeKelvarCaption(const QString& text, QColor KelvarPalette::*field, QWidget* parent) {
+    QLabel* label = makeKelvarCaption(text, QColor(), parent);
+    bindKelvarLabelColor(label, field);
+    return label;
+}
 
 KelvarThemeStore::KelvarThemeStore(bool isPersistent, KelvarThemeID selectedThemeID,
                                    QObject* parent)
@@ -90,7 +149,12 @@ void KelvarThemeContainer::applyTheme() {
     palette.setColor(QPalette::Link, theme.controlActive);
     m_window->setPalette(palette);
     m_window->update();
-    for (QWidget* child : m_window->findChildren<QWidget*>()) child->update();
+    QEvent changed(kelvarThemeChangeEventType());
+    QCoreApplication::sendEvent(m_window, &changed);
+    for (QWidget* child : m_window->findChildren<QWidget*>()) {
+        QCoreApplication::sendEvent(child, &changed);
+        child->update();
+    }
 }
 
 const KelvarPalette& kelvarTheme(const QWidget* widget) {

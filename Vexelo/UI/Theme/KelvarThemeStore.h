@@ -7,11 +7,14 @@
 // which gives it the theme's tint and dark scheme and repaints everything in it when the
 // selection changes. Widgets read the palette with kelvarTheme(this) when they paint.
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
+class QLabel;
 class QSettings;
 class QWidget;
 
@@ -72,5 +75,18 @@ private:
 // The palette `widget` paints with: the selected theme of its window's container, or
 // graphiteLime for a widget whose window has none (or no widget). Read it at paint time.
 const KelvarPalette& kelvarTheme(const QWidget* widget);
+
+// The event a themed window sends to each of its widgets after its theme changed, for widgets that
+// hold something derived from the palette besides what they paint.
+QEvent::Type kelvarThemeChangeEventType();
+
+// Colours `label`'s text from the palette it paints with, now, whenever it is shown and after
+// every theme change of its window.
+void bindKelvarLabelColor(QLabel* label, std::function<QColor(const KelvarPalette&)> color);
+// The same for one field of the palette at an opacity.
+void bindKelvarLabelColor(QLabel* label, QColor KelvarPalette::*field, double opacity = 1);
+// A caption-font label that wraps its text, coloured by one field of its palette.
+QLabel* makeKelvarCaption(const QString& text, QColor KelvarPalette::*field,
+                          QWidget* parent = nullptr);
 
 }  // namespace vexelo

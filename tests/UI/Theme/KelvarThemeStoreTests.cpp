@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QLabel>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -132,6 +133,25 @@ TEST_F(ThemeStoreTest, AThemeChangeRepaintsTheWindow) {
     EXPECT_EQ(after.pixelColor(20, 20).rgb(), QColor(0xC6, 0xFF, 0x31).rgb());
     // The window's own background changes too: #040406 to #050604.
     EXPECT_NE(before.pixelColor(2, 2), after.pixelColor(2, 2));
+}
+
+TEST_F(ThemeStoreTest, BoundLabelsFollowTheirWindowsTheme) {
+    KelvarThemeStore store(false, KelvarThemeID::iceBlue);
+    QWidget window;
+    // Made before it joins a themed window, as inspector views make their labels.
+    QLabel* caption = makeKelvarCaption("Crop", &KelvarPalette::textSecondary, &window);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText),
+              KelvarPalette::graphiteLime().textSecondary);
+    KelvarThemeContainer container(&window, store);
+    window.show();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText),
+              KelvarPalette::iceBlue().textSecondary);
+    store.setSelectedThemeID(KelvarThemeID::roseTerminal);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText),
+              KelvarPalette::roseTerminal().textSecondary);
+    bindKelvarLabelColor(caption, &KelvarPalette::warning, 0.5);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText),
+              kelvarColorAtOpacity(KelvarPalette::roseTerminal().warning, 0.5));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
     auto* layout = verticalLayout(box, 4);
     auto* label = new QLabel(assetViewText(look.label), box);
     label->setFont(kelvarCaptionFont());
-    setKelvarLabelColor(label, palette.textSecondary);
+    bindKelvarLabelColor(label, &KelvarPalette::textSecondary);
     layout->addWidget(label);
     auto* row = horizontalRow(box, 4, Qt::AlignVCenter | Qt::AlignLeft);
     auto* edit = new QLineEdit(row);
@@ -134,7 +134,7 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
     row->layout()->addWidget(edit);
     auto* unit = new QLabel(assetViewText(look.unit), row);
     unit->setFont(kelvarCaptionFont());
-    setKelvarLabelColor(unit, palette.textMuted);
+    bindKelvarLabelColor(unit, &KelvarPalette::textMuted);
     row->layout()->addWidget(unit);
     layout->addWidget(row);
     m_fields[static_cast<int>(field)] = edit;
@@ -183,7 +183,7 @@ void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
         QFont fileFont = kelvarCaptionFont();
         fileFont.setPointSizeF(10);
         m_fileName->setFont(fileFont);
-        setKelvarLabelColor(m_fileName, palette.textMuted);
+        bindKelvarLabelColor(m_fileName, &KelvarPalette::textMuted);
         namesLayout->addWidget(m_fileName);
     }
     nameRow->layout()->addWidget(names);

@@ -58,12 +58,13 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
     QFont countFont = kelvarCaptionFont();
     countFont.setStyleHint(QFont::Monospace);
     m_count->setFont(countFont);
-    setKelvarLabelColor(m_count, palette.textMuted);
+    bindKelvarLabelColor(m_count, &KelvarPalette::textMuted);
     importLayout->addWidget(m_count);
     importLayout->addStretch(1);
     bodyLayout->addWidget(importRow);
 
-    m_empty = makeKelvarCaption(libraryText(mediaLibraryEmptyMessage), palette.textSecondary, body);
+    m_empty = makeKelvarCaption(libraryText(mediaLibraryEmptyMessage),
+                                &KelvarPalette::textSecondary, body);
     bodyLayout->addWidget(m_empty);
 
     m_rowList = new QWidget(body);
@@ -147,7 +148,7 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     nameFont.setWeight(QFont::DemiBold);
     displayName->setFont(nameFont);
     displayName->setObjectName(QStringLiteral("displayName"));
-    setKelvarLabelColor(displayName, palette.textPrimary);
+    bindKelvarLabelColor(displayName, &KelvarPalette::textPrimary);
     namesLayout->addWidget(displayName);
     const QString fileName = QString::fromStdString(item.originalFilename);
     auto* original = new MiddleElidedLabel(fileName, names);
@@ -155,7 +156,7 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     fileFont.setPointSizeF(10);
     original->setFont(fileFont);
     original->setObjectName(QStringLiteral("originalFilename"));
-    setKelvarLabelColor(original, palette.textMuted);
+    bindKelvarLabelColor(original, &KelvarPalette::textMuted);
     namesLayout->addWidget(original);
     layout->addWidget(names, 1);
 

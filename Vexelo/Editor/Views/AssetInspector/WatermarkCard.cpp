@@ -85,7 +85,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     QFont nameFont = kelvarCaptionFont();
     nameFont.setWeight(QFont::DemiBold);
     m_logoName->setFont(nameFont);
-    setKelvarLabelColor(m_logoName, palette.textPrimary);
+    bindKelvarLabelColor(m_logoName, &KelvarPalette::textPrimary);
     detailsLayout->addWidget(m_logoName);
     auto* buttons = watermarkRow(details, 8);
     m_choose = new QPushButton(buttons);
@@ -128,7 +128,7 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
         small.setPointSizeF(9);
         auto* title = new QLabel(label, box);
         title->setFont(small);
-        setKelvarLabelColor(title, palette.textMuted);
+        bindKelvarLabelColor(title, &KelvarPalette::textMuted);
         boxLayout->addWidget(title);
         auto* editRow = watermarkRow(box, 2);
         auto* edit = new QLineEdit(editRow);
@@ -149,14 +149,14 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
         editRow->layout()->addWidget(edit);
         auto* percent = new QLabel(QStringLiteral("%"), editRow);
         percent->setFont(small);
-        setKelvarLabelColor(percent, palette.textMuted);
+        bindKelvarLabelColor(percent, &KelvarPalette::textMuted);
         editRow->layout()->addWidget(percent);
         boxLayout->addWidget(editRow);
         fieldRow->layout()->addWidget(box);
     }
     bodyLayout->addWidget(m_frameFields);
 
-    m_hint = makeKelvarCaption(QString(), palette.textSecondary, body);
+    m_hint = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, body);
     bodyLayout->addWidget(m_hint);
     contentLayout()->addWidget(body);
 

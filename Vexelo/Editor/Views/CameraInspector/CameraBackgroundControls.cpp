@@ -62,7 +62,7 @@ CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
     column->addWidget(
         makeKelvarCaption(QString::fromUtf8(CameraInspector::backgroundCaption.data(),
                                             CameraInspector::backgroundCaption.size()),
-                          palette.textSecondary, this));
+                          &KelvarPalette::textSecondary, this));
     m_matte = makeCameraPicker(inspector, CameraInspectorPicker::matteMethod, this, m_edited);
     m_matte->setObjectName("matteMethodPicker");
     column->addWidget(m_matte);
@@ -102,7 +102,7 @@ CameraBackgroundControls::CameraBackgroundControls(CameraInspector& inspector,
     auto* colorRow = new QHBoxLayout;
     colorRow->setSpacing(8);
     colorRow->addWidget(
-        makeKelvarCaption(QStringLiteral("Key Color"), palette.textSecondary, keyBlock));
+        makeKelvarCaption(QStringLiteral("Key Color"), &KelvarPalette::textSecondary, keyBlock));
     m_keyColor = new KelvarColorWell(keyBlock);
     m_keyColor->setObjectName("keyColorWell");
     connect(m_keyColor, &KelvarColorWell::colorPicked, this, [this](const QColor& color) {

@@ -32,7 +32,7 @@ CameraColorControls::CameraColorControls(CameraInspector& inspector, std::functi
     header->setSpacing(8);
     header->addWidget(makeKelvarCaption(QString::fromUtf8(CameraInspector::colorCaption.data(),
                                                           CameraInspector::colorCaption.size()),
-                                        kelvarTheme(nullptr).textSecondary, this),
+                                        &KelvarPalette::textSecondary, this),
                       1);
     header->addSpacing(8);
     m_reset->setObjectName("resetWebcamColor");

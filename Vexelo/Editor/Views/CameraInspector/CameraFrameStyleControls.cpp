@@ -48,8 +48,8 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
     m_strokeColorRow->setObjectName("strokeColorRow");
     auto* colorRow = new QHBoxLayout(m_strokeColorRow);
     colorRow->setContentsMargins(0, 0, 0, 0);
-    colorRow->addWidget(
-        makeKelvarCaption(QStringLiteral("Stroke Color"), palette.textSecondary, m_strokeColorRow));
+    colorRow->addWidget(makeKelvarCaption(QStringLiteral("Stroke Color"),
+                                          &KelvarPalette::textSecondary, m_strokeColorRow));
     colorRow->addStretch(1);
     m_strokeColor = new KelvarColorWell(m_strokeColorRow);
     m_strokeColor->setObjectName("strokeColorWell");
@@ -68,7 +68,8 @@ CameraFrameStyleControls::CameraFrameStyleControls(CameraInspector& inspector,
     auto* cropColumn = new QVBoxLayout(crop);
     cropColumn->setContentsMargins(0, 0, 0, 0);
     cropColumn->setSpacing(8);
-    QLabel* cropTitle = makeKelvarCaption(QStringLiteral("Crop"), palette.textSecondary, crop);
+    QLabel* cropTitle =
+        makeKelvarCaption(QStringLiteral("Crop"), &KelvarPalette::textSecondary, crop);
     QFont titleFont = cropTitle->font();
     titleFont.setWeight(QFont::DemiBold);
     cropTitle->setFont(titleFont);

@@ -64,7 +64,7 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     m_noContent->setObjectName("noCameraContent");
     m_noContent->contentLayout()->addWidget(
         makeKelvarCaption(cameraViewText(CameraInspector::noCameraContentMessage),
-                          palette.textSecondary, m_noContent));
+                          &KelvarPalette::textSecondary, m_noContent));
     column->addWidget(m_noContent);
 
     m_pip = makePipCard();
@@ -124,7 +124,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
     InspectorCardChrome* card = plainCameraCard(QStringLiteral("Camera"), std::nullopt, this);
     card->setObjectName("pictureInPicture");
     QVBoxLayout* body = card->contentLayout();
-    m_layoutNote = makeKelvarCaption({}, palette.textSecondary, card);
+    m_layoutNote = makeKelvarCaption({}, &KelvarPalette::textSecondary, card);
     m_layoutNote->setObjectName("layoutNote");
     body->addWidget(m_layoutNote);
     m_showPip = makeCameraToggle(m_inspector, CameraInspectorToggle::showWebcamPip,
@@ -139,7 +139,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
     shapeColumn->setContentsMargins(0, 0, 0, 0);
     shapeColumn->setSpacing(6);
     shapeColumn->addWidget(
-        makeKelvarCaption(QStringLiteral("PiP Shape"), palette.textSecondary, shape));
+        makeKelvarCaption(QStringLiteral("PiP Shape"), &KelvarPalette::textSecondary, shape));
     m_pipShape = makeCameraPicker(m_inspector, CameraInspectorPicker::pipShape, shape, edited);
     m_pipShape->setObjectName("pipShapePicker");
     shapeColumn->addWidget(m_pipShape);
@@ -148,7 +148,7 @@ InspectorCardChrome* CameraInspectorView::makePipCard() {
         makeCameraSliderRow(m_inspector, CameraInspectorSlider::pipCornerRadius, card, edited);
     body->addWidget(m_pipCornerRadius);
     body->addWidget(makeKelvarCaption(QStringLiteral("Drag in preview to position."),
-                                      palette.textSecondary, card));
+                                      &KelvarPalette::textSecondary, card));
     return card;
 }
 
@@ -159,7 +159,7 @@ InspectorCardChrome* CameraInspectorView::makeLayoutCard() {
                          QStringLiteral("Use Layout Timeline"), QStringLiteral("camera.viewfinder"),
                          KelvarPhysicalControlSize::regular, false, card, [this] { refresh(); });
     card->contentLayout()->addWidget(m_useLayoutTimeline);
-    m_layoutHint = makeKelvarCaption({}, kelvarTheme(nullptr).textSecondary, card);
+    m_layoutHint = makeKelvarCaption({}, &KelvarPalette::textSecondary, card);
     m_layoutHint->setObjectName("layoutHint");
     card->contentLayout()->addWidget(m_layoutHint);
     return card;

@@ -20,7 +20,7 @@ namespace vexelo {
 namespace {
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
-    QLabel* title = makeKelvarCaption(text, kelvarTheme(nullptr).textSecondary, parent);
+    QLabel* title = makeKelvarCaption(text, &KelvarPalette::textSecondary, parent);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
@@ -125,7 +125,7 @@ CameraLayoutSegmentCard::CameraLayoutSegmentCard(CameraInspector& inspector,
         directionColumn->setContentsMargins(0, 0, 0, 0);
         directionColumn->setSpacing(6);
         directionColumn->addWidget(makeKelvarCaption(
-            QStringLiteral("Direction"), kelvarTheme(nullptr).textSecondary, directionGroup));
+            QStringLiteral("Direction"), &KelvarPalette::textSecondary, directionGroup));
         directionPicker = makeCameraPicker(inspector, direction, directionGroup, edited);
         directionPicker->setObjectName(title + QStringLiteral(" Direction"));
         directionColumn->addWidget(directionPicker);

@@ -21,7 +21,7 @@ DisclosureCollapsedCard::DisclosureCollapsedCard(const QString& title,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(inspectorCardHeader(title, subtitle, line), 1);
-    m_summary = makeKelvarCaption({}, palette.textSecondary, line);
+    m_summary = makeKelvarCaption({}, &KelvarPalette::textSecondary, line);
     m_summary->setObjectName("disclosureSummary");
     m_summary->setWordWrap(false);
     row->addWidget(m_summary, 0, Qt::AlignVCenter);

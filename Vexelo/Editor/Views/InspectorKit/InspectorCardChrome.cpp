@@ -41,8 +41,7 @@ QWidget* inspectorCardHeader(const QString& title, const std::optional<QString>&
     titleLabel->setFont(kelvarSubheadlineFont());
     column->addWidget(titleLabel);
     if (subtitle) {
-        QLabel* subtitleLabel =
-            makeKelvarCaption(*subtitle, kelvarTheme(nullptr).textSecondary, header);
+        QLabel* subtitleLabel = makeKelvarCaption(*subtitle, &KelvarPalette::textSecondary, header);
         subtitleLabel->setObjectName("inspectorCardSubtitle");
         column->addWidget(subtitleLabel);
     }

@@ -19,12 +19,12 @@ SliderRowHeader::SliderRowHeader(const QString& label, const QString& valueText,
     if (!systemImage.isEmpty()) setProperty("systemImage", systemImage);
     m_label->setObjectName("sliderRowLabel");
     m_label->setFont(kelvarCaptionFont());
-    setKelvarLabelColor(m_label, palette.textSecondary);
+    bindKelvarLabelColor(m_label, &KelvarPalette::textSecondary);
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPointSizeF(kelvarCaptionFont().pointSizeF());
     m_value->setObjectName("sliderRowValue");
     m_value->setFont(digits);
-    setKelvarLabelColor(m_value, palette.textMuted);
+    bindKelvarLabelColor(m_value, &KelvarPalette::textMuted);
     row->addWidget(m_label, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(m_value, 0, Qt::AlignVCenter);

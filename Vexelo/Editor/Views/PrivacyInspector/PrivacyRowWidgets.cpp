@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -222,7 +223,7 @@ PrivacyTimeRange::PrivacyTimeRange(const KelvarPalette& theme, QWidget* parent) 
     arrow->setPixmap(rowActionIcon("arrow.right", theme.textMuted, 10).pixmap(10, 10));
     for (QLabel* time : {m_start, m_end}) {
         time->setFont(digits);
-        setKelvarLabelColor(time, theme.textPrimary);
+        bindKelvarLabelColor(time, &KelvarPalette::textPrimary);
     }
     line->addWidget(m_start);
     line->addWidget(arrow);

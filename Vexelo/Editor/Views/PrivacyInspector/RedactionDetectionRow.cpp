@@ -8,6 +8,7 @@
 
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -69,17 +70,17 @@ RedactionDetectionRow::RedactionDetectionRow(PrivacyInspector& inspector,
     m_summary = new QLabel(this);
     m_summary->setFont(privacyRowFont(11, QFont::Normal));
     m_summary->setWordWrap(true);
-    setKelvarLabelColor(m_summary, t.textSecondary);
+    bindKelvarLabelColor(m_summary, &KelvarPalette::textSecondary);
     column->addWidget(m_summary);
 
     auto* shownLine = new QHBoxLayout;
     shownLine->setSpacing(6);
     auto* shown = new QLabel(QStringLiteral("Shown"), this);
     shown->setFont(privacyRowFont(9, QFont::DemiBold));
-    setKelvarLabelColor(shown, t.textMuted);
+    bindKelvarLabelColor(shown, &KelvarPalette::textMuted);
     m_preview = new PrivacyElidedLabel(this);
     m_preview->setFont(privacyRowFont(11, QFont::DemiBold));
-    setKelvarLabelColor(m_preview, t.textPrimary);
+    bindKelvarLabelColor(m_preview, &KelvarPalette::textPrimary);
     shownLine->addWidget(shown, 0, Qt::AlignBaseline);
     shownLine->addWidget(m_preview, 1, Qt::AlignBaseline);
     column->addLayout(shownLine);

@@ -9,6 +9,7 @@
 
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -30,7 +31,7 @@ RedactionScanControl::RedactionScanControl(PrivacyInspector& inspector, const Ke
     m_progress->setRange(0, scanProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(6);
-    m_status = makeKelvarCaption({}, t.textSecondary, this);
+    m_status = makeKelvarCaption({}, &KelvarPalette::textSecondary, this);
     m_error = makeKelvarCaption({}, QColor(Qt::red).darker(120), this);
     column->addWidget(m_button);
     column->addWidget(m_progress);

@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Inspector/PrivacyRows.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -21,7 +22,7 @@ QWidget* replacementRowBlock(const QString& caption, QLabel* text, const KelvarP
     column->setSpacing(4);
     auto* title = new QLabel(caption, block);
     title->setFont(privacyRowFont(9, QFont::DemiBold));
-    setKelvarLabelColor(title, theme.textMuted);
+    bindKelvarLabelColor(title, &KelvarPalette::textMuted);
     text->setParent(block);
     column->addWidget(title);
     column->addWidget(text);
@@ -44,7 +45,7 @@ TextReplacementRow::TextReplacementRow(PrivacyInspector& inspector,
     QFont captionSemibold = kelvarCaptionFont();
     captionSemibold.setWeight(QFont::DemiBold);
     m_title->setFont(captionSemibold);
-    setKelvarLabelColor(m_title, t.textPrimary);
+    bindKelvarLabelColor(m_title, &KelvarPalette::textPrimary);
     m_activity = new PrivacyActivityIndicator(t.textSecondary, this);
     header->addWidget(symbol);
     header->addWidget(m_title);
@@ -56,13 +57,13 @@ TextReplacementRow::TextReplacementRow(PrivacyInspector& inspector,
     m_source = new QLabel;
     m_source->setFont(privacyRowFont(11, QFont::Normal));
     m_source->setWordWrap(true);
-    setKelvarLabelColor(m_source, t.textSecondary);
+    bindKelvarLabelColor(m_source, &KelvarPalette::textSecondary);
     m_sourceBlock = replacementRowBlock(QStringLiteral("Source"), m_source, t, this);
     column->addWidget(m_sourceBlock);
 
     m_replacement = new QLabel;
     m_replacement->setFont(privacyRowFont(11, QFont::DemiBold));
-    setKelvarLabelColor(m_replacement, t.textPrimary);
+    bindKelvarLabelColor(m_replacement, &KelvarPalette::textPrimary);
     column->addWidget(replacementRowBlock(QStringLiteral("Replacement"), m_replacement, t, this));
 
     m_timeRange = new PrivacyTimeRange(t, this);

@@ -16,6 +16,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
@@ -32,7 +33,7 @@ QWidget* styleEditorLabelled(const QString& caption, QWidget* control, const Kel
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(makeKelvarCaption(caption, theme.textSecondary, block));
+    column->addWidget(makeKelvarCaption(caption, &KelvarPalette::textSecondary, block));
     control->setParent(block);
     column->addWidget(control);
     return block;
@@ -45,7 +46,7 @@ QWidget* styleEditorColorRow(const QString& caption, KelvarColorWell* well,
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    auto* label = makeKelvarCaption(caption, theme.textSecondary, row);
+    auto* label = makeKelvarCaption(caption, &KelvarPalette::textSecondary, row);
     label->setWordWrap(false);
     line->addWidget(label);
     line->addStretch(1);
@@ -69,7 +70,7 @@ TextReplacementStyleEditor::TextReplacementStyleEditor(
     sourceFont.setPointSizeF(11);
     m_source->setFont(sourceFont);
     m_source->setWordWrap(true);
-    setKelvarLabelColor(m_source, t.textPrimary);
+    bindKelvarLabelColor(m_source, &KelvarPalette::textPrimary);
     m_sourceBlock = styleEditorLabelled(QStringLiteral("Detected Source"), m_source, t, this);
     column->addWidget(m_sourceBlock);
 

@@ -122,7 +122,7 @@ SubtitleCueList::SubtitleCueList(SubtitlesTab& tab, QWidget* parent) : QWidget(p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_empty = makeKelvarCaption(QString::fromUtf8(subtitleCueListEmptyText),
-                                kelvarTheme(nullptr).textSecondary, this);
+                                &KelvarPalette::textSecondary, this);
     column->addWidget(m_empty);
     m_rowLayout = new QVBoxLayout;
     m_rowLayout->setSpacing(8);

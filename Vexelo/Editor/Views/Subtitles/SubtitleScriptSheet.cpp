@@ -34,11 +34,11 @@ SubtitleScriptSheet::SubtitleScriptSheet(TimelineEditorStore& store, SubtitleScr
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    setKelvarLabelColor(title, palette.textPrimary);
+    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
     header->addWidget(title);
     header->addWidget(makeKelvarCaption(
         QStringLiteral("Each non-empty line becomes one subtitle cue, starting at the playhead."),
-        palette.textSecondary, this));
+        &KelvarPalette::textSecondary, this));
     column->addLayout(header);
 
     m_editor = new QPlainTextEdit(this);
@@ -55,14 +55,14 @@ SubtitleScriptSheet::SubtitleScriptSheet(TimelineEditorStore& store, SubtitleScr
     m_alignToggle = new QCheckBox(QStringLiteral("Align cue changes to project beats"), this);
     m_noBeatsNote = makeKelvarCaption(
         QStringLiteral("No project beats are available. Cues will use reading-speed timing."),
-        palette.textSecondary, this);
+        &KelvarPalette::textSecondary, this);
     m_replaceToggle = new QCheckBox(QStringLiteral("Replace existing subtitles"), this);
     options->addWidget(m_alignToggle);
     options->addWidget(m_noBeatsNote);
     options->addWidget(m_replaceToggle);
     column->addLayout(options);
 
-    m_summary = makeKelvarCaption(QString(), palette.textSecondary, this);
+    m_summary = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, this);
     QFont summaryFont = m_summary->font();
     summaryFont.setStyleHint(QFont::Monospace);
     summaryFont.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});

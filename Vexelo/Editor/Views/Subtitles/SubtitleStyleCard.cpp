@@ -32,7 +32,7 @@ QWidget* captionedGroup(const QString& caption, QWidget* control, QWidget* paren
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(makeKelvarCaption(caption, kelvarTheme(nullptr).textSecondary, group));
+    column->addWidget(makeKelvarCaption(caption, &KelvarPalette::textSecondary, group));
     column->addWidget(control);
     return group;
 }
@@ -93,7 +93,8 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
             new KelvarPhysicalSlideToggle(KelvarPhysicalSlideToggle::Size::regular, item);
         toggle->setAccessibleName(styleText(model.title));
         line->addWidget(toggle);
-        line->addWidget(makeKelvarCaption(styleText(model.title), theme.textSecondary, item));
+        line->addWidget(
+            makeKelvarCaption(styleText(model.title), &KelvarPalette::textSecondary, item));
         item->setToolTip(styleText(model.helpText));
         connect(toggle, &KelvarPhysicalSlideToggle::clicked, this,
                 [this, apply = model.apply](bool on) { apply(m_store, on); });
@@ -107,7 +108,8 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(makeKelvarCaption(styleText(model.label), theme.textSecondary, row));
+        line->addWidget(
+            makeKelvarCaption(styleText(model.label), &KelvarPalette::textSecondary, row));
         auto* well = new KelvarColorWell(row);
         line->addWidget(well);
         row->setToolTip(QString::fromStdString(subtitleColorHelpText(model.label)));

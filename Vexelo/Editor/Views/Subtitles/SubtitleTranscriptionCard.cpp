@@ -50,12 +50,12 @@ SubtitleTranscriptionCard::SubtitleTranscriptionCard(SubtitlesTab& tab, QWidget*
     m_percent->setFont(percentFont);
     m_percent->setFixedWidth(42);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setKelvarLabelColor(m_percent, theme.textSecondary);
+    bindKelvarLabelColor(m_percent, &KelvarPalette::textSecondary);
     progressLayout->addWidget(m_progress, 1);
     progressLayout->addWidget(m_percent);
     contentLayout()->addWidget(m_progressRow);
 
-    m_status = makeKelvarCaption(QString(), theme.textSecondary, this);
+    m_status = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, this);
     contentLayout()->addWidget(m_status);
 
     connect(m_button, &QPushButton::clicked, this, [this] { m_tab.startSubtitleTranscription(); });

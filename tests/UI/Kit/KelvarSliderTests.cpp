@@ -1,0 +1,137 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../UITestApplication.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+namespace {
+
+using SliderTest = UITest;
+
+TEST(VexelSliderGeometry, FollowsTheWorkedNumbersOfTheKitsSlider) {
+    const VexelSliderGeometry g;
+    EXPECT_EQ(g.minimumSize(), QSizeF(120, 32));
+    // The thumb's centre runs from 17 to W − 17.
+    EXPECT_DOUBLE_EQ(g.thumbX(300, 0, 0, 1) + 17, 17);
+    EXPECT_DOUBLE_EQ(g.thumbX(300, 1, 0, 1) + 17, 283);
+    EXPECT_DOUBLE_EQ(g.thumbX(300, 0.5, 0, 1), 133);
+    // Narrower than the minimum lays out at the minimum width.
+    EXPECT_DOUBLE_EQ(g.travel(80), 86);
+    // A press puts the thumb's centre under the pointer; past the ends holds the bounds.
+    EXPECT_DOUBLE_EQ(g.valueAt(150, 300, 10, 20), 15);
+    EXPECT_DOUBLE_EQ(g.valueAt(2, 300, 10, 20), 10);
+    EXPECT_DOUBLE_EQ(g.valueAt(400, 300, 10, 20), 20);
+}
+
+TEST(VexelSliderGeometry, ClampsProgressAndDividesAnEmptyRangeByATenThousandth) {
+    EXPECT_DOUBLE_EQ(vexelSliderProgress(-5, 0, 10), 0);
+    EXPECT_DOUBLE_EQ(vexelSliderProgress(15, 0, 10), 1);
+    EXPECT_DOUBLE_EQ(vexelSliderProgress(std::nan(""), 0, 10), 0);
+    EXPECT_NEAR(vexelSliderProgress(3.00005, 3, 3), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(vexelSliderProgress(2, 3, 3), 0);
+    // A drag over equal bounds always writes the lower bound.
+    EXPECT_DOUBLE_EQ(VexelSliderGeometry().valueAt(250, 300, 3, 3), 3);
+}
+
+TEST(KelvarSliderHeights, FollowTheControlSize) {
+    EXPECT_EQ(kelvarSliderHeight(KelvarControlSize::mini), 16);
+    EXPECT_EQ(kelvarSliderHeight(KelvarControlSize::small), 18);
+    EXPECT_EQ(kelvarSliderHeight(KelvarControlSize::regular), 20);
+    EXPECT_EQ(kelvarSliderHeight(KelvarControlSize::large), 22);
+    EXPECT_EQ(kelvarSliderHeight(KelvarControlSize::extraLarge), 22);
+}
+
+class SliderFixture : public SliderTest {
+protected:
+    SliderFixture() : slider(0, 100) {
+        slider.resize(234, 32);  // travel 200: x = 17 + 2 × value
+        slider.show();
+    }
+    void press(double x) { QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(int(x), 16)); }
+    void move(double x) { QTest::mouseMove(&slider, QPoint(int(x), 16)); }
+    void release(double x) { QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(int(x), 16)); }
+
+    KelvarSlider slider;
+};
+
+TEST_F(SliderFixture, APressMovesTheThumbAndADragFollowsUntilRelease) {
+    QSignalSpy values(&slider, &KelvarSlider::valueChanged);
+    press(117);
+    EXPECT_TRUE(slider.isDragging());
+    EXPECT_DOUBLE_EQ(slider.value(), 50);
+    move(157);
+    EXPECT_DOUBLE_EQ(slider.value(), 70);
+    // Past the trailing end the value holds at exactly the upper bound.
+    move(400);
+    EXPECT_DOUBLE_EQ(slider.value(), 100);
+    release(400);
+    EXPECT_FALSE(slider.isDragging());
+    ASSERT_EQ(values.count(), 3);
+    EXPECT_DOUBLE_EQ(values.at(2).at(0).toDouble(), 100);
+    // Moving without a press changes nothing.
+    move(60);
+    EXPECT_DOUBLE_EQ(slider.value(), 100);
+}
+
+TEST_F(SliderFixture, APressOnTheThumbsCentreKeepsTheValue) {
+    slider.setValue(25);
+    press(slider.thumbX() + 17);
+    release(slider.thumbX() + 17);
+    EXPECT_DOUBLE_EQ(slider.value(), 25);
+}
+
+TEST_F(SliderFixture, TheModelsValueMovesTheThumbWithoutAReport) {
+    QSignalSpy values(&slider, &KelvarSlider::valueChanged);
+    slider.setValue(40);
+    EXPECT_DOUBLE_EQ(slider.thumbX(), 80);
+    // Outside the range the thumb rests at an end and the value is kept as given.
+    slider.setValue(250);
+    EXPECT_DOUBLE_EQ(slider.thumbX(), 200);
+    EXPECT_DOUBLE_EQ(slider.value(), 250);
+    EXPECT_EQ(values.count(), 0);
+}
+
+TEST_F(SliderFixture, ADisabledSliderIgnoresPressesAndDrags) {
+    slider.setValue(30);
+    slider.setEnabled(false);
+    QSignalSpy values(&slider, &KelvarSlider::valueChanged);
+    press(200);
+    move(220);
+    release(220);
+    EXPECT_DOUBLE_EQ(slider.value(), 30);
+    EXPECT_EQ(values.count(), 0);
+}
+
+TEST_F(SliderFixture, KeysStepInsideTheRange) {
+    slider.setFocus();
+    slider.setValue(99.5);
+    QTest::keyClick(&slider, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(slider.value(), 100);
+    QTest::keyClick(&slider, Qt::Key_PageDown);
+    EXPECT_DOUBLE_EQ(slider.value(), 90);
+    QTest::keyClick(&slider, Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(slider.value(), 0);
+    QTest::keyClick(&slider, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(slider.value(), 0);
+}
+
+TEST_F(SliderFixture, TakesTheStylesMinimumSizeWhateverTheSlot) {
+    KelvarSlider mini(0, 1, KelvarControlSize::mini);
+    EXPECT_EQ(mini.minimumSize(), QSize(120, 32));
+    mini.resize(60, 16);
+    EXPECT_EQ(mini.size(), QSize(120, 32));
+}
+
+TEST_F(SliderFixture, ADisabledSliderFillsInGrey) {
+    slider.setValue(50);
+    const QColor lit = slider.grab().toImage().pixelColor(60, 16);
+    slider.setEnabled(false);
+    const QColor grey = slider.grab().toImage().pixelColor(60, 16);
+    EXPECT_GT(lit.hsvSaturation(), 60);
+    EXPECT_LT(grey.hsvSaturation(), 10);
+}
+
+}  // namespace
+}  // namespace vexelo

@@ -1,0 +1,231 @@
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../UITestApplication.h"
+#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
+#include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+namespace {
+
+using ToggleTest = UITest;
+using Size = KelvarPhysicalControlSize;
+
+TEST(KelvarPhysicalControlMetricsTable, GivesEachSizeItsLengths) {
+    EXPECT_EQ(kelvarPhysicalControlMetrics(Size::small),
+              (KelvarPhysicalControlMetrics{12, 11, 13, 14, 8, 30, 108, 30, 2, 1.5}));
+    EXPECT_EQ(kelvarPhysicalControlMetrics(Size::regular),
+              (KelvarPhysicalControlMetrics{13, 12, 14, 18, 10, 34, 136, 34, 2, 1.5}));
+    EXPECT_EQ(kelvarPhysicalControlMetrics(Size::large),
+              (KelvarPhysicalControlMetrics{14, 13, 16, 20, 12, 40, 156, 40, 3, 2}));
+}
+
+TEST(KelvarPhysicalControlBodyShape, DerivesTheRadiiFromTheShape) {
+    KelvarPhysicalControlMetrics m = kelvarPhysicalControlMetrics(Size::regular);
+    KelvarPhysicalControlRadii r =
+        kelvarPhysicalControlRadii(m, KelvarPhysicalControlShape::roundedRectangle);
+    EXPECT_DOUBLE_EQ(r.well, 2);
+    EXPECT_DOUBLE_EQ(r.rim, 1.5);
+    EXPECT_DOUBLE_EQ(r.face, 1.5);
+    r = kelvarPhysicalControlRadii(m, KelvarPhysicalControlShape::circle);
+    EXPECT_DOUBLE_EQ(r.well, 17);
+    EXPECT_DOUBLE_EQ(r.rim, 17);
+    EXPECT_DOUBLE_EQ(r.face, 17);
+    m.outerCornerRadius = 0.4;
+    EXPECT_DOUBLE_EQ(
+        kelvarPhysicalControlRadii(m, KelvarPhysicalControlShape::roundedRectangle).rim, 0);
+    // The face is the key inset by 6, lowered 0.1925 + 0.55 when on.
+    EXPECT_EQ(kelvarPhysicalControlFaceRect(QRectF(0, 0, 172, 34), 0), QRectF(6, 6, 160, 22));
+    EXPECT_NEAR(kelvarPhysicalControlFaceRect(QRectF(0, 0, 172, 34), 1).top(), 6.7425, 1e-12);
+}
+
+TEST(KelvarPhysicalControlBodyLabel, DarkensWithHoverAndFadesWhenDisabled) {
+    EXPECT_NEAR(kelvarPhysicalControlLabelColor({0, 0, 0, true}).alphaF(), 0.64, 1e-4);
+    EXPECT_NEAR(kelvarPhysicalControlLabelColor({0, 1, 0, true}).alphaF(), 0.88, 1e-4);
+    EXPECT_NEAR(kelvarPhysicalControlLabelColor({1, 1, 0, false}).alphaF(), 0.45, 1e-4);
+}
+
+TEST_F(ToggleTest, AToggleKeyFlipsOnAClickAndShowsTheModelSilently) {
+    KelvarPhysicalToggle key("Stroke", "square.on.square", Size::regular, false);
+    QSignalSpy clicks(&key, &QAbstractButton::clicked);
+    key.show();
+    QTest::mouseClick(&key, Qt::LeftButton);
+    EXPECT_TRUE(key.isOn());
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(clicks.at(0).at(0).toBool());
+    EXPECT_DOUBLE_EQ(key.bodyState().on, 1);
+    EXPECT_EQ(key.accessibleDescription(), "On");
+    key.setOn(false);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_DOUBLE_EQ(key.bodyState().on, 0);
+    EXPECT_EQ(key.accessibleDescription(), "Off");
+    // A key takes Space from the keyboard like any button.
+    key.setFocus();
+    QTest::keyClick(&key, Qt::Key_Space);
+    EXPECT_TRUE(key.isOn());
+}
+
+TEST_F(ToggleTest, AToggleKeyIsAtLeastItsMinimumWidthAndNamesItsSymbolWithoutATitle) {
+    KelvarPhysicalToggle iconOnly({}, "eye", Size::regular, false);
+    EXPECT_EQ(iconOnly.accessibleName(), "eye");
+    EXPECT_EQ(iconOnly.sizeHint(), QSize(70, 34));
+    KelvarPhysicalToggle titled("Show Webcam PiP", "camera", Size::regular, false);
+    EXPECT_GE(titled.sizeHint().width(), 172);
+    EXPECT_GE(titled.sizeHint().height(), 34);
+    EXPECT_EQ(titled.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    KelvarPhysicalToggle filling("Visible", "eye", Size::small, true);
+    EXPECT_EQ(filling.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST_F(ToggleTest, ADisabledToggleKeyIgnoresClicks) {
+    KelvarPhysicalToggle key("Shadow", "drop.shadow", Size::small, false);
+    key.setOn(true);
+    key.setEnabled(false);
+    key.show();
+    QTest::mouseClick(&key, Qt::LeftButton);
+    EXPECT_TRUE(key.isOn());
+    EXPECT_FALSE(key.bodyState().isEnabled);
+}
+
+TEST_F(ToggleTest, ASlideToggleMovesItsKnobBetweenTheEnds) {
+    KelvarPhysicalSlideToggle toggle(KelvarPhysicalSlideToggle::Size::regular);
+    toggle.show();
+    EXPECT_EQ(toggle.accessibleName(), "Slide Toggle");
+    EXPECT_EQ(toggle.accessibleDescription(), "Off");
+    EXPECT_NEAR(toggle.knobOffset(), -9.22, 1e-9);
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_NEAR(toggle.knobOffset(), 9.22, 1e-9);
+    EXPECT_EQ(toggle.accessibleDescription(), "On");
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle.isOn());
+    EXPECT_EQ(toggled.count(), 2);
+    // The model's value moves the knob as well, and reports nothing.
+    toggle.setOn(true);
+    EXPECT_NEAR(toggle.knobOffset(), 9.22, 1e-9);
+    EXPECT_EQ(toggled.count(), 2);
+}
+
+TEST_F(ToggleTest, SlideToggleSizesAreTwiceAsWideAsHigh) {
+    using S = KelvarPhysicalSlideToggle::Size;
+    EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::small), QSizeF(30, 15));
+    EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::regular), QSizeF(36.88, 18.44));
+    EXPECT_EQ(KelvarPhysicalSlideToggle::frameSize(S::large), QSizeF(44, 22));
+}
+
+TEST_F(ToggleTest, ADisabledSlideToggleIgnoresClicks) {
+    KelvarPhysicalSlideToggle toggle;
+    toggle.setOn(true);
+    toggle.setEnabled(false);
+    toggle.show();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isOn());
+}
+
+TEST_F(ToggleTest, TheKnobSlidesOverTheToggleCurve) {
+    setKelvarAnimationsEnabled(true);
+    KelvarPhysicalSlideToggle toggle;
+    toggle.show();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    // Right after the click the knob has only started; within the curve's 0.16 s it arrives.
+    EXPECT_LT(toggle.knobOffset(), 9.22);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.knobOffset() == 9.22; }, 2000));
+    setKelvarAnimationsEnabled(false);
+}
+
+TEST(KelvarPhysicalButtonLookMetrics, TakeTheSizesRowAndAGivenHeight) {
+    const KelvarPhysicalControlMetrics small =
+        kelvarPhysicalButtonMetrics(Size::small, std::nullopt);
+    EXPECT_DOUBLE_EQ(small.controlHeight, 30);
+    EXPECT_DOUBLE_EQ(small.horizontalPadding, 14);
+    EXPECT_DOUBLE_EQ(small.verticalPadding, 8);
+    KelvarPhysicalControlMetrics given = kelvarPhysicalButtonMetrics(Size::small, 28.0);
+    EXPECT_DOUBLE_EQ(given.controlHeight, 28);
+    given.controlHeight = 30;
+    EXPECT_EQ(given, small);
+}
+
+TEST_F(ToggleTest, APhysicalLookKeepsTheButtonsBehaviour) {
+    QPushButton button("New Recording");
+    applyKelvarPhysicalButtonLook(&button, Size::large, true, 48.0);
+    EXPECT_TRUE(isKelvarButtonActive(&button));
+    EXPECT_EQ(button.minimumHeight(), 48);
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    // Applied again, the look changes in place.
+    applyKelvarPhysicalButtonLook(&button, Size::small, false);
+    EXPECT_FALSE(isKelvarButtonActive(&button));
+    EXPECT_EQ(button.minimumHeight(), 30);
+}
+
+TEST(KelvarFlatButtonAppearances, FollowTheKindAndState) {
+    const KelvarPalette& p = KelvarPalette::iceBlue();
+    const QColor fill(0x30, 0x80, 0x40);
+    const auto opacity = [](const QColor& c) { return c.alphaF(); };
+    using K = KelvarFlatButtonKind;
+    KelvarFlatButtonAppearance look = kelvarFlatButtonAppearance(p, K::primary, false, false, fill);
+    EXPECT_EQ(look.background.rgb(), fill.rgb());
+    EXPECT_NEAR(opacity(look.background), 0.80, 1e-4);
+    EXPECT_NEAR(opacity(look.stroke), 0.32, 1e-4);
+    look = kelvarFlatButtonAppearance(p, K::primary, false, true, fill);
+    EXPECT_NEAR(opacity(look.background), 0.88, 1e-4);
+    EXPECT_NEAR(opacity(look.stroke), 0.60, 1e-4);
+    look = kelvarFlatButtonAppearance(p, K::primary, true, true, fill);
+    EXPECT_NEAR(opacity(look.background), 0.72, 1e-4);
+    // Without a colour the primary button takes the active control colour.
+    look = kelvarFlatButtonAppearance(p, K::primary, false, false);
+    EXPECT_EQ(look.background.rgb(), p.controlActive.rgb());
+    EXPECT_NEAR(opacity(look.background), 0.96 * 0.80, 1e-4);
+
+    look = kelvarFlatButtonAppearance(p, K::secondary, true, true);
+    EXPECT_EQ(look.background.rgb(), p.physicalControlInactiveStroke.rgb());
+    EXPECT_NEAR(opacity(look.background), 0.40, 1e-4);
+    EXPECT_EQ(look.foreground, p.textPrimary);
+    EXPECT_EQ(look.stroke.rgb(), p.focusRing.rgb());
+    EXPECT_NEAR(opacity(look.stroke), 0.94 * 0.34, 1e-4);
+    // Pressed with the pointer elsewhere: the focus ring at the low opacity.
+    look = kelvarFlatButtonAppearance(p, K::secondary, true, false);
+    EXPECT_EQ(look.stroke.rgb(), p.focusRing.rgb());
+    EXPECT_NEAR(opacity(look.stroke), 0.94 * 0.22, 1e-4);
+    EXPECT_EQ(look.foreground, p.textPrimary);
+    look = kelvarFlatButtonAppearance(p, K::icon, false, false);
+    EXPECT_EQ(look.foreground, p.iconSecondary);
+    EXPECT_DOUBLE_EQ(look.horizontalPadding, 8);
+    EXPECT_DOUBLE_EQ(look.cornerRadius, 9);
+    EXPECT_DOUBLE_EQ(look.verticalPadding, 7);
+    EXPECT_DOUBLE_EQ(look.strokeWidth, 0.75);
+}
+
+TEST_F(ToggleTest, ASwitchToggleFlipsFromItsSwitchOnly) {
+    KelvarSwitchToggle toggle("Countdown");
+    toggle.resize(toggle.sizeHint());
+    toggle.show();
+    const QRectF track = toggle.trackRect();
+    EXPECT_DOUBLE_EQ(toggle.knobX() - track.left(), 2);
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 4, toggle.height() / 2));
+    EXPECT_FALSE(toggle.isOn());
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, track.center().toPoint());
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_DOUBLE_EQ(track.right() - (toggle.knobX() + KelvarSwitchToggle::knobDiameter), 2);
+}
+
+TEST_F(ToggleTest, TheResetButtonNamesItsActionAndRunsIt) {
+    KelvarResetButton reset;
+    EXPECT_EQ(reset.toolTip(), "Reset to default");
+    QSignalSpy clicks(&reset, &QAbstractButton::clicked);
+    reset.show();
+    QTest::mouseClick(&reset, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+}  // namespace
+}  // namespace vexelo
