@@ -1,16 +1,19 @@
 #pragma once
 
 // The eight requests that carry an agent's payload to the recording window and wait for its
-// result. The staging records have a field named `slots`: a file that includes this header
-// after a Qt header builds with QT_NO_KEYWORDS.
+// result.
 
 #include <utility>
 
 #include "Vexelo/Agent/Requests/VexelBusRequest.h"
+// The staging records have a field named `slots`, which Qt's keyword macro would rewrite.
+#pragma push_macro("slots")
+#undef slots
 #include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
 #include "Vexelo/Protocol/Agent/VexelCaptureSourcesResult.h"
 #include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 #include "Vexelo/Protocol/Agent/VexelWindowStagingPayloads.h"
+#pragma pop_macro("slots")
 
 namespace vexelo {
 

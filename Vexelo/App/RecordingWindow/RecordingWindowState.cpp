@@ -15,6 +15,7 @@
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
@@ -505,12 +506,42 @@ void RecordingWindowState::bindMicrophoneLevelCallbacks() {
     };
 }
 
-// The device lists and the setup screen's live preview belong to the setup panels, which come
-// later; until then the lists keep what they hold and no setup preview runs.
+// The microphone list and the setup screen's live preview come with the setup panels; until
+// then the list keeps what it holds and no setup preview runs.
 void RecordingWindowState::refreshMicrophoneOptions() {}
-void RecordingWindowState::refreshWebcamOptions() {}
-void RecordingWindowState::refreshWebcamResolutionOptions() {}
 void RecordingWindowState::refreshLivePreview() {}
+
+void RecordingWindowState::refreshWebcamOptions() {
+    const CameraDiscovery& discovery =
+        m_environment.cameraDiscovery ? *m_environment.cameraDiscovery : systemCameraDiscovery();
+    std::vector<WebcamOption> options;
+    for (const auto& camera : availableCameraDevices(discovery))
+        if (camera) options.push_back({camera->uniqueID(), camera->localizedName()});
+    m_webcamOptions = std::move(options);
+    refreshWebcamResolutionOptions();
+}
+
+void RecordingWindowState::refreshWebcamResolutionOptions() {
+    const CameraDiscovery& discovery =
+        m_environment.cameraDiscovery ? *m_environment.cameraDiscovery : systemCameraDiscovery();
+    std::vector<WebcamResolutionOption> options;
+    for (auto resolution :
+         supportedWebcamResolutions(m_recordingConfig.webcamDeviceID,
+                                    static_cast<int>(m_recordingConfig.frameRate), discovery))
+        options.push_back({resolution});
+    if (options.empty()) options.push_back({});
+    m_webcamResolutionOptions = std::move(options);
+}
+
+std::optional<std::string> RecordingWindowState::versionFooterText() const {
+    const auto value = [this](const std::string& key) -> std::optional<std::string> {
+        if (m_environment.bundleValue) return m_environment.bundleValue(key);
+        if (key == "CFBundleShortVersionString")
+            return QCoreApplication::applicationVersion().toStdString();
+        return std::nullopt;
+    };
+    return vexelo::versionFooterText(value("CFBundleShortVersionString"), value("CFBundleVersion"));
+}
 
 void RecordingWindowState::clearForeignAreaSelection(const CaptureSourceItem& item) {
     if (!m_selectedArea) return;

@@ -31,6 +31,7 @@ class QSettings;
 
 namespace vexelo {
 
+class CameraDiscovery;
 class CaptureEngine;
 class CaptureSourceProvider;
 class MenuBarState;
@@ -79,6 +80,11 @@ struct RecordingWindowEnvironment {
     std::function<void()> activateApplication;
     // Runs `work` on the main thread after `milliseconds`.
     std::function<void(int milliseconds, std::function<void()> work)> schedule;
+    // The cameras the webcam picker lists; none: the system's.
+    const CameraDiscovery* cameraDiscovery = nullptr;
+    // A value of the build's information ("CFBundleShortVersionString", "CFBundleVersion");
+    // none: the application's version for the short one, nothing else.
+    std::function<std::optional<std::string>(const std::string& key)> bundleValue;
     // Finds the content filter of a source; may block, so it runs off the main thread.
     std::function<std::optional<CaptureContentFilter>(CaptureSourceType)> contentFilter;
 
@@ -185,6 +191,9 @@ public:
     bool isImportingMediaProject() const { return m_isImportingMediaProject; }
     bool recordingCountdownEnabled() const;
     void setRecordingCountdownEnabled(bool value);
+
+    // The chooser's footer: "Version 1.4 (87)" and its shorter forms; none without versions.
+    std::optional<std::string> versionFooterText() const;
 
     // The size class of the current step and engine.
     bool usesCompactWindow() const;

@@ -20,4 +20,18 @@ std::optional<OnboardingStep> onboardingStepFromRawValue(std::string_view text) 
     return std::nullopt;
 }
 
+std::optional<std::string> versionFooterText(const std::optional<std::string>& shortVersion,
+                                             const std::optional<std::string>& build) {
+    const auto present = [](const std::optional<std::string>& text) {
+        return text && text->find_first_not_of(" \t\r\n") != std::string::npos;
+    };
+    const bool hasShort = present(shortVersion);
+    const bool hasBuild = present(build);
+    if (hasShort && hasBuild && *shortVersion != *build)
+        return "Version " + *shortVersion + " (" + *build + ")";
+    if (hasShort) return "Version " + *shortVersion;
+    if (hasBuild) return "Build " + *build;
+    return std::nullopt;
+}
+
 }  // namespace vexelo

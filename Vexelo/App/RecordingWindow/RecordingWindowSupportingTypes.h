@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+// The staging records have a field named `slots`, which Qt's keyword macro would rewrite.
+#pragma push_macro("slots")
+#undef slots
 #include "Vexelo/Capture/Engine/AgentRecordingConfiguration.h"
+#pragma pop_macro("slots")
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 
 namespace vexelo {
@@ -70,6 +74,11 @@ struct WebcamStyleObservation {
     }
     bool operator==(const WebcamStyleObservation&) const = default;
 };
+
+// "Version " + short + " (" + build + ")", "Version " + short, "Build " + build, or none; a value
+// blank after trimming counts as missing, and is shown as stored otherwise.
+std::optional<std::string> versionFooterText(const std::optional<std::string>& shortVersion,
+                                             const std::optional<std::string>& build);
 
 enum class WindowResizeRowStateKind { working, success, warning, error };
 

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <fstream>
 
+#include "Devices/DevicesTestSupport.h"
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/Agent/Requests/RecentPackages.h"
 
@@ -231,6 +232,61 @@ TEST(RecordingWindowSupportingTypes, ObservationsCompareEveryValue) {
     const ContentAreaSelection a{1, {0, 0, 10, 10}};
     const ContentAreaSelection b{2, {0, 0, 10, 10}};
     EXPECT_FALSE(a == b);
+}
+
+TEST(RecordingWindowChooser, VersionFooterForms) {
+    struct Row {
+        std::optional<std::string> shortVersion;
+        std::optional<std::string> build;
+        std::optional<std::string> footer;
+    };
+    const Row rows[] = {
+        {"1.4", "1.4", "Version 1.4"},    {"1.4", "87", "Version 1.4 (87)"},
+        {std::nullopt, "87", "Build 87"}, {"   ", std::nullopt, std::nullopt},
+        {"1.4", " \n", "Version 1.4"},    {" 1.4", "87", "Version  1.4 (87)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(versionFooterText(row.shortVersion, row.build), row.footer)
+            << row.shortVersion.value_or("-") << " / " << row.build.value_or("-");
+}
+
+TEST(RecordingWindowProjects, BringingAProjectForwardTriesFiveTimesThenRaisesTheApplication) {
+    RecordingWindowFixture fixture;
+    RecordingWindowEnvironment environment = fixture.environment();
+    int tries = 0;
+    int raised = 0;
+    environment.activateProjectWindow = [&](const std::filesystem::path&) {
+        ++tries;
+        return false;
+    };
+    environment.activateApplication = [&] { ++raised; };
+    RecordingWindowState state(std::move(environment));
+    state.openProjectWindow("/tmp/Talks/Demo.vexelo", true);
+    ASSERT_TRUE(pump([&] { return raised == 1; }));
+    EXPECT_EQ(tries, 5);
+    EXPECT_EQ(fixture.openedProjects,
+              (std::vector<std::filesystem::path>{"/tmp/Talks/Demo.vexelo"}));
+    EXPECT_EQ(storedRecentProjectURLs(state.recentProjects()).front(),
+              std::filesystem::path("/tmp/Talks/Demo.vexelo"));
+}
+
+TEST(RecordingWindowDevices, TheCameraListFollowsTheDiscovery) {
+    RecordingWindowFixture fixture;
+    test::ListedCameraDiscovery discovery;
+    auto camera = std::make_shared<CameraDevice>("cam-1", "Desk Camera", CameraDeviceType::external,
+                                                 std::vector<CameraFormat>{{1280, 720, {{1, 30}}}},
+                                                 "lavfi", "testsrc2");
+    discovery.listed.push_back({CameraDeviceType::external, camera});
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.cameraDiscovery = &discovery;
+    RecordingWindowState state(std::move(environment));
+    bool done = false;
+    state.refreshCaptureEnvironment(false, [&] { done = true; });
+    ASSERT_TRUE(pump([&] { return done; }));
+    ASSERT_EQ(state.webcamOptions().size(), 1u);
+    EXPECT_EQ(state.webcamOptions()[0], (WebcamOption{"cam-1", "Desk Camera"}));
+    EXPECT_EQ(state.webcamResolutionOptions().front().resolution,
+              RecordingConfig::WebcamResolution::automatic);
 }
 
 // Recent projects.

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollArea>
@@ -29,13 +30,16 @@
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowSymbols.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/VexelBrandMark.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 
 namespace {
 
-// The palette's colours the window draws with, read when it draws.
+// The theme's colours of the widget's window, read whenever something is drawn or styled.
 struct RecordingWindowColors {
     QColor windowChrome;
     QColor textPrimary;
@@ -49,22 +53,15 @@ struct RecordingWindowColors {
     QColor controlIdle;
     QColor focusRing;
     QColor destructive;
+    QColor physicalControlGlow;
 
-    static RecordingWindowColors current() {
-        const KelvarPalette& kelvar = KelvarPalette::graphiteLime();
-        const QPalette palette = QApplication::palette();
-        return {palette.color(QPalette::Window),
-                kelvar.textPrimary,
-                kelvar.textSecondary,
-                kelvar.textMuted,
-                kelvar.separator,
-                kelvar.surfacePrimary,
-                palette.color(QPalette::AlternateBase),
-                palette.color(QPalette::Highlight),
-                kelvar.controlActiveSoft,
-                palette.color(QPalette::Button),
-                kelvar.focusRing,
-                QColor(0xE5, 0x48, 0x4D)};
+    static RecordingWindowColors of(const QWidget* widget) {
+        const KelvarPalette& theme = kelvarTheme(widget);
+        return {theme.windowChrome,       theme.textPrimary,   theme.textSecondary,
+                theme.textMuted,          theme.separator,     theme.surfacePrimary,
+                theme.surfaceSecondary,   theme.controlActive, theme.controlActiveSoft,
+                theme.controlIdle,        theme.focusRing,     theme.destructive,
+                theme.physicalControlGlow};
     }
 };
 
@@ -86,7 +83,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const auto colors = RecordingWindowColors::current();
+        const auto colors = RecordingWindowColors::of(this);
         QPainter painter(this);
         painter.fillRect(rect(), colors.windowChrome);
         const double w = width();
@@ -103,37 +100,23 @@ protected:
              {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24)},
               {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05)}});
         glow({0.13 * w, 0.34 * h}, 220, {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08)}});
-        glow({0.62 * w, 0.58 * h}, 180, {{0.0, kelvarColorAtOpacity(colors.controlActive, 0.04)}});
+        glow({0.62 * w, 0.58 * h}, 180,
+             {{0.0, kelvarColorAtOpacity(colors.physicalControlGlow, 0.04)}});
     }
 };
 
 QPushButton* chooserButton(const QString& title, const QString& symbol, bool primary,
-                           QWidget* parent) {
+                           const RecordingWindowColors& colors, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setAccessibleName(title);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(primary ? 48 : 34);
+    button->setMinimumHeight(primary ? 42 : 34);
     button->setFont(fontOf(primary ? 12 : 10, QFont::DemiBold));
-    const auto colors = RecordingWindowColors::current();
-    button->setIcon(
-        recordingWindowSymbol(symbol, primary ? colors.textPrimary : colors.textPrimary));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                       "border-radius: 10px; padding: 6px 14px; }"
-                       "QPushButton:hover { background: %4; }"
-                       "QPushButton:disabled { color: %5; }")
-            .arg(rgba(colors.textPrimary),
-                 primary ? rgba(colors.controlActive, 0.55) : rgba(colors.surfacePrimary, 0.6),
-                 rgba(colors.separator, 0.5),
-                 primary ? rgba(colors.controlActive, 0.7) : rgba(colors.controlActiveSoft, 0.3),
-                 rgba(colors.textMuted)));
+    button->setIcon(recordingWindowSymbol(symbol, colors.textPrimary));
+    if (primary)
+        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::large, true, 48.0);
+    else
+        applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::regular, false);
     return button;
-}
-
-QString versionFooterText() {
-    const QString shortVersion = QApplication::applicationVersion();
-    if (shortVersion.trimmed().isEmpty()) return {};
-    return QStringLiteral("Version ") + shortVersion;
 }
 
 }  // namespace
@@ -182,15 +165,9 @@ void RecordingWindow::buildToolbar() {
         return widget;
     };
     m_toolbar->addWidget(spacer());
-    auto* brand = new QLabel(m_toolbar);
+    auto* brand = new VexelToolbarBrand(QStringLiteral("Vexelo"), 20, m_toolbar);
     brand->setObjectName(QStringLiteral("toolbar-brand"));
-    const auto colors = RecordingWindowColors::current();
-    brand->setPixmap(recordingWindowSymbol(QStringLiteral("vexelo.mark"), colors.textPrimary, 20)
-                         .pixmap(20, 20));
     m_toolbar->addWidget(brand);
-    auto* title = new QLabel(QStringLiteral("Vexelo"), m_toolbar);
-    title->setFont(fontOf(11, QFont::DemiBold));
-    m_toolbar->addWidget(title);
     m_toolbar->addWidget(spacer());
 
     m_settingsButton = new QToolButton(m_toolbar);
@@ -198,16 +175,9 @@ void RecordingWindow::buildToolbar() {
     m_settingsButton->setToolTip(QStringLiteral("Settings"));
     m_settingsButton->setCursor(Qt::PointingHandCursor);
     m_settingsButton->setPopupMode(QToolButton::InstantPopup);
-    m_settingsButton->setIcon(
-        recordingWindowSymbol(QStringLiteral("gearshape"), colors.textPrimary));
     auto* menu = new QMenu(m_settingsButton);
-    menu->addAction(recordingWindowSymbol(QStringLiteral("checklist"), colors.textPrimary),
-                    QStringLiteral("Setup & Permissions"), this, [this] {
-                        // After the menu has closed.
-                        QTimer::singleShot(0, this, [this] {
-                            m_state->menuBarState().bus().post(VexelRequestName::showOnboarding);
-                        });
-                    });
+    // Filled each time it opens, so it shows the theme chosen now.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillSettingsMenu(*menu); });
     m_settingsButton->setMenu(menu);
     m_toolbar->addWidget(m_settingsButton);
 
@@ -217,6 +187,35 @@ void RecordingWindow::buildToolbar() {
     m_recordButton = new NativeToolbarActionButton(m_toolbar);
     m_recordButton->setObjectName(QStringLiteral("record-button"));
     m_toolbar->addWidget(m_recordButton);
+}
+
+void RecordingWindow::fillSettingsMenu(QMenu& menu) {
+    menu.clear();
+    const auto colors = RecordingWindowColors::of(this);
+    menu.addAction(recordingWindowSymbol(QStringLiteral("checklist"), colors.textPrimary),
+                   QStringLiteral("Setup & Permissions"), this, [this] {
+                       // After the menu has closed.
+                       QTimer::singleShot(0, this, [this] {
+                           m_state->menuBarState().bus().post(VexelRequestName::showOnboarding);
+                       });
+                   });
+    menu.addSeparator();
+    menu.addSection(QStringLiteral("Theme"));
+    KelvarThemeContainer* container = KelvarThemeContainer::of(this);
+    KelvarThemeStore& store =
+        container && container->store() ? *container->store() : KelvarThemeStore::shared();
+    for (KelvarThemeID id : allKelvarThemeIDs) {
+        const bool selected = store.selectedThemeID() == id;
+        QAction* choice = menu.addAction((selected ? QStringLiteral("✓ ") : QStringLiteral("  ")) +
+                                         kelvarThemeTitle(id));
+        QPointer<KelvarThemeStore> target(&store);
+        connect(choice, &QAction::triggered, this, [this, target, id, selected] {
+            if (selected) return;
+            QTimer::singleShot(0, this, [target, id] {
+                if (target) target->setSelectedThemeID(id);
+            });
+        });
+    }
 }
 
 QWidget* RecordingWindow::buildOnboardingScreen() {
@@ -238,7 +237,8 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     auto* continueButton =
-        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true, screen);
+        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true,
+                      RecordingWindowColors::of(this), screen);
     continueButton->setObjectName(QStringLiteral("onboarding-continue"));
     connect(continueButton, &QPushButton::clicked, this, [this] { m_state->completeOnboarding(); });
     layout->addWidget(continueButton);
@@ -249,7 +249,7 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
 QWidget* RecordingWindow::buildChooserScreen() {
     auto* screen = new ChooserGlowBackground;
     screen->setObjectName(QStringLiteral("chooser-screen"));
-    const auto colors = RecordingWindowColors::current();
+    const auto colors = RecordingWindowColors::of(this);
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(40, 0, 40, 0);
     column->setSpacing(0);
@@ -257,11 +257,8 @@ QWidget* RecordingWindow::buildChooserScreen() {
 
     auto* hero = new QVBoxLayout;
     hero->setSpacing(14);
-    auto* mark = new QLabel(screen);
-    mark->setPixmap(recordingWindowSymbol(QStringLiteral("vexelo.mark"), colors.textPrimary, 116)
-                        .pixmap(116, 116));
-    mark->setAlignment(Qt::AlignCenter);
-    hero->addWidget(mark);
+    auto* mark = new VexelLogoMark(116, colors.textPrimary, screen);
+    hero->addWidget(mark, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("Vexelo"), screen);
     title->setFont(fontOf(24, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
@@ -279,19 +276,19 @@ QWidget* RecordingWindow::buildChooserScreen() {
     actionLayout->setContentsMargins(0, 0, 0, 0);
     actionLayout->setSpacing(12);
     auto* newRecording = chooserButton(QStringLiteral("New Recording"),
-                                       QStringLiteral("record.circle"), true, actions);
+                                       QStringLiteral("record.circle"), true, colors, actions);
     newRecording->setObjectName(QStringLiteral("chooser-new-recording"));
     connect(newRecording, &QPushButton::clicked, this, [this] { m_state->enterRecordingSetup(); });
     actionLayout->addWidget(newRecording);
     auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),
-                                    QStringLiteral("film.stack"), false, actions);
+                                    QStringLiteral("film.stack"), false, colors, actions);
     fromVideo->setObjectName(QStringLiteral("chooser-new-project-from-video"));
     // Making a project from movies comes with the onboarding's importer.
     fromVideo->setEnabled(false);
     fromVideo->setToolTip(QStringLiteral("Not available yet"));
     actionLayout->addWidget(fromVideo);
     auto* openExisting = chooserButton(QStringLiteral("Open Existing Project"),
-                                       QStringLiteral("folder"), false, actions);
+                                       QStringLiteral("folder"), false, colors, actions);
     openExisting->setObjectName(QStringLiteral("chooser-open-existing-project"));
     connect(openExisting, &QPushButton::clicked, this, &RecordingWindow::openExistingProject);
     actionLayout->addWidget(openExisting);
@@ -327,9 +324,8 @@ QWidget* RecordingWindow::buildChooserScreen() {
     column->addWidget(actions, 0, Qt::AlignHCenter);
     column->addStretch(1);
     column->addSpacing(24);
-    const QString footer = versionFooterText();
-    if (!footer.isEmpty()) {
-        auto* version = new QLabel(footer, screen);
+    if (const auto footer = m_state->versionFooterText()) {
+        auto* version = new QLabel(QString::fromStdString(*footer), screen);
         version->setFont(fontOf(9, QFont::Normal));
         setKelvarLabelColor(version, colors.textMuted);
         version->setAlignment(Qt::AlignCenter);
@@ -342,7 +338,7 @@ QWidget* RecordingWindow::buildChooserScreen() {
 QWidget* RecordingWindow::buildSetupScreen() {
     auto* screen = new QWidget;
     screen->setObjectName(QStringLiteral("setup-screen"));
-    const auto colors = RecordingWindowColors::current();
+    const auto colors = RecordingWindowColors::of(this);
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -425,6 +421,27 @@ QWidget* RecordingWindow::buildSetupScreen() {
     return screen;
 }
 
+bool RecordingWindow::event(QEvent* event) {
+    if (event->type() == kelvarThemeChangeEventType()) rebuildScreens();
+    return QMainWindow::event(event);
+}
+
+void RecordingWindow::rebuildScreens() {
+    // Every colour is taken from the theme again: the screens are made anew.
+    const int current = m_screens->currentIndex();
+    while (QWidget* page = m_screens->widget(0)) {
+        m_screens->removeWidget(page);
+        page->deleteLater();
+    }
+    m_screens->addWidget(buildOnboardingScreen());
+    m_screens->addWidget(buildChooserScreen());
+    m_screens->addWidget(buildSetupScreen());
+    m_screens->setCurrentIndex(current);
+    m_shownRecentRefreshID = -1;
+    m_countdown->raise();
+    refresh();
+}
+
 void RecordingWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     RecordingWindowRegistry::shared().window = this;
@@ -436,6 +453,13 @@ void RecordingWindow::showEvent(QShowEvent* event) {
 }
 
 void RecordingWindow::closeEvent(QCloseEvent* event) {
+    // Closing while recording only hides the window: the recording goes on and stops from the
+    // menus or when the window is shown again.
+    if (m_state->captureEngine().isRecording()) {
+        event->ignore();
+        hide();
+        return;
+    }
     // The record-more target lasts only while its segment records.
     auto& coordinator = m_state->recordingCoordinator();
     if (coordinator.segmentTarget() && !m_state->captureEngine().isRecording())
@@ -477,7 +501,9 @@ void RecordingWindow::refresh() {
 void RecordingWindow::refreshToolbar(bool compact) {
     m_toolbar->setVisible(!compact);
     if (compact) return;
-    const auto colors = RecordingWindowColors::current();
+    const auto colors = RecordingWindowColors::of(this);
+    m_settingsButton->setIcon(
+        recordingWindowSymbol(QStringLiteral("gearshape"), colors.textPrimary));
     CaptureEngine& engine = m_state->captureEngine();
     const bool recording = engine.isRecording();
     m_pauseResumeAction->setVisible(recording);
@@ -513,7 +539,7 @@ void RecordingWindow::refreshChooser() {
         if (auto* widget = item->widget()) widget->deleteLater();
         delete item;
     }
-    const auto colors = RecordingWindowColors::current();
+    const auto colors = RecordingWindowColors::of(this);
     const auto urls = recentProjectURLs(3, m_state->recentProjects());
     if (urls.empty()) {
         auto* empty = new QLabel(QStringLiteral("Opened recordings will appear here."));
@@ -550,7 +576,7 @@ void RecordingWindow::refreshChooser() {
 }
 
 void RecordingWindow::refreshSetup() {
-    const auto colors = RecordingWindowColors::current();
+    const auto colors = RecordingWindowColors::of(this);
     const auto& target = m_state->recordingCoordinator().segmentTarget();
     m_banner->setVisible(target.has_value());
     if (target) {

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QListWidget;
+class QMenu;
 class QMessageBox;
 class QPushButton;
 class QStackedWidget;
@@ -36,6 +37,7 @@ public:
     QWidget* contentWidget() const;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -44,6 +46,8 @@ private:
     QWidget* buildOnboardingScreen();
     QWidget* buildChooserScreen();
     QWidget* buildSetupScreen();
+    void fillSettingsMenu(QMenu& menu);
+    void rebuildScreens();
     void refresh();
     void refreshToolbar(bool compact);
     void refreshChooser();

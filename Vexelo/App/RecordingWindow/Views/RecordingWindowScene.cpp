@@ -33,6 +33,7 @@ QWidget* openRecordingWindowScene(const RecordingWindowServices& services) {
     environment.openProjectWindow = services.openProjectWindow;
     environment.activateProjectWindow = services.activateProjectWindow;
     environment.activateApplication = services.activateApplication;
+    environment.bundleValue = services.bundleValue;
     auto* window = new RecordingWindow(std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);
     RecordingWindowRegistry::shared().window = window;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -19,6 +20,9 @@ struct RecordingWindowServices {
     std::function<bool(const std::filesystem::path& packagePath)> activateProjectWindow;
     // Raises the application itself.
     std::function<void()> activateApplication;
+    // A value of the build's information ("CFBundleShortVersionString", "CFBundleVersion"), for
+    // the start chooser's footer; none: the application's version only.
+    std::function<std::optional<std::string>(const std::string& key)> bundleValue;
 };
 
 // The scene "recording-window": creates the window on first use (and after it was closed) and

@@ -1,0 +1,10 @@
+#include "Vexelo/UI/TimeReadout/InlineKeyEditingRegistry.h"
+
+namespace vexelo {
+
+InlineKeyEditingRegistry& InlineKeyEditingRegistry::shared() {
+    static InlineKeyEditingRegistry registry;
+    return registry;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,564 @@
+#include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
+#include "Vexelo/UI/Hover/KelvarShadow.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "Vexelo/UI/TimeReadout/SegmentedDigitView.h"
+
+namespace vexelo {
+namespace {
+
+const QColor acceptGreen = QColor::fromRgbF(0.45f, 1.0f, 0.55f);
+const QColor refuseRed = QColor::fromRgbF(1.0f, 0.32f, 0.28f);
+
+QColor readoutColor(SegmentedTimeColor role, const QColor& active) {
+    switch (role) {
+        case SegmentedTimeColor::clear:
+            return QColor(0, 0, 0, 0);
+        case SegmentedTimeColor::active:
+            return active;
+        case SegmentedTimeColor::accept:
+            return acceptGreen;
+        case SegmentedTimeColor::refuse:
+            return refuseRed;
+    }
+    return QColor(0, 0, 0, 0);
+}
+
+QColor mixedReadoutColor(const QColor& from, const QColor& to, double t) {
+    const auto mix = [t](float a, float b) { return static_cast<float>(a + (b - a) * t); };
+    // A clear end fades the other colour's alpha instead of passing through black.
+    const QColor a = from.alpha() == 0 ? QColor(to.red(), to.green(), to.blue(), 0) : from;
+    const QColor b = to.alpha() == 0 ? QColor(from.red(), from.green(), from.blue(), 0) : to;
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
+                            mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+}
+
+QEasingCurve::Type readoutCurve(SegmentedTimeAnimation animation) {
+    switch (animation) {
+        case SegmentedTimeAnimation::flashIn:
+            return QEasingCurve::InQuad;
+        case SegmentedTimeAnimation::editingToggle:
+            return QEasingCurve::InOutQuad;
+        case SegmentedTimeAnimation::none:
+        case SegmentedTimeAnimation::hover:
+        case SegmentedTimeAnimation::flashOut:
+            break;
+    }
+    return QEasingCurve::OutQuad;
+}
+
+double readoutSeconds(SegmentedTimeAnimation animation) {
+    switch (animation) {
+        case SegmentedTimeAnimation::none:
+            return 0;
+        case SegmentedTimeAnimation::hover:
+            return 0.12;
+        case SegmentedTimeAnimation::flashIn:
+            return 0.08;
+        case SegmentedTimeAnimation::flashOut:
+            return 0.2;
+        case SegmentedTimeAnimation::editingToggle:
+            return 0.18;
+    }
+    return 0;
+}
+
+std::optional<SegmentedTimeKey> readoutKey(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return SegmentedTimeKey::returnKey;
+        case Qt::Key_Escape:
+            return SegmentedTimeKey::escape;
+        case Qt::Key_Left:
+            return SegmentedTimeKey::leftArrow;
+        case Qt::Key_Right:
+            return SegmentedTimeKey::rightArrow;
+        case Qt::Key_Home:
+            return SegmentedTimeKey::home;
+        case Qt::Key_Up:
+            return SegmentedTimeKey::upArrow;
+        case Qt::Key_End:
+            return SegmentedTimeKey::end;
+        case Qt::Key_Down:
+            return SegmentedTimeKey::downArrow;
+        case Qt::Key_Backspace:
+            return SegmentedTimeKey::deleteBackward;
+        case Qt::Key_Delete:
+            return SegmentedTimeKey::deleteForward;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The plain confirm and cancel buttons: a bold check mark or cross of our own drawing.
+class SegmentedTimeSymbolButton : public QAbstractButton {
+public:
+    enum class Symbol { checkmark, xmark };
+
+    SegmentedTimeSymbolButton(Symbol symbol, QWidget* parent)
+        : QAbstractButton(parent), m_symbol(symbol) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setSymbolSize(double size) {
+        m_size = size;
+        setFixedSize(static_cast<int>(std::ceil(size)), static_cast<int>(std::ceil(size)));
+    }
+
+    // Drawn at 0.35 when dimmed.
+    void setDimmed(bool dimmed) {
+        m_dimmed = dimmed;
+        update();
+    }
+
+    void setPresentation(double presentation) {
+        m_presentation = presentation;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& theme = kelvarTheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity((m_dimmed ? 0.35 : 1.0) * m_presentation);
+        const double s = m_size;
+        QPen pen(theme.textPrimary, std::max(1.6, 0.14 * s), Qt::SolidLine, Qt::RoundCap,
+                 Qt::RoundJoin);
+        painter.setPen(pen);
+        QPainterPath path;
+        if (m_symbol == Symbol::checkmark) {
+            path.moveTo(0.18 * s, 0.54 * s);
+            path.lineTo(0.41 * s, 0.76 * s);
+            path.lineTo(0.84 * s, 0.26 * s);
+        } else {
+            path.moveTo(0.24 * s, 0.24 * s);
+            path.lineTo(0.76 * s, 0.76 * s);
+            path.moveTo(0.76 * s, 0.24 * s);
+            path.lineTo(0.24 * s, 0.76 * s);
+        }
+        painter.drawPath(path);
+    }
+
+    // The whole square takes clicks.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    Symbol m_symbol;
+    double m_size = 12;
+    bool m_dimmed = false;
+    double m_presentation = 1;
+};
+
+// Over an idle editable case: takes the click that opens the editor, tracks the hover and
+// carries the pointing hand and the tooltip.
+class SegmentedTimeHoverLayer : public QWidget {
+public:
+    SegmentedTimeHoverLayer(QWidget* parent, std::function<void(bool)> hover,
+                            std::function<void()> click)
+        : QWidget(parent), m_hover(std::move(hover)), m_click(std::move(click)) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override { m_hover(true); }
+    void leaveEvent(QEvent*) override { m_hover(false); }
+    void mousePressEvent(QMouseEvent*) override { m_click(); }
+
+private:
+    std::function<void(bool)> m_hover;
+    std::function<void()> m_click;
+};
+
+// One element for the whole display: its glyphs are not read out one by one.
+class SegmentedTimeAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentedTimeAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        auto* display = static_cast<TimelineSegmentedTimeDisplay*>(widget());
+        if (kind == QAccessible::Value) {
+            auto* view = static_cast<TimelineSegmentedTimeView*>(display->parentWidget());
+            return QString::fromStdString(view->editor().accessibilityValueText());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* segmentedTimeAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("vexelo::TimelineSegmentedTimeDisplay") && object &&
+        object->isWidgetType()) {
+        return new SegmentedTimeAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+void installSegmentedTimeAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(segmentedTimeAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace
+
+TimelineSegmentedTimeDisplay::TimelineSegmentedTimeDisplay(TimelineSegmentedTimeView* view)
+    : QWidget(view), m_view(view) {
+    installSegmentedTimeAccessibility();
+    setAccessibleName(QStringLiteral("Current time"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto* layer = new SegmentedTimeHoverLayer(
+        this,
+        [this](bool hovering) {
+            TimelineSegmentedTimeEditor& editor = m_view->m_editor;
+            if (!hovering || (editor.isEditable() && !editor.isEditing())) {
+                editor.setHovering(hovering);
+            }
+        },
+        [this] {
+            TimelineSegmentedTimeEditor& editor = m_view->m_editor;
+            if (editor.isEditable() && !editor.isEditing()) editor.beginEditing();
+        });
+    layer->setAccessibleName(QStringLiteral("Set project end time"));
+    pointerCursor(layer, PointerCursorKind::pointingHand);
+    kelvarTooltip(layer, QStringLiteral("Click to set an exact project end time."));
+    m_hoverLayer = layer;
+}
+
+QRectF TimelineSegmentedTimeDisplay::caseRect() const {
+    const TimelineSegmentedTimeMetrics& m = m_view->metrics();
+    return QRectF(caseMargin, caseMargin, m_view->caseWidth(), m.caseHeight);
+}
+
+QRectF TimelineSegmentedTimeDisplay::caretRect() const {
+    const TimelineSegmentedTimeMetrics& m = m_view->metrics();
+    const QRectF box = caseRect();
+    const double offset =
+        m_view->m_editor.caretOffset(m.digitHeight, m.caretWidth, m_view->interDigitSpacing());
+    return QRectF(box.left() + m.horizontalPadding + offset, box.top() + m.verticalPadding,
+                  m.caretWidth, m.digitHeight);
+}
+
+void TimelineSegmentedTimeDisplay::setCaretOpacity(double opacity) {
+    m_caretOpacity = opacity;
+    update();
+}
+
+void TimelineSegmentedTimeDisplay::setRingProgress(double progress) {
+    m_ringProgress = progress;
+    update();
+}
+
+void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
+    const TimelineSegmentedTimeEditor& editor = m_view->m_editor;
+    const bool editable = editor.isEditable();
+    setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    m_hoverLayer->setVisible(editable && !editor.isEditing());
+    m_hoverLayer->setGeometry(caseRect().toAlignedRect());
+
+    const SegmentedTimeRingStyle target = editor.ringStyle();
+    if (target != m_ringTo) {
+        m_ringFrom = m_ringTo;
+        m_ringTo = target;
+        m_ringProgress = 0;
+        animateKelvarProperty(this, "ringProgress", 1.0, readoutSeconds(animation),
+                              readoutCurve(animation));
+    }
+    const double caretTarget = editor.caretVisible() ? 1.0 : 0.0;
+    if (caretTarget != m_caretTarget) {
+        m_caretTarget = caretTarget;
+        animateKelvarProperty(this, "caretOpacity", caretTarget, 0.08, QEasingCurve::InOutQuad);
+    }
+    update();
+}
+
+void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent*) {
+    const KelvarPalette& theme = kelvarTheme(this);
+    const TimelineSegmentedTimeMetrics& m = m_view->metrics();
+    const TimelineSegmentedTimeEditor& editor = m_view->m_editor;
+    const QColor active = m_view->activeColor();
+    const QColor inactive = m_view->inactiveColor();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF box = caseRect();
+    const double r = m.cornerRadius;
+    QPainterPath shape;
+    shape.addRoundedRect(box, r, r);
+
+    const double t = std::clamp(m_ringProgress, 0.0, 1.0);
+    const QColor borderColor = mixedReadoutColor(
+        kelvarColorAtOpacity(readoutColor(m_ringFrom.border, active), m_ringFrom.borderOpacity),
+        kelvarColorAtOpacity(readoutColor(m_ringTo.border, active), m_ringTo.borderOpacity), t);
+    const double borderWidth =
+        m_ringFrom.borderWidth + (m_ringTo.borderWidth - m_ringFrom.borderWidth) * t;
+    const QColor glowColor = mixedReadoutColor(
+        kelvarColorAtOpacity(readoutColor(m_ringFrom.glow, active), m_ringFrom.glowOpacity),
+        kelvarColorAtOpacity(readoutColor(m_ringTo.glow, active), m_ringTo.glowOpacity), t);
+    const double glowRadius =
+        m_ringFrom.glowRadius + (m_ringTo.glowRadius - m_ringFrom.glowRadius) * t;
+
+    drawKelvarShadow(painter, shape, QColor::fromRgbF(0, 0, 0, 0.24f), 4, 0, 1);
+    drawKelvarShadow(painter, shape, glowColor, glowRadius);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kelvarColorAtOpacity(theme.windowChrome, 0.97));
+    painter.drawPath(shape);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.028f));
+    painter.drawPath(shape);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.72f), 1.5));
+    painter.drawPath(shape);
+
+    QLinearGradient highlight(box.topLeft(), box.bottomLeft());
+    highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.24f));
+    highlight.setColorAt(1.0 / 3, kelvarColorAtOpacity(theme.glassStroke, 0.22));
+    highlight.setColorAt(2.0 / 3, kelvarColorAtOpacity(theme.separator, 0.18));
+    highlight.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.46f));
+    const double highlightRadius = std::max(r - 0.8, 0.0);
+    painter.setPen(QPen(QBrush(highlight), 0.9));
+    painter.drawRoundedRect(box.adjusted(0.8, 0.8, -0.8, -0.8), highlightRadius, highlightRadius);
+
+    QLinearGradient bevel(box.topLeft(), box.bottomLeft());
+    bevel.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.08f));
+    bevel.setColorAt(0.5, QColor(0, 0, 0, 0));
+    bevel.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.34f));
+    const double bevelRadius = std::max(r - 1.9, 0.0);
+    painter.setPen(QPen(QBrush(bevel), 0.65));
+    painter.drawRoundedRect(box.adjusted(1.8, 1.8, -1.8, -1.8), bevelRadius, bevelRadius);
+
+    if (borderWidth > 0 && borderColor.alpha() > 0) {
+        painter.setPen(QPen(borderColor, borderWidth));
+        painter.drawPath(shape);
+    }
+
+    // The glyph row.
+    const double h = m.digitHeight;
+    double x = box.left() + m.horizontalPadding;
+    const double top = box.top() + m.verticalPadding;
+    for (const SegmentedGlyph& glyph : editor.glyphs()) {
+        const double width = segmentedGlyphWidth(glyph, h);
+        const QRectF frame(x, top, width, h);
+        if (glyph.kind == SegmentedGlyph::Kind::digit) {
+            SegmentedDigitView::paintDigit(painter, frame, glyph.digit, active, inactive);
+        } else {
+            SegmentedSeparatorView::paintSeparator(painter, frame,
+                                                   glyph.kind == SegmentedGlyph::Kind::colon
+                                                       ? SegmentedSeparatorView::Kind::colon
+                                                       : SegmentedSeparatorView::Kind::decimal,
+                                                   h, active);
+        }
+        x += width + m_view->interDigitSpacing();
+    }
+
+    if (editor.isEditing() && m_caretOpacity > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kelvarColorAtOpacity(readoutColor(editor.caretColor(), active),
+                                              std::clamp(m_caretOpacity, 0.0, 1.0)));
+        painter.drawRect(caretRect());
+    }
+}
+
+void TimelineSegmentedTimeDisplay::keyPressEvent(QKeyEvent* event) {
+    TimelineSegmentedTimeEditor& editor = m_view->m_editor;
+    if (!editor.isEditing() || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const SegmentedTimeKeyPress press{readoutKey(event->key()).value_or(SegmentedTimeKey::other),
+                                      event->text().toStdString()};
+    if (editor.handleKeyPress(press)) {
+        event->accept();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TimelineSegmentedTimeDisplay::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_view->m_editor.setFieldFocused(true);
+}
+
+void TimelineSegmentedTimeDisplay::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_view->m_editor.setFieldFocused(false);
+}
+
+TimelineSegmentedTimeView::TimelineSegmentedTimeView(Configuration configuration, QWidget* parent,
+                                                     KelvarDelayScheduler& scheduler,
+                                                     InlineKeyEditingRegistry& registry)
+    : QWidget(parent),
+      m_editor(scheduler, registry),
+      m_metrics(TimelineSegmentedTimeMetrics::make(configuration.digitHeight,
+                                                   configuration.controlHeight)),
+      m_interDigitSpacing(configuration.interDigitSpacing),
+      m_activeColor(configuration.activeColor),
+      m_inactiveColor(configuration.inactiveColor) {
+    m_editor.setTime(configuration.time);
+    m_editor.setEditable(configuration.isEditable);
+    m_editor.onCommit = std::move(configuration.onCommit);
+
+    m_display = new TimelineSegmentedTimeDisplay(this);
+    auto* confirm =
+        new SegmentedTimeSymbolButton(SegmentedTimeSymbolButton::Symbol::checkmark, this);
+    auto* cancel = new SegmentedTimeSymbolButton(SegmentedTimeSymbolButton::Symbol::xmark, this);
+    confirm->setAccessibleName(QStringLiteral("Confirm"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    for (auto* button : {confirm, cancel}) {
+        button->setSymbolSize(m_metrics.buttonSymbolSize);
+        button->hide();
+        pointerCursor(button, PointerCursorKind::pointingHand);
+    }
+    kelvarTooltip(confirm, QStringLiteral("Confirm"), QStringLiteral("Return"));
+    kelvarTooltip(cancel, QStringLiteral("Cancel"), QStringLiteral("Esc"));
+    m_confirm = confirm;
+    m_cancel = cancel;
+    connect(confirm, &QAbstractButton::clicked, this, [this] {
+        m_editor.commitDraft();
+        if (m_editor.isEditing()) {
+            // The click may have moved the focus; the open editor takes it back.
+            QTimer::singleShot(0, m_display, [this] {
+                if (m_editor.isEditing()) m_display->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { m_editor.cancelEditing(); });
+
+    m_editor.onChange = [this](SegmentedTimeAnimation animation) { editorChanged(animation); };
+    editorChanged(SegmentedTimeAnimation::none);
+}
+
+TimelineSegmentedTimeView::~TimelineSegmentedTimeView() {
+    m_editor.onChange = nullptr;
+    m_editor.onCommit = nullptr;
+    m_editor.handleDisappear();
+}
+
+void TimelineSegmentedTimeView::setTime(double time) {
+    m_editor.setTime(time);
+}
+
+QColor TimelineSegmentedTimeView::activeColor() const {
+    return m_activeColor.value_or(kelvarTheme(this).segmentedTimeActive);
+}
+
+QColor TimelineSegmentedTimeView::inactiveColor() const {
+    return m_inactiveColor.value_or(kelvarTheme(this).segmentedTimeInactive);
+}
+
+double TimelineSegmentedTimeView::caseWidth() const {
+    const std::vector<SegmentedGlyph> glyphs = m_editor.glyphs();
+    double width = 2 * m_metrics.horizontalPadding;
+    for (const SegmentedGlyph& glyph : glyphs)
+        width += segmentedGlyphWidth(glyph, m_metrics.digitHeight);
+    if (glyphs.size() > 1) width += (glyphs.size() - 1) * m_interDigitSpacing;
+    return width;
+}
+
+void TimelineSegmentedTimeView::setButtonsPresentation(double presentation) {
+    m_buttonsPresentation = presentation;
+    for (auto* button : {m_confirm, m_cancel}) {
+        static_cast<SegmentedTimeSymbolButton*>(button)->setPresentation(presentation);
+    }
+    layOut();
+}
+
+QSize TimelineSegmentedTimeView::sizeHint() const {
+    const int margin = TimelineSegmentedTimeDisplay::caseMargin;
+    double width = caseWidth() + 2 * margin;
+    if (m_buttonsShown) width += -margin + 4 + m_metrics.buttonSymbolSize;
+    return QSize(static_cast<int>(std::ceil(width)),
+                 static_cast<int>(std::ceil(m_metrics.caseHeight + 2 * margin)));
+}
+
+void TimelineSegmentedTimeView::editorChanged(SegmentedTimeAnimation animation) {
+    const bool showButtons = m_editor.isEditable() && m_editor.isEditing();
+    const auto valid = m_editor.isDraftValid();
+    static_cast<SegmentedTimeSymbolButton*>(m_confirm)->setDimmed(!valid);
+    m_confirm->setEnabled(valid);
+    if (showButtons != m_buttonsShown) {
+        m_buttonsShown = showButtons;
+        if (showButtons) {
+            m_confirm->show();
+            m_cancel->show();
+            m_buttonsPresentation = 0;
+            animateKelvarProperty(this, "buttonsPresentation", 1.0, 0.18, QEasingCurve::InOutQuad);
+        } else {
+            animateKelvarProperty(this, "buttonsPresentation", 0.0, 0.18, QEasingCurve::InOutQuad,
+                                  [this] {
+                                      if (!m_buttonsShown) {
+                                          m_confirm->hide();
+                                          m_cancel->hide();
+                                      }
+                                  });
+        }
+    }
+    updateGeometry();
+    layOut();
+    m_display->sync(animation);
+    syncFocus();
+}
+
+void TimelineSegmentedTimeView::syncFocus() {
+    if (!m_editor.isFieldFocused() && m_display->hasFocus()) {
+        m_display->clearFocus();
+    } else if (m_editor.isFieldFocused() && !m_display->hasFocus() && isVisible()) {
+        m_display->setFocus(Qt::MouseFocusReason);
+    }
+}
+
+void TimelineSegmentedTimeView::layOut() {
+    const int margin = TimelineSegmentedTimeDisplay::caseMargin;
+    const QSize displaySize(static_cast<int>(std::ceil(caseWidth() + 2 * margin)),
+                            static_cast<int>(std::ceil(m_metrics.caseHeight + 2 * margin)));
+    const int top = std::max(0, (height() - displaySize.height()) / 2);
+    m_display->setGeometry(QRect(QPoint(0, top), displaySize));
+    m_display->m_hoverLayer->setGeometry(m_display->caseRect().toAlignedRect());
+    // The buttons stand 4 points right of the case, sliding in from their leading edge.
+    const double s = m_metrics.buttonSymbolSize;
+    const double columnHeight = 2 * s + m_metrics.buttonSpacing;
+    const double slide = (1 - std::clamp(m_buttonsPresentation, 0.0, 1.0)) * s;
+    const double left = margin + caseWidth() + 4 - slide;
+    const double columnTop = top + margin + (m_metrics.caseHeight - columnHeight) / 2;
+    m_confirm->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(columnTop)));
+    m_cancel->move(static_cast<int>(std::lround(left)),
+                   static_cast<int>(std::lround(columnTop + s + m_metrics.buttonSpacing)));
+}
+
+void TimelineSegmentedTimeView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A minimised window keeps its readouts; only a readout taken off the screen closes.
+    if (!event->spontaneous()) m_editor.handleDisappear();
+}
+
+void TimelineSegmentedTimeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+}  // namespace vexelo

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "../UITestApplication.h"
+#include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
+#include "Vexelo/UI/Hover/KelvarTooltipBubble.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
+
+namespace vexelo {
+namespace timeViewTests {
+
+// A window with an editable end-time readout, a read-only one and a text field to move the
+// focus to, on a manual clock with a registry of its own.
+class TimeViewTest : public UITest {
+protected:
+    void SetUp() override {
+        setKelvarHoverAnimationsEnabled(false);
+        new KelvarThemeContainer(&window, themes);
+        auto* layout = new QVBoxLayout(&window);
+        TimelineSegmentedTimeView::Configuration editable;
+        editable.time = 75.5;
+        editable.isEditable = true;
+        editable.onCommit = [this](double value) { commits.push_back(value); };
+        endTime = new TimelineSegmentedTimeView(editable, &window, clock, registry);
+        TimelineSegmentedTimeView::Configuration readOnly;
+        readOnly.time = 12.34;
+        playhead = new TimelineSegmentedTimeView(readOnly, &window, clock, registry);
+        field = new QLineEdit(&window);
+        field->setAccessibleName(QStringLiteral("Elsewhere"));
+        layout->addWidget(endTime);
+        layout->addWidget(playhead);
+        layout->addWidget(field);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void clickToEdit() {
+        QWidget* layer = endTime->display()->hoverLayer();
+        ASSERT_TRUE(layer->isVisible());
+        QTest::mouseClick(layer, Qt::LeftButton, {}, layer->rect().center());
+    }
+
+    ManualKelvarDelayScheduler clock;
+    InlineKeyEditingRegistry registry;
+    KelvarThemeStore themes{false, KelvarThemeID::graphiteLime};
+    QWidget window;
+    TimelineSegmentedTimeView* endTime = nullptr;
+    TimelineSegmentedTimeView* playhead = nullptr;
+    QLineEdit* field = nullptr;
+    std::vector<double> commits;
+};
+
+TEST_F(TimeViewTest, AClickOpensTheEditorAndTypedKeysCommitOnReturn) {
+    EXPECT_FALSE(endTime->confirmButton()->isVisible());
+    clickToEdit();
+    EXPECT_TRUE(endTime->editor().isEditing());
+    EXPECT_TRUE(endTime->display()->hasFocus());
+    EXPECT_EQ(registry.activeCount, 1);
+    EXPECT_TRUE(endTime->confirmButton()->isVisible());
+    EXPECT_TRUE(endTime->cancelButton()->isVisible());
+    EXPECT_FALSE(endTime->display()->hoverLayer()->isVisible());
+
+    QWidget* display = endTime->display();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(display, Qt::Key_Backspace);
+    QTest::keyClicks(display, QStringLiteral("99"));
+    EXPECT_EQ(endTime->editor().draftText(), "1:1599");
+    QTest::keyClick(display, Qt::Key_Return);
+    EXPECT_EQ(commits, std::vector<double>{1659});
+    EXPECT_FALSE(endTime->editor().isEditing());
+    EXPECT_FALSE(display->hasFocus());
+    EXPECT_EQ(registry.activeCount, 0);
+    EXPECT_FALSE(endTime->confirmButton()->isVisible());
+}
+
+TEST_F(TimeViewTest, EscapeDropsTheDraft) {
+    clickToEdit();
+    QTest::keyClicks(endTime->display(), QStringLiteral("12"));
+    QTest::keyClick(endTime->display(), Qt::Key_Escape);
+    EXPECT_FALSE(endTime->editor().isEditing());
+    EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(endTime->editor().displayText(), "1:15.50");
+    EXPECT_EQ(registry.activeCount, 0);
+}
+
+TEST_F(TimeViewTest, TheButtonsConfirmAndCancel) {
+    clickToEdit();
+    QTest::keyClick(endTime->display(), Qt::Key_Home);
+    for (int i = 0; i < 7; ++i) QTest::keyClick(endTime->display(), Qt::Key_Delete);
+    EXPECT_FALSE(endTime->confirmButton()->isEnabled()) << "an empty draft cannot be confirmed";
+    QTest::keyClicks(endTime->display(), QStringLiteral("2:00"));
+    ASSERT_TRUE(endTime->confirmButton()->isEnabled());
+    QTest::mouseClick(endTime->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(commits, std::vector<double>{120});
+
+    clickToEdit();
+    QTest::mouseClick(endTime->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(endTime->editor().isEditing());
+    EXPECT_EQ(commits.size(), 1u);
+    EXPECT_EQ(registry.activeCount, 0);
+}
+
+TEST_F(TimeViewTest, MovingTheFocusAwayCommitsOnce) {
+    clickToEdit();
+    QTest::keyClicks(endTime->display(), QStringLiteral("1"));
+    field->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(commits, std::vector<double>{75.501});
+    EXPECT_FALSE(endTime->editor().isEditing());
+    EXPECT_EQ(endTime->editor().commitFlash(), CommitFlash::accepted);
+    clock.advance(0.35);
+    EXPECT_EQ(endTime->editor().commitFlash(), CommitFlash::none);
+}
+
+TEST_F(TimeViewTest, HeldKeysAndLettersPassTheEditorBy) {
+    clickToEdit();
+    QWidget* display = endTime->display();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
+    QApplication::sendEvent(display, &repeat);
+    EXPECT_FALSE(repeat.isAccepted());
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(display, &letter);
+    EXPECT_FALSE(letter.isAccepted());
+    EXPECT_EQ(endTime->editor().draftText(), "1:15.50");
+}
+
+TEST_F(TimeViewTest, AReadOnlyReadoutTakesNoFocusClickOrHover) {
+    TimelineSegmentedTimeDisplay* display = playhead->display();
+    EXPECT_EQ(display->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(display->hoverLayer()->isVisible());
+    QTest::mouseClick(display, Qt::LeftButton, {}, display->caseRect().center().toPoint());
+    EXPECT_FALSE(playhead->editor().isEditing());
+    EXPECT_EQ(display->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(display->findChildren<KelvarTooltipModifier*>().size(), 1u)
+        << "only the hidden layer's tooltip, which never shows";
+}
+
+TEST_F(TimeViewTest, HidingAnOpenEditorClosesItWithoutCommitting) {
+    clickToEdit();
+    QTest::keyClicks(endTime->display(), QStringLiteral("3"));
+    endTime->hide();
+    EXPECT_FALSE(endTime->editor().isEditing());
+    EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(registry.activeCount, 0);
+}
+
+TEST_F(TimeViewTest, TheDisplayIsOneAccessibleElementSpeakingTheTime) {
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(endTime->display());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Current time"));
+    EXPECT_EQ(element->text(QAccessible::Value),
+              QStringLiteral("1 minutes 15 seconds 50 hundredths"));
+    EXPECT_EQ(element->childCount(), 0);
+    clickToEdit();
+    QTest::keyClicks(endTime->display(), QStringLiteral("9"));
+    EXPECT_EQ(element->text(QAccessible::Value),
+              QStringLiteral("1 minutes 15 seconds 50 hundredths"))
+        << "the time, not the draft";
+    EXPECT_EQ(endTime->confirmButton()->accessibleName(), QStringLiteral("Confirm"));
+    EXPECT_EQ(endTime->cancelButton()->accessibleName(), QStringLiteral("Cancel"));
+}
+
+TEST_F(TimeViewTest, TheCaseIsAsWideAsItsGlyphsAndPadding) {
+    const auto& m = endTime->metrics();
+    const double h = m.digitHeight;
+    const double glyphs = 5 * h * segmentedDigitWidthRatio + 8 + 7 + 6 * 2;
+    EXPECT_NEAR(endTime->caseWidth(), glyphs + 2 * 16, 1e-9);
+    EXPECT_NEAR(endTime->display()->caseRect().height(), 30, 1e-9);
+}
+
+// Draws the readout idle, editing a valid draft, editing a refused one and a tooltip bubble;
+// writes them to VEXELO_UI_SHOT_FOLDER when that is set, to be looked at.
+TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {
+    const QString folder = qEnvironmentVariable("VEXELO_UI_SHOT_FOLDER");
+    const auto shoot = [&](const char* name) {
+        QImage image = endTime->grab().toImage();
+        // Three times as large, to be looked at.
+        if (!folder.isEmpty()) {
+            image.scaled(image.size() * 3).save(QDir(folder).filePath(QString::fromLatin1(name)));
+        }
+        return image;
+    };
+    const QColor active = endTime->activeColor();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+               std::abs(a.blue() - b.blue()) < 24;
+    };
+    const QRectF box = endTime->display()->caseRect();
+    const auto& m = endTime->metrics();
+    const QPointF displayOrigin = endTime->display()->pos();
+    // The middle bar of the first digit (a 1 has none; the 5 in fourth place has one).
+    const double digit = m.digitHeight * segmentedDigitWidthRatio;
+    const double fifthLeft = box.left() + m.horizontalPadding + 2 * digit + 8 + 3 * 2;
+    const QPoint middleOfFive =
+        (displayOrigin + QPointF(fifthLeft + digit * 0.5,
+                                 box.top() + m.verticalPadding + m.digitHeight * 59.8 / 113.71))
+            .toPoint();
+
+    const QImage idle = shoot("time-readout-idle.png");
+    EXPECT_TRUE(near(idle.pixelColor(middleOfFive), active)) << "the lit middle bar of a 5";
+
+    // Another theme repaints the segments in its own colour.
+    themes.setSelectedThemeID(KelvarThemeID::roseTerminal);
+    const QColor rose = kelvarTheme(endTime).segmentedTimeActive;
+    ASSERT_FALSE(near(rose, active));
+    EXPECT_TRUE(near(shoot("time-readout-rose.png").pixelColor(middleOfFive), rose));
+    themes.setSelectedThemeID(KelvarThemeID::graphiteLime);
+
+    clickToEdit();
+    const QImage editing = shoot("time-readout-editing.png");
+    const QPoint caret = (displayOrigin + endTime->display()->caretRect().center()).toPoint();
+    EXPECT_TRUE(near(editing.pixelColor(caret), active)) << "the caret in the active colour";
+    EXPECT_GE(endTime->confirmButton()->x(), displayOrigin.x() + box.right() + 4 - 1)
+        << "the buttons stand beside the case";
+
+    QTest::keyClicks(endTime->display(), QStringLiteral("::"));
+    const QImage refused = shoot("time-readout-refused.png");
+    const QPoint ringTop = (displayOrigin + QPointF(box.center().x(), box.top())).toPoint();
+    const QColor ring = refused.pixelColor(ringTop);
+    EXPECT_GT(ring.red(), 180) << "a red ring on a refused draft";
+    EXPECT_LT(ring.green(), 140);
+
+    auto* tooltip =
+        new KelvarTooltipModifier(field, QStringLiteral("Click to set an exact project end time."),
+                                  std::nullopt, Qt::AlignTop | Qt::AlignHCenter, clock);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(field, &enter);
+    clock.advance(0.6);
+    ASSERT_NE(tooltip->bubble(), nullptr);
+    const QImage bubble = tooltip->bubble()->grab().toImage();
+    if (!folder.isEmpty()) bubble.save(QDir(folder).filePath(QStringLiteral("tooltip-bubble.png")));
+    const QPointF centre = tooltip->bubble()->bubbleFrame().center() - tooltip->bubble()->pos();
+    EXPECT_GT(bubble.pixelColor(centre.toPoint()).alpha(), 200) << "an opaque bubble";
+    if (!folder.isEmpty()) {
+        // The whole screen too: under a window manager it shows the window's frame.
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(QStringLiteral("screen.png")));
+    }
+}
+
+}  // namespace timeViewTests
+}  // namespace vexelo
