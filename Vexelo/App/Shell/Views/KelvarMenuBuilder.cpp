@@ -1,6 +1,7 @@
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
 
 #include "Vexelo/App/Shell/State/KelvarMenuBarImages.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
 
@@ -18,7 +19,10 @@ void fillKelvarMenu(QMenu& menu, const std::vector<KelvarMenuItem>& items,
         action->setEnabled(item.enabled);
         // Each window's menu bar has its own actions: their keys work in their own window.
         if (!item.key.isEmpty()) action->setShortcut(QKeySequence(item.key));
-        if (!item.symbol.isEmpty())
+        // The kit's pictures first (the theme symbols are the kit's), then the shell's own.
+        if (hasKelvarSymbol(item.symbol))
+            action->setIcon(kelvarSymbolIcon(item.symbol, item.enabled ? text : tertiary, 16));
+        else if (!item.symbol.isEmpty())
             action->setIcon(makeMenuItemIcon(item.symbol, item.enabled, text, tertiary));
         QObject::connect(action, &QAction::triggered, &menu, [handler, item] { handler(item); });
     }

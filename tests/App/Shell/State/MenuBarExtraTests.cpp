@@ -9,6 +9,7 @@
 #include "Vexelo/App/Shell/State/KelvarMenuTables.h"
 #include "Vexelo/App/Shell/State/MenuBarPulseState.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo::menu_bar_extra_tests {
 
@@ -223,12 +224,14 @@ TEST(KelvarMenuBarMenu, EveryItemSymbolHasAPicture) {
     for (const auto& item : kelvarMenuBarItems(idle, true)) items.push_back(item);
     for (const auto& menu : kelvarAppCommandMenus(true, {{"Ice Blue", "snowflake"}}))
         items.insert(items.end(), menu.items.begin(), menu.items.end());
+    // The kit draws the theme symbols; the shell's own pictures draw the rest.
+    auto drawn = [](const QString& symbol) {
+        return hasKelvarSymbol(symbol) || !kelvarSymbolImage(symbol, {16, 16}, 1).isNull();
+    };
     for (const auto& item : items)
-        if (!item.symbol.isEmpty())
-            EXPECT_FALSE(kelvarSymbolImage(item.symbol, {16, 16}, 1).isNull())
-                << item.symbol.toStdString();
+        if (!item.symbol.isEmpty()) EXPECT_TRUE(drawn(item.symbol)) << item.symbol.toStdString();
     for (const char* theme : {"moon.stars.fill", "leaf.fill", "sparkles", "snowflake"})
-        EXPECT_FALSE(kelvarSymbolImage(theme, {16, 16}, 1).isNull()) << theme;
+        EXPECT_TRUE(drawn(theme)) << theme;
 }
 
 TEST(KelvarMenuBarMenu, ADisabledItemsIconIsTheDimmedCopy) {
