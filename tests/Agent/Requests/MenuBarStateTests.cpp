@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
-// Qt's keywords would meet the staging records' `slots`; the records come first.
 #include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 
 namespace vexelo {

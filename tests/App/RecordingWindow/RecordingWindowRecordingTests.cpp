@@ -3,14 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QStackedWidget>
+#include <QToolBar>
+
 #include "CaptureEngineTestSupport.h"
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 
 namespace vexelo {
 namespace recordingwindowrecordingtests {
+
+void saveRecordingScreenshot(QWidget& window, const char* name) {
+    const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
+    if (!folder.isEmpty()) window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
 
 TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePackage) {
     test::recordingWindowApplication();
@@ -31,8 +41,13 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
         auto strong = provider.lock();
         return strong ? strong->contentFilter(source) : std::nullopt;
     };
-    auto state = std::make_unique<RecordingWindowState>(std::move(environment));
+    auto window = std::make_unique<RecordingWindow>(std::move(environment));
+    window->show();
+    RecordingWindowState* state = &window->state();
     CaptureEngine& engine = state->captureEngine();
+    auto* record = window->findChild<NativeToolbarActionButton*>("record-button");
+    auto* pause = window->findChild<NativeToolbarActionButton*>("pause-resume-button");
+    ASSERT_TRUE(record && pause);
 
     // A menu start and an agent start in quick succession make one recording, held paused.
     fixture.bus.postStartRecording(false);
@@ -43,6 +58,15 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
     EXPECT_TRUE(engine.isPaused()) << "the agent's start holds the recording from its first frame";
     EXPECT_TRUE(fixture.menuBarState.isRecording());
     EXPECT_TRUE(fixture.menuBarState.isPaused());
+    // A recording shows the setup screen with Stop and Resume, whatever the stored step.
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(window->screens()->currentWidget()->objectName(), "setup-screen");
+    EXPECT_TRUE(window->toolbar()->isVisible());
+    EXPECT_EQ(record->text(), "Stop");
+    EXPECT_TRUE(record->isEnabled());
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->text(), "Resume");
+    saveRecordingScreenshot(*window, "recording-paused");
     const auto packages = std::filesystem::path(fixture.scratch.path().toStdString()) / "Vexelo";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(packages),
                             std::filesystem::directory_iterator()),
@@ -52,6 +76,8 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
     EXPECT_FALSE(engine.isPaused());
     EXPECT_FALSE(fixture.menuBarState.isPaused());
     test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_EQ(pause->text(), "Pause");
+    saveRecordingScreenshot(*window, "recording");
 
     std::optional<VexelRequestOutcome<std::filesystem::path>> stopped;
     fixture.menuBarState.requestAgentStop([&](auto outcome) { stopped = outcome; });
@@ -67,7 +93,10 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
     EXPECT_TRUE(fixture.openedProjects.empty()) << "an agent presents its project itself";
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(fixture.menuBarState.isRecording());
-    state.reset();
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_EQ(record->text(), "Record");
+    window.reset();
     world.webcam->stop();
 }
 

@@ -37,7 +37,12 @@ inline QApplication& recordingWindowApplication() {
     static int argc = 1;
     static char name[] = "AppRecordingWindowTests";
     static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
+    static auto* app = [] {
+        auto* made = new QApplication(argc, argv);
+        // As in the application, which lives on in the tray: a closed window ends no event loop.
+        made->setQuitOnLastWindowClosed(false);
+        return made;
+    }();
     return *app;
 }
 

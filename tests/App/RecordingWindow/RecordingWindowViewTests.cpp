@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -8,6 +9,7 @@
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace recordingwindowviewtests {
@@ -19,12 +21,27 @@ void saveScreenshot(QWidget& window, const char* name) {
     window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
 }
 
-void letEventsRun() {
-    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+// Runs the events in place: a nested event loop can be ended early by a posted quit.
+bool settleWithin(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
+void letEventsRun() {
+    settleWithin([] { return false; }, std::chrono::milliseconds(200));
+}
+
+// Until `done` has held for a tenth of a second: the window manager may still move things.
 bool settle(const std::function<bool()>& done) {
-    return test::pumpEventsUntil(done, std::chrono::seconds(5));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        if (settleWithin(done, std::chrono::milliseconds(100)) &&
+            !settleWithin([&] { return !done(); }, std::chrono::milliseconds(100)))
+            return true;
+    }
+    return false;
 }
 
 TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
@@ -43,7 +60,7 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     EXPECT_EQ(window.screens()->currentWidget()->objectName(), "chooser-screen");
     EXPECT_EQ(window.size(), QSize(560, 700));
     EXPECT_TRUE(fixture.settings->value("Vexel.hasCompletedOnboarding").toBool());
-    auto* empty = window.findChild<QLabel*>("recent-projects-empty");
+    QPointer<QLabel> empty = window.findChild<QLabel*>("recent-projects-empty");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), "Opened recordings will appear here.");
     for (const char* id : {"chooser-new-recording", "chooser-new-project-from-video",
@@ -64,6 +81,7 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->accessibleName(), "Open recent project Demo");
     EXPECT_TRUE(row->text().contains(" - Talks"));
+    EXPECT_TRUE(!empty || !empty->isVisible()) << "the empty state gives way to the rows";
     saveScreenshot(window, "chooser-recent");
     row->click();
     ASSERT_FALSE(fixture.openedProjects.empty());
@@ -103,6 +121,35 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     alert->close();
     letEventsRun();
     EXPECT_FALSE(window.state().errorMessage());
+}
+
+TEST(RecordingWindowView, ASwitchOfThemeRepaintsTheWindowInTheNewColours) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    KelvarThemeStore store(false, KelvarThemeID::midnightNeon);
+    RecordingWindow window(fixture.environment());
+    new KelvarThemeContainer(&window, store);
+    window.show();
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }))
+        << window.size().width() << "x" << window.size().height() << " after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 began)
+               .count()
+        << " ms";
+    const QImage before = window.grab().toImage();
+    saveScreenshot(window, "chooser-midnight-neon");
+    store.setSelectedThemeID(KelvarThemeID::iceBlue);
+    letEventsRun();
+    const QImage after = window.grab().toImage();
+    saveScreenshot(window, "chooser-ice-blue");
+    EXPECT_EQ(kelvarTheme(&window).id, KelvarThemeID::iceBlue);
+    // The corner shows the chrome colour of each theme.
+    EXPECT_EQ(before.pixelColor(4, 4).rgb(),
+              kelvarThemePalette(KelvarThemeID::midnightNeon).windowChrome.rgb());
+    EXPECT_EQ(after.pixelColor(4, 4).rgb(),
+              kelvarThemePalette(KelvarThemeID::iceBlue).windowChrome.rgb());
+    EXPECT_NE(before, after);
 }
 
 TEST(RecordingWindowView, TheToolbarButtonIsEightPointsWiderAndRunsTheLatestAction) {

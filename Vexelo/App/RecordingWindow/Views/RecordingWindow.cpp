@@ -134,10 +134,13 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setCentralWidget(m_screens);
 
     m_countdown = new QLabel(m_screens);
+    bindKelvarLabelColor(m_countdown, &KelvarPalette::textPrimary);
     m_countdown->setAlignment(Qt::AlignCenter);
     m_countdown->setFont(fontOf(28, QFont::Bold));
     m_countdown->hide();
 
+    // The first frame is the compact class's; the setup class re-frames it when it applies.
+    resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
     connect(m_state.get(), &RecordingWindowState::changed, this, &RecordingWindow::refresh);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive && m_appeared) m_state->handleApplicationDidBecomeActive();
@@ -226,6 +229,7 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
     layout->setSpacing(16);
     layout->addStretch();
     auto* title = new QLabel(QStringLiteral("Welcome to Vexelo"), screen);
+    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
     title->setFont(fontOf(22, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -233,6 +237,7 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
         QStringLiteral("Record your screen, camera and voice, then edit and export the demo. "
                        "Vexelo needs to see the screen to record it."),
         screen);
+    bindKelvarLabelColor(text, &KelvarPalette::textSecondary);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
@@ -260,10 +265,12 @@ QWidget* RecordingWindow::buildChooserScreen() {
     auto* mark = new VexelLogoMark(116, colors.textPrimary, screen);
     hero->addWidget(mark, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("Vexelo"), screen);
+    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
     title->setFont(fontOf(24, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     hero->addWidget(title);
     auto* tagline = new QLabel(QStringLiteral("Record, edit and export screen demos."), screen);
+    bindKelvarLabelColor(tagline, &KelvarPalette::textSecondary);
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
     hero->addWidget(tagline);
@@ -312,7 +319,7 @@ QWidget* RecordingWindow::buildChooserScreen() {
     header->addWidget(clock);
     auto* headerText = new QLabel(QStringLiteral("Recent Projects"), card);
     headerText->setFont(fontOf(9, QFont::DemiBold));
-    setKelvarLabelColor(headerText, colors.textMuted);
+    bindKelvarLabelColor(headerText, &KelvarPalette::textMuted);
     header->addWidget(headerText);
     header->addStretch();
     cardLayout->addLayout(header);
@@ -327,7 +334,7 @@ QWidget* RecordingWindow::buildChooserScreen() {
     if (const auto footer = m_state->versionFooterText()) {
         auto* version = new QLabel(QString::fromStdString(*footer), screen);
         version->setFont(fontOf(9, QFont::Normal));
-        setKelvarLabelColor(version, colors.textMuted);
+        bindKelvarLabelColor(version, &KelvarPalette::textMuted);
         version->setAlignment(Qt::AlignCenter);
         column->addWidget(version);
         column->addSpacing(18);
@@ -354,14 +361,24 @@ QWidget* RecordingWindow::buildSetupScreen() {
     sidebar->setObjectName(QStringLiteral("source-sidebar"));
     sidebar->setMinimumWidth(260);
     sidebar->setMaximumWidth(330);
+    QPalette sidebarPalette = sidebar->palette();
+    sidebarPalette.setColor(QPalette::Window, kelvarColorAtOpacity(colors.surfacePrimary, 0.4));
+    sidebar->setPalette(sidebarPalette);
     sidebar->setAutoFillBackground(true);
     auto* sidebarLayout = new QVBoxLayout(sidebar);
     sidebarLayout->setContentsMargins(12, 12, 12, 12);
     auto* sourcesTitle = new QLabel(QStringLiteral("Sources"), sidebar);
+    bindKelvarLabelColor(sourcesTitle, &KelvarPalette::textPrimary);
     sourcesTitle->setFont(fontOf(11, QFont::DemiBold));
     sidebarLayout->addWidget(sourcesTitle);
     m_sourceList = new QListWidget(sidebar);
     m_sourceList->setAccessibleName(QStringLiteral("Capture sources"));
+    m_sourceList->setStyleSheet(
+        QStringLiteral("QListWidget { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 8px; } QListWidget::item:selected { background: %4; "
+                       "color: %2; }")
+            .arg(rgba(colors.surfacePrimary, 0.4), rgba(colors.textPrimary),
+                 rgba(colors.separator, 0.4), rgba(colors.controlActiveSoft, 0.35)));
     sidebarLayout->addWidget(m_sourceList);
     connect(m_sourceList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_refreshingSources || row < 0) return;
@@ -389,6 +406,7 @@ QWidget* RecordingWindow::buildSetupScreen() {
                 .arg(name, rgba(colors.surfacePrimary, 0.5), rgba(colors.separator, 0.4)));
         auto* frameLayout = new QVBoxLayout(frame);
         auto* heading = new QLabel(titleText, frame);
+        bindKelvarLabelColor(heading, &KelvarPalette::textPrimary);
         heading->setFont(fontOf(12, QFont::DemiBold));
         frameLayout->addWidget(heading);
         frameLayout->addStretch();
@@ -408,6 +426,7 @@ QWidget* RecordingWindow::buildSetupScreen() {
     auto* liveLayout = new QVBoxLayout(livePanel);
     liveLayout->setContentsMargins(14, 14, 14, 14);
     m_liveStatus = new QLabel(livePanel);
+    bindKelvarLabelColor(m_liveStatus, &KelvarPalette::textPrimary);
     m_liveStatus->setObjectName(QStringLiteral("live-recording-status"));
     m_liveStatus->setFont(fontOf(16, QFont::DemiBold));
     liveLayout->addWidget(m_liveStatus);
@@ -431,6 +450,7 @@ void RecordingWindow::rebuildScreens() {
     const int current = m_screens->currentIndex();
     while (QWidget* page = m_screens->widget(0)) {
         m_screens->removeWidget(page);
+        page->hide();
         page->deleteLater();
     }
     m_screens->addWidget(buildOnboardingScreen());
@@ -447,6 +467,8 @@ void RecordingWindow::showEvent(QShowEvent* event) {
     RecordingWindowRegistry::shared().window = this;
     if (!m_appeared) {
         m_appeared = true;
+        // The window manager may have framed the window its own way: fit it to its class.
+        QTimer::singleShot(0, this, [this] { applyWindowClass(m_state->usesCompactWindow()); });
         m_state->runInitialSetup();
         m_state->openPendingProjects();
     }
@@ -499,9 +521,17 @@ void RecordingWindow::refresh() {
 }
 
 void RecordingWindow::refreshToolbar(bool compact) {
+    const auto colors = RecordingWindowColors::of(this);
+    // The window's chrome behind every screen and, in the setup class, behind the toolbar.
+    QPalette chrome = m_screens->palette();
+    chrome.setColor(QPalette::Window, colors.windowChrome);
+    m_screens->setPalette(chrome);
+    m_screens->setAutoFillBackground(true);
+    m_toolbar->setStyleSheet(
+        QStringLiteral("QToolBar { background: %1; border: 0; spacing: 8px; padding: 3px 10px; }")
+            .arg(rgba(colors.windowChrome)));
     m_toolbar->setVisible(!compact);
     if (compact) return;
-    const auto colors = RecordingWindowColors::of(this);
     m_settingsButton->setIcon(
         recordingWindowSymbol(QStringLiteral("gearshape"), colors.textPrimary));
     CaptureEngine& engine = m_state->captureEngine();
@@ -536,7 +566,10 @@ void RecordingWindow::refreshChooser() {
     if (m_shownRecentRefreshID == m_state->recentProjectsRefreshID()) return;
     m_shownRecentRefreshID = m_state->recentProjectsRefreshID();
     while (auto* item = m_recentList->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const auto colors = RecordingWindowColors::of(this);
@@ -547,7 +580,7 @@ void RecordingWindow::refreshChooser() {
         empty->setMinimumHeight(38);
         empty->setContentsMargins(10, 0, 10, 0);
         empty->setFont(fontOf(10, QFont::Medium));
-        setKelvarLabelColor(empty, colors.textMuted);
+        bindKelvarLabelColor(empty, &KelvarPalette::textMuted);
         m_recentList->addWidget(empty);
         return;
     }
