@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/UI/Kit/KelvarPainter.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
 namespace vexelo {
 
 KelvarColorWell::KelvarColorWell(QWidget* parent) : QToolButton(parent) {
@@ -28,9 +31,9 @@ void KelvarColorWell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(QPen(palette().color(QPalette::Dark), 1));
+    painter.setPen(QPen(kelvarTheme(this).controlBorder, 1));
     painter.setBrush(m_color.value_or(Qt::transparent));
-    painter.drawRoundedRect(box, 4, 4);
+    painter.drawPath(kelvarContinuousRoundedRect(box, 4));
 }
 
 TimelineRGBAColor colorSRGBComponents(const QColor& color) {

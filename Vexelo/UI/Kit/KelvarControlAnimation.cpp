@@ -1,6 +1,7 @@
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 
 #include <QVariantAnimation>
+#include <QWidget>
 #include <atomic>
 
 namespace vexelo {
@@ -60,7 +61,9 @@ void KelvarAnimatedValue::setValue(double value) {
 void KelvarAnimatedValue::animateTo(double target, const KelvarAnimationCurve& curve) {
     if (target == m_target && (!m_animation || m_animation->state() == QAbstractAnimation::Running))
         return;
-    if (!kelvarAnimationsEnabled() || curve.durationMs <= 0) {
+    // A widget that is not on screen yet shows its state at once instead of animating into it.
+    const auto* owner = qobject_cast<const QWidget*>(parent());
+    if (!kelvarAnimationsEnabled() || curve.durationMs <= 0 || (owner && !owner->isVisible())) {
         setValue(target);
         return;
     }

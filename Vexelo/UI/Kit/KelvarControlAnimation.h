@@ -40,7 +40,8 @@ void setKelvarAnimationsEnabled(bool enabled);
 bool kelvarAnimationsEnabled();
 
 // A number a widget paints with that moves to a new target along a curve, calling `changed`
-// (as a rule the widget's update) at every step. With animations off it jumps.
+// (as a rule the widget's update) at every step. With animations off, or while its parent widget
+// is hidden, it jumps.
 class KelvarAnimatedValue : public QObject {
     Q_OBJECT
 public:

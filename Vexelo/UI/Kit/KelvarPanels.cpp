@@ -187,7 +187,7 @@ void KelvarSwitchToggle::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.trimHandleFill);
     painter.drawPath(knobShape);
-    if (hasFocus())
+    if (kelvarShowsFocusRing(this))
         paintKelvarFocusRing(painter, track.adjusted(-2, -2, 2, 2), trackHeight / 2 + 2, theme);
     if (!text().isEmpty()) {
         painter.setPen(theme.textPrimary);
@@ -197,7 +197,7 @@ void KelvarSwitchToggle::paintEvent(QPaintEvent*) {
     }
 }
 
-KelvarResetButton::KelvarResetButton(QWidget* parent) : QAbstractButton(parent) {
+ResetButton::ResetButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(tr("Reset to default"));
@@ -205,24 +205,24 @@ KelvarResetButton::KelvarResetButton(QWidget* parent) : QAbstractButton(parent) 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize KelvarResetButton::sizeHint() const {
+QSize ResetButton::sizeHint() const {
     // The caption-2 symbol (11) with 4 of padding on every side.
     return {19, 19};
 }
 
-void KelvarResetButton::enterEvent(QEnterEvent* event) {
+void ResetButton::enterEvent(QEnterEvent* event) {
     m_isHovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void KelvarResetButton::leaveEvent(QEvent* event) {
+void ResetButton::leaveEvent(QEvent* event) {
     m_isHovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void KelvarResetButton::paintEvent(QPaintEvent*) {
+void ResetButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const KelvarPalette& theme = kelvarTheme(this);
@@ -235,7 +235,7 @@ void KelvarResetButton::paintEvent(QPaintEvent*) {
     paintKelvarSymbol(painter, bounds.adjusted(4, 4, -4, -4),
                       QStringLiteral("arrow.counterclockwise"),
                       m_isHovered ? theme.textPrimary : theme.textMuted);
-    if (hasFocus()) paintKelvarFocusRing(painter, bounds, 5, theme);
+    if (kelvarShowsFocusRing(this)) paintKelvarFocusRing(painter, bounds, 5, theme);
 }
 
 }  // namespace vexelo

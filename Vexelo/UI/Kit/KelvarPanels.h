@@ -76,10 +76,10 @@ private:
 };
 
 // The small counter-clockwise arrow beside an inspector value that puts it back to its default.
-class KelvarResetButton : public QAbstractButton {
+class ResetButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit KelvarResetButton(QWidget* parent = nullptr);
+    explicit ResetButton(QWidget* parent = nullptr);
     bool isHovered() const { return m_isHovered; }
 
     QSize sizeHint() const override;

@@ -156,7 +156,7 @@ protected:
                 paintLabel(p, label.translated(0, m_active ? 0.55 : 0),
                            kelvarPhysicalKeyFont(m_metrics), m_metrics.iconFrame, color);
             });
-        if (m_button->hasFocus())
+        if (kelvarShowsFocusRing(m_button))
             paintKelvarFocusRing(painter, key, m_metrics.outerCornerRadius + 1, theme);
     }
 
@@ -217,7 +217,8 @@ protected:
                            font(), 14, look.foreground);
                 p.restore();
             });
-        if (m_button->hasFocus()) paintKelvarFocusRing(painter, body, look.cornerRadius, theme);
+        if (kelvarShowsFocusRing(m_button))
+            paintKelvarFocusRing(painter, body, look.cornerRadius, theme);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 #include "Vexelo/UI/Kit/KelvarPainter.h"
@@ -120,7 +121,7 @@ void paintBodyStack(QPainter& painter, const QRectF& key, const KelvarPalette& t
             kelvarColorAtOpacity(theme.physicalControlActiveStroke, blend(0.58, 0.72, hover)));
     } else {
         kelvarStrokeInside(painter, face, radii.face, 0.75,
-                           theme.physicalControlStrokeGradient(1, face));
+                           kelvarPhysicalInactiveGradient(theme, 1, face));
     }
 }
 
@@ -206,6 +207,15 @@ void paintKelvarPhysicalControlBody(
     kelvarDrawLayer(painter, keyRect, 16, state.isEnabled ? 1 : 0.18, state.isEnabled ? 0 : -0.02,
                     1, drawKey);
     painter.restore();
+}
+
+QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
+                                               const QRectF& shape) {
+    return theme.physicalControlStrokeGradient(f, shape);
+}
+
+bool kelvarShowsFocusRing(const QWidget* widget) {
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,

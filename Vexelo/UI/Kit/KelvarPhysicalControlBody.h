@@ -4,12 +4,14 @@
 // when the key is on, and the label on the face. The toggle, the physical button look and the
 // kit's other keys all draw their face with paintKelvarPhysicalControlBody.
 
+#include <QBrush>
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
 
 class QPainter;
+class QWidget;
 
 namespace vexelo {
 
@@ -73,6 +75,14 @@ void paintKelvarPhysicalControlBody(
 // The size of a key around a label of `labelSize`: the label padded, at least controlHeight tall.
 QSizeF kelvarPhysicalControlKeySize(const KelvarPhysicalControlMetrics& metrics, QSizeF labelSize);
 
+// The rim gradient of the physical controls' unlit surfaces at factor f, running from the bottom
+// of `shape` to its top (the palette's physicalControlStrokeGradient).
+QLinearGradient kelvarPhysicalInactiveGradient(const KelvarPalette& theme, double f,
+                                               const QRectF& shape);
+
+// Whether `widget` shows its focus ring: it has the focus and its window was last moved through
+// from the keyboard, as Qt's own styles decide.
+bool kelvarShowsFocusRing(const QWidget* widget);
 // The keyboard-focus ring the kit's controls draw inside their outline.
 void paintKelvarFocusRing(QPainter& painter, const QRectF& rect, double radius,
                           const KelvarPalette& theme);

@@ -158,7 +158,7 @@ void KelvarPhysicalSegmentKey::paintEvent(QPaintEvent*) {
                        QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
         }
     });
-    if (hasFocus()) paintKelvarFocusRing(painter, face, 2, theme);
+    if (kelvarShowsFocusRing(this)) paintKelvarFocusRing(painter, face, 2, theme);
 }
 
 }  // namespace vexelo

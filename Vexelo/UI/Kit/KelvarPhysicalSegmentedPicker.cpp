@@ -79,6 +79,10 @@ KelvarPhysicalSegmentedPicker::KelvarPhysicalSegmentedPicker(std::vector<Option>
         key->setShrinksLabel(preset == LayoutPreset::fill);
         key->setSeamShadows(i > 0, i < count - 1);
         key->setToolTip(pickerToolTip(option.helpText, helpTextMaximumWidth));
+        // Where the kit's hover bubble lines up with the key: the ends keep it over the row.
+        key->setProperty("tooltipAlignment", i == 0           ? QStringLiteral("topLeading")
+                                             : i == count - 1 ? QStringLiteral("topTrailing")
+                                                              : QStringLiteral("top"));
         key->setAccessibleDescription(option.helpText);
         connect(key, &QAbstractButton::clicked, this, [this, i] {
             // The model decides what is selected; the old selection shows until it answers.

@@ -239,7 +239,7 @@ void KelvarPhysicalSlideToggle::paintEvent(QPaintEvent*) {
         p.restore();
     };
     kelvarDrawLayer(painter, frameRect, 4, enabled ? 1 : 0.15, enabled ? 0 : -0.02, 1, draw);
-    if (hasFocus())
+    if (kelvarShowsFocusRing(this))
         paintKelvarFocusRing(painter, frameRect.adjusted(-2, -2, 2, 2), frame.height() / 2 + 2,
                              theme);
 }

@@ -168,7 +168,7 @@ void KelvarPhysicalToggle::paintEvent(QPaintEvent*) {
             paintKelvarPhysicalKeyLabel(p, labelRect.translated(0, 0.55 * m_on->value()), text(),
                                         m_systemImage, m, color);
         });
-    if (hasFocus())
+    if (kelvarShowsFocusRing(this))
         paintKelvarFocusRing(
             painter, key,
             kelvarPhysicalControlRadii(m, KelvarPhysicalControlShape::roundedRectangle).well + 1,

@@ -1,5 +1,8 @@
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +13,41 @@
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
+
+namespace {
+
+// Screen readers see the slider as a slider with its value and range; a value they set counts
+// as the user's.
+class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        slider()->setValueAsUser(value.toDouble());
+    }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override {
+        return (slider()->maximum() - slider()->minimum()) / 100;
+    }
+
+private:
+    KelvarSlider* slider() const { return static_cast<KelvarSlider*>(widget()); }
+};
+
+QAccessibleInterface* sliderAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("vexelo::KelvarSlider") && object && object->isWidgetType())
+        return new SliderAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 int kelvarSliderHeight(KelvarControlSize size) {
     switch (size) {
@@ -41,6 +79,11 @@ KelvarSlider::KelvarSlider(double minimum, double maximum, KelvarControlSize siz
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Slider"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(sliderAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
 }
 
 QSize KelvarSlider::sizeHint() const {
@@ -70,7 +113,16 @@ double KelvarSlider::thumbX() const {
 void KelvarSlider::userSet(double value) {
     m_value = value;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
     emit valueChanged(value);
+}
+
+void KelvarSlider::setValueAsUser(double value) {
+    const double span = m_maximum - m_minimum;
+    userSet(span > 0 ? std::clamp(value, m_minimum, m_maximum) : m_minimum);
 }
 
 void KelvarSlider::dragTo(double x) {
@@ -168,7 +220,8 @@ void KelvarSlider::paintEvent(QPaintEvent*) {
     paintVexelSliderThumbShadow(painter, shadowFrame, m_isDragging);
     const QRectF thumbRect(x, centerY - thumb.height() / 2 + 1.7, thumb.width(), thumb.height());
     paintVexelSliderThumb(painter, thumbRect, enabled, theme);
-    if (hasFocus()) paintKelvarFocusRing(painter, thumbRect.adjusted(-2, -2, 2, 2), 3, theme);
+    if (kelvarShowsFocusRing(this))
+        paintKelvarFocusRing(painter, thumbRect.adjusted(-2, -2, 2, 2), 3, theme);
 }
 
 }  // namespace vexelo

@@ -26,6 +26,9 @@ public:
     // The value the model holds; the thumb shows it clamped into the range.
     double value() const { return m_value; }
     void setValue(double value);
+    // Sets a value as the user would (from assistive technology): held inside the range and
+    // reported.
+    void setValueAsUser(double value);
     void setRange(double minimum, double maximum);
 
     KelvarControlSize controlSize() const { return m_controlSize; }

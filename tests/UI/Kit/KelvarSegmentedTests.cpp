@@ -96,6 +96,10 @@ TEST_F(SegmentedTest, KeysCarryTheirHelpTextAsANarrowTooltip) {
     Picker picker(titled({"Only"}), Picker::LayoutPreset::fill, 30, 2, 8);
     EXPECT_TRUE(picker.segment(0)->toolTip().contains("About Only"));
     EXPECT_TRUE(picker.segment(0)->toolTip().contains("width=\"180\""));
+    EXPECT_EQ(picker.segment(0)->property("tooltipAlignment").toString(), "topLeading");
+    Picker three(titled({"A", "B", "C"}), Picker::LayoutPreset::fill, 30, 2, 8);
+    EXPECT_EQ(three.segment(1)->property("tooltipAlignment").toString(), "top");
+    EXPECT_EQ(three.segment(2)->property("tooltipAlignment").toString(), "topTrailing");
     Picker silent({{"Plain", {}, {}}}, Picker::LayoutPreset::fill, 30, 2, 8);
     EXPECT_TRUE(silent.segment(0)->toolTip().isEmpty());
 }

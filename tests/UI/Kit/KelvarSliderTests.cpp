@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +117,23 @@ TEST_F(SliderFixture, KeysStepInsideTheRange) {
     EXPECT_DOUBLE_EQ(slider.value(), 0);
     QTest::keyClick(&slider, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(slider.value(), 0);
+}
+
+TEST_F(SliderFixture, ScreenReadersReadAndSetTheValue) {
+    slider.setAccessibleName("Corner Radius");
+    slider.setValue(40);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&slider);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Slider);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Corner Radius");
+    QAccessibleValueInterface* value = accessible->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 40);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 100);
+    QSignalSpy values(&slider, &KelvarSlider::valueChanged);
+    value->setCurrentValue(140.0);
+    EXPECT_DOUBLE_EQ(slider.value(), 100);
+    EXPECT_EQ(values.count(), 1);
 }
 
 TEST_F(SliderFixture, TakesTheStylesMinimumSizeWhateverTheSlot) {

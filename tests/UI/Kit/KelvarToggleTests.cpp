@@ -218,8 +218,29 @@ TEST_F(ToggleTest, ASwitchToggleFlipsFromItsSwitchOnly) {
     EXPECT_DOUBLE_EQ(track.right() - (toggle.knobX() + KelvarSwitchToggle::knobDiameter), 2);
 }
 
+TEST_F(ToggleTest, TheFocusRingShowsAfterKeyboardFocusOnly) {
+    QWidget window;
+    auto* first = new KelvarPhysicalToggle("One", {}, Size::regular, false, &window);
+    auto* second = new KelvarPhysicalToggle("Two", {}, Size::regular, false, &window);
+    second->move(0, 50);
+    window.resize(220, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // A click gives focus without a ring.
+    QTest::mouseClick(second, Qt::LeftButton);
+    second->setOn(false);
+    const QImage clicked = second->grab().toImage();
+    first->setFocus(Qt::MouseFocusReason);
+    const QImage unfocused = second->grab().toImage();
+    EXPECT_EQ(clicked, unfocused);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_NE(second->grab().toImage(), unfocused);
+}
+
 TEST_F(ToggleTest, TheResetButtonNamesItsActionAndRunsIt) {
-    KelvarResetButton reset;
+    ResetButton reset;
     EXPECT_EQ(reset.toolTip(), "Reset to default");
     QSignalSpy clicks(&reset, &QAbstractButton::clicked);
     reset.show();

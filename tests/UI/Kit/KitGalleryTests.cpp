@@ -169,7 +169,7 @@ struct Gallery {
         panelRow->setContentsMargins(18, 12, 18, 20);
         panelRow->addWidget(new KelvarChip("Recording", true, panel));
         panelRow->addWidget(new KelvarChip("Idle", false, panel));
-        auto* reset = new KelvarResetButton(panel);
+        auto* reset = new ResetButton(panel);
         panelRow->addWidget(reset);
         panel->setMinimumSize(260, 70);
         add("panel, chips, reset", panel);
