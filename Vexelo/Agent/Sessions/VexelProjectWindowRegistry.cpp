@@ -1,0 +1,151 @@
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+TimelineEditorStore* VexelProjectWindowRegistry::Entry::liveStore() const {
+    const std::shared_ptr<TimelineEditorStore*> alive = store.lock();
+    return alive ? *alive : nullptr;
+}
+
+VexelProjectWindowRegistry& VexelProjectWindowRegistry::shared() {
+    static VexelProjectWindowRegistry registry;
+    return registry;
+}
+
+VexelProjectWindowRegistry::VexelProjectWindowRegistry() : m_now(&Date::now) {}
+VexelProjectWindowRegistry::~VexelProjectWindowRegistry() = default;
+
+void VexelProjectWindowRegistry::setPlatform(std::shared_ptr<VexelProjectWindowPlatform> platform) {
+    m_platform = std::move(platform);
+}
+
+void VexelProjectWindowRegistry::setClock(std::function<Date()> now) {
+    m_now = now ? std::move(now) : std::function<Date()>(&Date::now);
+}
+
+std::string VexelProjectWindowRegistry::standardizedPath(const std::filesystem::path& path) {
+    std::error_code noWorkingFolder;
+    std::filesystem::path absolute =
+        path.is_absolute() ? path : std::filesystem::absolute(path, noWorkingFolder);
+    if (noWorkingFolder) absolute = path;
+    std::string text = absolute.lexically_normal().generic_string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+void VexelProjectWindowRegistry::registerWindow(const std::string& targetID,
+                                                TimelineEditorStore* store, QObject* window,
+                                                const std::string& title) {
+    if (!store) return;
+    Entry& entry = m_entries[targetID];
+    entry.targetID = targetID;
+    entry.packagePath = standardizedPath(store->project().packageURL);
+    entry.title = title;
+    entry.store = store->lifetime();
+    entry.window = window;
+    entry.lastActivityAt = m_now();
+}
+
+void VexelProjectWindowRegistry::unregister(const std::string& targetID) {
+    m_entries.erase(targetID);
+}
+
+void VexelProjectWindowRegistry::prune() {
+    std::erase_if(m_entries, [](const auto& item) { return item.second.store.expired(); });
+}
+
+TimelineEditorStore* VexelProjectWindowRegistry::storeForTarget(const std::string& targetID) {
+    prune();
+    const auto found = m_entries.find(targetID);
+    return found == m_entries.end() ? nullptr : found->second.liveStore();
+}
+
+std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
+    const std::filesystem::path& packagePath) {
+    prune();
+    const std::string path = standardizedPath(packagePath);
+    std::vector<const Entry*> matches;
+    for (const auto& [id, entry] : m_entries)
+        if (entry.packagePath == path) matches.push_back(&entry);
+    if (matches.size() >= 2)
+        throw VexelAgentError::ambiguousTarget(
+            "Multiple open Vexelo windows point at '" + path +
+            "'. Use an explicit targetID from vexelo_list_open_projects.");
+    if (matches.empty()) return std::nullopt;
+    return matches.front()->targetID;
+}
+
+std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePath(
+    const std::filesystem::path& packagePath) {
+    prune();
+    const std::string path = standardizedPath(packagePath);
+    std::vector<TimelineEditorStore*> stores;
+    for (const auto& [id, entry] : m_entries)
+        if (entry.packagePath == path) stores.push_back(entry.liveStore());
+    return stores;
+}
+
+std::vector<VexelOpenWindowSnapshot> VexelProjectWindowRegistry::openWindows() {
+    prune();
+    const bool applicationActive = m_platform && m_platform->isApplicationActive();
+    std::vector<VexelOpenWindowSnapshot> snapshots;
+    for (const auto& [id, entry] : m_entries) {
+        const TimelineEditorStore* store = entry.liveStore();
+        VexelOpenWindowSnapshot snapshot;
+        snapshot.targetID = entry.targetID;
+        snapshot.packagePath = entry.packagePath;
+        snapshot.title = entry.title;
+        snapshot.hasUnsavedChanges = store->project().revision != store->lastSavedRevision();
+        snapshot.playhead = store->project().playhead;
+        snapshot.duration = store->project().duration;
+        snapshot.isKeyWindow = entry.window && m_platform && m_platform->isKeyWindow(entry.window);
+        snapshot.isFrontmostApp = applicationActive;
+        snapshot.lastActivityAt = entry.lastActivityAt;
+        snapshots.push_back(std::move(snapshot));
+    }
+    std::stable_sort(snapshots.begin(), snapshots.end(), [](const auto& a, const auto& b) {
+        if (a.isKeyWindow != b.isKeyWindow) return a.isKeyWindow;
+        return a.lastActivityAt > b.lastActivityAt;
+    });
+    return snapshots;
+}
+
+bool VexelProjectWindowRegistry::activateWindow(const std::filesystem::path& packageURL) {
+    prune();
+    const std::string path = standardizedPath(packageURL);
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& item) {
+        return item.second.packagePath == path;
+    });
+    if (found == m_entries.end()) return false;
+    Entry& entry = found->second;
+    if (!entry.window || !m_platform) return false;
+    m_platform->activate(entry.window);
+    entry.lastActivityAt = m_now();
+    return true;
+}
+
+std::vector<VexelUnsavedEditor> saveOpenEditors(VexelProjectWindowRegistry& registry) {
+    registry.prune();
+    std::vector<VexelUnsavedEditor> failures;
+    for (const auto& [id, entry] : registry.entries()) {
+        TimelineEditorStore* store = entry.liveStore();
+        if (store->project().revision == store->lastSavedRevision()) continue;
+        try {
+            saveTimelineSession(store->project(), store->musicCatalog().get());
+            store->markSaved();
+        } catch (const std::exception& error) {
+            failures.push_back({entry.targetID, entry.title, entry.packagePath, error.what()});
+        }
+    }
+    return failures;
+}
+
+}  // namespace vexelo

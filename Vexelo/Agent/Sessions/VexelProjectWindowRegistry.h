@@ -1,0 +1,103 @@
+#pragma once
+
+// The open "Project" windows as agents see them: each editor window registers its store under
+// its target ID. Stores and windows are held weakly, so a closed window's project is never kept
+// alive; an entry whose store has gone is dropped by the next operation.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
+
+namespace vexelo {
+
+class TimelineEditorStore;
+
+// What only the window system can tell or do; the program installs the Qt Widgets one.
+class VexelProjectWindowPlatform {
+public:
+    virtual ~VexelProjectWindowPlatform() = default;
+    virtual bool isKeyWindow(QObject* window) const = 0;
+    virtual bool isApplicationActive() const = 0;
+    // Activates the application, ignoring other applications, and makes `window` key and front.
+    virtual void activate(QObject* window) = 0;
+};
+
+class VexelProjectWindowRegistry {
+public:
+    struct Entry {
+        std::string targetID;
+        std::string packagePath;
+        std::string title;
+        // Expires with the store (TimelineEditorStore::lifetime).
+        std::weak_ptr<TimelineEditorStore*> store;
+        QPointer<QObject> window;
+        Date lastActivityAt;
+
+        TimelineEditorStore* liveStore() const;
+    };
+
+    // Main thread only.
+    static VexelProjectWindowRegistry& shared();
+
+    VexelProjectWindowRegistry();
+    ~VexelProjectWindowRegistry();
+    VexelProjectWindowRegistry(const VexelProjectWindowRegistry&) = delete;
+    VexelProjectWindowRegistry& operator=(const VexelProjectWindowRegistry&) = delete;
+
+    // Without a platform no window is key, the application counts as inactive and activation
+    // finds no window to raise.
+    void setPlatform(std::shared_ptr<VexelProjectWindowPlatform> platform);
+    void setClock(std::function<Date()> now);
+
+    // Puts or refreshes the entry of `targetID`; nothing without a store.
+    void registerWindow(const std::string& targetID, TimelineEditorStore* store, QObject* window,
+                        const std::string& title);
+    void unregister(const std::string& targetID);
+    void prune();
+
+    TimelineEditorStore* storeForTarget(const std::string& targetID);
+    // The one window showing the package; throws VexelAgentError (ambiguousTarget) when two or
+    // more do.
+    std::optional<std::string> windowTarget(const std::filesystem::path& packagePath);
+    std::vector<TimelineEditorStore*> storesForPackagePath(
+        const std::filesystem::path& packagePath);
+    // Key window first, then the most recently active.
+    std::vector<VexelOpenWindowSnapshot> openWindows();
+    bool activateWindow(const std::filesystem::path& packageURL);
+
+    const std::map<std::string, Entry>& entries() const { return m_entries; }
+
+    // The path of the file URL of `path`, standardized: absolute, without "." and ".."
+    // components or a trailing slash.
+    static std::string standardizedPath(const std::filesystem::path& path);
+
+private:
+    std::map<std::string, Entry> m_entries;
+    std::shared_ptr<VexelProjectWindowPlatform> m_platform;
+    std::function<Date()> m_now;
+};
+
+// One editor whose project could not be saved.
+struct VexelUnsavedEditor {
+    std::string targetID;
+    std::string title;
+    std::string packagePath;
+    std::string message;
+
+    bool operator==(const VexelUnsavedEditor&) const = default;
+};
+
+// Saves the editing state of every open editor with unsaved changes and marks it saved; returns
+// the editors whose save failed, with the failure's text, so that quitting can ask first.
+std::vector<VexelUnsavedEditor> saveOpenEditors(VexelProjectWindowRegistry& registry);
+
+}  // namespace vexelo

@@ -1,0 +1,221 @@
+#include "Vexelo/App/Program/KelvarProgram.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/Shell/State/AppUpdater.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchSequence.h"
+#include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
+#include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
+#include "Vexelo/Capture/Bridges/IDEBridge.h"
+#include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+namespace {
+
+constexpr const char* applicationVersion = "0.1.0";
+
+// Exports killed in an earlier run left their sound mixes and, in the default export folder,
+// their partial movies; exports still running elsewhere hold theirs locked.
+void removeStaleExportFiles() {
+    std::error_code noTemporaryFolder;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
+    if (!noTemporaryFolder)
+        TimelineExporter::removeStaleExportFiles(temporary, TimelineExporter::audioMixPrefix);
+    const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
+    if (!movies.isEmpty() && !movies.front().isEmpty())
+        TimelineExporter::removeStaleExportFiles(
+            std::filesystem::path(movies.front().toStdString()) / "Vexelo",
+            TimelineExporter::partialMoviePrefix);
+}
+
+// The packages named on the command line, as absolute paths: a running Vexelo may have
+// another working folder.
+QStringList packageArguments(const QStringList& arguments) {
+    QStringList packages;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1Char('-'))) continue;
+        packages.push_back(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
+    }
+    return packages;
+}
+
+class WidgetsProjectWindowPlatform : public VexelProjectWindowPlatform {
+public:
+    bool isKeyWindow(QObject* window) const override {
+        auto* widget = qobject_cast<QWidget*>(window);
+        return widget && widget->isActiveWindow();
+    }
+    bool isApplicationActive() const override {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    }
+    void activate(QObject* window) override {
+        auto* widget = qobject_cast<QWidget*>(window);
+        if (!widget) return;
+        if (widget->isMinimized()) widget->showNormal();
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+    }
+};
+
+std::optional<QStringList> chooseVideos(QWidget* parent) {
+    QFileDialog dialog(parent,
+                       QStringLiteral("Choose one or more videos to add to a new project."));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QStringLiteral("Movies (*.mov *.mp4 *.m4v *.mkv *.webm *.avi)"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Create Project"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+QString createProjectFromVideos(const QStringList& movies) {
+    std::vector<std::filesystem::path> files;
+    for (const QString& movie : movies) files.emplace_back(movie.toStdString());
+    auto catalog = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(
+        TimelineBackgroundMusicCatalog::shared().normalizationIndex());
+    return QString::fromStdString(
+        ImportedMediaProjectBuilder::createProject(files, catalog).string());
+}
+
+bool confirmQuit(const QString& failures) {
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Quit Vexelo"),
+                      QStringLiteral("Some projects could not be saved."));
+    alert.setInformativeText(failures + QStringLiteral("\n\nQuit anyway and lose their changes?"));
+    QPushButton* quit =
+        alert.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    alert.addButton(QMessageBox::Cancel);
+    alert.setDefaultButton(QMessageBox::Cancel);
+    alert.exec();
+    return alert.clickedButton() == static_cast<QAbstractButton*>(quit);
+}
+
+}  // namespace
+
+int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
+    keepLargeBuffersOutOfTheHeap();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Vexelo %s\n", applicationVersion);
+            return 0;
+        }
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vexelo"));
+    QApplication::setOrganizationName(QStringLiteral("Vexelo"));
+    // Our own windows are told apart from the capturable ones by their window class.
+    QApplication::setOrganizationDomain(QStringLiteral("Vexelo"));
+    QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+    QApplication::setDesktopFileName(QStringLiteral("vexelo"));
+    // The application lives in the menu bar extra: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    KelvarLaunchEnvironment::setCurrent(KelvarLaunchEnvironment::ofProcess());
+
+    // One Vexelo per user: a later launch hands its packages to the first and ends.
+    const QStringList packages = packageArguments(QApplication::arguments());
+    KelvarSingleInstance instance;
+    if (instance.handOffToRunningInstance(packages)) return 0;
+    if (!instance.listen())
+        Logger("App").error("Another launch cannot reach this one: {}",
+                            instance.errorText().toStdString());
+
+    removeStaleExportFiles();
+    AppUpdater& updater = AppUpdater::shared();
+    KelvarThemeStore& themeStore = KelvarThemeStore::shared();
+    VexelProjectWindowRegistry::shared().setPlatform(
+        std::make_shared<WidgetsProjectWindowPlatform>());
+
+    KelvarApp::Services services;
+    KelvarApp* app = nullptr;
+    RecordingWindowServices recordingServices;
+    recordingServices.openProjectWindow = [&app](const std::filesystem::path& package) {
+        app->openProjectWindow(QString::fromStdString(package.string()));
+    };
+    recordingServices.activateProjectWindow = [&app](const std::filesystem::path& package) {
+        if (VexelProjectWindowRegistry::shared().activateWindow(package)) return true;
+        KelvarProjectWindow* window = app->projectWindow(QString::fromStdString(package.string()));
+        if (!window) return false;
+        window->raise();
+        window->activateWindow();
+        return true;
+    };
+    recordingServices.activateApplication = [] {
+        if (QWidget* active = QApplication::activeWindow()) active->raise();
+    };
+    services.openRecordingWindow = [recordingServices] {
+        return openRecordingWindowScene(recordingServices);
+    };
+    services.showRecordingWindow = [&app] {
+        showRecordingWindow([&app] { app->openRecordingWindow(); });
+    };
+    services.chooseProjectPackage = [](QWidget* parent) -> std::optional<QString> {
+        const auto package = chooseProjectPackageURL(parent);
+        if (!package) return std::nullopt;
+        return QString::fromStdString(package->string());
+    };
+    services.recordRecentProject = [](const QString& package) {
+        recordRecentProject(package.toStdString());
+    };
+    services.createProjectFromVideos = &createProjectFromVideos;
+    services.chooseVideos = &chooseVideos;
+    services.copyText = [](const QString& text) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    };
+    services.confirmQuitWithUnsavedEditors = &confirmQuit;
+
+    KelvarApp shell(std::move(services), updater, themeStore);
+    app = &shell;
+    QObject::connect(&shell, &KelvarApp::quitRequested, &application, &QApplication::quit);
+    QObject::connect(&updater, &AppUpdater::userCheckFinished,
+                     [](const QString& title, const QString& text) {
+                         QMessageBox::information(nullptr, title, text);
+                     });
+    QObject::connect(&instance, &KelvarSingleInstance::packagesHandedOff, &shell,
+                     [&shell](const QStringList& handed) {
+                         if (handed.isEmpty())
+                             shell.openRecordingWindow();
+                         else
+                             shell.openURLs(handed);
+                     });
+
+    QSettings settings;
+    runRegularLaunchSteps(settings, {QString(), [] { IDEBridge::shared().start(); }});
+
+    shell.start();
+    if (!packages.isEmpty()) shell.openURLs(packages);
+    if (options.started)
+        options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
+    return application.exec();
+}
+
+}  // namespace vexelo

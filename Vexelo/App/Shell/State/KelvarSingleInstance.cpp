@@ -1,0 +1,115 @@
+#include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace vexelo {
+
+namespace {
+constexpr qint64 largestHandOff = 1 << 20;
+const QByteArray handOffAccepted = "accepted\n";
+}  // namespace
+
+QString KelvarSingleInstance::defaultSocketPath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("vexelo-instance"));
+}
+
+KelvarSingleInstance::KelvarSingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)) {}
+
+KelvarSingleInstance::~KelvarSingleInstance() = default;
+
+bool KelvarSingleInstance::isListening() const {
+    return m_server && m_server->isListening();
+}
+
+bool KelvarSingleInstance::peerIsSameUser(int descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    return length == sizeof credentials && credentials.uid == ::getuid();
+}
+
+bool KelvarSingleInstance::handOffToRunningInstance(const QStringList& packages,
+                                                    int timeoutMilliseconds) {
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(timeoutMilliseconds)) return false;
+    // Hand packages only to a server of our own user.
+    if (!peerIsSameUser(static_cast<int>(socket.socketDescriptor()))) return false;
+    QJsonObject message{{"open", QJsonArray::fromStringList(packages)}};
+    socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(timeoutMilliseconds)) return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(timeoutMilliseconds)) return false;
+    return socket.readLine() == handOffAccepted;
+}
+
+bool KelvarSingleInstance::listen() {
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        // Left behind by a launch that ended without closing it: nobody answers there.
+        QLocalSocket probe;
+        probe.connectToServer(m_socketPath);
+        if (probe.waitForConnected(200)) {
+            m_errorText = QStringLiteral("Another Vexelo is already listening.");
+            m_server.reset();
+            return false;
+        }
+        QLocalServer::removeServer(m_socketPath);
+        if (!m_server->listen(m_socketPath)) {
+            m_errorText = m_server->errorString();
+            m_server.reset();
+            return false;
+        }
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) serve(socket);
+    });
+    return true;
+}
+
+void KelvarSingleInstance::serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto readHandOff = [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > largestHandOff) socket->abort();
+            return;
+        }
+        const QJsonDocument message = QJsonDocument::fromJson(socket->readLine());
+        const QJsonValue open = message.object().value(QStringLiteral("open"));
+        if (!open.isArray()) {
+            socket->abort();
+            return;
+        }
+        QStringList packages;
+        for (const QJsonValue& value : open.toArray())
+            if (value.isString()) packages.push_back(value.toString());
+        socket->write(handOffAccepted);
+        socket->flush();
+        socket->disconnectFromServer();
+        Q_EMIT packagesHandedOff(packages);
+    };
+    connect(socket, &QLocalSocket::readyRead, this, readHandOff);
+    // What arrived with the connection is not announced again.
+    QMetaObject::invokeMethod(socket, readHandOff, Qt::QueuedConnection);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,352 @@
+#include "Vexelo/App/Shell/Views/KelvarApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/App/Shell/State/AppUpdater.h"
+#include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
+#include "Vexelo/App/Shell/State/KelvarApplicationDelegate.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
+#include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
+#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
+#include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+QString standardizedPackagePath(const QString& path) {
+    return QString::fromStdString(VexelProjectWindowRegistry::standardizedPath(path.toStdString()));
+}
+
+// The menu bar extra's menu and the dialogs have no themed window of their own: they follow the
+// theme through the application's palette (every theme is dark).
+void applyThemeToApplication(const KelvarPalette& theme) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, theme.appBackground);
+    palette.setColor(QPalette::WindowText, theme.textPrimary);
+    palette.setColor(QPalette::Base, theme.surfacePrimary);
+    palette.setColor(QPalette::AlternateBase, theme.surfaceSecondary);
+    palette.setColor(QPalette::Text, theme.textPrimary);
+    palette.setColor(QPalette::Button, theme.controlIdle);
+    palette.setColor(QPalette::ButtonText, theme.textPrimary);
+    palette.setColor(QPalette::Highlight, theme.controlActive);
+    palette.setColor(QPalette::HighlightedText, theme.appBackground);
+    palette.setColor(QPalette::ToolTipBase, theme.surfacePrimary);
+    palette.setColor(QPalette::ToolTipText, theme.textPrimary);
+    palette.setColor(QPalette::PlaceholderText, theme.textMuted);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.textMuted);
+    palette.setColor(QPalette::Disabled, QPalette::Text, theme.textMuted);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.textMuted);
+    QApplication::setPalette(palette);
+}
+
+KelvarRecordingFlags currentRecordingFlags() {
+    const MenuBarState& state = MenuBarState::shared();
+    return {state.isRecording(), state.isPaused(), state.canStartRecording()};
+}
+
+}  // namespace
+
+KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& themeStore,
+                     QObject* parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_updater(updater),
+      m_themeStore(themeStore),
+      m_menuBarIcon(makeMenuBarIcon()),
+      m_recordingBaseMenuBarIcon(makeTintedMenuBarIcon(Qt::white)),
+      m_recordingMenuBarIcon(makeTintedMenuBarIcon(kelvarSystemRed())) {
+    MenuBarState& state = MenuBarState::shared();
+    connect(&state, &MenuBarState::isRecordingChanged, this, [this] { applyRecordingState(); });
+    connect(&state, &MenuBarState::isPausedChanged, this, [this] { applyRecordingState(); });
+    connect(&state, &MenuBarState::canStartRecordingChanged, this, [this] { refreshStatusMenu(); });
+    connect(&m_pulse, &MenuBarPulseState::frameChanged, this, [this] { refreshStatusIcon(); });
+    connect(&m_pulse, &MenuBarPulseState::opacityChanged, this, [this] { refreshStatusIcon(); });
+    // Code without a way to open windows asks for the recording window here.
+    connect(&state.bus(), &VexelRequestBus::openRecordingWindowRequested, this, [this] {
+        RecordingCoordinator::shared().setSegmentTarget(std::nullopt);
+        if (m_services.showRecordingWindow) m_services.showRecordingWindow();
+    });
+    connect(&m_themeStore, &KelvarThemeStore::selectedThemeIDChanged, this, [this] {
+        applyThemeToApplication(m_themeStore.palette());
+        refreshStatusMenu();
+    });
+    m_pulse.setRecordingState(currentRecordingFlags());
+}
+
+KelvarApp::~KelvarApp() = default;
+
+void KelvarApp::start() {
+    applyThemeToApplication(m_themeStore.palette());
+    m_statusMenu = std::make_unique<QMenu>();
+    m_statusMenu->setObjectName(QStringLiteral("menuBarExtraMenu"));
+    m_statusMenu->setAccessibleName(QStringLiteral("Vexelo"));
+    refreshStatusMenu();
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
+    m_statusItem->setContextMenu(m_statusMenu.get());
+    m_statusItem->setToolTip(QStringLiteral("Vexelo"));
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) m_statusMenu->popup(QCursor::pos());
+            });
+    refreshStatusIcon();
+    m_statusItem->show();
+    openRecordingWindow();
+}
+
+KelvarMenuBarImage KelvarApp::statusImage() const {
+    if (!MenuBarState::shared().isRecording()) return m_menuBarIcon;
+    return makeRecordingMenuBarIcon(m_recordingBaseMenuBarIcon, m_recordingMenuBarIcon,
+                                    m_pulse.opacity());
+}
+
+void KelvarApp::refreshStatusIcon() {
+    if (!m_statusItem) return;
+    KelvarMenuBarImage image = statusImage();
+    // The panel's own colour is not known here: a template picture is shown light, as most
+    // panels are dark.
+    if (image.isTemplate) image.image = kelvarTintedImage(image.image, QColor(236, 236, 236));
+    m_statusItem->setIcon(QIcon(QPixmap::fromImage(image.image)));
+}
+
+void KelvarApp::applyRecordingState() {
+    m_pulse.setRecordingState(currentRecordingFlags());
+    refreshStatusIcon();
+    refreshStatusMenu();
+}
+
+void KelvarApp::refreshStatusMenu() {
+    if (!m_statusMenu) return;
+    fillKelvarMenu(*m_statusMenu,
+                   kelvarMenuBarItems(currentRecordingFlags(), m_updater.isConfigured()),
+                   [this](const KelvarMenuItem& item) { perform(item); });
+}
+
+std::vector<KelvarMenu> KelvarApp::commandMenus() const {
+    std::vector<KelvarThemeMenuEntry> themes;
+    for (KelvarThemeID id : allKelvarThemeIDs)
+        themes.push_back({kelvarThemeTitle(id), kelvarThemeSystemImage(id)});
+    return kelvarAppCommandMenus(m_updater.isConfigured(), themes);
+}
+
+void KelvarApp::installMainMenu(QMainWindow* window) {
+    auto* bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("mainMenu"));
+    for (const KelvarMenu& menu : commandMenus()) {
+        QMenu* shown = bar->addMenu(menu.title);
+        shown->setObjectName(menu.title);
+        fillKelvarMenu(*shown, menu.items, [this](const KelvarMenuItem& item) { perform(item); });
+    }
+    window->setMenuBar(bar);
+}
+
+void KelvarApp::activateApplication(QWidget* window) {
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QWidget* KelvarApp::openRecordingWindow() {
+    if (!m_services.openRecordingWindow) return nullptr;
+    QWidget* window = m_services.openRecordingWindow();
+    // A recording window made anew (the last one was closed) gets the theme and the menu.
+    if (auto* main = qobject_cast<QMainWindow*>(window);
+        main && !main->property("vexeloShellWindow").toBool()) {
+        main->setProperty("vexeloShellWindow", true);
+        if (!KelvarThemeContainer::of(main)) new KelvarThemeContainer(main, m_themeStore);
+        installMainMenu(main);
+    }
+    openFixtureIfNeeded(window);
+    return window;
+}
+
+void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
+    // Once per recording window, and only for a UI-test launch that names a fixture.
+    if (!recordingWindow || m_fixtureOpenedFor == recordingWindow) return;
+    const KelvarLaunchEnvironment& launch = KelvarLaunchEnvironment::current();
+    if (!launch.hasUITestingArgument()) return;
+    const std::optional<QString> fixture = uiTestProjectURL(launch.environment);
+    if (!fixture) return;
+    m_fixtureOpenedFor = recordingWindow;
+    activateApplication(openProjectWindow(*fixture));
+}
+
+KelvarProjectWindow* KelvarApp::projectWindow(const QString& packagePath) const {
+    const auto found = m_projectWindows.find(standardizedPackagePath(packagePath));
+    return found == m_projectWindows.end() ? nullptr : found->second.data();
+}
+
+KelvarProjectWindow* KelvarApp::openProjectWindow(const QString& packagePath) {
+    const QString path = standardizedPackagePath(packagePath);
+    if (KelvarProjectWindow* existing = projectWindow(path)) {
+        activateApplication(existing);
+        return existing;
+    }
+    auto* window = new KelvarProjectWindow(path);
+    new KelvarThemeContainer(window, m_themeStore);
+    installMainMenu(window);
+    m_projectWindows[path] = window;
+    window->show();
+    activateApplication(window);
+    return window;
+}
+
+TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
+    if (!m_shortcutsWindow) {
+        m_shortcutsWindow = new TimelineKeyboardShortcutsWindow;
+        new KelvarThemeContainer(m_shortcutsWindow, m_themeStore);
+        installMainMenu(m_shortcutsWindow);
+    }
+    activateApplication(m_shortcutsWindow);
+    return m_shortcutsWindow;
+}
+
+void KelvarApp::openURLs(const QStringList& urls) {
+    for (const QString& package : KelvarApplicationDelegate::projectPackageURLs(urls))
+        MenuBarState::shared().openProject(package.toStdString());
+    if (urls.isEmpty()) return;
+    // Only the recording window opens queued packages; without one they would wait unseen.
+    if (!RecordingWindowRegistry::shared().window) {
+        openRecordingWindow();
+        return;
+    }
+    activateApplication(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
+}
+
+void KelvarApp::requestRecordingWindow(RecordingWindowLaunchIntent intent, VexelRequestName name) {
+    RecordingWindowLaunchCoordinator::shared().pending = intent;
+    VexelRequestBus& bus = MenuBarState::shared().bus();
+    if (name == VexelRequestName::startRecording)
+        bus.postStartRecording(false);
+    else
+        bus.post(name);
+    RecordingCoordinator::shared().setSegmentTarget(std::nullopt);
+    if (m_services.showRecordingWindow) m_services.showRecordingWindow();
+}
+
+bool KelvarApp::quit() {
+    const std::vector<VexelUnsavedEditor> failures =
+        saveOpenEditors(VexelProjectWindowRegistry::shared());
+    if (!failures.empty()) {
+        QString text;
+        for (const VexelUnsavedEditor& failure : failures)
+            text += QStringLiteral("%1: %2\n")
+                        .arg(QString::fromStdString(failure.title),
+                             QString::fromStdString(failure.message));
+        if (!m_services.confirmQuitWithUnsavedEditors ||
+            !m_services.confirmQuitWithUnsavedEditors(text.trimmed()))
+            return false;
+    }
+    Q_EMIT quitRequested();
+    return true;
+}
+
+void KelvarApp::perform(const KelvarMenuItem& item) {
+    using A = KelvarMenuAction;
+    using I = RecordingWindowLaunchIntent;
+    using N = VexelRequestName;
+    VexelRequestBus& bus = MenuBarState::shared().bus();
+    switch (item.action) {
+        case A::startRecording:
+            requestRecordingWindow(I::startRecording, N::startRecording);
+            break;
+        case A::showRecordingSettings:
+        case A::newRecording:
+            requestRecordingWindow(I::showRecordingSettings, N::showRecordingSettings);
+            break;
+        case A::showOnboarding:
+            requestRecordingWindow(I::showOnboarding, N::showOnboarding);
+            break;
+        case A::replayTutorial:
+            requestRecordingWindow(I::replayTutorial, N::replayTutorial);
+            break;
+        case A::stopRecording:
+            bus.post(N::stopRecording);
+            break;
+        case A::pauseRecording:
+            bus.post(N::pauseRecording);
+            break;
+        case A::resumeRecording:
+            bus.post(N::resumeRecording);
+            break;
+        case A::checkForUpdates:
+            m_updater.checkForUpdates();
+            break;
+        case A::quit:
+            quit();
+            break;
+        case A::newProjectFromVideo:
+            newProjectFromVideo();
+            break;
+        case A::openProject:
+            openProjectPackage();
+            break;
+        case A::about:
+            QMessageBox::about(nullptr, QStringLiteral("About Vexelo"),
+                               QStringLiteral("Vexelo %1\nRecords screen demos and edits them into "
+                                              "videos.")
+                                   .arg(QCoreApplication::applicationVersion()));
+            break;
+        case A::showKeyboardShortcuts:
+            openKeyboardShortcutsWindow();
+            break;
+        case A::selectTheme:
+            if (item.themeIndex >= 0 &&
+                item.themeIndex < static_cast<int>(allKelvarThemeIDs.size()))
+                m_themeStore.setSelectedThemeID(
+                    allKelvarThemeIDs[static_cast<size_t>(item.themeIndex)]);
+            break;
+        case A::copyMCPConfig:
+            if (m_services.copyText)
+                m_services.copyText(mcpClientConfigText(mcpHelperProgramPath()));
+            break;
+        case A::copyCodexMCPConfig:
+            if (m_services.copyText)
+                m_services.copyText(codexMCPConfigText(mcpHelperProgramPath()));
+            break;
+        case A::copyMCPHelperPath:
+            if (m_services.copyText) m_services.copyText(mcpHelperProgramPath());
+            break;
+    }
+}
+
+void KelvarApp::newProjectFromVideo() {
+    if (!m_services.chooseVideos || !m_services.createProjectFromVideos) return;
+    const std::optional<QStringList> movies = m_services.chooseVideos(nullptr);
+    if (!movies || movies->isEmpty()) return;
+    QString package;
+    try {
+        package = m_services.createProjectFromVideos(*movies);
+    } catch (const std::exception& error) {
+        QMessageBox alert(QMessageBox::Warning, QStringLiteral("Could Not Create Project"),
+                          QStringLiteral("Could Not Create Project"), QMessageBox::Ok);
+        alert.setInformativeText(QString::fromUtf8(error.what()));
+        alert.exec();
+        return;
+    }
+    const QString path = standardizedPackagePath(package);
+    if (m_services.recordRecentProject) m_services.recordRecentProject(path);
+    openProjectWindow(path);
+}
+
+void KelvarApp::openProjectPackage() {
+    if (!m_services.chooseProjectPackage) return;
+    const std::optional<QString> package = m_services.chooseProjectPackage(nullptr);
+    if (!package) return;
+    const QString path = standardizedPackagePath(*package);
+    if (m_services.recordRecentProject) m_services.recordRecentProject(path);
+    openProjectWindow(path);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,115 @@
+#pragma once
+
+// The application: its scenes (the recording window, one "Project" window per package, the
+// keyboard-shortcut window and the menu bar extra), the main menu every window carries, and
+// what the menus and commands do. Main thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/Shell/State/KelvarMenuBarImages.h"
+#include "Vexelo/App/Shell/State/KelvarMenuTables.h"
+#include "Vexelo/App/Shell/State/MenuBarPulseState.h"
+
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace vexelo {
+
+class AppUpdater;
+class KelvarProjectWindow;
+class KelvarThemeStore;
+class TimelineKeyboardShortcutsWindow;
+
+class KelvarApp : public QObject {
+    Q_OBJECT
+
+public:
+    // What the scenes are opened with; the program installs the real ones.
+    struct Services {
+        // Opens the recording window (or shows the one there is) and returns it.
+        std::function<QWidget*()> openRecordingWindow;
+        // Brings a visible or minimised recording window forward, else opens one.
+        std::function<void()> showRecordingWindow;
+        // The Open Project panel: a package, or none.
+        std::function<std::optional<QString>(QWidget* parent)> chooseProjectPackage;
+        // Notes a package as recently opened.
+        std::function<void(const QString& packagePath)> recordRecentProject;
+        // Creates a project package from movies; throws with the text the alert shows.
+        std::function<QString(const QStringList& movies)> createProjectFromVideos;
+        // The movie panel: the chosen files, or none.
+        std::function<std::optional<QStringList>(QWidget* parent)> chooseVideos;
+        // Puts text on the clipboard.
+        std::function<void(const QString& text)> copyText;
+        // Asks whether to quit although some editors could not be saved.
+        std::function<bool(const QString& failures)> confirmQuitWithUnsavedEditors;
+    };
+
+    KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& themeStore,
+              QObject* parent = nullptr);
+    ~KelvarApp() override;
+
+    // Shows the status icon and opens the recording window, as a launch does.
+    void start();
+
+    // Scenes.
+    QWidget* openRecordingWindow();
+    KelvarProjectWindow* openProjectWindow(const QString& packagePath);
+    TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
+    KelvarProjectWindow* projectWindow(const QString& packagePath) const;
+    QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    QMenu* statusMenu() const { return m_statusMenu.get(); }
+
+    // Packages handed to the application from outside (the command line, a later launch).
+    void openURLs(const QStringList& urls);
+
+    // The menus' and commands' actions.
+    void perform(const KelvarMenuItem& item);
+    void requestRecordingWindow(RecordingWindowLaunchIntent intent, VexelRequestName name);
+    // Saves every open editor first; a failed save asks before quitting.
+    bool quit();
+
+    // Gives `window` the main menu.
+    void installMainMenu(QMainWindow* window);
+    // The status icon's picture now.
+    KelvarMenuBarImage statusImage() const;
+    const MenuBarPulseState& pulse() const { return m_pulse; }
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    void refreshStatusMenu();
+    void refreshStatusIcon();
+    void applyRecordingState();
+    void activateApplication(QWidget* window);
+    void openFixtureIfNeeded(QWidget* recordingWindow);
+    void newProjectFromVideo();
+    void openProjectPackage();
+    std::vector<KelvarMenu> commandMenus() const;
+
+    Services m_services;
+    AppUpdater& m_updater;
+    KelvarThemeStore& m_themeStore;
+    KelvarMenuBarImage m_menuBarIcon;
+    KelvarMenuBarImage m_recordingBaseMenuBarIcon;
+    KelvarMenuBarImage m_recordingMenuBarIcon;
+    MenuBarPulseState m_pulse;
+    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::map<QString, QPointer<KelvarProjectWindow>> m_projectWindows;
+    QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
+    QPointer<QWidget> m_fixtureOpenedFor;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,99 @@
+"""A first launch as a user takes it, through the accessibility tree: Vexelo starts on its
+onboarding step, the user continues to the start chooser and opens a recent project, which
+opens its "Project" window. Run by run-first-launch-journey under Xvfb and a session bus."""
+
+import sys
+import time
+
+import pyatspi
+
+
+def wait_for(what, find, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    print(f"FAIL: {what} did not appear within {timeout} s")
+    sys.exit(1)
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def walk(node):
+    try:
+        yield node
+        for child in node:
+            yield from walk(child)
+    except Exception:
+        return
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def find(root, role, name=None, contains=None):
+    for node in walk(root):
+        try:
+            if node.getRoleName() != role or not showing(node):
+                continue
+            if name is not None and node.name != name:
+                continue
+            if contains is not None and contains not in node.name:
+                continue
+            return node
+        except Exception:
+            continue
+    return None
+
+
+def press(node, what):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click", "Click", "SetFocus") or i == 0:
+            action.doAction(i)
+            print(f"pressed {what}")
+            return
+    print(f"FAIL: {what} offers no action")
+    sys.exit(1)
+
+
+def main():
+    package = sys.argv[1] if len(sys.argv) > 1 else "Demo"
+    app = wait_for("the Vexelo application", lambda: application("Vexelo"))
+    window = wait_for("the recording window", lambda: find(app, "frame", "Vexelo"))
+    print("the recording window is open")
+
+    # Onboarding: continue until the start chooser shows.
+    for _ in range(10):
+        if find(window, "push button", "New Recording") is not None:
+            break
+        step = wait_for("an onboarding step", lambda: find(window, "push button", "Continue"))
+        press(step, "Continue")
+        time.sleep(0.5)
+    wait_for("the start chooser", lambda: find(window, "push button", "New Recording"))
+    print("the start chooser shows")
+
+    recent = wait_for(f"the recent project {package}",
+                      lambda: find(window, "push button", contains=package))
+    press(recent, f"the recent project {recent.name!r}")
+
+    project = wait_for(f"the Project window of {package}", lambda: find(app, "frame", package))
+    note = wait_for("the project window's note",
+                    lambda: find(project, "label", contains="The editor is not built yet"))
+    print(f"the Project window of {package} opened: {note.name!r}")
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()

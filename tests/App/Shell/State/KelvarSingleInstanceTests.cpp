@@ -1,0 +1,131 @@
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "../ShellTestApplication.h"
+#include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
+
+namespace vexelo::single_instance_tests {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureShellTestApplication();
+        folder = shellTestFolder("single-instance");
+        socketPath = QDir(folder).filePath("vexelo-instance");
+    }
+    void TearDown() override { QDir(folder).removeRecursively(); }
+
+    // A later launch runs in a process of its own; a thread with its own socket stands in.
+    bool handOffFromAnotherLaunch(const QStringList& packages) {
+        QSignalSpy done(&first(), &KelvarSingleInstance::packagesHandedOff);
+        std::atomic<bool> accepted = false;
+        std::thread launch([&] {
+            accepted = KelvarSingleInstance(socketPath).handOffToRunningInstance(packages);
+        });
+        done.wait(5000);
+        launch.join();
+        return accepted;
+    }
+    KelvarSingleInstance& first() {
+        if (!m_first) m_first = std::make_unique<KelvarSingleInstance>(socketPath);
+        return *m_first;
+    }
+
+    QString folder;
+    QString socketPath;
+    std::unique_ptr<KelvarSingleInstance> m_first;
+};
+
+TEST_F(SingleInstanceTest, WithNobodyListeningTheLaunchRunsItself) {
+    EXPECT_FALSE(KelvarSingleInstance(socketPath).handOffToRunningInstance({"/tmp/A.vexelo"}, 200));
+    ASSERT_TRUE(first().listen());
+    EXPECT_TRUE(first().isListening());
+}
+
+TEST_F(SingleInstanceTest, ALaterLaunchHandsItsPackagesToTheFirst) {
+    ASSERT_TRUE(first().listen());
+    QStringList received;
+    bool signalled = false;
+    QObject::connect(&first(), &KelvarSingleInstance::packagesHandedOff,
+                     [&](const QStringList& packages) {
+                         received = packages;
+                         signalled = true;
+                     });
+    EXPECT_TRUE(handOffFromAnotherLaunch({"/tmp/A.vexelo", "/tmp/B vexelo.vexelo"}));
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(received, (QStringList{"/tmp/A.vexelo", "/tmp/B vexelo.vexelo"}));
+    signalled = false;
+    EXPECT_TRUE(handOffFromAnotherLaunch({}));
+    EXPECT_TRUE(signalled) << "a launch without packages still reaches the first";
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByAnEndedLaunchIsTakenOver) {
+    QFile stale(socketPath);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_TRUE(first().listen()) << first().errorText().toStdString();
+    EXPECT_TRUE(handOffFromAnotherLaunch({"/tmp/A.vexelo"}));
+}
+
+TEST_F(SingleInstanceTest, OnlyThisUserIsAPeer) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(KelvarSingleInstance::peerIsSameUser(pair[0]));
+    close(pair[0]);
+    close(pair[1]);
+    EXPECT_FALSE(KelvarSingleInstance::peerIsSameUser(-1));
+
+    if (::getuid() != 0) GTEST_SKIP() << "another user's peer needs root to make";
+    // A process of another user connects to the first instance's socket: it is refused and
+    // nothing is handed over.
+    ASSERT_TRUE(first().listen());
+    QFile::setPermissions(socketPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner | QFileDevice::ExeOther);
+    bool handedOff = false;
+    QObject::connect(&first(), &KelvarSingleInstance::packagesHandedOff, [&] { handedOff = true; });
+    const QByteArray path = socketPath.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Drop root's groups too, or the group's permission bits would still let it in.
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(4);
+        const char message[] = "{\"open\":[\"/tmp/Evil.vexelo\"]}\n";
+        (void)!::write(fd, message, sizeof message - 1);
+        char answer[32];
+        const ssize_t read = ::read(fd, answer, sizeof answer);
+        _exit(read > 0 ? 1 : 0);
+    }
+    int status = 0;
+    // Serve the connection while the child waits for an answer that must not come.
+    QEventLoop loop;
+    std::thread waiter([&] {
+        waitpid(child, &status, 0);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    waiter.join();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user was answered";
+    EXPECT_FALSE(handedOff);
+}
+
+}  // namespace vexelo::single_instance_tests

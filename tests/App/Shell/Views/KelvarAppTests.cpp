@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include "../ShellTestApplication.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/App/Shell/State/AppUpdater.h"
+#include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
+#include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
+#include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
+#include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo::kelvar_app_tests {
+
+// The recording window as the shell sees it: a main window that is opened and shown.
+class KelvarAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureShellTestApplication();
+        KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
+        updater = std::make_unique<AppUpdater>();
+        KelvarApp::Services services;
+        services.openRecordingWindow = [this]() -> QWidget* {
+            ++recordingWindowOpens;
+            if (!recordingWindow) {
+                recordingWindow = new QMainWindow;
+                RecordingWindowRegistry::shared().window = recordingWindow;
+            }
+            recordingWindow->show();
+            return recordingWindow;
+        };
+        services.showRecordingWindow = [this] { ++recordingWindowShows; };
+        services.copyText = [this](const QString& text) { copied.push_back(text); };
+        services.chooseProjectPackage = [this](QWidget*) { return chosenPackage; };
+        services.recordRecentProject = [this](const QString& path) { recent.push_back(path); };
+        app = std::make_unique<KelvarApp>(std::move(services), *updater, themeStore);
+        posted.clear();
+        connection = QObject::connect(&MenuBarState::shared().bus(), &VexelRequestBus::posted,
+                                      [this](VexelRequestName name) { posted.push_back(name); });
+        startObjects.clear();
+        startConnection = QObject::connect(
+            &MenuBarState::shared().bus(), &VexelRequestBus::startRecordingRequested,
+            [this](std::optional<bool> paused) { startObjects.push_back(paused); });
+    }
+    void TearDown() override {
+        QObject::disconnect(connection);
+        QObject::disconnect(startConnection);
+        app.reset();
+        delete recordingWindow;
+        RecordingWindowLaunchCoordinator::shared().pending.reset();
+        RecordingCoordinator::shared().setSegmentTarget(std::nullopt);
+        MenuBarState::shared().clearPendingProjectURLs();
+        KelvarBundleInfo::setLookup({});
+        KelvarLaunchEnvironment::setCurrent(KelvarLaunchEnvironment::ofProcess());
+    }
+
+    KelvarMenuItem menuBarItem(KelvarMenuAction action) {
+        for (const auto& item : kelvarMenuBarItems({true, false, true}, true))
+            if (item.action == action) return item;
+        for (const auto& item : kelvarMenuBarItems({true, true, true}, true))
+            if (item.action == action) return item;
+        return {};
+    }
+
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    std::unique_ptr<AppUpdater> updater;
+    std::unique_ptr<KelvarApp> app;
+    QPointer<QMainWindow> recordingWindow;
+    int recordingWindowOpens = 0;
+    int recordingWindowShows = 0;
+    std::vector<QString> copied;
+    std::vector<QString> recent;
+    std::optional<QString> chosenPackage;
+    std::vector<VexelRequestName> posted;
+    std::vector<std::optional<bool>> startObjects;
+    QMetaObject::Connection connection;
+    QMetaObject::Connection startConnection;
+};
+
+TEST_F(KelvarAppTest, WindowRequestsLeaveTheIntentPostClearTheTargetAndShowTheWindow) {
+    using A = KelvarMenuAction;
+    using I = RecordingWindowLaunchIntent;
+    using N = VexelRequestName;
+    struct Row {
+        A action;
+        I intent;
+        N name;
+    };
+    for (const Row row :
+         {Row{A::startRecording, I::startRecording, N::startRecording},
+          Row{A::showRecordingSettings, I::showRecordingSettings, N::showRecordingSettings},
+          Row{A::newRecording, I::showRecordingSettings, N::showRecordingSettings},
+          Row{A::showOnboarding, I::showOnboarding, N::showOnboarding},
+          Row{A::replayTutorial, I::replayTutorial, N::replayTutorial}}) {
+        RecordingCoordinator::shared().setSegmentTarget(
+            RecordingSegmentTarget{"/tmp/A.vexelo", "A"});
+        posted.clear();
+        const int shows = recordingWindowShows;
+        KelvarMenuItem item;
+        item.action = row.action;
+        app->perform(item);
+        EXPECT_EQ(RecordingWindowLaunchCoordinator::shared().pending, row.intent);
+        EXPECT_EQ(posted, std::vector<N>{row.name});
+        EXPECT_FALSE(RecordingCoordinator::shared().segmentTarget());
+        EXPECT_EQ(recordingWindowShows, shows + 1);
+    }
+    // A start from the menus carries false.
+    ASSERT_EQ(startObjects.size(), 1u);
+    EXPECT_EQ(startObjects.front(), std::optional<bool>(false));
+}
+
+TEST_F(KelvarAppTest, StopPauseAndResumeOnlyPost) {
+    using N = VexelRequestName;
+    RecordingCoordinator::shared().setSegmentTarget(RecordingSegmentTarget{"/tmp/A.vexelo", "A"});
+    app->perform(menuBarItem(KelvarMenuAction::stopRecording));
+    app->perform(menuBarItem(KelvarMenuAction::pauseRecording));
+    app->perform(menuBarItem(KelvarMenuAction::resumeRecording));
+    EXPECT_EQ(posted, (std::vector<N>{N::stopRecording, N::pauseRecording, N::resumeRecording}));
+    EXPECT_EQ(RecordingWindowLaunchCoordinator::shared().pending, std::nullopt);
+    EXPECT_TRUE(RecordingCoordinator::shared().segmentTarget()) << "plain posts keep the target";
+    EXPECT_EQ(recordingWindowShows, 0);
+}
+
+TEST_F(KelvarAppTest, TheBusAskingForTheRecordingWindowClearsTheTargetAndShowsIt) {
+    RecordingCoordinator::shared().setSegmentTarget(RecordingSegmentTarget{"/tmp/A.vexelo", "A"});
+    MenuBarState::shared().bus().post(VexelRequestName::openRecordingWindow);
+    EXPECT_FALSE(RecordingCoordinator::shared().segmentTarget());
+    EXPECT_EQ(recordingWindowShows, 1);
+}
+
+TEST_F(KelvarAppTest, ThemeItemsSelectTheThemeAndCopyItemsFillTheClipboard) {
+    const auto menus = kelvarAppCommandMenus(
+        false,
+        {{"Midnight Neon", ""}, {"Graphite Lime", ""}, {"Rose Terminal", ""}, {"Ice Blue", ""}});
+    int changes = 0;
+    QObject::connect(&themeStore, &KelvarThemeStore::selectedThemeIDChanged, [&] { ++changes; });
+    app->perform(menus[3].items[2]);
+    EXPECT_EQ(themeStore.selectedThemeID(), KelvarThemeID::roseTerminal);
+    app->perform(menus[3].items[2]);
+    EXPECT_EQ(changes, 1) << "the same theme again changes nothing";
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              kelvarThemePalette(KelvarThemeID::roseTerminal).appBackground);
+
+    for (const auto& item : menus[4].items) app->perform(item);
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath("VexelMCP");
+    ASSERT_EQ(copied.size(), 3u);
+    EXPECT_TRUE(copied[0].contains("\"command\" : \"" + helper + "\""));
+    EXPECT_EQ(copied[1], "[mcp_servers.Vexelo]\ncommand = \"" + helper + "\"");
+    EXPECT_EQ(copied[2], helper);
+}
+
+TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRecent) {
+    KelvarProjectWindow* first = app->openProjectWindow("/tmp/Demo.vexelo/");
+    KelvarProjectWindow* again = app->openProjectWindow("/tmp/./Demo.vexelo");
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first->windowTitle(), "Demo");
+    EXPECT_NE(first->menuBar()->findChild<QMenu*>("Agent API"), nullptr);
+
+    chosenPackage = "/tmp/x/../Other.vexelo";
+    app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Other.vexelo"});
+    ASSERT_NE(app->projectWindow("/tmp/Other.vexelo"), nullptr);
+    chosenPackage.reset();
+    app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
+    EXPECT_EQ(recent.size(), 1u) << "a cancelled panel opens nothing";
+    delete first;
+    delete app->projectWindow("/tmp/Other.vexelo");
+}
+
+TEST_F(KelvarAppTest, HandedPackagesQueueOnceAndBringUpTheRecordingWindow) {
+    app->openURLs({"/tmp/Demo.vexelo/assets/recording.mov", "/tmp/Demo.vexelo", "/tmp/movie.mov"});
+    ASSERT_EQ(MenuBarState::shared().pendingProjectURLs().size(), 1u);
+    EXPECT_EQ(MenuBarState::shared().pendingProjectURLs().front(), "/tmp/Demo.vexelo");
+    EXPECT_EQ(recordingWindowOpens, 1) << "queued packages need a recording window to open them";
+}
+
+TEST_F(KelvarAppTest, TheUITestFixtureOpensOncePerRecordingWindow) {
+    KelvarLaunchEnvironment::setCurrent(
+        {{"Vexelo", "-uiTesting"}, {{"VEXEL_UI_TEST_PROJECT_PATH", "/tmp/Fixture.vexelo"}}});
+    app->openRecordingWindow();
+    app->openRecordingWindow();
+    KelvarProjectWindow* fixture = app->projectWindow("/tmp/Fixture.vexelo");
+    ASSERT_NE(fixture, nullptr);
+    delete fixture;
+    app->openRecordingWindow();
+    EXPECT_EQ(app->projectWindow("/tmp/Fixture.vexelo"), nullptr) << "once per recording window";
+
+    // The test host's keys alone open nothing.
+    delete recordingWindow;
+    KelvarLaunchEnvironment::setCurrent(
+        {{"Vexelo"},
+         {{"XCTestBundlePath", ""}, {"VEXEL_UI_TEST_PROJECT_PATH", "/tmp/Fixture.vexelo"}}});
+    app->openRecordingWindow();
+    EXPECT_EQ(app->projectWindow("/tmp/Fixture.vexelo"), nullptr);
+}
+
+TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
+    app->openRecordingWindow();
+    QMenuBar* bar = recordingWindow->menuBar();
+    std::vector<QString> titles;
+    for (QAction* action : bar->actions()) titles.push_back(action->text());
+    EXPECT_EQ(titles, (std::vector<QString>{"Vexelo", "File", "Help", "Appearance", "Agent API"}));
+    auto* help = bar->findChild<QMenu*>("Help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->actions()[0]->text(), QStringLiteral("Setup && Permissions…"));
+    EXPECT_EQ(help->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Slash));
+    auto* vexelo = bar->findChild<QMenu*>("Vexelo");
+    EXPECT_FALSE(vexelo->actions()[1]->isEnabled()) << "no update feed configured";
+    // Choosing the shortcut reference opens its window, once.
+    help->actions()[1]->trigger();
+    help->actions()[1]->trigger();
+    int shortcutWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<TimelineKeyboardShortcutsWindow*>(top) && top->isVisible())
+            ++shortcutWindows;
+    EXPECT_EQ(shortcutWindows, 1);
+    // Deleting a window deletes its menus, which are top-level widgets too.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<TimelineKeyboardShortcutsWindow*>(top)) windows.emplace_back(top);
+    for (const QPointer<QWidget>& window : windows) delete window.data();
+}
+
+TEST_F(KelvarAppTest, TheStatusMenuFollowsTheRecordingState) {
+    app->start();
+    QMenu* menu = app->statusMenu();
+    auto enabledOf = [&](const QString& title) {
+        for (QAction* action : menu->actions())
+            if (action->text() == title) return std::optional<bool>(action->isEnabled());
+        return std::optional<bool>();
+    };
+    MenuBarState& state = MenuBarState::shared();
+    state.setCanStartRecording(true);
+    EXPECT_EQ(enabledOf("Start Recording"), true);
+    EXPECT_EQ(enabledOf("Stop Recording"), false);
+    EXPECT_FALSE(app->statusImage().image.isNull());
+    EXPECT_TRUE(app->statusImage().isTemplate);
+    state.setCanStartRecording(false);
+    state.setIsRecording(true);
+    EXPECT_EQ(enabledOf("Start Recording"), false);
+    EXPECT_EQ(enabledOf("Pause Recording"), true);
+    EXPECT_FALSE(app->statusImage().isTemplate) << "recording shows the coloured icon";
+    state.setIsPaused(true);
+    EXPECT_EQ(enabledOf("Resume Recording"), true);
+    EXPECT_EQ(app->pulse().opacity(), 1.0);
+    state.setIsPaused(false);
+    state.setIsRecording(false);
+    EXPECT_TRUE(app->statusImage().isTemplate);
+    EXPECT_FALSE(app->pulse().isTimerRunning());
+}
+
+TEST(TimelineKeyboardShortcutsView, RowsDividersAndTheKeyColumn) {
+    ensureShellTestApplication();
+    TimelineKeyboardShortcutsView view;
+    const auto g = view.geometry(560);
+    ASSERT_EQ(g.sections.size(), 4u);
+    EXPECT_FALSE(g.sections[0].rows[0].hasDivider);
+    std::vector<bool> tools;
+    for (const auto& row : g.sections[1].rows) tools.push_back(row.hasDivider);
+    EXPECT_EQ(tools, (std::vector<bool>{true, true, true, true, false}));
+    // The action column starts after the 150-point key column, wherever the keys end.
+    for (const auto& section : g.sections)
+        for (const auto& row : section.rows) {
+            EXPECT_DOUBLE_EQ(row.action.left(), 24 + 14 + 150 + 14);
+            EXPECT_LE(row.keyCaps.back().right(), 24 + 14 + 150);
+            EXPECT_DOUBLE_EQ(row.keyCaps.front().height(), 24);
+        }
+    // Narrower than 520 lays out as 520; wrapping a long action only makes its row taller.
+    EXPECT_EQ(view.geometry(300).height, view.geometry(520).height);
+    EXPECT_GE(view.heightForWidth(520), view.heightForWidth(900));
+}
+
+TEST(TimelineKeyboardShortcutsView, TheWindowStopsAtItsMinimumAndScrolls) {
+    ensureShellTestApplication();
+    TimelineKeyboardShortcutsWindow window;
+    EXPECT_EQ(window.windowTitle(), "Timeline Keyboard Shortcuts");
+    EXPECT_EQ(window.size(), QSize(560, 640));
+    EXPECT_EQ(window.minimumSize(), QSize(520, 560));
+    window.show();
+    window.resize(520, 560);
+    QApplication::processEvents();
+    EXPECT_GT(window.view()->height(), 560) << "the content is taller and scrolls";
+}
+
+}  // namespace vexelo::kelvar_app_tests

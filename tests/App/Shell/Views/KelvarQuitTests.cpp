@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QObject>
+
+#include "../ShellTestApplication.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/App/Shell/State/AppUpdater.h"
+#include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
+#include "Vexelo/App/Shell/Views/KelvarApp.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo::kelvar_quit_tests {
+
+class KelvarQuitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureShellTestApplication();
+        folder = shellTestFolder("quit");
+        QDir().mkpath(folder + "/Saved.vexelo");
+        KelvarBundleInfo::setLookup([](const QString&) { return QVariant(); });
+        updater = std::make_unique<AppUpdater>();
+    }
+    void TearDown() override {
+        VexelProjectWindowRegistry::shared().unregister("window:saved");
+        VexelProjectWindowRegistry::shared().unregister("window:missing");
+        KelvarBundleInfo::setLookup({});
+        QDir(folder).removeRecursively();
+    }
+
+    std::unique_ptr<TimelineEditorStore> openEditor(const QString& package, const char* id) {
+        TimelineProject project;
+        project.packageURL = package.toStdString();
+        auto store = std::make_unique<TimelineEditorStore>(project);
+        TimelineProject changed = store->project();
+        changed.playhead = 3;
+        store->setProject(changed);
+        VexelProjectWindowRegistry::shared().registerWindow(id, store.get(), &window, "Project");
+        return store;
+    }
+
+    // Quits with `answer` to the question; returns (asked, quit).
+    std::pair<int, bool> quitAnswering(bool answer) {
+        int asked = 0;
+        KelvarApp::Services services;
+        services.confirmQuitWithUnsavedEditors = [&](const QString& failures) {
+            ++asked;
+            lastFailures = failures;
+            return answer;
+        };
+        KelvarApp app(std::move(services), *updater, themeStore);
+        bool quit = false;
+        QObject::connect(&app, &KelvarApp::quitRequested, [&] { quit = true; });
+        EXPECT_EQ(app.quit(), quit);
+        return {asked, quit};
+    }
+
+    QString folder;
+    QString lastFailures;
+    QObject window;
+    KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    std::unique_ptr<AppUpdater> updater;
+};
+
+TEST_F(KelvarQuitTest, QuittingSavesEveryOpenEditorFirst) {
+    auto store = openEditor(folder + "/Saved.vexelo", "window:saved");
+    EXPECT_EQ(quitAnswering(false), std::make_pair(0, true)) << "nothing failed: nothing to ask";
+    EXPECT_TRUE(QFile::exists(folder + "/Saved.vexelo/timeline.session.json"));
+    EXPECT_EQ(store->lastSavedRevision(), store->project().revision);
+}
+
+TEST_F(KelvarQuitTest, AFailedSaveAsksAndCancellingKeepsVexeloRunning) {
+    auto saved = openEditor(folder + "/Saved.vexelo", "window:saved");
+    auto missing = openEditor(folder + "/Missing.vexelo", "window:missing");
+    EXPECT_EQ(quitAnswering(false), std::make_pair(1, false));
+    EXPECT_TRUE(lastFailures.startsWith("Project: ")) << lastFailures.toStdString();
+    EXPECT_NE(missing->lastSavedRevision(), missing->project().revision);
+    EXPECT_EQ(saved->lastSavedRevision(), saved->project().revision);
+    EXPECT_EQ(quitAnswering(true), std::make_pair(1, true));
+}
+
+}  // namespace vexelo::kelvar_quit_tests
