@@ -117,3 +117,15 @@ test('every line on standard output is a protocol message, and the end of input 
   assert.deepEqual(messages.map((m) => m.id ?? m.error?.code), [1, -32700, -32700, 3, -32700, 4]);
   assert.deepEqual(messages[5].result, {});
 });
+
+test('a termination signal ends the program with status 0', async () => {
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    const child = spawn(program, [], { env: clientEnvironment(), stdio: ['pipe', 'pipe', 'ignore'] });
+    const answered = new Promise((resolve) => child.stdout.once('data', resolve));
+    const exited = new Promise((resolve) => child.on('exit', (code, how) => resolve({ code, signal: how })));
+    child.stdin.write('{"jsonrpc":"2.0","id":1,"method":"ping"}\n');
+    await answered;
+    child.kill(signal);
+    assert.deepEqual(await exited, { code: 0, signal: null }, signal);
+  }
+});
