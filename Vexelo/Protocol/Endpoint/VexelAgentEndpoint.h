@@ -1,0 +1,23 @@
+#pragma once
+
+// The folder in which the application publishes what agents need to reach it ("agent-bridge.json",
+// the browser automation record and runtime), and the endpoint file in it. Both ends compute the
+// place from the user's home folder only: XDG's default data folder under it, never a variable
+// such as XDG_DATA_HOME that a client may not pass on to the program it starts.
+
+#include <filesystem>
+#include <optional>
+
+namespace vexelo::VexelAgentEndpoint {
+
+// <home>/.local/share/Vexelo/AgentAPI. Not created here.
+std::filesystem::path agentAPIDirectory(const std::filesystem::path& home);
+
+// <home>/.local/share/Vexelo/AgentAPI/agent-bridge.json
+std::filesystem::path descriptorPath(const std::filesystem::path& home);
+
+// The user's home folder: HOME when it is an absolute path, else the password database's entry
+// of the current user; nothing when neither gives one.
+std::optional<std::filesystem::path> userHomeDirectory();
+
+}  // namespace vexelo::VexelAgentEndpoint

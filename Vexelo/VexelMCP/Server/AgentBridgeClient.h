@@ -1,0 +1,45 @@
+#pragma once
+
+// One round trip to the application's agent bridge per call, on a fresh loopback connection:
+// the endpoint file is read again each time (a relaunched application has a new port and
+// token), the request goes out as one line with the token, one line comes back. Every step has a
+// time limit, so a missing or hung application fails the call instead of blocking every later
+// tool.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+#include "Vexelo/VexelMCP/Tools/ToolCatalogue.h"
+
+namespace vexelo {
+
+struct BridgeTimeLimits {
+    std::chrono::milliseconds connect{3000};
+    std::chrono::milliseconds brief{10000};
+    std::chrono::milliseconds standard{300000};
+    std::chrono::milliseconds lengthy{4 * 3600 * 1000};
+
+    std::chrono::milliseconds forWait(BridgeWait wait) const;
+};
+
+class AgentBridgeClient {
+public:
+    static constexpr std::size_t maximumResponseBytes = 512 * 1024 * 1024;
+
+    AgentBridgeClient(std::filesystem::path home, BridgeTimeLimits limits);
+
+    // The method's result (null when the response has none); throws MCPRuntimeError with the
+    // application's message, or with what went wrong on the way.
+    JSONValue call(const std::string& method, const JSONValue& params, BridgeWait wait) const;
+
+    BridgeDescriptor loadDescriptor() const;
+    std::filesystem::path descriptorPath() const;
+
+private:
+    std::filesystem::path m_home;
+    BridgeTimeLimits m_limits;
+};
+
+}  // namespace vexelo

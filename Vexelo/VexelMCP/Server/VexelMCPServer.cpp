@@ -1,0 +1,288 @@
+#include "Vexelo/VexelMCP/Server/VexelMCPServer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
+
+namespace vexelo {
+
+namespace {
+
+const Logger& serverLog() {
+    static const Logger logger("VexelMCP");
+    return logger;
+}
+
+const char* const supportedProtocolVersions[] = {"2025-06-18", "2024-11-05"};
+
+JSONValue textContent(std::string text) {
+    return JSONValue(JSONValue::Array{JSONValue(
+        JSONValue::Object{{"type", JSONValue("text")}, {"text", JSONValue(std::move(text))}})});
+}
+
+JSONValue toolResult(const JSONValue& value) {
+    std::string text;
+    try {
+        text = value.compactText();
+    } catch (const JSONWriteError&) {
+        text = "{}";
+    }
+    return JSONValue(JSONValue::Object{{"content", textContent(std::move(text))}});
+}
+
+JSONValue toolErrorResult(const std::string& message) {
+    return JSONValue(
+        JSONValue::Object{{"isError", JSONValue(true)}, {"content", textContent(message)}});
+}
+
+// The application's "vexelo_ide_status" answer carries the status under "result" and the reason
+// it is unusable under "error"; agents get the status with the reason inside it.
+JSONValue reshapedIDEStatus(const JSONValue& result) {
+    const JSONValue* inner = result.member("result");
+    if (!inner || !inner->asObject()) return result;
+    JSONValue status = *inner;
+    if (const JSONValue* reason = result.member("error"); reason && reason->asString())
+        (*status.asObject())["reason"] = *reason;
+    return status;
+}
+
+JSONValue interactionRecord(const std::string& id, const std::string& toolName,
+                            const std::string& detail, const char* phase, bool isError) {
+    return JSONValue(JSONValue::Object{{"id", JSONValue(id)},
+                                       {"toolName", JSONValue(toolName)},
+                                       {"label", JSONValue()},
+                                       {"detail", JSONValue(detail)},
+                                       {"phase", JSONValue(phase)},
+                                       {"isError", JSONValue(isError)}});
+}
+
+}  // namespace
+
+bool ideResultIsError(const JSONValue& result) {
+    const JSONValue* ok = result.member("ok");
+    return ok && ok->asBool() == false;
+}
+
+bool browserResultIsError(const std::string& toolName, const JSONValue& result) {
+    if (const JSONValue* outcome = result.member("outcome"); outcome && outcome->asString())
+        if (*outcome->asString() == "failed" || *outcome->asString() == "ambiguous") return true;
+    if (toolName == "vexelo_browser_scroll")
+        if (const JSONValue* moved = result.member("moved"); moved && moved->asBool() == false)
+            return true;
+    return false;
+}
+
+VexelMCPServer::VexelMCPServer(int input, int output, Options options)
+    : m_output(output),
+      m_reader(input, options.maximumMessageBytes),
+      m_options(std::move(options)),
+      m_bridge(m_options.home, m_options.bridgeLimits) {
+    if (!m_options.settle)
+        m_options.settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
+}
+
+void VexelMCPServer::runLoop() {
+    for (;;) {
+        MCPMessageReader::Result read = m_reader.next();
+        if (read.kind == MCPMessageReader::Result::Kind::end) return;
+        std::string failure;
+        if (read.kind == MCPMessageReader::Result::Kind::refused) {
+            failure = read.reason;
+        } else {
+            if (read.bytes.empty()) continue;
+            try {
+                MCPRequest request = MCPRequest::fromJSON(JSONValue::parse(read.bytes));
+                if (auto response = handleRequest(request)) writeResponse(*response);
+                continue;
+            } catch (const JSONReadError& error) {
+                failure = error.what();
+            } catch (const JSONWriteError& error) {
+                failure = error.what();
+            }
+        }
+        try {
+            writeResponse(
+                MCPResponse::failure(std::nullopt, -32700, "Invalid MCP request: " + failure));
+        } catch (const JSONWriteError&) {
+        }
+    }
+}
+
+std::optional<MCPResponse> VexelMCPServer::handleRequest(const MCPRequest& request) {
+    const std::string& method = request.method;
+    if (method == "initialize") return MCPResponse::success(request.id, initialize(request.params));
+    if (method == "notifications/initialized") return std::nullopt;
+    // Clients ping as a keep-alive, and any answer but a result ends their session.
+    if (method == "ping") {
+        if (!request.id) return std::nullopt;
+        return MCPResponse::success(request.id, JSONValue::emptyObject());
+    }
+    if (method == "tools/list") {
+        JSONValue::Array tools;
+        for (auto& definition : toolDefinitions(m_options.editPlanContract))
+            tools.push_back(std::move(definition));
+        return MCPResponse::success(
+            request.id, JSONValue(JSONValue::Object{{"tools", JSONValue(std::move(tools))}}));
+    }
+    if (method == "tools/call") return callTool(request);
+    if (!request.id) return std::nullopt;
+    return MCPResponse::failure(request.id, -32601, "Unknown MCP method '" + method + "'.");
+}
+
+JSONValue VexelMCPServer::initialize(const std::optional<JSONValue>& params) {
+    std::string version = defaultProtocolVersion;
+    m_clientSupportsElicitation = false;
+    const JSONValue::Object* members = params ? params->asObject() : nullptr;
+    if (members && !members->empty()) {
+        if (const JSONValue* capabilities = params->member("capabilities");
+            capabilities && capabilities->asObject() && !capabilities->asObject()->empty())
+            m_clientSupportsElicitation = capabilities->member("elicitation") != nullptr;
+        if (const JSONValue* requested = params->member("protocolVersion");
+            requested && requested->asString())
+            for (const char* supported : supportedProtocolVersions)
+                if (*requested->asString() == supported) version = supported;
+    }
+    return JSONValue(JSONValue::Object{
+        {"protocolVersion", JSONValue(version)},
+        {"capabilities", JSONValue(JSONValue::Object{{"tools", JSONValue::emptyObject()}})},
+        {"serverInfo", JSONValue(JSONValue::Object{{"name", JSONValue("Vexelo")},
+                                                   {"title", JSONValue("Vexelo")},
+                                                   {"version", JSONValue("0.1.0")}})}});
+}
+
+MCPResponse VexelMCPServer::callTool(const MCPRequest& request) {
+    const JSONValue* name = request.params ? request.params->member("name") : nullptr;
+    if (!name || !name->asString())
+        return MCPResponse::failure(request.id, -32602, "tools/call requires a tool name.");
+    const JSONValue* given = request.params->member("arguments");
+    const JSONValue arguments = given ? *given : JSONValue::emptyObject();
+    try {
+        validateToolArguments(*name->asString(), arguments);
+        const ToolCatalogueEntry* tool = findCatalogueTool(*name->asString());
+        return MCPResponse::success(request.id, toolResult(runTool(*tool, arguments)));
+    } catch (const std::exception& error) {
+        return MCPResponse::success(request.id, toolErrorResult(error.what()));
+    }
+}
+
+JSONValue VexelMCPServer::validateToolArguments(const std::string& name,
+                                                const JSONValue& arguments) const {
+    const ToolCatalogueEntry* tool = findCatalogueTool(name);
+    if (!tool) throw MCPToolArgumentError("Unknown Vexelo tool '" + name + "'.");
+    validateJSONSchema(arguments, "arguments", name,
+                       toolInputSchema(*tool, m_options.editPlanContract));
+    return arguments;
+}
+
+JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValue& arguments) {
+    const std::string name(tool.name);
+    switch (tool.route) {
+        case ToolRoute::browser:
+            throw MCPRuntimeError("Browser automation is not available in this build of VexelMCP.");
+        case ToolRoute::ide:
+            return callIDETool(tool, arguments);
+        case ToolRoute::ingestAgentSession:
+        case ToolRoute::stopRecording:
+        case ToolRoute::startRecording:
+        case ToolRoute::beginWindowAction:
+        case ToolRoute::endWindowAction:
+        case ToolRoute::frameSnapshot:
+        case ToolRoute::exportProject:
+            throw MCPRuntimeError(name + " is not available in this build of VexelMCP.");
+        case ToolRoute::bridge:
+            return callBridge(name, arguments, tool.wait);
+    }
+    throw MCPRuntimeError("Unknown Vexelo tool '" + name + "'.");
+}
+
+JSONValue VexelMCPServer::callIDETool(const ToolCatalogueEntry& tool, const JSONValue& arguments) {
+    const std::string name(tool.name);
+    auto work = [&] { return callBridge(name, arguments, tool.wait); };
+    if (recordedIDEInteractionTools().count(name))
+        return recordDirectInteraction(tool, "Direct IDE interaction", work, ideResultIsError);
+    JSONValue result = work();
+    return name == "vexelo_ide_status" ? reshapedIDEStatus(result) : result;
+}
+
+JSONValue VexelMCPServer::recordDirectInteraction(
+    const ToolCatalogueEntry& tool, const std::string& detail,
+    const std::function<JSONValue()>& work,
+    const std::function<bool(const JSONValue&)>& resultIsError) {
+    const std::string name(tool.name);
+    bool resumed = false;
+    try {
+        callBridge("vexelo_resume_recording", JSONValue::emptyObject(), BridgeWait::standard);
+        resumed = true;
+    } catch (const std::exception&) {
+    }
+    const std::string id = Uuid::random().uuidString();
+    bool recorded = false;
+    try {
+        JSONValue answer =
+            callBridge("vexelo_record_interaction",
+                       interactionRecord(id, name, detail, "began", false), BridgeWait::standard);
+        const JSONValue* flag = answer.member("recorded");
+        recorded = flag && flag->asBool() == true;
+    } catch (const std::exception&) {
+    }
+    auto finish = [&](bool isError) {
+        if (recorded) try {
+                callBridge("vexelo_record_interaction",
+                           interactionRecord(id, name, detail, "completed", isError),
+                           BridgeWait::standard);
+            } catch (const std::exception&) {
+            }
+        if (resumed) {
+            m_options.settle();
+            try {
+                callBridge("vexelo_pause_recording", JSONValue::emptyObject(),
+                           BridgeWait::standard);
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    JSONValue result;
+    try {
+        result = work();
+    } catch (...) {
+        finish(true);
+        throw;
+    }
+    finish(resultIsError(result));
+    return result;
+}
+
+JSONValue VexelMCPServer::callBridge(const std::string& method, const JSONValue& params,
+                                     BridgeWait wait) const {
+    try {
+        return m_bridge.call(method, params, wait);
+    } catch (const MCPRuntimeError& error) {
+        serverLog().notice("{} failed: {}", method, error.what());
+        throw;
+    }
+}
+
+void VexelMCPServer::writeResponse(const MCPResponse& response) {
+    writeLine(response.toJSON().compactText());
+}
+
+void VexelMCPServer::writeLine(const std::string& line) {
+    std::string bytes = line;
+    bytes += '\n';
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(m_output, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        // A client that closed our output learns nothing more; input still decides the end.
+        if (count <= 0) return;
+        written += static_cast<std::size_t>(count);
+    }
+}
+
+}  // namespace vexelo

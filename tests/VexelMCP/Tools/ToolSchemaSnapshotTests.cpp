@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Vexelo/VexelMCP/Tools/ToolCatalogue.h"
+
+namespace vexelo {
+namespace tool_snapshot_tests {
+
+// Each tool's definition equals its reviewed snapshot (built without a plan contract).
+class ToolSchemaSnapshot : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ToolSchemaSnapshot, DefinitionEqualsItsSnapshot) {
+    const std::string name = GetParam();
+    std::ifstream file(std::string(VEXELO_MCP_SNAPSHOTS) + "/" + name + ".json");
+    ASSERT_TRUE(file) << "no snapshot for " << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto definitions = toolDefinitions("/nonexistent/edit-plan-contract.v2.json");
+    const JSONValue* found = nullptr;
+    for (const auto& definition : definitions)
+        if (*definition.member("name")->asString() == name) found = &definition;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*found, JSONValue::parse(text.str())) << found->compactText();
+}
+
+std::vector<std::string> catalogueNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : toolCatalogue()) names.emplace_back(entry.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, ToolSchemaSnapshot, ::testing::ValuesIn(catalogueNames()),
+                         [](const auto& info) { return info.param; });
+
+TEST(ToolCatalogueShape, SixtyThreeUniqueToolsWithClosedObjectSchemas) {
+    const auto definitions = toolDefinitions("/nonexistent/edit-plan-contract.v2.json");
+    ASSERT_EQ(definitions.size(), 63u);
+    EXPECT_EQ(*definitions.front().member("name")->asString(), "vexelo_browser_launch");
+    EXPECT_EQ(*definitions.back().member("name")->asString(), "vexelo_export_project");
+    std::set<std::string> names;
+    for (const auto& definition : definitions) {
+        const std::string& name = *definition.member("name")->asString();
+        names.insert(name);
+        EXPECT_EQ(definition.asObject()->size(), 3u) << name;
+        const JSONValue* schema = definition.member("inputSchema");
+        EXPECT_EQ(*schema->member("type"), JSONValue("object")) << name;
+        EXPECT_TRUE(schema->member("required") && schema->member("required")->asArray()) << name;
+        EXPECT_EQ(*schema->member("additionalProperties"), JSONValue(false)) << name;
+    }
+    EXPECT_EQ(names.size(), 63u);
+}
+
+}  // namespace tool_snapshot_tests
+}  // namespace vexelo
