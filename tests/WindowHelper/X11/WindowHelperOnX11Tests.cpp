@@ -445,6 +445,28 @@ TEST_F(WindowHelperOnX11, ConnectionsFromAnotherUserAreRefused) {
     EXPECT_NO_THROW(client().requestAccessibilityAccess());
 }
 
+TEST(WindowHelperOnDemand, AHelperThatEndsWithoutListeningFailsTheCallAtOnce) {
+    test::ensureQtCoreApplication();
+    QTemporaryDir dir;
+    WindowResizeHelperClient::Options options;
+    options.serviceName = dir.path().toStdString() + "/helper";
+    options.timeLimit = 20s;
+    options.primaryScreenHeight = [] { return std::optional<double>(1080); };
+    // Not a time-out: the client sees the program end and stops waiting for it.
+    for (const std::string program : {"/bin/false", "/nonexistent/VexelWindowHelper", ""}) {
+        SCOPED_TRACE(program);
+        options.helperProgram = program;
+        const WindowResizeHelperClient client(options);
+        try {
+            client.requestAccessibilityAccess();
+            ADD_FAILURE() << "the call did not fail";
+        } catch (const WindowResizeError& error) {
+            EXPECT_TRUE(error.is<WindowResizeError::HelperUnavailable>());
+            EXPECT_EQ(error.debug(), "stage=xpc-invalidated service=" + options.serviceName);
+        }
+    }
+}
+
 TEST(WindowHelperPeerCredentials, OnlyTheSameUserPasses) {
     QTemporaryDir dir;
     ::chmod(dir.path().toStdString().c_str(), 0777);
