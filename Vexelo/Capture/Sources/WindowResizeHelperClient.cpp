@@ -1,8 +1,16 @@
 #include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
@@ -34,6 +42,25 @@ std::string errorDetail(std::string_view text) {
     return "error=" + std::string(text);
 }
 
+constexpr std::string_view helperProgramName = "VexelWindowHelper";
+
+// The helper installed beside the running program, as the build and an install place it.
+std::string helperBesideThisProgram() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const auto helper = self.parent_path() / helperProgramName;
+    return ::access(helper.c_str(), X_OK) == 0 ? helper.string() : std::string();
+}
+
+bool peerIsSameUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
+               0 &&
+           length == sizeof peer && peer.uid == ::geteuid();
+}
+
 }  // namespace
 
 WindowResizeHelperClient& WindowResizeHelperClient::shared() {
@@ -44,6 +71,35 @@ WindowResizeHelperClient& WindowResizeHelperClient::shared() {
 WindowResizeHelperClient::WindowResizeHelperClient(Options options)
     : m_options(std::move(options)) {
     if (!m_options.primaryScreenHeight) m_options.primaryScreenHeight = primaryX11ScreenHeight;
+    if (!m_options.helperProgram) m_options.helperProgram = helperBesideThisProgram();
+}
+
+bool WindowResizeHelperClient::startHelper(QLocalSocket& socket,
+                                           const QDeadlineTimer& deadline) const {
+    if (m_options.helperProgram->empty()) return false;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QString::fromStdString(*m_options.helperProgram),
+                                 {"--service", QString::fromStdString(m_options.serviceName)},
+                                 QString(), &pid))
+        return false;
+    // It listens within a few milliseconds; until then the name is not there yet.
+    constexpr auto retry = std::chrono::milliseconds(20);
+    while (!deadline.hasExpired()) {
+        socket.connectToServer(QString::fromStdString(m_options.serviceName));
+        if (socket.state() == QLocalSocket::ConnectedState ||
+            socket.waitForConnected(int(std::min<qint64>(deadline.remainingTime(), 200))))
+            return true;
+        socket.abort();
+        // A helper that ended (another one already served the name, or it could not listen)
+        // is not waited for; a connection to that other one is tried first.
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            socket.connectToServer(QString::fromStdString(m_options.serviceName));
+            return socket.state() == QLocalSocket::ConnectedState || socket.waitForConnected(200);
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
+            retry, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0))));
+    }
+    return false;
 }
 
 std::string WindowResizeHelperClient::serviceDetail() const {
@@ -67,8 +123,20 @@ WindowResizeHelperClient::Reply WindowResizeHelperClient::call(
         !socket.waitForConnected(int(deadline.remainingTime()))) {
         if (socket.error() == QLocalSocket::SocketTimeoutError || deadline.hasExpired())
             throw timedOut();
-        // No helper listens under the name, or it refused the connection.
-        throw helperUnavailable(stageDebugText("xpc-invalidated", {service}));
+        const bool nobodyListens = socket.error() == QLocalSocket::ServerNotFoundError ||
+                                   socket.error() == QLocalSocket::ConnectionRefusedError;
+        socket.abort();
+        if (!nobodyListens || !startHelper(socket, deadline)) {
+            if (deadline.hasExpired()) throw timedOut();
+            // No helper listens under the name and none could be started, or it refused the
+            // connection.
+            throw helperUnavailable(stageDebugText("xpc-invalidated", {service}));
+        }
+    }
+    if (!peerIsSameUser(socket)) {
+        socket.abort();
+        throw helperUnavailable(stageDebugText(
+            "xpc-invalidated", {service, errorDetail("The window helper runs as another user.")}));
     }
 
     JSON envelope = {{"method", std::string(method)}};

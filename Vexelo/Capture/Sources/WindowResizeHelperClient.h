@@ -9,6 +9,10 @@
 //            Accessibility request)
 //   reply    {"data": "<the reply's JSON text>"} or {"error": "<transport error text>"}
 //
+// When no helper listens under the service name, the call starts the helper program (by default
+// the one beside the running program) and connects once it listens, within the same limit. A
+// helper that runs as another user is not spoken to.
+//
 // Calls block their thread for at most the time limit and may run on any thread; callers on the
 // main thread run them on a worker.
 
@@ -21,6 +25,9 @@
 #include "Vexelo/Capture/Sources/WindowResizeError.h"
 #include "Vexelo/Protocol/WindowHelper/WindowHelperMessages.h"
 
+class QDeadlineTimer;
+class QLocalSocket;
+
 namespace vexelo {
 
 class WindowResizeHelperClient {
@@ -31,6 +38,9 @@ public:
         std::chrono::milliseconds timeLimit = std::chrono::seconds(10);
         // Points; nothing when there is no screen. By default the primary X monitor's height.
         std::function<std::optional<double>()> primaryScreenHeight;
+        // Started with "--service <serviceName>" when nothing listens; by default
+        // "VexelWindowHelper" in the running program's folder, when it is there. Empty: never.
+        std::optional<std::string> helperProgram;
     };
 
     // Created on first use and kept for the application's lifetime.
@@ -63,6 +73,9 @@ private:
     };
     Reply call(std::string_view method, const std::optional<std::string>& data) const;
     std::string serviceDetail() const;
+    // Starts the helper and waits until it accepts `socket`'s connection; false when there is
+    // no helper to start or it ended first.
+    bool startHelper(QLocalSocket& socket, const QDeadlineTimer& deadline) const;
     WindowHelperActionResponse actionReply(const Reply& reply) const;
 
     Options m_options;
