@@ -15,6 +15,7 @@
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 #include "Vexelo/Platform/X11/X11Screens.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
 
 namespace vexelo {
 
@@ -85,7 +86,7 @@ bool WindowResizeHelperClient::startHelper(QLocalSocket& socket,
     // It listens within a few milliseconds; until then the name is not there yet.
     constexpr auto retry = std::chrono::milliseconds(20);
     while (!deadline.hasExpired()) {
-        socket.connectToServer(QString::fromStdString(m_options.serviceName));
+        socket.connectToServer(socketPath());
         if (socket.state() == QLocalSocket::ConnectedState ||
             socket.waitForConnected(int(std::min<qint64>(deadline.remainingTime(), 200))))
             return true;
@@ -93,13 +94,17 @@ bool WindowResizeHelperClient::startHelper(QLocalSocket& socket,
         // A helper that ended (another one already served the name, or it could not listen)
         // is not waited for; a connection to that other one is tried first.
         if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-            socket.connectToServer(QString::fromStdString(m_options.serviceName));
+            socket.connectToServer(socketPath());
             return socket.state() == QLocalSocket::ConnectedState || socket.waitForConnected(200);
         }
         std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
             retry, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0))));
     }
     return false;
+}
+
+QString WindowResizeHelperClient::socketPath() const {
+    return QString::fromStdString(windowHelperSocketPath(m_options.serviceName));
 }
 
 std::string WindowResizeHelperClient::serviceDetail() const {
@@ -118,7 +123,7 @@ WindowResizeHelperClient::Reply WindowResizeHelperClient::call(
     };
 
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(m_options.serviceName));
+    socket.connectToServer(socketPath());
     if (socket.state() != QLocalSocket::ConnectedState &&
         !socket.waitForConnected(int(deadline.remainingTime()))) {
         if (socket.error() == QLocalSocket::SocketTimeoutError || deadline.hasExpired())

@@ -27,6 +27,7 @@
 
 class QDeadlineTimer;
 class QLocalSocket;
+class QString;
 
 namespace vexelo {
 
@@ -73,6 +74,7 @@ private:
     };
     Reply call(std::string_view method, const std::optional<std::string>& data) const;
     std::string serviceDetail() const;
+    QString socketPath() const;
     // Starts the helper and waits until it accepts `socket`'s connection; false when there is
     // no helper to start or it ended first.
     bool startHelper(QLocalSocket& socket, const QDeadlineTimer& deadline) const;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
+
 namespace vexelo {
 
 namespace {
@@ -47,7 +49,11 @@ std::string WindowHelperListener::fullServerName() const {
 }
 
 WindowHelperListener::ListenResult WindowHelperListener::listen(std::string* error) {
-    const QString name = QString::fromStdString(m_options.serviceName);
+    const QString name = QString::fromStdString(windowHelperSocketPath(m_options.serviceName));
+    if (name.isEmpty()) {
+        if (error) *error = "No private runtime folder for the socket of " + m_options.serviceName;
+        return ListenResult::failed;
+    }
     if (!m_server.listen(name)) {
         if (m_server.serverError() != QAbstractSocket::AddressInUseError) {
             if (error) *error = m_server.errorString().toStdString();
