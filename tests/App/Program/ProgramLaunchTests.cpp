@@ -3,7 +3,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -33,6 +37,12 @@ TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOu
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
+    // Onboarding done before: the launch opens the start chooser.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/config/Vexelo"));
+    QFile settings(home.path() + "/config/Vexelo/Vexelo.conf");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nVexel.hasCompletedOnboarding=true\n");
+    settings.close();
     qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
 
@@ -43,6 +53,7 @@ TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOu
     bool bridgeListens = true;
     std::optional<X11ClientWindow> window;
     std::string ownClass;
+    bool fromVideoEnabled = false;
     KelvarProgramOptions options;
     options.started = [&](QWidget* recordingWindow) {
         started = true;
@@ -50,6 +61,15 @@ TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOu
         bridgeListens = IDEBridge::shared().listenerReady() || IDEBridge::shared().listenerFD();
         ownClass = ownWindowClass();
         if (recordingWindow) {
+            // The application gives the start chooser its "New Project from Video…" builder.
+            // The chooser is laid out on a later turn, and may be made again: found each time.
+            const auto fromVideo = [recordingWindow] {
+                return recordingWindow->findChild<QPushButton*>(
+                    QStringLiteral("chooser-new-project-from-video"));
+            };
+            fromVideoEnabled =
+                QTest::qWaitFor([&] { return fromVideo() && fromVideo()->isVisible(); }, 5000) &&
+                fromVideo()->isEnabled();
             QApplication::sync();
             if (auto x = X11Connection::open(server->display()))
                 window = x11ClientWindow(*x, std::uint32_t(recordingWindow->winId()));
@@ -59,6 +79,7 @@ TEST(VexeloLaunch, AUITestingLaunchListensOnNoBridgePortAndLeavesItsOwnWindowsOu
     EXPECT_EQ(runVexelo(2, argv, options), 0);
     ASSERT_TRUE(started);
     EXPECT_FALSE(bridgeListens);
+    EXPECT_TRUE(fromVideoEnabled);
     // What the source list compares against is what X says our window is.
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->wmClass);

@@ -3,13 +3,14 @@
 #include <QFont>
 #include <QGraphicsOpacityEffect>
 
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
 
 NativeToolbarActionButton::NativeToolbarActionButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_action) m_action();
     });

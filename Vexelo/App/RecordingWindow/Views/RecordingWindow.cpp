@@ -32,6 +32,8 @@
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/VexelBrandMark.h"
@@ -109,12 +111,13 @@ protected:
 };
 
 QPushButton* chooserButton(const QString& title, const QString& symbol, bool primary,
-                           const RecordingWindowColors& colors, QWidget* parent) {
+                           QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setAccessibleName(title);
     button->setMinimumHeight(primary ? 42 : 34);
     button->setFont(fontOf(primary ? 12 : 10, QFont::DemiBold));
-    button->setIcon(kelvarSymbolIcon(symbol, colors.textPrimary, 16));
+    // The look draws the symbol in its label's colour, dark on the light keys.
+    button->setProperty("systemImage", symbol);
     if (primary)
         applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::large, true, 48.0);
     else
@@ -178,8 +181,8 @@ void RecordingWindow::buildToolbar() {
 
     m_settingsButton = new QToolButton(m_toolbar);
     m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
-    m_settingsButton->setToolTip(QStringLiteral("Settings"));
-    m_settingsButton->setCursor(Qt::PointingHandCursor);
+    kelvarTooltip(m_settingsButton, QStringLiteral("Settings"));
+    pointerCursor(m_settingsButton, PointerCursorKind::pointingHand);
     m_settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_settingsButton);
     // Filled each time it opens, so it shows the theme chosen now.
@@ -245,8 +248,7 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     auto* continueButton =
-        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true,
-                      RecordingWindowColors::of(this), screen);
+        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true, screen);
     continueButton->setObjectName(QStringLiteral("onboarding-continue"));
     connect(continueButton, &QPushButton::clicked, this, [this] { m_state->completeOnboarding(); });
     layout->addWidget(continueButton);
@@ -286,19 +288,19 @@ QWidget* RecordingWindow::buildChooserScreen() {
     actionLayout->setContentsMargins(0, 0, 0, 0);
     actionLayout->setSpacing(12);
     auto* newRecording = chooserButton(QStringLiteral("New Recording"),
-                                       QStringLiteral("record.circle"), true, colors, actions);
+                                       QStringLiteral("record.circle"), true, actions);
     newRecording->setObjectName(QStringLiteral("chooser-new-recording"));
     connect(newRecording, &QPushButton::clicked, this, [this] { m_state->enterRecordingSetup(); });
     actionLayout->addWidget(newRecording);
     auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),
-                                    QStringLiteral("film.stack"), false, colors, actions);
+                                    QStringLiteral("film.stack"), false, actions);
     fromVideo->setObjectName(QStringLiteral("chooser-new-project-from-video"));
     m_fromVideoButton = fromVideo;
     connect(fromVideo, &QPushButton::clicked, this,
             [this] { m_state->chooseVideosForNewProject(); });
     actionLayout->addWidget(fromVideo);
     auto* openExisting = chooserButton(QStringLiteral("Open Existing Project"),
-                                       QStringLiteral("folder"), false, colors, actions);
+                                       QStringLiteral("folder"), false, actions);
     openExisting->setObjectName(QStringLiteral("chooser-open-existing-project"));
     connect(openExisting, &QPushButton::clicked, this, &RecordingWindow::openExistingProject);
     actionLayout->addWidget(openExisting);
@@ -601,7 +603,7 @@ void RecordingWindow::refreshChooser() {
         auto* row = new QPushButton;
         row->setObjectName(QStringLiteral("recent-project-row"));
         row->setAccessibleName(QStringLiteral("Open recent project ") + name);
-        row->setCursor(Qt::PointingHandCursor);
+        pointerCursor(row, PointerCursorKind::pointingHand);
         row->setIcon(kelvarSymbolIcon(QStringLiteral("film.stack"), colors.controlActive, 18));
         row->setText(name + QStringLiteral("\n") + subtitle);
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: "

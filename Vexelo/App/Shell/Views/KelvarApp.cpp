@@ -50,6 +50,9 @@ void applyThemeToApplication(const KelvarPalette& theme) {
     palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.textMuted);
     palette.setColor(QPalette::Disabled, QPalette::Text, theme.textMuted);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.textMuted);
+    // The style etches disabled text with a light copy beneath it, which doubles it on the dark
+    // menus: no etch.
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     QApplication::setPalette(palette);
 }
 
