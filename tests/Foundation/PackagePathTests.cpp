@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -99,6 +102,24 @@ TEST_F(PackageFolderTest, FilesAreCreatedBeneathThePackageEvenIfAFolderBecomesAL
     }
     EXPECT_THROW(openPackageFile(m_root, "../outside/x", O_WRONLY | O_CREAT), PackagePathError);
     EXPECT_THROW(openPackageFile(m_root, "assets/missing/x", O_RDONLY), FileError);
+}
+
+TEST(StandardizedFileURL, IsAbsoluteFoldedAndWithoutATrailingSeparator) {
+    const fs::path here = fs::current_path();
+    const std::vector<std::pair<fs::path, fs::path>> cases = {
+        {"/tmp/Demo.vexelo", "/tmp/Demo.vexelo"},
+        {"/tmp/Demo.vexelo/", "/tmp/Demo.vexelo"},
+        {"/tmp/./Demo.vexelo", "/tmp/Demo.vexelo"},
+        {"/tmp/x/../Demo.vexelo/.", "/tmp/Demo.vexelo"},
+        {"/tmp//Talks///Demo.vexelo//", "/tmp/Talks/Demo.vexelo"},
+        {"/", "/"},
+        {"/..", "/"},
+        {"", ""},
+        {"Demo.vexelo", here / "Demo.vexelo"},
+        {"./a/../Demo.vexelo/", here / "Demo.vexelo"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(standardizedFileURL(given), expected) << given;
 }
 
 }  // namespace

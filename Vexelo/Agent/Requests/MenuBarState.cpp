@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
 namespace vexelo {
@@ -22,15 +23,6 @@ void failRequestAtOnce(const VexelRequestCompletion<Result>& completion,
 }
 
 }  // namespace
-
-std::filesystem::path standardizedFileURL(const std::filesystem::path& url) {
-    if (url.empty()) return url;
-    std::filesystem::path absolute = url.is_absolute() ? url : std::filesystem::absolute(url);
-    std::filesystem::path normal = absolute.lexically_normal();
-    std::string text = normal.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return std::filesystem::path(text);
-}
 
 MenuBarState& MenuBarState::shared() {
     static auto* state = new MenuBarState(VexelRequestBus::shared());

@@ -34,10 +34,6 @@ struct VexelStageWindowResult;
 struct VexelViewportBindingPayload;
 struct VexelViewportBindingResult;
 
-// A package path in the one form the bus and the recent list compare: absolute, with "." and
-// ".." folded and no trailing separator.
-std::filesystem::path standardizedFileURL(const std::filesystem::path& url);
-
 class MenuBarState : public QObject {
     Q_OBJECT
 public:

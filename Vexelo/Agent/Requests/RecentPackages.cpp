@@ -12,6 +12,7 @@
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Foundation/FileURL.h"
 
 namespace vexelo {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Foundation/FileURL.h"
 
 namespace vexelo {
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <system_error>
 
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -31,23 +32,13 @@ void VexelProjectWindowRegistry::setClock(std::function<Date()> now) {
     m_now = now ? std::move(now) : std::function<Date()>(&Date::now);
 }
 
-std::string VexelProjectWindowRegistry::standardizedPath(const std::filesystem::path& path) {
-    std::error_code noWorkingFolder;
-    std::filesystem::path absolute =
-        path.is_absolute() ? path : std::filesystem::absolute(path, noWorkingFolder);
-    if (noWorkingFolder) absolute = path;
-    std::string text = absolute.lexically_normal().generic_string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
 void VexelProjectWindowRegistry::registerWindow(const std::string& targetID,
                                                 TimelineEditorStore* store, QObject* window,
                                                 const std::string& title) {
     if (!store) return;
     Entry& entry = m_entries[targetID];
     entry.targetID = targetID;
-    entry.packagePath = standardizedPath(store->project().packageURL);
+    entry.packagePath = standardizedFileURL(store->project().packageURL).string();
     entry.title = title;
     entry.store = store->lifetime();
     entry.window = window;
@@ -71,7 +62,7 @@ TimelineEditorStore* VexelProjectWindowRegistry::storeForTarget(const std::strin
 std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
     const std::filesystem::path& packagePath) {
     prune();
-    const std::string path = standardizedPath(packagePath);
+    const std::string path = standardizedFileURL(packagePath).string();
     std::vector<const Entry*> matches;
     for (const auto& [id, entry] : m_entries)
         if (entry.packagePath == path) matches.push_back(&entry);
@@ -86,7 +77,7 @@ std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
 std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePath(
     const std::filesystem::path& packagePath) {
     prune();
-    const std::string path = standardizedPath(packagePath);
+    const std::string path = standardizedFileURL(packagePath).string();
     std::vector<TimelineEditorStore*> stores;
     for (const auto& [id, entry] : m_entries)
         if (entry.packagePath == path) stores.push_back(entry.liveStore());
@@ -120,7 +111,7 @@ std::vector<VexelOpenWindowSnapshot> VexelProjectWindowRegistry::openWindows() {
 
 bool VexelProjectWindowRegistry::activateWindow(const std::filesystem::path& packageURL) {
     prune();
-    const std::string path = standardizedPath(packageURL);
+    const std::string path = standardizedFileURL(packageURL).string();
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& item) {
         return item.second.packagePath == path;
     });

@@ -76,10 +76,6 @@ public:
 
     const std::map<std::string, Entry>& entries() const { return m_entries; }
 
-    // The path of the file URL of `path`, standardized: absolute, without "." and ".."
-    // components or a trailing slash.
-    static std::string standardizedPath(const std::filesystem::path& path);
-
 private:
     std::map<std::string, Entry> m_entries;
     std::shared_ptr<VexelProjectWindowPlatform> m_platform;

@@ -10,10 +10,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QVariant>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -21,6 +25,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
+#include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchSequence.h"
 #include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
@@ -96,13 +101,23 @@ std::optional<QStringList> chooseVideos(QWidget* parent) {
     return dialog.selectedFiles();
 }
 
+// Any thread: the builder keeps its store to itself and the catalogue is read-only.
+std::filesystem::path createProjectFromMovies(const std::vector<std::filesystem::path>& movies) {
+    auto catalog = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(
+        TimelineBackgroundMusicCatalog::shared().normalizationIndex());
+    return ImportedMediaProjectBuilder::createProject(movies, catalog);
+}
+
 QString createProjectFromVideos(const QStringList& movies) {
     std::vector<std::filesystem::path> files;
     for (const QString& movie : movies) files.emplace_back(movie.toStdString());
-    auto catalog = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(
-        TimelineBackgroundMusicCatalog::shared().normalizationIndex());
-    return QString::fromStdString(
-        ImportedMediaProjectBuilder::createProject(files, catalog).string());
+    return QString::fromStdString(createProjectFromMovies(files).string());
+}
+
+std::optional<std::string> bundleInfoValue(const std::string& key) {
+    const QVariant value = KelvarBundleInfo::value(QString::fromStdString(key));
+    if (!value.isValid()) return std::nullopt;
+    return value.toString().toStdString();
 }
 
 bool confirmQuit(const QString& failures) {
@@ -131,8 +146,6 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexelo"));
     QApplication::setOrganizationName(QStringLiteral("Vexelo"));
-    // Our own windows are told apart from the capturable ones by their window class.
-    QApplication::setOrganizationDomain(QStringLiteral("Vexelo"));
     QApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
     QApplication::setDesktopFileName(QStringLiteral("vexelo"));
     // The application lives in the menu bar extra: closing its last window does not end it.
@@ -170,6 +183,16 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     recordingServices.activateApplication = [] {
         if (QWidget* active = QApplication::activeWindow()) active->raise();
     };
+    recordingServices.chooseVideos =
+        [](QWidget* parent) -> std::optional<std::vector<std::filesystem::path>> {
+        const std::optional<QStringList> movies = chooseVideos(parent);
+        if (!movies) return std::nullopt;
+        std::vector<std::filesystem::path> files;
+        for (const QString& movie : *movies) files.emplace_back(movie.toStdString());
+        return files;
+    };
+    recordingServices.createProjectFromVideos = &createProjectFromMovies;
+    recordingServices.bundleValue = &bundleInfoValue;
     services.openRecordingWindow = [recordingServices] {
         return openRecordingWindowScene(recordingServices);
     };

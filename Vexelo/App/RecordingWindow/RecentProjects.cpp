@@ -14,6 +14,7 @@
 #include "Vexelo/Agent/Requests/RecentPackages.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Foundation/FileURL.h"
 
 namespace vexelo {
 

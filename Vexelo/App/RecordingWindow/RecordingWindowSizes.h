@@ -32,6 +32,8 @@ struct RecordingWindowSizing {
     std::optional<RecordingWindowSize> maximum;
     bool resizable = false;
     RecordingWindowSize ideal;
+
+    bool operator==(const RecordingWindowSizing&) const = default;
 };
 
 inline RecordingWindowSizing recordingWindowSizing(bool compact) {
@@ -39,15 +41,36 @@ inline RecordingWindowSizing recordingWindowSizing(bool compact) {
     return {setupWindowMinSize, std::nullopt, true, setupWindowSize};
 }
 
+// The sizing kept inside `room`, the content's share of the screen's available area (the frame
+// and the bars above the content taken off); sizes that fit are kept as they are. A room of no
+// size limits nothing.
+inline RecordingWindowSizing fittedRecordingWindowSizing(RecordingWindowSizing sizing,
+                                                         RecordingWindowSize room) {
+    const auto fit = [](RecordingWindowSize size, RecordingWindowSize limit) {
+        if (limit.width > 0 && size.width > limit.width) size.width = limit.width;
+        if (limit.height > 0 && size.height > limit.height) size.height = limit.height;
+        return size;
+    };
+    sizing.minimum = fit(sizing.minimum, room);
+    sizing.ideal = fit(sizing.ideal, room);
+    if (sizing.maximum) sizing.maximum = fit(*sizing.maximum, room);
+    return sizing;
+}
+
 // Whether a content size fits its class as it is; one that does not is re-framed to the ideal
 // size, keeping the top-left corner.
-inline bool contentSizeFits(bool compact, RecordingWindowSize content) {
+inline bool contentSizeFits(bool compact, RecordingWindowSize content,
+                            const RecordingWindowSizing& sizing) {
     if (compact) {
         const auto difference = [](double a, double b) { return a > b ? a - b : b - a; };
-        return difference(content.width, chooserWindowSize.width) <= 1 &&
-               difference(content.height, chooserWindowSize.height) <= 1;
+        return difference(content.width, sizing.ideal.width) <= 1 &&
+               difference(content.height, sizing.ideal.height) <= 1;
     }
-    return content.width >= setupWindowMinSize.width && content.height >= setupWindowMinSize.height;
+    return content.width >= sizing.minimum.width && content.height >= sizing.minimum.height;
+}
+
+inline bool contentSizeFits(bool compact, RecordingWindowSize content) {
+    return contentSizeFits(compact, content, recordingWindowSizing(compact));
 }
 
 }  // namespace vexelo

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSettings>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 
@@ -44,6 +46,16 @@ std::string stateErrorText(const std::exception_ptr& error) {
 
 }  // namespace
 
+std::string ownWindowClass() {
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty()) {
+        const QStringList arguments = QCoreApplication::arguments();
+        if (!arguments.isEmpty()) name = QFileInfo(arguments.front()).fileName();
+        if (!name.isEmpty() && name.front().isLower()) name.front() = name.front().toUpper();
+    }
+    return name.toStdString();
+}
+
 RecordingWindowEnvironment::RecordingWindowEnvironment() = default;
 RecordingWindowEnvironment::RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept =
     default;
@@ -54,9 +66,8 @@ RecordingWindowEnvironment::~RecordingWindowEnvironment() = default;
 RecordingWindowEnvironment RecordingWindowEnvironment::application() {
     RecordingWindowEnvironment environment;
     environment.captureEngine = std::make_unique<CaptureEngine>();
-    environment.sourceProvider =
-        CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
-            std::string{}, QCoreApplication::organizationDomain().toStdString()));
+    environment.sourceProvider = CaptureSourceProvider::create(
+        std::make_shared<X11CaptureSourcePlatform>(std::string{}, ownWindowClass()));
     environment.microphoneLevelMonitor = MicrophoneLevelMonitor::create();
     environment.permissionsCoordinator = PermissionsCoordinator::create({});
     environment.performancePolicy = &PerformancePolicyStore::shared();
@@ -739,18 +750,35 @@ void RecordingWindowState::createProjectFromVideos(
     m_isImportingMediaProject = true;
     m_errorMessage.reset();
     notifyChanged();
-    // On a later turn, so the chooser shows that it is busy first.
-    later(0, [movies](RecordingWindowState& state) {
+    // Building probes the movies and writes the package: off the main thread, which gets only
+    // the outcome.
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    auto build = m_environment.createProjectFromVideos;
+    std::thread([weak, build = std::move(build), movies] {
+        std::filesystem::path package;
+        std::optional<std::string> failure;
         try {
-            const auto package = state.m_environment.createProjectFromVideos(movies);
-            state.m_isImportingMediaProject = false;
-            state.openProjectWindow(package, true);
+            package = build(movies);
         } catch (const std::exception& error) {
-            state.m_isImportingMediaProject = false;
-            state.m_errorMessage = std::string("Could not create project: ") + error.what();
+            failure = std::string("Could not create project: ") + error.what();
+        } catch (...) {
+            failure = std::string("Could not create project.");
         }
-        state.notifyChanged();
-    });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, package = std::move(package), failure = std::move(failure)] {
+                auto self = weak.lock();
+                if (!self) return;
+                RecordingWindowState& state = **self;
+                state.m_isImportingMediaProject = false;
+                if (failure)
+                    state.m_errorMessage = *failure;
+                else
+                    state.openProjectWindow(package, true);
+                state.notifyChanged();
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 void RecordingWindowState::bumpRecentProjectsRefresh() {

@@ -56,6 +56,11 @@ struct VexelRecordingConfigurationResult;
 
 enum class RecordingSettingsTab { capture, audio, webcam, performance, advanced };
 
+// The class half of WM_CLASS that Qt gives this application's windows under X: the application
+// name, else the program file's name with its first letter raised. The source list leaves out
+// windows of that class, our own.
+std::string ownWindowClass();
+
 // What a recording window is built from. `application()` gives the application's own: new
 // engine, source list, meter and permissions, and the shared bus, state and coordinators.
 struct RecordingWindowEnvironment {

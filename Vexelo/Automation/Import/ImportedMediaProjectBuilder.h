@@ -63,7 +63,8 @@ namespace ImportedMediaProjectBuilder {
 // the projects folder when none is given, and returns its folder. Any failure once the package
 // folder exists removes it again; errors of the file system, the movie reading, the resolver,
 // the store and the session writer pass through unchanged. The project opens, edits and saves
-// against `musicCatalog` (see TimelineProject::normalized). Runs on the main thread.
+// against `musicCatalog` (see TimelineProject::normalized). Any thread may run it: its store is
+// its own and touches no window.
 std::filesystem::path createProject(
     const std::vector<std::filesystem::path>& files,
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog,

@@ -111,7 +111,6 @@ IDEBridge::IDEBridge(Options options)
     : m_options(std::move(options)), m_transport(std::make_unique<Transport>(*this)) {
     if (!m_options.clock) m_options.clock = std::make_shared<QtBridgeClock>();
     if (!m_options.settings) m_options.settings = std::make_shared<IDEAutomationSettings>();
-    start();
 }
 
 IDEBridge::~IDEBridge() {

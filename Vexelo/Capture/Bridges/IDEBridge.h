@@ -104,10 +104,12 @@ public:
     using CommandOutcome = std::variant<IDEBridgeCommandResponse, VexelAgentError, EncodingError>;
     using CommandCompletion = std::function<void(CommandOutcome)>;
 
-    // Created on first use, on port 49152 with the application's clock and defaults.
+    // Created on first use, on port 49152 with the application's clock and defaults. Using it
+    // (the capture engine does) opens no port: the application's start-up calls start(), which
+    // a UI-testing launch leaves out.
     static IDEBridge& shared();
 
-    // Starts listening at once.
+    // Does not listen until start().
     explicit IDEBridge(Options options);
     ~IDEBridge();
     IDEBridge(const IDEBridge&) = delete;

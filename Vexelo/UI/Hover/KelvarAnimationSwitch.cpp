@@ -18,11 +18,11 @@ QByteArray runningAnimationProperty(const QByteArray& property) {
 
 }  // namespace
 
-bool kelvarHoverAnimationsEnabled() {
+bool kelvarAnimationsEnabled() {
     return animationsEnabledFlag();
 }
 
-void setKelvarHoverAnimationsEnabled(bool enabled) {
+void setKelvarAnimationsEnabled(bool enabled) {
     animationsEnabledFlag() = enabled;
 }
 
@@ -38,7 +38,7 @@ QPropertyAnimation* animateKelvarProperty(QObject* target, const QByteArray& pro
         running->deleteLater();
         target->setProperty(key.constData(), QVariant());
     }
-    if (!kelvarHoverAnimationsEnabled() || !(seconds > 0)) {
+    if (!kelvarAnimationsEnabled() || !(seconds > 0)) {
         target->setProperty(property.constData(), value);
         if (finished) finished();
         return nullptr;

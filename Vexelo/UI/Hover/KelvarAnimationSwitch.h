@@ -1,7 +1,8 @@
 #pragma once
 
-// The switch for the hover and time readout animations, and the helper that runs them through Qt's
-// animation framework. Tests turn animations off so every change lands at once.
+// The one switch for every animation of the controls (the kit's, the hover bubble's and the time
+// readout's), and the helper that runs them through Qt's animation framework. Tests turn
+// animations off so every change lands at once.
 
 #include <QByteArray>
 #include <QEasingCurve>
@@ -13,8 +14,8 @@ class QPropertyAnimation;
 
 namespace vexelo {
 
-bool kelvarHoverAnimationsEnabled();
-void setKelvarHoverAnimationsEnabled(bool enabled);
+bool kelvarAnimationsEnabled();
+void setKelvarAnimationsEnabled(bool enabled);
 
 // Animates `property` of `target` to `value` over `seconds`, replacing any animation of that
 // property still running, and calls `finished` when it lands. With animations off the value is

@@ -28,6 +28,7 @@ public:
 
     const QString& text() const { return m_text; }
     std::optional<double> effectiveWidth() const;
+    Qt::Alignment alignment() const { return m_alignment; }
     const KelvarTooltipState& state() const { return m_state; }
     // The bubble while it is on screen or fading out; null otherwise.
     KelvarTooltipBubble* bubble() const { return m_bubble; }

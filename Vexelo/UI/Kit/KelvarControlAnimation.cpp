@@ -2,15 +2,8 @@
 
 #include <QVariantAnimation>
 #include <QWidget>
-#include <atomic>
 
 namespace vexelo {
-
-namespace {
-
-std::atomic<bool> animationsEnabled{true};
-
-}  // namespace
 
 KelvarAnimationCurve kelvarEaseOut(int durationMs) {
     // The platform's ease-out: a cubic Bezier from (0, 0) to (1, 1) through (0, 0) and (0.58, 1).
@@ -37,14 +30,6 @@ const KelvarAnimationCurve& toggle() {
 }
 
 }  // namespace KelvarControlAnimation
-
-void setKelvarAnimationsEnabled(bool enabled) {
-    animationsEnabled = enabled;
-}
-
-bool kelvarAnimationsEnabled() {
-    return animationsEnabled;
-}
 
 KelvarAnimatedValue::KelvarAnimatedValue(double initial, std::function<void()> changed,
                                          QObject* parent)

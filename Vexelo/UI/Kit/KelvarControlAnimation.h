@@ -1,11 +1,13 @@
 #pragma once
 
-// The kit's three shared motion curves and the one switch that turns every kit animation off
-// (tests, which want the end state at once).
+// The kit's three shared motion curves. The switch that turns them off with every other control
+// animation (tests, which want the end state at once) is the hover library's.
 
 #include <QEasingCurve>
 #include <QObject>
 #include <functional>
+
+#include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 
 class QVariantAnimation;
 
@@ -35,9 +37,6 @@ inline const KelvarAnimationCurve& controlActivationAnimation() {
 
 // An ease-out curve of any length (the picker's 0.2 s centring scroll).
 KelvarAnimationCurve kelvarEaseOut(int durationMs);
-
-void setKelvarAnimationsEnabled(bool enabled);
-bool kelvarAnimationsEnabled();
 
 // A number a widget paints with that moves to a new target along a curve, calling `changed`
 // (as a rule the widget's update) at every step. With animations off, or while its parent widget

@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
@@ -159,7 +161,9 @@ bool KelvarSwitchToggle::hitButton(const QPoint& pos) const {
 
 void KelvarSwitchToggle::mouseMoveEvent(QMouseEvent* event) {
     // The pointing hand shows over the switch only.
-    setCursor(hitButton(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(hitButton(event->position().toPoint())
+                  ? pointerCursorStyle(PointerCursorKind::pointingHand).value_or(Qt::ArrowCursor)
+                  : Qt::ArrowCursor);
     QAbstractButton::mouseMoveEvent(event);
 }
 
@@ -198,9 +202,9 @@ void KelvarSwitchToggle::paintEvent(QPaintEvent*) {
 }
 
 ResetButton::ResetButton(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     setFocusPolicy(Qt::StrongFocus);
-    setToolTip(tr("Reset to default"));
+    kelvarTooltip(this, tr("Reset to default"));
     setAccessibleName(tr("Reset to default"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

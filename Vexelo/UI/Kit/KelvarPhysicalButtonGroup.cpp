@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentKey.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentLook.h"
 
@@ -18,7 +19,7 @@ KelvarPhysicalButtonGroup::KelvarPhysicalButtonGroup(std::vector<Option> options
         auto* key =
             new KelvarPhysicalSegmentKey(option.title, option.systemImage, controlHeight, this);
         key->setShrinksLabel(true);
-        if (!option.helpText.isEmpty()) key->setToolTip(option.helpText);
+        if (!option.helpText.isEmpty()) kelvarTooltip(key, option.helpText);
         if (!option.keyboardShortcut.isEmpty()) key->setShortcut(option.keyboardShortcut);
         key->setAccessibleDescription(option.helpText);
         // A disabled key takes neither clicks nor its shortcut: Qt does not fire it.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
@@ -32,7 +33,7 @@ public:
           m_pressed(new KelvarAnimatedValue(
               0, [button] { button->update(); }, this)) {
         button->setAttribute(Qt::WA_Hover);
-        button->setCursor(Qt::PointingHandCursor);
+        pointerCursor(button, PointerCursorKind::pointingHand);
         button->installEventFilter(this);
     }
 

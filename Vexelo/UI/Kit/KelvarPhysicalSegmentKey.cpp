@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
@@ -38,7 +39,7 @@ KelvarPhysicalSegmentKey::KelvarPhysicalSegmentKey(const QString& title, const Q
     setObjectName(title);
     setAccessibleName(title.isEmpty() ? systemImage : title);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     if (!systemImage.isEmpty()) setProperty("systemImage", systemImage);
 }
 

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentKey.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentLook.h"
@@ -14,14 +15,6 @@
 namespace vexelo {
 
 namespace {
-
-// Qt wraps rich text tooltips to the width of a table cell; this keeps them to the kit's width.
-QString pickerToolTip(const QString& text, int maximumWidth) {
-    if (text.isEmpty()) return {};
-    return QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
-        .arg(maximumWidth)
-        .arg(text.toHtmlEscaped());
-}
 
 // The dark fade over one end of a scrolling row; the pointer passes through it.
 class PickerOverflowFade : public QWidget {
@@ -78,11 +71,12 @@ KelvarPhysicalSegmentedPicker::KelvarPhysicalSegmentedPicker(std::vector<Option>
         key->setHorizontalContentPadding(horizontalContentPadding);
         key->setShrinksLabel(preset == LayoutPreset::fill);
         key->setSeamShadows(i > 0, i < count - 1);
-        key->setToolTip(pickerToolTip(option.helpText, helpTextMaximumWidth));
-        // Where the kit's hover bubble lines up with the key: the ends keep it over the row.
-        key->setProperty("tooltipAlignment", i == 0           ? QStringLiteral("topLeading")
-                                             : i == count - 1 ? QStringLiteral("topTrailing")
-                                                              : QStringLiteral("top"));
+        // The ends align the bubble with the row's edges so it does not run past them.
+        if (!option.helpText.isEmpty())
+            kelvarTooltip(key, option.helpText, std::nullopt, double(helpTextMaximumWidth),
+                          i == 0           ? Qt::AlignTop | Qt::AlignLeft
+                          : i == count - 1 ? Qt::AlignTop | Qt::AlignRight
+                                           : Qt::AlignTop | Qt::AlignHCenter);
         key->setAccessibleDescription(option.helpText);
         connect(key, &QAbstractButton::clicked, this, [this, i] {
             // The model decides what is selected; the old selection shows until it answers.

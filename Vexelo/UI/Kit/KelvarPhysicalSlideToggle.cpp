@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
@@ -138,7 +139,7 @@ KelvarPhysicalSlideToggle::KelvarPhysicalSlideToggle(Size size, QWidget* parent)
           0, [this] { update(); }, this)) {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     setAccessibleName(tr("Slide Toggle"));
     setAccessibleDescription(tr("Off"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -87,7 +88,7 @@ KelvarPhysicalToggle::KelvarPhysicalToggle(const QString& title, const QString& 
     setCheckable(true);
     setObjectName(title);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     setProperty("systemImage", systemImage);
     // Without a title, screen readers read the symbol's name.
     setAccessibleName(title.isEmpty() ? systemImage : title);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -77,7 +78,7 @@ KelvarSlider::KelvarSlider(double minimum, double maximum, KelvarControlSize siz
                    std::max(kelvarSliderHeight(size), int(std::ceil(least.height()))));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     setAccessibleName(QStringLiteral("Slider"));
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(sliderAccessibleFactory);

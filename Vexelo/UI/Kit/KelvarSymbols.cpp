@@ -59,4 +59,19 @@ QIcon kelvarSymbolIcon(const QString& name, const QColor& color, int points) {
     return QIcon(pixmap);
 }
 
+QImage kelvarSymbolImage(const QString& name, QSize points, qreal devicePixelRatio) {
+    if (!hasKelvarSymbol(name)) return {};
+    QSvgRenderer renderer(symbolPath(name));
+    if (!renderer.isValid()) return {};
+    QImage image(points * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
 }  // namespace vexelo

@@ -1,12 +1,14 @@
 #pragma once
 
-// The symbols the kit draws on its controls: small SVG pictures of our own, bundled with the
-// library and named like the symbols the controls ask for ("eye", "arrow.counterclockwise").
-// A name without a picture draws nothing.
+// The application's symbols: small SVG pictures of our own, drawn in black, bundled with the
+// kit and named like the symbols the controls, windows and menus ask for ("eye",
+// "record.circle", "gearshape"). A name without a picture draws nothing.
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -19,5 +21,8 @@ void paintKelvarSymbol(QPainter& painter, const QRectF& rect, const QString& nam
                        const QColor& color);
 // The symbol as an icon `points` square in one colour; a null icon for an unknown name.
 QIcon kelvarSymbolIcon(const QString& name, const QColor& color, int points = 14);
+// The picture as drawn (black), `points` in size at `devicePixelRatio`; a null image for an
+// unknown name.
+QImage kelvarSymbolImage(const QString& name, QSize points, qreal devicePixelRatio);
 
 }  // namespace vexelo

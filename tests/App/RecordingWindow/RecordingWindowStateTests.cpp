@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <fstream>
+#include <thread>
 
 #include "Devices/DevicesTestSupport.h"
 #include "RecordingWindowTestSupport.h"
@@ -291,6 +292,33 @@ TEST(RecordingWindowSizeClasses, CompactOnlyForOnboardingAndChooserWithoutARecor
     EXPECT_FALSE(contentSizeFits(false, {560, 700}));
 }
 
+TEST(RecordingWindowSizeClasses, SizesAreKeptInsideTheScreenAndKeptAsTheyAreWhereTheyFit) {
+    // A 1920 x 1080 screen leaves the content 1918 x 1000 under openbox's frame and the bars:
+    // both classes keep their sizes.
+    for (bool compact : {true, false})
+        EXPECT_EQ(fittedRecordingWindowSizing(recordingWindowSizing(compact), {1918, 1000}),
+                  recordingWindowSizing(compact));
+    // 1366 x 768 leaves 1364 x 690: the setup class's heights give way, its widths stay.
+    const RecordingWindowSizing setup =
+        fittedRecordingWindowSizing(recordingWindowSizing(false), {1364, 690});
+    EXPECT_EQ(setup.minimum, (RecordingWindowSize{1240, 690}));
+    EXPECT_EQ(setup.ideal, (RecordingWindowSize{1364, 690}));
+    EXPECT_FALSE(setup.maximum);
+    EXPECT_TRUE(setup.resizable);
+    EXPECT_TRUE(contentSizeFits(false, {1364, 690}, setup));
+    EXPECT_FALSE(contentSizeFits(false, {1364, 689}, setup));
+    const RecordingWindowSizing chooser =
+        fittedRecordingWindowSizing(recordingWindowSizing(true), {1364, 690});
+    EXPECT_EQ(chooser.ideal, (RecordingWindowSize{560, 690}));
+    EXPECT_EQ(chooser.maximum, (RecordingWindowSize{560, 690}));
+    EXPECT_EQ(chooser.minimum, (RecordingWindowSize{500, 620}));
+    EXPECT_TRUE(contentSizeFits(true, {560, 690}, chooser));
+    EXPECT_FALSE(contentSizeFits(true, {560, 700}, chooser));
+    // No room known: nothing changes.
+    EXPECT_EQ(fittedRecordingWindowSizing(recordingWindowSizing(false), {0, 0}),
+              recordingWindowSizing(false));
+}
+
 TEST(RecordingWindowSupportingTypes, ObservationsCompareEveryValue) {
     RecordingConfig config;
     const auto style = WebcamStyleObservation::of(config);
@@ -343,7 +371,9 @@ TEST(RecordingWindowProjects, ANewProjectFromVideosOpensOrSaysWhyNot) {
     RecordingWindowFixture fixture;
     RecordingWindowEnvironment environment = fixture.environment();
     std::vector<std::filesystem::path> built;
+    std::thread::id builtOn;
     environment.createProjectFromVideos = [&](const std::vector<std::filesystem::path>& movies) {
+        builtOn = std::this_thread::get_id();
         if (movies.front().filename() == "broken.mov")
             throw std::runtime_error("The movie has no video track.");
         built = movies;
@@ -359,6 +389,7 @@ TEST(RecordingWindowProjects, ANewProjectFromVideosOpensOrSaysWhyNot) {
     state.chooseVideosForNewProject();  // ignored while one import runs
     ASSERT_TRUE(pump([&] { return !state.isImportingMediaProject(); }));
     EXPECT_EQ(built.size(), 2u);
+    EXPECT_NE(builtOn, std::this_thread::get_id()) << "the package is built off the main thread";
     EXPECT_EQ(fixture.openedProjects, (std::vector<std::filesystem::path>{"/tmp/Imported.vexelo"}));
 
     state.createProjectFromVideos({"/tmp/broken.mov"});

@@ -5,6 +5,7 @@
 // settings in a scratch file and its own bus.
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
@@ -38,6 +39,19 @@ inline QApplication& recordingWindowApplication() {
     static char name[] = "AppRecordingWindowTests";
     static char* argv[] = {name, nullptr};
     static auto* app = [] {
+        // The offscreen platform's own screen is 800 x 600, smaller than the setup class: the
+        // tests give it a 1920 x 1080 one, as under Xvfb, so the window keeps its sizes.
+        if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+            static QTemporaryDir folder;
+            const QString config = folder.filePath(QStringLiteral("screen.json"));
+            QFile file(config);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(R"({"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": 1920,
+                               "height": 1080, "logicalDpi": 96, "dpr": 1}]})");
+                file.close();
+                qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+            }
+        }
         auto* made = new QApplication(argc, argv);
         // As in the application, which lives on in the tray: a closed window ends no event loop.
         made->setQuitOnLastWindowClosed(false);

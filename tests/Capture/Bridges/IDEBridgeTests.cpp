@@ -84,7 +84,9 @@ protected:
         options.settings = settings;
         options.limits = limits;
         options.procNetFolder = std::move(procNet);
-        return std::make_unique<IDEBridge>(std::move(options));
+        auto made = std::make_unique<IDEBridge>(std::move(options));
+        made->start();
+        return made;
     }
 
     std::unique_ptr<LoopbackClient> connectEditor(IDEBridge& b) {
@@ -249,6 +251,25 @@ TEST_F(IDEBridgeTest, TheShownExtensionVersionPrefersTheFocusedOneElseTheHighest
     first.reset();
     ASSERT_TRUE(runUntil([&] { return bridge->connectedExtensionVersion() == "1.10.0"; }));
     EXPECT_EQ(bridge->connectedEditorCount(), 1);
+}
+
+TEST_F(IDEBridgeTest, ABridgeListensOnlyOnceStarted) {
+    IDEBridge::Options options;
+    options.port = 0;
+    options.clock = clock;
+    options.settings = settings;
+    IDEBridge idle(std::move(options));
+    EXPECT_FALSE(idle.listenerReady());
+    EXPECT_FALSE(idle.listenerFD());
+    EXPECT_FALSE(idle.listenerErrorDescription());
+    // Recording with a bridge that never listened records no editor events, and fails nothing.
+    idle.beginRecording(Date::now());
+    EXPECT_TRUE(idle.recordingStartedAt());
+    EXPECT_TRUE(idle.recordedEvents().empty());
+    EXPECT_FALSE(idle.recentState(false));
+    idle.start();
+    EXPECT_TRUE(idle.listenerReady());
+    EXPECT_NE(idle.port(), 0);
 }
 
 TEST_F(IDEBridgeTest, APortInUseGivesTheStartErrorAndALaterStartRetries) {

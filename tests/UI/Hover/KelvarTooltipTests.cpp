@@ -175,7 +175,7 @@ TEST(KelvarTooltipPlacement, FloatsAboveTheViewAndStaysInsideTheWindow) {
 class KelvarTooltipWidgetTest : public UITest {
 protected:
     void SetUp() override {
-        setKelvarHoverAnimationsEnabled(false);
+        setKelvarAnimationsEnabled(false);
         new KelvarThemeContainer(&window, themes);
         window.resize(400, 200);
         button = new QPushButton(QStringLiteral("Reset"), &window);
@@ -189,7 +189,7 @@ protected:
         window.show();
     }
 
-    void TearDown() override { setKelvarHoverAnimationsEnabled(false); }
+    void TearDown() override { setKelvarAnimationsEnabled(false); }
 
     void hover(bool entering) {
         QEvent event(entering ? QEvent::Enter : QEvent::Leave);
@@ -237,7 +237,7 @@ TEST_F(KelvarTooltipWidgetTest, TheBubbleOpensAboveTheButtonAfterTheDelay) {
 }
 
 TEST_F(KelvarTooltipWidgetTest, WithAnimationsOnTheBubbleFadesInAndOut) {
-    setKelvarHoverAnimationsEnabled(true);
+    setKelvarAnimationsEnabled(true);
     hover(true);
     clock.advance(0.6);
     QPointer<KelvarTooltipBubble> bubble = modifier->bubble();

@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "../UITestApplication.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonGroup.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentLook.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
@@ -92,16 +94,27 @@ TEST_F(SegmentedTest, HoverFollowsTheKeyThePointerEnteredLast) {
     EXPECT_EQ(picker.hoveredIndex(), -1);
 }
 
-TEST_F(SegmentedTest, KeysCarryTheirHelpTextAsANarrowTooltip) {
+TEST_F(SegmentedTest, KeysCarryTheirHelpTextAsANarrowKitTooltipAlignedByPosition) {
+    const auto tooltipOf = [](QWidget* key) { return key->findChild<KelvarTooltipModifier*>(); };
     Picker picker(titled({"Only"}), Picker::LayoutPreset::fill, 30, 2, 8);
-    EXPECT_TRUE(picker.segment(0)->toolTip().contains("About Only"));
-    EXPECT_TRUE(picker.segment(0)->toolTip().contains("width=\"180\""));
-    EXPECT_EQ(picker.segment(0)->property("tooltipAlignment").toString(), "topLeading");
+    ASSERT_TRUE(tooltipOf(picker.segment(0)));
+    EXPECT_EQ(tooltipOf(picker.segment(0))->text(), "About Only");
+    EXPECT_EQ(tooltipOf(picker.segment(0))->effectiveWidth(), 180.0);
+    EXPECT_EQ(tooltipOf(picker.segment(0))->alignment(), Qt::AlignTop | Qt::AlignLeft)
+        << "a picker with one option aligns it top-leading";
+    EXPECT_TRUE(picker.segment(0)->toolTip().isEmpty()) << "no plain tooltip beside the bubble";
     Picker three(titled({"A", "B", "C"}), Picker::LayoutPreset::fill, 30, 2, 8);
-    EXPECT_EQ(three.segment(1)->property("tooltipAlignment").toString(), "top");
-    EXPECT_EQ(three.segment(2)->property("tooltipAlignment").toString(), "topTrailing");
+    EXPECT_EQ(tooltipOf(three.segment(0))->alignment(), Qt::AlignTop | Qt::AlignLeft);
+    EXPECT_EQ(tooltipOf(three.segment(1))->alignment(), Qt::AlignTop | Qt::AlignHCenter);
+    EXPECT_EQ(tooltipOf(three.segment(2))->alignment(), Qt::AlignTop | Qt::AlignRight);
     Picker silent({{"Plain", {}, {}}}, Picker::LayoutPreset::fill, 30, 2, 8);
-    EXPECT_TRUE(silent.segment(0)->toolTip().isEmpty());
+    EXPECT_FALSE(tooltipOf(silent.segment(0)));
+    for (QWidget* key : {picker.segment(0), silent.segment(0)}) {
+        auto* cursor = key->findChild<PointerCursorModifier*>();
+        ASSERT_TRUE(cursor);
+        EXPECT_EQ(cursor->kind(), PointerCursorKind::pointingHand);
+        EXPECT_EQ(key->cursor().shape(), Qt::PointingHandCursor);
+    }
 }
 
 TEST_F(SegmentedTest, ADisabledPickerTakesNoClicks) {
@@ -155,8 +168,12 @@ TEST_F(SegmentedTest, AButtonGroupLightsWhatItsOwnerSaysAndReportsPresses) {
     EXPECT_EQ(triggered.at(0).at(0).toInt(), 1);
     // The group never changes what is lit itself.
     EXPECT_TRUE(group.isActive(1));
-    EXPECT_EQ(group.key(0)->toolTip(), "Undo the last edit");
-    EXPECT_TRUE(group.key(1)->toolTip().isEmpty());
+    auto* help = group.key(0)->findChild<KelvarTooltipModifier*>();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->text(), "Undo the last edit");
+    EXPECT_EQ(help->effectiveWidth(), std::nullopt);
+    EXPECT_EQ(help->alignment(), Qt::AlignTop | Qt::AlignHCenter);
+    EXPECT_FALSE(group.key(1)->findChild<KelvarTooltipModifier*>());
 
     // A shortcut presses its key the way Qt presses buttons: shown down, then clicked.
     QTest::keyClick(&group, Qt::Key_Z, Qt::ControlModifier);
@@ -275,6 +292,24 @@ TEST(KelvarSymbolPictures, CoverTheThemeMenuAndDrawInTheGivenColour) {
     painter.end();
     EXPECT_EQ(image.pixelColor(12, 12), QColor(10, 200, 30));
     EXPECT_EQ(qAlpha(image.pixel(12, 1)), 0);
+}
+
+TEST(KelvarSymbolPictures, OneSetDrawsTheRecordingWindowsAndTheShellsSymbolsToo) {
+    ensureUITestApplication();
+    // The recording window's toolbar and rows, and the menus and the shortcut window.
+    for (const char* name :
+         {"record.circle", "stop.fill", "pause.fill", "play.fill", "gearshape", "film.stack",
+          "clock.arrow.circlepath", "arrow.up.forward", "checklist", "keyboard", "power",
+          "questionmark.circle", "arrow.triangle.2.circlepath"}) {
+        EXPECT_TRUE(hasKelvarSymbol(name)) << name;
+        const QImage picture = kelvarSymbolImage(name, QSize(16, 16), 2);
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << name;
+        int drawn = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) drawn += qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 20) << name << " draws something";
+    }
+    EXPECT_TRUE(kelvarSymbolImage("no.such.symbol", QSize(16, 16), 1).isNull());
 }
 
 }  // namespace

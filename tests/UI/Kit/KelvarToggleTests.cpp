@@ -3,11 +3,15 @@
 #include <QTest>
 
 #include "../UITestApplication.h"
+#include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalToggle.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
@@ -143,6 +147,41 @@ TEST_F(ToggleTest, TheKnobSlidesOverTheToggleCurve) {
     setKelvarAnimationsEnabled(false);
 }
 
+TEST_F(ToggleTest, OneSwitchStopsTheKitsAndTheHoverAnimations) {
+    QWidget bubble;
+    bubble.setWindowOpacity(1);
+    KelvarPhysicalSlideToggle toggle;
+    toggle.show();
+    setKelvarAnimationsEnabled(false);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_EQ(toggle.knobOffset(), 9.22) << "the kit's knob lands at once";
+    EXPECT_EQ(animateKelvarProperty(&bubble, "windowOpacity", 0.5, 0.2, QEasingCurve::OutCubic),
+              nullptr);
+    EXPECT_NEAR(bubble.windowOpacity(), 0.5, 0.01) << "the hover helper lands at once";
+    setKelvarAnimationsEnabled(true);
+    EXPECT_NE(animateKelvarProperty(&bubble, "windowOpacity", 1.0, 0.2, QEasingCurve::OutCubic),
+              nullptr);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_GT(toggle.knobOffset(), 0) << "both run again under the same switch";
+    setKelvarAnimationsEnabled(false);
+}
+
+TEST_F(ToggleTest, ClickableControlsShowThePointingHandThroughTheCursorModifier) {
+    KelvarPhysicalSlideToggle slide;
+    KelvarPhysicalToggle toggle("Camera", "camera", Size::regular, false);
+    ResetButton reset;
+    KelvarSlider slider(0, 1);
+    QPushButton button(QStringLiteral("Done"));
+    applyKelvarPrimaryButtonLook(&button);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{&slide, &toggle, &reset, &slider, &button}) {
+        auto* cursor = control->findChild<PointerCursorModifier*>();
+        ASSERT_TRUE(cursor) << control->metaObject()->className();
+        EXPECT_EQ(cursor->kind(), PointerCursorKind::pointingHand);
+        EXPECT_EQ(control->cursor().shape(), Qt::PointingHandCursor);
+    }
+}
+
 TEST(KelvarPhysicalButtonLookMetrics, TakeTheSizesRowAndAGivenHeight) {
     const KelvarPhysicalControlMetrics small =
         kelvarPhysicalButtonMetrics(Size::small, std::nullopt);
@@ -268,7 +307,10 @@ TEST_F(ToggleTest, KeysStandingForATourAnchorPublishTheirFaces) {
 
 TEST_F(ToggleTest, TheResetButtonNamesItsActionAndRunsIt) {
     ResetButton reset;
-    EXPECT_EQ(reset.toolTip(), "Reset to default");
+    auto* help = reset.findChild<KelvarTooltipModifier*>();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->text(), "Reset to default");
+    EXPECT_TRUE(reset.toolTip().isEmpty());
     QSignalSpy clicks(&reset, &QAbstractButton::clicked);
     reset.show();
     QTest::mouseClick(&reset, Qt::LeftButton);

@@ -25,7 +25,7 @@ namespace timeViewTests {
 class TimeViewTest : public UITest {
 protected:
     void SetUp() override {
-        setKelvarHoverAnimationsEnabled(false);
+        setKelvarAnimationsEnabled(false);
         new KelvarThemeContainer(&window, themes);
         auto* layout = new QVBoxLayout(&window);
         TimelineSegmentedTimeView::Configuration editable;

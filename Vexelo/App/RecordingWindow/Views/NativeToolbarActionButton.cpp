@@ -3,13 +3,14 @@
 #include <QFont>
 #include <QGraphicsOpacityEffect>
 
-#include "Vexelo/App/RecordingWindow/Views/RecordingWindowSymbols.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
 
 NativeToolbarActionButton::NativeToolbarActionButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
-    setCursor(Qt::PointingHandCursor);
+    pointerCursor(this, PointerCursorKind::pointingHand);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_action) m_action();
     });
@@ -24,7 +25,7 @@ void NativeToolbarActionButton::update(const QString& title, const QString& symb
     QFont font = this->font();
     font.setWeight(QFont::DemiBold);
     setFont(font);
-    setIcon(recordingWindowSymbol(symbolName, labelColor, 14));
+    setIcon(kelvarSymbolIcon(symbolName, labelColor, 14));
     setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                  " border-radius: 6px; padding: 3px 10px; }")
                       .arg(labelColor.name(QColor::HexArgb), backgroundColor.name(QColor::HexArgb),

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
@@ -27,10 +29,13 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
-#include "Vexelo/App/RecordingWindow/Views/RecordingWindowSymbols.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Kit/VexelBrandMark.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -106,12 +111,13 @@ protected:
 };
 
 QPushButton* chooserButton(const QString& title, const QString& symbol, bool primary,
-                           const RecordingWindowColors& colors, QWidget* parent) {
+                           QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setAccessibleName(title);
     button->setMinimumHeight(primary ? 42 : 34);
     button->setFont(fontOf(primary ? 12 : 10, QFont::DemiBold));
-    button->setIcon(recordingWindowSymbol(symbol, colors.textPrimary));
+    // The look draws the symbol in its label's colour, dark on the light keys.
+    button->setProperty("systemImage", symbol);
     if (primary)
         applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::large, true, 48.0);
     else
@@ -175,8 +181,8 @@ void RecordingWindow::buildToolbar() {
 
     m_settingsButton = new QToolButton(m_toolbar);
     m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
-    m_settingsButton->setToolTip(QStringLiteral("Settings"));
-    m_settingsButton->setCursor(Qt::PointingHandCursor);
+    kelvarTooltip(m_settingsButton, QStringLiteral("Settings"));
+    pointerCursor(m_settingsButton, PointerCursorKind::pointingHand);
     m_settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_settingsButton);
     // Filled each time it opens, so it shows the theme chosen now.
@@ -195,7 +201,7 @@ void RecordingWindow::buildToolbar() {
 void RecordingWindow::fillSettingsMenu(QMenu& menu) {
     menu.clear();
     const auto colors = RecordingWindowColors::of(this);
-    menu.addAction(recordingWindowSymbol(QStringLiteral("checklist"), colors.textPrimary),
+    menu.addAction(kelvarSymbolIcon(QStringLiteral("checklist"), colors.textPrimary, 16),
                    QStringLiteral("Setup & Permissions"), this, [this] {
                        // After the menu has closed.
                        QTimer::singleShot(0, this, [this] {
@@ -242,8 +248,7 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     auto* continueButton =
-        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true,
-                      RecordingWindowColors::of(this), screen);
+        chooserButton(QStringLiteral("Continue"), QStringLiteral("arrow.up.forward"), true, screen);
     continueButton->setObjectName(QStringLiteral("onboarding-continue"));
     connect(continueButton, &QPushButton::clicked, this, [this] { m_state->completeOnboarding(); });
     layout->addWidget(continueButton);
@@ -283,19 +288,19 @@ QWidget* RecordingWindow::buildChooserScreen() {
     actionLayout->setContentsMargins(0, 0, 0, 0);
     actionLayout->setSpacing(12);
     auto* newRecording = chooserButton(QStringLiteral("New Recording"),
-                                       QStringLiteral("record.circle"), true, colors, actions);
+                                       QStringLiteral("record.circle"), true, actions);
     newRecording->setObjectName(QStringLiteral("chooser-new-recording"));
     connect(newRecording, &QPushButton::clicked, this, [this] { m_state->enterRecordingSetup(); });
     actionLayout->addWidget(newRecording);
     auto* fromVideo = chooserButton(QStringLiteral("New Project from Video…"),
-                                    QStringLiteral("film.stack"), false, colors, actions);
+                                    QStringLiteral("film.stack"), false, actions);
     fromVideo->setObjectName(QStringLiteral("chooser-new-project-from-video"));
     m_fromVideoButton = fromVideo;
     connect(fromVideo, &QPushButton::clicked, this,
             [this] { m_state->chooseVideosForNewProject(); });
     actionLayout->addWidget(fromVideo);
     auto* openExisting = chooserButton(QStringLiteral("Open Existing Project"),
-                                       QStringLiteral("folder"), false, colors, actions);
+                                       QStringLiteral("folder"), false, actions);
     openExisting->setObjectName(QStringLiteral("chooser-open-existing-project"));
     connect(openExisting, &QPushButton::clicked, this, &RecordingWindow::openExistingProject);
     actionLayout->addWidget(openExisting);
@@ -314,7 +319,7 @@ QWidget* RecordingWindow::buildChooserScreen() {
     header->setSpacing(6);
     auto* clock = new QLabel(card);
     clock->setPixmap(
-        recordingWindowSymbol(QStringLiteral("clock.arrow.circlepath"), colors.textMuted, 12)
+        kelvarSymbolIcon(QStringLiteral("clock.arrow.circlepath"), colors.textMuted, 12)
             .pixmap(12, 12));
     header->addWidget(clock);
     auto* headerText = new QLabel(QStringLiteral("Recent Projects"), card);
@@ -533,7 +538,7 @@ void RecordingWindow::refreshToolbar(bool compact) {
     m_toolbar->setVisible(!compact);
     if (compact) return;
     m_settingsButton->setIcon(
-        recordingWindowSymbol(QStringLiteral("gearshape"), colors.textPrimary));
+        kelvarSymbolIcon(QStringLiteral("gearshape"), colors.textPrimary, 16));
     CaptureEngine& engine = m_state->captureEngine();
     const bool recording = engine.isRecording();
     m_pauseResumeAction->setVisible(recording);
@@ -598,8 +603,8 @@ void RecordingWindow::refreshChooser() {
         auto* row = new QPushButton;
         row->setObjectName(QStringLiteral("recent-project-row"));
         row->setAccessibleName(QStringLiteral("Open recent project ") + name);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setIcon(recordingWindowSymbol(QStringLiteral("film.stack"), colors.controlActive, 18));
+        pointerCursor(row, PointerCursorKind::pointingHand);
+        row->setIcon(kelvarSymbolIcon(QStringLiteral("film.stack"), colors.controlActive, 18));
         row->setText(name + QStringLiteral("\n") + subtitle);
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: "
                                           "%2; border: 1px solid %3; border-radius: 10px; "
@@ -668,19 +673,30 @@ void RecordingWindow::refreshAlert() {
 }
 
 void RecordingWindow::applyWindowClass(bool compact) {
-    const RecordingWindowSizing sizing = recordingWindowSizing(compact);
     // The sizes are the content's: the menu bar the application gives the window and the
     // toolbar come on top.
     int toolbarHeight = compact ? 0 : m_toolbar->sizeHint().height();
     if (QWidget* menu = menuWidget(); menu && !menu->isHidden())
         toolbarHeight += menu->sizeHint().height();
+    // The whole window, frame and bars included, stays inside the screen's available area.
+    RecordingWindowSize room;
+    QRect available;
+    if (const QScreen* display = screen()) {
+        available = display->availableGeometry();
+        const QSize frame = frameGeometry().size() - geometry().size();
+        room = {double(available.width() - frame.width()),
+                double(available.height() - frame.height() - toolbarHeight)};
+    }
+    const RecordingWindowSizing sizing =
+        fittedRecordingWindowSizing(recordingWindowSizing(compact), room);
     const QSize minimum(static_cast<int>(sizing.minimum.width),
                         static_cast<int>(sizing.minimum.height) + toolbarHeight);
     const QSize ideal(static_cast<int>(sizing.ideal.width),
                       static_cast<int>(sizing.ideal.height) + toolbarHeight);
     const QSize content = m_screens->size();
     const bool fits = contentSizeFits(
-        compact, {static_cast<double>(content.width()), static_cast<double>(content.height())});
+        compact, {static_cast<double>(content.width()), static_cast<double>(content.height())},
+        sizing);
     setMinimumSize(minimum);
     if (sizing.maximum)
         setMaximumSize(static_cast<int>(sizing.maximum->width),
@@ -691,6 +707,16 @@ void RecordingWindow::applyWindowClass(bool compact) {
         const QPoint topLeft = geometry().topLeft();
         resize(ideal);
         move(frameGeometry().topLeft() + (topLeft - geometry().topLeft()));
+    }
+    // A frame that now runs past the available area's bottom or right is moved back inside.
+    if (!available.isEmpty()) {
+        const QRect frame = frameGeometry();
+        QPoint corner = frame.topLeft();
+        if (frame.right() > available.right())
+            corner.setX(std::max(available.left(), available.right() - frame.width() + 1));
+        if (frame.bottom() > available.bottom())
+            corner.setY(std::max(available.top(), available.bottom() - frame.height() + 1));
+        if (corner != frame.topLeft()) move(corner);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QSvgRenderer>
 
 #include "Vexelo/Foundation/ApplicationResources.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 
 namespace vexelo {
 
@@ -33,10 +34,6 @@ QString resourcePath(const char* folder, const QString& name) {
 QSizeF KelvarMenuBarImage::pointSize() const {
     if (points) return *points;
     return image.isNull() ? QSizeF(0, 0) : image.deviceIndependentSize();
-}
-
-QImage kelvarSymbolImage(const QString& name, QSize points, qreal devicePixelRatio) {
-    return renderedPicture(resourcePath("Symbols", name), points, devicePixelRatio);
 }
 
 QImage kelvarImageAsset(const QString& name, QSize points, qreal devicePixelRatio) {

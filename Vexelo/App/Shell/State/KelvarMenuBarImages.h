@@ -1,8 +1,8 @@
 #pragma once
 
-// The status icon of the menu bar extra and the menus' item icons. Our own SVG pictures stand in
-// for the platform's symbols ("record.circle", "gearshape", …), in the resources' Symbols folder.
-// A template image is drawn in the colour of the text around it.
+// The status icon of the menu bar extra and the menus' item icons, drawn from the kit's symbols
+// ("record.circle", "gearshape", …) and the resources' image assets. A template image is drawn in
+// the colour of the text around it.
 
 #include <QColor>
 #include <QIcon>
@@ -23,8 +23,6 @@ struct KelvarMenuBarImage {
     QSizeF pointSize() const;
 };
 
-// The picture of a symbol at `points`, or a null image when no picture has that name.
-QImage kelvarSymbolImage(const QString& name, QSize points, qreal devicePixelRatio);
 // The application's image asset of that name (resources/Images), or a null image.
 QImage kelvarImageAsset(const QString& name, QSize points, qreal devicePixelRatio);
 

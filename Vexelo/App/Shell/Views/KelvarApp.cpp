@@ -5,7 +5,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <optional>
+#include <thread>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
@@ -17,6 +20,7 @@
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
 #include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -24,7 +28,7 @@ namespace vexelo {
 namespace {
 
 QString standardizedPackagePath(const QString& path) {
-    return QString::fromStdString(VexelProjectWindowRegistry::standardizedPath(path.toStdString()));
+    return QString::fromStdString(standardizedFileURL(path.toStdString()).string());
 }
 
 // The menu bar extra's menu and the dialogs have no themed window of their own: they follow the
@@ -46,6 +50,9 @@ void applyThemeToApplication(const KelvarPalette& theme) {
     palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.textMuted);
     palette.setColor(QPalette::Disabled, QPalette::Text, theme.textMuted);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.textMuted);
+    // The style etches disabled text with a light copy beneath it, which doubles it on the dark
+    // menus: no etch.
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     QApplication::setPalette(palette);
 }
 
@@ -323,21 +330,41 @@ void KelvarApp::perform(const KelvarMenuItem& item) {
 
 void KelvarApp::newProjectFromVideo() {
     if (!m_services.chooseVideos || !m_services.createProjectFromVideos) return;
+    if (m_buildingProjectFromVideos) return;
     const std::optional<QStringList> movies = m_services.chooseVideos(nullptr);
     if (!movies || movies->isEmpty()) return;
-    QString package;
-    try {
-        package = m_services.createProjectFromVideos(*movies);
-    } catch (const std::exception& error) {
-        QMessageBox alert(QMessageBox::Warning, QStringLiteral("Could Not Create Project"),
-                          QStringLiteral("Could Not Create Project"), QMessageBox::Ok);
-        alert.setInformativeText(QString::fromUtf8(error.what()));
-        alert.exec();
-        return;
-    }
-    const QString path = standardizedPackagePath(package);
-    if (m_services.recordRecentProject) m_services.recordRecentProject(path);
-    openProjectWindow(path);
+    m_buildingProjectFromVideos = true;
+    // Building probes the movies and writes the package: off the main thread, which gets only
+    // the outcome.
+    QPointer<KelvarApp> self(this);
+    std::thread([self, build = m_services.createProjectFromVideos, movies = *movies] {
+        QString package;
+        std::optional<QString> failure;
+        try {
+            package = build(movies);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, package, failure] {
+                if (!self) return;
+                self->m_buildingProjectFromVideos = false;
+                if (failure) {
+                    QMessageBox alert(QMessageBox::Warning,
+                                      QStringLiteral("Could Not Create Project"),
+                                      QStringLiteral("Could Not Create Project"), QMessageBox::Ok);
+                    alert.setInformativeText(*failure);
+                    alert.exec();
+                    return;
+                }
+                const QString path = standardizedPackagePath(package);
+                if (self->m_services.recordRecentProject)
+                    self->m_services.recordRecentProject(path);
+                self->openProjectWindow(path);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 void KelvarApp::openProjectPackage() {

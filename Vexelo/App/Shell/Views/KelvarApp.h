@@ -45,7 +45,8 @@ public:
         std::function<std::optional<QString>(QWidget* parent)> chooseProjectPackage;
         // Notes a package as recently opened.
         std::function<void(const QString& packagePath)> recordRecentProject;
-        // Creates a project package from movies; throws with the text the alert shows.
+        // Creates a project package from movies; throws with the text the alert shows. Runs on
+        // a worker thread.
         std::function<QString(const QStringList& movies)> createProjectFromVideos;
         // The movie panel: the chosen files, or none.
         std::function<std::optional<QStringList>(QWidget* parent)> chooseVideos;
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::map<QString, QPointer<KelvarProjectWindow>> m_projectWindows;
+    bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
     QPointer<QWidget> m_fixtureOpenedFor;
 };

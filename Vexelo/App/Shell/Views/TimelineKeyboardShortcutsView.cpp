@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include "Vexelo/App/Shell/State/KelvarMenuBarImages.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {

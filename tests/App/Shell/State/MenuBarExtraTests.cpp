@@ -123,25 +123,25 @@ TEST_F(MenuBarImagesTest, TheIdleIconIsTheTemplateAssetAndTheRecordingOnesAreTin
     EXPECT_GT(drawn, 20);
 }
 
-TEST_F(MenuBarImagesTest, WithoutTheAssetTheSymbolStandsInAndWithoutEitherTheImagesAreEmpty) {
+TEST_F(MenuBarImagesTest, WithoutTheAssetTheKitsSymbolStandsIn) {
+    // A resources folder without the "MenuBarIcon" asset: the bundled symbol is drawn instead.
     const QString folder = shellTestFolder("menu-bar-symbols");
-    QDir().mkpath(folder + "/Symbols");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXELO_TEST_RESOURCES "/Symbols/record.circle.svg"),
-                            folder + "/Symbols/record.circle.svg"));
+    QDir().mkpath(folder);
     setApplicationResourcesDirectory(folder.toStdString());
     const KelvarMenuBarImage idleIcon = makeMenuBarIcon();
     EXPECT_FALSE(idleIcon.image.isNull());
     EXPECT_TRUE(idleIcon.isTemplate);
     EXPECT_EQ(idleIcon.accessibilityDescription, "Vexelo");
+    EXPECT_EQ(idleIcon.image.size(), QSize(36, 36));
     EXPECT_EQ(makeTintedMenuBarIcon(Qt::white).accessibilityDescription, "Recording");
 
-    QDir(folder).removeRecursively();
-    const KelvarMenuBarImage none = makeMenuBarIcon();
-    EXPECT_TRUE(none.image.isNull());
     const KelvarMenuBarImage composed = makeRecordingMenuBarIcon(
         makeTintedMenuBarIcon(Qt::white), makeTintedMenuBarIcon(Qt::red), 0.5);
     EXPECT_EQ(composed.pointSize(), QSizeF(18, 18));
-    EXPECT_EQ(composed.image.pixelColor(9 * 2, 9 * 2).alpha(), 0);
+    // The record symbol's centre dot is drawn; its ring's inside is not.
+    EXPECT_EQ(composed.image.pixelColor(9 * 2, 9 * 2).alpha(), 255);
+    EXPECT_EQ(composed.image.pixelColor(9 * 2, 9 * 2 - 9).alpha(), 0);
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(MenuBarImagesTest, TheComposedIconTakesTheOverlaysSizeAndItsOpacity) {
@@ -224,9 +224,9 @@ TEST(KelvarMenuBarMenu, EveryItemSymbolHasAPicture) {
     for (const auto& item : kelvarMenuBarItems(idle, true)) items.push_back(item);
     for (const auto& menu : kelvarAppCommandMenus(true, {{"Ice Blue", "snowflake"}}))
         items.insert(items.end(), menu.items.begin(), menu.items.end());
-    // The kit draws the theme symbols; the shell's own pictures draw the rest.
+    // One set of pictures draws them all, for the menus' icons and the tinted images alike.
     auto drawn = [](const QString& symbol) {
-        return hasKelvarSymbol(symbol) || !kelvarSymbolImage(symbol, {16, 16}, 1).isNull();
+        return hasKelvarSymbol(symbol) && !kelvarSymbolImage(symbol, {16, 16}, 1).isNull();
     };
     for (const auto& item : items)
         if (!item.symbol.isEmpty()) EXPECT_TRUE(drawn(item.symbol)) << item.symbol.toStdString();

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTest>
+#include <thread>
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -115,6 +117,25 @@ TEST_F(KelvarAppTest, WindowRequestsLeaveTheIntentPostClearTheTargetAndShowTheWi
     // A start from the menus carries false.
     ASSERT_EQ(startObjects.size(), 1u);
     EXPECT_EQ(startObjects.front(), std::optional<bool>(false));
+}
+
+TEST_F(KelvarAppTest, ANewProjectFromVideosIsBuiltOffTheMainThreadAndThenNotedAsRecent) {
+    KelvarApp::Services services;
+    std::thread::id builtOn;
+    services.chooseVideos = [](QWidget*) { return std::optional(QStringList{"/tmp/a.mov"}); };
+    services.createProjectFromVideos = [&builtOn](const QStringList&) {
+        builtOn = std::this_thread::get_id();
+        return QStringLiteral("/tmp/Talks/../Imported.vexelo/");
+    };
+    services.recordRecentProject = [this](const QString& path) { recent.push_back(path); };
+    KelvarApp shell(std::move(services), *updater, themeStore);
+    KelvarMenuItem item;
+    item.action = KelvarMenuAction::newProjectFromVideo;
+    shell.perform(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recent.empty(); }, 5000));
+    EXPECT_NE(builtOn, std::thread::id());
+    EXPECT_NE(builtOn, std::this_thread::get_id());
+    EXPECT_EQ(recent, std::vector<QString>{"/tmp/Imported.vexelo"});
 }
 
 TEST_F(KelvarAppTest, StopPauseAndResumeOnlyPost) {

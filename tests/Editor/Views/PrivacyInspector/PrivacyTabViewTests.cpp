@@ -19,6 +19,7 @@
 #include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
@@ -158,9 +159,10 @@ TEST_F(PrivacyTabViewTest, ControlsSendTheirEdits) {
     view->stylePicker()->segment(0)->click();
     EXPECT_EQ(project().redactionSettings.style, TimelineRedactionStyle::blur);
     EXPECT_EQ(view->stylePicker()->selectedIndex(), 0);
-    // The picker wraps its help text to a width.
-    EXPECT_TRUE(view->stylePicker()->segment(1)->toolTip().contains(
-        "Use pixelate to obscure detected sensitive content."));
+    // The picker's keys carry their help text as the kit's hover tooltip.
+    auto* help = view->stylePicker()->segment(1)->findChild<KelvarTooltipModifier*>();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->text(), "Use pixelate to obscure detected sensitive content.");
 
     clickKelvarSlider(view->intensityRow()->slider(), 0.25);
     EXPECT_DOUBLE_EQ(project().redactionSettings.intensity, 0.25);
