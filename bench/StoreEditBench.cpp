@@ -3,9 +3,9 @@
 // snapshots after 200 setting edits (they share the recorded arrays, so they must cost far less
 // than a project each) and after 200 ripple cuts (each snapshot keeps of each lane the chunk of
 // slices the cut made, and of the clip list and the other lists a cut re-times the items it
-// touched and the times it moved; RippleHistoryBench measures it on a ten-minute edited project
-// with hundreds of clips); and a ripple deletion across every lane at two lane sizes, whose time
-// should grow in proportion to the items.
+// touched and a shift for the times it moved; RippleHistoryBench measures it on a ten-minute edited
+// project with hundreds of clips); and a ripple deletion across every lane at two lane sizes, whose
+// time should grow in proportion to the items.
 
 #include <malloc.h>
 

@@ -11,15 +11,18 @@
 //
 // A list of an item type with CowPacking can also be held packed, as an undo snapshot keeps it:
 // in pieces of shared items with their re-timed fields apart, built against the packed copy of
-// an earlier version so that every piece, item and run of times that did not change is shared.
-// A ripple cut then costs the history the items it touched and the times it moved, not the list.
+// an earlier version so that every piece, item and run of times that did not change is shared,
+// and a run of times moved alike is held as the earlier run less the shift. A ripple cut then
+// costs the history the items it touched and a shift for each piece after it, not the list.
 
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Vexelo/Foundation/CowPacking.h"
@@ -44,10 +47,36 @@ public:
 
     static constexpr std::size_t pieceItems = 16;
 
+    // A piece's times: held as they are, or as an earlier version's run with every time less
+    // `shift` (as a ripple cut moves the items after it), but for the items `at` whose times
+    // that subtraction does not give bit for bit, held in `values`. Chains stay short, so a
+    // read applies a few subtractions a time.
+    struct TimesRun {
+        std::shared_ptr<const TimesRun> base;
+        double shift = 0;
+        std::uint32_t depth = 0;
+        std::vector<Times> values;
+        std::vector<std::uint32_t> at;
+
+        // The times as the run holds them, into `out` (sized to the piece).
+        void read(Times* out, std::size_t count) const {
+            if (!base) {
+                std::copy(values.begin(), values.end(), out);
+                return;
+            }
+            base->read(out, count);
+            for (std::size_t j = 0; j < count; ++j) out[j] = cowShifted(out[j], shift);
+            for (std::size_t k = 0; k < at.size(); ++k) out[at[k]] = values[k];
+        }
+    };
+
     struct Piece {
         std::shared_ptr<const Items> items;
-        std::shared_ptr<const std::vector<Times>> times;
+        std::shared_ptr<const TimesRun> times;
     };
+
+    // Chains longer than this are held as plain times again.
+    static constexpr std::uint32_t longestShiftChain = 48;
 
     std::size_t size() const { return m_size; }
     const std::vector<Piece>& pieces() const { return m_pieces; }
@@ -55,11 +84,16 @@ public:
     std::vector<T> unpacked() const {
         std::vector<T> out;
         out.reserve(m_size);
-        for (const Piece& piece : m_pieces)
-            for (std::size_t j = 0; j < piece.items->size(); ++j) {
+        std::vector<Times> times;
+        for (const Piece& piece : m_pieces) {
+            const std::size_t count = piece.items->size();
+            times.resize(count);
+            piece.times->read(times.data(), count);
+            for (std::size_t j = 0; j < count; ++j) {
                 out.push_back(*(*piece.items)[j]);
-                CowPacking<T>::setTimes(out.back(), (*piece.times)[j]);
+                CowPacking<T>::setTimes(out.back(), times[j]);
             }
+        }
         return out;
     }
 
@@ -174,14 +208,64 @@ private:
             return std::make_shared<const T>(element);
         }
 
-        std::shared_ptr<const std::vector<Times>> timesOf(std::size_t a, std::size_t count,
-                                                          const Piece* old) const {
+        // The times of elements [a, a + count): an old piece's run when they are its times, or
+        // that run shifted when one subtraction gives most of them, else held as they are.
+        std::shared_ptr<const TimesRun> timesOf(std::size_t a, std::size_t count,
+                                                const Piece* old) {
             std::vector<Times> times;
             times.reserve(count);
             for (std::size_t j = 0; j < count; ++j)
                 times.push_back(CowPacking<T>::times(m_elements[a + j]));
-            if (old && *old->times == times) return old->times;
-            return std::make_shared<const std::vector<Times>>(std::move(times));
+            if (old) {
+                std::vector<Times> was(count);
+                old->times->read(was.data(), count);
+                if (sameBits(was, times)) return old->times;
+                if (old->times->depth < longestShiftChain)
+                    if (auto run = shiftedRun(old->times, was, times)) return run;
+            }
+            auto run = std::make_shared<TimesRun>();
+            run->values = std::move(times);
+            return run;
+        }
+
+        static bool sameBits(const std::vector<Times>& a, const std::vector<Times>& b) {
+            for (std::size_t j = 0; j < a.size(); ++j)
+                if (!cowSameBits(a[j], b[j])) return false;
+            return true;
+        }
+
+        // `times` as `was` less one shift, tried first with the shift the last piece took (a
+        // cut moves every later item alike) and then with the one the first item moved by;
+        // null when too many items are not given exactly.
+        std::shared_ptr<const TimesRun> shiftedRun(const std::shared_ptr<const TimesRun>& base,
+                                                   const std::vector<Times>& was,
+                                                   const std::vector<Times>& times) {
+            const std::size_t count = times.size();
+            const auto misses = [&](double shift, std::size_t limit) {
+                std::size_t n = 0;
+                for (std::size_t j = 0; j < count && n <= limit; ++j)
+                    n += !cowSameBits(cowShifted(was[j], shift), times[j]);
+                return n;
+            };
+            const std::size_t limit = count / 4;
+            std::optional<double> shift;
+            if (m_lastShift && misses(*m_lastShift, 0) == 0) shift = m_lastShift;
+            if (!shift)
+                for (std::size_t j = 0; j < std::min<std::size_t>(count, 3) && !shift; ++j)
+                    if (const auto moved = cowShiftBetween(was[j], times[j]))
+                        if (misses(*moved, limit) <= limit) shift = moved;
+            if (!shift) return nullptr;
+            auto run = std::make_shared<TimesRun>();
+            run->base = base;
+            run->shift = *shift;
+            run->depth = base->depth + 1;
+            for (std::size_t j = 0; j < count; ++j)
+                if (!cowSameBits(cowShifted(was[j], *shift), times[j])) {
+                    run->at.push_back(static_cast<std::uint32_t>(j));
+                    run->values.push_back(times[j]);
+                }
+            m_lastShift = shift;
+            return run;
         }
 
         void take(std::size_t a, std::shared_ptr<const T> item) {
@@ -209,6 +293,7 @@ private:
         // Items gathered for a new piece, for elements from m_itemsFrom on.
         Items m_items;
         std::size_t m_itemsFrom = 0;
+        std::optional<double> m_lastShift;
     };
 
     std::vector<Piece> m_pieces;

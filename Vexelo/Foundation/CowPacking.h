@@ -9,12 +9,51 @@
 // every other field between versions.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace vexelo {
 
 template <class T>
 struct CowPacking;
+
+// What a packed list needs of a Times type: the times less one shift, computed as an edit that
+// moves an item by `shift` computes them (one subtraction a field); the shift that moves `was`
+// to `now`, if any; and equality bit for bit, so a held time is never another zero or NaN.
+template <std::size_t N>
+std::array<double, N> cowShifted(std::array<double, N> times, double shift) {
+    for (double& t : times) t -= shift;
+    return times;
+}
+inline std::optional<double> cowShifted(std::optional<double> t, double shift) {
+    if (t) *t -= shift;
+    return t;
+}
+template <std::size_t N>
+std::optional<double> cowShiftBetween(const std::array<double, N>& was,
+                                      const std::array<double, N>& now) {
+    if constexpr (N == 0)
+        return std::nullopt;
+    else
+        return was[0] - now[0];
+}
+inline std::optional<double> cowShiftBetween(const std::optional<double>& was,
+                                             const std::optional<double>& now) {
+    if (!was || !now) return std::nullopt;
+    return *was - *now;
+}
+template <std::size_t N>
+bool cowSameBits(const std::array<double, N>& a, const std::array<double, N>& b) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    return true;
+}
+inline bool cowSameBits(const std::optional<double>& a, const std::optional<double>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+}
 
 // The Times of items whose re-timed fields are the doubles `Fields`.
 template <auto... Fields>

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -211,6 +214,15 @@ void rippleCut(std::vector<PackedClip>& clips, double s, double e, int& nextID) 
     clips = std::move(out);
 }
 
+// A fixed sequence in 0…1, so every run cuts the same places.
+struct Sequence {
+    unsigned long long state = 0x9e3779b97f4a7c15ull;
+    double next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) / double(1ull << 53);
+    }
+};
+
 std::set<const PackedClip*> packedItems(const Clips& list) {
     std::set<const PackedClip*> items;
     for (const auto& piece : list.packedList()->pieces())
@@ -294,6 +306,70 @@ TEST(CowVectorPacking, ARippleCutSharesEveryItemItOnlyMoved) {
     EXPECT_LT(after.packedList()->pieces().size(),
               2 * items.size() / CowPackedList<PackedClip>::pieceItems + 4);
     EXPECT_EQ(after.packedList()->unpacked(), items);
+}
+
+// Later pieces hold their times as the earlier run less the cut's length, and read back bit for
+// bit: a time the subtraction does not give (another shift, a zero's sign, NaN) is held as it is.
+TEST(CowVectorPacking, MovedTimesAreHeldAsAShiftOfTheEarlierRunAndReadBackExactly) {
+    const auto bits = [](const std::vector<PackedClip>& clips) {
+        std::vector<std::uint64_t> out;
+        for (const PackedClip& c : clips) {
+            out.push_back(std::bit_cast<std::uint64_t>(c.start));
+            out.push_back(std::bit_cast<std::uint64_t>(c.end));
+        }
+        return out;
+    };
+    std::vector<PackedClip> items = evenClips(200);
+    items[150].start = std::numeric_limits<double>::quiet_NaN();
+    items[151].end = 0.7;
+    Clips before(items);
+    before.keepPacked(nullptr);
+    std::vector<std::pair<Clips, std::vector<PackedClip>>> versions;
+    int nextID = 1000;
+    Sequence cuts;
+    for (int i = 0; i < 80; ++i) {
+        const double s = 1 + 150 * cuts.next(), length = 0.1 + cuts.next();
+        rippleCut(items, s, s + length, nextID);
+        // Some moves no one subtraction gives: one clip further, one end to a negative zero.
+        if (i % 7 == 0) items[items.size() / 2].end -= 0.013;
+        if (i % 11 == 0) items.back().start = -0.0;
+        Clips after(items);
+        after.keepPacked(&before);
+        versions.emplace_back(before, before.elements());
+        before.releaseUnpacked();
+        before = after;
+    }
+    std::size_t shifted = 0;
+    for (const auto& [packed, expected] : versions) {
+        const auto& pieces = packed.packedList()->pieces();
+        for (const auto& piece : pieces) shifted += piece.times->base != nullptr;
+        EXPECT_EQ(bits(packed.packedList()->unpacked()), bits(expected));
+    }
+    EXPECT_EQ(bits(before.packedList()->unpacked()), bits(items));
+    // Most versions shift most of the pieces after their cut.
+    EXPECT_GT(shifted, versions.size() * 2);
+
+    // A cut in the gap after the first clip: every later piece is the same run less its length.
+    std::vector<PackedClip> even = evenClips(160);
+    Clips a(even);
+    a.keepPacked(nullptr);
+    rippleCut(even, 1.13, 1.21, nextID);
+    Clips b(even);
+    b.keepPacked(&a);
+    const auto& was = a.packedList()->pieces();
+    const auto& now = b.packedList()->pieces();
+    ASSERT_EQ(was.size(), now.size());
+    std::size_t held = 0;
+    for (std::size_t c = 0; c < now.size(); ++c) {
+        EXPECT_EQ(now[c].items, was[c].items);
+        EXPECT_EQ(now[c].times->base, was[c].times);
+        held += now[c].times->values.size();
+    }
+    // The first clip did not move; of the others, few if any lie where one subtraction of the
+    // shift read off a moved clip does not put them.
+    EXPECT_GE(held, 1u);
+    EXPECT_LT(held, now.size());
+    EXPECT_EQ(bits(b.packedList()->unpacked()), bits(even));
 }
 
 TEST(CowVectorPacking, AChangeDropsThePackedCopyAndSharingFollowsIt) {
