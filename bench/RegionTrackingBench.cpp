@@ -2,8 +2,10 @@
 // scrolling a line a second, the drawn region over one line), against two baselines measured in
 // the same run: reading the sampled frames without recognising them (the decoding the tracking
 // cannot avoid), and the bare text recognition of the same sampled frames (the CPU time of the
-// recogniser's calls alone). It prints the tracking's CPU time as a ratio to the bare
-// recognition's, and its wall time as a ratio to the recording's length.
+// recogniser's calls alone, each frame read whole). It prints the tracking's CPU time as a ratio
+// to the bare recognition's, its wall time as a ratio to the recording's length, and how well it
+// followed the line: the tracking reads only the rows that changed and carries the other lines,
+// so it must still find the line on every sampled frame that shows it, where it is.
 //
 //     RegionTrackingBench [seconds of movie, default 60] [recognition threads, default: cores]
 

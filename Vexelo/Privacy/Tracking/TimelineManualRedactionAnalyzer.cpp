@@ -138,8 +138,8 @@ std::optional<Analyzer::Observation> matchedObservation(
 // Destroying it drops what is still queued.
 class DrawnRegionRecognition {
 public:
-    // One changed frame in this many is read whole.
-    static constexpr std::size_t wholeReadingEvery = 12;
+    // One changed frame in this many (two seconds of samples) is read whole.
+    static constexpr std::size_t wholeReadingEvery = 24;
 
     // Gets a frame's key (what the caller needs beside its lines) and its lines, in order.
     using Result = std::function<void(std::size_t key, double frameTime,
