@@ -2,8 +2,10 @@
 // scrolling a line a second, the drawn region over one line), against two baselines measured in
 // the same run: reading the sampled frames without recognising them (the decoding the tracking
 // cannot avoid), and the bare text recognition of the same sampled frames (the CPU time of the
-// recogniser's calls alone). It prints the tracking's CPU time as a ratio to the bare
-// recognition's, and its wall time as a ratio to the recording's length.
+// recogniser's calls alone, each frame read whole). It prints the tracking's CPU time as a ratio
+// to the bare recognition's, its wall time as a ratio to the recording's length, and how well it
+// followed the line: the tracking reads only the rows that changed and carries the other lines,
+// so it must still find the line on every sampled frame that shows it, where it is.
 //
 //     RegionTrackingBench [seconds of movie, default 60] [recognition threads, default: cores]
 
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +144,22 @@ int main(int argc, char** argv) {
     const double trackingCPU = processCPUSeconds() - cpuBefore;
     std::filesystem::remove_all(folder);
 
+    // How well it followed: the sampled frames that show the whole line and were matched, and
+    // the farthest a sample's centre lies from the line's own.
+    std::size_t showing = 0;
+    for (const double t : times) {
+        const double line = pictureHeight / 2.0 + trackedLine * lineHeight -
+                            pageTop(static_cast<int>(std::lround(t * framesPerSecond)));
+        showing += line > lineHeight && line < pictureHeight;
+    }
+    double farthest = 0;
+    for (const TimelineRedactionSample& sample : detection.samples) {
+        const double line = pictureHeight / 2.0 + trackedLine * lineHeight -
+                            pageTop(static_cast<int>(std::lround(sample.t * framesPerSecond)));
+        const double centre = (sample.region.y + sample.region.height / 2) * pictureHeight;
+        farthest = std::max(farthest, std::abs(centre - (line - 7)));
+    }
+
     std::printf(
         "tracking one drawn region through a %dx%d recording (%d s, scrolling code), "
         "%zu sampled frames, %d recognition threads of %u cores\n",
@@ -153,6 +172,10 @@ int main(int argc, char** argv) {
         "  tracking                       : %.1f CPU s, %.1f s wall, %zu samples over "
         "%.1f…%.1f s\n",
         trackingCPU, tracking, detection.samples.size(), detection.start, detection.end);
+    std::printf(
+        "  followed                       : %zu samples of %zu sampled frames showing the "
+        "line, farthest centre %.1f px off\n",
+        detection.samples.size(), showing, farthest);
     std::printf("  tracking CPU / bare recognition: %.2fx (goal at most 1.5x)\n",
                 trackingCPU / recognition);
     std::printf("  tracking wall / recording      : %.2fx (%.2fx real time; goal at most 1x)\n",

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
@@ -119,6 +122,16 @@ int bestShift(const GreyFrame& earlier, const GreyFrame& later, const std::vecto
 
 }  // namespace
 
+bool sameFramePixels(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.isEmpty() || b.isEmpty() || a.width() != b.width() || a.height() != b.height())
+        return false;
+    if (a.sharesPixelsWith(b)) return true;
+    const std::size_t rowBytes = static_cast<std::size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), rowBytes) != 0) return false;
+    return true;
+}
+
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later) {
     const int width = later.width();
     const int height = later.height();
@@ -168,6 +181,105 @@ ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& l
     }
     change.bands = std::move(bands);
     return change;
+}
+
+namespace {
+
+using RecognizedLine = TimelineApiKeyAnalyzer::RecognizedTextLine;
+
+// Pixel rows [top, bottom) of a bottom-left normalised box.
+std::pair<double, double> lineRows(const TimelineNormalizedRect& box, double height) {
+    return {(1 - box.y - box.height) * height, (1 - box.y) * height};
+}
+
+// Two readings of one row of text: they overlap across, and down by half the lower one.
+bool sameTextRow(const TimelineNormalizedRect& a, const TimelineNormalizedRect& b) {
+    const double across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double down = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return across > 0 && down > 0.5 * std::min(a.height, b.height);
+}
+
+// A reading without its white space: the recogniser spaces a piece of a line differently from
+// the whole line.
+std::string unspaced(const std::string& text) {
+    std::string kept;
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') kept += c;
+    return kept;
+}
+
+// The fewest edits that turn `piece` into some stretch of `line`.
+std::size_t editsToStretchOf(const std::string& piece, const std::string& line) {
+    std::vector<std::size_t> previous(line.size() + 1, 0);
+    std::vector<std::size_t> current(line.size() + 1, 0);
+    for (std::size_t i = 1; i <= piece.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= line.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (piece[i - 1] == line[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return *std::min_element(previous.begin(), previous.end());
+}
+
+// Whether some reading of `piece` lies inside some reading of `line`, a character in five
+// misread at most (one frame's reading of a glyph differs from another's now and then).
+bool readsInside(const RecognizedLine& piece, const RecognizedLine& line) {
+    for (const TimelineApiKeyAnalyzer::RecognizedTextCandidate& p : piece.candidates) {
+        const std::string text = unspaced(p.string);
+        if (text.empty()) continue;
+        for (const TimelineApiKeyAnalyzer::RecognizedTextCandidate& l : line.candidates)
+            if (5 * editsToStretchOf(text, unspaced(l.string)) <= text.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterWholeReading(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
+    const ScanFrameChange& change,
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> wholeLines, int frameHeight) {
+    if (frameHeight <= 0) return {};
+    const double height = frameHeight;
+    auto inBand = [&](const TimelineNormalizedRect& box) {
+        const auto [top, bottom] = lineRows(box, height);
+        return std::any_of(change.bands.begin(), change.bands.end(), [&](const ScanRowBand& band) {
+            return top < band.bottom && bottom > band.top;
+        });
+    };
+    std::vector<RecognizedLine> carried;
+    for (const RecognizedLine& line : earlierLines) {
+        RecognizedLine moved = line;
+        moved.boundingBox.y += change.shift / height;
+        const auto [top, bottom] = lineRows(moved.boundingBox, height);
+        if (top < -0.5 || bottom > height + 0.5 || inBand(moved.boundingBox)) continue;
+        carried.push_back(std::move(moved));
+    }
+    std::vector<bool> keepCarried(carried.size(), true);
+    std::vector<bool> keepWhole(wholeLines.size(), true);
+    for (std::size_t w = 0; w < wholeLines.size(); ++w) {
+        if (inBand(wholeLines[w].boundingBox)) continue;
+        for (std::size_t c = 0; c < carried.size(); ++c) {
+            if (!sameTextRow(carried[c].boundingBox, wholeLines[w].boundingBox)) continue;
+            if (readsInside(wholeLines[w], carried[c]))
+                keepWhole[w] = false;
+            else
+                keepCarried[c] = false;
+        }
+    }
+    std::vector<RecognizedLine> lines;
+    for (std::size_t c = 0; c < carried.size(); ++c)
+        if (keepCarried[c]) lines.push_back(std::move(carried[c]));
+    for (std::size_t w = 0; w < wholeLines.size(); ++w)
+        if (keepWhole[w]) lines.push_back(std::move(wholeLines[w]));
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        const double topA = a.boundingBox.y + a.boundingBox.height;
+        const double topB = b.boundingBox.y + b.boundingBox.height;
+        if (std::abs(topA - topB) > 1e-9) return topA > topB;
+        return a.boundingBox.x < b.boundingBox.x;
+    });
+    return lines;
 }
 
 std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(

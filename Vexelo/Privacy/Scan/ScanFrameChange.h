@@ -29,6 +29,9 @@ struct ScanFrameChange {
     bool operator==(const ScanFrameChange&) const = default;
 };
 
+// Whether two frames hold the same pixels (a still screen).
+bool sameFramePixels(const PixelBuffer& a, const PixelBuffer& b);
+
 // The change from `earlier` to `later`; the whole frame is one band when they differ in size,
 // or when so much changed that reading bands would cost as much as reading the frame.
 ScanFrameChange scanFrameChange(const PixelBuffer& earlier, const PixelBuffer& later);
@@ -40,5 +43,15 @@ std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterChange(
     const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
     const ScanFrameChange& change,
     std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> rereadLines, int frameHeight);
+
+// The later frame's lines after it was read whole while its earlier lines could still be carried
+// by `change`: lines in the changed bands are the whole reading's; elsewhere the recogniser may
+// have cut a line into pieces this time (it finds columns in aligned text now and then), so a new
+// reading whose text lies inside the carried line it overlaps gives way to it, and any other new
+// reading replaces the carried lines it overlaps.
+std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> linesAfterWholeReading(
+    const std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine>& earlierLines,
+    const ScanFrameChange& change,
+    std::vector<TimelineApiKeyAnalyzer::RecognizedTextLine> wholeLines, int frameHeight);
 
 }  // namespace vexelo

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -74,16 +73,6 @@ struct ScanJobResult {
     std::vector<std::optional<ScanFrameReading>> lines;
     std::exception_ptr error;
 };
-
-bool samePixels(const PixelBuffer& a, const PixelBuffer& b) {
-    if (a.isEmpty() || b.isEmpty() || a.width() != b.width() || a.height() != b.height())
-        return false;
-    if (a.sharesPixelsWith(b)) return true;
-    const std::size_t rowBytes = static_cast<std::size_t>(a.width()) * 4;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), rowBytes) != 0) return false;
-    return true;
-}
 
 // Recognises the frames of queued jobs on worker threads, one recogniser each, and hands the
 // results back in the order the jobs were queued. Destroying it cancels what is still running.
@@ -220,7 +209,7 @@ public:
             ScanFrameInfo& info = job.frames[k];
             const auto last = m_lastFrame.find(info.movie);
             info.repeatsPrevious =
-                last != m_lastFrame.end() && samePixels(last->second, buffers[k]);
+                last != m_lastFrame.end() && sameFramePixels(last->second, buffers[k]);
             // Now and then a frame is read whole: the recogniser cuts a page into lines and columns
             // differently from one layout to the next, and a token it splits off a code line on
             // one frame is found there and then carried beside the lines of later readings.

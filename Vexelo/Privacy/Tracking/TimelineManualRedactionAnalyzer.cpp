@@ -23,6 +23,7 @@
 #include "Vexelo/Model/TimelineSampleSmoothing.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 #include "Vexelo/Privacy/Scan/FrameTextRecognizer.h"
+#include "Vexelo/Privacy/Scan/ScanFrameChange.h"
 #include "Vexelo/Privacy/Scan/SecretScanPlan.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Privacy/Text/TextSimilarity.h"
@@ -69,6 +70,8 @@ public:
         PixelBuffer buffer;
         // Timeline time of the decoded frame.
         double time = 0;
+        // Which of the plan's movies it comes from.
+        std::size_t movie = 0;
     };
 
     std::optional<Frame> frameAt(double time) {
@@ -79,7 +82,7 @@ public:
             reader(request.movie).frame(MovieTime::fromSeconds(request.sourceTime, 600));
         if (!frame.buffer) return std::nullopt;
         return Frame{std::move(*frame.buffer),
-                     m_plan.timelineTime(request, frame.time.seconds(), time)};
+                     m_plan.timelineTime(request, frame.time.seconds(), time), request.movie};
     }
 
 private:
@@ -126,12 +129,21 @@ std::optional<Analyzer::Observation> matchedObservation(
 // Recognises the sampled frames on worker threads, one recogniser each, while the calling thread
 // decodes the next ones, and hands the readings back on the calling thread in the order the
 // frames came: what is built from them is what one thread reading frame after frame builds.
-// A frame's error is thrown when its turn comes. Destroying it drops what is still queued.
+// Screen recordings are mostly text that stays or scrolls, so a frame that follows another of its
+// movie has only the rows that changed read again, the other lines carried from the frame before
+// moved by the scroll; a frame equal to the one before keeps its lines. Every few changed frames
+// one is read whole, so a line missed or misread once is not carried on for good, while a line
+// it cuts into pieces this time keeps its carried reading. Which frames are read whole follows
+// their order alone, never the thread count. A frame's error is thrown when its turn comes.
+// Destroying it drops what is still queued.
 class DrawnRegionRecognition {
 public:
+    // One changed frame in this many (two seconds of samples) is read whole.
+    static constexpr std::size_t wholeReadingEvery = 24;
+
     // Gets a frame's key (what the caller needs beside its lines) and its lines, in order.
     using Result = std::function<void(std::size_t key, double frameTime,
-                                      std::vector<Analyzer::RecognizedTextLine> lines)>;
+                                      const std::vector<Analyzer::RecognizedTextLine>& lines)>;
 
     DrawnRegionRecognition(int threads, const std::atomic<bool>* cancelled, Result result)
         : m_cancelled(cancelled),
@@ -152,31 +164,86 @@ public:
     DrawnRegionRecognition& operator=(const DrawnRegionRecognition&) = delete;
 
     void add(std::size_t key, DrawnRegionFrameReader::Frame frame) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back({m_submitted++, key, std::move(frame)});
+        Job job{m_submitted, key,   frame.movie, frame.time,  std::move(frame.buffer),
+                {},          false, false,       std::nullopt};
+        const auto last = m_lastFrames.find(job.movie);
+        if (last != m_lastFrames.end()) {
+            job.repeatsPrevious = sameFramePixels(last->second, job.buffer);
+            if (!job.repeatsPrevious) job.previous = last->second;
         }
-        m_jobsChanged.notify_one();
-        // Decoding stays a few frames ahead of the recognisers, no further.
-        while (m_submitted - m_taken >= m_limit) takeNext();
-        while (m_submitted > m_taken && nextIsDone()) takeNext();
+        if (!job.repeatsPrevious) {
+            std::size_t& sinceWhole = m_changedSinceWholeReading[job.movie];
+            job.readWhole = job.previous.isEmpty() || sinceWhole + 1 >= wholeReadingEvery;
+            sinceWhole = job.readWhole ? 0 : sinceWhole + 1;
+        }
+        queue(std::move(job));
+    }
+    // A frame already read (the anchor): its lines are carried to the frames after it, and it
+    // gets no result of its own.
+    void addRead(DrawnRegionFrameReader::Frame frame,
+                 std::vector<Analyzer::RecognizedTextLine> lines) {
+        queue({m_submitted,
+               noKey,
+               frame.movie,
+               frame.time,
+               std::move(frame.buffer),
+               {},
+               false,
+               false,
+               std::move(lines)});
     }
     void finish() {
         while (m_submitted > m_taken) takeNext();
     }
 
 private:
+    static constexpr std::size_t noKey = std::numeric_limits<std::size_t>::max();
+
     struct Job {
         std::size_t order = 0;
         std::size_t key = 0;
-        DrawnRegionFrameReader::Frame frame;
+        std::size_t movie = 0;
+        double frameTime = 0;
+        PixelBuffer buffer;
+        // The movie's frame before, when this one is read by the rows that changed.
+        PixelBuffer previous;
+        bool repeatsPrevious = false;
+        bool readWhole = false;
+        std::optional<std::vector<Analyzer::RecognizedTextLine>> lines;
     };
     struct Done {
         std::size_t key = 0;
+        std::size_t movie = 0;
         double frameTime = 0;
+        bool repeatsPrevious = false;
         std::vector<Analyzer::RecognizedTextLine> lines;
+        // What changed since the movie's frame before, for the lines read then to be carried.
+        std::optional<ScanFrameChange> change;
+        bool wholeReading = false;
+        int frameHeight = 0;
         std::exception_ptr error;
     };
+
+    void queue(Job job) {
+        m_lastFrames[job.movie] = job.buffer;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+            ++m_submitted;
+        }
+        m_jobsChanged.notify_one();
+        // Decoding stays a few frames ahead of the recognisers, no further. Readings done wait
+        // for their turn without holding frames, so a frame read whole holds up the merging of
+        // those after it, not their reading.
+        for (;;) {
+            while (m_submitted > m_taken && nextIsDone()) takeNext();
+            std::unique_lock lock(m_mutex);
+            if (m_submitted - m_finished < m_limit) return;
+            m_resultsChanged.wait(lock, [&] {
+                return m_submitted - m_finished < m_limit || m_done.contains(m_taken);
+            });
+        }
+    }
 
     bool nextIsDone() {
         std::lock_guard lock(m_mutex);
@@ -195,7 +262,32 @@ private:
         }
         if (done.error) std::rethrow_exception(done.error);
         throwWhenCancelled(m_cancelled);
-        m_result(done.key, done.frameTime, std::move(done.lines));
+        std::vector<Analyzer::RecognizedTextLine>& lines = m_lastLines[done.movie];
+        if (!done.repeatsPrevious && !done.change)
+            lines = std::move(done.lines);
+        else if (done.change && done.wholeReading)
+            lines = linesAfterWholeReading(lines, *done.change, std::move(done.lines),
+                                           done.frameHeight);
+        else if (done.change)
+            lines = linesAfterChange(lines, *done.change, std::move(done.lines), done.frameHeight);
+        if (done.key != noKey) m_result(done.key, done.frameTime, lines);
+    }
+
+    static void read(FrameTextRecognizer& recognizer, const Job& job, Done& done,
+                     const std::atomic<bool>* cancelled) {
+        done.frameHeight = job.buffer.height();
+        if (job.readWhole) {
+            done.lines = recognizer.recognize(job.buffer, cancelled);
+            done.wholeReading = true;
+            if (!job.previous.isEmpty()) done.change = scanFrameChange(job.previous, job.buffer);
+            return;
+        }
+        ScanFrameChange change = scanFrameChange(job.previous, job.buffer);
+        for (const ScanRowBand& band : change.bands)
+            for (Analyzer::RecognizedTextLine& line :
+                 recognizer.recognizeRows(job.buffer, band.top, band.bottom, cancelled))
+                done.lines.push_back(std::move(line));
+        done.change = std::move(change);
     }
 
     void work() {
@@ -209,16 +301,25 @@ private:
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
             }
-            Done done{job.key, job.frame.time, {}, nullptr};
+            Done done{job.key, job.movie, job.frameTime, job.repeatsPrevious, {}, {},
+                      false,   0,         nullptr};
             try {
-                if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
-                done.lines = recognizer->recognize(job.frame.buffer, m_cancelled);
+                if (job.lines) {
+                    done.lines = std::move(*job.lines);
+                } else if (!job.repeatsPrevious) {
+                    if (!recognizer) recognizer = std::make_unique<FrameTextRecognizer>();
+                    read(*recognizer, job, done, m_cancelled);
+                }
             } catch (...) {
                 done.error = std::current_exception();
             }
+            const std::size_t order = job.order;
+            // The frames go before the turn comes.
+            job = {};
             {
                 std::lock_guard lock(m_mutex);
-                m_done.emplace(job.order, std::move(done));
+                m_done.emplace(order, std::move(done));
+                ++m_finished;
             }
             m_resultsChanged.notify_all();
         }
@@ -233,9 +334,14 @@ private:
     std::deque<Job> m_queue;
     std::map<std::size_t, Done> m_done;
     bool m_stopping = false;
-    // Only the calling thread counts these.
+    // Readings done, in any order.
+    std::size_t m_finished = 0;
+    // Only the calling thread changes these.
     std::size_t m_submitted = 0;
     std::size_t m_taken = 0;
+    std::map<std::size_t, PixelBuffer> m_lastFrames;
+    std::map<std::size_t, std::size_t> m_changedSinceWholeReading;
+    std::map<std::size_t, std::vector<Analyzer::RecognizedTextLine>> m_lastLines;
     std::vector<std::thread> m_threads;
 };
 
@@ -319,8 +425,8 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
     if (!anchor) throw AnalysisError(AnalysisError::Kind::anchorFrameMissing);
     const double anchorFrameTime = anchor->time;
 
-    FrameTextRecognizer recognizer;
-    const std::optional<SeedCandidate> seed = findSeedCandidate(recognizer, anchor->buffer, region);
+    std::vector<RecognizedTextLine> anchorLines = FrameTextRecognizer().recognize(anchor->buffer);
+    const std::optional<SeedCandidate> seed = seedCandidate(anchorLines, region);
     if (!seed) throw AnalysisError(AnalysisError::Kind::noTextInRegion);
     drawnRegionLog().info("manual anchor text len={} conf={:.2f}",
                           userPerceivedCharacterCount(seed->canonicalText), seed->confidence);
@@ -340,7 +446,7 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
         const std::size_t count = times.size();
         DrawnRegionRecognition recognition(
             threads, cancelled,
-            [&](std::size_t i, double frameTime, std::vector<RecognizedTextLine> lines) {
+            [&](std::size_t i, double frameTime, const std::vector<RecognizedTextLine>& lines) {
                 if (std::optional<Observation> o =
                         matchedObservation(lines, frameTime, *seed, anchorFrameTime))
                     observations.push_back(std::move(*o));
@@ -353,7 +459,11 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
             throwWhenCancelled(cancelled);
             std::optional<DrawnRegionFrameReader::Frame> frame = tracking.frameAt(times[i]);
             if (!frame) continue;
-            if (std::abs(frame->time - anchorFrameTime) < 0.001) continue;
+            if (std::abs(frame->time - anchorFrameTime) < 0.001) {
+                // The seed was read whole on this very frame: carried on from here.
+                recognition.addRead(std::move(*frame), anchorLines);
+                continue;
+            }
             recognition.add(i, std::move(*frame));
         }
         recognition.finish();
@@ -367,7 +477,7 @@ TimelineRedactionDetection TimelineManualRedactionAnalyzer::analyze(
         std::vector<Observation> added;
         DrawnRegionRecognition recognition(
             threads, cancelled,
-            [&](std::size_t, double frameTime, std::vector<RecognizedTextLine> lines) {
+            [&](std::size_t, double frameTime, const std::vector<RecognizedTextLine>& lines) {
                 if (std::optional<Observation> o =
                         matchedObservation(lines, frameTime, *seed, anchorFrameTime))
                     added.push_back(std::move(*o));

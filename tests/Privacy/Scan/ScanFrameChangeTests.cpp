@@ -151,6 +151,43 @@ TEST(ScanFrameChangeTests, CarriesUnchangedLinesAndDropsTheOnesReadAgainOrGone) 
     EXPECT_NEAR((1 - lines[0].boundingBox.y) * height, 230 - 20, 1e-6);
 }
 
+// A frame read whole while its earlier lines scrolled: where the recogniser cut a line into
+// pieces this time the carried line stays, a reading that holds more or reads otherwise wins, and
+// the changed rows are the new reading's.
+TEST(ScanFrameChangeTests, WholeReadingKeepsCarriedLinesItCutIntoPieces) {
+    auto line = [](const char* text, int top, double x = 0.1, double w = 0.5) {
+        return Analyzer::RecognizedTextLine{
+            {x, 1 - (top + 30) / double(height), w, 30 / double(height)}, {{text, 0.9f}}};
+    };
+    const std::vector<Analyzer::RecognizedTextLine> earlier = {
+        line("const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";", 120),
+        line("let total =", 220, 0.1, 0.2), line("sum(items);", 220, 0.32, 0.2),
+        line("status: ready", 320), line("edited", 420)};
+    // Scrolled up 20 px; rows 395…435 changed.
+    const ScanFrameChange change{20, {{395, 435}}};
+    const std::vector<Analyzer::RecognizedTextLine> whole = {
+        // Cut in two, one glyph misread and spaced otherwise: the carried line stays.
+        line("const apiKey =", 100, 0.1, 0.2),
+        line("\"sk- proj -9fQ2xT7mZp4Lkw8vR3nB\";", 100, 0.32, 0.28),
+        // Read whole this time: it replaces the carried pieces.
+        line("let total = sum(items);", 200),
+        // Reads otherwise in place (a change too small to be seen): the new reading wins.
+        line("status: failed", 300),
+        // In the changed rows: the new reading, whatever was carried.
+        line("edit", 400, 0.1, 0.1),
+        // Where nothing was carried.
+        line("a new label", 600)};
+    const std::vector<Analyzer::RecognizedTextLine> lines =
+        linesAfterWholeReading(earlier, change, whole, height);
+    std::vector<std::string> texts;
+    for (const Analyzer::RecognizedTextLine& l : lines) texts.push_back(l.candidates.at(0).string);
+    EXPECT_EQ(texts, (std::vector<std::string>{"const apiKey = \"sk-proj-9fQ2xT7mZp4LkW8vR3nB\";",
+                                               "let total = sum(items);", "status: failed", "edit",
+                                               "a new label"}));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NEAR((1 - lines[0].boundingBox.y) * height, 150 - 20, 1e-6);
+}
+
 // Reading only the changed bands of a scrolled frame finds the secret that reading all of it
 // finds, where it is.
 TEST(ScanFrameChangeTests, BandReadingOfAScrolledFrameMatchesAWholeReading) {

@@ -427,4 +427,41 @@ TEST_F(DrawnRegionMovieTest, RecognisingOnSeveralThreadsGivesTheOneThreadResult)
     EXPECT_GE(one.first.samples.size(), 30u);
 }
 
+// Lines are carried from frame to frame where their pixels only scrolled; a secret overwritten in
+// place must not be carried on, and one that appears later is found.
+TEST(DrawnRegionCarriedLines, TextChangedInPlaceIsReadAgain) {
+    testmedia::TemporaryFolder folder;
+    const std::string typed = "PASSWORD=hunter2-Qx81";
+    scan_test_support::writeTextMovie(
+        folder / "recording.mov", movieWidth, movieHeight, 30, 90, [&](int i) {
+            // Scrolling 2 px a frame; at 1 s the secret's line reads otherwise, at 2 s another
+            // secret appears below it.
+            const int top = 300 - 2 * i;
+            std::vector<TextLine> lines = {
+                {"Build settings", 60, top - 120, 28},
+                {i < 30 ? secret : "Saved: the token was removed", 120, top, 28}};
+            if (i >= 60) lines.push_back({typed, 120, top + 80, 28});
+            return lines;
+        });
+    TimelineProject p;
+    p.packageURL = folder.path();
+    p.mediaURL = folder / "recording.mov";
+    p.outPoint = p.duration = p.sourceDuration = 3;
+    p.sourceAspectRatio = 16.0 / 9.0;
+    auto around = [](int top) {
+        return TimelineNormalizedRect{100.0 / movieWidth, (top - 8.0) / movieHeight,
+                                      480.0 / movieWidth, 48.0 / movieHeight};
+    };
+    const TimelineRedactionDetection gone = Analyzer::analyze(
+        p, Uuid::random(), around(300 - 2 * 12), 0.4, std::nullopt, {}, nullptr, 2);
+    EXPECT_LT(gone.end, 1.0);
+    EXPECT_GT(gone.end, 0.9);
+    const TimelineRedactionDetection appeared = Analyzer::analyze(
+        p, Uuid::random(), around(300 - 2 * 75 + 80), 2.5, std::nullopt, {}, nullptr, 2);
+    EXPECT_GE(textSimilarity(appeared.canonicalValue.value_or(""), typed), 0.9);
+    EXPECT_GE(appeared.start, 1.99);
+    EXPECT_LT(appeared.start, 2.1);
+    EXPECT_GT(appeared.end, 2.9);
+}
+
 }  // namespace vexelo::manual_redaction_analyzer_tests
