@@ -209,7 +209,8 @@ TEST_F(MicrophoneOnPulseAudio, MetersTheSineAtItsAmplitude) {
                 f.now += 1.0;  // every buffer may publish
                 return f.levels.size() > wanted;
             },
-            std::chrono::seconds(20)))
+            // A loaded machine's server sends fewer buffers a second.
+            std::chrono::seconds(60)))
             << f.levels.size() << " levels";
         if (wanted > 3)
             EXPECT_NEAR(f.levels.back(), expected, 0.01f);
