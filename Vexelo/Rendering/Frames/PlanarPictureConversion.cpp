@@ -113,6 +113,88 @@ VEXELO_PLANAR_WIDE void convertRowWide(const std::uint8_t* __restrict ys,
     convertPairs(ys, us, vs, out, x, width, f);
 }
 #undef VEXELO_CLAMP_BYTE
+
+#define VEXELO_PLANAR_EIGHT_LANES __attribute__((target("avx2"), always_inline)) inline
+#define VEXELO_CLAMP_BYTE(v) _mm256_min_epi16(_mm256_max_epi16((v), zero), top)
+
+// Sixteen chroma samples as 8 × (sample − 128), in 16-bit lanes.
+VEXELO_PLANAR_EIGHT_LANES __m256i centredChroma(const std::uint8_t* samples) {
+    const __m256i wide =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)));
+    return _mm256_sub_epi16(_mm256_slli_epi16(wide, 3), _mm256_set1_epi16(1024));
+}
+
+// Sixteen chroma terms with their quarters reordered, so that duplicating each term within the
+// 128-bit halves (spreadTerms) gives the first 16 pixels' terms from the low words and the next
+// 16 pixels' from the high ones.
+VEXELO_PLANAR_EIGHT_LANES __m256i termsForPairs(__m256i terms) {
+    return _mm256_permute4x64_epi64(terms, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+VEXELO_PLANAR_EIGHT_LANES __m256i spreadTerms(__m256i terms, int half) {
+    return half == 0 ? _mm256_unpacklo_epi16(terms, terms) : _mm256_unpackhi_epi16(terms, terms);
+}
+
+// convertRowWide for processors with eight-lane but not sixteen-lane registers: 32 pixels at a
+// time, with the same products, additions and saturation, so the same bytes.
+__attribute__((target("avx2"))) void convertRowEightLanes(const std::uint8_t* __restrict ys,
+                                                          const std::uint8_t* __restrict us,
+                                                          const std::uint8_t* __restrict vs,
+                                                          std::uint32_t* __restrict out, int width,
+                                                          const PlanarToBGRAFactors& f,
+                                                          bool streamed) {
+    const __m256i luma = _mm256_set1_epi16(static_cast<short>(f.luma));
+    const __m256i lumaOffset = _mm256_set1_epi16(static_cast<short>(f.lumaOffset));
+    const __m256i redFromV = _mm256_set1_epi16(static_cast<short>(f.redFromV));
+    const __m256i greenFromU = _mm256_set1_epi16(static_cast<short>(f.greenFromU));
+    const __m256i greenFromV = _mm256_set1_epi16(static_cast<short>(f.greenFromV));
+    const __m256i blueFromU = _mm256_set1_epi16(static_cast<short>(f.blueFromU));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i u = centredChroma(us + x / 2);
+        const __m256i v = centredChroma(vs + x / 2);
+        const __m256i blueChroma = termsForPairs(_mm256_mulhi_epi16(u, blueFromU));
+        const __m256i redChroma = termsForPairs(_mm256_mulhi_epi16(v, redFromV));
+        const __m256i greenChroma = termsForPairs(_mm256_adds_epi16(
+            _mm256_mulhi_epi16(u, greenFromU), _mm256_mulhi_epi16(v, greenFromV)));
+        for (int half = 0; half < 2; ++half) {
+            __m256i y = _mm256_cvtepu8_epi16(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + x + 16 * half)));
+            y = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(y, 3), lumaOffset), luma);
+            const __m256i b =
+                VEXELO_CLAMP_BYTE(_mm256_adds_epi16(y, spreadTerms(blueChroma, half)));
+            const __m256i g =
+                VEXELO_CLAMP_BYTE(_mm256_adds_epi16(y, spreadTerms(greenChroma, half)));
+            const __m256i r = VEXELO_CLAMP_BYTE(_mm256_adds_epi16(y, spreadTerms(redChroma, half)));
+            const __m256i blueGreen = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+            const __m256i redAlpha = _mm256_or_si256(r, opaque);
+            // Pixels 0-3 and 8-11, then 4-7 and 12-15.
+            const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+            const __m256i high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+            const __m256i first8 = _mm256_permute2x128_si256(low, high, 0x20);
+            const __m256i second8 = _mm256_permute2x128_si256(low, high, 0x31);
+            auto* target = reinterpret_cast<__m256i*>(out + x + 16 * half);
+            if (streamed) {
+                _mm256_stream_si256(target, first8);
+                _mm256_stream_si256(target + 1, second8);
+            } else {
+                _mm256_storeu_si256(target, first8);
+                _mm256_storeu_si256(target + 1, second8);
+            }
+        }
+    }
+    convertPairs(ys, us, vs, out, x, width, f);
+}
+#undef VEXELO_CLAMP_BYTE
+
+bool sixteenLanes() {
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return available;
+}
 #endif
 
 constexpr std::size_t streamedBytes = std::size_t(16) << 20;
@@ -124,8 +206,12 @@ void convertRowSpan(const PlanarPicture& picture, const PlanarToBGRAFactors& fac
     const std::uint8_t* us = picture.planes[1] + picture.strides[1] * (y / 2) + x0 / 2;
     const std::uint8_t* vs = picture.planes[2] + picture.strides[2] * (y / 2) + x0 / 2;
 #if defined(__x86_64__)
-    if (planarConversionAvailable()) {
+    if (sixteenLanes()) {
         convertRowWide(ys, us, vs, out, x1 - x0, factors, streamed);
+        return;
+    }
+    if (planarConversionAvailable()) {
+        convertRowEightLanes(ys, us, vs, out, x1 - x0, factors, streamed);
         return;
     }
 #endif
@@ -161,8 +247,7 @@ PlanarToBGRAFactors planarToBGRAFactors(const int inverseMatrix[4], PictureLevel
 
 bool planarConversionAvailable() {
 #if defined(__x86_64__)
-    static const bool available =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool available = sixteenLanes() || __builtin_cpu_supports("avx2");
     return available;
 #else
     return false;
