@@ -580,12 +580,17 @@ void RecordingWindowState::clearForeignAreaSelection(const CaptureSourceItem& it
 void RecordingWindowState::runInitialSetup(std::function<void()> done) {
     syncRecordingConfigFromToggles();
     applyPerformancePolicy();
-    refreshCaptureEnvironment(false, [this, done = std::move(done)]() mutable {
-        bindMicrophoneLevelCallbacks();
-        updateMicrophoneLevelMonitor();
-        applyWebcamStyle();
-        applyWebcamPresentation();
-        consumeLaunchIntent(std::move(done));
+    // The listing can finish after the window closed: the rest of the set-up needs the state.
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    refreshCaptureEnvironment(false, [weak, done = std::move(done)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        state.bindMicrophoneLevelCallbacks();
+        state.updateMicrophoneLevelMonitor();
+        state.applyWebcamStyle();
+        state.applyWebcamPresentation();
+        state.consumeLaunchIntent(std::move(done));
     });
 }
 
