@@ -620,7 +620,13 @@ void RecordingWindowState::refreshCaptureEnvironment(bool forceSourceRefresh,
         return;
     }
     sourceProvider().refresh(true, [weak, finish = std::move(finish)] {
-        if (auto self = weak.lock()) (*self)->refreshLivePreview();
+        if (auto self = weak.lock()) {
+            RecordingWindowState& state = **self;
+            if (state.sourceProvider().permissionGranted() &&
+                state.permissionsCoordinator().screenRecording() != PermissionState::granted)
+                state.permissionsCoordinator().noteScreenRecordingGranted();
+            state.refreshLivePreview();
+        }
         finish();
     });
 }

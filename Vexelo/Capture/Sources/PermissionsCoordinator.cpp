@@ -99,6 +99,11 @@ void PermissionsCoordinator::assign(PermissionState& field, PermissionState valu
     m_observable.notify(changes);
 }
 
+void PermissionsCoordinator::noteScreenRecordingGranted() {
+    assign(m_screenRecording, PermissionState::granted,
+           PermissionsCoordinatorProperty::screenRecording);
+}
+
 bool PermissionsCoordinator::needsRestartToFinishEnabling() const {
     return (!m_screenRecordingGrantedAtLaunch && m_screenRecording == PermissionState::granted) ||
            (!m_inputMonitoringGrantedAtLaunch && m_inputMonitoring == PermissionState::granted);

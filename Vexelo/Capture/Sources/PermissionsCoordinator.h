@@ -87,6 +87,8 @@ public:
     [[nodiscard]] Subscription subscribe(std::function<void(const PermissionsCoordinatorChanges&)>);
 
     void refresh();
+    // A successful listing of the sources shows that the screen can be recorded.
+    void noteScreenRecordingGranted();
     void requestScreenRecordingPermission();
     void requestInputMonitoringPermission();
     // These finish on the main thread; `finished` runs once the property is set.

@@ -112,6 +112,27 @@ TEST(RecordingWindowRequests, AStartWithoutScreenAccessStartsNothingAndSaysNothi
     EXPECT_FALSE(state.captureEngine().isRecording());
 }
 
+TEST(RecordingWindowRequests, AListingThatSucceedsMarksTheScreenAsRecordable) {
+    RecordingWindowFixture fixture;
+    fixture.permissions->screen = false;  // the preflight says no, the listing still works
+    RecordingWindowState state(fixture.environment());
+    ASSERT_NE(state.permissionsCoordinator().screenRecording(), PermissionState::granted);
+    bool refreshed = false;
+    state.refreshCaptureEnvironment(true, [&] { refreshed = true; });
+    ASSERT_TRUE(pump([&] { return refreshed; }));
+    EXPECT_EQ(state.permissionsCoordinator().screenRecording(), PermissionState::granted);
+
+    // A listing that fails leaves it as it is.
+    RecordingWindowFixture failing;
+    failing.permissions->screen = false;
+    failing.sources->content.reset();
+    RecordingWindowState refused(failing.environment());
+    refreshed = false;
+    refused.refreshCaptureEnvironment(true, [&] { refreshed = true; });
+    ASSERT_TRUE(pump([&] { return refreshed; }));
+    EXPECT_NE(refused.permissionsCoordinator().screenRecording(), PermissionState::granted);
+}
+
 TEST(RecordingWindowRequests, AgentRequestsAreAnsweredOnceByTheWindow) {
     RecordingWindowFixture fixture;
     RecordingWindowState state(fixture.environment());
