@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <optional>
 #include <thread>
@@ -214,6 +215,15 @@ TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
         m_shortcutsWindow = new TimelineKeyboardShortcutsWindow;
         new KelvarThemeContainer(m_shortcutsWindow, m_themeStore);
         installMainMenu(m_shortcutsWindow);
+        // Placed in the middle of the screen, inside its free area, so the window manager does
+        // not put part of the card off screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            m_shortcutsWindow->resize(m_shortcutsWindow->size().boundedTo(room.size()));
+            QRect frame(QPoint(), m_shortcutsWindow->size());
+            frame.moveCenter(room.center());
+            m_shortcutsWindow->move(frame.topLeft());
+        }
     }
     activateApplication(m_shortcutsWindow);
     return m_shortcutsWindow;
