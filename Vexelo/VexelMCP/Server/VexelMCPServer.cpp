@@ -36,11 +36,6 @@ JSONValue toolResult(const JSONValue& value) {
     return JSONValue(JSONValue::Object{{"content", textContent(std::move(text))}});
 }
 
-JSONValue toolErrorResult(const std::string& message) {
-    return JSONValue(
-        JSONValue::Object{{"isError", JSONValue(true)}, {"content", textContent(message)}});
-}
-
 // The application's "vexelo_ide_status" answer carries the status under "result" and the reason
 // it is unusable under "error"; agents get the status with the reason inside it.
 JSONValue reshapedIDEStatus(const JSONValue& result) {
@@ -63,6 +58,11 @@ JSONValue interactionRecord(const std::string& id, const std::string& toolName,
 }
 
 }  // namespace
+
+JSONValue toolErrorResult(const std::string& message) {
+    return JSONValue(
+        JSONValue::Object{{"isError", JSONValue(true)}, {"content", textContent(message)}});
+}
 
 bool ideResultIsError(const JSONValue& result) {
     const JSONValue* ok = result.member("ok");
@@ -189,12 +189,17 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
             return callIDETool(tool, arguments);
         case ToolRoute::ingestAgentSession:
         case ToolRoute::stopRecording:
-        case ToolRoute::startRecording:
-        case ToolRoute::beginWindowAction:
-        case ToolRoute::endWindowAction:
-        case ToolRoute::frameSnapshot:
-        case ToolRoute::exportProject:
             throw MCPRuntimeError(name + " is not available in this build of VexelMCP.");
+        case ToolRoute::startRecording:
+            return startRecording(arguments);
+        case ToolRoute::beginWindowAction:
+            return beginWindowAction(arguments);
+        case ToolRoute::endWindowAction:
+            return endWindowAction(arguments);
+        case ToolRoute::frameSnapshot:
+            return getFrameSnapshot(arguments, tool.wait);
+        case ToolRoute::exportProject:
+            return exportProject(arguments, tool.wait);
         case ToolRoute::bridge:
             return callBridge(name, arguments, tool.wait);
     }
