@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -49,5 +50,7 @@ int main() {
     options.editPlanContract = vexelo::installedEditPlanContractPath();
     vexelo::VexelMCPServer server(STDIN_FILENO, STDOUT_FILENO, std::move(options));
     server.runLoop();
-    return 0;
+    // A post-recording job still running is abandoned: the application marks a stale job failed.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

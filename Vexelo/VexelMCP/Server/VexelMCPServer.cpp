@@ -8,6 +8,7 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/VexelMCP/Server/SerialWorkQueue.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
 
 namespace vexelo {
@@ -82,10 +83,13 @@ VexelMCPServer::VexelMCPServer(int input, int output, Options options)
     : m_output(output),
       m_reader(input, options.maximumMessageBytes),
       m_options(std::move(options)),
-      m_bridge(m_options.home, m_options.bridgeLimits) {
+      m_bridge(m_options.home, m_options.bridgeLimits),
+      m_postRecordingQueue(std::make_unique<SerialWorkQueue>()) {
     if (!m_options.settle)
         m_options.settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
 }
+
+VexelMCPServer::~VexelMCPServer() = default;
 
 void VexelMCPServer::runLoop() {
     for (;;) {
@@ -188,8 +192,9 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
         case ToolRoute::ide:
             return callIDETool(tool, arguments);
         case ToolRoute::ingestAgentSession:
+            return ingestAndImportAgentSession(arguments);
         case ToolRoute::stopRecording:
-            throw MCPRuntimeError(name + " is not available in this build of VexelMCP.");
+            return stopRecording(arguments);
         case ToolRoute::startRecording:
             return startRecording(arguments);
         case ToolRoute::beginWindowAction:

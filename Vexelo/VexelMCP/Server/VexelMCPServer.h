@@ -6,16 +6,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
 #include "Vexelo/VexelMCP/Server/AgentBridgeClient.h"
 #include "Vexelo/VexelMCP/Server/MCPMessageReader.h"
 
 namespace vexelo {
+
+class SerialWorkQueue;
 
 class VexelMCPServer {
 public:
@@ -29,6 +33,9 @@ public:
     };
 
     VexelMCPServer(int input, int output, Options options);
+    ~VexelMCPServer();
+    VexelMCPServer(const VexelMCPServer&) = delete;
+    VexelMCPServer& operator=(const VexelMCPServer&) = delete;
 
     // Reads and answers messages until input ends.
     void runLoop();
@@ -43,6 +50,15 @@ public:
     JSONValue callBridge(const std::string& method, const JSONValue& params, BridgeWait wait) const;
 
     bool clientSupportsElicitation() const { return m_clientSupportsElicitation; }
+
+    // The coding agent's session of the recording that `target` names, as an envelope ({"ingested":
+    // true, "envelope", …}) or the candidates when none could be chosen ({"ingested": false, …}).
+    JSONValue ingestAgentSession(const JSONValue& arguments) const;
+    // The tool "vexelo_ingest_agent_session": the same, imported into the project.
+    JSONValue ingestAndImportAgentSession(const JSONValue& arguments);
+
+    // Waits until the post-recording jobs queued so far have ended (for tests).
+    void waitForPostRecordingJobs();
 
     static constexpr const char* defaultProtocolVersion = "2025-06-18";
 
@@ -64,6 +80,13 @@ private:
     JSONValue recordDirectInteraction(const ToolCatalogueEntry& tool, const std::string& detail,
                                       const std::function<JSONValue()>& work,
                                       const std::function<bool(const JSONValue&)>& resultIsError);
+    // The stop of a recording: a short hand-over, then the processing job on the queue.
+    JSONValue stopRecording(const JSONValue& arguments);
+    void runPostRecordingJob(const JSONValue& arguments, const std::string& packagePath,
+                             const std::string& jobID) const;
+    void failPostRecordingJob(const std::string& packagePath, const std::string& jobID,
+                              const std::string& message) const;
+
     // The recording tools: the start, the visible window actions and the staged deliveries.
     struct ActiveWindowAction {
         Uuid id;
@@ -90,7 +113,54 @@ private:
     AgentBridgeClient m_bridge;
     bool m_clientSupportsElicitation = false;
     std::optional<ActiveWindowAction> m_activeWindowAction;
+    // Declared last: its jobs use the members above, so it stops before they go.
+    std::unique_ptr<SerialWorkQueue> m_postRecordingQueue;
 };
+
+// A transcript of the coding agent that may belong to a recording: the span its dated lines
+// cover and how many seconds of the recording that span overlaps.
+struct TranscriptCandidate {
+    std::filesystem::path path;
+    std::string sessionID;
+    Date startedAt;
+    Date endedAt;
+    double overlap = 0;
+};
+
+// The fields of one agent-session event; the rest of the event is fixed.
+struct AgentSessionEventFields {
+    double t = 0;
+    std::optional<double> endT;
+    std::string kind;
+    std::string label;
+    std::optional<std::string> detail;
+    std::optional<std::string> toolName;
+    std::optional<std::string> filePath;
+    bool isError = false;
+    std::optional<std::int64_t> tokensIn;
+    std::optional<std::int64_t> tokensOut;
+    std::string sourceUUID;
+    std::optional<std::string> parentUUID;
+    bool isSidechain = false;
+};
+
+// The transcripts under <home>/.claude/projects that overlap the recording (or carry the given
+// session id), best overlap first; throws when the recording start does not read.
+std::vector<TranscriptCandidate> discoverTranscriptCandidates(
+    const std::filesystem::path& home, const std::string& recordingStart,
+    const std::optional<std::string>& sessionID, double duration);
+// The one candidate, or the best when it leads the next by a margin of the recording's length.
+std::optional<TranscriptCandidate> selectTranscriptCandidate(
+    const std::vector<TranscriptCandidate>& candidates, double duration);
+// The agent-session envelope of a transcript's lines, with times from the recording start.
+JSONValue agentSessionEnvelope(const std::vector<std::string>& lines,
+                               const std::string& recordingStart, double clockOffset);
+JSONValue makeAgentSessionEvent(const AgentSessionEventFields& fields);
+JSONValue transcriptCandidateJSON(const TranscriptCandidate& candidate);
+JSONValue transcriptCandidatesJSON(const std::vector<TranscriptCandidate>& candidates);
+std::string jsonText(const JSONValue& value);
+std::optional<std::string> promptText(const JSONValue* content);
+std::string toolResultID(const JSONValue* content);
 
 // The tool result of a failed call: {"isError": true, "content": [the message as text]}.
 JSONValue toolErrorResult(const std::string& message);
