@@ -8,6 +8,7 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
 #include "Vexelo/VexelMCP/Server/SerialWorkQueue.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
 
@@ -84,6 +85,8 @@ VexelMCPServer::VexelMCPServer(int input, int output, Options options)
       m_reader(input, options.maximumMessageBytes),
       m_options(std::move(options)),
       m_bridge(m_options.home, m_options.bridgeLimits),
+      m_browser(std::make_unique<PuppeteerBrowserBackend>(PuppeteerBrowserBackend::Options{
+          m_options.home, m_options.resources, m_options.chromeCandidates})),
       m_postRecordingQueue(std::make_unique<SerialWorkQueue>()) {
     if (!m_options.settle)
         m_options.settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
@@ -188,7 +191,7 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
     const std::string name(tool.name);
     switch (tool.route) {
         case ToolRoute::browser:
-            throw MCPRuntimeError("Browser automation is not available in this build of VexelMCP.");
+            return callBrowserTool(tool, arguments);
         case ToolRoute::ide:
             return callIDETool(tool, arguments);
         case ToolRoute::ingestAgentSession:
@@ -209,6 +212,21 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
             return callBridge(name, arguments, tool.wait);
     }
     throw MCPRuntimeError("Unknown Vexelo tool '" + name + "'.");
+}
+
+JSONValue VexelMCPServer::callBrowserTool(const ToolCatalogueEntry& tool,
+                                          const JSONValue& arguments) {
+    const std::string name(tool.name);
+    auto work = [&] { return m_browser->callTool(name, arguments); };
+    if (recordedBrowserInteractionTools().count(name))
+        return recordDirectInteraction(
+            tool, "Direct browser interaction", work,
+            [&](const JSONValue& result) { return browserResultIsError(name, result); });
+    return work();
+}
+
+void VexelMCPServer::shutdownBrowser() {
+    m_browser->shutdown();
 }
 
 JSONValue VexelMCPServer::callIDETool(const ToolCatalogueEntry& tool, const JSONValue& arguments) {

@@ -19,6 +19,7 @@
 
 namespace vexelo {
 
+class PuppeteerBrowserBackend;
 class SerialWorkQueue;
 
 class VexelMCPServer {
@@ -28,6 +29,10 @@ public:
         std::filesystem::path editPlanContract;
         BridgeTimeLimits bridgeLimits;
         std::size_t maximumMessageBytes = MCPMessageReader::defaultMaximumMessageBytes;
+        // The resources folder with the browser sidecar script, and the browsers to try (empty:
+        // the installed ones).
+        std::filesystem::path resources;
+        std::vector<std::filesystem::path> chromeCandidates;
         // The settle wait after a recorded interaction; tests shorten it.
         std::function<void()> settle;
     };
@@ -57,6 +62,9 @@ public:
     // The tool "vexelo_ingest_agent_session": the same, imported into the project.
     JSONValue ingestAndImportAgentSession(const JSONValue& arguments);
 
+    // Exit clean-up of the browser session: its sidecar, its browser and profile.
+    void shutdownBrowser();
+
     // Waits until the post-recording jobs queued so far have ended (for tests).
     void waitForPostRecordingJobs();
 
@@ -76,6 +84,7 @@ public:
 private:
     JSONValue initialize(const std::optional<JSONValue>& params);
     JSONValue runTool(const ToolCatalogueEntry& tool, const JSONValue& arguments);
+    JSONValue callBrowserTool(const ToolCatalogueEntry& tool, const JSONValue& arguments);
     JSONValue callIDETool(const ToolCatalogueEntry& tool, const JSONValue& arguments);
     JSONValue recordDirectInteraction(const ToolCatalogueEntry& tool, const std::string& detail,
                                       const std::function<JSONValue()>& work,
@@ -113,6 +122,7 @@ private:
     AgentBridgeClient m_bridge;
     bool m_clientSupportsElicitation = false;
     std::optional<ActiveWindowAction> m_activeWindowAction;
+    std::unique_ptr<PuppeteerBrowserBackend> m_browser;
     // Declared last: its jobs use the members above, so it stops before they go.
     std::unique_ptr<SerialWorkQueue> m_postRecordingQueue;
 };

@@ -184,3 +184,24 @@ TEST(AgentEndpointLocation, ComesFromTheHomeFolderAlone) {
 
 }  // namespace server_tests
 }  // namespace vexelo
+
+namespace vexelo {
+namespace server_tests {
+
+TEST_F(MCPServerTest, BrowserToolsReportTheRuntimeAndRefusePageActionsWithoutASession) {
+    auto server = makeServer();
+    const JSONValue status =
+        JSONValue::parse(callTool(server, R"({"name":"vexelo_browser_status"})"));
+    EXPECT_EQ(*status.member("running"), JSONValue(false));
+    EXPECT_EQ(*status.member("installed"), JSONValue(false));
+    EXPECT_EQ(*status.member("reason"),
+              JSONValue("Browser Automation is not installed. Install it in Vexelo Recording "
+                        "Settings → Advanced."));
+    EXPECT_EQ(callTool(server, R"({"name":"vexelo_browser_click","arguments":{"ref":"e1-1"}})"),
+              "!No Vexelo-owned Chrome session is active. Call vexelo_browser_launch first.");
+    EXPECT_EQ(callTool(server, R"({"name":"vexelo_browser_close"})"),
+              R"({"closed":true,"wasRunning":false})");
+}
+
+}  // namespace server_tests
+}  // namespace vexelo
