@@ -1,9 +1,20 @@
 #include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
 
+#include <cmath>
+
 #include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
+
+namespace {
+
+// Two not-a-numbers count as the same value, or a damaged playhead would fire forever.
+bool observedNumberChanged(double now, double seen) {
+    return now != seen && !(std::isnan(now) && std::isnan(seen));
+}
+
+}  // namespace
 
 struct TimelineEditorObservers::Seen {
     bool isPlaying = false;
@@ -52,7 +63,7 @@ void TimelineEditorObservers::evaluate(const TimelineProject& project) {
             const auto& hook = s.isPlaying ? m_hooks.startPlaybackLoop : m_hooks.cancelPlaybackLoop;
             if (hook) hook();
         }
-        if (project.playhead != s.playhead) {
+        if (observedNumberChanged(project.playhead, s.playhead)) {
             s.playhead = project.playhead;
             fired = true;
             handlePlayheadChange(project, s.playhead);
@@ -77,7 +88,7 @@ void TimelineEditorObservers::evaluate(const TimelineProject& project) {
             fired = true;
             handleInteractionModeChange();
         }
-        if (project.masterVolume != s.masterVolume) {
+        if (observedNumberChanged(project.masterVolume, s.masterVolume)) {
             s.masterVolume = project.masterVolume;
             fired = true;
             if (m_hooks.applyPreviewVolume) m_hooks.applyPreviewVolume(s.masterVolume);
