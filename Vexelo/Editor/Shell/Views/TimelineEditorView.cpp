@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <map>
@@ -43,6 +42,7 @@ constexpr int sidebarWidth = 373;
 constexpr int inspectorPanelWidth = 324;
 constexpr int previewSidebarSpacing = 12;
 constexpr int toolbarControlHeight = 40;
+constexpr int placeholderPageHeight = 160;
 
 QString tabTitle(InspectorTab tab) {
     const std::string_view title = inspectorTabTitle(tab);
@@ -84,7 +84,9 @@ struct TimelineEditorView::Impl {
     QWidget* inspectorSidebar = nullptr;
     InspectorTabRail* tabRail = nullptr;
     KelvarPanel* inspectorPanel = nullptr;
-    QStackedWidget* inspectorStack = nullptr;
+    // One page shown at a time; a plain column keeps the pages' height-for-width, which a
+    // stacked widget drops.
+    QWidget* inspectorStack = nullptr;
     std::map<InspectorTab, QWidget*> inspectorContents;
     QWidget* assistantPanel = nullptr;
     EditorSplitHandle* splitHandle = nullptr;
@@ -130,13 +132,22 @@ void TimelineEditorView::Impl::build() {
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->viewport()->setAutoFillBackground(false);
-    inspectorStack = new QStackedWidget;
+    inspectorStack = new QWidget;
+    auto* pages = new QVBoxLayout(inspectorStack);
+    pages->setContentsMargins(0, 0, 0, 0);
     for (InspectorTab tab : allInspectorTabs()) {
         QWidget* content = buildInspectorContent(tab);
+        content->setParent(inspectorStack);
+        content->hide();
         inspectorContents[tab] = content;
-        inspectorStack->addWidget(content);
+        pages->addWidget(content);
     }
+    pages->addStretch(1);
     scroller->setWidget(inspectorStack);
+    // The panel's own surface shows through the scroller and the pages.
+    scroller->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+    inspectorStack->setAutoFillBackground(false);
     panelLayout->addWidget(scroller);
     auto* sidebarRow = new QHBoxLayout(inspectorSidebar);
     sidebarRow->setContentsMargins(0, 0, 0, 0);
@@ -209,9 +220,23 @@ QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
             layout->addStretch(1);
             return column;
         }
-        default:
-            return new EditorPlaceholderPane(
+        case InspectorTab::background: {
+            auto* pane = new EditorFileDropPane(
+                tabTitle(tab), QStringLiteral("These settings are not in this build yet. Drop a "
+                                              "picture here to make it the background."));
+            pane->setAcceptDrops(true);
+            pane->onDrop = [this](const QMimeData& data) {
+                return view.handleBackgroundImageDrop(data);
+            };
+            pane->setMinimumHeight(placeholderPageHeight);
+            return pane;
+        }
+        default: {
+            auto* pane = new EditorPlaceholderPane(
                 tabTitle(tab), QStringLiteral("These settings are not in this build yet."));
+            pane->setMinimumHeight(placeholderPageHeight);
+            return pane;
+        }
     }
 }
 
@@ -219,7 +244,8 @@ void TimelineEditorView::Impl::refreshSidebar() {
     const TimelineProject& project = store.project();
     tabRail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
                      state.selectedInspectorTab);
-    inspectorStack->setCurrentWidget(inspectorContents.at(state.selectedInspectorTab));
+    for (const auto& [tab, content] : inspectorContents)
+        content->setVisible(tab == state.selectedInspectorTab);
     inspectorSidebar->setVisible(!state.isAssistantPanelOpen);
     assistantPanel->setVisible(state.isAssistantPanelOpen);
 }

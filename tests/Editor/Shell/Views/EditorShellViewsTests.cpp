@@ -87,6 +87,15 @@ protected:
     fs::path m_folder;
 };
 
+// Keeps the window up for a screenshot when the run asks for one.
+void holdForScreenshot() {
+    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(hold * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 QRect geometryIn(const QWidget* w, const QWidget* ancestor) {
     return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
 }
@@ -153,11 +162,7 @@ TEST_F(EditorShellViews, PanesSitWhereTheLayoutPutsThem) {
         for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 20u);
 
-    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0) {
-        QEventLoop loop;
-        QTimer::singleShot(hold * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    holdForScreenshot();
 }
 
 TEST_F(EditorShellViews, TheHandleMovesTheSplitWithThePointer) {
@@ -190,6 +195,7 @@ TEST_F(EditorShellViews, TheRailSwitchesTheInspectorAndOffersActivityOnlyWithEve
     EXPECT_FALSE(view.assistantPanel()->isVisible());
     EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::camera);
     EXPECT_TRUE(view.inspectorContent(InspectorTab::camera)->isVisible());
+    holdForScreenshot();
 
     QWidget* rail = view.inspectorTabRail();
     auto* media = rail->findChild<QWidget*>("media");
