@@ -70,9 +70,9 @@ AgentEventsLaneView::AgentEventsLaneView(TimelineEditorStore& store, QWidget* pa
     setAccessibleName(QStringLiteral("Agent events lane"));
     setFixedHeight(int(AgentEventChip::laneHeight));
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) rebuild();
+        if (changes.contains(TimelineEditorStoreProperty::project)) rebuildIfChanged();
     });
-    rebuild();
+    rebuildIfChanged();
 }
 
 AgentEventsLaneView::~AgentEventsLaneView() = default;
@@ -82,10 +82,18 @@ std::vector<QWidget*> AgentEventsLaneView::chipViews() const {
 }
 
 void AgentEventsLaneView::resizeEvent(QResizeEvent*) {
-    rebuild();
+    rebuildIfChanged();
 }
 
-void AgentEventsLaneView::rebuild() {
+void AgentEventsLaneView::rebuildIfChanged() {
+    const TimelineProject& project = m_store.project();
+    if (project.agentEvents.sharesStorageWith(m_shownEvents) &&
+        project.duration == m_shownDuration && width() == m_shownWidth) {
+        return;
+    }
+    m_shownEvents = project.agentEvents;
+    m_shownDuration = project.duration;
+    m_shownWidth = width();
     for (QWidget* chip : m_chips) delete chip;
     m_chips.clear();
     const double laneWidth = width();

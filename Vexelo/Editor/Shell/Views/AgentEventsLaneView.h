@@ -8,6 +8,7 @@
 
 #include "Vexelo/Editor/Shell/AgentEventsLaneLayout.h"
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
 
@@ -25,9 +26,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
+    // Only when the events, the duration or the width changed: most edits touch none of them,
+    // and a long session has thousands of chips.
+    void rebuildIfChanged();
 
     TimelineEditorStore& m_store;
+    AgentEventLane m_shownEvents;
+    double m_shownDuration = -1;
+    int m_shownWidth = -1;
     std::vector<QWidget*> m_chips;
     Subscription m_subscription;
 };

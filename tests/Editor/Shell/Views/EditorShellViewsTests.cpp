@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 
+#include "../../../Automation/Import/ImportPackageFixture.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Shell/EditorSplitLayout.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
@@ -163,6 +165,28 @@ TEST_F(EditorShellViews, PanesSitWhereTheLayoutPutsThem) {
     EXPECT_GT(colours.size(), 20u);
 
     holdForScreenshot();
+}
+
+TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {
+    importtest::PackageFixture package;
+    importtest::PackageFixture::fill(package);
+    package.writeAgentSession(importtest::sampleAgentSession());
+    TimelineEditorStore store(SidecarResolver::resolve(package.package(), nullptr));
+    TimelineEditorView view(store);
+    view.resize(1500, 970);
+    view.show();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(view.assistantPanel()->isVisible());
+    EXPECT_EQ(view.sidebar()->width(), 373);
+    auto* lane = view.timelineCanvas()->findChild<AgentEventsLaneView*>();
+    ASSERT_TRUE(lane);
+    EXPECT_TRUE(lane->isVisible());
+    ASSERT_EQ(lane->chipViews().size(), store.project().agentEvents.size());
+    EXPECT_EQ(lane->chipViews().front()->accessibleName(), "prompt: Fix the build");
+    // The recorded editor and browser events offer the activity tab.
+    EXPECT_TRUE(
+        view.inspectorTabRail()->findChild<QWidget*>("ide")->isVisibleTo(view.inspectorTabRail()));
 }
 
 TEST_F(EditorShellViews, TheHandleMovesTheSplitWithThePointer) {
