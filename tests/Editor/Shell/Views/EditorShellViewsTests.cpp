@@ -317,6 +317,17 @@ TEST_F(EditorShellViews, ContextMenusShowOnlyWhatTheProviderBuilds) {
     menu->actions()[0]->trigger();
     EXPECT_EQ(ran, 1);
 
+    // A right-click over the view pops the menu up and is consumed.
+    lane.show();
+    QContextMenuEvent shown(QContextMenuEvent::Mouse, QPoint(40, 10));
+    shown.ignore();
+    QApplication::sendEvent(&lane, &shown);
+    EXPECT_TRUE(shown.isAccepted());
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->actions().front()->text(), "Split at 40");
+    popup->close();
+
     EXPECT_FALSE(timelineNativeContextMenuAt(&lane, {400, 10}));
     empty = true;
     EXPECT_FALSE(timelineNativeContextMenuAt(&lane, {120, 10}));
