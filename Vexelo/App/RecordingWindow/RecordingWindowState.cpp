@@ -334,7 +334,10 @@ void RecordingWindowState::handleSelectedSourceChange() {
     m_selectedSourceContentRect.reset();
     captureEngine().refreshKeyboardCaptureAvailability();
     refreshLivePreview();
-    if (m_selectedSource) reconcileAreaSelection(*m_selectedSource);
+    if (m_selectedSource)
+        reconcileAreaSelection(*m_selectedSource);
+    else
+        m_selectedArea.reset();
     syncMenuBarState();
 }
 

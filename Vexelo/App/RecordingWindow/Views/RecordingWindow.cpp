@@ -540,6 +540,12 @@ void RecordingWindow::refresh() {
         showWelcomeGlow();
         refreshChooser();
     }
+    // The glow repaints only what is shown: it waits while another screen is up.
+    if (m_welcomeGlow) {
+        const bool shown = m_screens->currentIndex() == 1;
+        if (!shown && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
+        if (shown && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
+    }
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
