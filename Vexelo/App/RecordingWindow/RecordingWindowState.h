@@ -254,6 +254,15 @@ public:
     // nothing changes, when no path is given.
     bool handleVideoDrop(const std::vector<std::filesystem::path>& files);
 
+    // Device lists and permissions. A refused microphone or camera switches its source off,
+    // is logged and said; the answer is true when the device may be used.
+    void refreshMicrophoneOptions();
+    void refreshWebcamOptions();
+    // Resets the configured camera resolution to automatic when the camera does not offer it.
+    void refreshWebcamResolutionOptions();
+    void ensureMicrophonePermission(std::function<void(bool usable)> done);
+    void requestCameraAccess(std::function<void(bool granted)> done);
+
     // Recording control.
     bool hasRecordableSource() const;
     bool canUseRecordButton() const;
@@ -336,16 +345,11 @@ private:
     void applyWebcamPresentation();
     void updateCameraPreview(bool refreshCameraList);
     void updateMicrophoneLevelMonitor();
-    void refreshMicrophoneOptions();
-    void refreshWebcamOptions();
-    void refreshWebcamResolutionOptions();
     void refreshLivePreview();
     void startLivePreview(const CaptureSourceItem& source);
     void stopLivePreview();
     void reconcileAreaSelection(const CaptureSourceItem& item);
-    void ensureMicrophonePermission(std::function<void(bool usable)> done);
     void refuseMicrophone();
-    void requestCameraAccess(std::function<void(bool granted)> done);
     void resetAfterRecording();
     void sendUsageEvent(const std::string& name, UsageEventProperties properties) const;
     std::string sourceKindName() const;
