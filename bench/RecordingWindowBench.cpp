@@ -73,6 +73,7 @@ struct Run {
     double cpuSeconds = 0;
     std::int64_t frames = 0;
     std::int64_t dropped = 0;
+    int windowRefreshes = 0;
     bool ok = false;
 };
 
@@ -164,11 +165,16 @@ Run recordFromWindow(const std::string& display, int seconds) {
         return run;
     }
     pumpFor(std::chrono::milliseconds(500));
+    int refreshes = 0;
+    const auto counted =
+        QObject::connect(&state, &RecordingWindowState::changed, [&] { ++refreshes; });
     const double before = processCpuSeconds();
     const std::int64_t framesBefore = engine.frameCount();
     pumpFor(std::chrono::seconds(seconds));
     run.cpuSeconds = processCpuSeconds() - before;
     run.frames = engine.frameCount() - framesBefore;
+    QObject::disconnect(counted);
+    run.windowRefreshes = refreshes;
     state.toggleRecording();
     test::pumpEventsUntil([&] { return !fixture.openedProjects.empty(); },
                           std::chrono::seconds(30));
@@ -177,6 +183,10 @@ Run recordFromWindow(const std::string& display, int seconds) {
     window.reset();
     world.webcam->stop();
     return run;
+}
+
+double perFrame(const Run& run) {
+    return run.frames > 0 ? 1000.0 * run.cpuSeconds / double(run.frames) : 0.0;
 }
 
 double median(std::vector<double> values) {
@@ -210,18 +220,21 @@ int main(int argc, char** argv) {
     }
     test::recordingWindowApplication();
 
-    std::vector<double> engineCpu, windowCpu;
-    std::printf("run  kind    cpu-s  frames  dropped\n");
+    std::vector<double> engineCpu, windowCpu, enginePerFrame, windowPerFrame;
+    std::printf("run  kind    cpu-s  frames  cpu-ms/frame  dropped\n");
     for (int i = 0; i < runs; ++i) {
         const Run bare = recordWithEngine(server->display(), seconds);
-        std::printf("%3d  engine  %5.2f  %6lld  %7lld%s\n", i, bare.cpuSeconds,
-                    (long long)bare.frames, (long long)bare.dropped, bare.ok ? "" : "  FAILED");
+        std::printf("%3d  engine  %5.2f  %6lld  %12.2f  %7lld%s\n", i, bare.cpuSeconds,
+                    (long long)bare.frames, perFrame(bare), (long long)bare.dropped,
+                    bare.ok ? "" : "  FAILED");
         if (bare.ok) engineCpu.push_back(bare.cpuSeconds);
+        if (bare.ok) enginePerFrame.push_back(perFrame(bare));
         const Run window = recordFromWindow(server->display(), seconds);
-        std::printf("%3d  window  %5.2f  %6lld  %7lld%s\n", i, window.cpuSeconds,
-                    (long long)window.frames, (long long)window.dropped,
-                    window.ok ? "" : "  FAILED");
+        std::printf("%3d  window  %5.2f  %6lld  %12.2f  %7lld%s  (%d window refreshes)\n", i,
+                    window.cpuSeconds, (long long)window.frames, perFrame(window),
+                    (long long)window.dropped, window.ok ? "" : "  FAILED", window.windowRefreshes);
         if (window.ok) windowCpu.push_back(window.cpuSeconds);
+        if (window.ok) windowPerFrame.push_back(perFrame(window));
     }
     const double e = median(engineCpu);
     const double w = median(windowCpu);
@@ -229,6 +242,10 @@ int main(int argc, char** argv) {
         "1080p30, %d s a run, %d runs each: engine %.2f cpu-s, window %.2f cpu-s, "
         "ratio window/engine %.3f (goal <= 1.05)\n",
         seconds, runs, e, w, e > 0 ? w / e : 0.0);
+    const double ef = median(enginePerFrame);
+    const double wf = median(windowPerFrame);
+    std::printf("per frame: engine %.2f cpu-ms, window %.2f cpu-ms, ratio %.3f\n", ef, wf,
+                ef > 0 ? wf / ef : 0.0);
     kill(animator, SIGKILL);
     waitpid(animator, nullptr, 0);
     return 0;
