@@ -22,6 +22,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowSizes.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowSupportingTypes.h"
+#include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Foundation/Observation.h"
@@ -49,7 +50,6 @@ class VexelStageWindowRequest;
 class VexelStageLayoutRequest;
 class VexelActivateWindowRequest;
 struct CaptureContentFilter;
-struct MicrophoneLevelMonitorStatus;
 struct VexelCaptureSourcesResult;
 struct VexelRecordingConfigurationPayload;
 struct VexelRecordingConfigurationResult;
@@ -191,6 +191,21 @@ public:
     bool browserAutomationEnabled() const { return m_browserAutomationEnabled; }
     bool ideAutomationEnabled() const { return m_ideAutomationEnabled; }
     bool showsExtensionTroubleshooting() const { return m_showsExtensionTroubleshooting; }
+    // The settings tabs' switches; plain values (the tabs persist what they persist).
+    void setShowContextDebugOverlay(bool value);
+    void setIdeAutomationEnabled(bool value);
+    void setBrowserAutomationEnabled(bool value);
+    void setShowsExtensionTroubleshooting(bool value);
+    // The webcam settings' refresh: permissions, the camera list again and a fresh camera
+    // preview; `done` learns whether the camera may be used and whether the chosen camera is
+    // still listed (else the default is used now).
+    void refreshCameraListAndPreview(std::function<void(bool granted, bool selectionKept)> done);
+    void setRefreshingWebcamSetup(bool value);
+    // Shown until 2 s later, unless a newer message replaced it.
+    void showWebcamRefreshMessage(std::string message);
+    const MicrophoneLevelMonitorStatus& microphoneLevelStatus() const {
+        return m_microphoneLevelStatus;
+    }
     int recentProjectsRefreshID() const { return m_recentProjectsRefreshID; }
     const std::optional<std::string>& hoveredRecentProjectID() const {
         return m_hoveredRecentProjectID;
@@ -316,6 +331,7 @@ private:
     bool m_includesMicrophoneSource = false;
     float m_microphoneLevel = 0;
     bool m_microphoneLevelIdle = true;
+    MicrophoneLevelMonitorStatus m_microphoneLevelStatus = MicrophoneLevelMonitorStatus::idle();
     std::optional<ContentAreaSelection> m_selectedArea;
     SourceSelectionMode m_selectedSourceMode = SourceSelectionMode::display;
     std::optional<RecordingSettingsTab> m_selectedSettingsTab = RecordingSettingsTab::capture;
