@@ -74,7 +74,8 @@ struct CardFixture {
         environment.settings = windowFixture.settings.get();
         environment.mcpHelperPath = "/opt/it's \"here\"/VexelMCP";
         environment.copyText = [this](const QString& text) { copied.push_back(text); };
-        environment.managers = unavailableIntegrationManagers();
+        environment.managers = unavailableIntegrationManagers(
+            [this](const std::string& text) { copied.push_back(QString::fromStdString(text)); });
         if (runtime) environment.managers.browserAutomation = std::move(runtime);
         card = std::make_unique<RecordingSettingsCard>(*state, std::move(environment));
         card->resize(370, 900);
@@ -298,6 +299,61 @@ TEST(RecordingSettingsCard, AgentAPICopiesTheConfigurationsAndReportsWhatCannotB
               "Could not install for Claude Code: The bundled MCP helper is missing.");
 }
 
+TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCommand) {
+    CardFixture f;
+    auto& manager = *f.card->environment().managers.editorExtensions;
+    manager.bundledExtension = BundledVexelExtensionInfo{"1.2.0", "/opt/v/it's.vsix"};
+    manager.editorStatuses = {
+        {{"vscode", "VS Code", {"Code"}, {"code"}, "/home/me/.vscode/extensions", "vscode"},
+         std::nullopt,
+         "/usr/bin/code",
+         "1.2.0"},
+        {{"cursor", "Cursor", {}, {"cursor"}, std::nullopt, "cursor"},
+         "/opt/Cursor",
+         std::nullopt,
+         std::nullopt},
+        {{"windsurf", "Windsurf", {}, {}, std::nullopt, std::nullopt},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt}};
+    f.open(RecordingSettingsTab::advanced);
+    ASSERT_NE(f.find(QStringLiteral("editor-extension-vscode")), nullptr);
+    ASSERT_NE(f.find(QStringLiteral("editor-extension-cursor")), nullptr);
+    // An editor found neither as an application nor as a tool gets no card.
+    EXPECT_EQ(f.find(QStringLiteral("editor-extension-windsurf")), nullptr);
+    auto chipsOf = [&](const char* id) {
+        QStringList texts;
+        for (auto* chip : f.find(QString::fromUtf8(id))->findChildren<KelvarChip*>())
+            texts << chip->text();
+        return texts;
+    };
+    EXPECT_EQ(chipsOf("editor-extension-vscode"), QStringList{"On disk"});
+    EXPECT_EQ(chipsOf("editor-extension-cursor"), QStringList{"Detected"});
+
+    EXPECT_EQ(f.button(QStringLiteral("Copy Install Command")), nullptr);
+    f.click(f.button(QStringLiteral("Advanced Troubleshooting")));
+    EXPECT_TRUE(f.state->showsExtensionTroubleshooting());
+    int copyButtons = 0;
+    QPushButton* vscodeCopy = nullptr;
+    for (auto* button : f.card->findChildren<QPushButton*>())
+        if (button->text() == "Copy Install Command" && button->isVisibleTo(f.card.get())) {
+            ++copyButtons;
+            if (f.find(QStringLiteral("editor-extension-vscode"))->isAncestorOf(button))
+                vscodeCopy = button;
+            else
+                EXPECT_FALSE(button->isEnabled()) << "Cursor has no command-line tool";
+        }
+    EXPECT_EQ(copyButtons, 2);
+    ASSERT_NE(vscodeCopy, nullptr);
+    EXPECT_NE(f.button(QStringLiteral("Reinstall")), nullptr);
+    f.click(vscodeCopy);
+    ASSERT_EQ(f.copied.size(), 1u);
+    EXPECT_EQ(f.copied[0],
+              "'/usr/bin/code' --extensions-dir '/home/me/.vscode/extensions' "
+              "--install-extension '/opt/v/it'\\''s.vsix'");
+    EXPECT_EQ(manager.lastInstallMessage, "Copied VS Code install command to the clipboard.");
+}
+
 TEST(RecordingSettingsMenu, ThemeListMarksTheCurrentThemeAndPicksAnother) {
     test::recordingWindowApplication();
     KelvarThemeStore store(false, KelvarThemeID::iceBlue);
@@ -308,7 +364,8 @@ TEST(RecordingSettingsMenu, ThemeListMarksTheCurrentThemeAndPicksAnother) {
     QStringList titles;
     for (QAction* action : menu.actions())
         if (!action->text().isEmpty()) titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Setup & Permissions", "Theme", "  Midnight Neon",
+    // The ampersand is doubled so the menu shows it rather than underlining the next letter.
+    EXPECT_EQ(titles, (QStringList{"Setup && Permissions", "Theme", "  Midnight Neon",
                                    "  Graphite Lime", "  Rose Terminal", "✓ Ice Blue"}));
     QSignalSpy changes(&store, &KelvarThemeStore::selectedThemeIDChanged);
     menu.findChild<QAction*>(QStringLiteral("iceBlue"))->trigger();

@@ -208,10 +208,12 @@ RecordingSettingsCard::RecordingSettingsCard(RecordingWindowState& state,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The panel shows through the list.
+    scroll->viewport()->setObjectName(QStringLiteral("settings-viewport"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, #settings-viewport, #settings-list { background: transparent; }"));
     auto* listHolder = new QWidget(scroll);
     listHolder->setObjectName(QStringLiteral("settings-list"));
-    listHolder->setAttribute(Qt::WA_TranslucentBackground);
     listHolder->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     m_list = new QVBoxLayout(listHolder);

@@ -486,13 +486,9 @@ QWidget* agentSkillCard(RecordingSettingsCard& card, SettingsRefreshList& refres
                 textLayout->setContentsMargins(0, 0, 0, 0);
                 textLayout->setSpacing(2);
                 textLayout->addWidget(cardTitle(qs(displayName(status.client))));
-                auto* folder =
-                    settingsLabel(qs(agentSkillFolderPath(status)),
-                                  SettingsFont::monospacedCaption2, &KelvarPalette::textMuted);
-                folder->setMinimumWidth(1);
-                folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-                folder->setToolTip(folder->text());
-                textLayout->addWidget(folder);
+                textLayout->addWidget(new SettingsMiddleElidedLabel(
+                    qs(agentSkillFolderPath(status)), SettingsFont::monospacedCaption2,
+                    &KelvarPalette::textMuted));
                 const auto client = status.client;
                 auto* button = settingsButton(
                     children,

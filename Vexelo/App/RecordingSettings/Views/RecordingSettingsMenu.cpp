@@ -19,7 +19,8 @@ void fillRecordingSettingsMenu(QMenu& menu, KelvarThemeStore& store, QWidget* co
     QPointer<QWidget> owner(context);
     QAction* setup = menu.addAction(
         kelvarSymbolIcon(QStringLiteral("checklist"), kelvarTheme(context).textPrimary, 16),
-        QStringLiteral("Setup & Permissions"));
+        // "&&" shows one ampersand; a single one would mark a mnemonic.
+        QStringLiteral("Setup && Permissions"));
     QObject::connect(setup, &QAction::triggered, &menu, [owner, showSetupAndPermissions] {
         // One turn of the event loop later, after the menu has closed.
         QTimer::singleShot(0, owner, [showSetupAndPermissions] { showSetupAndPermissions(); });

@@ -132,6 +132,21 @@ private:
     SettingsRefreshList m_children;
 };
 
+// One line of text shortened in the middle when it does not fit (paths).
+class SettingsMiddleElidedLabel : public QLabel {
+public:
+    SettingsMiddleElidedLabel(QString text, SettingsFont font, QColor KelvarPalette::*color);
+    QString fullText() const { return m_fullText; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString m_fullText;
+};
+
 // A thin rule in the separator colour at 35 %.
 class SettingsDivider : public QWidget {
 public:

@@ -12,6 +12,7 @@
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalControlBody.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
@@ -316,7 +317,10 @@ QWidget* buildAudioSettings(RecordingSettingsCard& card, SettingsRefreshList& re
     };
     showDetails();
     refresh.push_back(showDetails);
-    return settingsColumn(14, {system, microphone, micDetails});
+    auto* column = settingsColumn(14, {system, microphone, micDetails});
+    // The tour's audio step points at these switches.
+    setPhysicalControlTutorialAnchorID(column, QStringLiteral("audioToggles"));
+    return column;
 }
 
 QWidget* buildWebcamSettings(RecordingSettingsCard& card, SettingsRefreshList& refresh) {
