@@ -8,6 +8,7 @@
 
 #include "PulseAudioServer.h"
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
@@ -213,6 +214,42 @@ TEST(RecordingSettingsCard, WebcamControlsFollowTheOverlayShapeAndVisibility) {
     EXPECT_FALSE(fullFrame->isEnabled());
     EXPECT_TRUE(fullFrame->isOn());
     saveCard(*f.card, QStringLiteral("settings-webcam"));
+}
+
+TEST(RecordingSettingsCard, CameraRefreshReportsTheListOrTheLostSelectionOrTheRefusal) {
+    CardFixture f;
+    RecordingConfig config = f.state->recordingConfig();
+    config.capturesWebcam = true;
+    config.webcamDeviceID = "v4l2:/dev/video-unplugged";
+    f.state->setRecordingConfig(config);
+    f.open(RecordingSettingsTab::webcam);
+    auto* refresh = f.find<QPushButton>(QStringLiteral("webcam-refresh"));
+    auto* message = f.find<QLabel>(QStringLiteral("webcam-refresh-message"));
+    ASSERT_NE(refresh, nullptr);
+    f.click(refresh);
+    // Busy for a moment after the refresh: a second click starts nothing.
+    EXPECT_TRUE(f.state->isRefreshingWebcamSetup());
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_EQ(message->text(), "Selected camera disappeared. Using default camera.");
+    EXPECT_EQ(f.state->recordingConfig().webcamDeviceID, std::nullopt);
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !f.state->isRefreshingWebcamSetup(); }));
+    f.settle();
+    EXPECT_TRUE(refresh->isEnabled());
+
+    // The default camera is kept; the count follows the list.
+    f.click(refresh);
+    const std::size_t cameras = f.state->webcamOptions().size();
+    EXPECT_EQ(message->text().toStdString(), webcamRefreshMessage(true, cameras));
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !f.state->isRefreshingWebcamSetup(); }));
+
+    // A refused camera: the refresh says so and the webcam source is switched off.
+    f.state->setIncludesWebcamSource(true);
+    f.settle();
+    f.windowFixture.permissions->camera = false;
+    f.click(f.find<QPushButton>(QStringLiteral("webcam-refresh")));
+    EXPECT_EQ(f.state->webcamRefreshStatusMessage(),
+              "Camera permission is needed to refresh the preview.");
+    EXPECT_FALSE(f.state->includesWebcamSource());
 }
 
 TEST(RecordingSettingsCard, IDEAutomationSwitchIsStoredAndReadAgainWhenTheTabOpens) {

@@ -148,8 +148,9 @@ protected:
 
 struct RecordingSettingsCard::Section {
     RecordingSettingsTab tab;
-    SettingsSectionFrame* frame = nullptr;
-    SettingsTabHeaderButton* header = nullptr;
+    // (Held as their Qt bases: their own classes are this file's.)
+    QFrame* frame = nullptr;
+    QAbstractButton* header = nullptr;
     QVBoxLayout* layout = nullptr;
 };
 
@@ -338,9 +339,9 @@ void RecordingSettingsCard::refresh() {
     const Date now = m_environment.now();
     for (const auto& section : m_sections) {
         const bool expanded = m_state.selectedSettingsTab() == section->tab;
-        section->frame->setExpanded(expanded);
-        section->header->show(
-            expanded, QString::fromStdString(settingsTabSummary(section->tab, inputs, now)));
+        static_cast<SettingsSectionFrame*>(section->frame)->setExpanded(expanded);
+        static_cast<SettingsTabHeaderButton*>(section->header)
+            ->show(expanded, QString::fromStdString(settingsTabSummary(section->tab, inputs, now)));
     }
     // A refresh may rebuild part of the content, which adds to the list: walk a copy.
     const SettingsRefreshList refreshers = m_openRefresh;
