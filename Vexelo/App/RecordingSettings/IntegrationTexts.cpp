@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
+
 namespace vexelo {
 
 namespace {
@@ -105,11 +107,7 @@ SettingsChip ideAutomationChip(bool hasAutomationExtension, bool automationEnabl
 }
 
 SettingsChip browserTelemetryStatusChip(const BrowserTelemetryInputs& inputs, Date now) {
-    const bool recent =
-        inputs.latestEventAt &&
-        now.timeIntervalSinceReferenceDate - inputs.latestEventAt->timeIntervalSinceReferenceDate <
-            5.0;
-    if (recent) return {"Connected", true};
+    if (isRecentBrowserEvent(inputs.latestEventAt, now)) return {"Connected", true};
     return {inputs.listenerReady ? "Waiting" : "Unavailable", false};
 }
 

@@ -211,14 +211,6 @@ std::string webcamRefreshMessage(bool selectionKept, std::size_t cameraCount) {
            (cameraCount == 1 ? "camera" : "cameras") + ".";
 }
 
-bool webcamSelectionKept(const std::optional<std::string>& deviceID,
-                         const std::vector<WebcamOption>& options) {
-    if (!deviceID) return true;
-    for (const auto& option : options)
-        if (option.id == *deviceID) return true;
-    return false;
-}
-
 std::string_view performanceModeExplanation(PerformanceMode mode) {
     switch (mode) {
         case PerformanceMode::automatic:

@@ -104,9 +104,6 @@ inline constexpr SettingsSliderRange webcamCornerRadiusRange{0, 24};
 inline constexpr const char* cameraPermissionNeededForRefreshMessage =
     "Camera permission is needed to refresh the preview.";
 std::string webcamRefreshMessage(bool selectionKept, std::size_t cameraCount);
-// Whether a configured camera is still listed (no id: the default, always there).
-bool webcamSelectionKept(const std::optional<std::string>& deviceID,
-                         const std::vector<WebcamOption>& options);
 
 // The performance tab.
 std::string_view performanceModeExplanation(PerformanceMode mode);

@@ -203,10 +203,6 @@ TEST(WebcamSettingsTab, RefreshSaysHowManyCamerasOrThatTheChosenOneWentAway) {
     EXPECT_EQ(webcamRefreshMessage(true, 0), "Refreshed 0 cameras.");
     EXPECT_EQ(webcamRefreshMessage(true, 3), "Refreshed 3 cameras.");
     EXPECT_EQ(webcamRefreshMessage(false, 2), "Selected camera disappeared. Using default camera.");
-    const std::vector<WebcamOption> cameras{{"a", "A"}};
-    EXPECT_TRUE(webcamSelectionKept(std::nullopt, {}));
-    EXPECT_TRUE(webcamSelectionKept("a", cameras));
-    EXPECT_FALSE(webcamSelectionKept("b", cameras));
 }
 
 TEST(PerformanceSettingsTab, EffectiveCaptureLineShowsOnlyWhatTheModeChanges) {

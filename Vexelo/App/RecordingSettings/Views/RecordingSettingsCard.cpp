@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -231,6 +233,8 @@ RecordingSettingsCard::RecordingSettingsCard(RecordingWindowState& state,
     if (m_environment.browserBridge)
         m_subscriptions.push_back(m_environment.browserBridge->observable().subscribe(
             [this](const BrowserBridgeChanges&) { scheduleRefresh(); }));
+    if (m_environment.observeAgentBridge)
+        m_subscriptions.push_back(m_environment.observeAgentBridge([this] { scheduleRefresh(); }));
     m_subscriptions.push_back(m_state.performancePolicy().subscribe(
         [this](const PerformancePolicyStoreChanges&) { scheduleRefresh(); }));
     const auto& managers = m_environment.managers;
@@ -330,6 +334,18 @@ void RecordingSettingsCard::openSection(std::optional<RecordingSettingsTab> tab)
         section->layout->addWidget(holder);
         m_openContent = holder;
         holder->show();
+        // The opened content fades in.
+        auto* fade = new QGraphicsOpacityEffect(holder);
+        fade->setOpacity(0);
+        holder->setGraphicsEffect(fade);
+        auto* animation = new QPropertyAnimation(fade, "opacity", holder);
+        animation->setDuration(140);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        QObject::connect(animation, &QPropertyAnimation::finished, holder,
+                         [holder] { holder->setGraphicsEffect(nullptr); });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
 }
 

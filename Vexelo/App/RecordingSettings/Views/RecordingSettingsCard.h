@@ -32,8 +32,10 @@ struct RecordingSettingsEnvironment {
     IDEBridge* ideBridge = nullptr;
     BrowserBridge* browserBridge = nullptr;
     IntegrationManagers managers;
-    // The agent bridge's listener, and a hook that tells the card when it changed.
+    // The agent bridge's listener (none: not running), and where the card subscribes to its
+    // changes (none: it reads it again with everything else).
     std::function<AgentBridgeStatus()> agentBridgeStatus;
+    std::function<Subscription(std::function<void()>)> observeAgentBridge;
     // Where "VexelIDEAutomationEnabled" lives; none: the application's settings.
     QSettings* settings = nullptr;
     // The path of the MCP server program.
