@@ -326,6 +326,98 @@ void RecordingWindowState::setRecordingCountdownEnabled(bool value) {
     notifyChanged();
 }
 
+void RecordingWindowState::setShowContextDebugOverlay(bool value) {
+    if (m_showContextDebugOverlay == value) return;
+    m_showContextDebugOverlay = value;
+    notifyChanged();
+}
+
+void RecordingWindowState::setIdeAutomationEnabled(bool value) {
+    if (m_ideAutomationEnabled == value) return;
+    m_ideAutomationEnabled = value;
+    notifyChanged();
+}
+
+void RecordingWindowState::setBrowserAutomationEnabled(bool value) {
+    if (m_browserAutomationEnabled == value) return;
+    m_browserAutomationEnabled = value;
+    notifyChanged();
+}
+
+void RecordingWindowState::setShowsExtensionTroubleshooting(bool value) {
+    if (m_showsExtensionTroubleshooting == value) return;
+    m_showsExtensionTroubleshooting = value;
+    notifyChanged();
+}
+
+void RecordingWindowState::setRefreshingWebcamSetup(bool value) {
+    if (m_isRefreshingWebcamSetup == value) return;
+    m_isRefreshingWebcamSetup = value;
+    notifyChanged();
+}
+
+void RecordingWindowState::showWebcamRefreshMessage(std::string message) {
+    m_webcamRefreshStatusMessage = message;
+    notifyChanged();
+    later(2000, [message](RecordingWindowState& state) {
+        if (state.m_webcamRefreshStatusMessage != message) return;
+        state.m_webcamRefreshStatusMessage.reset();
+        state.notifyChanged();
+    });
+}
+
+void RecordingWindowState::refreshCameraListAndPreview(
+    std::function<void(bool granted, bool selectionKept)> done) {
+    auto relist = [](RecordingWindowState& state) {
+        const auto configured = state.m_recordingConfig.webcamDeviceID;
+        state.refreshWebcamOptions();
+        bool kept = true;
+        if (configured) {
+            kept = false;
+            for (const auto& option : state.m_webcamOptions)
+                if (option.id == *configured) kept = true;
+        }
+        if (!kept) {
+            RecordingConfig config = state.m_recordingConfig;
+            config.webcamDeviceID.reset();
+            state.setRecordingConfig(std::move(config));
+        }
+        if (state.m_recordingConfig.capturesWebcam) {
+            // A fresh preview, also of the same camera.
+            state.captureEngine().stopWebcamPreview();
+            state.m_cameraPreview.reset();
+            state.updateCameraPreview(false);
+        }
+        state.notifyChanged();
+        return kept;
+    };
+    permissionsCoordinator().refresh();
+    if (permissionsCoordinator().camera() == PermissionState::granted) {
+        const bool kept = relist(*this);
+        if (done) done(true, kept);
+        return;
+    }
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().requestCameraPermission([weak, relist, done] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        state.permissionsCoordinator().refresh();
+        if (state.permissionsCoordinator().camera() != PermissionState::granted) {
+            // A refused camera turns the webcam off.
+            if (state.m_includesWebcamSource) {
+                state.m_includesWebcamSource = false;
+                state.syncRecordingConfigFromToggles();
+            }
+            state.notifyChanged();
+            if (done) done(false, true);
+            return;
+        }
+        const bool kept = relist(state);
+        if (done) done(true, kept);
+    });
+}
+
 bool RecordingWindowState::usesCompactWindow() const {
     return vexelo::usesCompactWindow(m_startStep, captureEngine().isRecording());
 }
@@ -559,9 +651,11 @@ void RecordingWindowState::updateMicrophoneLevelMonitor() {
     if (wanted && permissionsCoordinator().microphone() == PermissionState::granted) {
         refreshMicrophoneOptions();
         // The meter of the same microphone keeps running.
-        if (m_meteredMicrophone == m_recordingConfig.microphoneDeviceID) return;
+        // (Compared inside: an empty outer would equal the default microphone's empty id.)
+        if (m_meteredMicrophone && *m_meteredMicrophone == m_recordingConfig.microphoneDeviceID)
+            return;
         microphoneLevelMonitor().start(m_recordingConfig.microphoneDeviceID);
-        m_meteredMicrophone = m_recordingConfig.microphoneDeviceID;
+        m_meteredMicrophone.emplace(m_recordingConfig.microphoneDeviceID);
         return;
     }
     if (wanted) {

@@ -216,6 +216,18 @@ public:
     bool browserAutomationEnabled() const { return m_browserAutomationEnabled; }
     bool ideAutomationEnabled() const { return m_ideAutomationEnabled; }
     bool showsExtensionTroubleshooting() const { return m_showsExtensionTroubleshooting; }
+    // The settings tabs' switches; plain values (the tabs persist what they persist).
+    void setShowContextDebugOverlay(bool value);
+    void setIdeAutomationEnabled(bool value);
+    void setBrowserAutomationEnabled(bool value);
+    void setShowsExtensionTroubleshooting(bool value);
+    // The webcam settings' refresh: permissions, the camera list again and a fresh camera
+    // preview; `done` learns whether the camera may be used and whether the chosen camera is
+    // still listed (else the default is used now).
+    void refreshCameraListAndPreview(std::function<void(bool granted, bool selectionKept)> done);
+    void setRefreshingWebcamSetup(bool value);
+    // Shown until 2 s later, unless a newer message replaced it.
+    void showWebcamRefreshMessage(std::string message);
     int recentProjectsRefreshID() const { return m_recentProjectsRefreshID; }
     const std::optional<std::string>& hoveredRecentProjectID() const {
         return m_hoveredRecentProjectID;

@@ -33,6 +33,8 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
@@ -229,32 +231,12 @@ void RecordingWindow::buildToolbar() {
 }
 
 void RecordingWindow::fillSettingsMenu(QMenu& menu) {
-    menu.clear();
-    const auto colors = RecordingWindowColors::of(this);
-    menu.addAction(kelvarSymbolIcon(QStringLiteral("checklist"), colors.textPrimary, 16),
-                   QStringLiteral("Setup & Permissions"), this, [this] {
-                       // After the menu has closed.
-                       QTimer::singleShot(0, this, [this] {
-                           m_state->menuBarState().bus().post(VexelRequestName::showOnboarding);
-                       });
-                   });
-    menu.addSeparator();
-    menu.addSection(QStringLiteral("Theme"));
     KelvarThemeContainer* container = KelvarThemeContainer::of(this);
     KelvarThemeStore& store =
         container && container->store() ? *container->store() : KelvarThemeStore::shared();
-    for (KelvarThemeID id : allKelvarThemeIDs) {
-        const bool selected = store.selectedThemeID() == id;
-        QAction* choice = menu.addAction((selected ? QStringLiteral("✓ ") : QStringLiteral("  ")) +
-                                         kelvarThemeTitle(id));
-        QPointer<KelvarThemeStore> target(&store);
-        connect(choice, &QAction::triggered, this, [this, target, id, selected] {
-            if (selected) return;
-            QTimer::singleShot(0, this, [target, id] {
-                if (target) target->setSelectedThemeID(id);
-            });
-        });
-    }
+    fillRecordingSettingsMenu(menu, store, this, [this] {
+        m_state->menuBarState().bus().post(VexelRequestName::showOnboarding);
+    });
 }
 
 QWidget* RecordingWindow::buildOnboardingScreen() {
@@ -451,7 +433,8 @@ QWidget* RecordingWindow::buildSetupScreen() {
     auto* left = panel(QStringLiteral("Preview & Setup"), QStringLiteral("preview-setup-column"));
     left->setMinimumWidth(520 - 14);
     columnsLayout->addWidget(left, 1);
-    auto* right = panel(QStringLiteral("Configure"), QStringLiteral("configure-panel"));
+    auto* right =
+        new RecordingSettingsCard(*m_state, RecordingSettingsEnvironment::application(), columns);
     right->setFixedWidth(370);
     columnsLayout->addWidget(right);
     m_setupMainPane->addWidget(columns);
