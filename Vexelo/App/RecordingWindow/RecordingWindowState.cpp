@@ -15,6 +15,7 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
@@ -917,6 +918,12 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
         return;
     }
     RecordingConfig config = m_recordingConfig;
+    // An area records the part of its display the user chose, in the display's own points.
+    if (m_selectedSourceMode == SourceSelectionMode::area)
+        if (const auto area = areaCaptureRect(
+                source, m_selectedArea,
+                sourceContentRect(source, m_selectedSource, m_selectedSourceContentRect)))
+            config.captureRegion = RectPayload{area->x, area->y, area->width, area->height};
     auto findFilter = m_environment.contentFilter;
     // Finding the filter lists the screen content, which blocks.
     std::thread([weak, findFilter, source, movie, sidecar, relativePath, config, fail,
