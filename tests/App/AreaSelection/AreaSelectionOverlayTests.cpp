@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionBackdrop.h"
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "XvfbServer.h"
@@ -15,13 +16,10 @@
 namespace vexelo {
 namespace {
 
+// The one application of the program, shared with the recording case.
 QApplication& overlayApplication() {
-    static int argc = 1;
-    static char name[] = "AppAreaSelectionTests";
-    static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    return test::recordingWindowApplication();
 }
 
 // An overlay over a 1440 × 900 display that records what it was finished with.

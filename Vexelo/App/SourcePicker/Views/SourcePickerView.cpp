@@ -207,6 +207,8 @@ void SourcePickerView::setSizeMenuFactory(SourceRowSizeMenuFactory factory) {
 }
 
 void SourcePickerView::setInputs(SourcePickerInputs inputs) {
+    // The owner hands its state in on every change of its own; rows are made only for news.
+    if (inputs == m_inputs) return;
     const bool recordingChanged = inputs.isRecording != m_inputs.isRecording;
     m_inputs = std::move(inputs);
     if (isVisible() && recordingChanged) m_refresher->setRecording(m_inputs.isRecording);

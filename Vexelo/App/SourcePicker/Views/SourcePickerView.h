@@ -34,6 +34,8 @@ struct SourcePickerInputs {
     std::optional<SourceRowSize> selectedSourceSizeOverride;
     std::map<CaptureSourceType, WindowResizeRowState> rowResizeStates;
     bool isRecording = false;
+
+    bool operator==(const SourcePickerInputs&) const = default;
 };
 
 class SourcePickerView : public QWidget {
