@@ -339,7 +339,9 @@ void SourcePickerView::addSection(SourcePickerSection section,
 }
 
 void SourcePickerView::requestVisibleThumbnails() {
-    if (m_inputs.isRecording || m_shown != SourcePickerContent::list || !m_scroll->viewport())
+    // A picker not on screen asks for nothing; it asks again when shown.
+    if (!isVisible() || m_inputs.isRecording || m_shown != SourcePickerContent::list ||
+        !m_scroll->viewport())
         return;
     const QRect visible = m_scroll->viewport()->rect();
     for (SourceRowView* row : m_rows) {
