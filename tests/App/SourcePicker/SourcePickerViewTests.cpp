@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "SourcePickerTestSupport.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
@@ -172,6 +174,63 @@ TEST(SourceRowView, StatusAndMarksFollowTheInputs) {
     ASSERT_TRUE(choice);
     choice(WindowResizePreset::hd720p);
     EXPECT_EQ(chosen, WindowResizePreset::hd720p);
+}
+
+}  // namespace
+}  // namespace vexelo
+
+namespace vexelo {
+namespace {
+
+// A listing that fails (no access) or finds nothing, as the picker shows it.
+// Listings wait until the gate opens, so the loading state can be seen.
+class SettablePickerPlatform final : public CaptureSourcePlatform {
+public:
+    std::optional<ShareableContent> content;
+    std::atomic<bool> open{false};
+    std::optional<ShareableContent> shareableContent() override {
+        while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return content;
+    }
+    std::vector<ScreenDescription> screens() override { return {}; }
+    std::optional<bool> isWindowMinimized(const ShareableWindow&) override { return false; }
+    bool windowServerKnows(std::uint32_t) override { return true; }
+    std::optional<QImage> screenshot(const CaptureContentFilter&, int, int) override {
+        return std::nullopt;
+    }
+    std::string ownBundleIdentifier() override { return {}; }
+};
+
+TEST(SourcePickerView, ShowsLoadingThenWhatTheListingFound) {
+    test::pickerApplication();
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath(QStringLiteral("picker.ini")), QSettings::IniFormat);
+    auto platform = std::make_shared<SettablePickerPlatform>();
+    auto provider = CaptureSourceProvider::create(platform);
+    SourcePickerView picker(provider, &settings);
+    picker.show();
+    // The first listing shows the loading state, and a failed one asks for access.
+    ASSERT_TRUE(test::pumpEventsUntil(
+        [&] { return picker.shownContent() == SourcePickerContent::loading; }));
+    platform->open = true;
+    ASSERT_TRUE(test::pumpEventsUntil(
+        [&] { return picker.shownContent() == SourcePickerContent::permissionRequired; }));
+
+    // Retry lists again at once, showing the loading state until it ends.
+    platform->open = false;
+    platform->content = ShareableContent{};
+    QPushButton* retry = nullptr;
+    for (auto* button : picker.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Retry")) retry = button;
+    ASSERT_TRUE(retry && retry->text() == QStringLiteral("Retry"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpEventsUntil(
+        [&] { return picker.shownContent() == SourcePickerContent::loading; }));
+    platform->open = true;
+    ASSERT_TRUE(test::pumpEventsUntil(
+        [&] { return picker.shownContent() == SourcePickerContent::noSources; }));
+    EXPECT_FALSE(picker.sectionHeader(SourcePickerSection::screens));
+    EXPECT_FALSE(picker.sectionHeader(SourcePickerSection::windows));
 }
 
 }  // namespace
