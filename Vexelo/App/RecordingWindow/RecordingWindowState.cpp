@@ -18,6 +18,7 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
@@ -1022,17 +1023,12 @@ bool RecordingWindowState::hasRecordableSource() const {
 
 std::optional<CaptureSourceRect> RecordingWindowState::areaCaptureRect(
     const CaptureSourceItem& source, std::optional<CaptureSourceRect> displayBounds) const {
-    if (source.id.isWindow() || !m_selectedArea || m_selectedArea->displayID != source.id.number)
-        return std::nullopt;
-    // Areas are global, top-left like every frame here; the engine crops display-local.
+    // Areas are global, top-left like every frame here; the engine crops display-local, within
+    // the display's content when it is known.
     const CaptureSourceRect bounds = displayBounds.value_or(source.frame);
-    const CaptureSourceRect& area = m_selectedArea->globalRect;
-    const double left = std::max(area.x - source.frame.x, 0.0);
-    const double top = std::max(area.y - source.frame.y, 0.0);
-    const double right = std::min(area.x - source.frame.x + area.width, bounds.width);
-    const double bottom = std::min(area.y - source.frame.y + area.height, bounds.height);
-    if (!(right - left > 2 && bottom - top > 2)) return std::nullopt;
-    return CaptureSourceRect{left, top, right - left, bottom - top};
+    return vexelo::areaCaptureRect(
+        source, m_selectedArea,
+        CaptureSourceRect{source.frame.x, source.frame.y, bounds.width, bounds.height});
 }
 
 RecordingConfig RecordingWindowState::effectiveRecordingConfig() const {

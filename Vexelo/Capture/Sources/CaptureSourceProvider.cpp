@@ -1,5 +1,6 @@
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QThreadPool>
 #include <algorithm>
@@ -27,8 +28,12 @@ CaptureSourceProvider::CaptureSourceProvider(std::shared_ptr<CaptureSourcePlatfo
       m_mainThread(std::make_unique<QObject>()) {}
 
 CaptureSourceProvider::~CaptureSourceProvider() {
-    // The last hold may be the queued call now running on that object.
-    m_mainThread.release()->deleteLater();
+    // The last hold may be the queued call now running on that object. When that call is one
+    // the application drops as it is torn down, its event queue is locked and takes no deferred
+    // deletion: the object then goes with the process.
+    QObject* holder = m_mainThread.release();
+    if (QCoreApplication::closingDown() || !QCoreApplication::instance()) return;
+    holder->deleteLater();
 }
 
 Subscription CaptureSourceProvider::subscribe(

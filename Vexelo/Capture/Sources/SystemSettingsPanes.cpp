@@ -59,4 +59,8 @@ void openMicrophoneSettings() {
          privacyExtension);
 }
 
+void openScreenRecordingSettings() {
+    open("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture", nullptr);
+}
+
 }  // namespace vexelo

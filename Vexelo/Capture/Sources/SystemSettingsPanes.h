@@ -17,5 +17,6 @@ void setSystemSettingsURLOpener(SystemSettingsURLOpener opener);
 void openAccessibilitySettings();
 void openInputMonitoringSettings();
 void openMicrophoneSettings();
+void openScreenRecordingSettings();
 
 }  // namespace vexelo

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <vector>
+#include <thread>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
@@ -35,11 +35,16 @@
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
+#include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
+#include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
+#include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
+#include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
@@ -389,25 +394,37 @@ QWidget* RecordingWindow::buildSetupScreen() {
     bindKelvarLabelColor(sourcesTitle, &KelvarPalette::textPrimary);
     sourcesTitle->setFont(fontOf(11, QFont::DemiBold));
     sidebarLayout->addWidget(sourcesTitle);
-    m_sourceList = new QListWidget(sidebar);
-    m_sourceList->setAccessibleName(QStringLiteral("Capture sources"));
-    m_sourceList->setStyleSheet(
-        QStringLiteral("QListWidget { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 8px; } QListWidget::item:selected { background: %4; "
-                       "color: %2; }")
-            .arg(rgba(colors.surfacePrimary, 0.4), rgba(colors.textPrimary),
-                 rgba(colors.separator, 0.4), rgba(colors.controlActiveSoft, 0.35)));
-    sidebarLayout->addWidget(m_sourceList);
-    connect(m_sourceList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_refreshingSources || row < 0) return;
-        const auto& displays = m_state->sourceProvider().displays();
-        const auto& windows = m_state->sourceProvider().windows();
-        const std::size_t index = static_cast<std::size_t>(row);
-        if (index < displays.size())
-            m_state->selectSource(displays[index], SourceSelectionMode::display);
-        else if (index - displays.size() < windows.size())
-            m_state->selectSource(windows[index - displays.size()], SourceSelectionMode::window);
-    });
+    m_sourcePicker =
+        new SourcePickerView(m_state->sourceProvider().shared_from_this(), nullptr, sidebar);
+    m_sourcePicker->onSelectSource = [this](const CaptureSourceItem& item,
+                                            SourceSelectionMode mode) {
+        m_state->selectSource(item, mode);
+    };
+    m_sourcePicker->onClearSelection = [this] { m_state->setSelectedSource(std::nullopt); };
+    m_sourcePicker->onRevealWindow = [](const CaptureSourceItem& item) {
+        // Brought forward shortly after the click, by the window helper on a worker.
+        QTimer::singleShot(150, qApp, [item] {
+            std::thread([item] {
+                try {
+                    WindowResizeHelperClient::shared().revealWindow(item);
+                } catch (const std::exception&) {
+                    // A window that cannot be raised stays where it is; the choice stands.
+                }
+            }).detach();
+        });
+    };
+    m_sourcePicker->onOpenAccessibilitySettings = [] { openAccessibilitySettings(); };
+    sidebarLayout->addWidget(m_sourcePicker, 1);
+    m_areaButton = new QPushButton(QStringLiteral("Select Area"), sidebar);
+    m_areaButton->setObjectName(QStringLiteral("select-area-button"));
+    m_areaButton->setAccessibleName(QStringLiteral("Select Area"));
+    applyKelvarSecondaryButtonLook(m_areaButton);
+    connect(m_areaButton, &QPushButton::clicked, this, [this] { beginAreaSelection(); });
+    sidebarLayout->addWidget(m_areaButton);
+    m_areaSummary = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, sidebar);
+    m_areaSummary->setObjectName(QStringLiteral("area-selection-summary"));
+    m_areaSummary->hide();
+    sidebarLayout->addWidget(m_areaSummary);
     split->addWidget(sidebar);
 
     m_setupMainPane = new QStackedWidget(split);
@@ -510,6 +527,8 @@ void RecordingWindow::closeEvent(QCloseEvent* event) {
 
 void RecordingWindow::refresh() {
     const bool recording = m_state->captureEngine().isRecording();
+    // A recording started meanwhile (by an agent or the menu) ends the selection unchosen.
+    if (recording && m_areaOverlay) m_areaOverlay->cancelSelection();
     const bool compact = m_state->usesCompactWindow();
     if (m_state->startStep() == ContentStartStep::onboarding && !recording)
         m_screens->setCurrentIndex(0);
@@ -709,21 +728,21 @@ void RecordingWindow::refreshSetup() {
         m_liveStatus->setText(engine.isPaused() ? QStringLiteral("Paused")
                                                 : QStringLiteral("Recording"));
 
-    m_refreshingSources = true;
-    m_sourceList->clear();
-    int selectedRow = -1;
-    int row = 0;
-    const auto& selected = m_state->selectedSource();
-    auto addSource = [&](const CaptureSourceItem& item) {
-        m_sourceList->addItem(QString::fromStdString(item.title));
-        if (selected && selected->id == item.id) selectedRow = row;
-        ++row;
-    };
-    for (const auto& item : m_state->sourceProvider().displays()) addSource(item);
-    for (const auto& item : m_state->sourceProvider().windows()) addSource(item);
-    m_sourceList->setCurrentRow(selectedRow);
-    m_sourceList->setEnabled(!engine.isRecording());
-    m_refreshingSources = false;
+    SourcePickerInputs picker;
+    picker.selectedSource = m_state->selectedSource();
+    picker.selectedSourceMode = m_state->selectedSourceMode();
+    if (const auto& measured = m_state->selectedSourceContentRect())
+        picker.selectedSourceSizeOverride = SourceRowSize{measured->width, measured->height};
+    picker.rowResizeStates = m_state->windowResizeStates();
+    picker.isRecording = engine.isRecording();
+    m_sourcePicker->setInputs(std::move(picker));
+    const auto summary =
+        areaSelectionSummary(m_state->selectedArea(), m_state->sourceProvider().displays());
+    m_areaButton->setText(summary ? QStringLiteral("Edit Area") : QStringLiteral("Select Area"));
+    m_areaButton->setAccessibleName(m_areaButton->text());
+    m_areaButton->setEnabled(!engine.isRecording());
+    m_areaSummary->setVisible(summary.has_value());
+    if (summary) m_areaSummary->setText(QString::fromStdString(*summary));
 }
 
 void RecordingWindow::refreshAlert() {
@@ -790,6 +809,53 @@ void RecordingWindow::applyWindowClass(bool compact) {
             corner.setY(std::max(available.top(), available.bottom() - frame.height() + 1));
         if (corner != frame.topLeft()) move(corner);
     }
+}
+
+void RecordingWindow::beginAreaSelection() {
+    if (m_areaOverlay || m_areaOverlayOpening) return;
+    // Displays are listed with their screens' frames: the screen of a display has its frame.
+    const auto screenFor = [this](std::uint32_t displayID) -> QScreen* {
+        for (const auto& display : m_state->sourceProvider().displays()) {
+            if (display.id.number != displayID) continue;
+            const QRect frame(int(display.frame.x), int(display.frame.y), int(display.frame.width),
+                              int(display.frame.height));
+            for (QScreen* screen : QGuiApplication::screens())
+                if (screen->geometry() == frame) return screen;
+        }
+        return nullptr;
+    };
+    const AreaSelectionStart start = decideAreaSelectionStart(
+        m_state->captureEngine().isRecording(), m_state->sourceProvider().displays(),
+        m_state->selectedSource(),
+        [&](std::uint32_t displayID) { return screenFor(displayID) != nullptr; });
+    if (start.preselect) m_state->setSelectedSource(*start.preselect);
+    if (start.errorMessage) {
+        m_state->setErrorMessage(*start.errorMessage);
+        return;
+    }
+    if (!start.display) return;
+    const CaptureSourceItem display = *start.display;
+    const std::uint32_t displayID = display.id.number;
+    m_state->selectSource(display, SourceSelectionMode::area);
+    m_areaOverlayOpening = true;
+    QPointer<RecordingWindow> self(this);
+    presentAreaSelectionPanel(
+        screenFor(displayID), display.frame, initialAreaRect(m_state->selectedArea(), displayID),
+        [self, displayID](std::optional<AreaRect> chosen) {
+            if (!self) return;
+            self->m_areaOverlayOpening = false;
+            // Cancelled: the stored area stays.
+            if (chosen) self->m_state->setSelectedArea(ContentAreaSelection{displayID, *chosen});
+        },
+        [self](AreaSelectionOverlayView* overlay) {
+            if (!self) {
+                overlay->cancelSelection();
+                return;
+            }
+            self->m_areaOverlayOpening = false;
+            self->m_areaOverlay = overlay;
+            if (self->m_state->captureEngine().isRecording()) overlay->cancelSelection();
+        });
 }
 
 void RecordingWindow::openExistingProject() {

@@ -5,12 +5,13 @@
 // and shows the state's error message in an alert.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
+#include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 
 class QLabel;
-class QListWidget;
 class QMenu;
 class QMessageBox;
 class QPushButton;
@@ -23,6 +24,7 @@ class QVBoxLayout;
 namespace vexelo {
 
 class NativeToolbarActionButton;
+class SourcePickerView;
 
 class RecordingWindow : public QMainWindow {
     Q_OBJECT
@@ -36,6 +38,12 @@ public:
     QToolBar* toolbar() const { return m_toolbar; }
     QStackedWidget* screens() const { return m_screens; }
     QWidget* contentWidget() const;
+    SourcePickerView* sourcePicker() const { return m_sourcePicker; }
+    AreaSelectionOverlayView* areaOverlay() const { return m_areaOverlay; }
+
+    // "Select Area" / "Edit Area": opens the area overlay over the chosen display, or says in
+    // the window's alert why it cannot.
+    void beginAreaSelection();
 
 protected:
     bool event(QEvent* event) override;
@@ -73,7 +81,11 @@ private:
     QLabel* m_banner = nullptr;
     QStackedWidget* m_setupMainPane = nullptr;
     QLabel* m_liveStatus = nullptr;
-    QListWidget* m_sourceList = nullptr;
+    SourcePickerView* m_sourcePicker = nullptr;
+    QPushButton* m_areaButton = nullptr;
+    QLabel* m_areaSummary = nullptr;
+    QPointer<AreaSelectionOverlayView> m_areaOverlay;
+    bool m_areaOverlayOpening = false;
     QLabel* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
@@ -81,7 +93,6 @@ private:
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
-    bool m_refreshingSources = false;
 };
 
 }  // namespace vexelo
