@@ -24,7 +24,9 @@ AreaRect centredRect(AreaPoint centre, double width, double height) {
     return {centre.x - width * 0.5, centre.y - height * 0.5, width, height};
 }
 
+// Whole points toward zero, as sizes are shown; a value that is no number shows as 0.
 std::string truncatedText(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return "0";
     return std::to_string(static_cast<long long>(std::trunc(value)));
 }
 

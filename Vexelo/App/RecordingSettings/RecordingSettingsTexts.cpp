@@ -44,12 +44,6 @@ std::string_view webcamShapeSummaryName(RecordingConfig::WebcamShape shape) {
     return "Square";
 }
 
-// Whole points toward zero, as sizes are shown.
-std::string truncatedPoints(double value) {
-    if (!std::isfinite(value)) return "0";
-    return std::to_string(static_cast<long long>(std::trunc(value)));
-}
-
 std::string listedDeviceName(const std::optional<std::string>& deviceID, const auto& options,
                              const char* fallback) {
     if (deviceID)
@@ -127,20 +121,6 @@ std::string settingsTabSummary(RecordingSettingsTab tab, const SettingsSummaryIn
             return inputs.showContextDebugOverlay ? "Debug on" : "Debug off";
     }
     return {};
-}
-
-std::optional<std::string> areaSelectionSummary(const std::optional<ContentAreaSelection>& area,
-                                                const std::vector<CaptureSourceItem>& displays) {
-    if (!area) return std::nullopt;
-    std::string name = "selected screen";
-    for (const auto& display : displays)
-        if (!display.id.isWindow() && display.id.number == area->displayID) {
-            name = display.title;
-            break;
-        }
-    const CaptureSourceRect& rect = area->globalRect;
-    return "Area on " + name + ": x " + truncatedPoints(rect.x) + " y " + truncatedPoints(rect.y) +
-           " • " + truncatedPoints(rect.width) + " × " + truncatedPoints(rect.height);
 }
 
 std::string captureSourceLine(SourceSelectionMode mode,

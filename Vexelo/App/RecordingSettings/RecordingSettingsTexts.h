@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowState.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
@@ -58,9 +59,6 @@ std::string webcamPositionSummary(const RecordingConfig& config);
 // A browser event counts as live while it is less than 5 s old.
 bool isRecentBrowserEvent(const std::optional<Date>& latestEventAt, Date now);
 
-// "Area on Screen 1: x 10 y 20 • 640 × 480", or nothing without an area.
-std::optional<std::string> areaSelectionSummary(const std::optional<ContentAreaSelection>& area,
-                                                const std::vector<CaptureSourceItem>& displays);
 // The capture tab's line under its switches.
 std::string captureSourceLine(SourceSelectionMode mode,
                               const std::optional<std::string>& areaSummary,

@@ -655,8 +655,8 @@ void RecordingWindowState::updateMicrophoneLevelMonitor() {
         // (Compared inside: an empty outer would equal the default microphone's empty id.)
         if (m_meteredMicrophone && *m_meteredMicrophone == m_recordingConfig.microphoneDeviceID)
             return;
-        microphoneLevelMonitor().start(m_recordingConfig.microphoneDeviceID);
         m_meteredMicrophone.emplace(m_recordingConfig.microphoneDeviceID);
+        microphoneLevelMonitor().start(m_recordingConfig.microphoneDeviceID);
         return;
     }
     if (wanted) {
@@ -677,14 +677,15 @@ void RecordingWindowState::updateMicrophoneLevelMonitor() {
 
 void RecordingWindowState::bindMicrophoneLevelCallbacks() {
     std::weak_ptr<RecordingWindowState*> weak = m_self;
+    // A meter that was stopped may still report from its own queue: only the running one counts.
     microphoneLevelMonitor().onLevelChange = [weak](float level) {
-        if (auto self = weak.lock()) {
+        if (auto self = weak.lock(); self && (*self)->m_meteredMicrophone) {
             (*self)->m_microphoneLevel = level;
             (*self)->notifyChanged();
         }
     };
     microphoneLevelMonitor().onStatusChange = [weak](const MicrophoneLevelMonitorStatus& status) {
-        if (auto self = weak.lock()) {
+        if (auto self = weak.lock(); self && (*self)->m_meteredMicrophone) {
             (*self)->m_microphoneLevelStatus = status;
             (*self)->notifyChanged();
         }
