@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
@@ -232,7 +233,10 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
                      });
 
     QSettings settings;
-    runRegularLaunchSteps(settings, {QString(), [] { IDEBridge::shared().start(); }});
+    runRegularLaunchSteps(settings, {QString(), [] {
+                                         IDEBridge::shared().start();
+                                         VexelAgentBridge::shared().start();
+                                     }});
 
     shell.start();
     if (!packages.isEmpty()) shell.openURLs(packages);
