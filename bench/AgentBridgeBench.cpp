@@ -145,15 +145,15 @@ int main(int argc, char** argv) {
         ::close(bridgeFD);
         ::close(echoFD);
         finished = true;
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
     });
-    while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // The application's own event loop, as the bridge meets it in Vexelo.
+    application.exec();
     client.join();
     for (int i = 0; i < 15; ++i) {
         const auto start = Clock::now();
-        const std::string line = makeTimelineSnapshot(store.project(), "window:bench", "window",
-                                                      false, false, false, {}, &maskedText)
-                                     .toJSON()
-                                     .dump();
+        const std::string line = wireJSONText(makeTimelineSnapshot(
+            store.project(), "window:bench", "window", false, false, false, {}, &maskedText));
         std::fwrite(line.data(), 1, 0, stdout);
         timelineBare.push_back(
             std::chrono::duration<double, std::micro>(Clock::now() - start).count());

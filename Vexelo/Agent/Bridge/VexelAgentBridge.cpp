@@ -370,6 +370,8 @@ void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& l
                 return send(encodeBridgeError(id, VexelAgentBridgeCodes::methodFailed,
                                               agentErrorMessage(outcome.error)),
                             true);
+            if (outcome.encodedResult)
+                return send(encodeBridgeResultText(id, *outcome.encodedResult), true);
             send(encodeBridgeResult(id, outcome.result.value_or(VexelJSONValue::null())), true);
         });
 }

@@ -1,5 +1,6 @@
 #include "Vexelo/Agent/Bridge/VexelAgentBridgeMessages.h"
 
+#include "Vexelo/Agent/Bridge/VexelAgentDispatchTypes.h"
 #include "Vexelo/Foundation/Coding.h"
 
 namespace vexelo {
@@ -41,6 +42,22 @@ std::string encodeBridgeResult(const std::optional<std::string>& id, const Vexel
     } catch (const std::exception&) {
         return std::string(encodingFailedLine);
     }
+}
+
+std::string encodeBridgeResultText(const std::optional<std::string>& id,
+                                   const std::string& resultText) {
+    std::string line = "{";
+    if (id)
+        line += "\"id\":" + JSON(*id).dump(-1, ' ', false, JSON::error_handler_t::replace) + ",";
+    line += "\"result\":";
+    line += resultText;
+    line += '}';
+    return line;
+}
+
+VexelJSONValue VexelAgentDispatchOutcome::resultValue() const {
+    if (encodedResult) return VexelJSONValue::fromJSON(JSONReader(parseJSONText(*encodedResult)));
+    return result.value_or(VexelJSONValue::null());
 }
 
 std::string encodeBridgeError(const std::optional<std::string>& id, std::int64_t code,

@@ -39,6 +39,9 @@ inline constexpr std::string_view encodingFailedLine =
 
 // Compact one-line answers, without the line feed.
 std::string encodeBridgeResult(const std::optional<std::string>& id, const VexelJSONValue& result);
+// `resultText` is one compact JSON text.
+std::string encodeBridgeResultText(const std::optional<std::string>& id,
+                                   const std::string& resultText);
 std::string encodeBridgeError(const std::optional<std::string>& id, std::int64_t code,
                               const std::string& message);
 

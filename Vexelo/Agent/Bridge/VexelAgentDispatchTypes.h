@@ -17,6 +17,12 @@ namespace vexelo {
 struct VexelAgentDispatchOutcome {
     std::optional<VexelJSONValue> result;
     std::exception_ptr error;
+    // A typed result already written as one compact JSON text; it goes out as it is, without
+    // a tree of it being built (a timeline snapshot of an hour is several megabytes).
+    std::optional<std::string> encodedResult;
+
+    // The result as a value, whichever form it came in.
+    VexelJSONValue resultValue() const;
 };
 
 using VexelAgentDispatchCompletion = std::function<void(VexelAgentDispatchOutcome)>;

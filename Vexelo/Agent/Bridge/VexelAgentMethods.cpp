@@ -50,7 +50,12 @@ struct MethodCall {
             throw VexelAgentError::invalidRequest(std::string("'") + key + "' must be a UUID.");
         return *parsed;
     }
-    void answer(VexelJSONValue value) const { completion({std::move(value), nullptr}); }
+    void answer(VexelJSONValue value) const { completion({std::move(value), nullptr, {}}); }
+    // A typed result, written straight to its wire text.
+    template <class T>
+    void answerValue(const T& value) const {
+        completion({std::nullopt, nullptr, wireJSONText(value)});
+    }
     void fail(std::exception_ptr error) const { completion({std::nullopt, std::move(error)}); }
 };
 
@@ -71,7 +76,7 @@ VexelAgentCompletion<T> answering(const MethodCall& call) {
     return [completion = call.completion](std::optional<T> result, std::exception_ptr error) {
         if (error) return completion({std::nullopt, error});
         try {
-            completion({encoded(*result), nullptr});
+            completion({std::nullopt, nullptr, wireJSONText(*result)});
         } catch (...) {
             completion({std::nullopt, std::current_exception()});
         }
@@ -83,7 +88,7 @@ VexelRequestCompletion<T> answeringRequest(const MethodCall& call) {
     return [completion = call.completion](VexelRequestOutcome<T> outcome) {
         if (outcome.error) return completion({std::nullopt, outcome.error});
         try {
-            completion({encoded(*outcome.result), nullptr});
+            completion({std::nullopt, nullptr, wireJSONText(*outcome.result)});
         } catch (...) {
             completion({std::nullopt, std::current_exception()});
         }
@@ -114,14 +119,6 @@ VexelEditPlan planOf(const MethodCall& call) {
 
 using Method = void (*)(MethodCall&);
 
-// The analyses that need the speech, text-recognition and smart-edit engines, which this build
-// does not give the agent's stores yet: the target is still checked first.
-void unavailableAnalysis(MethodCall& call) {
-    call.sessions().resolveTarget(call.string("target"));
-    throw VexelAgentError::invalidRequest(call.method +
-                                          " is not available in this version of Vexelo.");
-}
-
 void runEditorMethod(MethodCall& call) {
     static const std::map<std::string, std::string> operations = {
         {"vexelo_ide_status", "status"},
@@ -144,7 +141,7 @@ void runEditorMethod(MethodCall& call) {
         throw VexelAgentError::invalidRequest("Unknown IDE automation method '" + call.method +
                                               "'.");
     IDEBridge& editor = call.services.editor ? *call.services.editor : IDEBridge::shared();
-    if (found->second == "status") return call.answer(encoded(editor.automationStatus()));
+    if (found->second == "status") return call.answerValue(editor.automationStatus());
     const VexelJSONValue params = call.params.value_or(VexelJSONValue::object());
     editor.sendCommand(
         found->second, params, [completion = call.completion](IDEBridge::CommandOutcome outcome) {
@@ -152,7 +149,8 @@ void runEditorMethod(MethodCall& call) {
                 return completion({std::nullopt, std::make_exception_ptr(*error)});
             if (auto* error = std::get_if<EncodingError>(&outcome))
                 return completion({std::nullopt, std::make_exception_ptr(*error)});
-            completion({encoded(std::get<IDEBridgeCommandResponse>(outcome)), nullptr});
+            completion(
+                {std::nullopt, nullptr, wireJSONText(std::get<IDEBridgeCommandResponse>(outcome))});
         });
 }
 
@@ -185,41 +183,41 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              const std::string path = call.string("path");
              VexelProjectSummary summary = call.sessions().openProject(path);
              call.sessions().presentProject(path);
-             call.answer(encoded(summary));
+             call.answerValue((summary));
          }},
         {"vexelo_get_project_summary",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().projectSummary(call.string("target"))));
+             call.answerValue((call.sessions().projectSummary(call.string("target"))));
          }},
         {"vexelo_get_timeline",
          [](MethodCall& call) {
              const auto target = call.sessions().resolveTarget(call.string("target"));
-             call.answer(encoded(call.sessions().timelineSnapshot(target)));
+             call.answerValue((call.sessions().timelineSnapshot(target)));
          }},
         {"vexelo_get_recording_window",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().recordingWindow(call.string("target"))));
+             call.answerValue((call.sessions().recordingWindow(call.string("target"))));
          }},
         {"vexelo_describe_operations",
          [](MethodCall& call) {
-             call.answer(encoded(
-                 describeOperations(optionalStringArrayParameter("operations", call.members),
-                                    call.optionalString("category"), call.optionalString("search"),
-                                    call.optionalString("detail"))));
+             call.answerValue(
+                 (describeOperations(optionalStringArrayParameter("operations", call.members),
+                                     call.optionalString("category"), call.optionalString("search"),
+                                     call.optionalString("detail"))));
          }},
         {"vexelo_preview_edit_plan",
          [](MethodCall& call) {
              const VexelEditPlan plan = planOf(call);
              const auto target = call.sessions().resolveTarget(call.string("target"));
-             call.answer(
-                 encoded(previewEditPlan(plan, *target.store, target.targetID, target.targetKind)));
+             call.answerValue(
+                 (previewEditPlan(plan, *target.store, target.targetID, target.targetKind)));
          }},
         {"vexelo_apply_edit_plan",
          [](MethodCall& call) {
              const VexelEditPlan plan = planOf(call);
              const std::string target = call.string("target");
              const bool dryRun = call.flag("dryRun", true);
-             call.answer(encoded(call.sessions().applyEditPlan(target, plan, dryRun)));
+             call.answerValue((call.sessions().applyEditPlan(target, plan, dryRun)));
          }},
         {"vexelo_create_working_copy",
          [](MethodCall& call) {
@@ -234,25 +232,25 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              if (call.services.menuBar) call.services.menuBar->openProject(copy);
              result.sourcePath = sourcePackage.string();
              result.workingCopyPath = copy.string();
-             call.answer(encoded(result));
+             call.answerValue((result));
          }},
         {"vexelo_duplicate_project",
          [](MethodCall& call) {
              const std::string source = call.string("sourcePath");
              const std::string destination = call.string("destinationPath");
-             call.answer(encoded(call.sessions().duplicateProject(source, destination,
-                                                                  call.flag("overwrite", false))));
+             call.answerValue((call.sessions().duplicateProject(source, destination,
+                                                                call.flag("overwrite", false))));
          }},
         {"vexelo_rename_project",
          [](MethodCall& call) {
              const std::string source = call.string("source");
              const std::string destination = call.string("destinationPath");
-             call.answer(encoded(call.sessions().renameProject(source, destination,
-                                                               call.flag("overwrite", false))));
+             call.answerValue((call.sessions().renameProject(source, destination,
+                                                             call.flag("overwrite", false))));
          }},
         {"vexelo_delete_project",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().deleteProject(call.string("source"))));
+             call.answerValue((call.sessions().deleteProject(call.string("source"))));
          }},
         {"vexelo_list_capture_sources",
          [](MethodCall& call) {
@@ -304,9 +302,9 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              call.sessions().requestStartRecording(answering<VexelRecordingCapabilityResult>(call));
          }},
         {"vexelo_pause_recording",
-         [](MethodCall& call) { call.answer(encoded(call.sessions().requestPauseRecording())); }},
+         [](MethodCall& call) { call.answerValue((call.sessions().requestPauseRecording())); }},
         {"vexelo_resume_recording",
-         [](MethodCall& call) { call.answer(encoded(call.sessions().requestResumeRecording())); }},
+         [](MethodCall& call) { call.answerValue((call.sessions().requestResumeRecording())); }},
         {"vexelo_stop_recording",
          [](MethodCall& call) {
              call.sessions().requestStopRecording(answering<VexelRecordingCompletionResult>(call));
@@ -341,7 +339,7 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_begin_post_recording",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().beginPostRecording(call.string("path"))));
+             call.answerValue((call.sessions().beginPostRecording(call.string("path"))));
          }},
         {"vexelo_update_post_recording",
          [](MethodCall& call) {
@@ -350,14 +348,14 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              if (!stage) throw VexelAgentError::invalidRequest("Unknown post-recording stage.");
              const std::string path = call.string("path");
              const std::string message = call.string("message");
-             call.answer(encoded(call.sessions().updatePostRecording(path, job, *stage, message)));
+             call.answerValue((call.sessions().updatePostRecording(path, job, *stage, message)));
          }},
         {"vexelo_fail_post_recording",
          [](MethodCall& call) {
              const std::string path = call.string("path");
              const Uuid job = call.uuid("jobId");
              const std::string message = call.string("message");
-             call.answer(encoded(call.sessions().failPostRecording(path, job, message)));
+             call.answerValue((call.sessions().failPostRecording(path, job, message)));
          }},
         {"vexelo_process_post_recording",
          [](MethodCall& call) {
@@ -368,41 +366,55 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
              const auto session = decoded<AgentSessionEnvelope>(*envelope);
              const std::string path = call.string("path");
              const Uuid job = call.uuid("jobId");
-             call.answer(encoded(call.sessions().processPostRecording(path, job, session)));
+             call.answerValue((call.sessions().processPostRecording(path, job, session)));
          }},
         {"vexelo_process_recorded_beats",
          [](MethodCall& call) {
              const std::string path = call.string("path");
              const Uuid job = call.uuid("jobId");
-             call.answer(encoded(call.sessions().processRecordedBeats(path, job)));
+             call.answerValue((call.sessions().processRecordedBeats(path, job)));
          }},
         {"vexelo_present_project",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().presentProject(call.string("path"))));
+             call.answerValue((call.sessions().presentProject(call.string("path"))));
          }},
         {"vexelo_undo",
-         [](MethodCall& call) {
-             call.answer(encoded(call.sessions().undo(call.string("target"))));
-         }},
+         [](MethodCall& call) { call.answerValue((call.sessions().undo(call.string("target")))); }},
         {"vexelo_redo",
-         [](MethodCall& call) {
-             call.answer(encoded(call.sessions().redo(call.string("target"))));
-         }},
+         [](MethodCall& call) { call.answerValue((call.sessions().redo(call.string("target")))); }},
         {"vexelo_save_project",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().saveProject(call.string("target"))));
+             call.answerValue((call.sessions().saveProject(call.string("target"))));
          }},
-        {"vexelo_transcribe", &unavailableAnalysis},
-        {"vexelo_run_redaction_ocr", &unavailableAnalysis},
-        {"vexelo_run_smart_trim", &unavailableAnalysis},
-        {"vexelo_run_filler_analysis", &unavailableAnalysis},
+        {"vexelo_transcribe",
+         [](MethodCall& call) {
+             const std::string target = call.string("target");
+             call.sessions().transcribe(target, call.flag("useCache", true),
+                                        answering<VexelAnalysisResult>(call));
+         }},
+        {"vexelo_run_redaction_ocr",
+         [](MethodCall& call) {
+             call.sessions().runRedactionOCR(call.string("target"),
+                                             answering<VexelAnalysisResult>(call));
+         }},
+        {"vexelo_run_smart_trim",
+         [](MethodCall& call) {
+             const std::string target = call.string("target");
+             call.sessions().runSmartTrim(target,
+                                          optionalNumberParameter("windowSize", call.members),
+                                          answering<VexelAnalysisResult>(call));
+         }},
+        {"vexelo_run_filler_analysis",
+         [](MethodCall& call) {
+             call.answerValue(call.sessions().runFillerAnalysis(call.string("target")));
+         }},
         {"vexelo_run_agent_pacing",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().runAgentPacing(call.string("target"))));
+             call.answerValue((call.sessions().runAgentPacing(call.string("target"))));
          }},
         {"vexelo_apply_agent_pacing",
          [](MethodCall& call) {
-             call.answer(encoded(call.sessions().applyAgentPacing(call.string("target"))));
+             call.answerValue((call.sessions().applyAgentPacing(call.string("target"))));
          }},
         {"vexelo_import_agent_session",
          [](MethodCall& call) {
@@ -411,15 +423,14 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
                  throw VexelAgentError::invalidRequest(
                      "vexelo_import_agent_session requires an envelope.");
              const auto session = decoded<AgentSessionEnvelope>(*envelope);
-             call.answer(
-                 encoded(call.sessions().importAgentSession(call.string("target"), session)));
+             call.answerValue((call.sessions().importAgentSession(call.string("target"), session)));
          }},
         {"vexelo_import_asset",
          [](MethodCall& call) {
              const std::string target = call.string("target");
              const std::string path = call.string("path");
-             call.answer(encoded(
-                 call.sessions().importAsset(target, path, call.flag("placeOnCanvas", true))));
+             call.answerValue(
+                 (call.sessions().importAsset(target, path, call.flag("placeOnCanvas", true))));
          }},
         {"vexelo_save_demo_script",
          [](MethodCall& call) {
@@ -428,8 +439,8 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
                  throw VexelAgentError::invalidRequest(
                      "vexelo_save_demo_script requires a script object.");
              const auto decodedScript = decoded<VexelDemoScript>(*script);
-             call.answer(
-                 encoded(call.sessions().saveDemoScript(call.string("target"), decodedScript)));
+             call.answerValue(
+                 (call.sessions().saveDemoScript(call.string("target"), decodedScript)));
          }},
         {"vexelo_get_frame_snapshot",
          [](MethodCall& call) {

@@ -34,6 +34,8 @@ class VexelProjectWindowRegistry;
 struct VexelDemoScript;
 struct VexelDemoScriptResult;
 struct TimelineBackgroundMusicCatalogIndex;
+struct TimelineAnalysisEngines;
+class TimelineTaskExecutor;
 
 struct VexelResolvedTarget {
     std::string targetID;
@@ -55,6 +57,12 @@ public:
         std::function<Date()> now = &Date::now;
         // Makes the store of a disk session; the default reads media with FFmpeg.
         std::function<std::unique_ptr<TimelineEditorStore>(const TimelineProject&)> makeStore;
+        // The speech, text-recognition and smart-edit engines of the analyses, made on first
+        // use; absent: the analyses fail as without their engine.
+        std::function<TimelineAnalysisEngines()> analysisEngines;
+        // Where the analyses and waveform extraction run; the default uses a thread of its own
+        // per task and comes back through the Qt event loop.
+        std::shared_ptr<TimelineTaskExecutor> executor;
     };
 
     static VexelAgentSessionManager& shared();
@@ -132,6 +140,15 @@ public:
                                        bool placeOnCanvas);
     VexelDemoScriptResult saveDemoScript(const std::string& target, const VexelDemoScript& script);
 
+    // Analyses that wait for background work; completions on the main thread.
+    void transcribe(const std::string& target, bool useCache,
+                    VexelAgentCompletion<VexelAnalysisResult> completion);
+    void runRedactionOCR(const std::string& target,
+                         VexelAgentCompletion<VexelAnalysisResult> completion);
+    void runSmartTrim(const std::string& target, std::optional<double> windowSize,
+                      VexelAgentCompletion<VexelAnalysisResult> completion);
+    VexelAnalysisResult runFillerAnalysis(const std::string& target);
+
     // Renders, on a thread of their own; completions on the main thread.
     void exportProject(const std::string& target,
                        const std::optional<VexelExportSettingsPayload>& settings,
@@ -151,8 +168,14 @@ public:
 private:
     struct DiskSession {
         std::string targetID;
-        std::unique_ptr<TimelineEditorStore> store;
+        // Shared with the analyses that run on it, so a package deleted meanwhile does not
+        // take the store from under them.
+        std::shared_ptr<TimelineEditorStore> store;
     };
+    // The engines, made once.
+    const TimelineAnalysisEngines& engines();
+    std::shared_ptr<TimelineEditorStore> keepAlive(const VexelResolvedTarget& target) const;
+    std::shared_ptr<TimelineAnalysisEngines> m_engines;
     void saveAndAnnounce(const PostRecordingJob& job, const std::filesystem::path& package);
     void dropSession(const std::filesystem::path& package);
     void saveProjectFile(const TimelineEditorStore& store) const;

@@ -10,8 +10,12 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Automation/Passes/TimelineSmartEditAnalysisEngine.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
 namespace vexelo {
 namespace {
@@ -45,6 +49,15 @@ VexelAgentSessionManager& VexelAgentSessionManager::shared() {
         environment.musicCatalog = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(
             TimelineBackgroundMusicCatalog::shared().normalizationIndex());
         environment.temporaryFolder = &privateRunFolder;
+        environment.analysisEngines = [] {
+            TimelineAnalysisEngines engines;
+            SubtitleTranscriberConfiguration transcription;
+            transcription.temporaryFolder = privateRunFolder();
+            engines.transcriber = std::make_shared<SubtitleTranscriber>(transcription);
+            engines.secretScanner = std::make_shared<TimelineApiKeyAnalyzer>();
+            engines.smartEditAnalyzer = std::make_shared<TimelineSmartEditAnalysisEngine>();
+            return engines;
+        };
         return environment;
     }());
     return manager;

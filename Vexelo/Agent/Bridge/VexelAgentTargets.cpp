@@ -53,13 +53,18 @@ bool hasUnsavedChanges(const TimelineEditorStore& store) {
 
 }  // namespace
 
+std::shared_ptr<TimelineTaskExecutor> makeQtAgentTaskExecutor();
+
 VexelAgentSessionManager::VexelAgentSessionManager(Environment environment)
     : m_environment(std::move(environment)) {
+    if (!m_environment.executor) m_environment.executor = makeQtAgentTaskExecutor();
     if (!m_environment.makeStore) {
-        m_environment.makeStore = [catalog =
-                                       m_environment.musicCatalog](const TimelineProject& project) {
+        m_environment.makeStore = [catalog = m_environment.musicCatalog,
+                                   executor =
+                                       m_environment.executor](const TimelineProject& project) {
             TimelineEditorStoreEnvironment storeEnvironment;
             storeEnvironment.mediaAssets = std::make_shared<FFmpegTimelineMediaAssets>();
+            storeEnvironment.taskExecutor = executor;
             storeEnvironment.musicCatalog = catalog;
             storeEnvironment.ownsPackage = true;
             return std::make_unique<TimelineEditorStore>(project, std::move(storeEnvironment));
@@ -243,7 +248,8 @@ VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& pat
     std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
     const std::string targetID = "session:" + Uuid::random().uuidString();
     TimelineEditorStore* raw = store.get();
-    m_sessionsByID[targetID] = DiskSession{targetID, std::move(store)};
+    m_sessionsByID[targetID] =
+        DiskSession{targetID, std::shared_ptr<TimelineEditorStore>(std::move(store))};
     m_sessionIDsByPackagePath[package.string()] = targetID;
     return summary({targetID, "session", raw});
 }

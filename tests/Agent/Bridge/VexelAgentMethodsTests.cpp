@@ -11,6 +11,7 @@
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
 namespace vexelo {
 namespace {
@@ -26,9 +27,10 @@ struct MethodsFixture {
     std::unique_ptr<VexelAgentSessionManager> sessions;
     VexelAgentMethodServices services;
 
-    MethodsFixture() {
+    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {}) {
         bridgetest::application();
         VexelAgentSessionManager::Environment environment;
+        environment.analysisEngines = std::move(engines);
         environment.windows = &windows;
         environment.menuBar = &menuBar;
         environment.temporaryFolder = [this] { return temporary.path(); };
@@ -45,7 +47,7 @@ struct MethodsFixture {
         std::optional<std::string> answer;
         dispatchAgentMethod(services, method, value, [&](VexelAgentDispatchOutcome outcome) {
             answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
-                                   : outcome.result->toJSON().dump();
+                                   : outcome.resultValue().toJSON().dump();
         });
         bridgetest::pumpUntil([&] { return answer.has_value(); });
         return answer.value_or("(no answer)");
@@ -268,6 +270,54 @@ TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
                                                           {"message", "x"}}
                                                          .dump()),
               "!Post-recording job '" + other + "' was not found.");
+}
+
+// Engines that answer at once and note what they were asked.
+struct NotingTranscriber final : TimelineSubtitleTranscribing {
+    std::vector<bool> cacheAllowed;
+    Transcription transcribe(const TimelineProject&, bool allowCached, const Progress&) override {
+        cacheAllowed.push_back(allowCached);
+        Transcription t;
+        t.segments = {{Uuid::random(), 0.5, 1.5, "Hello"}, {Uuid::random(), 2.0, 3.0, "there"}};
+        return t;
+    }
+};
+struct NotingSmartEdit final : TimelineSmartEditAnalyzing {
+    std::vector<double> intervals;
+    std::vector<TimelineAutoEditSuggestion> analyze(const TimelineProject&,
+                                                    const AudioWaveformDictionary&,
+                                                    double interval) override {
+        intervals.push_back(interval);
+        return {};
+    }
+    std::vector<TimelineAutoEditSuggestion> fillerWordSuggestions(
+        const std::vector<TimelineTranscriptWord>&) const override {
+        return {};
+    }
+};
+
+TEST(VexelAgentMethods, RunsTheAnalysesWithTheirDefaults) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    auto transcriber = std::make_shared<NotingTranscriber>();
+    auto smartEdit = std::make_shared<NotingSmartEdit>();
+    MethodsFixture f([&] { return TimelineAnalysisEngines{transcriber, nullptr, smartEdit}; });
+    const std::string target = package.package().string();
+    const auto params = [&](const std::string& extra) {
+        return R"({"target":")" + target + '"' + extra + "}";
+    };
+    EXPECT_EQ(f.callJSON("vexelo_transcribe", params(R"(,"useCache":"no")"))["count"], 2);
+    f.callJSON("vexelo_transcribe", params(R"(,"useCache":false)"));
+    EXPECT_EQ(transcriber->cacheAllowed, (std::vector<bool>{true, false}));
+    const JSON after = f.callJSON("vexelo_get_project_summary", params(""));
+    EXPECT_EQ(after["counts"]["subtitleSegments"], 2);
+    EXPECT_EQ(after["hasUnsavedChanges"], true);
+
+    f.callJSON("vexelo_run_smart_trim", params(""));
+    f.callJSON("vexelo_run_smart_trim", params(R"(,"windowSize":3.5)"));
+    f.callJSON("vexelo_run_smart_trim", params(R"(,"windowSize":"x")"));
+    EXPECT_EQ(smartEdit->intervals, (std::vector<double>{2.0, 3.5, 2.0}));
+    EXPECT_EQ(f.callJSON("vexelo_run_filler_analysis", params(""))["count"], 0);
 }
 
 // The MCP program, started as MCP clients start it, reaches a running bridge.
