@@ -444,11 +444,12 @@ const std::vector<std::pair<std::string, Method>>& methodTable() {
          }},
         {"vexelo_get_frame_snapshot",
          [](MethodCall& call) {
-             call.string("target");
-             call.number("time");
-             call.string("outputPath");
-             throw VexelAgentError::invalidRequest(
-                 "Frame snapshots are not available in this version of Vexelo.");
+             const std::string target = call.string("target");
+             const double time = call.number("time");
+             const std::string output = call.string("outputPath");
+             call.sessions().frameSnapshot(target, time, output, call.flag("overwrite", false),
+                                           call.flag("stageForExternalCopy", false),
+                                           answering<VexelFrameSnapshotResult>(call));
          }},
         {"vexelo_export_project",
          [](MethodCall& call) {

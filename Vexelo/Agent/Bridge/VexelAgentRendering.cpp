@@ -1,4 +1,6 @@
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 #include <algorithm>
 #include <thread>
@@ -10,7 +12,9 @@
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/TimelineEditor/Import/SubtitleTextFormat.h"
+#include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -34,7 +38,102 @@ void backOnMainThread(std::weak_ptr<bool> alive, std::function<void()> body) {
         Qt::QueuedConnection);
 }
 
+// The first frame of the one-frame movie as PNG bytes, its size and the frame's time.
+struct SnapshotPicture {
+    std::string png;
+    int width = 0;
+    int height = 0;
+    double frameTime = 0;
+};
+
+SnapshotPicture firstFrameAsPNG(const fs::path& movie) {
+    FFmpegTimelineMediaAssets assets;
+    const TimelineMediaAsset asset = assets.loadAsset(movie);
+    if (asset.videoTracks.empty())
+        throw VexelAgentError::invalidRequest("Could not generate frame snapshot image.");
+    const FrameRenderSize size{static_cast<int>(asset.videoTracks.front().naturalWidth),
+                               static_cast<int>(asset.videoTracks.front().naturalHeight)};
+    AssetFrameProvider provider(movie, 600, MovieTime::make(0, 600), true, size);
+    const AssetFrame frame = provider.frame(MovieTime::make(0, 600));
+    if (!frame.buffer)
+        throw VexelAgentError::invalidRequest("Could not generate frame snapshot image.");
+    const PixelBuffer& pixels = *frame.buffer;
+    const QImage image(pixels.data(), pixels.width(), pixels.height(),
+                       static_cast<qsizetype>(pixels.bytesPerRow()),
+                       QImage::Format_ARGB32_Premultiplied);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG") || bytes.isEmpty())
+        throw VexelAgentError::invalidRequest("Could not encode frame snapshot as PNG.");
+    const double time = frame.time.kind == MovieTime::Kind::numeric ? frame.time.seconds() : 0;
+    return {bytes.toStdString(), pixels.width(), pixels.height(), time};
+}
+
 }  // namespace
+
+void VexelAgentSessionManager::frameSnapshot(
+    const std::string& target, double time, const std::string& outputPath, bool overwrite,
+    bool stageForExternalCopy, VexelAgentCompletion<VexelFrameSnapshotResult> completion) {
+    constexpr double frameStep = 1.0 / 600.0;
+    fs::path output;
+    fs::path movie;
+    TimelineProject project;
+    double resolved = 0;
+    try {
+        const VexelResolvedTarget resolvedTarget = resolveTarget(target);
+        project = resolvedTarget.store->project();
+        if (stageForExternalCopy) {
+            output = m_environment.temporaryFolder() /
+                     ("vexelo-snapshot-" + Uuid::random().uuidString() + ".png");
+        } else {
+            output = standardizedFileURL(fs::path(outputPath));
+            std::error_code error;
+            if (!overwrite && fs::symlink_status(output, error).type() != fs::file_type::not_found)
+                throw VexelAgentError::fileConflict(
+                    "Frame snapshot output already exists. Pass overwrite: true to replace it.");
+            if (!fs::is_directory(output.parent_path(), error))
+                throw VexelAgentError::invalidTarget(
+                    "Frame snapshot destination directory does not exist at '" +
+                    output.parent_path().string() + "'.");
+        }
+        const double duration = project.duration;
+        if (!(duration > 0))
+            throw VexelAgentError::invalidRequest("Cannot render a frame from an empty timeline.");
+        resolved = std::min(std::max(duration - frameStep, 0.0), std::max(time, 0.0));
+        project.inPoint = resolved;
+        project.outPoint = std::min(resolved + frameStep, duration);
+        movie = m_environment.temporaryFolder() /
+                ("vexelo-frame-" + Uuid::random().uuidString() + ".mp4");
+    } catch (...) {
+        return completion(std::nullopt, std::current_exception());
+    }
+
+    std::thread([alive = std::weak_ptr<bool>(m_lifetime), project = std::move(project), time,
+                 resolved, output, movie, completion]() mutable {
+        std::optional<VexelFrameSnapshotResult> result;
+        std::exception_ptr failure;
+        try {
+            TimelineExporter::exportMovie(project, project.exportSettings, movie);
+            const SnapshotPicture picture = firstFrameAsPNG(movie);
+            writeFileAtomically(output, picture.png);
+            VexelFrameSnapshotResult snapshot;
+            snapshot.outputPath = output.string();
+            snapshot.requestedTime = time;
+            snapshot.resolvedTime = resolved + picture.frameTime;
+            snapshot.width = picture.width;
+            snapshot.height = picture.height;
+            result = std::move(snapshot);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::error_code ignored;
+        fs::remove(movie, ignored);
+        backOnMainThread(alive, [completion, result = std::move(result), failure] {
+            completion(result, failure);
+        });
+    }).detach();
+}
 
 void VexelAgentSessionManager::exportProject(
     const std::string& target, const std::optional<VexelExportSettingsPayload>& settings,

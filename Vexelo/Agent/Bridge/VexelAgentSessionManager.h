@@ -150,6 +150,9 @@ public:
     VexelAnalysisResult runFillerAnalysis(const std::string& target);
 
     // Renders, on a thread of their own; completions on the main thread.
+    void frameSnapshot(const std::string& target, double time, const std::string& outputPath,
+                       bool overwrite, bool stageForExternalCopy,
+                       VexelAgentCompletion<VexelFrameSnapshotResult> completion);
     void exportProject(const std::string& target,
                        const std::optional<VexelExportSettingsPayload>& settings,
                        const std::string& outputPath, bool overwrite, bool stageForExternalCopy,

@@ -49,7 +49,7 @@ struct MethodsFixture {
             answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
                                    : outcome.resultValue().toJSON().dump();
         });
-        bridgetest::pumpUntil([&] { return answer.has_value(); });
+        bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(60));
         return answer.value_or("(no answer)");
     }
     JSON callJSON(const std::string& method, const std::string& params = "") {
@@ -270,6 +270,75 @@ TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
                                                           {"message", "x"}}
                                                          .dump()),
               "!Post-recording job '" + other + "' was not found.");
+}
+
+TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string target = package.package().string();
+    const double duration = f.callJSON("vexelo_get_project_summary",
+                                       pathParams("target", package.package()))["duration"];
+    ASSERT_GT(duration, 0.5);
+    struct Case {
+        double time;
+        double resolvedAtLeast;
+        double resolvedAtMost;
+    };
+    const std::vector<Case> cases = {
+        {-3.0, 0.0, 0.05},
+        {0.5, 0.5, 0.55},
+        {duration + 10.0, duration - 1.0 / 600.0, duration + 0.05},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto file = out / ("frame-" + std::to_string(i) + ".png");
+        const JSON snapshot = f.callJSON(
+            "vexelo_get_frame_snapshot",
+            JSON{{"target", target}, {"time", cases[i].time}, {"outputPath", file.string()}}
+                .dump());
+        EXPECT_EQ(snapshot["requestedTime"], cases[i].time);
+        EXPECT_GE(double(snapshot["resolvedTime"]), cases[i].resolvedAtLeast) << cases[i].time;
+        EXPECT_LE(double(snapshot["resolvedTime"]), cases[i].resolvedAtMost) << cases[i].time;
+        EXPECT_GT(snapshot["width"], 0);
+        EXPECT_EQ(snapshot["format"], "png");
+        EXPECT_EQ(testmedia::readBytes(file).substr(1, 3), "PNG");
+    }
+    EXPECT_EQ(
+        f.call("vexelo_get_frame_snapshot",
+               JSON{{"target", target}, {"time", 0}, {"outputPath", (out / "frame-0.png").string()}}
+                   .dump()),
+        "!Frame snapshot output already exists. Pass overwrite: true to replace it.");
+    const JSON staged =
+        f.callJSON("vexelo_get_frame_snapshot", JSON{{"target", target},
+                                                     {"time", 0},
+                                                     {"outputPath", (out / "frame-0.png").string()},
+                                                     {"stageForExternalCopy", true}}
+                                                    .dump());
+    const std::filesystem::path stagedPath = std::string(staged["outputPath"]);
+    EXPECT_EQ(stagedPath.parent_path(), f.temporary.path());
+    EXPECT_TRUE(stagedPath.filename().string().starts_with("vexelo-snapshot-"));
+    EXPECT_EQ(stagedPath.extension(), ".png");
+    // Only the staged picture is left: the one-frame movies are gone.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.temporary.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    const auto movie = out / "demo.mp4";
+    testmedia::writeBytes(movie, "old movie");
+    EXPECT_EQ(f.call("vexelo_export_project",
+                     JSON{{"target", target}, {"outputPath", movie.string()}}.dump()),
+              "!Export output already exists. Pass overwrite: true to replace it.");
+    EXPECT_EQ(testmedia::readBytes(movie), "old movie");
+    const JSON exported = f.callJSON(
+        "vexelo_export_project",
+        JSON{{"target", target}, {"outputPath", movie.string()}, {"stageForExternalCopy", true}}
+            .dump());
+    const std::filesystem::path exportedPath = std::string(exported["outputPath"]);
+    EXPECT_EQ(exportedPath.filename(), "demo.mp4");
+    EXPECT_TRUE(exportedPath.parent_path().filename().string().starts_with("vexelo-export-"));
+    EXPECT_GT(std::filesystem::file_size(exportedPath), 1000u);
+    EXPECT_EQ(testmedia::readBytes(movie), "old movie");
 }
 
 // Engines that answer at once and note what they were asked.
