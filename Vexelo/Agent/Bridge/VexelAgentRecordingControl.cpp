@@ -5,6 +5,7 @@
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 
 namespace vexelo {
 namespace {

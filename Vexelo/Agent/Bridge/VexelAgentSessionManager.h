@@ -22,7 +22,6 @@
 #include "Vexelo/Protocol/Agent/VexelExportSettingsPayload.h"
 #include "Vexelo/Protocol/Agent/VexelProjectOperationResults.h"
 #include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
-#include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 #include "Vexelo/Protocol/Agent/VexelTimelineSnapshot.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 
@@ -32,6 +31,9 @@ class MenuBarState;
 class TimelineEditorStore;
 class VexelProjectWindowRegistry;
 struct VexelDemoScript;
+struct VexelRecordingCapabilityResult;
+struct VexelRecordingCompletionResult;
+struct VexelAgentRecordingWindow;
 struct VexelDemoScriptResult;
 struct TimelineBackgroundMusicCatalogIndex;
 struct TimelineAnalysisEngines;

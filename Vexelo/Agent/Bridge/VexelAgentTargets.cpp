@@ -17,6 +17,7 @@
 #include "Vexelo/Model/TimelineSessionWriter.h"
 #include "Vexelo/Privacy/Text/SensitiveText.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
