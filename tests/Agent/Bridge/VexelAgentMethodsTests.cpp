@@ -9,6 +9,7 @@
 #include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
@@ -339,6 +340,79 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
     EXPECT_TRUE(exportedPath.parent_path().filename().string().starts_with("vexelo-export-"));
     EXPECT_GT(std::filesystem::file_size(exportedPath), 1000u);
     EXPECT_EQ(testmedia::readBytes(movie), "old movie");
+}
+
+TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
+    MethodsFixture f;
+    QObject recordingWindow;
+    RecordingWindowRegistry::shared().window = &recordingWindow;
+    const std::string notRecording = "!Vexelo is not currently recording.";
+    const std::string noSource =
+        "!No configured recording source is ready. Select a source and confirm recording "
+        "settings.";
+    const std::string unconfirmed =
+        "!Recording settings have not been confirmed for this Claude Code recording. Call "
+        "vexelo_list_capture_sources, show the current source and defaults to the user, ask "
+        "whether they want changes, then call vexelo_configure_recording before starting.";
+    const std::string started =
+        R"({"message":"Recording start requested in agent-paced mode. Capture stays paused until )"
+        R"(a visible browser action runs.","supported":true})";
+    struct Step {
+        bool recording;
+        bool paused;
+        bool canStart;
+        bool confirmed;
+        const char* method;
+        std::string answer;
+    };
+    const std::vector<Step> steps = {
+        {false, false, false, false, "vexelo_pause_recording", notRecording},
+        {false, false, false, false, "vexelo_resume_recording", notRecording},
+        {false, false, false, false, "vexelo_stop_recording", notRecording},
+        {false, false, false, true, "vexelo_start_recording", noSource},
+        {false, false, true, false, "vexelo_start_recording", unconfirmed},
+        {false, false, true, true, "vexelo_start_recording", started},
+        {true, false, false, true, "vexelo_start_recording", "!Vexelo is already recording."},
+        {true, false, false, false, "vexelo_resume_recording", "!Vexelo recording is not paused."},
+        {true, false, false, false, "vexelo_pause_recording",
+         R"({"message":"Recording pause requested.","supported":true})"},
+        {true, true, false, false, "vexelo_pause_recording",
+         "!Vexelo recording is already paused."},
+        {true, true, false, false, "vexelo_resume_recording",
+         R"({"message":"Recording resume requested.","supported":true})"},
+    };
+    for (const Step& step : steps) {
+        f.menuBar.setIsRecording(step.recording);
+        f.menuBar.setIsPaused(step.paused);
+        f.menuBar.setCanStartRecording(step.canStart);
+        f.menuBar.setHasConfirmedAgentRecordingConfiguration(step.confirmed);
+        EXPECT_EQ(f.call(step.method), step.answer) << step.method;
+    }
+    // A start uses up the confirmation; a refused one keeps it.
+    f.menuBar.setIsRecording(false);
+    f.menuBar.setCanStartRecording(true);
+    f.menuBar.setHasConfirmedAgentRecordingConfiguration(true);
+    EXPECT_EQ(f.call("vexelo_start_recording"), started);
+    EXPECT_FALSE(f.menuBar.hasConfirmedAgentRecordingConfiguration());
+    EXPECT_EQ(RecordingWindowLaunchCoordinator::shared().pending,
+              RecordingWindowLaunchIntent::startRecording);
+    f.menuBar.setCanStartRecording(false);
+    f.menuBar.setHasConfirmedAgentRecordingConfiguration(true);
+    EXPECT_EQ(f.call("vexelo_start_recording"), noSource);
+    EXPECT_TRUE(f.menuBar.hasConfirmedAgentRecordingConfiguration());
+
+    // Without a recording window the source listing asks for one and gives up after 3 s.
+    RecordingWindowRegistry::shared().window = nullptr;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.call("vexelo_list_capture_sources"),
+              "!Vexelo could not open the recording settings window.");
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2900));
+    EXPECT_EQ(RecordingWindowLaunchCoordinator::shared().pending,
+              RecordingWindowLaunchIntent::showRecordingSettings);
+    // A malformed payload is refused before the window is asked for.
+    RecordingWindowLaunchCoordinator::shared().pending.reset();
+    EXPECT_EQ(f.call("vexelo_stage_layout", "[1]").front(), '!');
+    EXPECT_FALSE(RecordingWindowLaunchCoordinator::shared().pending.has_value());
 }
 
 // Engines that answer at once and note what they were asked.
