@@ -64,6 +64,8 @@ struct VexelAgentBridge::IOLoop {
         std::string outgoing;
         std::size_t inFlight = 0;
         AgentSocketClock::time_point lastActivity;
+        // A write found the peer gone; the loop closes it.
+        bool broken = false;
     };
     struct Answer {
         std::uint64_t connection;
@@ -84,8 +86,10 @@ struct VexelAgentBridge::IOLoop {
     std::uint64_t nextConnection = 1;
     AgentSocketClock::time_point nextRefresh;
 
-    std::mutex answersLock;
-    std::vector<Answer> answers;
+    // Held by the loop while it works on the connections (not while it waits in poll) and by
+    // an answer's write: the connection an answer names is looked up and written under it, so
+    // its descriptor cannot be closed and reused meanwhile.
+    std::mutex stateLock;
 
     ~IOLoop() {
         stopping = true;
@@ -102,12 +106,24 @@ struct VexelAgentBridge::IOLoop {
         [[maybe_unused]] ssize_t ignored = ::write(wakeFD, &one, sizeof one);
     }
 
-    // Any thread.
+    // Main thread. Writes what the socket takes at once, which saves the answer a hand-over to
+    // the loop; the rest, or a peer that has gone, is left to the loop.
     void post(Answer answer) {
-        {
-            std::lock_guard lock(answersLock);
-            answers.push_back(std::move(answer));
-        }
+        std::lock_guard lock(stateLock);
+        auto found = connections.find(answer.connection);
+        // Its connection has closed meanwhile: the answer goes nowhere.
+        if (found == connections.end()) return;
+        Connection& connection = found->second;
+        if (connection.inFlight > 0) --connection.inFlight;
+        if (answer.verified) connection.framer.markVerified();
+        connection.lastActivity = AgentSocketClock::now();
+        const bool wasIdle = connection.outgoing.empty();
+        connection.outgoing += answer.line;
+        connection.outgoing += '\n';
+        if (wasIdle && flush(connection) && connection.outgoing.empty() &&
+            connection.inFlight + 1 < options.maxInFlightPerConnection)
+            return;
+        connection.broken = connection.broken || !flush(connection);
         wake();
     }
 
@@ -115,6 +131,7 @@ struct VexelAgentBridge::IOLoop {
         nextRefresh = AgentSocketClock::now() + options.descriptorRefreshInterval;
         std::vector<pollfd> polled;
         std::vector<std::uint64_t> polledIDs;
+        std::unique_lock lock(stateLock);
         while (!stopping) {
             polled.clear();
             polledIDs.clear();
@@ -127,7 +144,9 @@ struct VexelAgentBridge::IOLoop {
                 polled.push_back({connection.fd, events, 0});
                 polledIDs.push_back(id);
             }
+            lock.unlock();
             const int ready = ::poll(polled.data(), polled.size(), 1000);
+            lock.lock();
             if (ready < 0 && errno != EINTR) {
                 bridgeLog().error("poll failed errno={}", errno);
                 return;
@@ -136,7 +155,7 @@ struct VexelAgentBridge::IOLoop {
                 std::uint64_t count = 0;
                 [[maybe_unused]] ssize_t ignored = ::read(wakeFD, &count, sizeof count);
             }
-            takeAnswers();
+            closeBrokenConnections();
             if (polled[1].revents & POLLIN) acceptConnections();
             for (std::size_t i = 0; i < polledIDs.size(); ++i) {
                 const short revents = polled[i + 2].revents;
@@ -154,23 +173,11 @@ struct VexelAgentBridge::IOLoop {
         }
     }
 
-    void takeAnswers() {
-        std::vector<Answer> taken;
-        {
-            std::lock_guard lock(answersLock);
-            taken.swap(answers);
-        }
-        for (Answer& answer : taken) {
-            auto found = connections.find(answer.connection);
-            // Its connection has closed meanwhile: the answer goes nowhere.
-            if (found == connections.end()) continue;
-            Connection& connection = found->second;
-            if (connection.inFlight > 0) --connection.inFlight;
-            if (answer.verified) connection.framer.markVerified();
-            connection.lastActivity = AgentSocketClock::now();
-            connection.outgoing += answer.line;
-            connection.outgoing += '\n';
-            if (!flush(connection)) closeConnection(found);
+    void closeBrokenConnections() {
+        for (auto it = connections.begin(); it != connections.end();) {
+            auto next = std::next(it);
+            if (it->second.broken) closeConnection(it);
+            it = next;
         }
     }
 
