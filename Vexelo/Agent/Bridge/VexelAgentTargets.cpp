@@ -48,6 +48,19 @@ std::string maskedSourceText(std::string_view text) {
     return maskedRedactionPreview(text, TimelineRedactionKind::custom);
 }
 
+// A copy or move onto its source, into it, or over a folder that holds it would replace, grow or
+// remove the very files it reads.
+void refuseOverlappingPackages(const fs::path& source, const fs::path& destination) {
+    const fs::path from = fs::weakly_canonical(source);
+    const fs::path to = fs::weakly_canonical(destination);
+    const auto [fromEnd, toEnd] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+    if (fromEnd == from.end())
+        throw VexelAgentError::fileConflict(
+            "The destination is the source project or lies inside it.");
+    if (toEnd == to.end())
+        throw VexelAgentError::fileConflict("The destination holds the source project.");
+}
+
 bool hasUnsavedChanges(const TimelineEditorStore& store) {
     return store.project().revision != store.lastSavedRevision();
 }
@@ -336,13 +349,7 @@ VexelProjectSummary VexelAgentSessionManager::copyPackage(const std::filesystem:
     if (!fs::exists(source, error))
         throw VexelAgentError::projectNotFound("Project package does not exist at '" +
                                                source.string() + "'.");
-    // A copy onto or into its own source would replace or grow the very files it reads.
-    const fs::path from = fs::weakly_canonical(source);
-    const fs::path to = fs::weakly_canonical(destination);
-    const auto [sourceEnd, toPart] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
-    if (sourceEnd == from.end())
-        throw VexelAgentError::fileConflict(
-            "The destination is the source project or lies inside it.");
+    refuseOverlappingPackages(source, destination);
     if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
         if (!overwrite)
             throw VexelAgentError::fileConflict(
@@ -379,13 +386,7 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
     const std::string& source, const std::string& destinationPath, bool overwrite) {
     const fs::path from = packageURL(source);
     const fs::path to = checkDestinationPackagePath(destinationPath);
-    const fs::path canonicalFrom = fs::weakly_canonical(from);
-    const fs::path canonicalTo = fs::weakly_canonical(to);
-    const auto [fromEnd, toPart] = std::mismatch(canonicalFrom.begin(), canonicalFrom.end(),
-                                                 canonicalTo.begin(), canonicalTo.end());
-    if (fromEnd == canonicalFrom.end())
-        throw VexelAgentError::fileConflict(
-            "The destination is the source project or lies inside it.");
+    refuseOverlappingPackages(from, to);
     std::error_code error;
     if (fs::symlink_status(to, error).type() != fs::file_type::not_found) {
         if (!overwrite)
