@@ -19,6 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
@@ -231,8 +233,29 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
                              shell.openURLs(handed);
                      });
 
+    // An agent's delete closes the package's window first; its rename moves the window along.
+    VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();
+    agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
+        if (KelvarProjectWindow* window =
+                app->projectWindow(QString::fromStdString(package.string()))) {
+            window->close();
+            window->deleteLater();
+        }
+    };
+    agentSessions.movePackageWindows = [&app](const std::filesystem::path& from,
+                                              const std::filesystem::path& to) {
+        KelvarProjectWindow* window = app->projectWindow(QString::fromStdString(from.string()));
+        if (!window) return;
+        window->close();
+        window->deleteLater();
+        app->openProjectWindow(QString::fromStdString(to.string()));
+    };
+
     QSettings settings;
-    runRegularLaunchSteps(settings, {QString(), [] { IDEBridge::shared().start(); }});
+    runRegularLaunchSteps(settings, {QString(), [] {
+                                         IDEBridge::shared().start();
+                                         VexelAgentBridge::shared().start();
+                                     }});
 
     shell.start();
     if (!packages.isEmpty()) shell.openURLs(packages);

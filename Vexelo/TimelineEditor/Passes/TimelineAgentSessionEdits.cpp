@@ -228,6 +228,16 @@ void generateAgentSessionEdits(TimelineEditorStore& store, const TimelineAgentPl
         TimelineProjectChangeHistory::noUndoStep);
 }
 
+void installAgentSession(TimelineEditorStore& store, const std::vector<AgentSessionEvent>& events,
+                         double clockOffset) {
+    store.changeProject(
+        [&](TimelineProject& project) {
+            project.agentEvents = events;
+            project.agentClockOffset = clockOffset;
+        },
+        TimelineProjectChangeHistory::noUndoStep);
+}
+
 void replaceAgentBeatZoomSegments(TimelineEditorStore& store, const TimelineProject& resolved) {
     store.changeProject(
         [&](TimelineProject& project) { replaceAgentBeatZoomSegments(project, resolved); },

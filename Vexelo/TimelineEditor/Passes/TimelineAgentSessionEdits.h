@@ -58,6 +58,10 @@ void replaceAgentBeatZoomSegments(TimelineProject& project, const TimelineProjec
 // The same passes on a store's project: a new revision when they change it, no undo step.
 int splitClipsAtAgentTakes(TimelineEditorStore& store, const TimelineAgentPlanning& planning);
 void generateAgentSessionEdits(TimelineEditorStore& store, const TimelineAgentPlanning& planning);
+// Installs an imported or merged coding-agent session as the project's agent events and clock
+// offset, without an undo step (the session file on disk changes with it).
+void installAgentSession(TimelineEditorStore& store, const std::vector<AgentSessionEvent>& events,
+                         double clockOffset);
 void replaceAgentBeatZoomSegments(TimelineEditorStore& store, const TimelineProject& resolved);
 
 }  // namespace vexelo

@@ -1,0 +1,171 @@
+#include <QCoreApplication>
+#include <thread>
+
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
+
+namespace vexelo {
+namespace {
+
+constexpr double smartTrimWaveformBinsPerSecond = 100.0;
+constexpr double defaultSmartTrimWindow = 2.0;
+
+// One analysis on one store: the passes object lives until its completion has run, and is then
+// let go from the event loop, never from inside its own callback.
+template <class Value>
+void runPass(
+    std::shared_ptr<TimelineEditorStore> keptStore, TimelineEditorStore& store,
+    const TimelineAnalysisEngines& engines, std::shared_ptr<TimelineTaskExecutor> executor,
+    const std::function<void(TimelineAnalysisPasses&, TimelineAnalysisCompletion<Value>)>& start,
+    std::function<void(std::optional<Value>, std::exception_ptr)> finish) {
+    auto passes = std::make_shared<TimelineAnalysisPasses>(store, engines, executor);
+    auto holder = std::make_shared<std::shared_ptr<TimelineAnalysisPasses>>(passes);
+    start(*passes, [holder, keptStore, finish](TimelineAnalysisOutcome<Value> outcome) {
+        if (outcome.succeeded())
+            finish(outcome.value(), nullptr);
+        else
+            try {
+                outcome.value();
+            } catch (...) {
+                finish(std::nullopt, std::current_exception());
+            }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [holder] { holder->reset(); }, Qt::QueuedConnection);
+    });
+}
+
+}  // namespace
+
+// Background work on a thread of its own; results back through the Qt event loop.
+class QtAgentTaskExecutor final : public TimelineTaskExecutor {
+public:
+    void runInBackground(std::function<void()> work) override {
+        std::thread(std::move(work)).detach();
+    }
+    void runOnStoreThread(std::function<void()> continuation) override {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(continuation),
+                                  Qt::QueuedConnection);
+    }
+};
+
+std::shared_ptr<TimelineTaskExecutor> makeQtAgentTaskExecutor() {
+    return std::make_shared<QtAgentTaskExecutor>();
+}
+
+const TimelineAnalysisEngines& VexelAgentSessionManager::engines() {
+    if (!m_engines)
+        m_engines = std::make_shared<TimelineAnalysisEngines>(m_environment.analysisEngines
+                                                                  ? m_environment.analysisEngines()
+                                                                  : TimelineAnalysisEngines{});
+    return *m_engines;
+}
+
+std::shared_ptr<TimelineEditorStore> VexelAgentSessionManager::keepAlive(
+    const VexelResolvedTarget& target) const {
+    const auto found = m_sessionsByID.find(target.targetID);
+    if (found == m_sessionsByID.end()) return nullptr;
+    return found->second.store;
+}
+
+void VexelAgentSessionManager::transcribe(const std::string& target, bool useCache,
+                                          VexelAgentCompletion<VexelAnalysisResult> completion) {
+    VexelResolvedTarget resolved;
+    try {
+        resolved = resolveTarget(target);
+    } catch (...) {
+        return completion(std::nullopt, std::current_exception());
+    }
+    std::weak_ptr<bool> alive = m_lifetime;
+    runPass<std::int64_t>(
+        keepAlive(resolved), *resolved.store, engines(), m_environment.executor,
+        [useCache](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<std::int64_t> done) {
+            passes.transcribeSubtitles(useCache, {}, std::move(done));
+        },
+        [this, alive, resolved, completion](std::optional<std::int64_t> count,
+                                            std::exception_ptr error) {
+            if (alive.expired()) return;
+            if (error) return completion(std::nullopt, error);
+            VexelAnalysisResult result;
+            result.count = *count;
+            result.summary = summary(resolved);
+            completion(result, nullptr);
+        });
+}
+
+void VexelAgentSessionManager::runRedactionOCR(
+    const std::string& target, VexelAgentCompletion<VexelAnalysisResult> completion) {
+    VexelResolvedTarget resolved;
+    try {
+        resolved = resolveTarget(target);
+    } catch (...) {
+        return completion(std::nullopt, std::current_exception());
+    }
+    std::weak_ptr<bool> alive = m_lifetime;
+    using Detections = std::vector<TimelineRedactionDetection>;
+    runPass<Detections>(
+        keepAlive(resolved), *resolved.store, engines(), m_environment.executor,
+        [](TimelineAnalysisPasses& passes, TimelineAnalysisCompletion<Detections> done) {
+            passes.detectRedactions({}, std::move(done));
+        },
+        [this, alive, resolved, completion](std::optional<Detections> detections,
+                                            std::exception_ptr error) {
+            if (alive.expired()) return;
+            if (error) return completion(std::nullopt, error);
+            VexelAnalysisResult result;
+            result.count = static_cast<std::int64_t>(detections->size());
+            result.summary = summary(resolved);
+            completion(result, nullptr);
+        });
+}
+
+void VexelAgentSessionManager::runSmartTrim(const std::string& target,
+                                            std::optional<double> windowSize,
+                                            VexelAgentCompletion<VexelAnalysisResult> completion) {
+    VexelResolvedTarget resolved;
+    try {
+        resolved = resolveTarget(target);
+    } catch (...) {
+        return completion(std::nullopt, std::current_exception());
+    }
+    std::weak_ptr<bool> alive = m_lifetime;
+    std::shared_ptr<TimelineEditorStore> kept = keepAlive(resolved);
+    const double window = windowSize.value_or(defaultSmartTrimWindow);
+    loadAudioWaveforms(
+        *resolved.store, smartTrimWaveformBinsPerSecond,
+        [this, alive, kept, resolved, window, completion](const AudioWaveformDictionary& waves) {
+            if (alive.expired()) return;
+            using Suggestions = std::vector<TimelineAutoEditSuggestion>;
+            runPass<Suggestions>(
+                kept, *resolved.store, engines(), m_environment.executor,
+                [waves, window](TimelineAnalysisPasses& passes,
+                                TimelineAnalysisCompletion<Suggestions> done) {
+                    passes.runSmartTrim(
+                        waves, window, [](const TimelineAutoEditSuggestion&) { return true; },
+                        std::move(done));
+                },
+                [this, alive, resolved, completion](std::optional<Suggestions> suggestions,
+                                                    std::exception_ptr error) {
+                    if (alive.expired()) return;
+                    if (error) return completion(std::nullopt, error);
+                    VexelAnalysisResult result;
+                    result.count = static_cast<std::int64_t>(suggestions->size());
+                    result.summary = summary(resolved);
+                    completion(result, nullptr);
+                });
+        });
+}
+
+VexelAnalysisResult VexelAgentSessionManager::runFillerAnalysis(const std::string& target) {
+    const VexelResolvedTarget resolved = resolveTarget(target);
+    TimelineAnalysisPasses passes(*resolved.store, engines(), m_environment.executor);
+    VexelAnalysisResult result;
+    result.count = static_cast<std::int64_t>(passes.runFillerWordAnalysis().size());
+    result.summary = summary(resolved);
+    return result;
+}
+
+}  // namespace vexelo

@@ -1,0 +1,386 @@
+#include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QPointer>
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Vexelo/Agent/Bridge/VexelAgentBridgeMessages.h"
+#include "Vexelo/Agent/Bridge/VexelAgentEndpointFiles.h"
+#include "Vexelo/Foundation/Log.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
+
+namespace vexelo {
+namespace {
+
+const Logger& bridgeLog() {
+    static const Logger log("VexelAgentBridge");
+    return log;
+}
+
+using AgentSocketClock = std::chrono::steady_clock;
+
+// Compares without stopping at the first difference, so timing tells nothing of the token.
+bool sameToken(const std::string& given, const std::string& token) {
+    if (given.size() != token.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < token.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+    return difference == 0;
+}
+
+}  // namespace
+
+std::string agentErrorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const VexelAgentError& agentError) {
+        return agentError.errorDescription();
+    } catch (const std::exception& other) {
+        return other.what();
+    } catch (...) {
+        return "The operation failed.";
+    }
+}
+
+// The socket side, on its own thread. The main thread talks to it only through `post`.
+struct VexelAgentBridge::IOLoop {
+    struct Connection {
+        int fd = -1;
+        BridgeLineFramer framer;
+        std::string outgoing;
+        std::size_t inFlight = 0;
+        AgentSocketClock::time_point lastActivity;
+        // A write found the peer gone; the loop closes it.
+        bool broken = false;
+    };
+    struct Answer {
+        std::uint64_t connection;
+        std::string line;
+        bool verified;
+    };
+
+    VexelAgentBridge* owner;
+    QPointer<VexelAgentBridge> guard;
+    Options options;
+    std::string token;
+    VexelAgentEndpointFiles::Descriptor descriptor;
+    int listenerFD = -1;
+    int wakeFD = -1;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+    std::map<std::uint64_t, Connection> connections;
+    std::uint64_t nextConnection = 1;
+    AgentSocketClock::time_point nextRefresh;
+
+    // Held by the loop while it works on the connections (not while it waits in poll) and by
+    // an answer's write: the connection an answer names is looked up and written under it, so
+    // its descriptor cannot be closed and reused meanwhile.
+    std::mutex stateLock;
+
+    ~IOLoop() {
+        stopping = true;
+        wake();
+        if (thread.joinable()) thread.join();
+        for (auto& [id, connection] : connections) ::close(connection.fd);
+        if (listenerFD >= 0) ::close(listenerFD);
+        if (wakeFD >= 0) ::close(wakeFD);
+    }
+
+    void wake() const {
+        if (wakeFD < 0) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wakeFD, &one, sizeof one);
+    }
+
+    // Main thread. Writes what the socket takes at once, which saves the answer a hand-over to
+    // the loop; the rest, or a peer that has gone, is left to the loop.
+    void post(Answer answer) {
+        std::lock_guard lock(stateLock);
+        auto found = connections.find(answer.connection);
+        // Its connection has closed meanwhile: the answer goes nowhere.
+        if (found == connections.end()) return;
+        Connection& connection = found->second;
+        if (connection.inFlight > 0) --connection.inFlight;
+        if (answer.verified) connection.framer.markVerified();
+        connection.lastActivity = AgentSocketClock::now();
+        const bool wasIdle = connection.outgoing.empty();
+        connection.outgoing += answer.line;
+        connection.outgoing += '\n';
+        if (wasIdle && flush(connection) && connection.outgoing.empty() &&
+            connection.inFlight + 1 < options.maxInFlightPerConnection)
+            return;
+        connection.broken = connection.broken || !flush(connection);
+        wake();
+    }
+
+    void run() {
+        nextRefresh = AgentSocketClock::now() + options.descriptorRefreshInterval;
+        std::vector<pollfd> polled;
+        std::vector<std::uint64_t> polledIDs;
+        std::unique_lock lock(stateLock);
+        while (!stopping) {
+            polled.clear();
+            polledIDs.clear();
+            polled.push_back({wakeFD, POLLIN, 0});
+            polled.push_back({listenerFD, POLLIN, 0});
+            for (auto& [id, connection] : connections) {
+                short events = 0;
+                if (connection.inFlight < options.maxInFlightPerConnection) events |= POLLIN;
+                if (!connection.outgoing.empty()) events |= POLLOUT;
+                polled.push_back({connection.fd, events, 0});
+                polledIDs.push_back(id);
+            }
+            lock.unlock();
+            const int ready = ::poll(polled.data(), polled.size(), 1000);
+            lock.lock();
+            if (ready < 0 && errno != EINTR) {
+                bridgeLog().error("poll failed errno={}", errno);
+                return;
+            }
+            if (polled[0].revents & POLLIN) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] ssize_t ignored = ::read(wakeFD, &count, sizeof count);
+            }
+            closeBrokenConnections();
+            if (polled[1].revents & POLLIN) acceptConnections();
+            for (std::size_t i = 0; i < polledIDs.size(); ++i) {
+                const short revents = polled[i + 2].revents;
+                if (!revents) continue;
+                auto found = connections.find(polledIDs[i]);
+                if (found == connections.end()) continue;
+                bool open = true;
+                if (revents & POLLOUT) open = flush(found->second);
+                if (open && (revents & (POLLIN | POLLHUP | POLLERR)))
+                    open = readAvailable(found->first, found->second);
+                if (!open) closeConnection(found);
+            }
+            closeIdleConnections();
+            refreshDescriptorWhenDue();
+        }
+    }
+
+    void closeBrokenConnections() {
+        for (auto it = connections.begin(); it != connections.end();) {
+            auto next = std::next(it);
+            if (it->second.broken) closeConnection(it);
+            it = next;
+        }
+    }
+
+    void acceptConnections() {
+        for (;;) {
+            const int fd = ::accept4(listenerFD, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    bridgeLog().error("Accept failed errno={}", errno);
+                return;
+            }
+            if (connections.size() >= options.maxConnections) {
+                ::close(fd);
+                continue;
+            }
+            Connection connection{
+                fd, BridgeLineFramer(token, options.limits), {}, 0, AgentSocketClock::now()};
+            connections.emplace(nextConnection++, std::move(connection));
+        }
+    }
+
+    // False when the connection is to be closed.
+    bool readAvailable(std::uint64_t id, Connection& connection) {
+        char scratch[8192];
+        std::vector<std::string> lines;
+        for (;;) {
+            const ssize_t n = ::recv(connection.fd, scratch, sizeof scratch, 0);
+            if (n > 0) {
+                connection.lastActivity = AgentSocketClock::now();
+                const auto verdict =
+                    connection.framer.append({scratch, static_cast<std::size_t>(n)}, lines);
+                handOver(id, connection, lines);
+                if (verdict == BridgeLineFramer::Verdict::close) return false;
+                if (connection.inFlight >= options.maxInFlightPerConnection) return true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            if (n < 0) bridgeLog().error("Read failed errno={}", errno);
+            return false;
+        }
+    }
+
+    void handOver(std::uint64_t id, Connection& connection, std::vector<std::string>& lines) {
+        for (std::string& line : lines) {
+            ++connection.inFlight;
+            QMetaObject::invokeMethod(
+                owner,
+                [guard = guard, id, line = std::move(line)] {
+                    if (guard) guard->handleLine(id, line);
+                },
+                Qt::QueuedConnection);
+        }
+        lines.clear();
+    }
+
+    // False when the peer has gone.
+    bool flush(Connection& connection) {
+        while (!connection.outgoing.empty()) {
+            const ssize_t n = ::send(connection.fd, connection.outgoing.data(),
+                                     connection.outgoing.size(), MSG_NOSIGNAL);
+            if (n > 0) {
+                connection.outgoing.erase(0, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            return false;
+        }
+        return true;
+    }
+
+    void closeConnection(std::map<std::uint64_t, Connection>::iterator found) {
+        ::close(found->second.fd);
+        connections.erase(found);
+    }
+
+    void closeIdleConnections() {
+        const auto now = AgentSocketClock::now();
+        for (auto it = connections.begin(); it != connections.end();) {
+            const Connection& connection = it->second;
+            const bool idle = !connection.framer.isVerified() && connection.inFlight == 0 &&
+                              connection.outgoing.empty() &&
+                              now - connection.lastActivity > options.unverifiedIdleLimit;
+            auto next = std::next(it);
+            if (idle) closeConnection(it);
+            it = next;
+        }
+    }
+
+    void refreshDescriptorWhenDue() {
+        const auto now = AgentSocketClock::now();
+        if (now < nextRefresh) return;
+        nextRefresh = now + options.descriptorRefreshInterval;
+        try {
+            VexelAgentEndpointFiles::writeDescriptor(options.home, descriptor);
+        } catch (const std::exception& error) {
+            bridgeLog().error("Failed to refresh endpoint descriptor: {}", error.what());
+        }
+    }
+};
+
+VexelAgentBridge::VexelAgentBridge(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_token(Uuid::random().uuidString()) {}
+
+VexelAgentBridge::~VexelAgentBridge() = default;
+
+void VexelAgentBridge::start() {
+    if (m_loop) return;
+    const auto fail = [this](int fd, const char* description) {
+        if (fd >= 0) ::close(fd);
+        m_listenerReady = false;
+        m_listenerErrorDescription = description;
+        Q_EMIT stateChanged();
+    };
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        bridgeLog().error("Failed to create socket.");
+        return fail(fd, "Could not create the local Vexelo agent bridge socket.");
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        bridgeLog().error("Bind failed errno={}", errno);
+        return fail(fd, "Could not bind the Vexelo agent bridge.");
+    }
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        bridgeLog().error("getsockname failed errno={}", errno);
+        return fail(fd, "The Vexelo agent bridge could not resolve its local port.");
+    }
+    if (::listen(fd, 128) != 0) {
+        bridgeLog().error("Listen failed errno={}", errno);
+        return fail(fd, "The Vexelo agent bridge could not start listening.");
+    }
+    const int wakeFD = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFD < 0) {
+        bridgeLog().error("eventfd failed errno={}", errno);
+        return fail(fd, "The Vexelo agent bridge could not start listening.");
+    }
+
+    if (m_options.home.empty())
+        m_options.home = VexelAgentEndpoint::userHomeDirectory().value_or("/");
+    m_port = ntohs(address.sin_port);
+    auto loop = std::make_unique<IOLoop>();
+    loop->owner = this;
+    loop->guard = this;
+    loop->options = m_options;
+    loop->token = m_token;
+    loop->descriptor = {"127.0.0.1", m_port, m_token};
+    loop->listenerFD = fd;
+    loop->wakeFD = wakeFD;
+    m_loop = std::move(loop);
+
+    m_listenerReady = true;
+    m_listenerErrorDescription.reset();
+    try {
+        VexelAgentEndpointFiles::writeDescriptor(m_options.home, m_loop->descriptor);
+    } catch (const std::exception& error) {
+        bridgeLog().error("Failed to write endpoint descriptor: {}", error.what());
+    }
+    m_loop->thread = std::thread([loop = m_loop.get()] { loop->run(); });
+    bridgeLog().info("Listening for Vexelo agent bridge on 127.0.0.1:{}", m_port);
+    Q_EMIT stateChanged();
+}
+
+void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& line) {
+    const auto send = [loop = m_loop.get(), connection](std::string answer, bool verified) {
+        loop->post({connection, std::move(answer), verified});
+    };
+    std::optional<VexelAgentBridgeRequest> request = VexelAgentBridgeRequest::decode(line);
+    if (!request)
+        return send(encodeBridgeError(std::nullopt, VexelAgentBridgeCodes::invalidJSON,
+                                      std::string(invalidJSONRequestMessage)),
+                    false);
+    if (!sameToken(request->token, m_token))
+        return send(encodeBridgeError(request->id, VexelAgentBridgeCodes::invalidToken,
+                                      std::string(invalidBridgeTokenMessage)),
+                    false);
+    if (!m_options.dispatch)
+        return send(encodeBridgeError(request->id, VexelAgentBridgeCodes::methodFailed,
+                                      "The agent bridge has no methods."),
+                    true);
+    // The loop outlives every completion: the bridge is destroyed only after the main thread
+    // has stopped running its tasks (the application's at exit, a test's at its end).
+    QPointer<VexelAgentBridge> guard(this);
+    m_options.dispatch(
+        request->method, request->params,
+        [guard, send, id = request->id](VexelAgentDispatchOutcome outcome) {
+            if (!guard) return;
+            if (outcome.error)
+                return send(encodeBridgeError(id, VexelAgentBridgeCodes::methodFailed,
+                                              agentErrorMessage(outcome.error)),
+                            true);
+            if (outcome.encodedResult)
+                return send(encodeBridgeResultText(id, *outcome.encodedResult), true);
+            send(encodeBridgeResult(id, outcome.result.value_or(VexelJSONValue::null())), true);
+        });
+}
+
+}  // namespace vexelo

@@ -1,0 +1,497 @@
+#include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
+
+#include <map>
+
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
+#include "Vexelo/Agent/EditPlans/EditPlanParameterReaders.h"
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Agent/EditPlans/EditPlanValidation.h"
+#include "Vexelo/Agent/EditPlans/VexelOperationCatalog.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Capture/Bridges/IDEBridge.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Agent/VexelBeatPayloads.h"
+#include "Vexelo/Protocol/Agent/VexelCaptureSourcesResult.h"
+#include "Vexelo/Protocol/Agent/VexelDemoScript.h"
+#include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
+#include "Vexelo/Protocol/Agent/VexelWindowStagingPayloads.h"
+
+namespace vexelo {
+namespace {
+
+// One request on its way through the table.
+struct MethodCall {
+    const VexelAgentMethodServices& services;
+    const std::string& method;
+    const std::optional<VexelJSONValue>& params;
+    VexelJSONObject members;
+    VexelAgentDispatchCompletion completion;
+
+    VexelAgentSessionManager& sessions() const { return *services.sessions; }
+    std::string string(const char* key) const { return requiredStringParameter(key, members); }
+    double number(const char* key) const { return requiredNumberParameter(key, members); }
+    bool flag(const char* key, bool fallback) const {
+        return optionalBoolParameter(key, members).value_or(fallback);
+    }
+    std::optional<std::string> optionalString(const char* key) const {
+        return optionalStringParameter(key, members);
+    }
+    std::optional<VexelJSONValue> raw(const char* key) const {
+        const auto found = members.find(key);
+        if (found == members.end()) return std::nullopt;
+        return found->second;
+    }
+    Uuid uuid(const char* key) const {
+        const std::string text = string(key);
+        const auto parsed = Uuid::fromString(text);
+        if (!parsed)
+            throw VexelAgentError::invalidRequest(std::string("'") + key + "' must be a UUID.");
+        return *parsed;
+    }
+    void answer(VexelJSONValue value) const { completion({std::move(value), nullptr, {}}); }
+    // A typed result, written straight to its wire text.
+    template <class T>
+    void answerValue(const T& value) const {
+        completion({std::nullopt, nullptr, wireJSONText(value)});
+    }
+    void fail(std::exception_ptr error) const { completion({std::nullopt, std::move(error)}); }
+};
+
+template <class T>
+VexelJSONValue encoded(const T& value) {
+    const JSON json = encodeJSON(value);
+    return VexelJSONValue::fromJSON(JSONReader(json));
+}
+
+template <class T>
+T decoded(const VexelJSONValue& value) {
+    return decodeJSON<T>(value.json());
+}
+
+// A typed completion that answers the call.
+template <class T>
+VexelAgentCompletion<T> answering(const MethodCall& call) {
+    return [completion = call.completion](std::optional<T> result, std::exception_ptr error) {
+        if (error) return completion({std::nullopt, error});
+        try {
+            completion({std::nullopt, nullptr, wireJSONText(*result)});
+        } catch (...) {
+            completion({std::nullopt, std::current_exception()});
+        }
+    };
+}
+
+template <class T>
+VexelRequestCompletion<T> answeringRequest(const MethodCall& call) {
+    return [completion = call.completion](VexelRequestOutcome<T> outcome) {
+        if (outcome.error) return completion({std::nullopt, outcome.error});
+        try {
+            completion({std::nullopt, nullptr, wireJSONText(*outcome.result)});
+        } catch (...) {
+            completion({std::nullopt, std::current_exception()});
+        }
+    };
+}
+
+// The whole params value as a payload; its own message when there is none.
+template <class Payload>
+Payload payloadOf(const MethodCall& call, const std::string& missingMessage) {
+    if (!call.params) throw VexelAgentError::invalidRequest(missingMessage);
+    return decoded<Payload>(*call.params);
+}
+
+// Runs `post` once the recording window exists.
+void withRecordingWindow(const MethodCall& call, std::function<void()> post) {
+    call.sessions().ensureRecordingWindow(
+        [completion = call.completion, post = std::move(post)](std::exception_ptr error) {
+            if (error) return completion({std::nullopt, error});
+            post();
+        });
+}
+
+VexelEditPlan planOf(const MethodCall& call) {
+    const auto plan = call.raw("plan");
+    if (!plan) throw VexelAgentError::invalidRequest(call.method + " requires a version 2 plan.");
+    return decodeEditPlan(*plan);
+}
+
+using Method = void (*)(MethodCall&);
+
+void runEditorMethod(MethodCall& call) {
+    static const std::map<std::string, std::string> operations = {
+        {"vexelo_ide_status", "status"},
+        {"vexelo_ide_snapshot", "snapshot"},
+        {"vexelo_ide_open_file", "openFile"},
+        {"vexelo_ide_switch_tab", "switchTab"},
+        {"vexelo_ide_close_tab", "closeTab"},
+        {"vexelo_ide_select_lines", "selectLines"},
+        {"vexelo_ide_highlight_lines", "highlightLines"},
+        {"vexelo_ide_clear_highlights", "clearHighlights"},
+        {"vexelo_ide_reveal_lines", "revealLines"},
+        {"vexelo_ide_scroll", "scroll"},
+        {"vexelo_ide_insert_text", "insertText"},
+        {"vexelo_ide_apply_edit", "applyEdit"},
+        {"vexelo_ide_save_file", "saveFile"},
+        {"vexelo_ide_run_command", "runCommand"},
+    };
+    const auto found = operations.find(call.method);
+    if (found == operations.end())
+        throw VexelAgentError::invalidRequest("Unknown IDE automation method '" + call.method +
+                                              "'.");
+    IDEBridge& editor = call.services.editor ? *call.services.editor : IDEBridge::shared();
+    if (found->second == "status") return call.answerValue(editor.automationStatus());
+    const VexelJSONValue params = call.params.value_or(VexelJSONValue::object());
+    editor.sendCommand(
+        found->second, params, [completion = call.completion](IDEBridge::CommandOutcome outcome) {
+            if (auto* error = std::get_if<VexelAgentError>(&outcome))
+                return completion({std::nullopt, std::make_exception_ptr(*error)});
+            if (auto* error = std::get_if<EncodingError>(&outcome))
+                return completion({std::nullopt, std::make_exception_ptr(*error)});
+            completion(
+                {std::nullopt, nullptr, wireJSONText(std::get<IDEBridgeCommandResponse>(outcome))});
+        });
+}
+
+std::optional<PostRecordingStage> stageNamed(const std::string& text) {
+    for (const auto& entry : EnumTraits<PostRecordingStage>::cases)
+        if (entry.rawValue == text) return entry.value;
+    return std::nullopt;
+}
+
+const std::vector<std::pair<std::string, Method>>& methodTable() {
+    static const std::vector<std::pair<std::string, Method>> table = {
+        {"vexelo_ping",
+         [](MethodCall& call) {
+             call.answer(VexelJSONValue::object(
+                 {{"ok", VexelJSONValue::boolean(true)},
+                  {"app", VexelJSONValue::string("Vexelo")},
+                  {"bridge", VexelJSONValue::string("ready")},
+                  {"bundleIdentifier", VexelJSONValue::string(call.services.bundleIdentifier)}}));
+         }},
+        {"vexelo_list_open_projects",
+         [](MethodCall& call) {
+             std::vector<VexelJSONValue> windows;
+             if (call.services.windows)
+                 for (const auto& window : call.services.windows->openWindows())
+                     windows.push_back(encoded(window));
+             call.answer(VexelJSONValue::array(windows));
+         }},
+        {"vexelo_open_project",
+         [](MethodCall& call) {
+             const std::string path = call.string("path");
+             VexelProjectSummary summary = call.sessions().openProject(path);
+             call.sessions().presentProject(path);
+             call.answerValue((summary));
+         }},
+        {"vexelo_get_project_summary",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().projectSummary(call.string("target"))));
+         }},
+        {"vexelo_get_timeline",
+         [](MethodCall& call) {
+             const auto target = call.sessions().resolveTarget(call.string("target"));
+             call.answerValue((call.sessions().timelineSnapshot(target)));
+         }},
+        {"vexelo_get_recording_window",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().recordingWindow(call.string("target"))));
+         }},
+        {"vexelo_describe_operations",
+         [](MethodCall& call) {
+             call.answerValue(
+                 (describeOperations(optionalStringArrayParameter("operations", call.members),
+                                     call.optionalString("category"), call.optionalString("search"),
+                                     call.optionalString("detail"))));
+         }},
+        {"vexelo_preview_edit_plan",
+         [](MethodCall& call) {
+             const VexelEditPlan plan = planOf(call);
+             const auto target = call.sessions().resolveTarget(call.string("target"));
+             call.answerValue(
+                 (previewEditPlan(plan, *target.store, target.targetID, target.targetKind)));
+         }},
+        {"vexelo_apply_edit_plan",
+         [](MethodCall& call) {
+             const VexelEditPlan plan = planOf(call);
+             const std::string target = call.string("target");
+             const bool dryRun = call.flag("dryRun", true);
+             call.answerValue((call.sessions().applyEditPlan(target, plan, dryRun)));
+         }},
+        {"vexelo_create_working_copy",
+         [](MethodCall& call) {
+             const std::string source = call.string("source");
+             const auto directory = call.optionalString("destinationDirectory");
+             const auto label = call.optionalString("label");
+             const bool overwrite = call.flag("overwrite", false);
+             const auto sourcePackage = call.sessions().packageURL(source);
+             const auto copy = call.sessions().createWorkingCopy(sourcePackage, directory, label);
+             VexelWorkingCopyResult result;
+             result.summary = call.sessions().copyPackage(sourcePackage, copy, overwrite);
+             if (call.services.menuBar) call.services.menuBar->openProject(copy);
+             result.sourcePath = sourcePackage.string();
+             result.workingCopyPath = copy.string();
+             call.answerValue((result));
+         }},
+        {"vexelo_duplicate_project",
+         [](MethodCall& call) {
+             const std::string source = call.string("sourcePath");
+             const std::string destination = call.string("destinationPath");
+             call.answerValue((call.sessions().duplicateProject(source, destination,
+                                                                call.flag("overwrite", false))));
+         }},
+        {"vexelo_rename_project",
+         [](MethodCall& call) {
+             const std::string source = call.string("source");
+             const std::string destination = call.string("destinationPath");
+             call.answerValue((call.sessions().renameProject(source, destination,
+                                                             call.flag("overwrite", false))));
+         }},
+        {"vexelo_delete_project",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().deleteProject(call.string("source"))));
+         }},
+        {"vexelo_list_capture_sources",
+         [](MethodCall& call) {
+             MenuBarState* menuBar = call.services.menuBar;
+             auto done = answeringRequest<VexelCaptureSourcesResult>(call);
+             withRecordingWindow(call, [menuBar, done] { menuBar->requestCaptureSources(done); });
+         }},
+        {"vexelo_stage_window",
+         [](MethodCall& call) {
+             auto payload = payloadOf<VexelStageWindowPayload>(
+                 call,
+                 "vexelo_stage_window requires windowID, appBundleID, or owningApplicationPID.");
+             MenuBarState* menuBar = call.services.menuBar;
+             auto done = answeringRequest<VexelStageWindowResult>(call);
+             withRecordingWindow(
+                 call, [menuBar, payload, done] { menuBar->requestStageWindow(payload, done); });
+         }},
+        {"vexelo_stage_layout",
+         [](MethodCall& call) {
+             auto payload = payloadOf<VexelStageLayoutPayload>(
+                 call,
+                 "vexelo_stage_layout requires layout, exactly two slots, and a target size.");
+             MenuBarState* menuBar = call.services.menuBar;
+             auto done = answeringRequest<VexelStageLayoutResult>(call);
+             withRecordingWindow(
+                 call, [menuBar, payload, done] { menuBar->requestStageLayout(payload, done); });
+         }},
+        {"vexelo_activate_window",
+         [](MethodCall& call) {
+             auto payload = payloadOf<VexelActivateWindowPayload>(
+                 call, "vexelo_activate_window requires a window selector and expectedFrame.");
+             MenuBarState* menuBar = call.services.menuBar;
+             auto done = answeringRequest<VexelActivateWindowResult>(call);
+             withRecordingWindow(
+                 call, [menuBar, payload, done] { menuBar->requestActivateWindow(payload, done); });
+         }},
+        {"vexelo_configure_recording",
+         [](MethodCall& call) {
+             VexelRecordingConfigurationPayload payload;
+             if (call.params) payload = decoded<VexelRecordingConfigurationPayload>(*call.params);
+             MenuBarState* menuBar = call.services.menuBar;
+             auto done = answeringRequest<VexelRecordingConfigurationResult>(call);
+             withRecordingWindow(call, [menuBar, payload, done] {
+                 menuBar->requestRecordingConfiguration(payload, done);
+             });
+         }},
+        {"vexelo_start_recording",
+         [](MethodCall& call) {
+             call.sessions().requestStartRecording(answering<VexelRecordingCapabilityResult>(call));
+         }},
+        {"vexelo_pause_recording",
+         [](MethodCall& call) { call.answerValue((call.sessions().requestPauseRecording())); }},
+        {"vexelo_resume_recording",
+         [](MethodCall& call) { call.answerValue((call.sessions().requestResumeRecording())); }},
+        {"vexelo_stop_recording",
+         [](MethodCall& call) {
+             call.sessions().requestStopRecording(answering<VexelRecordingCompletionResult>(call));
+         }},
+        {"vexelo_bind_viewport",
+         [](MethodCall& call) {
+             auto payload = payloadOf<VexelViewportBindingPayload>(
+                 call, "vexelo_bind_viewport requires viewport dimensions.");
+             call.services.menuBar->requestViewportBinding(
+                 payload, answeringRequest<VexelViewportBindingResult>(call));
+         }},
+        {"vexelo_mark_beat",
+         [](MethodCall& call) {
+             auto payload =
+                 payloadOf<VexelMarkBeatPayload>(call, "vexelo_mark_beat requires a label.");
+             call.services.menuBar->requestMarkBeat(payload,
+                                                    answeringRequest<VexelMarkBeatResult>(call));
+         }},
+        {"vexelo_record_interaction",
+         [](MethodCall& call) {
+             auto payload = payloadOf<VexelAgentInteractionPayload>(
+                 call, call.method + " requires an interaction payload.");
+             call.services.menuBar->requestInteraction(
+                 payload, answeringRequest<VexelAgentInteractionResult>(call));
+         }},
+        {"vexelo_record_browser_interaction",
+         [](MethodCall& call) {
+             auto payload = payloadOf<VexelAgentInteractionPayload>(
+                 call, call.method + " requires an interaction payload.");
+             call.services.menuBar->requestInteraction(
+                 payload, answeringRequest<VexelAgentInteractionResult>(call));
+         }},
+        {"vexelo_begin_post_recording",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().beginPostRecording(call.string("path"))));
+         }},
+        {"vexelo_update_post_recording",
+         [](MethodCall& call) {
+             const Uuid job = call.uuid("jobId");
+             const auto stage = stageNamed(call.string("stage"));
+             if (!stage) throw VexelAgentError::invalidRequest("Unknown post-recording stage.");
+             const std::string path = call.string("path");
+             const std::string message = call.string("message");
+             call.answerValue((call.sessions().updatePostRecording(path, job, *stage, message)));
+         }},
+        {"vexelo_fail_post_recording",
+         [](MethodCall& call) {
+             const std::string path = call.string("path");
+             const Uuid job = call.uuid("jobId");
+             const std::string message = call.string("message");
+             call.answerValue((call.sessions().failPostRecording(path, job, message)));
+         }},
+        {"vexelo_process_post_recording",
+         [](MethodCall& call) {
+             const auto envelope = call.raw("envelope");
+             if (!envelope)
+                 throw VexelAgentError::invalidRequest(
+                     "vexelo_process_post_recording requires an envelope.");
+             const auto session = decoded<AgentSessionEnvelope>(*envelope);
+             const std::string path = call.string("path");
+             const Uuid job = call.uuid("jobId");
+             call.answerValue((call.sessions().processPostRecording(path, job, session)));
+         }},
+        {"vexelo_process_recorded_beats",
+         [](MethodCall& call) {
+             const std::string path = call.string("path");
+             const Uuid job = call.uuid("jobId");
+             call.answerValue((call.sessions().processRecordedBeats(path, job)));
+         }},
+        {"vexelo_present_project",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().presentProject(call.string("path"))));
+         }},
+        {"vexelo_undo",
+         [](MethodCall& call) { call.answerValue((call.sessions().undo(call.string("target")))); }},
+        {"vexelo_redo",
+         [](MethodCall& call) { call.answerValue((call.sessions().redo(call.string("target")))); }},
+        {"vexelo_save_project",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().saveProject(call.string("target"))));
+         }},
+        {"vexelo_transcribe",
+         [](MethodCall& call) {
+             const std::string target = call.string("target");
+             call.sessions().transcribe(target, call.flag("useCache", true),
+                                        answering<VexelAnalysisResult>(call));
+         }},
+        {"vexelo_run_redaction_ocr",
+         [](MethodCall& call) {
+             call.sessions().runRedactionOCR(call.string("target"),
+                                             answering<VexelAnalysisResult>(call));
+         }},
+        {"vexelo_run_smart_trim",
+         [](MethodCall& call) {
+             const std::string target = call.string("target");
+             call.sessions().runSmartTrim(target,
+                                          optionalNumberParameter("windowSize", call.members),
+                                          answering<VexelAnalysisResult>(call));
+         }},
+        {"vexelo_run_filler_analysis",
+         [](MethodCall& call) {
+             call.answerValue(call.sessions().runFillerAnalysis(call.string("target")));
+         }},
+        {"vexelo_run_agent_pacing",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().runAgentPacing(call.string("target"))));
+         }},
+        {"vexelo_apply_agent_pacing",
+         [](MethodCall& call) {
+             call.answerValue((call.sessions().applyAgentPacing(call.string("target"))));
+         }},
+        {"vexelo_import_agent_session",
+         [](MethodCall& call) {
+             const auto envelope = call.raw("envelope");
+             if (!envelope)
+                 throw VexelAgentError::invalidRequest(
+                     "vexelo_import_agent_session requires an envelope.");
+             const auto session = decoded<AgentSessionEnvelope>(*envelope);
+             call.answerValue((call.sessions().importAgentSession(call.string("target"), session)));
+         }},
+        {"vexelo_import_asset",
+         [](MethodCall& call) {
+             const std::string target = call.string("target");
+             const std::string path = call.string("path");
+             call.answerValue(
+                 (call.sessions().importAsset(target, path, call.flag("placeOnCanvas", true))));
+         }},
+        {"vexelo_save_demo_script",
+         [](MethodCall& call) {
+             const auto script = call.raw("script");
+             if (!script)
+                 throw VexelAgentError::invalidRequest(
+                     "vexelo_save_demo_script requires a script object.");
+             const auto decodedScript = decoded<VexelDemoScript>(*script);
+             call.answerValue(
+                 (call.sessions().saveDemoScript(call.string("target"), decodedScript)));
+         }},
+        {"vexelo_get_frame_snapshot",
+         [](MethodCall& call) {
+             const std::string target = call.string("target");
+             const double time = call.number("time");
+             const std::string output = call.string("outputPath");
+             call.sessions().frameSnapshot(target, time, output, call.flag("overwrite", false),
+                                           call.flag("stageForExternalCopy", false),
+                                           answering<VexelFrameSnapshotResult>(call));
+         }},
+        {"vexelo_export_project",
+         [](MethodCall& call) {
+             std::optional<VexelExportSettingsPayload> settings;
+             if (const auto raw = call.raw("settings"))
+                 settings = decoded<VexelExportSettingsPayload>(*raw);
+             const std::string target = call.string("target");
+             const std::string output = call.string("outputPath");
+             call.sessions().exportProject(target, settings, output, call.flag("overwrite", false),
+                                           call.flag("stageForExternalCopy", false),
+                                           answering<VexelExportResult>(call));
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+const std::vector<std::string>& agentMethodNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const auto& [name, method] : methodTable()) all.push_back(name);
+        return all;
+    }();
+    return names;
+}
+
+void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
+                         const std::optional<VexelJSONValue>& params,
+                         VexelAgentDispatchCompletion completion) {
+    MethodCall call{services, method, params, {}, std::move(completion)};
+    if (params && params->isObject()) call.members = params->members();
+    try {
+        static const std::map<std::string, Method> byName(methodTable().begin(),
+                                                          methodTable().end());
+        if (const auto found = byName.find(method); found != byName.end())
+            return found->second(call);
+        if (method.starts_with("vexelo_ide_")) return runEditorMethod(call);
+        throw VexelAgentError::invalidRequest("Unknown Vexelo agent method '" + method + "'.");
+    } catch (...) {
+        call.fail(std::current_exception());
+    }
+}
+
+}  // namespace vexelo

@@ -1,0 +1,34 @@
+#pragma once
+
+// The table of the bridge's 60 methods: each reads its parameters from the request, calls its
+// handler and answers the handler's result as JSON. Main thread.
+
+#include <string>
+
+#include "Vexelo/Agent/Bridge/VexelAgentDispatchTypes.h"
+
+namespace vexelo {
+
+class VexelAgentSessionManager;
+class VexelProjectWindowRegistry;
+class MenuBarState;
+class IDEBridge;
+
+struct VexelAgentMethodServices {
+    VexelAgentSessionManager* sessions = nullptr;
+    VexelProjectWindowRegistry* windows = nullptr;
+    MenuBarState* menuBar = nullptr;
+    // Absent: the editor methods fail as with no editor connected.
+    IDEBridge* editor = nullptr;
+    std::string bundleIdentifier = "unknown";
+};
+
+// Answers through `completion` exactly once.
+void dispatchAgentMethod(const VexelAgentMethodServices& services, const std::string& method,
+                         const std::optional<VexelJSONValue>& params,
+                         VexelAgentDispatchCompletion completion);
+
+// The names, in matching order, for the table's own test.
+const std::vector<std::string>& agentMethodNames();
+
+}  // namespace vexelo

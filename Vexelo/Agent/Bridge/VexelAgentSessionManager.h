@@ -1,0 +1,195 @@
+#pragma once
+
+// The agent's handlers over project packages: targets ("window:" and "session:" ids, or a
+// package path), the window-less disk sessions the agent opens itself, reads, edit plans, undo
+// and save, package copies, the post-recording job, the analyses and imports, renders, and the
+// recording control that goes through MenuBarState. Main thread only.
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/AgentSession.h"
+#include "Vexelo/Protocol/Agent/VexelEditPlan.h"
+#include "Vexelo/Protocol/Agent/VexelEditPlanPreview.h"
+#include "Vexelo/Protocol/Agent/VexelExportSettingsPayload.h"
+#include "Vexelo/Protocol/Agent/VexelProjectOperationResults.h"
+#include "Vexelo/Protocol/Agent/VexelProjectSummary.h"
+#include "Vexelo/Protocol/Agent/VexelTimelineSnapshot.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
+
+namespace vexelo {
+
+class MenuBarState;
+class TimelineEditorStore;
+class VexelProjectWindowRegistry;
+struct VexelDemoScript;
+struct VexelRecordingCapabilityResult;
+struct VexelRecordingCompletionResult;
+struct VexelAgentRecordingWindow;
+struct VexelDemoScriptResult;
+struct TimelineBackgroundMusicCatalogIndex;
+struct TimelineAnalysisEngines;
+class TimelineTaskExecutor;
+
+struct VexelResolvedTarget {
+    std::string targetID;
+    std::string targetKind;
+    TimelineEditorStore* store = nullptr;
+};
+
+template <class T>
+using VexelAgentCompletion = std::function<void(std::optional<T>, std::exception_ptr)>;
+
+class VexelAgentSessionManager {
+public:
+    struct Environment {
+        VexelProjectWindowRegistry* windows = nullptr;
+        MenuBarState* menuBar = nullptr;
+        std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
+        // Where staged snapshots and exports go: a private folder of this run.
+        std::function<std::filesystem::path()> temporaryFolder;
+        std::function<Date()> now = &Date::now;
+        // Makes the store of a disk session; the default reads media with FFmpeg.
+        std::function<std::unique_ptr<TimelineEditorStore>(const TimelineProject&)> makeStore;
+        // The speech, text-recognition and smart-edit engines of the analyses, made on first
+        // use; absent: the analyses fail as without their engine.
+        std::function<TimelineAnalysisEngines()> analysisEngines;
+        // Where the analyses and waveform extraction run; the default uses a thread of its own
+        // per task and comes back through the Qt event loop.
+        std::shared_ptr<TimelineTaskExecutor> executor;
+    };
+
+    static VexelAgentSessionManager& shared();
+    explicit VexelAgentSessionManager(Environment environment);
+    ~VexelAgentSessionManager();
+    VexelAgentSessionManager(const VexelAgentSessionManager&) = delete;
+    VexelAgentSessionManager& operator=(const VexelAgentSessionManager&) = delete;
+
+    // Targets and packages.
+    VexelResolvedTarget resolveTarget(const std::string& target);
+    std::filesystem::path checkPackagePath(const std::string& path) const;
+    std::filesystem::path packageURL(const std::string& source);
+    std::filesystem::path checkDestinationPackagePath(const std::string& path) const;
+    PostRecordingJob loadPostRecordingJob(const std::filesystem::path& packageURL,
+                                          const Uuid& jobID) const;
+    std::vector<TimelineEditorStore*> storesForPackage(const std::filesystem::path& packageURL,
+                                                       TimelineEditorStore* first);
+    VexelTimelineSnapshot timelineSnapshot(const VexelResolvedTarget& target) const;
+    VexelMutationResult mutationResult(const VexelResolvedTarget& target) const;
+    VexelProjectSummary summary(const VexelResolvedTarget& target,
+                                std::vector<std::string> warnings = {}) const;
+    static std::optional<std::string> sanitizedLabel(const std::optional<std::string>& label);
+    static std::string timestampString(Date date);
+
+    // Opening and reads.
+    VexelProjectSummary openProject(const std::string& path);
+    VexelRecordingCapabilityResult presentProject(const std::string& path);
+    VexelProjectSummary projectSummary(const std::string& target);
+    VexelAgentRecordingWindow recordingWindow(const std::string& target);
+
+    // Edits.
+    VexelEditPlanPreview applyEditPlan(const std::string& target, const VexelEditPlan& plan,
+                                       bool dryRun);
+    VexelMutationResult undo(const std::string& target);
+    VexelMutationResult redo(const std::string& target);
+    VexelProjectSummary saveProject(const std::string& target);
+
+    // Packages.
+    std::filesystem::path createWorkingCopy(const std::filesystem::path& source,
+                                            const std::optional<std::string>& directory,
+                                            const std::optional<std::string>& label) const;
+    VexelProjectSummary copyPackage(const std::filesystem::path& source,
+                                    const std::filesystem::path& destination, bool overwrite);
+    VexelDuplicateProjectResult duplicateProject(const std::string& sourcePath,
+                                                 const std::string& destinationPath,
+                                                 bool overwrite);
+    VexelProjectLifecycleResult renameProject(const std::string& source,
+                                              const std::string& destinationPath, bool overwrite);
+    VexelProjectLifecycleResult deleteProject(const std::string& source);
+    // Called before a package is deleted or moved by the agent: closes (delete) or re-points
+    // (rename) the editor windows that show it. Installed by the program.
+    std::function<void(const std::filesystem::path& package)> closeWindowsOfPackage;
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>
+        movePackageWindows;
+
+    // Post-recording.
+    PostRecordingJob beginPostRecording(const std::string& path);
+    PostRecordingJob updatePostRecording(const std::string& path, const Uuid& jobID,
+                                         PostRecordingStage stage, const std::string& message);
+    PostRecordingJob failPostRecording(const std::string& path, const Uuid& jobID,
+                                       const std::string& message);
+    PostRecordingJob processPostRecording(const std::string& path, const Uuid& jobID,
+                                          const AgentSessionEnvelope& envelope);
+    PostRecordingJob processRecordedBeats(const std::string& path, const Uuid& jobID);
+    // The package's stored session merged with `incoming`, written back; the merged events.
+    std::vector<AgentSessionEvent> mergeAgentSession(const std::filesystem::path& package,
+                                                     const AgentSessionEnvelope& incoming);
+
+    // Passes and imports.
+    VexelAnalysisResult runAgentPacing(const std::string& target);
+    VexelAnalysisResult applyAgentPacing(const std::string& target);
+    VexelAnalysisResult importAgentSession(const std::string& target,
+                                           const AgentSessionEnvelope& envelope);
+    VexelImportAssetResult importAsset(const std::string& target, const std::string& path,
+                                       bool placeOnCanvas);
+    VexelDemoScriptResult saveDemoScript(const std::string& target, const VexelDemoScript& script);
+
+    // Analyses that wait for background work; completions on the main thread.
+    void transcribe(const std::string& target, bool useCache,
+                    VexelAgentCompletion<VexelAnalysisResult> completion);
+    void runRedactionOCR(const std::string& target,
+                         VexelAgentCompletion<VexelAnalysisResult> completion);
+    void runSmartTrim(const std::string& target, std::optional<double> windowSize,
+                      VexelAgentCompletion<VexelAnalysisResult> completion);
+    VexelAnalysisResult runFillerAnalysis(const std::string& target);
+
+    // Renders, on a thread of their own; completions on the main thread.
+    void frameSnapshot(const std::string& target, double time, const std::string& outputPath,
+                       bool overwrite, bool stageForExternalCopy,
+                       VexelAgentCompletion<VexelFrameSnapshotResult> completion);
+    void exportProject(const std::string& target,
+                       const std::optional<VexelExportSettingsPayload>& settings,
+                       const std::string& outputPath, bool overwrite, bool stageForExternalCopy,
+                       VexelAgentCompletion<VexelExportResult> completion);
+
+    // Recording control.
+    void ensureRecordingWindow(std::function<void(std::exception_ptr)> completion);
+    void requestStartRecording(VexelAgentCompletion<VexelRecordingCapabilityResult> completion);
+    VexelRecordingCapabilityResult requestPauseRecording();
+    VexelRecordingCapabilityResult requestResumeRecording();
+    void requestStopRecording(VexelAgentCompletion<VexelRecordingCompletionResult> completion);
+
+    // Disk sessions, for tests and the window hand-over.
+    std::optional<std::string> sessionTargetForPackage(const std::filesystem::path& package) const;
+
+private:
+    struct DiskSession {
+        std::string targetID;
+        // Shared with the analyses that run on it, so a package deleted meanwhile does not
+        // take the store from under them.
+        std::shared_ptr<TimelineEditorStore> store;
+    };
+    // The engines, made once.
+    const TimelineAnalysisEngines& engines();
+    std::shared_ptr<TimelineEditorStore> keepAlive(const VexelResolvedTarget& target) const;
+    std::shared_ptr<TimelineAnalysisEngines> m_engines;
+    void saveAndAnnounce(const PostRecordingJob& job, const std::filesystem::path& package);
+    void dropSession(const std::filesystem::path& package);
+    void saveProjectFile(const TimelineEditorStore& store) const;
+
+    Environment m_environment;
+    std::map<std::string, DiskSession> m_sessionsByID;
+    std::map<std::string, std::string> m_sessionIDsByPackagePath;
+    // Alive while the manager is: asynchronous work checks it before coming back.
+    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+};
+
+}  // namespace vexelo

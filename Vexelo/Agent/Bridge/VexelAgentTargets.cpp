@@ -1,0 +1,426 @@
+#include <QLocale>
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <system_error>
+
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
+#include "Vexelo/Agent/EditPlans/EditPlanPreview.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/Privacy/Text/SensitiveText.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Agent/VexelRecordingConfigurationPayloads.h"
+#include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace fs = std::filesystem;
+namespace {
+
+std::string trimmedTargetText(const std::string& text) {
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto begin = std::find_if_not(text.begin(), text.end(), blank);
+    auto end = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    return begin < end ? std::string(begin, end) : std::string();
+}
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string lowercaseExtension(const fs::path& url) {
+    std::string extension = url.extension().string();
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string maskedSourceText(std::string_view text) {
+    return maskedRedactionPreview(text, TimelineRedactionKind::custom);
+}
+
+// A copy or move onto its source, into it, or over a folder that holds it would replace, grow or
+// remove the very files it reads.
+void refuseOverlappingPackages(const fs::path& source, const fs::path& destination) {
+    const fs::path from = fs::weakly_canonical(source);
+    const fs::path to = fs::weakly_canonical(destination);
+    const auto [fromEnd, toEnd] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+    if (fromEnd == from.end())
+        throw VexelAgentError::fileConflict(
+            "The destination is the source project or lies inside it.");
+    if (toEnd == to.end())
+        throw VexelAgentError::fileConflict("The destination holds the source project.");
+}
+
+bool hasUnsavedChanges(const TimelineEditorStore& store) {
+    return store.project().revision != store.lastSavedRevision();
+}
+
+}  // namespace
+
+std::shared_ptr<TimelineTaskExecutor> makeQtAgentTaskExecutor();
+
+VexelAgentSessionManager::VexelAgentSessionManager(Environment environment)
+    : m_environment(std::move(environment)) {
+    if (!m_environment.executor) m_environment.executor = makeQtAgentTaskExecutor();
+    if (!m_environment.makeStore) {
+        m_environment.makeStore = [catalog = m_environment.musicCatalog,
+                                   executor =
+                                       m_environment.executor](const TimelineProject& project) {
+            TimelineEditorStoreEnvironment storeEnvironment;
+            storeEnvironment.mediaAssets = std::make_shared<FFmpegTimelineMediaAssets>();
+            storeEnvironment.taskExecutor = executor;
+            storeEnvironment.musicCatalog = catalog;
+            storeEnvironment.ownsPackage = true;
+            return std::make_unique<TimelineEditorStore>(project, std::move(storeEnvironment));
+        };
+    }
+    if (!m_environment.now) m_environment.now = &Date::now;
+}
+
+VexelAgentSessionManager::~VexelAgentSessionManager() = default;
+
+std::filesystem::path VexelAgentSessionManager::checkPackagePath(const std::string& path) const {
+    const fs::path url = standardizedFileURL(fs::path(path));
+    const fs::path package = standardizedFileURL(recordingPackageURL(url));
+    const std::string extension = lowercaseExtension(package);
+    if (extension != "vexelo" && extension != "kelvar")
+        throw VexelAgentError::invalidTarget("Expected a " + packageExtensionsDisplayList() +
+                                             " package path.");
+    std::error_code error;
+    if (!fs::exists(package, error))
+        throw VexelAgentError::projectNotFound("Project package does not exist at '" +
+                                               package.string() + "'.");
+    return package;
+}
+
+std::filesystem::path VexelAgentSessionManager::checkDestinationPackagePath(
+    const std::string& path) const {
+    const fs::path url = standardizedFileURL(fs::path(path));
+    if (lowercaseExtension(url) != "vexelo")
+        throw VexelAgentError::invalidTarget("Expected a .vexelo destination path.");
+    return url;
+}
+
+VexelResolvedTarget VexelAgentSessionManager::resolveTarget(const std::string& target) {
+    const std::string trimmed = trimmedTargetText(target);
+    if (trimmed.empty()) throw VexelAgentError::invalidTarget("Target is required.");
+    if (startsWith(trimmed, "window:")) {
+        if (m_environment.windows)
+            if (TimelineEditorStore* store = m_environment.windows->storeForTarget(trimmed))
+                return {trimmed, "window", store};
+        throw VexelAgentError::invalidTarget("Open Vexelo window target '" + trimmed +
+                                             "' was not found.");
+    }
+    if (startsWith(trimmed, "session:")) {
+        const auto found = m_sessionsByID.find(trimmed);
+        if (found == m_sessionsByID.end())
+            throw VexelAgentError::invalidTarget("Vexelo disk session target '" + trimmed +
+                                                 "' was not found.");
+        return {found->second.targetID, "session", found->second.store.get()};
+    }
+    const fs::path package = checkPackagePath(trimmed);
+    if (m_environment.windows) {
+        if (const auto window = m_environment.windows->windowTarget(package))
+            if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
+                return {*window, "window", store};
+    }
+    const auto lookUp = [&]() -> std::optional<VexelResolvedTarget> {
+        const auto id = m_sessionIDsByPackagePath.find(package.string());
+        if (id == m_sessionIDsByPackagePath.end()) return std::nullopt;
+        const auto session = m_sessionsByID.find(id->second);
+        if (session == m_sessionsByID.end()) return std::nullopt;
+        return VexelResolvedTarget{session->second.targetID, "session",
+                                   session->second.store.get()};
+    };
+    if (auto found = lookUp()) return *found;
+    openProject(package.string());
+    if (auto found = lookUp()) return *found;
+    throw VexelAgentError::projectNotFound("Could not open project at '" + package.string() + "'.");
+}
+
+std::filesystem::path VexelAgentSessionManager::packageURL(const std::string& source) {
+    const std::string trimmed = trimmedTargetText(source);
+    if (startsWith(trimmed, "window:") || startsWith(trimmed, "session:"))
+        return standardizedFileURL(resolveTarget(trimmed).store->project().packageURL);
+    return checkPackagePath(trimmed);
+}
+
+std::optional<std::string> VexelAgentSessionManager::sessionTargetForPackage(
+    const std::filesystem::path& package) const {
+    const auto found = m_sessionIDsByPackagePath.find(standardizedFileURL(package).string());
+    if (found == m_sessionIDsByPackagePath.end()) return std::nullopt;
+    return found->second;
+}
+
+PostRecordingJob VexelAgentSessionManager::loadPostRecordingJob(
+    const std::filesystem::path& packageURL, const Uuid& jobID) const {
+    std::optional<PostRecordingJob> job = PostRecordingJob::load(packageURL, m_environment.now());
+    if (!job || job->id != jobID)
+        throw VexelAgentError::invalidRequest("Post-recording job '" + jobID.uuidString() +
+                                              "' was not found.");
+    return *job;
+}
+
+std::vector<TimelineEditorStore*> VexelAgentSessionManager::storesForPackage(
+    const std::filesystem::path& packageURL, TimelineEditorStore* first) {
+    std::vector<TimelineEditorStore*> stores;
+    const auto add = [&](TimelineEditorStore* store) {
+        if (store && std::find(stores.begin(), stores.end(), store) == stores.end())
+            stores.push_back(store);
+    };
+    add(first);
+    const fs::path package = standardizedFileURL(packageURL);
+    if (m_environment.windows)
+        for (TimelineEditorStore* store : m_environment.windows->storesForPackagePath(package))
+            add(store);
+    if (const auto id = sessionTargetForPackage(package))
+        if (const auto session = m_sessionsByID.find(*id); session != m_sessionsByID.end())
+            add(session->second.store.get());
+    return stores;
+}
+
+VexelProjectSummary VexelAgentSessionManager::summary(const VexelResolvedTarget& target,
+                                                      std::vector<std::string> warnings) const {
+    return VexelProjectSummary::from(target.store->project(), target.targetID, target.targetKind,
+                                     hasUnsavedChanges(*target.store), std::move(warnings));
+}
+
+VexelTimelineSnapshot VexelAgentSessionManager::timelineSnapshot(
+    const VexelResolvedTarget& target) const {
+    const TimelineEditorStore& store = *target.store;
+    return makeTimelineSnapshot(store.project(), target.targetID, target.targetKind,
+                                hasUnsavedChanges(store), !store.undoStack().empty(),
+                                !store.redoStack().empty(), {}, &maskedSourceText);
+}
+
+VexelMutationResult VexelAgentSessionManager::mutationResult(
+    const VexelResolvedTarget& target) const {
+    VexelMutationResult result;
+    result.summary = summary(target);
+    result.canUndo = !target.store->undoStack().empty();
+    result.canRedo = !target.store->redoStack().empty();
+    return result;
+}
+
+std::optional<std::string> VexelAgentSessionManager::sanitizedLabel(
+    const std::optional<std::string>& label) {
+    if (!label) return std::nullopt;
+    // Letters and digits of every script stay, lower-cased; everything else separates words.
+    const QString text = QString::fromStdString(*label).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QString slug;
+    bool pendingHyphen = false;
+    for (const uint scalar : text.toUcs4()) {
+        const bool kept = QChar::isLetterOrNumber(scalar) || scalar == '_';
+        if (!kept) {
+            pendingHyphen = true;
+            continue;
+        }
+        if (pendingHyphen && !slug.isEmpty()) slug += QLatin1Char('-');
+        pendingHyphen = false;
+        slug += QString::fromUcs4(reinterpret_cast<const char32_t*>(&scalar), 1);
+    }
+    slug = slug.toLower();
+    if (slug.isEmpty()) return std::nullopt;
+    return slug.toStdString();
+}
+
+std::string VexelAgentSessionManager::timestampString(Date date) {
+    const std::time_t seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// ---- Opening and reads
+
+VexelProjectSummary VexelAgentSessionManager::openProject(const std::string& path) {
+    const fs::path package = checkPackagePath(path);
+    if (m_environment.windows) {
+        if (const auto window = m_environment.windows->windowTarget(package))
+            if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window))
+                return summary({*window, "window", store},
+                               {"Project is already open; using the live window target."});
+    }
+    if (const auto id = sessionTargetForPackage(package))
+        if (const auto session = m_sessionsByID.find(*id); session != m_sessionsByID.end())
+            return summary({session->second.targetID, "session", session->second.store.get()});
+
+    TimelineProject project = SidecarResolver::resolve(package, m_environment.musicCatalog.get());
+    std::unique_ptr<TimelineEditorStore> store = m_environment.makeStore(project);
+    const std::string targetID = "session:" + Uuid::random().uuidString();
+    TimelineEditorStore* raw = store.get();
+    m_sessionsByID[targetID] =
+        DiskSession{targetID, std::shared_ptr<TimelineEditorStore>(std::move(store))};
+    m_sessionIDsByPackagePath[package.string()] = targetID;
+    return summary({targetID, "session", raw});
+}
+
+VexelRecordingCapabilityResult VexelAgentSessionManager::presentProject(const std::string& path) {
+    const fs::path package = checkPackagePath(path);
+    if (m_environment.menuBar) m_environment.menuBar->openProject(package);
+    return {true, "Processed recording opened in the Vexelo editor."};
+}
+
+VexelProjectSummary VexelAgentSessionManager::projectSummary(const std::string& target) {
+    return summary(resolveTarget(target));
+}
+
+VexelAgentRecordingWindow VexelAgentSessionManager::recordingWindow(const std::string& target) {
+    const VexelResolvedTarget resolved = resolveTarget(target);
+    const TimelineProject& project = resolved.store->project();
+    const fs::path sidecarURL = RecordingTelemetrySidecar::resolveURL(project.packageURL);
+    const RecordingTelemetrySidecar sidecar =
+        decodeJSONText<RecordingTelemetrySidecar>(readFileText(sidecarURL));
+    return {project.packageURL.string(), sidecar.createdAt, project.sourceDuration};
+}
+
+// ---- Edits
+
+VexelEditPlanPreview VexelAgentSessionManager::applyEditPlan(const std::string& target,
+                                                             const VexelEditPlan& plan,
+                                                             bool dryRun) {
+    const VexelResolvedTarget resolved = resolveTarget(target);
+    return vexelo::applyEditPlan(plan, *resolved.store, resolved.targetID, resolved.targetKind,
+                                 dryRun);
+}
+
+VexelMutationResult VexelAgentSessionManager::undo(const std::string& target) {
+    const VexelResolvedTarget resolved = resolveTarget(target);
+    if (resolved.store->undoStack().empty())
+        throw VexelAgentError::invalidRequest("Target has no undo history.");
+    resolved.store->undo();
+    return mutationResult(resolved);
+}
+
+VexelMutationResult VexelAgentSessionManager::redo(const std::string& target) {
+    const VexelResolvedTarget resolved = resolveTarget(target);
+    if (resolved.store->redoStack().empty())
+        throw VexelAgentError::invalidRequest("Target has no redo history.");
+    resolved.store->redo();
+    return mutationResult(resolved);
+}
+
+void VexelAgentSessionManager::saveProjectFile(const TimelineEditorStore& store) const {
+    saveTimelineSession(store.project(), m_environment.musicCatalog.get());
+}
+
+VexelProjectSummary VexelAgentSessionManager::saveProject(const std::string& target) {
+    const VexelResolvedTarget resolved = resolveTarget(target);
+    saveProjectFile(*resolved.store);
+    resolved.store->markSaved();
+    return summary(resolved);
+}
+
+// ---- Packages
+
+std::filesystem::path VexelAgentSessionManager::createWorkingCopy(
+    const std::filesystem::path& source, const std::optional<std::string>& directory,
+    const std::optional<std::string>& label) const {
+    fs::path folder = source.parent_path();
+    if (directory && !trimmedTargetText(*directory).empty())
+        folder = standardizedFileURL(fs::path(*directory));
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        throw VexelAgentError::invalidTarget(
+            "Working copy destination directory does not exist at '" + folder.string() + "'.");
+    std::string name = source.stem().string() + ".agent-";
+    if (const auto slug = sanitizedLabel(label)) name += *slug + "-";
+    name += timestampString(m_environment.now()) + ".vexelo";
+    return folder / name;
+}
+
+VexelProjectSummary VexelAgentSessionManager::copyPackage(const std::filesystem::path& source,
+                                                          const std::filesystem::path& destination,
+                                                          bool overwrite) {
+    std::error_code error;
+    if (!fs::exists(source, error))
+        throw VexelAgentError::projectNotFound("Project package does not exist at '" +
+                                               source.string() + "'.");
+    refuseOverlappingPackages(source, destination);
+    if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
+        if (!overwrite)
+            throw VexelAgentError::fileConflict(
+                "Destination project already exists. Pass overwrite: true to replace it.");
+        fs::remove_all(destination);
+    }
+    const fs::path parent = destination.parent_path();
+    if (!fs::is_directory(parent, error))
+        throw VexelAgentError::invalidTarget("Destination directory does not exist at '" +
+                                             parent.string() + "'.");
+    fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    return openProject(destination.string());
+}
+
+VexelDuplicateProjectResult VexelAgentSessionManager::duplicateProject(
+    const std::string& sourcePath, const std::string& destinationPath, bool overwrite) {
+    const fs::path source = checkPackagePath(sourcePath);
+    const fs::path destination = checkDestinationPackagePath(destinationPath);
+    VexelDuplicateProjectResult result;
+    result.summary = copyPackage(source, destination, overwrite);
+    result.sourcePath = source.string();
+    result.destinationPath = destination.string();
+    return result;
+}
+
+void VexelAgentSessionManager::dropSession(const std::filesystem::path& package) {
+    const auto found = m_sessionIDsByPackagePath.find(standardizedFileURL(package).string());
+    if (found == m_sessionIDsByPackagePath.end()) return;
+    m_sessionsByID.erase(found->second);
+    m_sessionIDsByPackagePath.erase(found);
+}
+
+VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
+    const std::string& source, const std::string& destinationPath, bool overwrite) {
+    const fs::path from = packageURL(source);
+    const fs::path to = checkDestinationPackagePath(destinationPath);
+    refuseOverlappingPackages(from, to);
+    std::error_code error;
+    if (fs::symlink_status(to, error).type() != fs::file_type::not_found) {
+        if (!overwrite)
+            throw VexelAgentError::fileConflict(
+                "Destination project already exists. Pass overwrite: true to replace it.");
+        fs::remove_all(to);
+    }
+    fs::rename(from, to);
+    dropSession(from);
+    if (movePackageWindows) movePackageWindows(from, to);
+    VexelProjectLifecycleResult result;
+    result.path = to.string();
+    result.summary = openProject(to.string());
+    return result;
+}
+
+VexelProjectLifecycleResult VexelAgentSessionManager::deleteProject(const std::string& source) {
+    const std::string trimmed = trimmedTargetText(source);
+    const fs::path package = packageURL(trimmed);
+    // Only a whole package goes: a path inside one names the package, it does not delete it.
+    if (!startsWith(trimmed, "window:") && !startsWith(trimmed, "session:") &&
+        standardizedFileURL(fs::path(trimmed)) != package)
+        throw VexelAgentError::invalidTarget("Only a whole project package can be deleted; '" +
+                                             trimmed + "' lies inside the package '" +
+                                             package.string() + "'.");
+    if (!isRecordingPackageURL(package))
+        throw VexelAgentError::invalidTarget("Expected a " + packageExtensionsDisplayList() +
+                                             " package path.");
+    dropSession(package);
+    if (closeWindowsOfPackage) closeWindowsOfPackage(package);
+    fs::remove_all(package);
+    VexelProjectLifecycleResult result;
+    result.path = package.string();
+    return result;
+}
+
+}  // namespace vexelo

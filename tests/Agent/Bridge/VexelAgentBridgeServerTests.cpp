@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../../Support/TestMedia.h"
+#include "BridgeTestClient.h"
+#include "Vexelo/Agent/Bridge/BridgeLineFramer.h"
+#include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/Protocol/Agent/VexelAgentError.h"
+#include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
+
+namespace vexelo {
+namespace {
+
+using bridgetest::BridgeClient;
+
+struct ServerFixture {
+    testmedia::TemporaryFolder home;
+    std::vector<std::string> methodsRun;
+    std::unique_ptr<VexelAgentBridge> bridge;
+
+    explicit ServerFixture(BridgeLineLimits limits = {},
+                           std::chrono::milliseconds idle = std::chrono::seconds(30)) {
+        bridgetest::application();
+        VexelAgentBridge::Options options;
+        options.home = home.path();
+        options.limits = limits;
+        options.unverifiedIdleLimit = idle;
+        options.dispatch = [this](const std::string& method,
+                                  const std::optional<VexelJSONValue>& params,
+                                  VexelAgentDispatchCompletion completion) {
+            methodsRun.push_back(method);
+            if (method == "echo") return completion({params.value_or(VexelJSONValue()), nullptr});
+            if (method == "null") return completion({VexelJSONValue::null(), nullptr});
+            if (method == "infinite")
+                return completion({VexelJSONValue::number(INFINITY), nullptr});
+            completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
+                                          "Unknown method " + method + "."))});
+        };
+        bridge = std::make_unique<VexelAgentBridge>(std::move(options));
+        bridge->start();
+    }
+    std::string request(const std::string& id, const std::string& method,
+                        const std::string& params = "") const {
+        std::string line = "{";
+        if (!id.empty()) line += R"("id":")" + id + R"(",)";
+        line += R"("token":")" + bridge->token() + R"(","method":")" + method + '"';
+        if (!params.empty()) line += R"(,"params":)" + params;
+        return line + "}";
+    }
+};
+
+TEST(VexelAgentBridgeServer, AnswersEachLineAsTheTableSays) {
+    ServerFixture server;
+    ASSERT_TRUE(server.bridge->listenerReady());
+    const std::string token = server.bridge->token();
+    const std::string invalid = R"({"error":{"code":-32700,"message":"Invalid JSON request."}})";
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::vector<std::string> answers;
+    };
+    const std::vector<Case> cases = {
+        {"two requests in one write",
+         server.request("a", "echo", "1") + "\n" + server.request("b", "echo", "2") + "\n",
+         {R"({"id":"a","result":1})", R"({"id":"b","result":2})"}},
+        {"empty lines are not answered",
+         "\n\n\n" + server.request("c", "null") + "\n\n",
+         {R"({"id":"c","result":null})"}},
+        {"carriage return before the line feed",
+         server.request("d", "echo", "true") + "\r\n",
+         {R"({"id":"d","result":true})"}},
+        {"white space", "   \n", {invalid}},
+        {"an array", "[1,2]\n", {invalid}},
+        {"plain text", "hello\n", {invalid}},
+        {"a numeric id",
+         R"({"id":7,"token":")" + token +
+             R"(","method":"echo"})"
+             "\n",
+         {invalid}},
+        {"no token",
+         R"({"id":"e","method":"echo"})"
+         "\n",
+         {invalid}},
+        {"wrong token",
+         R"({"id":"f","token":"nope","method":"echo"})"
+         "\n",
+         {R"({"error":{"code":-32001,"message":"Invalid Vexelo bridge token."},"id":"f"})"}},
+        {"no id", server.request("", "echo", R"("x")") + "\n", {R"({"result":"x"})"}},
+        {"a failing method",
+         server.request("g", "missing") + "\n",
+         {R"({"error":{"code":-32000,"message":"Unknown method missing."},"id":"g"})"}},
+        {"a result without JSON form",
+         server.request("h", "infinite") + "\n",
+         {R"({"error":{"code":-32603,"message":"Encoding failed"}})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeClient client(server.bridge->port());
+        ASSERT_TRUE(client.connected());
+        client.send(c.sent);
+        EXPECT_EQ(client.readLines(c.answers.size()), c.answers);
+        EXPECT_TRUE(client.readLines(1, std::chrono::milliseconds(50)).empty());
+    }
+    // The wrong token reached no method.
+    EXPECT_EQ(std::count(server.methodsRun.begin(), server.methodsRun.end(), "echo"), 4);
+}
+
+TEST(VexelAgentBridgeServer, JoinsARequestSplitOverManyWritesAndDropsAnUnfinishedLine) {
+    ServerFixture server;
+    BridgeClient client(server.bridge->port());
+    const std::string line = server.request("split", "echo", R"({"k":[1,2,3]})") + "\n";
+    for (char byte : line) {
+        client.send(std::string(1, byte));
+        client.readLines(1, std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(client.readLines(1),
+              std::vector<std::string>{R"({"id":"split","result":{"k":[1,2,3]}})"});
+    const auto before = server.methodsRun.size();
+    client.send(server.request("late", "echo"));
+    client.shutdownWriting();
+    EXPECT_TRUE(client.closedWithin(std::chrono::milliseconds(500)));
+    EXPECT_EQ(server.methodsRun.size(), before);
+}
+
+TEST(VexelAgentBridgeServer, AnAnswerLargerThanTheSocketBufferArrivesWhole) {
+    ServerFixture server;
+    BridgeClient client(server.bridge->port());
+    const std::string big(8 << 20, 'x');
+    client.send(server.request("big", "echo", '"' + big + '"') + "\n");
+    const auto lines = client.readLines(1, std::chrono::seconds(20));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], R"({"id":"big","result":")" + big + R"("})");
+}
+
+TEST(VexelAgentBridgeServer, BoundsAPeerThatHasNotShownTheToken) {
+    BridgeLineLimits limits;
+    limits.unverifiedBufferBytes = 1024;
+    ServerFixture server(limits, std::chrono::milliseconds(300));
+
+    BridgeClient stranger(server.bridge->port());
+    stranger.send(std::string(4096, 'a'));
+    EXPECT_TRUE(stranger.closedWithin(std::chrono::seconds(2)));
+
+    // The token's text in a long line lets it through.
+    BridgeClient agent(server.bridge->port());
+    const std::string longParams = '"' + std::string(4096, 'b') + '"';
+    const std::string line = server.request("long", "echo", longParams);
+    agent.send(line.substr(0, line.size() - 10));
+    EXPECT_TRUE(agent.readLines(1, std::chrono::milliseconds(100)).empty());
+    agent.send(line.substr(line.size() - 10) + "\n");
+    EXPECT_EQ(agent.readLines(1).size(), 1u);
+
+    BridgeClient idle(server.bridge->port());
+    EXPECT_TRUE(idle.closedWithin(std::chrono::seconds(3)));
+}
+
+TEST(VexelAgentBridgeServer, PublishesItsEndpointPrivately) {
+    ServerFixture server;
+    const auto file = VexelAgentEndpoint::descriptorPath(server.home.path());
+    struct stat fileStatus {
+    }, folderStatus{};
+    ASSERT_EQ(::stat(file.c_str(), &fileStatus), 0);
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &folderStatus), 0);
+    EXPECT_EQ(fileStatus.st_mode & 0777, 0600u);
+    EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), R"({"host":"127.0.0.1","port":)" + std::to_string(server.bridge->port()) +
+                              R"(,"token":")" + server.bridge->token() + R"("})");
+    // A second start while listening changes nothing.
+    const auto port = server.bridge->port();
+    server.bridge->start();
+    EXPECT_EQ(server.bridge->port(), port);
+}
+
+TEST(BridgeLineFramer, SplitsLinesAndLimitsUnverifiedPeers) {
+    BridgeLineLimits limits;
+    limits.unverifiedBufferBytes = 16;
+    limits.lineBytes = 64;
+    const std::string token = "TOKEN-TOKEN";
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;
+        std::vector<std::string> lines;
+        BridgeLineFramer::Verdict last;
+    };
+    using V = BridgeLineFramer::Verdict;
+    const std::vector<Case> cases = {
+        {"lines across writes", {"ab", "c\nd", "e\n\nf"}, {"abc", "de"}, V::keepOpen},
+        {"a stranger past the bound", {std::string(17, 'x')}, {}, V::close},
+        {"the token split between writes",
+         {std::string(10, 'x') + "TOKEN-", "TOKEN" + std::string(5, 'y')},
+         {},
+         V::keepOpen},
+        {"the token in an earlier, short part",
+         {"TOKEN-TOKEN", std::string(10, 'z')},
+         {},
+         V::keepOpen},
+        {"a line past the length bound", {"TOKEN-TOKEN" + std::string(60, 'q')}, {}, V::close},
+        {"a complete line under the bound",
+         {std::string(15, 'w') + "\n"},
+         {std::string(15, 'w')},
+         V::keepOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeLineFramer framer(token, limits);
+        std::vector<std::string> lines;
+        V verdict = V::keepOpen;
+        for (const std::string& write : c.writes) verdict = framer.append(write, lines);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(verdict, c.last);
+    }
+    BridgeLineFramer verified(token, limits);
+    verified.markVerified();
+    std::vector<std::string> lines;
+    EXPECT_EQ(verified.append(std::string(40, 'v'), lines), V::keepOpen);
+}
+
+}  // namespace
+}  // namespace vexelo

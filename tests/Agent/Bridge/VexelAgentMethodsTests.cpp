@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <regex>
+
+#include "../../Automation/Import/ImportPackageFixture.h"
+#include "BridgeTestClient.h"
+#include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/Agent/Bridge/VexelAgentMethods.h"
+#include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+
+namespace vexelo {
+namespace {
+
+using importtest::PackageFixture;
+
+// A session manager over its own registry and request bus, and the method table over it.
+struct MethodsFixture {
+    VexelRequestBus bus;
+    MenuBarState menuBar{bus};
+    VexelProjectWindowRegistry windows;
+    testmedia::TemporaryFolder temporary;
+    std::unique_ptr<VexelAgentSessionManager> sessions;
+    VexelAgentMethodServices services;
+
+    explicit MethodsFixture(std::function<TimelineAnalysisEngines()> engines = {}) {
+        bridgetest::application();
+        VexelAgentSessionManager::Environment environment;
+        environment.analysisEngines = std::move(engines);
+        environment.windows = &windows;
+        environment.menuBar = &menuBar;
+        environment.temporaryFolder = [this] { return temporary.path(); };
+        sessions = std::make_unique<VexelAgentSessionManager>(std::move(environment));
+        services.sessions = sessions.get();
+        services.windows = &windows;
+        services.menuBar = &menuBar;
+    }
+
+    // The answer's JSON, or "!" and the error's message.
+    std::string call(const std::string& method, const std::string& params = "") {
+        std::optional<VexelJSONValue> value;
+        if (!params.empty()) value = VexelJSONValue::fromJSON(JSONReader(parseJSONText(params)));
+        std::optional<std::string> answer;
+        dispatchAgentMethod(services, method, value, [&](VexelAgentDispatchOutcome outcome) {
+            answer = outcome.error ? "!" + agentErrorMessage(outcome.error)
+                                   : outcome.resultValue().toJSON().dump();
+        });
+        bridgetest::pumpUntil([&] { return answer.has_value(); }, std::chrono::seconds(60));
+        return answer.value_or("(no answer)");
+    }
+    JSON callJSON(const std::string& method, const std::string& params = "") {
+        const std::string answer = call(method, params);
+        EXPECT_NE(answer.front(), '!') << method << ": " << answer;
+        return answer.front() == '!' ? JSON() : parseJSONText(answer);
+    }
+};
+
+std::string pathParams(const std::string& key, const std::filesystem::path& path) {
+    return JSON{{key, path.string()}}.dump();
+}
+
+TEST(VexelAgentMethods, HasSixtyMethodsAndAnswersFixedMessages) {
+    MethodsFixture f;
+    // 46 named methods and the 14 of the editor route.
+    EXPECT_EQ(agentMethodNames().size(), 46u);
+    const std::vector<std::pair<std::string, std::string>> params = {
+        {"Vexelo_ping", ""},
+        {"vexelo_ping ", ""},
+        {"vexelo_ide_statuss", ""},
+        {"vexelo_get_project_summary", "[1]"},
+        {"vexelo_get_project_summary", R"({"target":""})"},
+        {"vexelo_get_project_summary", R"({"target":" window:\n"})"},
+        {"vexelo_get_project_summary", R"({"target":"session:NOPE"})"},
+        {"vexelo_get_project_summary", R"({"target":"/tmp/x.txt"})"},
+        {"vexelo_get_project_summary", R"({"target":"/nonexistent/x.vexelo"})"},
+        {"vexelo_apply_edit_plan", R"({"target":"x"})"},
+        {"vexelo_stage_window", ""},
+        {"vexelo_mark_beat", ""},
+        {"vexelo_record_browser_interaction", ""},
+        {"vexelo_update_post_recording", R"({"jobId":"nope"})"},
+        {"vexelo_update_post_recording",
+         R"({"jobId":"6F9619FF-8B86-D011-B42D-00C04FC964FF","stage":"Completed"})"},
+        {"vexelo_process_post_recording", "{}"},
+        {"vexelo_get_frame_snapshot", R"({"target":"x","time":"12"})"},
+        {"vexelo_pause_recording", ""},
+        {"vexelo_stop_recording", ""},
+    };
+    const std::vector<std::string> expected = {
+        "!Unknown Vexelo agent method 'Vexelo_ping'.",
+        "!Unknown Vexelo agent method 'vexelo_ping '.",
+        "!Unknown IDE automation method 'vexelo_ide_statuss'.",
+        "!Missing required string parameter 'target'.",
+        "!Missing required string parameter 'target'.",
+        "!Open Vexelo window target 'window:' was not found.",
+        "!Vexelo disk session target 'session:NOPE' was not found.",
+        "!Expected a .vexelo or .kelvar package path.",
+        "!Project package does not exist at '/nonexistent/x.vexelo'.",
+        "!vexelo_apply_edit_plan requires a version 2 plan.",
+        "!vexelo_stage_window requires windowID, appBundleID, or owningApplicationPID.",
+        "!vexelo_mark_beat requires a label.",
+        "!vexelo_record_browser_interaction requires an interaction payload.",
+        "!'jobId' must be a UUID.",
+        "!Unknown post-recording stage.",
+        "!vexelo_process_post_recording requires an envelope.",
+        "!Missing required number parameter 'time'.",
+        "!Vexelo is not currently recording.",
+        "!Vexelo is not currently recording.",
+    };
+    for (std::size_t i = 0; i < params.size(); ++i)
+        EXPECT_EQ(f.call(params[i].first, params[i].second), expected[i]) << params[i].first;
+    const JSON ping = f.callJSON("vexelo_ping", "[]");
+    EXPECT_EQ(ping["bridge"], "ready");
+    EXPECT_EQ(ping["ok"], true);
+}
+
+TEST(VexelAgentMethods, OpensOneSessionPerPackageAndUndoesPlanStepsThroughTheBridge) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const JSON opened = f.callJSON("vexelo_open_project", pathParams("path", package.package()));
+    const std::string target = opened["targetID"];
+    EXPECT_TRUE(target.starts_with("session:"));
+    EXPECT_EQ(opened["targetKind"], "session");
+    // A path inside the package opens the package's same session.
+    EXPECT_EQ(f.callJSON("vexelo_open_project",
+                         pathParams("path", package.package() / "recording.mov"))["targetID"],
+              target);
+    EXPECT_EQ(f.menuBar.pendingProjectURLs().size(), 1u);
+
+    const std::string plan =
+        R"({"version":2,"operations":[{"type":"addChapter","time":1.0,"title":"One"},)"
+        R"({"type":"addChapter","time":2.0,"title":"Two"}]})";
+    const std::string planParams = R"({"target":")" + target + R"(","plan":)" + plan;
+    EXPECT_EQ(f.callJSON("vexelo_apply_edit_plan", planParams + "}")["dryRun"], true);
+    EXPECT_EQ(f.callJSON("vexelo_apply_edit_plan", planParams + R"(,"dryRun":0})")["dryRun"], true);
+    EXPECT_EQ(f.call("vexelo_undo", R"({"target":")" + target + R"("})"),
+              "!Target has no undo history.");
+    const JSON applied = f.callJSON("vexelo_apply_edit_plan", planParams + R"(,"dryRun":false})");
+    EXPECT_EQ(applied["dryRun"], false);
+    EXPECT_EQ(applied["after"]["hasUnsavedChanges"], true);
+    const std::string targetParams = R"({"target":")" + target + R"("})";
+    const auto chapters = [&] {
+        return f.callJSON("vexelo_get_timeline", targetParams)["chapters"].size();
+    };
+    EXPECT_EQ(chapters(), 2u);
+
+    const JSON saved = f.callJSON("vexelo_save_project", targetParams);
+    EXPECT_EQ(saved["hasUnsavedChanges"], false);
+    EXPECT_TRUE(std::filesystem::exists(package / "timeline.session.json"));
+    const JSON first = f.callJSON("vexelo_undo", targetParams);
+    EXPECT_EQ(chapters(), 1u);
+    EXPECT_EQ(first["summary"]["hasUnsavedChanges"], true);
+    EXPECT_EQ(first["canRedo"], true);
+    EXPECT_EQ(f.callJSON("vexelo_undo", targetParams)["canUndo"], false);
+    EXPECT_EQ(f.call("vexelo_undo", targetParams), "!Target has no undo history.");
+    EXPECT_EQ(f.callJSON("vexelo_redo", targetParams)["canRedo"], true);
+    EXPECT_EQ(chapters(), 1u);
+    const JSON timeline = f.callJSON("vexelo_get_timeline", targetParams);
+    EXPECT_EQ(timeline["canUndo"], true);
+    EXPECT_EQ(timeline["canRedo"], true);
+}
+
+TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoItself) {
+    struct LabelCase {
+        std::optional<std::string> label;
+        std::optional<std::string> slug;
+    };
+    const std::vector<LabelCase> labels = {
+        {std::nullopt, std::nullopt}, {"   ", std::nullopt},
+        {"###", std::nullopt},        {"--", std::nullopt},
+        {"Take_1", "take_1"},         {"__", "__"},
+        {"My Take #2", "my-take-2"},  {"\u00dcber Demo!", "\u00fcber-demo"},
+    };
+    for (const LabelCase& c : labels)
+        EXPECT_EQ(VexelAgentSessionManager::sanitizedLabel(c.label), c.slug)
+            << c.label.value_or("(none)");
+
+    PackageFixture package("Demo.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const JSON copy =
+        f.callJSON("vexelo_create_working_copy",
+                   JSON{{"source", package.package().string()}, {"label", "My Take #2"}}.dump());
+    const std::string copyPath = copy["workingCopyPath"];
+    EXPECT_TRUE(std::regex_match(std::filesystem::path(copyPath).filename().string(),
+                                 std::regex(R"(Demo\.agent-my-take-2-\d{8}-\d{6}\.vexelo)")))
+        << copyPath;
+    EXPECT_EQ(copy["namingConvention"], "<source-stem>.agent-<label>-<YYYYMMDD-HHMMSS>.vexelo");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(copyPath) / "recording.mov"));
+    EXPECT_TRUE(std::string(copy["summary"]["targetID"]).starts_with("session:"));
+
+    for (const auto& destination : {package.package(), package.package() / "inner.vexelo"}) {
+        EXPECT_EQ(
+            f.call("vexelo_duplicate_project", JSON{{"sourcePath", package.package().string()},
+                                                    {"destinationPath", destination.string()},
+                                                    {"overwrite", true}}
+                                                   .dump()),
+            "!The destination is the source project or lies inside it.");
+        EXPECT_EQ(f.call("vexelo_rename_project", JSON{{"source", package.package().string()},
+                                                       {"destinationPath", destination.string()},
+                                                       {"overwrite", true}}
+                                                      .dump()),
+                  "!The destination is the source project or lies inside it.");
+        EXPECT_TRUE(std::filesystem::exists(package / "recording.mov"));
+    }
+    EXPECT_EQ(
+        f.call("vexelo_delete_project", pathParams("source", package.package() / "recording.mov")),
+        "!Only a whole project package can be deleted; '" +
+            (package.package() / "recording.mov").string() + "' lies inside the package '" +
+            package.package().string() + "'.");
+    EXPECT_TRUE(std::filesystem::exists(package / "recording.mov"));
+    const std::string session = copy["summary"]["targetID"];
+    EXPECT_EQ(f.callJSON("vexelo_delete_project", pathParams("source", copyPath))["path"],
+              copyPath);
+    EXPECT_FALSE(std::filesystem::exists(copyPath));
+    EXPECT_EQ(f.call("vexelo_get_project_summary", JSON{{"target", session}}.dump()),
+              "!Vexelo disk session target '" + session + "' was not found.");
+}
+
+TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const JSON job =
+        f.callJSON("vexelo_begin_post_recording", pathParams("path", package.package()));
+    EXPECT_EQ(job["status"], "pending");
+    const std::string jobID = job["id"];
+
+    AgentSessionEnvelope envelope = importtest::sampleAgentSession();
+    AgentSessionEvent beat = envelope.events.front();
+    beat.kind = AgentSessionEventKind::beat;
+    beat.sourceUUID.clear();
+    beat.t = 2.0;
+    beat.id = Uuid::random();
+    AgentSessionEvent secondBeat = beat;
+    secondBeat.id = Uuid::random();
+    secondBeat.t = 2.5;
+    AgentSessionEvent repeated = envelope.events.front();
+    repeated.id = Uuid::random();
+    repeated.t = 4.0;  // shares "p1" with the prompt
+    envelope.events.push_back(beat);
+    envelope.events.push_back(secondBeat);
+    envelope.events.push_back(repeated);
+    const std::string params = JSON{
+        {"path", package.package().string()},
+        {"jobId", jobID},
+        {"envelope",
+         encodeJSON(envelope)}}.dump();
+    const JSON done = f.callJSON("vexelo_process_post_recording", params);
+    EXPECT_EQ(done["status"], "completed");
+    EXPECT_EQ(done["importedEventCount"], 5);
+    // The same envelope again replaces its own events and adds none.
+    EXPECT_EQ(f.callJSON("vexelo_process_post_recording", params)["importedEventCount"], 5);
+    EXPECT_EQ(readAgentSessionFile(package.package()).events.size(), 5u);
+
+    const JSON failed = f.callJSON(
+        "vexelo_fail_post_recording",
+        JSON{{"path", package.package().string()}, {"jobId", jobID}, {"message", "gone"}}.dump());
+    EXPECT_EQ(failed["status"], "failed");
+    EXPECT_EQ(failed["progress"], 1.0);
+    EXPECT_EQ(failed["errorMessage"], "gone");
+    const std::string other = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    EXPECT_EQ(f.call("vexelo_update_post_recording", JSON{{"path", package.package().string()},
+                                                          {"jobId", other},
+                                                          {"stage", "failed"},
+                                                          {"message", "x"}}
+                                                         .dump()),
+              "!Post-recording job '" + other + "' was not found.");
+}
+
+TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacingByDefault) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    testmedia::TemporaryFolder out;
+    const std::string target = package.package().string();
+    const double duration = f.callJSON("vexelo_get_project_summary",
+                                       pathParams("target", package.package()))["duration"];
+    ASSERT_GT(duration, 0.5);
+    struct Case {
+        double time;
+        double resolvedAtLeast;
+        double resolvedAtMost;
+    };
+    const std::vector<Case> cases = {
+        {-3.0, 0.0, 0.05},
+        {0.5, 0.5, 0.55},
+        {duration + 10.0, duration - 1.0 / 600.0, duration + 0.05},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto file = out / ("frame-" + std::to_string(i) + ".png");
+        const JSON snapshot = f.callJSON(
+            "vexelo_get_frame_snapshot",
+            JSON{{"target", target}, {"time", cases[i].time}, {"outputPath", file.string()}}
+                .dump());
+        EXPECT_EQ(snapshot["requestedTime"], cases[i].time);
+        EXPECT_GE(double(snapshot["resolvedTime"]), cases[i].resolvedAtLeast) << cases[i].time;
+        EXPECT_LE(double(snapshot["resolvedTime"]), cases[i].resolvedAtMost) << cases[i].time;
+        EXPECT_GT(snapshot["width"], 0);
+        EXPECT_EQ(snapshot["format"], "png");
+        EXPECT_EQ(testmedia::readBytes(file).substr(1, 3), "PNG");
+    }
+    EXPECT_EQ(
+        f.call("vexelo_get_frame_snapshot",
+               JSON{{"target", target}, {"time", 0}, {"outputPath", (out / "frame-0.png").string()}}
+                   .dump()),
+        "!Frame snapshot output already exists. Pass overwrite: true to replace it.");
+    const JSON staged =
+        f.callJSON("vexelo_get_frame_snapshot", JSON{{"target", target},
+                                                     {"time", 0},
+                                                     {"outputPath", (out / "frame-0.png").string()},
+                                                     {"stageForExternalCopy", true}}
+                                                    .dump());
+    const std::filesystem::path stagedPath = std::string(staged["outputPath"]);
+    EXPECT_EQ(stagedPath.parent_path(), f.temporary.path());
+    EXPECT_TRUE(stagedPath.filename().string().starts_with("vexelo-snapshot-"));
+    EXPECT_EQ(stagedPath.extension(), ".png");
+    // Only the staged picture is left: the one-frame movies are gone.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.temporary.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    const auto movie = out / "demo.mp4";
+    testmedia::writeBytes(movie, "old movie");
+    EXPECT_EQ(f.call("vexelo_export_project",
+                     JSON{{"target", target}, {"outputPath", movie.string()}}.dump()),
+              "!Export output already exists. Pass overwrite: true to replace it.");
+    EXPECT_EQ(testmedia::readBytes(movie), "old movie");
+    const JSON exported = f.callJSON(
+        "vexelo_export_project",
+        JSON{{"target", target}, {"outputPath", movie.string()}, {"stageForExternalCopy", true}}
+            .dump());
+    const std::filesystem::path exportedPath = std::string(exported["outputPath"]);
+    EXPECT_EQ(exportedPath.filename(), "demo.mp4");
+    EXPECT_TRUE(exportedPath.parent_path().filename().string().starts_with("vexelo-export-"));
+    EXPECT_GT(std::filesystem::file_size(exportedPath), 1000u);
+    EXPECT_EQ(testmedia::readBytes(movie), "old movie");
+}
+
+TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {
+    MethodsFixture f;
+    QObject recordingWindow;
+    RecordingWindowRegistry::shared().window = &recordingWindow;
+    const std::string notRecording = "!Vexelo is not currently recording.";
+    const std::string noSource =
+        "!No configured recording source is ready. Select a source and confirm recording "
+        "settings.";
+    const std::string unconfirmed =
+        "!Recording settings have not been confirmed for this Claude Code recording. Call "
+        "vexelo_list_capture_sources, show the current source and defaults to the user, ask "
+        "whether they want changes, then call vexelo_configure_recording before starting.";
+    const std::string started =
+        R"({"message":"Recording start requested in agent-paced mode. Capture stays paused until )"
+        R"(a visible browser action runs.","supported":true})";
+    struct Step {
+        bool recording;
+        bool paused;
+        bool canStart;
+        bool confirmed;
+        const char* method;
+        std::string answer;
+    };
+    const std::vector<Step> steps = {
+        {false, false, false, false, "vexelo_pause_recording", notRecording},
+        {false, false, false, false, "vexelo_resume_recording", notRecording},
+        {false, false, false, false, "vexelo_stop_recording", notRecording},
+        {false, false, false, true, "vexelo_start_recording", noSource},
+        {false, false, true, false, "vexelo_start_recording", unconfirmed},
+        {false, false, true, true, "vexelo_start_recording", started},
+        {true, false, false, true, "vexelo_start_recording", "!Vexelo is already recording."},
+        {true, false, false, false, "vexelo_resume_recording", "!Vexelo recording is not paused."},
+        {true, false, false, false, "vexelo_pause_recording",
+         R"({"message":"Recording pause requested.","supported":true})"},
+        {true, true, false, false, "vexelo_pause_recording",
+         "!Vexelo recording is already paused."},
+        {true, true, false, false, "vexelo_resume_recording",
+         R"({"message":"Recording resume requested.","supported":true})"},
+    };
+    for (const Step& step : steps) {
+        f.menuBar.setIsRecording(step.recording);
+        f.menuBar.setIsPaused(step.paused);
+        f.menuBar.setCanStartRecording(step.canStart);
+        f.menuBar.setHasConfirmedAgentRecordingConfiguration(step.confirmed);
+        EXPECT_EQ(f.call(step.method), step.answer) << step.method;
+    }
+    // A start uses up the confirmation; a refused one keeps it.
+    f.menuBar.setIsRecording(false);
+    f.menuBar.setCanStartRecording(true);
+    f.menuBar.setHasConfirmedAgentRecordingConfiguration(true);
+    EXPECT_EQ(f.call("vexelo_start_recording"), started);
+    EXPECT_FALSE(f.menuBar.hasConfirmedAgentRecordingConfiguration());
+    EXPECT_EQ(RecordingWindowLaunchCoordinator::shared().pending,
+              RecordingWindowLaunchIntent::startRecording);
+    f.menuBar.setCanStartRecording(false);
+    f.menuBar.setHasConfirmedAgentRecordingConfiguration(true);
+    EXPECT_EQ(f.call("vexelo_start_recording"), noSource);
+    EXPECT_TRUE(f.menuBar.hasConfirmedAgentRecordingConfiguration());
+
+    // Without a recording window the source listing asks for one and gives up after 3 s.
+    RecordingWindowRegistry::shared().window = nullptr;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.call("vexelo_list_capture_sources"),
+              "!Vexelo could not open the recording settings window.");
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2900));
+    EXPECT_EQ(RecordingWindowLaunchCoordinator::shared().pending,
+              RecordingWindowLaunchIntent::showRecordingSettings);
+    // A malformed payload is refused before the window is asked for.
+    RecordingWindowLaunchCoordinator::shared().pending.reset();
+    EXPECT_EQ(f.call("vexelo_stage_layout", "[1]").front(), '!');
+    EXPECT_FALSE(RecordingWindowLaunchCoordinator::shared().pending.has_value());
+}
+
+// Engines that answer at once and note what they were asked.
+struct NotingTranscriber final : TimelineSubtitleTranscribing {
+    std::vector<bool> cacheAllowed;
+    Transcription transcribe(const TimelineProject&, bool allowCached, const Progress&) override {
+        cacheAllowed.push_back(allowCached);
+        Transcription t;
+        t.segments = {{Uuid::random(), 0.5, 1.5, "Hello"}, {Uuid::random(), 2.0, 3.0, "there"}};
+        return t;
+    }
+};
+struct NotingSmartEdit final : TimelineSmartEditAnalyzing {
+    std::vector<double> intervals;
+    std::vector<TimelineAutoEditSuggestion> analyze(const TimelineProject&,
+                                                    const AudioWaveformDictionary&,
+                                                    double interval) override {
+        intervals.push_back(interval);
+        return {};
+    }
+    std::vector<TimelineAutoEditSuggestion> fillerWordSuggestions(
+        const std::vector<TimelineTranscriptWord>&) const override {
+        return {};
+    }
+};
+
+TEST(VexelAgentMethods, RunsTheAnalysesWithTheirDefaults) {
+    PackageFixture package;
+    PackageFixture::fill(package);
+    auto transcriber = std::make_shared<NotingTranscriber>();
+    auto smartEdit = std::make_shared<NotingSmartEdit>();
+    MethodsFixture f([&] { return TimelineAnalysisEngines{transcriber, nullptr, smartEdit}; });
+    const std::string target = package.package().string();
+    const auto params = [&](const std::string& extra) {
+        return R"({"target":")" + target + '"' + extra + "}";
+    };
+    EXPECT_EQ(f.callJSON("vexelo_transcribe", params(R"(,"useCache":"no")"))["count"], 2);
+    f.callJSON("vexelo_transcribe", params(R"(,"useCache":false)"));
+    EXPECT_EQ(transcriber->cacheAllowed, (std::vector<bool>{true, false}));
+    const JSON after = f.callJSON("vexelo_get_project_summary", params(""));
+    EXPECT_EQ(after["counts"]["subtitleSegments"], 2);
+    EXPECT_EQ(after["hasUnsavedChanges"], true);
+
+    f.callJSON("vexelo_run_smart_trim", params(""));
+    f.callJSON("vexelo_run_smart_trim", params(R"(,"windowSize":3.5)"));
+    f.callJSON("vexelo_run_smart_trim", params(R"(,"windowSize":"x")"));
+    EXPECT_EQ(smartEdit->intervals, (std::vector<double>{2.0, 3.5, 2.0}));
+    EXPECT_EQ(f.callJSON("vexelo_run_filler_analysis", params(""))["count"], 0);
+}
+
+// The MCP program, started as MCP clients start it, reaches a running bridge.
+TEST(VexelAgentMethods, VexelMCPRoundTripsAPingThroughTheBridge) {
+    bridgetest::application();
+    testmedia::TemporaryFolder home;
+    MethodsFixture f;
+    VexelAgentBridge::Options options;
+    options.home = home.path();
+    options.dispatch = [&f](const std::string& method, const std::optional<VexelJSONValue>& params,
+                            VexelAgentDispatchCompletion completion) {
+        dispatchAgentMethod(f.services, method, params, std::move(completion));
+    };
+    VexelAgentBridge bridge(std::move(options));
+    bridge.start();
+    ASSERT_TRUE(bridge.listenerReady());
+
+    QProcess mcp;
+    QProcessEnvironment environment;
+    environment.insert("HOME", QString::fromStdString(home.path().string()));
+    environment.insert("PATH", "/usr/bin:/bin");
+    mcp.setProcessEnvironment(environment);
+    mcp.start(QStringLiteral(VEXELO_MCP_PROGRAM), {});
+    ASSERT_TRUE(mcp.waitForStarted(5000));
+    mcp.write(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+        "\n"
+        R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"vexelo_ping","arguments":{}}})"
+        "\n");
+    QByteArray output;
+    bridgetest::pumpUntil(
+        [&] {
+            output += mcp.readAllStandardOutput();
+            return output.count('\n') >= 2;
+        },
+        std::chrono::seconds(10));
+    mcp.closeWriteChannel();
+    mcp.waitForFinished(5000);
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << output.toStdString();
+    const JSON answer = parseJSONText(lines[1].toStdString());
+    ASSERT_FALSE(answer["result"].value("isError", false)) << lines[1].toStdString();
+    const JSON ping = parseJSONText(std::string(answer["result"]["content"][0]["text"]));
+    EXPECT_EQ(ping["bridge"], "ready");
+    EXPECT_EQ(ping["app"], "Vexelo");
+}
+
+}  // namespace
+}  // namespace vexelo
