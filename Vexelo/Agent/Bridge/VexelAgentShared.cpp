@@ -14,19 +14,26 @@
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
 namespace vexelo {
 namespace {
 
-// A folder of this run only, under the system's temporary folder with an unguessable name;
+// A folder of this run only, with an unguessable name in the application's own temporary folder
+// (<home>/.cache/com.kelvar.Vexelo/tmp, where VexelMCP looks for what it delivers to agents);
 // refused unless it is ours and private.
 std::filesystem::path privateRunFolder() {
     static const std::filesystem::path folder = [] {
+        const auto home = VexelAgentEndpoint::userHomeDirectory();
         std::error_code error;
-        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        std::filesystem::path base =
+            home ? VexelAgentEndpoint::containerTemporaryFolder(
+                       *home, VexelAgentEndpoint::applicationBundleIdentifier)
+                 : std::filesystem::temp_directory_path(error);
         if (error) base = "/tmp";
+        std::filesystem::create_directories(base, error);
         std::string pattern = (base / "vexelo-agent-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("Could not create a private temporary folder.");
@@ -36,6 +43,13 @@ std::filesystem::path privateRunFolder() {
             throw std::runtime_error("The temporary folder " + pattern + " is not private.");
         return std::filesystem::path(pattern);
     }();
+    // What the run staged goes with it.
+    static const bool removedAtExit = (std::atexit([] {
+                                           std::error_code ignored;
+                                           std::filesystem::remove_all(privateRunFolder(), ignored);
+                                       }),
+                                       true);
+    (void)removedAtExit;
     return folder;
 }
 
