@@ -19,8 +19,8 @@
 #include "Vexelo/App/Shell/State/KelvarApplicationDelegate.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
-#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -190,18 +190,32 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
     activateApplication(openProjectWindow(*fixture));
 }
 
-KelvarProjectWindow* KelvarApp::projectWindow(const QString& packagePath) const {
+EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) const {
     const auto found = m_projectWindows.find(standardizedPackagePath(packagePath));
     return found == m_projectWindows.end() ? nullptr : found->second.data();
 }
 
-KelvarProjectWindow* KelvarApp::openProjectWindow(const QString& packagePath) {
+EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
-    if (KelvarProjectWindow* existing = projectWindow(path)) {
+    // One window per package: a second store on it would overwrite the first one's saves.
+    if (EditorWindowView* existing = projectWindow(path)) {
         activateApplication(existing);
         return existing;
     }
-    auto* window = new KelvarProjectWindow(path);
+    auto* window = new EditorWindowView(EditorWindowRoute{path.toStdString()},
+                                        m_services.editorWindowEnvironment
+                                            ? m_services.editorWindowEnvironment()
+                                            : EditorWindowEnvironment{});
+    // A renamed package keeps its one window under its new path.
+    connect(&window->controller(), &EditorWindowController::routeChanged, this,
+            [this, window](const std::optional<EditorWindowRoute>& previous) {
+                if (previous)
+                    m_projectWindows.erase(
+                        standardizedPackagePath(QString::fromStdString(previous->packagePath)));
+                if (const auto& now = window->controller().route())
+                    m_projectWindows[standardizedPackagePath(
+                        QString::fromStdString(now->packagePath))] = window;
+            });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
     m_projectWindows[path] = window;
