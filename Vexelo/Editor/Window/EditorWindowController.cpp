@@ -122,6 +122,7 @@ void EditorWindowController::trackUsage(const QString& event, const QVariantMap&
 // ---- Life -------------------------------------------------------------------------------
 
 void EditorWindowController::clearProject() {
+    Q_EMIT storeWillChange();
     if (m_store) m_store->stopAutoSave();
     m_store.reset();
     m_project.reset();
@@ -157,6 +158,8 @@ void EditorWindowController::loadProject() {
     environment.mediaAssets = m_env.mediaAssets;
     environment.taskExecutor = m_env.taskExecutor;
     environment.musicCatalog = m_env.musicCatalog;
+    Q_EMIT storeWillChange();
+    if (m_store) m_store->stopAutoSave();
     m_store = std::make_unique<TimelineEditorStore>(project, std::move(environment));
     m_store->markSaved();
     startAutosave();

@@ -158,6 +158,8 @@ public:
     bool isExporting() const { return m_exportState.isExporting(); }
 
 Q_SIGNALS:
+    // Before the store is dropped or replaced: views over it let go of it here.
+    void storeWillChange();
     void projectChanged();
     void routeChanged(std::optional<vexelo::EditorWindowRoute> previous);
     void errorMessageChanged();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Editor/Window/Views/EditorExportOptionsSheet.h"
 #include "Vexelo/Editor/Window/Views/ExportProgressHUDView.h"
@@ -67,6 +68,7 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
     connect(escape, &QShortcut::activated, this, [this] { m_controller->handleExitCommand(); });
 
     EditorWindowController* c = m_controller.get();
+    connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
     connect(c, &EditorWindowController::projectChanged, this, &EditorWindowView::refresh);
     connect(c, &EditorWindowController::routeChanged, this, &EditorWindowView::refresh);
     connect(c, &EditorWindowController::errorMessageChanged, this,
@@ -271,9 +273,36 @@ void EditorWindowView::setEditorView(QWidget* editor) {
     if (!editor || editor == m_editor) return;
     auto* column = static_cast<QVBoxLayout*>(m_editorColumn->layout());
     column->replaceWidget(m_editor, editor);
-    m_editor->deleteLater();
+    // At once, not later: an editor holds the store, which may be about to go.
+    delete m_editor;
     m_editor = editor;
     column->setStretchFactor(m_editor, 1);
+}
+
+void EditorWindowView::dropEditorView() {
+    if (!m_editorStore) return;
+    m_editorStore = nullptr;
+    auto* placeholder = new QLabel(QStringLiteral("The timeline editor opens here."));
+    placeholder->setObjectName(QStringLiteral("editor-view-placeholder"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    bindKelvarLabelColor(placeholder, &KelvarPalette::textMuted);
+    setEditorView(placeholder);
+}
+
+void EditorWindowView::syncEditorView() {
+    TimelineEditorStore* store = m_controller->timelineEditorStore();
+    if (!store || store == m_editorStore) return;
+    TimelineEditorViewOptions options;
+    EditorWindowController* c = m_controller.get();
+    options.onPersist = [c] { c->persistSession(); };
+    options.onNewRecording = [c] { c->startNewRecording(); };
+    options.onImportMedia = [this] { requestMediaImport(); };
+    options.onRecordSegment = [c] { c->recordSegmentIntoProject(); };
+    options.postRecordingJob = c->postRecordingJob();
+    auto* editor = new TimelineEditorView(*store, std::move(options));
+    editor->setObjectName(QStringLiteral("timeline-editor-view"));
+    setEditorView(editor);
+    m_editorStore = store;
 }
 
 void EditorWindowView::buildCustomRatioSheet() {
@@ -379,6 +408,7 @@ void EditorWindowView::requestMediaImport() {
 
 void EditorWindowView::refresh() {
     const bool open = m_controller->hasProject();
+    if (open) syncEditorView();
     m_pages->setCurrentIndex(open ? 1 : 0);
     const bool hasRoute = m_controller->route().has_value();
     m_delete->setEnabled(hasRoute);

@@ -73,12 +73,17 @@ private:
     void showExportSheet(bool shown);
     void askToReplace(const QString& outputPath);
     void endTitleEditing();
+    // The editor over the open store, or the placeholder while none is open.
+    void syncEditorView();
+    void dropEditorView();
 
     std::unique_ptr<EditorWindowController> m_controller;
     bool m_loaded = false;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_editorColumn = nullptr;
     QWidget* m_editor = nullptr;
+    // The store the editor in m_editor was made for; none for the placeholder.
+    TimelineEditorStore* m_editorStore = nullptr;
     ExportProgressHUDView* m_progress = nullptr;
     QToolButton* m_delete = nullptr;
     QToolButton* m_reveal = nullptr;
