@@ -117,6 +117,8 @@ EditorExportOptionsSheet::EditorExportOptionsSheet(EditorWindowController& contr
     browse->setObjectName(QStringLiteral("export-browse"));
     browse->setAccessibleName(QStringLiteral("Browse…"));
     applyKelvarSecondaryButtonLook(browse);
+    // The look's padding is not in the button's own size hint; the label must not clip.
+    browse->setMinimumWidth(browse->fontMetrics().horizontalAdvance(browse->text()) + 36);
     QHBoxLayout* folderRow = exportSheetRow(output, QStringLiteral("Save To"), m_folderText);
     folderRow->addWidget(browse);
     m_container = exportSheetPicker(QStringLiteral("Format"));
