@@ -81,6 +81,9 @@ EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> 
     m_connections.push_back(connect(
         &MenuBarState::shared().bus(), &VexelRequestBus::postRecordingJobChanged, this,
         [this](const PostRecordingJobUpdate& update) { applyPostRecordingJobUpdate(update); }));
+    if (m_env.performancePolicy)
+        m_policySubscription = m_env.performancePolicy->subscribe(
+            [this](const PerformancePolicyStoreChanges&) { Q_EMIT performanceModeChanged(); });
     connect(&m_exportState, &EditorExportState::showExportOptionsSheetChanged, this,
             [this](bool shown) {
                 if (!shown) startPendingExportIfNeeded();

@@ -24,6 +24,7 @@
 #include "Vexelo/Editor/Window/EditorWindowRoute.h"
 #include "Vexelo/Export/Pipeline/ExportFramePacing.h"
 #include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/PerformanceMode.h"
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -169,6 +170,8 @@ Q_SIGNALS:
     void customRatioApplied();
     // A save the writer finished, with its failure if any.
     void sessionSaved(bool succeeded);
+    // The performance mode in force changed (the export sheet's note follows it).
+    void performanceModeChanged();
 
 private:
     void clearProject();
@@ -197,6 +200,7 @@ private:
     // Set while the worker of an export runs.
     std::shared_ptr<ExportCancellationToken> m_runningToken;
     std::vector<QMetaObject::Connection> m_connections;
+    Subscription m_policySubscription;
 };
 
 }  // namespace vexelo

@@ -232,6 +232,8 @@ EditorExportOptionsSheet::EditorExportOptionsSheet(EditorWindowController& contr
             &EditorExportOptionsSheet::refresh);
     connect(&controller, &EditorWindowController::projectChanged, this,
             &EditorExportOptionsSheet::refresh);
+    connect(&controller, &EditorWindowController::performanceModeChanged, this,
+            &EditorExportOptionsSheet::refresh);
     refresh();
 }
 
