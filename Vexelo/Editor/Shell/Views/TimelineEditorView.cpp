@@ -13,7 +13,10 @@
 #include <thread>
 
 #include "Vexelo/Editor/Inspector/CameraInspectorState.h"
+#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
+#include "Vexelo/Editor/Inspector/SubtitlesTab.h"
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Shell/EditorSplitLayout.h"
 #include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
@@ -27,7 +30,11 @@
 #include "Vexelo/Editor/Views/AssetInspector/WatermarkCard.h"
 #include "Vexelo/Editor/Views/CameraInspector/CameraInspectorView.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
+#include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
+#include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
+#include "Vexelo/Editor/Views/Subtitles/SubtitlesInspectorView.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -68,7 +75,19 @@ struct TimelineEditorView::Impl {
               options.postRecordingJob ? &*options.postRecordingJob : nullptr)),
           observers(state, store.project(), {}),
           assetActions(store),
-          overlaysLane(store, options.onPersist) {}
+          overlaysLane(store, options.onPersist) {
+        const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
+        if (options.analysisPasses && executor) {
+            privacyInspector =
+                std::make_unique<PrivacyInspector>(store, *options.analysisPasses, executor);
+            subtitlesTab = std::make_unique<SubtitlesTab>(store, *options.analysisPasses, executor);
+            privacyLane =
+                std::make_unique<PrivacyLane>(store, *privacyInspector, options.onPersist,
+                                              [this](const std::optional<TimelineSelectionItem>&) {
+                                                  focusTab(InspectorTab::privacy);
+                                              });
+        }
+    }
 
     TimelineEditorView& view;
     TimelineEditorStore& store;
@@ -77,6 +96,11 @@ struct TimelineEditorView::Impl {
     TimelineEditorObservers observers;
     VisualAssetEditorActions assetActions;
     OverlaysLane overlaysLane;
+    // Present only with the store's analyses.
+    std::unique_ptr<PrivacyInspector> privacyInspector;
+    std::unique_ptr<SubtitlesTab> subtitlesTab;
+    std::unique_ptr<PrivacyLane> privacyLane;
+    SubtitleScriptCardState subtitleScript;
     bool hasAppeared = false;
 
     QWidget* previewPane = nullptr;
@@ -95,7 +119,16 @@ struct TimelineEditorView::Impl {
     QWidget* timelineCanvas = nullptr;
     AgentEventsLaneView* agentLane = nullptr;
     OverlaysLaneView* overlaysLaneView = nullptr;
+    PrivacyLaneView* privacyLaneView = nullptr;
     Subscription subscription;
+
+    // Shows `tab` in the inspector, closing the assistant.
+    void focusTab(InspectorTab tab) {
+        view.updateState([tab](TimelineEditorState& s) {
+            s.selectedInspectorTab = tab;
+            s.isAssistantPanelOpen = false;
+        });
+    }
 
     void build();
     QWidget* buildInspectorContent(InspectorTab tab);
@@ -193,6 +226,10 @@ void TimelineEditorView::Impl::build() {
     auto* canvas = new EditorTimelineCanvas(timelinePane);
     canvas->onResize = [this] { layoutTimelineCanvas(); };
     timelineCanvas = canvas;
+    if (privacyLane) {
+        privacyLaneView =
+            new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);
+    }
     paneLayout->addWidget(timelineCanvas, 1);
     agentLane = new AgentEventsLaneView(store, timelineCanvas);
     overlaysLaneView =
@@ -210,6 +247,15 @@ QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
             return new CameraInspectorView(store, state.camera);
         case InspectorTab::media:
             return new MediaLibraryCard(assetActions);
+        case InspectorTab::privacy:
+            if (privacyInspector) {
+                return new PrivacyTabView(*privacyInspector, state.interactionMode,
+                                          state.camera.expandedInspectorSectionIDs);
+            }
+            break;
+        case InspectorTab::subtitles:
+            if (subtitlesTab) return new SubtitlesInspectorView(*subtitlesTab, subtitleScript);
+            break;
         case InspectorTab::annotations: {
             auto* column = new QWidget;
             column->setAccessibleName(tabTitle(tab));
@@ -231,13 +277,13 @@ QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
             pane->setMinimumHeight(placeholderPageHeight);
             return pane;
         }
-        default: {
-            auto* pane = new EditorPlaceholderPane(
-                tabTitle(tab), QStringLiteral("These settings are not in this build yet."));
-            pane->setMinimumHeight(placeholderPageHeight);
-            return pane;
-        }
+        default:
+            break;
     }
+    auto* pane = new EditorPlaceholderPane(
+        tabTitle(tab), QStringLiteral("These settings are not in this build yet."));
+    pane->setMinimumHeight(placeholderPageHeight);
+    return pane;
 }
 
 void TimelineEditorView::Impl::refreshSidebar() {
@@ -285,7 +331,13 @@ void TimelineEditorView::Impl::layoutTimelineCanvas() {
         y += agentLane->height() + 4;
     }
     overlaysLaneView->setLaneWidth(laneWidth);
-    overlaysLaneView->setGeometry(0, y, laneWidth, int(std::ceil(overlaysLane.laneHeight())));
+    const int overlaysHeight = int(std::ceil(overlaysLane.laneHeight()));
+    overlaysLaneView->setGeometry(0, y, laneWidth, overlaysHeight);
+    y += overlaysHeight + 4;
+    if (privacyLaneView) {
+        privacyLaneView->setLaneWidth(laneWidth);
+        privacyLaneView->setGeometry(0, y, laneWidth, int(std::ceil(privacyLane->height())));
+    }
 }
 
 TimelineEditorView::TimelineEditorView(TimelineEditorStore& store,
@@ -296,7 +348,12 @@ TimelineEditorView::TimelineEditorView(TimelineEditorStore& store,
     m_impl->build();
 }
 
-TimelineEditorView::~TimelineEditorView() = default;
+TimelineEditorView::~TimelineEditorView() {
+    // The panes hold the lanes' and inspectors' models, which the state below owns: they go
+    // first.
+    m_impl->subscription = {};
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 TimelineEditorStore& TimelineEditorView::store() const {
     return m_impl->store;

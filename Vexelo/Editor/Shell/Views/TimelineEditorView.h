@@ -16,6 +16,7 @@ class QMimeData;
 
 namespace vexelo {
 
+class TimelineAnalysisPasses;
 class TimelineEditorStore;
 class TimelineEditorObservers;
 struct TimelineEditorState;
@@ -30,6 +31,9 @@ struct TimelineEditorViewOptions {
     std::optional<InspectorTab> initialSelectedInspectorTab;
     bool initialAssistantPanelOpen = false;
     std::optional<PostRecordingJob> postRecordingJob;
+    // The store's analyses; with them (and a store that has a task executor) the Privacy and
+    // Subtitles tabs and the privacy lane are shown. They must outlive the view.
+    TimelineAnalysisPasses* analysisPasses = nullptr;
 };
 
 class TimelineEditorView : public QWidget {

@@ -38,6 +38,7 @@ protected:
         if (!menu) return false;
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_view->mapToGlobal(contextEvent->pos()));
+        contextEvent->accept();
         return true;
     }
 

@@ -21,7 +21,9 @@
 #include "Vexelo/Editor/Shell/Views/TimelineLaneLEDStrip.h"
 #include "Vexelo/Editor/Shell/Views/TimelineNativeContextMenu.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -189,6 +191,34 @@ TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {
         view.inspectorTabRail()->findChild<QWidget*>("ide")->isVisibleTo(view.inspectorTabRail()));
 }
 
+TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeTheirPlaces) {
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    TimelineEditorStore store(agentProject(), {.taskExecutor = executor});
+    TimelineAnalysisPasses passes(store, {}, executor);
+    {
+        TimelineEditorView view(store, {.initialSelectedInspectorTab = InspectorTab::privacy,
+                                        .analysisPasses = &passes});
+        view.resize(1500, 970);
+        view.show();
+        QApplication::processEvents();
+        view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+        EXPECT_TRUE(
+            view.inspectorContent(InspectorTab::privacy)->inherits("vexelo::PrivacyTabView"));
+        EXPECT_TRUE(view.inspectorContent(InspectorTab::privacy)->isVisible());
+        holdForScreenshot();
+        EXPECT_TRUE(view.inspectorContent(InspectorTab::subtitles)
+                        ->inherits("vexelo::SubtitlesInspectorView"));
+        int lanes = 0;
+        for (QObject* child : view.timelineCanvas()->children())
+            if (child->inherits("vexelo::PrivacyLaneView")) ++lanes;
+        EXPECT_EQ(lanes, 1);
+    }
+    // Without them those tabs say they are not there yet.
+    TimelineEditorView plain(store);
+    EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->inherits("vexelo::PrivacyTabView"));
+    EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->accessibleName().isEmpty());
+}
+
 TEST_F(EditorShellViews, TheHandleMovesTheSplitWithThePointer) {
     TimelineEditorStore store(TimelineProject{});
     TimelineEditorView view(store);
@@ -286,6 +316,17 @@ TEST_F(EditorShellViews, ContextMenusShowOnlyWhatTheProviderBuilds) {
     EXPECT_TRUE(dynamic_cast<TimelineNativeMenu*>(menu->actions()[2]->menu()));
     menu->actions()[0]->trigger();
     EXPECT_EQ(ran, 1);
+
+    // A right-click over the view pops the menu up and is consumed.
+    lane.show();
+    QContextMenuEvent shown(QContextMenuEvent::Mouse, QPoint(40, 10));
+    shown.ignore();
+    QApplication::sendEvent(&lane, &shown);
+    EXPECT_TRUE(shown.isAccepted());
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->actions().front()->text(), "Split at 40");
+    popup->close();
 
     EXPECT_FALSE(timelineNativeContextMenuAt(&lane, {400, 10}));
     empty = true;
