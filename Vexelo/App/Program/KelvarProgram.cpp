@@ -37,6 +37,7 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Automation/Passes/TimelineSmartEditAnalysisEngine.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
@@ -44,6 +45,8 @@
 #include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -144,6 +147,10 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
     environment.annotationPresetLibraryFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     environment.performancePolicy = &PerformancePolicyStore::shared();
+    environment.analysisEngines.transcriber = SubtitleTranscriber::shared();
+    environment.analysisEngines.secretScanner = std::make_shared<TimelineApiKeyAnalyzer>();
+    environment.analysisEngines.smartEditAnalyzer =
+        std::make_shared<TimelineSmartEditAnalysisEngine>();
     environment.trackUsageEvent = [](const QString& event, const QVariantMap& properties) {
         trackUsageEvent(event, properties);
     };

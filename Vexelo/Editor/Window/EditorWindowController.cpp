@@ -62,6 +62,9 @@ EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> 
       m_writer(std::make_unique<EditorSessionWriter>()) {
     if (!m_env.mediaAssets) m_env.mediaAssets = std::make_shared<FFmpegTimelineMediaAssets>();
     if (!m_env.autosaveScheduler) m_env.autosaveScheduler = std::make_shared<EditorAutosaveTimer>();
+    if (!m_env.taskExecutor)
+        m_env.taskExecutor = std::make_shared<WorkerThreadTaskExecutor>(
+            [](std::function<void()> continuation) { backOnGuiThread(std::move(continuation)); });
     if (!m_env.recordingCoordinator) m_env.recordingCoordinator = &RecordingCoordinator::shared();
     if (!m_env.registry) m_env.registry = &VexelProjectWindowRegistry::shared();
     if (!m_env.isCodecSupported) m_env.isCodecSupported = TimelineExporter::isCodecSupported;
@@ -91,6 +94,7 @@ EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> 
 }
 
 EditorWindowController::~EditorWindowController() {
+    m_analysisPasses.reset();
     if (m_exportStartTimer) m_exportStartTimer->stop();
     if (m_runningToken) m_runningToken->cancel();
     if (m_exportWorker.joinable()) m_exportWorker.join();
@@ -126,6 +130,7 @@ void EditorWindowController::trackUsage(const QString& event, const QVariantMap&
 
 void EditorWindowController::clearProject() {
     Q_EMIT storeWillChange();
+    m_analysisPasses.reset();
     if (m_store) m_store->stopAutoSave();
     m_store.reset();
     m_project.reset();
@@ -162,8 +167,11 @@ void EditorWindowController::loadProject() {
     environment.taskExecutor = m_env.taskExecutor;
     environment.musicCatalog = m_env.musicCatalog;
     Q_EMIT storeWillChange();
+    m_analysisPasses.reset();
     if (m_store) m_store->stopAutoSave();
     m_store = std::make_unique<TimelineEditorStore>(project, std::move(environment));
+    m_analysisPasses = std::make_unique<TimelineAnalysisPasses>(*m_store, m_env.analysisEngines,
+                                                                m_env.taskExecutor);
     m_store->markSaved();
     startAutosave();
     registerProjectWindow();

@@ -29,6 +29,7 @@
 #include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 
 class QTimer;
 
@@ -53,7 +54,10 @@ struct EditorWindowEnvironment {
     std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
     // FFmpeg's when none is given.
     std::shared_ptr<TimelineMediaAssets> mediaAssets;
+    // A worker thread handing back to the GUI thread's event loop when none is given.
     std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+    // The transcription, secret scan and smart-edit engines the editor's analyses run on.
+    TimelineAnalysisEngines analysisEngines;
     // The GUI thread's timers when none is given.
     std::shared_ptr<TimelineAutosaveScheduler> autosaveScheduler;
     std::filesystem::path annotationPresetLibraryFolder;
@@ -91,6 +95,8 @@ public:
     void setRoute(std::optional<EditorWindowRoute> route);
     const std::optional<TimelineProject>& timelineProject() const { return m_project; }
     TimelineEditorStore* timelineEditorStore() const { return m_store.get(); }
+    // The analyses of the open store; none while no project is open.
+    TimelineAnalysisPasses* analysisPasses() const { return m_analysisPasses.get(); }
     bool hasProject() const { return m_store && m_project; }
     const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
     void setErrorMessage(std::optional<std::string> message);
@@ -189,6 +195,8 @@ private:
     std::optional<EditorWindowRoute> m_route;
     std::optional<TimelineProject> m_project;
     std::unique_ptr<TimelineEditorStore> m_store;
+    // Destroyed before the store it works on.
+    std::unique_ptr<TimelineAnalysisPasses> m_analysisPasses;
     std::optional<std::string> m_errorMessage;
     EditorExportState m_exportState;
     std::optional<PostRecordingJob> m_postRecordingJob;

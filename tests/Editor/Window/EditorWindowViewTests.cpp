@@ -87,6 +87,14 @@ TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {
     show(EditorWindowRoute{package.string()}, harness->environment());
     auto* pages = view->findChild<QStackedWidget*>("editor-pages");
     EXPECT_EQ(pages->currentWidget()->objectName(), "editor-loaded-root");
+    QWidget* editor = view->editorView();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), "timeline-editor-view");
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(editor));
+    // The editor fills the column inside its margins.
+    const QRect column = pages->currentWidget()->rect();
+    EXPECT_EQ(editor->width(), column.width() - 28);
+    EXPECT_GT(editor->height(), column.height() - 40);
     const QString name = QString::fromStdString(view->controller().projectDisplayName());
     EXPECT_EQ(view->findChild<QToolButton*>("editor-project-title")->text(), name);
     EXPECT_EQ(view->ratioMenuButton()->text(), "Ratio: Source");
@@ -145,6 +153,9 @@ TEST_F(EditorWindowViewTest, TheExportControlAndOverlayFollowARunAndEscapeCancel
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(view->progressView()->isVisible());
     EXPECT_EQ(view->progressView()->percentText(), "42%");
+    // The overlay sits above the editor, which keeps its full width below it.
+    EXPECT_LT(view->progressView()->geometry().bottom(), view->editorView()->geometry().top());
+    EXPECT_EQ(view->progressView()->width(), view->editorView()->width());
     EXPECT_EQ(view->exportButton()->text(), "Cancel Export");
     EXPECT_EQ(view->exportButton()->toolTip(), "Cancel export");
 

@@ -299,6 +299,7 @@ void EditorWindowView::syncEditorView() {
     options.onImportMedia = [this] { requestMediaImport(); };
     options.onRecordSegment = [c] { c->recordSegmentIntoProject(); };
     options.postRecordingJob = c->postRecordingJob();
+    options.analysisPasses = c->analysisPasses();
     auto* editor = new TimelineEditorView(*store, std::move(options));
     editor->setObjectName(QStringLiteral("timeline-editor-view"));
     setEditorView(editor);
