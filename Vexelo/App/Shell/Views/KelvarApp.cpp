@@ -20,6 +20,7 @@
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/Editor/Window/EditorSessionWriter.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -267,6 +268,10 @@ void KelvarApp::requestRecordingWindow(RecordingWindowLaunchIntent intent, Vexel
 }
 
 bool KelvarApp::quit() {
+    // A save still being written in the background would otherwise land after, and over, the
+    // newer one written here.
+    for (const auto& [path, window] : m_projectWindows)
+        if (window) window->controller().sessionWriter().waitUntilIdle();
     const std::vector<VexelUnsavedEditor> failures =
         saveOpenEditors(VexelProjectWindowRegistry::shared());
     if (!failures.empty()) {
