@@ -282,19 +282,22 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     // An agent's delete closes the package's window first; its rename moves the window along.
     VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();
     agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
-        if (KelvarProjectWindow* window =
+        if (EditorWindowView* window =
                 app->projectWindow(QString::fromStdString(package.string()))) {
+            window->controller().discardAndCloseProject();
             window->close();
-            window->deleteLater();
         }
     };
-    agentSessions.movePackageWindows = [&app](const std::filesystem::path& from,
-                                              const std::filesystem::path& to) {
-        KelvarProjectWindow* window = app->projectWindow(QString::fromStdString(from.string()));
-        if (!window) return;
+    agentSessions.saveAndCloseWindowsOfPackage =
+        [&app](const std::filesystem::path& package) -> std::optional<bool> {
+        EditorWindowView* window = app->projectWindow(QString::fromStdString(package.string()));
+        if (!window) return false;
+        if (window->controller().closeProject()) return std::nullopt;
         window->close();
-        window->deleteLater();
-        app->openProjectWindow(QString::fromStdString(to.string()));
+        return true;
+    };
+    agentSessions.openPackageWindow = [&app](const std::filesystem::path& package) {
+        app->openProjectWindow(QString::fromStdString(package.string()));
     };
 
     QSettings settings;
