@@ -15,6 +15,8 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/WindowStaging/RecordingWindowStaging.h"
+#include "Vexelo/App/WindowStaging/WindowStagingTexts.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
@@ -1166,6 +1168,11 @@ void RecordingWindowState::handleCaptureSourcesRequest(
 void RecordingWindowState::handleConfigureRecordingRequest(
     const std::shared_ptr<VexelRecordingConfigurationRequest>& request) {
     if (!request) return;
+    // Refused before anything is refreshed.
+    if (captureEngine().isRecording()) {
+        request->reject(VexelAgentError::invalidRequest(configureWhileRecordingMessage));
+        return;
+    }
     std::weak_ptr<RecordingWindowState*> weak = m_self;
     refreshCaptureEnvironment(true, [weak, request] {
         auto self = weak.lock();
@@ -1178,19 +1185,29 @@ void RecordingWindowState::handleConfigureRecordingRequest(
     });
 }
 
+std::shared_ptr<WindowStagingSystem> RecordingWindowState::makeWindowStagingSystem() {
+    RecordingWindowStagingSystem::Services services;
+    services.context = this;
+    services.engine = m_environment.captureEngine.get();
+    services.provider = m_environment.sourceProvider;
+    services.contentFilter = m_environment.contentFilter;
+    services.helper = m_environment.windowHelper;
+    return std::make_shared<RecordingWindowStagingSystem>(std::move(services));
+}
+
 void RecordingWindowState::handleStageWindowRequest(
     const std::shared_ptr<VexelStageWindowRequest>& request) {
-    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+    if (request) answerOnWorker(makeWindowStagingSystem(), request, &stageWindow);
 }
 
 void RecordingWindowState::handleStageLayoutRequest(
     const std::shared_ptr<VexelStageLayoutRequest>& request) {
-    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+    if (request) answerOnWorker(makeWindowStagingSystem(), request, &stageLayout);
 }
 
 void RecordingWindowState::handleActivateWindowRequest(
     const std::shared_ptr<VexelActivateWindowRequest>& request) {
-    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+    if (request) answerOnWorker(makeWindowStagingSystem(), request, &activateWindow);
 }
 
 void RecordingWindowState::handleApplicationDidBecomeActive() {
@@ -1207,9 +1224,12 @@ VexelCaptureSourcesResult RecordingWindowState::listCaptureSources() {
         result.displays.push_back(makeCaptureSourceSnapshot(item));
     for (const auto& item : provider.windows())
         result.windows.push_back(makeCaptureSourceSnapshot(item));
-    for (const auto& option : m_microphoneOptions)
-        result.microphones.push_back({option.id, option.name});
-    for (const auto& option : m_webcamOptions) result.webcams.push_back({option.id, option.name});
+    std::vector<VexelRecordingDeviceSnapshot> microphones;
+    for (const auto& option : m_microphoneOptions) microphones.push_back({option.id, option.name});
+    result.microphones = agentDeviceRows("Default Microphone", std::move(microphones));
+    std::vector<VexelRecordingDeviceSnapshot> webcams;
+    for (const auto& option : m_webcamOptions) webcams.push_back({option.id, option.name});
+    result.webcams = agentDeviceRows("Default Camera", std::move(webcams));
     if (m_selectedSource) result.selectedSource = makeCaptureSourceSnapshot(*m_selectedSource);
     VexelRecordingConfigurationState current{
         m_selectedSource,           m_selectedSourceMode,        m_selectedArea,
@@ -1217,13 +1237,14 @@ VexelCaptureSourcesResult RecordingWindowState::listCaptureSources() {
         m_includesMicrophoneSource, m_includesWebcamSource};
     result.settings = current.settingsSnapshot();
     result.canStartRecording = !captureEngine().isRecording() && hasRecordableSource();
-    if (!result.permissionGranted)
-        result.warnings.push_back("Vexelo cannot list the screen's content.");
+    result.warnings = agentListingWarnings(result.permissionGranted);
     return result;
 }
 
 VexelRecordingConfigurationResult RecordingWindowState::configureRecording(
     const VexelRecordingConfigurationPayload& payload) {
+    if (captureEngine().isRecording())
+        throw VexelAgentError::invalidRequest(configureWhileRecordingMessage);
     const VexelRecordingConfigurationState current{
         m_selectedSource,           m_selectedSourceMode,        m_selectedArea,
         m_recordingConfig,          recordingCountdownEnabled(), m_includesSystemAudioSource,
@@ -1248,6 +1269,8 @@ VexelRecordingConfigurationResult RecordingWindowState::configureRecording(
     if (m_selectedSource) result.selectedSource = makeCaptureSourceSnapshot(*m_selectedSource);
     result.settings = next.settingsSnapshot();
     result.canStartRecording = !captureEngine().isRecording() && hasRecordableSource();
+    result.warnings = agentConfigurationWarnings(m_selectedSourceMode, m_includesMicrophoneSource,
+                                                 m_includesWebcamSource);
     return result;
 }
 

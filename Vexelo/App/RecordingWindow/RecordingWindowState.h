@@ -40,6 +40,8 @@ class PerformancePolicyStore;
 class PermissionsCoordinator;
 class RecordingCoordinator;
 class VexelRequestBus;
+class WindowResizeHelperClient;
+class WindowStagingSystem;
 class VexelCaptureSourcesRequest;
 class VexelRecordingConfigurationRequest;
 class VexelViewportBindingRequest;
@@ -97,6 +99,8 @@ struct RecordingWindowEnvironment {
     std::function<std::optional<std::string>(const std::string& key)> bundleValue;
     // Finds the content filter of a source; may block, so it runs off the main thread.
     std::function<std::optional<CaptureContentFilter>(CaptureSourceType)> contentFilter;
+    // The window helper the agents' window commands use; none: the application's.
+    const WindowResizeHelperClient* windowHelper = nullptr;
 
     RecordingWindowEnvironment();
     RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept;
@@ -116,8 +120,6 @@ inline constexpr const char* microphoneRefusedMessage =
     "access and turn it on again.";
 inline constexpr const char* stopWithoutPackageMessage =
     "Vexelo stopped without producing a recording package.";
-inline constexpr const char* windowStagingUnavailableMessage =
-    "Window staging is not available in this version of Vexelo.";
 
 class RecordingWindowState : public QObject {
     Q_OBJECT
@@ -299,6 +301,8 @@ private:
     QSettings& settings() const;
     // Runs `work` later on the main thread while this state lives.
     void later(int milliseconds, std::function<void(RecordingWindowState&)> work);
+    // The agents' window commands run against this, off the main thread.
+    std::shared_ptr<WindowStagingSystem> makeWindowStagingSystem();
 
     RecordingWindowEnvironment m_environment;
     std::unique_ptr<QSettings> m_ownedSettings;
