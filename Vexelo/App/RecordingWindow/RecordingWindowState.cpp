@@ -24,6 +24,7 @@
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
+#include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -1212,6 +1213,115 @@ void RecordingWindowState::handleActivateWindowRequest(
 
 void RecordingWindowState::handleApplicationDidBecomeActive() {
     refreshCaptureEnvironment(false);
+}
+
+// The window rows' resize and reveal.
+
+const WindowResizeHelperClient& RecordingWindowState::windowHelper() const {
+    return m_environment.windowHelper ? *m_environment.windowHelper
+                                      : WindowResizeHelperClient::shared();
+}
+
+void RecordingWindowState::setWindowResizeState(CaptureSourceType source,
+                                                WindowResizeRowState state) {
+    m_windowResizeStates[source] = std::move(state);
+    notifyChanged();
+}
+
+void RecordingWindowState::resizeWindowToPreset(const CaptureSourceItem& item,
+                                                WindowResizePreset preset) {
+    if (!item.id.isWindow()) return;
+    for (const auto& [source, state] : m_windowResizeStates)
+        if (state.kind == WindowResizeRowStateKind::working) return;
+    if (captureEngine().isRecording()) {
+        setWindowResizeState(item.id,
+                             {WindowResizeRowStateKind::error, resizeWhileRecordingMessage, false});
+        return;
+    }
+    setSelectedSource(item);
+    setWindowResizeState(
+        item.id, {WindowResizeRowStateKind::working, windowResizeWorkingMessage(preset), false});
+    const WindowResizeHelperClient* helper = &windowHelper();
+    callWindowHelper<WindowResizeOutcome>(
+        this, [helper, item, preset] { return helper->resizeWindow(item, preset); },
+        [this, item](std::optional<WindowResizeOutcome> outcome, std::exception_ptr error) {
+            // The helper brought the other application forward; the focus comes back here.
+            if (m_environment.activateApplication) m_environment.activateApplication();
+            if (outcome) return finishWindowResize(item, *outcome);
+            WindowResizeRowState failed{WindowResizeRowStateKind::error, {}, false};
+            try {
+                std::rethrow_exception(error);
+            } catch (const WindowResizeError& e) {
+                const WindowResizeRowText text = windowResizeErrorText(e);
+                failed.message = text.message;
+                failed.showsAccessibilitySettingsButton = text.showsAccessibilitySettingsButton;
+            } catch (const std::exception& e) {
+                failed.message = e.what();
+            } catch (...) {
+                failed.message = "Unable to resize the selected window.";
+            }
+            setWindowResizeState(item.id, std::move(failed));
+        });
+}
+
+void RecordingWindowState::finishWindowResize(const CaptureSourceItem& item,
+                                              const WindowResizeOutcome& outcome) {
+    const WindowResizeRect& applied = outcome.appliedFrame;
+    const CaptureSourceRect frame{applied.x, applied.y, applied.width, applied.height};
+    sourceProvider().updateFrame(item.id, frame);
+    if (m_selectedSource && m_selectedSource->id == item.id) {
+        CaptureSourceItem moved = *m_selectedSource;
+        moved.frame = frame;
+        setSelectedSource(std::move(moved));
+    }
+    m_selectedSourceContentRect.reset();
+    sourceProvider().invalidateThumbnail(item.id);
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    sourceProvider().refresh(true, [weak, item, outcome] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        const auto found = state.sourceProvider().sourceItem(item.id);
+        if (!found) {
+            if (state.m_selectedSource && state.m_selectedSource->id == item.id)
+                state.setSelectedSource(std::nullopt);
+            state.setWindowResizeState(
+                item.id, {WindowResizeRowStateKind::error, resizedWindowGoneMessage, false});
+            return;
+        }
+        state.setSelectedSource(*found);
+        state.sourceProvider().requestThumbnail(*found);
+        state.refreshLivePreview();
+        if (outcome.matchesRequest())
+            state.setWindowResizeState(item.id, {WindowResizeRowStateKind::success,
+                                                 windowResizeSuccessMessage(outcome), false});
+        else
+            state.setWindowResizeState(item.id, {WindowResizeRowStateKind::warning,
+                                                 windowResizeWarningMessage(outcome), false});
+    });
+}
+
+void RecordingWindowState::scheduleWindowReveal(const CaptureSourceItem& item) {
+    const int generation = ++m_windowRevealGeneration;
+    later(80, [item, generation](RecordingWindowState& state) {
+        if (generation != state.m_windowRevealGeneration) return;
+        const WindowResizeHelperClient* helper = &state.windowHelper();
+        callWindowHelper<bool>(
+            &state,
+            [helper, item] {
+                helper->revealWindow(item);
+                return true;
+            },
+            // A failed reveal is not shown; only a finished one for the still selected window
+            // takes the focus back.
+            [&state, item, generation](std::optional<bool> revealed, std::exception_ptr) {
+                if (generation != state.m_windowRevealGeneration) return;
+                const bool stillSelected =
+                    state.m_selectedSource && state.m_selectedSource->id == item.id;
+                if (revealed && stillSelected && state.m_environment.activateApplication)
+                    state.m_environment.activateApplication();
+            });
+    });
 }
 
 // The agent commands.

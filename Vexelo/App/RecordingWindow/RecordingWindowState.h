@@ -259,6 +259,11 @@ public:
     void handleActivateWindowRequest(const std::shared_ptr<VexelActivateWindowRequest>& request);
     void handleApplicationDidBecomeActive();
 
+    // The window rows' actions: resize a window to a preset (one resize at a time; the row
+    // keeps the outcome), and bring a chosen window forward shortly after it was selected.
+    void resizeWindowToPreset(const CaptureSourceItem& item, WindowResizePreset preset);
+    void scheduleWindowReveal(const CaptureSourceItem& item);
+
     // The agent commands behind the capture-source and configuration requests.
     VexelCaptureSourcesResult listCaptureSources();
     VexelRecordingConfigurationResult configureRecording(
@@ -303,6 +308,9 @@ private:
     void later(int milliseconds, std::function<void(RecordingWindowState&)> work);
     // The agents' window commands run against this, off the main thread.
     std::shared_ptr<WindowStagingSystem> makeWindowStagingSystem();
+    const WindowResizeHelperClient& windowHelper() const;
+    void setWindowResizeState(CaptureSourceType source, WindowResizeRowState state);
+    void finishWindowResize(const CaptureSourceItem& item, const WindowResizeOutcome& outcome);
 
     RecordingWindowEnvironment m_environment;
     std::unique_ptr<QSettings> m_ownedSettings;
@@ -353,6 +361,8 @@ private:
     };
     std::optional<CameraPreviewKey> m_cameraPreview;
     std::optional<std::optional<std::string>> m_meteredMicrophone;
+    // Counts window reveals, so that a newer selection cancels an older reveal.
+    int m_windowRevealGeneration = 0;
     bool m_lastEngineRecording = false;
     bool m_lastEnginePaused = false;
     std::vector<Subscription> m_subscriptions;

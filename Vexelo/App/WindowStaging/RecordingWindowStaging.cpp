@@ -28,11 +28,12 @@ template <class T>
 T onMainThread(const QPointer<QObject>& context, std::function<void(std::function<void(T)>)> work) {
     auto promise = std::make_shared<std::promise<T>>();
     std::future<T> future = promise->get_future();
-    QObject* target = context.data();
-    if (!target) throw VexelAgentError::invalidRequest(windowClosedMessage);
+    // The context is looked at on the main thread only, where it may be deleted; work for a
+    // window that is gone is dropped, which breaks the promise.
     QMetaObject::invokeMethod(
-        target,
-        [promise = std::move(promise), work = std::move(work)]() mutable {
+        QCoreApplication::instance(),
+        [context, promise = std::move(promise), work = std::move(work)]() mutable {
+            if (!context) return;
             auto settled = std::make_shared<std::atomic_bool>(false);
             auto done = [promise, settled](T value) {
                 if (!settled->exchange(true)) promise->set_value(std::move(value));

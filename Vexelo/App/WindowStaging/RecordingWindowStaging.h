@@ -88,4 +88,28 @@ void answerOnWorker(std::shared_ptr<WindowStagingSystem> system, std::shared_ptr
     }).detach();
 }
 
+// Runs a blocking window-helper call on a worker thread; `done` gets its value or its error on
+// the context's thread, and not at all once the context is gone.
+template <class T>
+void callWindowHelper(QObject* context, std::function<T()> call,
+                      std::function<void(std::optional<T>, std::exception_ptr)> done) {
+    QPointer<QObject> target(context);
+    std::thread([target, call = std::move(call), done = std::move(done)]() mutable {
+        std::optional<T> value;
+        std::exception_ptr error;
+        try {
+            value = call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // The context is looked at on the main thread only, where it may be deleted.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done = std::move(done), value = std::move(value), error]() mutable {
+                if (target) done(std::move(value), error);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
 }  // namespace vexelo

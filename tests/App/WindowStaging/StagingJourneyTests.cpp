@@ -267,5 +267,38 @@ TEST_F(StagingJourney, ALayoutThatFailsPartWayPutsTheFirstWindowBack) {
     EXPECT_TRUE(framesMatch(serverFrame(fixed), fixedBefore));
 }
 
+TEST_F(StagingJourney, AWindowRowResizesItsWindowAndSaysHow) {
+    const std::uint32_t number = openWindow("Row Window", 120, 140, 700, 500);
+    const std::uint32_t other = openWindow("Other Row", 900, 500, 300, 200);
+    Window window;
+    RecordingWindowState& state = *window.state;
+    bool listed = false;
+    state.sourceProvider().refresh(false, [&] { listed = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return listed; }, 10s));
+    const auto item = state.sourceProvider().sourceItem(CaptureSourceType::window(number));
+    const auto otherItem = state.sourceProvider().sourceItem(CaptureSourceType::window(other));
+    ASSERT_TRUE(item && otherItem);
+
+    state.resizeWindowToPreset(*item, WindowResizePreset::hd720p);
+    // One resize at a time: the second row is not touched while the first works.
+    state.resizeWindowToPreset(*otherItem, WindowResizePreset::square1080p);
+    const auto rowOf = [&](std::uint32_t n) -> std::optional<WindowResizeRowState> {
+        const auto it = state.windowResizeStates().find(CaptureSourceType::window(n));
+        if (it == state.windowResizeStates().end()) return std::nullopt;
+        return it->second;
+    };
+    ASSERT_TRUE(rowOf(number));
+    EXPECT_EQ(rowOf(number)->message, "Resizing to 720p…");
+    EXPECT_FALSE(rowOf(other));
+    ASSERT_TRUE(test::pumpEventsUntil(
+        [&] { return rowOf(number)->kind != WindowResizeRowStateKind::working; }, 20s));
+    EXPECT_EQ(rowOf(number)->kind, WindowResizeRowStateKind::success) << rowOf(number)->message;
+    EXPECT_EQ(rowOf(number)->message, "Resized to 1280 × 720.");
+    ASSERT_TRUE(state.selectedSource());
+    EXPECT_EQ(state.selectedSource()->id, CaptureSourceType::window(number));
+    EXPECT_TRUE(framesMatch(state.selectedSource()->frame, serverFrame(number)));
+    EXPECT_EQ(serverFrame(number).width, 1280);
+}
+
 }  // namespace staging_journey_tests
 }  // namespace vexelo
