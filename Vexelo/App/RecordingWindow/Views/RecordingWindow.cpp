@@ -29,6 +29,7 @@
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -392,9 +393,24 @@ QWidget* RecordingWindow::buildSetupScreen() {
         const std::size_t index = static_cast<std::size_t>(row);
         if (index < displays.size())
             m_state->selectSource(displays[index], SourceSelectionMode::display);
-        else if (index - displays.size() < windows.size())
-            m_state->selectSource(windows[index - displays.size()], SourceSelectionMode::window);
+        else if (index - displays.size() < windows.size()) {
+            const CaptureSourceItem window = windows[index - displays.size()];
+            m_state->selectSource(window, SourceSelectionMode::window);
+            m_state->scheduleWindowReveal(window);
+        }
     });
+    m_windowSizeMenu = new WindowSizeMenuButton(sidebar);
+    m_windowSizeMenu->setObjectName(QStringLiteral("window-size-menu"));
+    sidebarLayout->addWidget(m_windowSizeMenu);
+    connect(m_windowSizeMenu, &WindowSizeMenuButton::presetChosen, this,
+            [this](WindowResizePreset preset) {
+                if (const auto& selected = m_state->selectedSource(); selected)
+                    m_state->resizeWindowToPreset(*selected, preset);
+            });
+    m_windowResizeStatus = new QLabel(sidebar);
+    m_windowResizeStatus->setWordWrap(true);
+    m_windowResizeStatus->setFont(fontOf(9, QFont::Normal));
+    sidebarLayout->addWidget(m_windowResizeStatus);
     split->addWidget(sidebar);
 
     m_setupMainPane = new QStackedWidget(split);
@@ -652,6 +668,36 @@ void RecordingWindow::refreshSetup() {
     m_sourceList->setCurrentRow(selectedRow);
     m_sourceList->setEnabled(!engine.isRecording());
     m_refreshingSources = false;
+    refreshWindowSizeMenu();
+}
+
+void RecordingWindow::refreshWindowSizeMenu() {
+    const auto& selected = m_state->selectedSource();
+    const bool window = selected && selected->id.isWindow();
+    m_windowSizeMenu->setVisible(window);
+    m_windowResizeStatus->setVisible(false);
+    if (!window) return;
+    // The measured content of the selected window, when the preview has one, is its size.
+    const auto& measured = m_state->selectedSourceContentRect();
+    const WindowResizeSize size =
+        measured ? WindowResizeSize{measured->width, measured->height}
+                 : WindowResizeSize{selected->frame.width, selected->frame.height};
+    m_windowSizeMenu->setWindow(selected->frame, size, qtStagingScreens());
+    m_windowSizeMenu->setRowSelected(true);
+    bool working = false;
+    for (const auto& [source, state] : m_state->windowResizeStates())
+        working = working || state.kind == WindowResizeRowStateKind::working;
+    m_windowSizeMenu->setEnabled(!working && !m_state->captureEngine().isRecording());
+    const auto it = m_state->windowResizeStates().find(selected->id);
+    if (it == m_state->windowResizeStates().end()) return;
+    const KelvarPalette& colors = kelvarTheme(this);
+    const bool failed = it->second.kind == WindowResizeRowStateKind::error ||
+                        it->second.kind == WindowResizeRowStateKind::warning;
+    m_windowResizeStatus->setText(QString::fromStdString(it->second.message));
+    m_windowResizeStatus->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }")
+            .arg(rgba(failed ? colors.warning : colors.textSecondary)));
+    m_windowResizeStatus->setVisible(true);
 }
 
 void RecordingWindow::refreshAlert() {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace vexelo {
 
 class NativeToolbarActionButton;
+class WindowSizeMenuButton;
 
 class RecordingWindow : public QMainWindow {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     void refreshToolbar(bool compact);
     void refreshChooser();
     void refreshSetup();
+    void refreshWindowSizeMenu();
     void refreshAlert();
     void applyWindowClass(bool compact);
     void openExistingProject();
@@ -69,6 +71,9 @@ private:
     QStackedWidget* m_setupMainPane = nullptr;
     QLabel* m_liveStatus = nullptr;
     QListWidget* m_sourceList = nullptr;
+    // The selected window's size menu and the outcome of its last resize.
+    WindowSizeMenuButton* m_windowSizeMenu = nullptr;
+    QLabel* m_windowResizeStatus = nullptr;
     QLabel* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     std::optional<bool> m_appliedCompact;

@@ -1,8 +1,10 @@
 #include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -13,7 +15,24 @@ namespace {
 
 constexpr int menuWidth = 150;
 
+CaptureSourceRect rectOf(const QRect& r) {
+    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
 }  // namespace
+
+std::vector<StagingScreen> qtStagingScreens() {
+    std::vector<StagingScreen> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (QScreen* screen : all)
+        screens.push_back(
+            {std::nullopt, rectOf(screen->geometry()), rectOf(screen->availableGeometry())});
+    return screens;
+}
 
 WindowSizeMenuButton::WindowSizeMenuButton(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);

@@ -37,4 +37,7 @@ private:
     bool m_selected = false;
 };
 
+// The screens as Qt has them (the whole area and the available one), primary first.
+std::vector<StagingScreen> qtStagingScreens();
+
 }  // namespace vexelo
