@@ -38,4 +38,10 @@ std::string userPerceivedPrefix(std::string_view text, std::size_t count);
 // How many user-perceived characters the text holds, by the same rules.
 std::size_t userPerceivedLength(std::string_view text);
 
+// The text without its leading and trailing whitespace and newlines (the Unicode separators
+// included, with U+0009…U+000D and U+0085).
+std::string trimmedWhitespaceAndNewlines(std::string_view text);
+// The same, as a part of `text`: a check that finds nothing to trim allocates nothing.
+std::string_view trimmedWhitespaceAndNewlinesView(std::string_view text);
+
 }  // namespace vexelo

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Vexelo/Foundation/CowArray.h"
+#include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -37,11 +38,8 @@ struct TimelineBackgroundMusicCatalogIndex {
 
 // ---- Text ----------------------------------------------------------------------------------
 
-// The text without its leading and trailing whitespace and newlines (the Unicode separators
-// included), as every label and path of a project is stored.
-std::string trimmedWhitespaceAndNewlines(std::string_view text);
-// The same, as a part of `text`: a check that finds nothing to trim allocates nothing.
-std::string_view trimmedWhitespaceAndNewlinesView(std::string_view text);
+// trimmedWhitespaceAndNewlines (Foundation/UTF8.h) is how every label and path of a project
+// is stored.
 
 // ---- Time ranges -------------------------------------------------------------------------
 

@@ -4,16 +4,21 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
+#include "Vexelo/VexelMCP/Browser/BrowserAutomationRuntime.h"
 #include "Vexelo/VexelMCP/Server/VexelMCPServer.h"
 #include "Vexelo/VexelMCP/Tools/EditPlanSchema.h"
 
 namespace {
+
+std::atomic<vexelo::VexelMCPServer*> runningServer{nullptr};
 
 sigset_t terminationSignals() {
     sigset_t signals;
@@ -33,6 +38,8 @@ void watchTerminationSignals() {
         int received = 0;
         while (sigwait(&signals, &received) != 0) {
         }
+        // The private browser and its profile go with us.
+        if (vexelo::VexelMCPServer* server = runningServer.load()) server->shutdownBrowser();
         std::_Exit(0);
     }).detach();
 }
@@ -47,7 +54,12 @@ int main() {
     vexelo::VexelMCPServer::Options options;
     options.home = vexelo::VexelAgentEndpoint::userHomeDirectory().value_or("/");
     options.editPlanContract = vexelo::installedEditPlanContractPath();
+    options.resources = vexelo::BrowserAutomationRuntimeResolver::installedResourcesDirectory();
     vexelo::VexelMCPServer server(STDIN_FILENO, STDOUT_FILENO, std::move(options));
+    runningServer = &server;
     server.runLoop();
-    return 0;
+    server.shutdownBrowser();
+    // A post-recording job still running is abandoned: the application marks a stale job failed.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -13,12 +13,12 @@
 #include <system_error>
 #include <type_traits>
 
-#include "Vexelo/Capture/Telemetry/InternetDateTime.h"
 #include "Vexelo/Capture/Telemetry/KeyEvent.h"
 #include "Vexelo/Capture/Telemetry/ScrollEvent.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FieldCodedRecord.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Foundation/InternetDateTime.h"
 #include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/PackagePath.h"

@@ -16,6 +16,11 @@ std::filesystem::path descriptorPath(const std::filesystem::path& home) {
     return agentAPIDirectory(home) / "agent-bridge.json";
 }
 
+std::filesystem::path containerTemporaryFolder(const std::filesystem::path& home,
+                                               const std::string& bundleIdentifier) {
+    return home / ".cache" / bundleIdentifier / "tmp";
+}
+
 std::optional<std::filesystem::path> userHomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return std::filesystem::path(home);

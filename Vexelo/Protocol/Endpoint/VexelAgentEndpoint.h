@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace vexelo::VexelAgentEndpoint {
 
@@ -15,6 +16,15 @@ std::filesystem::path agentAPIDirectory(const std::filesystem::path& home);
 
 // <home>/.local/share/Vexelo/AgentAPI/agent-bridge.json
 std::filesystem::path descriptorPath(const std::filesystem::path& home);
+
+// The application's bundle identifier, which names its temporary folder for staged files.
+inline constexpr const char* applicationBundleIdentifier = "com.kelvar.Vexelo";
+
+// The temporary folder of the application with this bundle identifier, where it stages the
+// snapshots and exports that an agent's program then copies out: <home>/.cache/<bundle>/tmp (the
+// user's cache folder, private to the user, never the shared temporary folder). Not created here.
+std::filesystem::path containerTemporaryFolder(const std::filesystem::path& home,
+                                               const std::string& bundleIdentifier);
 
 // The user's home folder: HOME when it is an absolute path, else the password database's entry
 // of the current user; nothing when neither gives one.

@@ -8,6 +8,8 @@
 
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
+#include "Vexelo/VexelMCP/Server/SerialWorkQueue.h"
 #include "Vexelo/VexelMCP/Tools/JSONSchemaValidation.h"
 
 namespace vexelo {
@@ -36,11 +38,6 @@ JSONValue toolResult(const JSONValue& value) {
     return JSONValue(JSONValue::Object{{"content", textContent(std::move(text))}});
 }
 
-JSONValue toolErrorResult(const std::string& message) {
-    return JSONValue(
-        JSONValue::Object{{"isError", JSONValue(true)}, {"content", textContent(message)}});
-}
-
 // The application's "vexelo_ide_status" answer carries the status under "result" and the reason
 // it is unusable under "error"; agents get the status with the reason inside it.
 JSONValue reshapedIDEStatus(const JSONValue& result) {
@@ -64,6 +61,11 @@ JSONValue interactionRecord(const std::string& id, const std::string& toolName,
 
 }  // namespace
 
+JSONValue toolErrorResult(const std::string& message) {
+    return JSONValue(
+        JSONValue::Object{{"isError", JSONValue(true)}, {"content", textContent(message)}});
+}
+
 bool ideResultIsError(const JSONValue& result) {
     const JSONValue* ok = result.member("ok");
     return ok && ok->asBool() == false;
@@ -82,10 +84,15 @@ VexelMCPServer::VexelMCPServer(int input, int output, Options options)
     : m_output(output),
       m_reader(input, options.maximumMessageBytes),
       m_options(std::move(options)),
-      m_bridge(m_options.home, m_options.bridgeLimits) {
+      m_bridge(m_options.home, m_options.bridgeLimits),
+      m_browser(std::make_unique<PuppeteerBrowserBackend>(PuppeteerBrowserBackend::Options{
+          m_options.home, m_options.resources, m_options.chromeCandidates})),
+      m_postRecordingQueue(std::make_unique<SerialWorkQueue>()) {
     if (!m_options.settle)
         m_options.settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
 }
+
+VexelMCPServer::~VexelMCPServer() = default;
 
 void VexelMCPServer::runLoop() {
     for (;;) {
@@ -184,21 +191,42 @@ JSONValue VexelMCPServer::runTool(const ToolCatalogueEntry& tool, const JSONValu
     const std::string name(tool.name);
     switch (tool.route) {
         case ToolRoute::browser:
-            throw MCPRuntimeError("Browser automation is not available in this build of VexelMCP.");
+            return callBrowserTool(tool, arguments);
         case ToolRoute::ide:
             return callIDETool(tool, arguments);
         case ToolRoute::ingestAgentSession:
+            return ingestAndImportAgentSession(arguments);
         case ToolRoute::stopRecording:
+            return stopRecording(arguments);
         case ToolRoute::startRecording:
+            return startRecording(arguments);
         case ToolRoute::beginWindowAction:
+            return beginWindowAction(arguments);
         case ToolRoute::endWindowAction:
+            return endWindowAction(arguments);
         case ToolRoute::frameSnapshot:
+            return getFrameSnapshot(arguments, tool.wait);
         case ToolRoute::exportProject:
-            throw MCPRuntimeError(name + " is not available in this build of VexelMCP.");
+            return exportProject(arguments, tool.wait);
         case ToolRoute::bridge:
             return callBridge(name, arguments, tool.wait);
     }
     throw MCPRuntimeError("Unknown Vexelo tool '" + name + "'.");
+}
+
+JSONValue VexelMCPServer::callBrowserTool(const ToolCatalogueEntry& tool,
+                                          const JSONValue& arguments) {
+    const std::string name(tool.name);
+    auto work = [&] { return m_browser->callTool(name, arguments); };
+    if (recordedBrowserInteractionTools().count(name))
+        return recordDirectInteraction(
+            tool, "Direct browser interaction", work,
+            [&](const JSONValue& result) { return browserResultIsError(name, result); });
+    return work();
+}
+
+void VexelMCPServer::shutdownBrowser() {
+    m_browser->shutdown();
 }
 
 JSONValue VexelMCPServer::callIDETool(const ToolCatalogueEntry& tool, const JSONValue& arguments) {

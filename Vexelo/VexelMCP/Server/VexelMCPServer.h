@@ -6,14 +6,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
 #include "Vexelo/VexelMCP/Server/AgentBridgeClient.h"
 #include "Vexelo/VexelMCP/Server/MCPMessageReader.h"
 
 namespace vexelo {
+
+class PuppeteerBrowserBackend;
+class SerialWorkQueue;
 
 class VexelMCPServer {
 public:
@@ -22,11 +29,18 @@ public:
         std::filesystem::path editPlanContract;
         BridgeTimeLimits bridgeLimits;
         std::size_t maximumMessageBytes = MCPMessageReader::defaultMaximumMessageBytes;
+        // The resources folder with the browser sidecar script, and the browsers to try (empty:
+        // the installed ones).
+        std::filesystem::path resources;
+        std::vector<std::filesystem::path> chromeCandidates;
         // The settle wait after a recorded interaction; tests shorten it.
         std::function<void()> settle;
     };
 
     VexelMCPServer(int input, int output, Options options);
+    ~VexelMCPServer();
+    VexelMCPServer(const VexelMCPServer&) = delete;
+    VexelMCPServer& operator=(const VexelMCPServer&) = delete;
 
     // Reads and answers messages until input ends.
     void runLoop();
@@ -42,15 +56,63 @@ public:
 
     bool clientSupportsElicitation() const { return m_clientSupportsElicitation; }
 
+    // The coding agent's session of the recording that `target` names, as an envelope ({"ingested":
+    // true, "envelope", …}) or the candidates when none could be chosen ({"ingested": false, …}).
+    JSONValue ingestAgentSession(const JSONValue& arguments) const;
+    // The tool "vexelo_ingest_agent_session": the same, imported into the project.
+    JSONValue ingestAndImportAgentSession(const JSONValue& arguments);
+
+    // Exit clean-up of the browser session: its sidecar, its browser and profile.
+    void shutdownBrowser();
+
+    // Waits until the post-recording jobs queued so far have ended (for tests).
+    void waitForPostRecordingJobs();
+
     static constexpr const char* defaultProtocolVersion = "2025-06-18";
+
+    // The application the agent works in, to preselect its window as the recorded source.
+    struct InvokingCaptureContext {
+        std::optional<std::string> windowID;
+        std::optional<std::string> appBundleID;
+        std::optional<std::string> appName;
+    };
+    // The user's answers to the settings forms as the application's configuration payload;
+    // throws when a form is declined, the client fails or the answers are unusable.
+    JSONValue recordingSettingsForm(const JSONValue& sources,
+                                    const std::optional<InvokingCaptureContext>& context);
 
 private:
     JSONValue initialize(const std::optional<JSONValue>& params);
     JSONValue runTool(const ToolCatalogueEntry& tool, const JSONValue& arguments);
+    JSONValue callBrowserTool(const ToolCatalogueEntry& tool, const JSONValue& arguments);
     JSONValue callIDETool(const ToolCatalogueEntry& tool, const JSONValue& arguments);
     JSONValue recordDirectInteraction(const ToolCatalogueEntry& tool, const std::string& detail,
                                       const std::function<JSONValue()>& work,
                                       const std::function<bool(const JSONValue&)>& resultIsError);
+    // The stop of a recording: a short hand-over, then the processing job on the queue.
+    JSONValue stopRecording(const JSONValue& arguments);
+    void runPostRecordingJob(const JSONValue& arguments, const std::string& packagePath,
+                             const std::string& jobID) const;
+    void failPostRecordingJob(const std::string& packagePath, const std::string& jobID,
+                              const std::string& message) const;
+
+    // The recording tools: the start, the visible window actions and the staged deliveries.
+    struct ActiveWindowAction {
+        Uuid id;
+        std::string label;
+        std::optional<std::string> detail;
+    };
+    JSONValue startRecording(const JSONValue& arguments);
+    JSONValue beginWindowAction(const JSONValue& arguments);
+    JSONValue endWindowAction(const JSONValue& arguments);
+    JSONValue getFrameSnapshot(const JSONValue& arguments, BridgeWait wait);
+    JSONValue exportProject(const JSONValue& arguments, BridgeWait wait);
+
+    std::optional<InvokingCaptureContext> findInvokingCaptureContext() const;
+    JSONValue elicitForm(const std::string& message, const JSONValue& properties);
+    JSONValue elicit(const std::string& message, const JSONValue& schema);
+    void writeClientRequest(const MCPClientRequest& request);
+
     void writeResponse(const MCPResponse& response);
     void writeLine(const std::string& line);
 
@@ -59,7 +121,71 @@ private:
     Options m_options;
     AgentBridgeClient m_bridge;
     bool m_clientSupportsElicitation = false;
+    std::optional<ActiveWindowAction> m_activeWindowAction;
+    std::unique_ptr<PuppeteerBrowserBackend> m_browser;
+    // Declared last: its jobs use the members above, so it stops before they go.
+    std::unique_ptr<SerialWorkQueue> m_postRecordingQueue;
 };
+
+// A transcript of the coding agent that may belong to a recording: the span its dated lines
+// cover and how many seconds of the recording that span overlaps.
+struct TranscriptCandidate {
+    std::filesystem::path path;
+    std::string sessionID;
+    Date startedAt;
+    Date endedAt;
+    double overlap = 0;
+};
+
+// The fields of one agent-session event; the rest of the event is fixed.
+struct AgentSessionEventFields {
+    double t = 0;
+    std::optional<double> endT;
+    std::string kind;
+    std::string label;
+    std::optional<std::string> detail;
+    std::optional<std::string> toolName;
+    std::optional<std::string> filePath;
+    bool isError = false;
+    std::optional<std::int64_t> tokensIn;
+    std::optional<std::int64_t> tokensOut;
+    std::string sourceUUID;
+    std::optional<std::string> parentUUID;
+    bool isSidechain = false;
+};
+
+// The transcripts under <home>/.claude/projects that overlap the recording (or carry the given
+// session id), best overlap first; throws when the recording start does not read.
+std::vector<TranscriptCandidate> discoverTranscriptCandidates(
+    const std::filesystem::path& home, const std::string& recordingStart,
+    const std::optional<std::string>& sessionID, double duration);
+// The one candidate, or the best when it leads the next by a margin of the recording's length.
+std::optional<TranscriptCandidate> selectTranscriptCandidate(
+    const std::vector<TranscriptCandidate>& candidates, double duration);
+// The agent-session envelope of a transcript's lines, with times from the recording start.
+JSONValue agentSessionEnvelope(const std::vector<std::string>& lines,
+                               const std::string& recordingStart, double clockOffset);
+JSONValue makeAgentSessionEvent(const AgentSessionEventFields& fields);
+JSONValue transcriptCandidateJSON(const TranscriptCandidate& candidate);
+JSONValue transcriptCandidatesJSON(const std::vector<TranscriptCandidate>& candidates);
+std::string jsonText(const JSONValue& value);
+std::optional<std::string> promptText(const JSONValue* content);
+std::string toolResultID(const JSONValue* content);
+
+// The tool result of a failed call: {"isError": true, "content": [the message as text]}.
+JSONValue toolErrorResult(const std::string& message);
+
+// The settings form's building blocks: a source's identifier ("kind:id") and option text
+// ("window:812 | Inbox — Mail | 1280×800"), an option's identifier, the device options with
+// their default, and the window of the invoking application among the sources.
+std::string captureSourceID(const JSONValue& source);
+std::optional<std::string> captureSourceOption(const JSONValue& source);
+std::string optionID(const std::string& option);
+std::vector<std::string> deviceOptions(const JSONValue& devices);
+std::string defaultDeviceOption(const std::vector<std::string>& options,
+                                const std::string* savedID);
+std::optional<std::string> preferredCaptureSource(
+    const JSONValue& windows, const std::optional<VexelMCPServer::InvokingCaptureContext>& context);
 
 bool ideResultIsError(const JSONValue& result);
 bool browserResultIsError(const std::string& toolName, const JSONValue& result);

@@ -63,9 +63,41 @@ QString mcpClientConfigText(const QString& programPath) {
 }
 
 QString codexMCPConfigText(const QString& programPath) {
-    QString escaped = programPath;
-    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    escaped.replace(QLatin1String("\""), QLatin1String("\\\""));
+    // A TOML basic string: backslash and quote escaped (the backslash first, so the one added
+    // before a quote is not doubled), and no control character raw, which TOML refuses.
+    QString escaped;
+    for (const QChar c : programPath) {
+        switch (c.unicode()) {
+            case '\\':
+                escaped += QStringLiteral("\\\\");
+                break;
+            case '"':
+                escaped += QStringLiteral("\\\"");
+                break;
+            case '\b':
+                escaped += QStringLiteral("\\b");
+                break;
+            case '\t':
+                escaped += QStringLiteral("\\t");
+                break;
+            case '\n':
+                escaped += QStringLiteral("\\n");
+                break;
+            case '\f':
+                escaped += QStringLiteral("\\f");
+                break;
+            case '\r':
+                escaped += QStringLiteral("\\r");
+                break;
+            default:
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    escaped +=
+                        QStringLiteral("\\u") +
+                        QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+                else
+                    escaped += c;
+        }
+    }
     return QStringLiteral("[mcp_servers.Vexelo]\ncommand = \"") + escaped + QLatin1Char('"');
 }
 

@@ -1,4 +1,4 @@
-#include "Vexelo/Capture/Telemetry/InternetDateTime.h"
+#include "Vexelo/Foundation/InternetDateTime.h"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,235 @@
+#pragma once
+
+// What the integration panels of the advanced settings tab show and drive: the state of the
+// browser-extension helper, the MCP client installer, the agent skill installer, the editor
+// extension manager and the browser automation runtime. Each is an observable object on the main
+// thread; the panels read its values, call its operations and redraw on `changed`.
+//
+// This build installs none of them: `unavailableIntegrationManagers()` gives managers that find
+// nothing installed and answer every install with the reason it cannot be done here.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Vexelo/Foundation/Date.h"
+
+namespace vexelo {
+
+// Browser telemetry extensions.
+enum class BrowserTelemetryBrowser { safari, chrome };
+std::string displayName(BrowserTelemetryBrowser browser);
+
+struct BrowserInstallAvailability {
+    enum class Kind { webStore, localDevelopment, safariSettings, unavailable };
+    Kind kind = Kind::unavailable;
+    // The store listing or the unpacked extension folder.
+    std::string url;
+    bool operator==(const BrowserInstallAvailability&) const = default;
+};
+
+class BrowserExtensionManager : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Found browsers' application paths.
+    std::map<BrowserTelemetryBrowser, std::string> appURLs;
+    std::optional<std::string> lastErrorMessage;
+    std::optional<std::string> lastStatusMessage;
+
+    // Safari before Chrome, only those found.
+    std::vector<BrowserTelemetryBrowser> installedBrowsers() const;
+    virtual BrowserInstallAvailability installAvailability(
+        BrowserTelemetryBrowser browser) const = 0;
+    virtual void refresh() = 0;
+    virtual void performInstallAction(BrowserTelemetryBrowser browser) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// MCP clients.
+struct VexelMCPClientInstallState {
+    enum class Kind {
+        failed,
+        checking,
+        unavailable,
+        notInstalled,
+        installing,
+        awaitingConfirmation,
+        installed
+    };
+    Kind kind = Kind::checking;
+    std::string message;  // of `failed`
+    static VexelMCPClientInstallState of(Kind kind) { return {kind, {}}; }
+    static VexelMCPClientInstallState failedWith(std::string text) {
+        return {Kind::failed, std::move(text)};
+    }
+    bool operator==(const VexelMCPClientInstallState&) const = default;
+};
+
+enum class VexelMCPClient { claudeCode, codex };
+
+class VexelMCPInstallManager : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    VexelMCPClientInstallState claudeState;
+    VexelMCPClientInstallState codexState;
+    VexelMCPClientInstallState cursorState;
+    std::optional<std::string> claudeSuccessMessage;
+    std::optional<std::string> codexSuccessMessage;
+
+    virtual void refreshStatuses() = 0;
+    virtual void install(VexelMCPClient client, const std::string& helperPath) = 0;
+    virtual void installInCursor(const std::string& helperPath) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The agent demo skill.
+enum class VexelAgentSkillClient { cursor, claude, codex };
+std::string displayName(VexelAgentSkillClient client);
+
+struct VexelAgentSkillInstallStatus {
+    VexelAgentSkillClient client = VexelAgentSkillClient::cursor;
+    // "SKILL.md" in the client's "record-vexelo-demo" skill folder.
+    std::string destinationURL;
+    bool isInstalled = false;
+    bool updateAvailable = false;
+    bool operator==(const VexelAgentSkillInstallStatus&) const = default;
+};
+
+class VexelAgentSkillManager : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::vector<VexelAgentSkillInstallStatus> statuses;
+    std::optional<std::string> lastMessage;
+    std::optional<std::string> lastErrorMessage;
+
+    virtual void refreshStatuses() = 0;
+    virtual void install(VexelAgentSkillClient client) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The editor extension.
+struct VexelSupportedEditor {
+    std::string editorID;
+    std::string displayName;
+    std::vector<std::string> appNames;
+    std::vector<std::string> cliNames;
+    std::optional<std::string> extensionDirectoryPath;
+    std::optional<std::string> extensionDeepLinkScheme;
+    bool operator==(const VexelSupportedEditor&) const = default;
+};
+
+struct VexelEditorInstallStatus {
+    VexelSupportedEditor editor;
+    std::optional<std::string> appURL;
+    std::optional<std::string> cliURL;
+    std::optional<std::string> installedVersion;
+    bool operator==(const VexelEditorInstallStatus&) const = default;
+};
+
+struct BundledVexelExtensionInfo {
+    std::string version;
+    std::string vsixPath;
+    bool operator==(const BundledVexelExtensionInfo&) const = default;
+};
+
+class VexelExtensionManager : public QObject {
+    Q_OBJECT
+public:
+    enum class OperationKind { install, uninstall };
+    using QObject::QObject;
+    std::optional<BundledVexelExtensionInfo> bundledExtension;
+    std::vector<VexelEditorInstallStatus> editorStatuses;
+    std::optional<std::string> activeEditorOperationID;
+    std::optional<OperationKind> activeOperationKind;
+    std::optional<std::string> lastInstallMessage;
+    std::optional<std::string> lastErrorMessage;
+    // The newest release on the public registry, once known.
+    std::optional<std::string> remoteReleaseVersion;
+
+    virtual void openExtensionPage(const std::string& editorID) = 0;
+    virtual void installBundledExtension(const std::string& editorID) = 0;
+    virtual void copyInstallCommand(const std::string& editorID) = 0;
+    virtual void uninstallExtension(const std::string& editorID) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The browser automation runtime.
+struct BrowserAutomationRuntimeDescriptor {
+    std::string version;
+    std::int64_t protocolVersion = 0;
+    std::string architecture;
+    std::string nodePath;
+    bool enabled = false;
+    Date installedAt;
+    bool operator==(const BrowserAutomationRuntimeDescriptor&) const = default;
+};
+
+struct BrowserAutomationRuntimeState {
+    enum class Kind { installed, updateRequired, failed, notInstalled, downloading };
+    Kind kind = Kind::notInstalled;
+    bool enabled = false;  // of `installed`
+    std::string text;      // the installed version of `updateRequired`, the message of `failed`
+    bool operator==(const BrowserAutomationRuntimeState&) const = default;
+};
+
+inline constexpr const char* pinnedBrowserAutomationNodeVersion = "24.13.0";
+
+class BrowserAutomationRuntimeManager : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    BrowserAutomationRuntimeState state;
+    std::optional<BrowserAutomationRuntimeDescriptor> descriptor;
+    std::optional<std::string> lastMessage;
+
+    virtual void load() = 0;
+    // Calls `done` on the main thread when the install has ended, however it ended.
+    virtual void install(std::function<void()> done) = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual void remove() = 0;
+    virtual std::optional<std::int64_t> installedNodeSize() const = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The agent bridge as the "Agent API" card sees it.
+struct AgentBridgeStatus {
+    bool listenerReady = false;
+    std::optional<std::string> listenerErrorDescription;
+    bool operator==(const AgentBridgeStatus&) const = default;
+};
+
+struct IntegrationManagers {
+    std::shared_ptr<BrowserExtensionManager> browserExtensions;
+    std::shared_ptr<VexelMCPInstallManager> mcpInstaller;
+    std::shared_ptr<VexelAgentSkillManager> agentSkills;
+    std::shared_ptr<VexelExtensionManager> editorExtensions;
+    std::shared_ptr<BrowserAutomationRuntimeManager> browserAutomation;
+};
+
+// Managers of a build that installs nothing: no browser or editor found, no MCP client or skill
+// installed, no runtime; every install names the reason it does not happen.
+// `copyText` puts a text on the clipboard, `openURL` hands an address to the desktop.
+IntegrationManagers unavailableIntegrationManagers(
+    std::function<void(const std::string&)> copyText = {},
+    std::function<void(const std::string&)> openURL = {});
+
+}  // namespace vexelo

@@ -1,0 +1,162 @@
+#pragma once
+
+// The rules and texts of the integration panels: the editor bridge's chips and detail line, IDE
+// automation, browser telemetry, the Agent API card with the MCP client configurations it copies,
+// the agent demo skill, the browser automation runtime and the editor extension cards.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/App/RecordingSettings/IntegrationManagers.h"
+#include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Model/IDEBridgeEditorSnapshot.h"
+
+namespace vexelo {
+
+// A status chip: its text and whether it is lit.
+struct SettingsChip {
+    std::string text;
+    bool active = false;
+    bool operator==(const SettingsChip&) const = default;
+};
+
+// Editor bridge.
+struct IDEBridgeStatusInputs {
+    std::int64_t connectedEditorCount = 0;
+    bool listenerReady = false;
+    std::optional<std::string> listenerErrorDescription;
+    std::optional<std::string> connectedExtensionVersion;
+    std::optional<std::string> snapshotEditorName;
+    bool hasSnapshot = false;
+    std::optional<IDEBridgeEventType> lastEventType;
+};
+std::string ideBridgeStatusLabel(const IDEBridgeStatusInputs& inputs);
+std::vector<SettingsChip> ideBridgeStatusChips(const IDEBridgeStatusInputs& inputs);
+std::string ideBridgeStatusDetail(const IDEBridgeStatusInputs& inputs);
+// "Ready", "Disabled" or "Extension update required".
+SettingsChip ideAutomationChip(bool hasAutomationExtension, bool automationEnabled);
+
+// Browser telemetry.
+struct BrowserTelemetryInputs {
+    bool listenerReady = false;
+    std::optional<std::string> listenerErrorDescription;
+    std::optional<Date> latestEventAt;
+    // The browser the latest event came from, and its kind.
+    std::optional<std::string> latestEventBrowserName;
+    std::optional<std::string> latestEventKind;
+};
+SettingsChip browserTelemetryStatusChip(const BrowserTelemetryInputs& inputs, Date now);
+std::string browserTelemetryStatusDetail(const BrowserTelemetryInputs& inputs, Date now);
+std::string browserInstallActionTitle(BrowserTelemetryBrowser browser,
+                                      const BrowserInstallAvailability& availability);
+std::string browserInstallHelpText(BrowserTelemetryBrowser browser,
+                                   const BrowserInstallAvailability& availability);
+// The note under an unavailable browser's button.
+std::string browserUnavailableNote(BrowserTelemetryBrowser browser);
+
+// Agent API.
+std::string agentAPIStatusDetail(const AgentBridgeStatus& status);
+std::string mcpClientStatusText(const VexelMCPClientInstallState& state, VexelMCPClient client,
+                                const std::optional<std::string>& successMessage);
+std::string cursorStatusText(const VexelMCPClientInstallState& state);
+bool mcpClientButtonEnabled(const VexelMCPClientInstallState& state);
+bool cursorButtonEnabled(const VexelMCPClientInstallState& state);
+std::string displayName(VexelMCPClient client);
+
+// Agent demo skill.
+SettingsChip agentSkillInstalledChip(const std::vector<VexelAgentSkillInstallStatus>& statuses);
+std::string agentSkillActionTitle(const VexelAgentSkillInstallStatus& status);
+bool agentSkillActionActive(const VexelAgentSkillInstallStatus& status);
+// The skill's own folder: the destination without "SKILL.md".
+std::string agentSkillFolderPath(const VexelAgentSkillInstallStatus& status);
+
+// Browser automation runtime.
+std::string browserAutomationStatusLabel(const BrowserAutomationRuntimeState& state);
+bool browserAutomationChipActive(const std::optional<BrowserAutomationRuntimeDescriptor>& d);
+// "Node 24.13.0 · 96.3 MB", or nothing without a descriptor or a size.
+std::optional<std::string> browserAutomationNodeLine(
+    const std::optional<BrowserAutomationRuntimeDescriptor>& descriptor,
+    std::optional<std::int64_t> nodeSize);
+// A byte count in decimal units, as file sizes are shown: "96.3 MB", "512 bytes".
+std::string fileSizeText(std::int64_t bytes);
+// The message line: a failure's text (a warning), else the last message.
+struct SettingsMessageLine {
+    std::string text;
+    bool isWarning = false;
+    bool operator==(const SettingsMessageLine&) const = default;
+};
+std::optional<SettingsMessageLine> browserAutomationMessageLine(
+    const BrowserAutomationRuntimeState& state, const std::optional<std::string>& lastMessage);
+// An error before a status: the panels' message lines.
+std::optional<SettingsMessageLine> settingsMessageLine(
+    const std::optional<std::string>& errorMessage, const std::optional<std::string>& message);
+
+// Editor extension cards.
+struct EditorExtensionBadgeState {
+    enum class Kind { connected, onDisk, notInstalled };
+    Kind kind = Kind::notInstalled;
+    std::string version;
+    bool editorMissing = false;
+    bool operator==(const EditorExtensionBadgeState&) const = default;
+};
+EditorExtensionBadgeState editorExtensionBadgeState(
+    const std::optional<std::string>& connectedVersion,
+    const std::optional<std::string>& installedVersion, bool editorFound);
+std::string editorExtensionStatusSentence(const std::string& name,
+                                          const EditorExtensionBadgeState& state);
+std::string editorExtensionNextStepSentence(const std::string& name,
+                                            const EditorExtensionBadgeState& state);
+SettingsChip editorExtensionBadgeChip(const EditorExtensionBadgeState& state);
+// One open editor connection: the editor name of its latest snapshot and its announced version.
+struct EditorConnectionInfo {
+    std::optional<std::string> editorName;
+    std::optional<std::string> version;
+};
+// The version of the first connection whose editor is this one (display name or an application
+// name, in any letter case); none without such a connection.
+std::optional<std::string> connectedExtensionVersion(
+    const VexelSupportedEditor& editor, const std::vector<EditorConnectionInfo>& connections);
+struct EditorExtensionInstallButton {
+    std::string title;
+    std::string symbol;
+    bool operator==(const EditorExtensionInstallButton&) const = default;
+};
+EditorExtensionInstallButton bundledExtensionAction(const VexelEditorInstallStatus& status,
+                                                    const VexelExtensionManager& manager);
+bool canInstallBundledExtension(const VexelEditorInstallStatus& status,
+                                const VexelExtensionManager& manager);
+bool canRemoveEditorExtension(const VexelEditorInstallStatus& status,
+                              const VexelExtensionManager& manager);
+// "<scheme>:extension/vexelo.vexelo", or nothing for an editor without a scheme.
+std::optional<std::string> extensionPageURL(const VexelSupportedEditor& editor);
+// The extension's page on the public registry, and its host.
+std::string publicListingURL();
+std::string publicListingHost();
+// How the bundled package compares with the registry's newest release; nothing while no remote
+// release is known.
+std::optional<std::string> remoteReleaseSummary(const VexelExtensionManager& manager);
+// Editors the cards are for: those found as an application or a command-line tool.
+std::vector<VexelEditorInstallStatus> foundEditors(
+    const std::vector<VexelEditorInstallStatus>& all);
+
+// A shell word that the shell reads back as exactly `text` (single quotes; a quote inside ends
+// the quoting, is escaped and reopens it).
+std::string shellQuoted(const std::string& text);
+// The command that installs a VSIX with an editor's command-line tool into its extensions
+// folder, every path quoted.
+std::string editorExtensionInstallCommand(const std::string& cliPath,
+                                          const std::string& extensionsFolder,
+                                          const std::string& vsixPath);
+
+// What "Copy Install Command" puts on the clipboard for an editor, or why it cannot.
+struct EditorExtensionCommandOutcome {
+    std::optional<std::string> command;
+    std::string message;  // the success or the failure text
+};
+EditorExtensionCommandOutcome editorExtensionCopyCommand(
+    const VexelEditorInstallStatus& status,
+    const std::optional<BundledVexelExtensionInfo>& bundledExtension);
+
+}  // namespace vexelo

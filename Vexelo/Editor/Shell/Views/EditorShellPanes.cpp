@@ -1,0 +1,130 @@
+#include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Vexelo/UI/Hover/KelvarShadow.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+EditorPlaceholderPane::EditorPlaceholderPane(const QString& title, const QString& detail,
+                                             QWidget* parent)
+    : QWidget(parent), m_title(title), m_detail(detail) {
+    setAccessibleName(title);
+    setAccessibleDescription(detail);
+    setObjectName(title);
+}
+
+void EditorPlaceholderPane::paintEvent(QPaintEvent*) {
+    const KelvarPalette& theme = kelvarTheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 8, 8);
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.35));
+    QPen dashed(kelvarColorAtOpacity(theme.separator, 0.6), 1, Qt::DashLine);
+    painter.setPen(dashed);
+    painter.drawPath(shape);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(theme.textSecondary);
+    const QRectF text = box.adjusted(10, 8, -10, -8);
+    const QFontMetricsF metrics(font);
+    const double titleHeight = metrics.height();
+    painter.drawText(
+        QRectF(text.left(), text.center().y() - titleHeight, text.width(), titleHeight),
+        Qt::AlignCenter, m_title);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(theme.textMuted);
+    painter.drawText(
+        QRectF(text.left(), text.center().y() + 2, text.width(), text.bottom() - text.center().y()),
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_detail);
+}
+
+void EditorFileDropPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void EditorFileDropPane::dropEvent(QDropEvent* event) {
+    if (onDrop && onDrop(*event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+EditorSplitHandle::EditorSplitHandle(QWidget* space, QWidget* parent)
+    : QWidget(parent), m_space(space) {
+    setAccessibleName(QStringLiteral("Preview and timeline divider"));
+    setFixedHeight(10);
+    pointerCursor(this, PointerCursorKind::resizeUpDown);
+    kelvarTooltip(this, QStringLiteral("Drag to resize the preview and timeline areas."));
+}
+
+void EditorSplitHandle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF grip(width() / 2.0 - 40, height() / 2.0 - 2, 80, 4);
+    QPainterPath capsule;
+    capsule.addRoundedRect(grip, 2, 2);
+    painter.fillPath(capsule, kelvarTheme(this).glassHighlight);
+}
+
+void EditorSplitHandle::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    m_dragging = true;
+    // A drag with no minimum distance: the press is its first change.
+    if (onDrag) onDrag(mapTo(m_space, QPoint(0, 0)).y() + event->position().y());
+}
+
+void EditorSplitHandle::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging) return QWidget::mouseMoveEvent(event);
+    if (onDrag) onDrag(mapTo(m_space, QPoint(0, 0)).y() + event->position().y());
+}
+
+void EditorSplitHandle::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    m_dragging = false;
+    if (onDragEnd) onDragEnd();
+}
+
+EditorTimelinePane::EditorTimelinePane(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QStringLiteral("Timeline"));
+}
+
+void EditorTimelinePane::paintEvent(QPaintEvent*) {
+    const KelvarPalette& theme = kelvarTheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    drawKelvarShadow(painter, shape, kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, 0, 1);
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.12));
+    painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.16), 0.5));
+    painter.drawPath(shape);
+}
+
+EditorTimelineCanvas::EditorTimelineCanvas(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QStringLiteral("Timeline canvas"));
+}
+
+void EditorTimelineCanvas::resizeEvent(QResizeEvent*) {
+    if (onResize) onResize();
+}
+
+}  // namespace vexelo

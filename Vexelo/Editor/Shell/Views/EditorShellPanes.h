@@ -1,0 +1,86 @@
+#pragma once
+
+// The small widgets the editor's layout is made of: a labelled pane for areas filled later,
+// the split handle, and the rounded timeline pane.
+
+#include <QWidget>
+#include <functional>
+
+class QMimeData;
+
+namespace vexelo {
+
+// A pane that says which part of the editor will show here.
+class EditorPlaceholderPane : public QWidget {
+public:
+    EditorPlaceholderPane(const QString& title, const QString& detail, QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_title;
+    QString m_detail;
+};
+
+// A labelled pane that takes dropped files.
+class EditorFileDropPane : public EditorPlaceholderPane {
+public:
+    using EditorPlaceholderPane::EditorPlaceholderPane;
+
+    // Whether the drop was taken.
+    std::function<bool(const QMimeData&)> onDrop;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+// The 10-point strip between the preview row and the timeline; reports pointer y in the
+// coordinates of `space` on every move of a drag and when the drag ends.
+class EditorSplitHandle : public QWidget {
+public:
+    explicit EditorSplitHandle(QWidget* space, QWidget* parent = nullptr);
+
+    std::function<void(double y)> onDrag;
+    std::function<void()> onDragEnd;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_space;
+    bool m_dragging = false;
+};
+
+// The timeline's rounded, shadowed card.
+class EditorTimelinePane : public QWidget {
+public:
+    static constexpr int padding = 12;
+    static constexpr double cornerRadius = 12;
+    // Room around the card for its shadow.
+    static constexpr int shadowMargin = 0;
+
+    explicit EditorTimelinePane(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Where the timeline's lanes are drawn; tells its owner when its size changed.
+class EditorTimelineCanvas : public QWidget {
+public:
+    explicit EditorTimelineCanvas(QWidget* parent = nullptr);
+
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+}  // namespace vexelo

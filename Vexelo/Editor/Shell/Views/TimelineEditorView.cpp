@@ -1,0 +1,450 @@
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <map>
+#include <thread>
+
+#include "Vexelo/Editor/Inspector/CameraInspectorState.h"
+#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
+#include "Vexelo/Editor/Inspector/SubtitlesTab.h"
+#include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
+#include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
+#include "Vexelo/Editor/Shell/EditorSplitLayout.h"
+#include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
+#include "Vexelo/Editor/Shell/Views/InspectorTabRail.h"
+#include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
+#include "Vexelo/Editor/Views/AssetInspector/MediaLibraryCard.h"
+#include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
+#include "Vexelo/Editor/Views/AssetInspector/WatermarkCard.h"
+#include "Vexelo/Editor/Views/CameraInspector/CameraInspectorView.h"
+#include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
+#include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
+#include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
+#include "Vexelo/Editor/Views/Subtitles/SubtitlesInspectorView.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr int editorSidePadding = 4;
+constexpr int sidebarWidth = 373;
+constexpr int inspectorPanelWidth = 324;
+constexpr int previewSidebarSpacing = 12;
+constexpr int toolbarControlHeight = 40;
+constexpr int placeholderPageHeight = 160;
+
+QString tabTitle(InspectorTab tab) {
+    const std::string_view title = inspectorTabTitle(tab);
+    return QString::fromUtf8(title.data(), int(title.size()));
+}
+
+bool projectHasAgentTrack(const TimelineProject& project) {
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind == TimelineTrackKind::agent) return true;
+    return false;
+}
+
+}  // namespace
+
+struct TimelineEditorView::Impl {
+    Impl(TimelineEditorView& view, TimelineEditorStore& store, TimelineEditorViewOptions opts)
+        : view(view),
+          store(store),
+          options(std::move(opts)),
+          state(makeTimelineEditorState(
+              store.project(),
+              {options.initialSelectedInspectorTab, options.initialAssistantPanelOpen},
+              options.postRecordingJob ? &*options.postRecordingJob : nullptr)),
+          observers(state, store.project(), {}),
+          assetActions(store),
+          overlaysLane(store, options.onPersist) {
+        const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
+        if (options.analysisPasses && executor) {
+            privacyInspector =
+                std::make_unique<PrivacyInspector>(store, *options.analysisPasses, executor);
+            subtitlesTab = std::make_unique<SubtitlesTab>(store, *options.analysisPasses, executor);
+            privacyLane =
+                std::make_unique<PrivacyLane>(store, *privacyInspector, options.onPersist,
+                                              [this](const std::optional<TimelineSelectionItem>&) {
+                                                  focusTab(InspectorTab::privacy);
+                                              });
+        }
+    }
+
+    TimelineEditorView& view;
+    TimelineEditorStore& store;
+    TimelineEditorViewOptions options;
+    TimelineEditorState state;
+    TimelineEditorObservers observers;
+    VisualAssetEditorActions assetActions;
+    OverlaysLane overlaysLane;
+    // Present only with the store's analyses.
+    std::unique_ptr<PrivacyInspector> privacyInspector;
+    std::unique_ptr<SubtitlesTab> subtitlesTab;
+    std::unique_ptr<PrivacyLane> privacyLane;
+    SubtitleScriptCardState subtitleScript;
+    bool hasAppeared = false;
+
+    QWidget* previewPane = nullptr;
+    QWidget* sidebar = nullptr;
+    QWidget* inspectorSidebar = nullptr;
+    InspectorTabRail* tabRail = nullptr;
+    KelvarPanel* inspectorPanel = nullptr;
+    // One page shown at a time; a plain column keeps the pages' height-for-width, which a
+    // stacked widget drops.
+    QWidget* inspectorStack = nullptr;
+    std::map<InspectorTab, QWidget*> inspectorContents;
+    QWidget* assistantPanel = nullptr;
+    EditorSplitHandle* splitHandle = nullptr;
+    EditorTimelinePane* timelinePane = nullptr;
+    QWidget* toolbarRow = nullptr;
+    QWidget* timelineCanvas = nullptr;
+    AgentEventsLaneView* agentLane = nullptr;
+    OverlaysLaneView* overlaysLaneView = nullptr;
+    PrivacyLaneView* privacyLaneView = nullptr;
+    Subscription subscription;
+
+    // Shows `tab` in the inspector, closing the assistant.
+    void focusTab(InspectorTab tab) {
+        view.updateState([tab](TimelineEditorState& s) {
+            s.selectedInspectorTab = tab;
+            s.isAssistantPanelOpen = false;
+        });
+    }
+
+    void build();
+    QWidget* buildInspectorContent(InspectorTab tab);
+    void layoutPanes();
+    void layoutTimelineCanvas();
+    void refreshSidebar();
+    void catchUp();
+};
+
+void TimelineEditorView::Impl::build() {
+    previewPane = new EditorPlaceholderPane(
+        QStringLiteral("Preview"),
+        QStringLiteral("The project's picture at the playhead will show here."), &view);
+    previewPane->setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
+
+    sidebar = new QWidget(&view);
+    sidebar->setAccessibleName(QStringLiteral("Sidebar"));
+
+    inspectorSidebar = new QWidget(sidebar);
+    tabRail = new InspectorTabRail(inspectorSidebar);
+    tabRail->onSelect = [this](InspectorTab tab) {
+        view.updateState([tab](TimelineEditorState& s) { s.selectedInspectorTab = tab; });
+    };
+    tabRail->onHover = [this](std::optional<InspectorTab> tab) {
+        view.updateState([tab](TimelineEditorState& s) { s.hoveredInspectorTab = tab; });
+    };
+    inspectorPanel = new KelvarPanel(10, inspectorSidebar);
+    inspectorPanel->setAccessibleName(QStringLiteral("Inspector"));
+    auto* panelLayout = new QVBoxLayout(inspectorPanel);
+    panelLayout->setContentsMargins(6, 6, 6, 6);
+    auto* scroller = new QScrollArea(inspectorPanel);
+    scroller->setAccessibleName(QStringLiteral("Inspector content"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    inspectorStack = new QWidget;
+    auto* pages = new QVBoxLayout(inspectorStack);
+    pages->setContentsMargins(0, 0, 0, 0);
+    for (InspectorTab tab : allInspectorTabs()) {
+        QWidget* content = buildInspectorContent(tab);
+        content->setParent(inspectorStack);
+        content->hide();
+        inspectorContents[tab] = content;
+        pages->addWidget(content);
+    }
+    pages->addStretch(1);
+    scroller->setWidget(inspectorStack);
+    // The panel's own surface shows through the scroller and the pages.
+    scroller->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+    inspectorStack->setAutoFillBackground(false);
+    panelLayout->addWidget(scroller);
+    auto* sidebarRow = new QHBoxLayout(inspectorSidebar);
+    sidebarRow->setContentsMargins(0, 0, 0, 0);
+    sidebarRow->setSpacing(1);
+    sidebarRow->addWidget(tabRail, 0, Qt::AlignTop);
+    inspectorPanel->setFixedWidth(inspectorPanelWidth);
+    sidebarRow->addWidget(inspectorPanel);
+
+    assistantPanel = new EditorPlaceholderPane(
+        QStringLiteral("Timeline assistant"),
+        QStringLiteral("Requests to the planner and its replies will show here."), sidebar);
+    auto* sidebarLayout = new QHBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->addWidget(inspectorSidebar);
+    sidebarLayout->addWidget(assistantPanel);
+
+    splitHandle = new EditorSplitHandle(&view, &view);
+    splitHandle->onDrag = [this](double y) {
+        const EditorSplitLayout split =
+            editorSplitLayout(view.height(), state.split.previewHeightFraction);
+        view.updateState([&](TimelineEditorState& s) {
+            s.split.updateSplitDrag(y, split.usableHeight, split.lowerFraction,
+                                    split.upperFraction);
+        });
+    };
+    splitHandle->onDragEnd = [this] {
+        view.updateState([](TimelineEditorState& s) { s.split.endSplitDrag(); });
+    };
+
+    timelinePane = new EditorTimelinePane(&view);
+    auto* paneLayout = new QVBoxLayout(timelinePane);
+    paneLayout->setContentsMargins(EditorTimelinePane::padding, EditorTimelinePane::padding,
+                                   EditorTimelinePane::padding, EditorTimelinePane::padding);
+    paneLayout->setSpacing(10);
+    toolbarRow = new EditorPlaceholderPane(
+        QStringLiteral("Timeline toolbar"),
+        QStringLiteral("Transport, tools and the sidebar switch will show here."), timelinePane);
+    toolbarRow->setFixedHeight(toolbarControlHeight + 12);
+    auto* toolbarWrap = new QHBoxLayout;
+    toolbarWrap->setContentsMargins(10, 0, 10, 0);
+    toolbarWrap->addWidget(toolbarRow);
+    paneLayout->addLayout(toolbarWrap);
+    auto* canvas = new EditorTimelineCanvas(timelinePane);
+    canvas->onResize = [this] { layoutTimelineCanvas(); };
+    timelineCanvas = canvas;
+    if (privacyLane) {
+        privacyLaneView =
+            new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);
+    }
+    paneLayout->addWidget(timelineCanvas, 1);
+    agentLane = new AgentEventsLaneView(store, timelineCanvas);
+    overlaysLaneView =
+        new OverlaysLaneView(overlaysLane, 0, OverlaysLanePalette::current(), timelineCanvas);
+
+    subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp();
+    });
+    refreshSidebar();
+}
+
+QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
+    switch (tab) {
+        case InspectorTab::camera:
+            return new CameraInspectorView(store, state.camera);
+        case InspectorTab::media:
+            return new MediaLibraryCard(assetActions);
+        case InspectorTab::privacy:
+            if (privacyInspector) {
+                return new PrivacyTabView(*privacyInspector, state.interactionMode,
+                                          state.camera.expandedInspectorSectionIDs);
+            }
+            break;
+        case InspectorTab::subtitles:
+            if (subtitlesTab) return new SubtitlesInspectorView(*subtitlesTab, subtitleScript);
+            break;
+        case InspectorTab::annotations: {
+            auto* column = new QWidget;
+            column->setAccessibleName(tabTitle(tab));
+            auto* layout = new QVBoxLayout(column);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new CanvasAssetInspectorView(store));
+            layout->addWidget(new WatermarkCard(assetActions));
+            layout->addStretch(1);
+            return column;
+        }
+        case InspectorTab::background: {
+            auto* pane = new EditorFileDropPane(
+                tabTitle(tab), QStringLiteral("These settings are not in this build yet. Drop a "
+                                              "picture here to make it the background."));
+            pane->setAcceptDrops(true);
+            pane->onDrop = [this](const QMimeData& data) {
+                return view.handleBackgroundImageDrop(data);
+            };
+            pane->setMinimumHeight(placeholderPageHeight);
+            return pane;
+        }
+        default:
+            break;
+    }
+    auto* pane = new EditorPlaceholderPane(
+        tabTitle(tab), QStringLiteral("These settings are not in this build yet."));
+    pane->setMinimumHeight(placeholderPageHeight);
+    return pane;
+}
+
+void TimelineEditorView::Impl::refreshSidebar() {
+    const TimelineProject& project = store.project();
+    tabRail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
+                     state.selectedInspectorTab);
+    for (const auto& [tab, content] : inspectorContents)
+        content->setVisible(tab == state.selectedInspectorTab);
+    inspectorSidebar->setVisible(!state.isAssistantPanelOpen);
+    assistantPanel->setVisible(state.isAssistantPanelOpen);
+}
+
+void TimelineEditorView::Impl::catchUp() {
+    observers.evaluate(store.project());
+    refreshSidebar();
+    layoutPanes();
+}
+
+void TimelineEditorView::Impl::layoutPanes() {
+    const int contentWidth = std::max(0, view.width() - 2 * editorSidePadding);
+    const EditorSplitLayout split =
+        editorSplitLayout(view.height(), state.split.previewHeightFraction);
+    const int previewHeight = int(std::round(split.previewRowHeight));
+    const int handleTop = previewHeight;
+    const int paneTop = handleTop + int(EditorSplitLayout::handleHeight);
+    const int paneHeight = std::max(0, view.height() - paneTop);
+    const int sideWidth = std::min(sidebarWidth, contentWidth);
+    const int previewWidth = std::max(0, contentWidth - sideWidth - previewSidebarSpacing);
+    previewPane->setGeometry(editorSidePadding, 0, previewWidth, previewHeight);
+    sidebar->setGeometry(editorSidePadding + contentWidth - sideWidth, 0, sideWidth, previewHeight);
+    sidebar->raise();
+    splitHandle->setGeometry(editorSidePadding, handleTop, contentWidth,
+                             int(EditorSplitLayout::handleHeight));
+    timelinePane->setGeometry(editorSidePadding, paneTop, contentWidth, paneHeight);
+    layoutTimelineCanvas();
+}
+
+void TimelineEditorView::Impl::layoutTimelineCanvas() {
+    const int laneWidth = timelineCanvas->width();
+    int y = 0;
+    const bool showsAgentLane = projectHasAgentTrack(store.project());
+    agentLane->setVisible(showsAgentLane);
+    if (showsAgentLane) {
+        agentLane->setGeometry(0, y, laneWidth, agentLane->height());
+        y += agentLane->height() + 4;
+    }
+    overlaysLaneView->setLaneWidth(laneWidth);
+    const int overlaysHeight = int(std::ceil(overlaysLane.laneHeight()));
+    overlaysLaneView->setGeometry(0, y, laneWidth, overlaysHeight);
+    y += overlaysHeight + 4;
+    if (privacyLaneView) {
+        privacyLaneView->setLaneWidth(laneWidth);
+        privacyLaneView->setGeometry(0, y, laneWidth, int(std::ceil(privacyLane->height())));
+    }
+}
+
+TimelineEditorView::TimelineEditorView(TimelineEditorStore& store,
+                                       TimelineEditorViewOptions options, QWidget* parent)
+    : QWidget(parent), m_impl(std::make_unique<Impl>(*this, store, std::move(options))) {
+    setAccessibleName(QStringLiteral("Editor"));
+    setAcceptDrops(false);
+    m_impl->build();
+}
+
+TimelineEditorView::~TimelineEditorView() {
+    // The panes hold the lanes' and inspectors' models, which the state below owns: they go
+    // first.
+    m_impl->subscription = {};
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+TimelineEditorStore& TimelineEditorView::store() const {
+    return m_impl->store;
+}
+const TimelineEditorState& TimelineEditorView::state() const {
+    return m_impl->state;
+}
+TimelineEditorObservers& TimelineEditorView::observers() {
+    return m_impl->observers;
+}
+
+void TimelineEditorView::updateState(const std::function<void(TimelineEditorState&)>& change) {
+    change(m_impl->state);
+    m_impl->catchUp();
+}
+
+void TimelineEditorView::importBackgroundImage(const std::filesystem::path& source,
+                                               std::function<void()> done) {
+    QPointer<TimelineEditorView> guard(this);
+    const std::filesystem::path packageURL = m_impl->store.project().packageURL;
+    std::thread([guard, packageURL, source, done = std::move(done)] {
+        BackgroundImageCopy copy = copyBackgroundImageIntoPackage(packageURL, source);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, copy = std::move(copy), done] {
+                if (!guard) return;
+                applyBackgroundImageCopy(guard->store(), copy);
+                if (done) done();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+bool TimelineEditorView::handleBackgroundImageDrop(const QMimeData& data) {
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) continue;
+        importBackgroundImage(std::filesystem::path(url.toLocalFile().toStdString()));
+        return true;
+    }
+    return false;
+}
+
+QWidget* TimelineEditorView::previewPane() const {
+    return m_impl->previewPane;
+}
+QWidget* TimelineEditorView::sidebar() const {
+    return m_impl->sidebar;
+}
+QWidget* TimelineEditorView::inspectorTabRail() const {
+    return m_impl->tabRail;
+}
+QWidget* TimelineEditorView::inspectorPanel() const {
+    return m_impl->inspectorPanel;
+}
+QWidget* TimelineEditorView::inspectorContent(InspectorTab tab) const {
+    return m_impl->inspectorContents.at(tab);
+}
+QWidget* TimelineEditorView::assistantPanel() const {
+    return m_impl->assistantPanel;
+}
+QWidget* TimelineEditorView::splitHandle() const {
+    return m_impl->splitHandle;
+}
+QWidget* TimelineEditorView::timelinePane() const {
+    return m_impl->timelinePane;
+}
+QWidget* TimelineEditorView::timelineToolbarRow() const {
+    return m_impl->toolbarRow;
+}
+QWidget* TimelineEditorView::timelineCanvas() const {
+    return m_impl->timelineCanvas;
+}
+
+void TimelineEditorView::resizeEvent(QResizeEvent*) {
+    m_impl->layoutPanes();
+}
+
+void TimelineEditorView::showEvent(QShowEvent*) {
+    if (m_impl->hasAppeared) return;
+    m_impl->hasAppeared = true;
+    TimelineEditorStore& store = m_impl->store;
+    const double scale =
+        applyEditorAppearance(m_impl->state, store.project(), store.timelineScale());
+    if (scale != store.timelineScale()) store.setTimelineScale(scale);
+    syncBackgroundHexFields(m_impl->state, store.project());
+    m_impl->catchUp();
+}
+
+void TimelineEditorView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kelvarTheme(this).timelineCanvasBackground);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,82 @@
+#pragma once
+
+// The editor's main view of one open project: the preview with the sidebar beside it, the
+// handle that shares the height between them and the timeline, and the timeline pane below.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Vexelo/Editor/Shell/InspectorTab.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
+
+class QMimeData;
+
+namespace vexelo {
+
+class TimelineAnalysisPasses;
+class TimelineEditorStore;
+class TimelineEditorObservers;
+struct TimelineEditorState;
+
+// What the window may hand the editor beside its store; every field may stay empty.
+struct TimelineEditorViewOptions {
+    // Saves the editing state at once.
+    std::function<void()> onPersist;
+    std::function<void()> onNewRecording;
+    std::function<void()> onImportMedia;
+    std::function<void()> onRecordSegment;
+    std::optional<InspectorTab> initialSelectedInspectorTab;
+    bool initialAssistantPanelOpen = false;
+    std::optional<PostRecordingJob> postRecordingJob;
+    // The store's analyses; with them (and a store that has a task executor) the Privacy and
+    // Subtitles tabs and the privacy lane are shown. They must outlive the view.
+    TimelineAnalysisPasses* analysisPasses = nullptr;
+};
+
+class TimelineEditorView : public QWidget {
+public:
+    // The store must outlive the view.
+    explicit TimelineEditorView(TimelineEditorStore& store, TimelineEditorViewOptions options = {},
+                                QWidget* parent = nullptr);
+    ~TimelineEditorView() override;
+
+    TimelineEditorStore& store() const;
+    const TimelineEditorState& state() const;
+    // Changes the session state and then lets the observers and the panes catch up.
+    void updateState(const std::function<void(TimelineEditorState&)>& change);
+    TimelineEditorObservers& observers();
+
+    // Copies a picture into the package off the window's thread and sets it as the
+    // background; `done` (optional) runs on the window's thread afterwards, unless the view
+    // has gone.
+    void importBackgroundImage(const std::filesystem::path& source,
+                               std::function<void()> done = {});
+    // Takes the first local file of a drop; false when the drop carries none.
+    bool handleBackgroundImageDrop(const QMimeData& data);
+
+    // The panes, where the layout put them.
+    QWidget* previewPane() const;
+    QWidget* sidebar() const;
+    QWidget* inspectorTabRail() const;
+    QWidget* inspectorPanel() const;
+    QWidget* inspectorContent(InspectorTab tab) const;
+    QWidget* assistantPanel() const;
+    QWidget* splitHandle() const;
+    QWidget* timelinePane() const;
+    QWidget* timelineToolbarRow() const;
+    QWidget* timelineCanvas() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace vexelo

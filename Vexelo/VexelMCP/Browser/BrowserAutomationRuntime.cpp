@@ -1,0 +1,163 @@
+#include "Vexelo/VexelMCP/Browser/BrowserAutomationRuntime.h"
+
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
+#include "Vexelo/VexelMCP/Messages/JSONValue.h"
+#include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+
+namespace vexelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const notInstalled =
+    "Browser Automation is not installed. Install it in Vexelo Recording Settings \u2192 Advanced.";
+const char* const invalidMetadata =
+    "Browser Automation installation metadata is invalid. Reinstall it from Vexelo Recording "
+    "Settings \u2192 Advanced.";
+
+std::string machineName() {
+    utsname names{};
+    return ::uname(&names) == 0 ? std::string(names.machine) : std::string();
+}
+
+void checkOwnership(const fs::path& file, const struct stat& status, const std::string& what) {
+    if (status.st_uid != ::getuid() && status.st_uid != 0)
+        throw MCPRuntimeError("Browser Automation runtime cannot be trusted: " + what +
+                              " belongs to another user. Reinstall the runtime from Recording "
+                              "Settings \u2192 Advanced.");
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        throw MCPRuntimeError("Browser Automation runtime cannot be trusted: " + file.string() +
+                              " can be changed by other users. Reinstall the runtime from "
+                              "Recording Settings \u2192 Advanced.");
+}
+
+}  // namespace
+
+void checkTrustedRuntimeFile(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        throw MCPRuntimeError(
+            "Browser Automation runtime cannot be trusted: " + std::string(std::strerror(errno)) +
+            ". Reinstall the runtime from Recording Settings \u2192 Advanced.");
+    checkOwnership(file, status, file.string());
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    struct stat folder {};
+    if (!error && ::stat(real.parent_path().c_str(), &folder) == 0)
+        checkOwnership(real.parent_path(), folder, real.parent_path().string());
+}
+
+BrowserAutomationRuntimeResolver::BrowserAutomationRuntimeResolver(fs::path home,
+                                                                   fs::path resources)
+    : m_home(std::move(home)), m_resources(std::move(resources)) {}
+
+fs::path BrowserAutomationRuntimeResolver::descriptorPath() const {
+    return VexelAgentEndpoint::agentAPIDirectory(m_home) / "browser-automation.json";
+}
+
+fs::path BrowserAutomationRuntimeResolver::installedResourcesDirectory() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return program.parent_path().parent_path() / "share" / "vexelo";
+}
+
+BrowserAutomationRuntimeResolver::Descriptor BrowserAutomationRuntimeResolver::loadDescriptor()
+    const {
+    const fs::path path = descriptorPath();
+    std::error_code error;
+    if (!fs::exists(path, error)) throw MCPRuntimeError(notInstalled);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) throw MCPRuntimeError(invalidMetadata);
+    try {
+        const JSONValue value = JSONValue::parse(text.str());
+        const JSONValue* version = value.member("version");
+        const JSONValue* protocol = value.member("protocolVersion");
+        const JSONValue* architecture = value.member("architecture");
+        const JSONValue* node = value.member("nodePath");
+        const JSONValue* enabled = value.member("enabled");
+        const auto protocolNumber = protocol ? protocol->asNumber() : std::nullopt;
+        if (!version || !version->asString() || !protocolNumber ||
+            *protocolNumber != static_cast<double>(static_cast<long long>(*protocolNumber)) ||
+            !architecture || !architecture->asString() || !node || !node->asString() || !enabled ||
+            !enabled->asBool())
+            throw MCPRuntimeError(invalidMetadata);
+        return Descriptor{*version->asString(), *protocolNumber, *architecture->asString(),
+                          *node->asString(), *enabled->asBool()};
+    } catch (const JSONReadError&) {
+        throw MCPRuntimeError(invalidMetadata);
+    }
+}
+
+std::optional<fs::path> BrowserAutomationRuntimeResolver::sidecarScriptPath() const {
+    for (const fs::path candidate :
+         {m_resources / "VexelBrowserSidecar" / "sidecar.cjs", m_resources / "sidecar.cjs"}) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+BrowserAutomationRuntimeResolver::Launch BrowserAutomationRuntimeResolver::resolveLaunch() const {
+    const Descriptor descriptor = loadDescriptor();
+    if (!descriptor.enabled)
+        throw MCPRuntimeError(
+            "Browser Automation is disabled. Enable it in Vexelo Recording "
+            "Settings \u2192 Advanced.");
+    if (descriptor.protocolVersion != 1)
+        throw MCPRuntimeError(
+            "Browser Automation needs an update. Open Vexelo Recording Settings "
+            "\u2192 Advanced and update the runtime.");
+    if (descriptor.architecture != machineName())
+        throw MCPRuntimeError(
+            "The installed Browser Automation runtime is for a different Mac "
+            "architecture. Reinstall it from Vexelo Recording Settings \u2192 "
+            "Advanced.");
+    const fs::path node = descriptor.nodePath;
+    checkTrustedRuntimeFile(node);
+    if (::access(node.c_str(), X_OK) != 0)
+        throw MCPRuntimeError(
+            "Browser Automation is incomplete. Reinstall it from Vexelo "
+            "Recording Settings \u2192 Advanced.");
+    const auto script = sidecarScriptPath();
+    if (!script)
+        throw MCPRuntimeError(
+            "Vexelo is missing its Browser Automation resources. Reinstall or update Vexelo.");
+    checkTrustedRuntimeFile(*script);
+    return Launch{node, {script->string()}};
+}
+
+BrowserAutomationRuntimeResolver::Summary BrowserAutomationRuntimeResolver::runtimeStatus() const {
+    Summary summary;
+    try {
+        resolveLaunch();
+        const Descriptor descriptor = loadDescriptor();
+        return Summary{true, true, descriptor.version, std::nullopt};
+    } catch (const MCPRuntimeError& error) {
+        summary.reason = error.what();
+        try {
+            const Descriptor descriptor = loadDescriptor();
+            summary.installed = true;
+            summary.enabled = descriptor.enabled;
+            summary.runtimeVersion = descriptor.version;
+        } catch (const std::exception&) {
+        }
+    } catch (const std::exception& error) {
+        summary.reason = error.what();
+    }
+    return summary;
+}
+
+}  // namespace vexelo

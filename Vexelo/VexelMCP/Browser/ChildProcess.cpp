@@ -1,0 +1,65 @@
+#include "Vexelo/VexelMCP/Browser/ChildProcess.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+
+extern char** environ;
+
+namespace vexelo {
+
+ChildProcess startChildProcess(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments, ChildStreams streams) {
+    std::vector<std::string> all{program.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (streams == ChildStreams::pipes) {
+        // Its input is a socket so that a write after it exited fails instead of raising SIGPIPE.
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0 ||
+            ::pipe2(output, O_CLOEXEC) != 0) {
+            const int error = errno;
+            posix_spawn_file_actions_destroy(&actions);
+            throw MCPRuntimeError("Could not start " + program.string() + ": " +
+                                  std::strerror(error));
+        }
+        ::shutdown(input[1], SHUT_RD);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    } else {
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                             fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    const int started =
+        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (streams == ChildStreams::pipes) {
+        ::close(input[0]);
+        ::close(output[1]);
+    }
+    if (started != 0) {
+        if (streams == ChildStreams::pipes) {
+            ::close(input[1]);
+            ::close(output[0]);
+        }
+        throw MCPRuntimeError("Could not start " + program.string() + ": " +
+                              std::strerror(started));
+    }
+    return ChildProcess{pid, input[1], output[0]};
+}
+
+}  // namespace vexelo

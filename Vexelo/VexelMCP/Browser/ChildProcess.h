@@ -1,0 +1,30 @@
+#pragma once
+
+// A program started by VexelMCP, with the pipes it was given.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexelo {
+
+struct ChildProcess {
+    pid_t pid = -1;
+    int input = -1;   // writing end of its standard input (a socket: write with send), when piped
+    int output = -1;  // reading end of its standard output, when piped
+};
+
+enum class ChildStreams {
+    pipes,       // standard input and output piped, standard error shared with this process
+    nullDevice,  // all three on /dev/null
+};
+
+// Starts the program with the arguments (the program's path is its first argument). Throws
+// MCPRuntimeError with the system's description when it cannot be started.
+ChildProcess startChildProcess(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments, ChildStreams streams);
+
+}  // namespace vexelo

@@ -1,0 +1,245 @@
+#include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QUrl>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "Vexelo/VexelMCP/Browser/ChildProcess.h"
+#include "Vexelo/VexelMCP/Browser/OwnedChrome.h"
+#include "Vexelo/VexelMCP/Messages/MCPMessages.h"
+
+namespace vexelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const noSession =
+    "No Vexelo-owned Chrome session is active. Call vexelo_browser_launch first.";
+
+struct PageTool {
+    const char* tool;
+    const char* method;
+    double timeout;
+};
+const PageTool pageTools[] = {
+    {"vexelo_browser_snapshot", "snapshot", 15},
+    {"vexelo_browser_navigate", "navigate", 35},
+    {"vexelo_browser_click", "click", 15},
+    {"vexelo_browser_type", "type", 30},
+    {"vexelo_browser_select_text", "selectText", 15},
+    {"vexelo_browser_scroll", "scroll", 15},
+    {"vexelo_browser_wait", "wait", 35},
+};
+
+}  // namespace
+
+void validateNavigationURL(const std::string& text) {
+    const auto refuse = [] {
+        throw MCPRuntimeError(
+            "Browser navigation permits only absolute http or https URLs without "
+            "embedded credentials.");
+    };
+    if (QString::fromStdString(text).size() > 8192) refuse();
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid()) refuse();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != "http" && scheme != "https") refuse();
+    if (url.host().isEmpty()) refuse();
+    // An empty user part ("https://@host") counts as one.
+    const QString authority = url.authority(QUrl::FullyEncoded);
+    if (authority.contains('@') || !url.userInfo().isEmpty()) refuse();
+    const std::string afterScheme = text.substr(text.find(':') + 1);
+    if (afterScheme.rfind("//", 0) == 0) {
+        const std::string rest = afterScheme.substr(2);
+        const std::string authorityText = rest.substr(0, rest.find_first_of("/?#"));
+        if (authorityText.find('@') != std::string::npos) refuse();
+    }
+}
+
+PuppeteerBrowserBackend::PuppeteerBrowserBackend(Options options)
+    : m_options(std::move(options)), m_runtime(m_options.home, m_options.resources) {}
+
+PuppeteerBrowserBackend::~PuppeteerBrowserBackend() {
+    teardown();
+}
+
+bool PuppeteerBrowserBackend::isBrowserTool(const std::string& name) {
+    static const std::set<std::string> tools = {
+        "vexelo_browser_launch",      "vexelo_browser_status", "vexelo_browser_snapshot",
+        "vexelo_browser_navigate",    "vexelo_browser_click",  "vexelo_browser_type",
+        "vexelo_browser_select_text", "vexelo_browser_scroll", "vexelo_browser_wait",
+        "vexelo_browser_close"};
+    return tools.count(name) > 0;
+}
+
+JSONValue PuppeteerBrowserBackend::callTool(const std::string& name, const JSONValue& arguments) {
+    if (name == "vexelo_browser_launch") return launch(arguments);
+    if (name == "vexelo_browser_status") return status();
+    for (const PageTool& tool : pageTools)
+        if (name == tool.tool) {
+            // The sidecar enforces the same rule; the server holds to it first.
+            if (name == "vexelo_browser_navigate")
+                if (const JSONValue* url = arguments.member("url"); url && url->asString())
+                    validateNavigationURL(*url->asString());
+            return pageAction(tool.method, arguments, tool.timeout);
+        }
+    if (name == "vexelo_browser_close") return close();
+    throw MCPRuntimeError("Unknown browser tool '" + name + "'.");
+}
+
+bool PuppeteerBrowserBackend::chromeRunning() {
+    if (!m_chromePID || m_chromeReaped) return false;
+    if (::waitpid(*m_chromePID, nullptr, WNOHANG) == *m_chromePID) m_chromeReaped = true;
+    return !m_chromeReaped;
+}
+
+SidecarRPCClient& PuppeteerBrowserBackend::activeSidecar() {
+    std::shared_ptr<SidecarRPCClient> sidecar;
+    {
+        std::lock_guard guard(m_sidecarLock);
+        sidecar = m_sidecar;
+    }
+    if (!chromeRunning() || !sidecar || !sidecar->isUsable()) throw MCPRuntimeError(noSession);
+    return *sidecar;
+}
+
+JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
+    if (m_chromePID)
+        throw MCPRuntimeError(
+            "A Vexelo-owned Chrome session is already active. Close it before "
+            "launching another.");
+    m_runtime.resolveLaunch();
+    std::string url = "about:blank";
+    if (const JSONValue* given = arguments.member("url"); given && given->asString())
+        url = *given->asString();
+    if (url != "about:blank") validateNavigationURL(url);
+    const auto chrome = findChromeExecutable(m_options.chromeCandidates);
+    if (!chrome) throw MCPRuntimeError("Google Chrome is not installed.");
+    cleanupStaleChromeSessions(m_options.home);
+    const Uuid session = Uuid::random();
+    const fs::path profile = chromeSessionsRoot(m_options.home) / session.uuidString();
+    fs::create_directories(profile);
+
+    try {
+        const ChildProcess process = startChildProcess(*chrome, chromeLaunchArguments(profile, url),
+                                                       ChildStreams::nullDevice);
+        m_chromePID = process.pid;
+        m_chromeReaped = false;
+        m_profileDirectory = profile;
+        m_sessionID = session;
+        OwnedChromeRegistry::shared().record(process.pid, profile);
+        writeChromeOwnerFile(process.pid, profile);
+        const DevToolsEndpoint endpoint = waitForDevToolsActivePort(
+            profile, [this] { return chromeRunning(); }, std::chrono::seconds(10));
+
+        const auto runtime = m_runtime.resolveLaunch();
+        auto sidecar = std::shared_ptr<SidecarRPCClient>(
+            SidecarRPCClient::start(runtime.executable.string(), runtime.arguments));
+        {
+            std::lock_guard guard(m_sidecarLock);
+            m_sidecar = sidecar;
+        }
+        const JSONValue handshake = sidecar->call("handshake", JSONValue::emptyObject(), 5);
+        const JSONValue* protocol = handshake.member("protocolVersion");
+        if (!handshake.asObject() || !protocol || protocol->asNumber() != std::optional<double>(1))
+            throw MCPRuntimeError("Vexel browser sidecar protocol is incompatible.");
+        JSONValue connected = sidecar->call(
+            "connect",
+            JSONValue(JSONValue::Object{
+                {"browserWSEndpoint",
+                 JSONValue("ws://127.0.0.1:" + std::to_string(endpoint.port) + endpoint.path)}}),
+            15);
+        JSONValue result = connected.asObject() ? connected : JSONValue::emptyObject();
+        auto& members = *result.asObject();
+        members["launched"] = JSONValue(true);
+        members["sessionId"] = JSONValue(session.uuidString());
+        members["pid"] = JSONValue(static_cast<double>(process.pid));
+        members["backend"] = JSONValue("puppeteer-core");
+        return result;
+    } catch (...) {
+        teardown();
+        throw;
+    }
+}
+
+JSONValue PuppeteerBrowserBackend::status() {
+    const auto summary = m_runtime.runtimeStatus();
+    if (chromeRunning()) {
+        JSONValue answer = activeSidecar().call("status", JSONValue::emptyObject(), 10);
+        JSONValue result = answer.asObject() ? answer : JSONValue::emptyObject();
+        auto& members = *result.asObject();
+        members["running"] = JSONValue(true);
+        members["installed"] = JSONValue(summary.installed);
+        members["enabled"] = JSONValue(summary.enabled);
+        members["pid"] = JSONValue(static_cast<double>(*m_chromePID));
+        if (m_sessionID) members["sessionId"] = JSONValue(m_sessionID->uuidString());
+        members["backend"] = JSONValue("puppeteer-core");
+        return result;
+    }
+    JSONValue::Object result{{"running", JSONValue(false)},
+                             {"installed", JSONValue(summary.installed)},
+                             {"enabled", JSONValue(summary.enabled)},
+                             {"backend", JSONValue("puppeteer-core")}};
+    if (summary.runtimeVersion) result["runtimeVersion"] = JSONValue(*summary.runtimeVersion);
+    if (summary.reason) result["reason"] = JSONValue(*summary.reason);
+    return JSONValue(std::move(result));
+}
+
+JSONValue PuppeteerBrowserBackend::pageAction(const char* method, const JSONValue& arguments,
+                                              double timeoutSeconds) {
+    return activeSidecar().call(method, arguments, timeoutSeconds);
+}
+
+JSONValue PuppeteerBrowserBackend::close() {
+    const bool wasRunning = chromeRunning();
+    teardown();
+    return JSONValue(
+        JSONValue::Object{{"closed", JSONValue(true)}, {"wasRunning", JSONValue(wasRunning)}});
+}
+
+void PuppeteerBrowserBackend::teardown() {
+    std::shared_ptr<SidecarRPCClient> sidecar;
+    {
+        std::lock_guard guard(m_sidecarLock);
+        sidecar.swap(m_sidecar);
+    }
+    if (sidecar) sidecar->stop();
+    sidecar.reset();
+    if (chromeRunning()) {
+        ::kill(*m_chromePID, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (chromeRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (chromeRunning()) {
+            ::kill(*m_chromePID, SIGKILL);
+            ::waitpid(*m_chromePID, nullptr, 0);
+        }
+    }
+    m_chromePID.reset();
+    m_chromeReaped = false;
+    m_sessionID.reset();
+    OwnedChromeRegistry::shared().clear();
+    if (m_profileDirectory) {
+        std::error_code error;
+        fs::remove_all(*m_profileDirectory, error);
+        m_profileDirectory.reset();
+    }
+}
+
+void PuppeteerBrowserBackend::shutdown() {
+    std::shared_ptr<SidecarRPCClient> sidecar;
+    {
+        std::lock_guard guard(m_sidecarLock);
+        sidecar.swap(m_sidecar);
+    }
+    if (sidecar) sidecar->stop();
+    OwnedChromeRegistry::shared().releaseOwnedChrome();
+}
+
+}  // namespace vexelo

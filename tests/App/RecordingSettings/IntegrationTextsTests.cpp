@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "Vexelo/App/RecordingSettings/IntegrationTexts.h"
+#include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
+
+namespace vexelo {
+namespace integrationtextstests {
+
+using MCP = VexelMCPClientInstallState;
+using MCPKind = VexelMCPClientInstallState::Kind;
+
+TEST(IntegrationsSection, EditorBridgeChipsAndDetail) {
+    struct Row {
+        const char* name;
+        IDEBridgeStatusInputs inputs;
+        std::vector<SettingsChip> chips;
+        std::string detail;
+    };
+    IDEBridgeStatusInputs failed;
+    failed.listenerErrorDescription = "Port 49152 is in use.";
+    IDEBridgeStatusInputs failedSilently;
+    IDEBridgeStatusInputs waiting;
+    waiting.listenerReady = true;
+    IDEBridgeStatusInputs bare;
+    bare.listenerReady = true;
+    bare.connectedEditorCount = 1;
+    IDEBridgeStatusInputs full = bare;
+    full.connectedExtensionVersion = "1.4.0";
+    full.hasSnapshot = true;
+    full.snapshotEditorName = "Cursor";
+    full.lastEventType = IDEBridgeEventType::selection;
+    const Row rows[] = {
+        {"failed with a reason", failed, {{"Unavailable", false}}, "Port 49152 is in use."},
+        {"failed without one",
+         failedSilently,
+         {{"Unavailable", false}},
+         "Vexelo could not start the local IDE bridge."},
+        {"listening",
+         waiting,
+         {{"Waiting", false}},
+         "Vexelo is listening for local editor connections. Open Cursor, VS Code, or Devin with "
+         "the Vexelo extension to send IDE metadata."},
+        {"connected without name or version",
+         bare,
+         {{"Connected", true}},
+         "Receiving live editor context from your editor. Last event: event."},
+        {"connected with everything",
+         full,
+         {{"Connected", true}, {"Extension 1.4.0", true}, {"Cursor", true}},
+         "Receiving live editor context from Cursor. Last event: selection change."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ideBridgeStatusChips(row.inputs), row.chips) << row.name;
+        EXPECT_EQ(ideBridgeStatusDetail(row.inputs), row.detail) << row.name;
+    }
+    EXPECT_EQ(ideAutomationChip(true, true), (SettingsChip{"Ready", true}));
+    EXPECT_EQ(ideAutomationChip(true, false), (SettingsChip{"Disabled", false}));
+    EXPECT_EQ(ideAutomationChip(false, true), (SettingsChip{"Extension update required", false}));
+}
+
+TEST(BrowserTelemetryPanel, ChipCountsEventsYoungerThanFiveSeconds) {
+    const Date now{500};
+    BrowserTelemetryInputs inputs;
+    inputs.listenerReady = true;
+    inputs.latestEventAt = Date{495.1};
+    EXPECT_EQ(browserTelemetryStatusChip(inputs, now), (SettingsChip{"Connected", true}));
+    EXPECT_EQ(browserTelemetryStatusDetail(inputs, now),
+              "Receiving semantic browser events from your browser. Last event: event.");
+    inputs.latestEventBrowserName = "Chrome";
+    inputs.latestEventKind = "click";
+    EXPECT_EQ(browserTelemetryStatusDetail(inputs, now),
+              "Receiving semantic browser events from Chrome. Last event: click.");
+    inputs.latestEventAt = Date{495};
+    EXPECT_EQ(browserTelemetryStatusChip(inputs, now), (SettingsChip{"Waiting", false}));
+    inputs.listenerReady = false;
+    inputs.listenerErrorDescription = "Could not start the browser telemetry bridge on port 49153.";
+    EXPECT_EQ(browserTelemetryStatusChip(inputs, now), (SettingsChip{"Unavailable", false}));
+    EXPECT_EQ(browserTelemetryStatusDetail(inputs, now),
+              "Could not start the browser telemetry bridge on port 49153.");
+
+    using K = BrowserInstallAvailability::Kind;
+    const auto chrome = BrowserTelemetryBrowser::chrome;
+    const auto safari = BrowserTelemetryBrowser::safari;
+    EXPECT_EQ(browserInstallActionTitle(chrome, {K::webStore, "https://x"}),
+              "Open Chrome Web Store");
+    EXPECT_EQ(browserInstallActionTitle(chrome, {K::localDevelopment, "/ext"}),
+              "Reveal Extension Folder");
+    EXPECT_EQ(browserInstallActionTitle(safari, {K::safariSettings, {}}), "Open Safari Extensions");
+    EXPECT_EQ(browserInstallActionTitle(chrome, {}), "Extension Coming Soon");
+    EXPECT_EQ(browserInstallActionTitle(safari, {}), "Unavailable");
+    EXPECT_EQ(browserInstallHelpText(chrome, {}), browserUnavailableNote(chrome));
+    EXPECT_EQ(browserInstallHelpText(safari, {K::safariSettings, {}}),
+              "Open Safari Extensions settings to enable Vexelo Browser Telemetry");
+}
+
+TEST(AgentAPIPanel, ClientRowsTextsAndButtons) {
+    EXPECT_EQ(agentAPIStatusDetail({false, "Address in use."}), "Address in use.");
+    EXPECT_EQ(agentAPIStatusDetail({false, ""}),
+              "Vexelo could not start the local Agent API bridge.");
+    EXPECT_EQ(agentAPIStatusDetail({true, std::nullopt}),
+              "Vexelo is ready for local agents. Add the bundled MCP helper to Cursor, Claude "
+              "Code, or Codex, then use vexelo_ping to check the connection.");
+
+    const auto claude = VexelMCPClient::claudeCode;
+    EXPECT_EQ(mcpClientStatusText(MCP::failedWith("M"), claude, std::nullopt),
+              "Could not install for Claude Code: M");
+    EXPECT_EQ(mcpClientStatusText(MCP::of(MCPKind::installed), claude, std::nullopt),
+              "Installed. Start a new Claude Code session to load it.");
+    EXPECT_EQ(mcpClientStatusText(MCP::of(MCPKind::installed), claude, "Reinstalled x"),
+              "Reinstalled x");
+    EXPECT_EQ(mcpClientStatusText(MCP::of(MCPKind::checking), VexelMCPClient::codex, {}),
+              "Checking Codex…");
+    EXPECT_EQ(mcpClientStatusText(MCP::of(MCPKind::notInstalled), VexelMCPClient::codex, {}),
+              "Install Vexelo for Codex. One-time access to your home folder is required.");
+    EXPECT_EQ(cursorStatusText(MCP::of(MCPKind::unavailable)),
+              "Cursor is not installed. Install and launch Cursor first.");
+    EXPECT_EQ(cursorStatusText(MCP::failedWith("refused")),
+              "Could not open Cursor's installer: refused");
+
+    struct Row {
+        MCPKind kind;
+        bool client;
+        bool cursor;
+    };
+    const Row rows[] = {
+        {MCPKind::failed, true, true},       {MCPKind::checking, false, false},
+        {MCPKind::unavailable, true, false}, {MCPKind::notInstalled, true, true},
+        {MCPKind::installing, false, false}, {MCPKind::awaitingConfirmation, false, true},
+        {MCPKind::installed, true, true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(mcpClientButtonEnabled(MCP::of(row.kind)), row.client) << int(row.kind);
+        EXPECT_EQ(cursorButtonEnabled(MCP::of(row.kind)), row.cursor) << int(row.kind);
+    }
+}
+
+// Reads `text` as TOML with Python's own reader and returns the command it holds; none when
+// there is no such reader here.
+std::optional<QString> commandReadByTOML(const QString& text) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, tomllib; "
+                                 "sys.stdout.buffer.write(tomllib.loads(sys.stdin.read())"
+                                 "['mcp_servers']['Vexelo']['command'].encode('utf-8'))")});
+    if (!python.waitForStarted(5000)) return std::nullopt;
+    python.write(text.toUtf8());
+    python.closeWriteChannel();
+    python.waitForFinished(10000);
+    if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        if (python.readAllStandardError().contains("No module named 'tomllib'"))
+            return std::nullopt;
+        return QStringLiteral("<not TOML>");
+    }
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+// Runs `command` in /bin/sh and returns what it printed.
+QString shellOutput(const std::string& command) {
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+    shell.waitForFinished(10000);
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
+const char* const hostilePaths[] = {
+    "/opt/vexelo/bin/VexelMCP",
+    "/home/a\"b/VexelMCP",
+    "/home/a\\b/VexelMCP",
+    "/home/a\\\"b",
+    "/home/it's mine/$(touch pwned)/`id`/VexelMCP",
+    "/home/tab\there/new\nline/cr\rbell\a/del\x7f/VexelMCP",
+    "/home/é ü/名前/VexelMCP",
+    "/home/;rm -rf ~;/ & | > < * ? [x] {a,b} !/VexelMCP",
+};
+
+TEST(AgentAPIPanel, CodexConfigReadsBackAsTheExactPathForHostileNames) {
+    bool checked = false;
+    for (const char* raw : hostilePaths) {
+        const QString path = QString::fromUtf8(raw);
+        const QString toml = codexMCPConfigText(path);
+        EXPECT_TRUE(toml.startsWith(QStringLiteral("[mcp_servers.Vexelo]\ncommand = \""))) << raw;
+        EXPECT_FALSE(toml.endsWith(QLatin1Char('\n'))) << raw;
+        const auto read = commandReadByTOML(toml);
+        if (!read) continue;
+        checked = true;
+        EXPECT_EQ(*read, path) << raw;
+    }
+    // The rule itself: backslashes doubled before quotes are escaped.
+    EXPECT_EQ(codexMCPConfigText(QStringLiteral("/a\\\"b")),
+              QStringLiteral("[mcp_servers.Vexelo]\ncommand = \"/a\\\\\\\"b\""));
+    if (!checked) GTEST_SKIP() << "No TOML reader (python3 tomllib) to read the text back";
+}
+
+TEST(EditorExtensionCard, InstallCommandQuotesEveryPathForTheShell) {
+    for (const char* raw : hostilePaths) {
+        if (std::string(raw).find('\0') != std::string::npos) continue;
+        EXPECT_EQ(shellOutput("printf %s " + shellQuoted(raw)).toStdString(), raw) << raw;
+    }
+    // The whole command: each path arrives as one argument, and nothing of it runs.
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("it's a \"tool\" $(x)"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString tool = folder + QStringLiteral("/code");
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const std::string marker = (scratch.path() + "/pwned").toStdString();
+    const std::string extensions = "/home/me/.x; touch " + marker;
+    const std::string vsix = "/tmp/x'; touch " + marker + "; echo '.vsix";
+    const std::string command = editorExtensionInstallCommand(tool.toStdString(), extensions, vsix);
+    EXPECT_EQ(shellOutput(command).toStdString(),
+              "[--extensions-dir][" + extensions + "][--install-extension][" + vsix + "]");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
+
+    VexelEditorInstallStatus status;
+    status.editor = {"vscode", "VS Code", {"Code"}, {"code"}, "/home/me/.vscode/extensions",
+                     "vscode"};
+    const BundledVexelExtensionInfo bundled{"1.2.0", "/opt/vexelo/share/vexelo.vsix"};
+    EXPECT_EQ(editorExtensionCopyCommand(status, std::nullopt).message,
+              "Vexelo could not find the bundled Vexelo extension.");
+    EXPECT_EQ(editorExtensionCopyCommand(status, bundled).message,
+              "VS Code is not available for command-line install on this Mac.");
+    status.cliURL = "/usr/bin/code";
+    const auto outcome = editorExtensionCopyCommand(status, bundled);
+    EXPECT_EQ(outcome.message, "Copied VS Code install command to the clipboard.");
+    EXPECT_EQ(outcome.command,
+              "'/usr/bin/code' --extensions-dir '/home/me/.vscode/extensions' "
+              "--install-extension '/opt/vexelo/share/vexelo.vsix'");
+    status.editor.extensionDirectoryPath.reset();
+    EXPECT_EQ(editorExtensionCopyCommand(status, bundled).message,
+              "Vexelo does not know where VS Code stores extensions.");
+}
+
+TEST(AgentDemoSkillPanel, ChipCountsInstalledClientsAndButtonsFollowEachState) {
+    using Client = VexelAgentSkillClient;
+    const VexelAgentSkillInstallStatus none{Client::cursor, "/h/.cursor/skills/r/SKILL.md", false,
+                                            false};
+    const VexelAgentSkillInstallStatus edited{Client::claude, "/h/.claude/skills/r/SKILL.md", true,
+                                              true};
+    const VexelAgentSkillInstallStatus same{Client::codex, "/h/.codex/skills/r/SKILL.md", true,
+                                            false};
+    EXPECT_EQ(agentSkillInstalledChip({}), (SettingsChip{"Not installed", false}));
+    EXPECT_EQ(agentSkillInstalledChip({none}), (SettingsChip{"Not installed", false}));
+    EXPECT_EQ(agentSkillInstalledChip({none, edited, same}),
+              (SettingsChip{"Installed for 2", true}));
+    EXPECT_EQ(agentSkillActionTitle(none), "Install");
+    EXPECT_TRUE(agentSkillActionActive(none));
+    EXPECT_EQ(agentSkillActionTitle(edited), "Update");
+    EXPECT_TRUE(agentSkillActionActive(edited));
+    EXPECT_EQ(agentSkillActionTitle(same), "Reinstall");
+    EXPECT_FALSE(agentSkillActionActive(same));
+    EXPECT_EQ(agentSkillFolderPath(same), "/h/.codex/skills/r");
+}
+
+TEST(BrowserAutomationRuntimePanel, ChipNodeLineAndMessageLine) {
+    using Kind = BrowserAutomationRuntimeState::Kind;
+    struct Row {
+        BrowserAutomationRuntimeState state;
+        std::string label;
+    };
+    const Row rows[] = {
+        {{Kind::installed, true, {}}, "Enabled"},
+        {{Kind::installed, false, {}}, "Disabled"},
+        {{Kind::updateRequired, false, "22.0.0"}, "Update required"},
+        {{Kind::failed, false, "x"}, "Needs attention"},
+        {{Kind::notInstalled, false, {}}, "Not installed"},
+        {{Kind::downloading, false, {}}, "Installing"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(browserAutomationStatusLabel(row.state), row.label);
+
+    BrowserAutomationRuntimeDescriptor descriptor;
+    descriptor.version = "24.13.0";
+    EXPECT_FALSE(browserAutomationChipActive(descriptor));
+    descriptor.enabled = true;
+    EXPECT_TRUE(browserAutomationChipActive(descriptor));
+    EXPECT_FALSE(browserAutomationChipActive(std::nullopt));
+    EXPECT_EQ(browserAutomationNodeLine(descriptor, 96'280'000), "Node 24.13.0 · 96.3 MB");
+    EXPECT_EQ(browserAutomationNodeLine(descriptor, std::nullopt), std::nullopt);
+    EXPECT_EQ(browserAutomationNodeLine(std::nullopt, 10), std::nullopt);
+    EXPECT_EQ(fileSizeText(999), "999 bytes");
+    EXPECT_EQ(fileSizeText(1000), "1 KB");
+    EXPECT_EQ(fileSizeText(1'500'000'000), "1.5 GB");
+
+    // A failure hides the last message.
+    EXPECT_EQ(browserAutomationMessageLine({Kind::failed, false, "Download failed with HTTP 404."},
+                                           "Removed Browser Automation."),
+              (SettingsMessageLine{"Download failed with HTTP 404.", true}));
+    EXPECT_EQ(browserAutomationMessageLine({}, "Removed Browser Automation."),
+              (SettingsMessageLine{"Removed Browser Automation.", false}));
+    EXPECT_EQ(browserAutomationMessageLine({}, std::nullopt), std::nullopt);
+    EXPECT_EQ(settingsMessageLine("bad", "good"), (SettingsMessageLine{"bad", true}));
+}
+
+class FixedExtensionManager final : public VexelExtensionManager {
+public:
+    void openExtensionPage(const std::string&) override {}
+    void installBundledExtension(const std::string&) override {}
+    void copyInstallCommand(const std::string&) override {}
+    void uninstallExtension(const std::string&) override {}
+};
+
+TEST(EditorExtensionCard, BadgeSentencesAndTroubleshootingButtons) {
+    using Kind = EditorExtensionBadgeState::Kind;
+    const VexelSupportedEditor cursor{"cursor",   "Cursor",     {"Cursor Nightly"},
+                                      {"cursor"}, std::nullopt, "cursor"};
+    // A connection counts by display or application name, in any letter case.
+    const std::vector<EditorConnectionInfo> connections{
+        {std::nullopt, "9.9"}, {"VS Code", "1.0"}, {"cursor nightly", "1.3.0"}};
+    EXPECT_EQ(connectedExtensionVersion(cursor, connections), "1.3.0");
+    EXPECT_EQ(connectedExtensionVersion(cursor, {{"Windsurf", "2"}}), std::nullopt);
+
+    const auto connected = editorExtensionBadgeState("1.3.0", "1.2.0", true);
+    EXPECT_EQ(connected, (EditorExtensionBadgeState{Kind::connected, "1.3.0", false}));
+    EXPECT_EQ(editorExtensionBadgeChip(connected), (SettingsChip{"Connected 1.3.0", true}));
+    EXPECT_EQ(editorExtensionStatusSentence("Cursor", connected),
+              "Cursor is connected and running Vexelo 1.3.0.");
+    EXPECT_EQ(editorExtensionNextStepSentence("Cursor", connected),
+              "After a marketplace update, reload the Cursor window (Cmd+Shift+P → Reload Window) "
+              "so the new build reconnects.");
+    const auto onDisk = editorExtensionBadgeState("", "1.2.0", true);
+    EXPECT_EQ(editorExtensionBadgeChip(onDisk), (SettingsChip{"On disk", false}));
+    EXPECT_EQ(editorExtensionStatusSentence("Cursor", onDisk),
+              "Vexelo 1.2.0 is on disk for Cursor but is not connected. Reload the editor window, "
+              "or install from Open VSX if it is missing.");
+    EXPECT_EQ(editorExtensionNextStepSentence("Cursor", onDisk),
+              "Install or update from Open VSX, then reload the Cursor window (Cmd+Shift+P → "
+              "Reload Window) to connect.");
+    const auto detected = editorExtensionBadgeState(std::nullopt, std::nullopt, true);
+    EXPECT_EQ(editorExtensionBadgeChip(detected), (SettingsChip{"Detected", false}));
+    EXPECT_EQ(editorExtensionStatusSentence("Cursor", detected),
+              "Cursor is installed. Add the Vexelo extension from Open VSX to stream editor "
+              "context.");
+    const auto missing = editorExtensionBadgeState(std::nullopt, std::nullopt, false);
+    EXPECT_EQ(editorExtensionBadgeChip(missing), (SettingsChip{"Not Found", false}));
+    EXPECT_EQ(editorExtensionStatusSentence("Cursor", missing),
+              "Vexelo could not find a compatible Cursor install.");
+
+    EXPECT_EQ(extensionPageURL(cursor), "cursor:extension/vexelo.vexelo");
+    EXPECT_EQ(extensionPageURL({"x", "X", {}, {}, std::nullopt, std::nullopt}), std::nullopt);
+    EXPECT_TRUE(publicListingURL().ends_with("/extension/vexelo/vexelo"));
+
+    FixedExtensionManager manager;
+    VexelEditorInstallStatus status{cursor, std::nullopt, "/usr/bin/cursor", std::nullopt};
+    using Button = EditorExtensionInstallButton;
+    EXPECT_EQ(bundledExtensionAction(status, manager),
+              (Button{"Unavailable", "arrow.down.circle"}));
+    EXPECT_FALSE(canInstallBundledExtension(status, manager));
+    status.installedVersion = "1.2.0";
+    EXPECT_EQ(bundledExtensionAction(status, manager),
+              (Button{"Unavailable", "arrow.triangle.2.circlepath"}));
+    manager.bundledExtension = BundledVexelExtensionInfo{"1.2.0", "/x.vsix"};
+    EXPECT_EQ(bundledExtensionAction(status, manager),
+              (Button{"Reinstall", "arrow.triangle.2.circlepath"}));
+    status.installedVersion = "1.10.0";
+    EXPECT_EQ(bundledExtensionAction(status, manager),
+              (Button{"Update", "arrow.triangle.2.circlepath"}));
+    status.installedVersion.reset();
+    EXPECT_EQ(bundledExtensionAction(status, manager), (Button{"Install", "arrow.down.circle"}));
+    EXPECT_TRUE(canInstallBundledExtension(status, manager));
+    EXPECT_FALSE(canRemoveEditorExtension(status, manager));
+    status.installedVersion = "1.2.0";
+    EXPECT_TRUE(canRemoveEditorExtension(status, manager));
+    // Any running operation, for any editor, disables both.
+    manager.activeEditorOperationID = "vscode";
+    manager.activeOperationKind = VexelExtensionManager::OperationKind::install;
+    EXPECT_FALSE(canInstallBundledExtension(status, manager));
+    EXPECT_FALSE(canRemoveEditorExtension(status, manager));
+    manager.activeEditorOperationID = "cursor";
+    EXPECT_EQ(bundledExtensionAction(status, manager),
+              (Button{"Installing…", "arrow.down.circle"}));
+    manager.activeOperationKind = VexelExtensionManager::OperationKind::uninstall;
+    EXPECT_EQ(bundledExtensionAction(status, manager), (Button{"Removing…", "trash"}));
+
+    // A registry release newer than the bundled one, compared by number.
+    manager.remoteReleaseVersion = "1.10.0";
+    EXPECT_EQ(remoteReleaseSummary(manager),
+              "Remote extension 1.10.0 is newer than the bundled 1.2.0 release.");
+    manager.remoteReleaseVersion = "1.2.0";
+    EXPECT_EQ(remoteReleaseSummary(manager),
+              "Bundled extension matches the latest remote release.");
+    manager.remoteReleaseVersion.reset();
+    EXPECT_EQ(remoteReleaseSummary(manager), std::nullopt);
+
+    // Only editors found on the machine get a card.
+    const std::vector<VexelEditorInstallStatus> all{
+        {cursor, std::nullopt, std::nullopt, std::nullopt},
+        {cursor, "/opt/cursor", std::nullopt, std::nullopt}};
+    EXPECT_EQ(foundEditors(all).size(), 1u);
+}
+
+}  // namespace integrationtextstests
+}  // namespace vexelo

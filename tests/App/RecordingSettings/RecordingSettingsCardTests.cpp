@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "PulseAudioServer.h"
+#include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
+#include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
+#include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+namespace recordingsettingscardtests {
+
+// A runtime manager that does what it is told and notes every switch it is asked to make.
+class ScriptedRuntime final : public BrowserAutomationRuntimeManager {
+public:
+    std::optional<BrowserAutomationRuntimeDescriptor> stored;
+    std::vector<bool> setEnabledCalls;
+    int loads = 0;
+
+    void load() override {
+        ++loads;
+        descriptor = stored;
+        state = stored
+                    ? BrowserAutomationRuntimeState{BrowserAutomationRuntimeState::Kind::installed,
+                                                    stored->enabled,
+                                                    {}}
+                    : BrowserAutomationRuntimeState{};
+        Q_EMIT changed();
+    }
+    void install(std::function<void()> done) override {
+        stored = BrowserAutomationRuntimeDescriptor{"24.13.0", 1, "x86_64", "/bin/sh", false, {}};
+        descriptor = stored;
+        state = {BrowserAutomationRuntimeState::Kind::installed, false, {}};
+        lastMessage = "Browser Automation 24.13.0 is installed.";
+        Q_EMIT changed();
+        done();
+    }
+    void setEnabled(bool enabled) override {
+        setEnabledCalls.push_back(enabled);
+        if (!stored) return;
+        stored->enabled = enabled;
+        descriptor = stored;
+        state = {BrowserAutomationRuntimeState::Kind::installed, enabled, {}};
+        lastMessage =
+            enabled ? "Browser Automation is enabled." : "Browser Automation is disabled.";
+        Q_EMIT changed();
+    }
+    void remove() override {
+        stored.reset();
+        descriptor.reset();
+        state = {};
+        lastMessage = "Removed Browser Automation.";
+        Q_EMIT changed();
+    }
+    std::optional<std::int64_t> installedNodeSize() const override {
+        return descriptor ? std::optional<std::int64_t>(96'280'000) : std::nullopt;
+    }
+};
+
+struct CardFixture {
+    explicit CardFixture(std::shared_ptr<BrowserAutomationRuntimeManager> runtime = nullptr) {
+        state = std::make_unique<RecordingWindowState>(windowFixture.environment());
+        RecordingSettingsEnvironment environment;
+        environment.ideBridge = windowFixture.ideBridge.get();
+        environment.browserBridge = windowFixture.browserBridge.get();
+        environment.settings = windowFixture.settings.get();
+        environment.mcpHelperPath = "/opt/it's \"here\"/VexelMCP";
+        environment.copyText = [this](const QString& text) { copied.push_back(text); };
+        environment.managers = unavailableIntegrationManagers(
+            [this](const std::string& text) { copied.push_back(QString::fromStdString(text)); });
+        if (runtime) environment.managers.browserAutomation = std::move(runtime);
+        card = std::make_unique<RecordingSettingsCard>(*state, std::move(environment));
+        card->resize(370, 900);
+        card->show();
+    }
+
+    template <class T = QWidget>
+    T* find(const QString& name) const {
+        return card->findChild<T*>(name);
+    }
+    // The open content's switch for `title`.
+    KelvarPhysicalSlideToggle* toggle(const QString& title) const {
+        for (auto* toggle : card->findChildren<KelvarPhysicalSlideToggle*>())
+            if (toggle->accessibleName() == title && toggle->isVisibleTo(card.get())) return toggle;
+        return nullptr;
+    }
+    QPushButton* button(const QString& title) const {
+        for (auto* button : card->findChildren<QPushButton*>())
+            if (button->text() == title && button->isVisibleTo(card.get())) return button;
+        return nullptr;
+    }
+    void open(RecordingSettingsTab tab) {
+        if (state->selectedSettingsTab() != tab) click(headerOf(tab));
+    }
+    QAbstractButton* headerOf(RecordingSettingsTab tab) const {
+        return find<QAbstractButton>(QStringLiteral("settings-tab-") +
+                                     QString::fromUtf8(rawValue(tab).data()));
+    }
+    void click(QAbstractButton* target) {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            // Closed sections' contents go as soon as the event loop would delete them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    test::RecordingWindowFixture windowFixture;
+    std::unique_ptr<RecordingWindowState> state;
+    std::unique_ptr<RecordingSettingsCard> card;
+    std::vector<QString> copied;
+};
+
+// With VEXELO_SCREENSHOTS set to a folder, the card is saved there to be looked at.
+void saveCard(QWidget& card, const QString& name) {
+    const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
+    if (!folder.isEmpty()) card.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+TEST(RecordingSettingsCard, CaptureOpensFirstAndAHeaderOpensOneSectionAtATime) {
+    CardFixture f;
+    EXPECT_EQ(f.state->selectedSettingsTab(), RecordingSettingsTab::capture);
+    ASSERT_NE(f.card->openContent(), nullptr);
+    EXPECT_EQ(f.card->openContent()->objectName(), "settings-content-capture");
+
+    f.click(f.headerOf(RecordingSettingsTab::webcam));
+    EXPECT_EQ(f.state->selectedSettingsTab(), RecordingSettingsTab::webcam);
+    EXPECT_EQ(f.card->openContent()->objectName(), "settings-content-webcam");
+    EXPECT_EQ(f.find(QStringLiteral("settings-content-capture")), nullptr);
+
+    f.click(f.headerOf(RecordingSettingsTab::webcam));
+    EXPECT_EQ(f.state->selectedSettingsTab(), std::nullopt);
+    EXPECT_EQ(f.card->openContent(), nullptr);
+
+    // Headers summarise live: turning the microphone on changes the audio header.
+    EXPECT_EQ(f.headerOf(RecordingSettingsTab::audio)->accessibleDescription(), "System • Mic off");
+    f.state->setIncludesSystemAudioSource(false);
+    f.settle();
+    EXPECT_EQ(f.headerOf(RecordingSettingsTab::audio)->accessibleDescription(), "Off");
+}
+
+TEST(RecordingSettingsCard, CaptureSwitchesWriteTheConfigAndLightTheirBox) {
+    CardFixture f;
+    std::vector<SettingsFeatureToggleRow*> rows;
+    for (QFrame* frame : f.card->findChildren<QFrame*>())
+        if (auto* row = dynamic_cast<SettingsFeatureToggleRow*>(frame)) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 2u);
+    SettingsFeatureToggleRow* autoZoom = rows[0];
+    EXPECT_TRUE(autoZoom->isLit());
+    f.click(autoZoom->toggle());
+    EXPECT_FALSE(f.state->recordingConfig().autoZoomEnabled);
+    EXPECT_FALSE(autoZoom->isLit());
+    f.click(autoZoom->toggle());
+    EXPECT_TRUE(f.state->recordingConfig().autoZoomEnabled);
+    EXPECT_TRUE(autoZoom->isLit());
+
+    f.click(f.toggle(QStringLiteral("Countdown")));
+    EXPECT_TRUE(f.state->recordingCountdownEnabled());
+    EXPECT_TRUE(f.windowFixture.settings->value("Vexel.Recording.CountdownEnabled").toBool());
+
+    auto* line = f.find<QLabel>(QStringLiteral("capture-source-line"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Select a source to finish your capture setup.");
+    f.state->setSelectedSourceMode(SourceSelectionMode::area);
+    f.settle();
+    EXPECT_EQ(line->text(), "Choose the capture area from the left panel.");
+}
+
+TEST(RecordingSettingsCard, WebcamControlsFollowTheOverlayShapeAndVisibility) {
+    CardFixture f;
+    f.open(RecordingSettingsTab::webcam);
+    const auto shows = [&](const QString& text) {
+        for (auto* label : f.card->openContent()->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(f.card.get())) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows("Enable Webcam above to configure camera framing and style."));
+    EXPECT_EQ(f.toggle(QStringLiteral("Visible")), nullptr);
+
+    RecordingConfig config = f.state->recordingConfig();
+    config.capturesWebcam = true;
+    config.webcamShape = RecordingConfig::WebcamShape::square;
+    f.state->setRecordingConfig(config);
+    f.settle();
+    EXPECT_FALSE(shows("Enable Webcam above to configure camera framing and style."));
+    auto* radius = f.find(QStringLiteral("webcam-radius"));
+    ASSERT_NE(radius, nullptr);
+    EXPECT_FALSE(radius->isVisibleTo(f.card.get()));
+    config.webcamShape = RecordingConfig::WebcamShape::roundedRect;
+    f.state->setRecordingConfig(config);
+    f.settle();
+    EXPECT_TRUE(radius->isVisibleTo(f.card.get()));
+
+    // "Full Frame" is locked while the overlay is hidden and keeps its value.
+    config.webcamFullFrame = true;
+    config.webcamVisible = false;
+    f.state->setRecordingConfig(config);
+    f.settle();
+    auto* fullFrame = f.toggle(QStringLiteral("Full Frame"));
+    ASSERT_NE(fullFrame, nullptr);
+    EXPECT_FALSE(fullFrame->isEnabled());
+    EXPECT_TRUE(fullFrame->isOn());
+    saveCard(*f.card, QStringLiteral("settings-webcam"));
+}
+
+TEST(RecordingSettingsCard, CameraRefreshReportsTheListOrTheLostSelectionOrTheRefusal) {
+    CardFixture f;
+    RecordingConfig config = f.state->recordingConfig();
+    config.capturesWebcam = true;
+    config.webcamDeviceID = "v4l2:/dev/video-unplugged";
+    f.state->setRecordingConfig(config);
+    f.open(RecordingSettingsTab::webcam);
+    auto* refresh = f.find<QPushButton>(QStringLiteral("webcam-refresh"));
+    auto* message = f.find<QLabel>(QStringLiteral("webcam-refresh-message"));
+    ASSERT_NE(refresh, nullptr);
+    f.click(refresh);
+    // Busy for a moment after the refresh: a second click starts nothing.
+    EXPECT_TRUE(f.state->isRefreshingWebcamSetup());
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_EQ(message->text(), "Selected camera disappeared. Using default camera.");
+    EXPECT_EQ(f.state->recordingConfig().webcamDeviceID, std::nullopt);
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !f.state->isRefreshingWebcamSetup(); }));
+    f.settle();
+    EXPECT_TRUE(refresh->isEnabled());
+
+    // The default camera is kept; the count follows the list.
+    f.click(refresh);
+    const std::size_t cameras = f.state->webcamOptions().size();
+    EXPECT_EQ(message->text().toStdString(), webcamRefreshMessage(true, cameras));
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !f.state->isRefreshingWebcamSetup(); }));
+
+    // A refused camera: the refresh says so and the webcam source is switched off.
+    f.state->setIncludesWebcamSource(true);
+    f.settle();
+    f.windowFixture.permissions->camera = false;
+    f.click(f.find<QPushButton>(QStringLiteral("webcam-refresh")));
+    EXPECT_EQ(f.state->webcamRefreshStatusMessage(),
+              "Camera permission is needed to refresh the preview.");
+    EXPECT_FALSE(f.state->includesWebcamSource());
+}
+
+TEST(RecordingSettingsCard, IDEAutomationSwitchIsStoredAndReadAgainWhenTheTabOpens) {
+    CardFixture f;
+    f.open(RecordingSettingsTab::advanced);
+    auto* chip = f.find<KelvarChip>(QStringLiteral("ide-automation-chip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), "Extension update required");
+    f.click(f.toggle(QStringLiteral("Enable IDE Automation")));
+    EXPECT_TRUE(f.state->ideAutomationEnabled());
+    EXPECT_TRUE(f.windowFixture.settings->value(IDEAutomationSettings::key).toBool());
+    // No extension speaks the automation protocol, so the chip still asks for an update.
+    EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("ide-automation-chip"))->text(),
+              "Extension update required");
+
+    f.windowFixture.settings->setValue(IDEAutomationSettings::key, false);
+    f.open(RecordingSettingsTab::capture);
+    f.open(RecordingSettingsTab::advanced);
+    EXPECT_FALSE(f.state->ideAutomationEnabled());
+    EXPECT_FALSE(f.toggle(QStringLiteral("Enable IDE Automation"))->isOn());
+    saveCard(*f.card, QStringLiteral("settings-advanced"));
+}
+
+TEST(RecordingSettingsCard, BrowserAutomationSwitchMirrorsTheStoredFlag) {
+    auto runtime = std::make_shared<ScriptedRuntime>();
+    CardFixture f(runtime);
+    f.open(RecordingSettingsTab::advanced);
+    auto* chip = f.find<KelvarChip>(QStringLiteral("browser-automation-chip"));
+    EXPECT_EQ(chip->text(), "Not installed");
+    EXPECT_EQ(runtime->loads, 1);
+    f.click(f.button(QStringLiteral("Download & Install")));
+    EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(), "Disabled");
+    EXPECT_FALSE(f.state->browserAutomationEnabled());
+    EXPECT_NE(f.button(QStringLiteral("Remove")), nullptr);
+    auto* message = f.find<QLabel>(QStringLiteral("browser-automation-message"));
+    EXPECT_EQ(message->text(), "Browser Automation 24.13.0 is installed.");
+
+    f.click(f.toggle(QStringLiteral("Enable Browser Automation")));
+    EXPECT_EQ(runtime->setEnabledCalls, std::vector<bool>{true});
+    EXPECT_TRUE(runtime->stored->enabled);
+    EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(), "Enabled");
+    EXPECT_TRUE(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->isActive());
+
+    // A window switch that differs from the stored flag takes the stored one when shown.
+    f.open(RecordingSettingsTab::capture);
+    runtime->stored->enabled = false;
+    f.open(RecordingSettingsTab::advanced);
+    EXPECT_FALSE(f.state->browserAutomationEnabled());
+    EXPECT_EQ(runtime->setEnabledCalls, (std::vector<bool>{true, false}));
+
+    f.click(f.button(QStringLiteral("Remove")));
+    EXPECT_EQ(f.find<KelvarChip>(QStringLiteral("browser-automation-chip"))->text(),
+              "Not installed");
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("browser-automation-message"))->text(),
+              "Removed Browser Automation.");
+}
+
+TEST(RecordingSettingsCard, AgentAPICopiesTheConfigurationsAndReportsWhatCannotBeInstalled) {
+    CardFixture f;
+    f.open(RecordingSettingsTab::advanced);
+    f.click(f.button(QStringLiteral("Copy Codex MCP Config")));
+    f.click(f.button(QStringLiteral("Copy Helper Path")));
+    ASSERT_EQ(f.copied.size(), 2u);
+    EXPECT_EQ(f.copied[0], "[mcp_servers.Vexelo]\ncommand = \"/opt/it's \\\"here\\\"/VexelMCP\"");
+    EXPECT_EQ(f.copied[1], "/opt/it's \"here\"/VexelMCP");
+
+    // Nothing is installed; Cursor is not found, so its button is off.
+    auto* claude = f.find<QLabel>(QStringLiteral("mcp-status-Claude Code"));
+    EXPECT_EQ(
+        claude->text(),
+        "Install Vexelo for every Claude Code project. One-time access to your home folder is "
+        "required.");
+    auto* cursorButton = [&]() -> QPushButton* {
+        for (auto* b : f.card->findChildren<QPushButton*>())
+            if (b->accessibleName() == "Install for Cursor") return b;
+        return nullptr;
+    }();
+    ASSERT_NE(cursorButton, nullptr);
+    EXPECT_FALSE(cursorButton->isEnabled());
+    // The helper path does not exist here: an install says so, in the warning colour's text.
+    for (auto* b : f.card->findChildren<QPushButton*>())
+        if (b->accessibleName() == "Install for Claude Code") f.click(b);
+    EXPECT_EQ(claude->text(),
+              "Could not install for Claude Code: The bundled MCP helper is missing.");
+}
+
+TEST(RecordingSettingsCard, EditorCardsShareTheirTroubleshootingAndCopyAQuotedCommand) {
+    CardFixture f;
+    auto& manager = *f.card->environment().managers.editorExtensions;
+    manager.bundledExtension = BundledVexelExtensionInfo{"1.2.0", "/opt/v/it's.vsix"};
+    manager.editorStatuses = {
+        {{"vscode", "VS Code", {"Code"}, {"code"}, "/home/me/.vscode/extensions", "vscode"},
+         std::nullopt,
+         "/usr/bin/code",
+         "1.2.0"},
+        {{"cursor", "Cursor", {}, {"cursor"}, std::nullopt, "cursor"},
+         "/opt/Cursor",
+         std::nullopt,
+         std::nullopt},
+        {{"windsurf", "Windsurf", {}, {}, std::nullopt, std::nullopt},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt}};
+    f.open(RecordingSettingsTab::advanced);
+    ASSERT_NE(f.find(QStringLiteral("editor-extension-vscode")), nullptr);
+    ASSERT_NE(f.find(QStringLiteral("editor-extension-cursor")), nullptr);
+    // An editor found neither as an application nor as a tool gets no card.
+    EXPECT_EQ(f.find(QStringLiteral("editor-extension-windsurf")), nullptr);
+    auto chipsOf = [&](const char* id) {
+        QStringList texts;
+        for (auto* chip : f.find(QString::fromUtf8(id))->findChildren<KelvarChip*>())
+            texts << chip->text();
+        return texts;
+    };
+    EXPECT_EQ(chipsOf("editor-extension-vscode"), QStringList{"On disk"});
+    EXPECT_EQ(chipsOf("editor-extension-cursor"), QStringList{"Detected"});
+
+    EXPECT_EQ(f.button(QStringLiteral("Copy Install Command")), nullptr);
+    f.click(f.button(QStringLiteral("Advanced Troubleshooting")));
+    EXPECT_TRUE(f.state->showsExtensionTroubleshooting());
+    int copyButtons = 0;
+    QPushButton* vscodeCopy = nullptr;
+    for (auto* button : f.card->findChildren<QPushButton*>())
+        if (button->text() == "Copy Install Command" && button->isVisibleTo(f.card.get())) {
+            ++copyButtons;
+            if (f.find(QStringLiteral("editor-extension-vscode"))->isAncestorOf(button))
+                vscodeCopy = button;
+            else
+                EXPECT_FALSE(button->isEnabled()) << "Cursor has no command-line tool";
+        }
+    EXPECT_EQ(copyButtons, 2);
+    ASSERT_NE(vscodeCopy, nullptr);
+    EXPECT_NE(f.button(QStringLiteral("Reinstall")), nullptr);
+    f.click(vscodeCopy);
+    ASSERT_EQ(f.copied.size(), 1u);
+    EXPECT_EQ(f.copied[0],
+              "'/usr/bin/code' --extensions-dir '/home/me/.vscode/extensions' "
+              "--install-extension '/opt/v/it'\\''s.vsix'");
+    EXPECT_EQ(manager.lastInstallMessage, "Copied VS Code install command to the clipboard.");
+}
+
+TEST(RecordingSettingsMenu, ThemeListMarksTheCurrentThemeAndPicksAnother) {
+    test::recordingWindowApplication();
+    KelvarThemeStore store(false, KelvarThemeID::iceBlue);
+    QWidget owner;
+    QMenu menu;
+    int shown = 0;
+    fillRecordingSettingsMenu(menu, store, &owner, [&shown] { ++shown; });
+    QStringList titles;
+    for (QAction* action : menu.actions())
+        if (!action->text().isEmpty()) titles << action->text();
+    // The ampersand is doubled so the menu shows it rather than underlining the next letter.
+    EXPECT_EQ(titles, (QStringList{"Setup && Permissions", "Theme", "  Midnight Neon",
+                                   "  Graphite Lime", "  Rose Terminal", "✓ Ice Blue"}));
+    QSignalSpy changes(&store, &KelvarThemeStore::selectedThemeIDChanged);
+    menu.findChild<QAction*>(QStringLiteral("iceBlue"))->trigger();
+    menu.findChild<QAction*>(QStringLiteral("roseTerminal"))->trigger();
+    menu.actions().front()->trigger();
+    // Both take effect one turn of the event loop later.
+    EXPECT_EQ(store.selectedThemeID(), KelvarThemeID::iceBlue);
+    EXPECT_EQ(shown, 0);
+    CardFixture::settle();
+    EXPECT_EQ(store.selectedThemeID(), KelvarThemeID::roseTerminal);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(RecordingSettingsMicCheck, HearsThePrivateSoundServersMicrophone) {
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_NE(pulse, nullptr);
+    CardFixture f;
+    bool setUp = false;
+    f.state->runInitialSetup([&setUp] { setUp = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return setUp; }, std::chrono::seconds(10)));
+    f.state->setStartStep(ContentStartStep::recordingSetup);
+    f.open(RecordingSettingsTab::audio);
+    EXPECT_EQ(f.find(QStringLiteral("mic-check"))->isVisibleTo(f.card.get()), false);
+    f.click(f.toggle(QStringLiteral("Microphone")));
+    ASSERT_TRUE(f.state->includesMicrophoneSource());
+    auto* word = f.find<QLabel>(QStringLiteral("mic-check-word"));
+    auto* sentence = f.find<QLabel>(QStringLiteral("mic-check-sentence"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(f.find(QStringLiteral("mic-check"))->isVisibleTo(f.card.get()));
+    // The sine source plays at half of full scale, well over the threshold.
+    const bool heard = test::pumpEventsUntil([&] { return word->text() == "Signal detected"; },
+                                             std::chrono::seconds(10));
+    EXPECT_TRUE(heard) << word->text().toStdString() << ": " << sentence->text().toStdString()
+                       << " mic permission " << int(f.state->permissionsCoordinator().microphone())
+                       << " idle " << f.state->microphoneLevelIsIdle() << " level "
+                       << f.state->microphoneLevel();
+    EXPECT_TRUE(sentence->text().endsWith(" is receiving audio."))
+        << sentence->text().toStdString();
+    auto* meter = f.find(QStringLiteral("mic-level-meter"));
+    EXPECT_TRUE(meter->accessibleDescription().endsWith(" percent, Signal detected"));
+    saveCard(*f.card, QStringLiteral("settings-audio"));
+
+    // Off again: the check is gone and the meter stops (no level comes any more).
+    f.click(f.toggle(QStringLiteral("Microphone")));
+    EXPECT_FALSE(f.find(QStringLiteral("mic-check"))->isVisibleTo(f.card.get()));
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(f.state->microphoneLevel(), 0.0f);
+    EXPECT_EQ(f.state->microphoneLevelStatus(), MicrophoneLevelMonitorStatus::idle());
+}
+
+}  // namespace recordingsettingscardtests
+}  // namespace vexelo

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "../../../Automation/Import/ImportPackageFixture.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Editor/Shell/EditorSplitLayout.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Shell/Views/InspectorTabShapes.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Shell/Views/TimelineLaneLEDStrip.h"
+#include "Vexelo/Editor/Shell/Views/TimelineNativeContextMenu.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ensureShellTestApplication() {
+    // Never destroyed: tearing Qt down during static destruction is not safe.
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "EditorShellViewsTests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+class EditorShellViews : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureShellTestApplication(); }
+
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() / ("vexelo-shell-" + Uuid::random().uuidString());
+        fs::create_directories(m_folder / "demo.vexelo");
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // A project as a coding agent's recording leaves it: a screen track, an agent lane and
+    // its events.
+    TimelineProject agentProject() const {
+        TimelineProject p;
+        p.packageURL = m_folder / "demo.vexelo";
+        p.duration = 60;
+        TimelineTrack screen;
+        screen.id = "screen";
+        screen.kind = TimelineTrackKind::screencast;
+        TimelineTrack agent;
+        agent.id = "agent";
+        agent.kind = TimelineTrackKind::agent;
+        p.tracks = {screen, agent};
+        std::vector<AgentSessionEvent> events;
+        for (int i = 0; i < 6; ++i) {
+            AgentSessionEvent e;
+            e.id = Uuid::random();
+            e.t = i * 9.0;
+            e.endT = i * 9.0 + (i % 2 ? 7.5 : 0);
+            e.kind = i == 3 ? AgentSessionEventKind::error : AgentSessionEventKind::toolUse;
+            e.depth = i % 3;
+            e.label = "Step " + std::to_string(i);
+            events.push_back(e);
+        }
+        p.agentEvents = AgentEventLane(events);
+        return p;
+    }
+
+    static void press(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+
+    fs::path m_folder;
+};
+
+// Keeps the window up for a screenshot when the run asks for one.
+void holdForScreenshot() {
+    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(hold * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+QRect geometryIn(const QWidget* w, const QWidget* ancestor) {
+    return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
+}
+
+TEST_F(EditorShellViews, PanesSitWhereTheLayoutPutsThem) {
+    TimelineEditorStore store(agentProject());
+    TimelineEditorView view(store);
+    view.resize(1500, 970);
+    view.show();
+    QApplication::processEvents();
+
+    const EditorSplitLayout split = editorSplitLayout(970, 0.67);
+    const int previewHeight = int(std::round(split.previewRowHeight));
+    // A project of a coding agent opens with the assistant beside the preview.
+    EXPECT_TRUE(view.state().isAssistantPanelOpen);
+    EXPECT_TRUE(view.assistantPanel()->isVisible());
+    EXPECT_EQ(view.sidebar()->geometry(), QRect(1500 - 4 - 373, 0, 373, previewHeight));
+    EXPECT_EQ(view.previewPane()->geometry(), QRect(4, 0, 1492 - 373 - 12, previewHeight));
+    EXPECT_EQ(view.splitHandle()->geometry(), QRect(4, previewHeight, 1492, 10));
+    EXPECT_EQ(view.timelinePane()->geometry(),
+              QRect(4, previewHeight + 10, 1492, 970 - previewHeight - 10));
+
+    // Switching to the inspector keeps the preview's width.
+    const QRect previewBefore = view.previewPane()->geometry();
+    view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+    QApplication::processEvents();
+    EXPECT_EQ(view.previewPane()->geometry(), previewBefore);
+    EXPECT_FALSE(view.assistantPanel()->isVisible());
+    EXPECT_EQ(geometryIn(view.inspectorTabRail(), &view).x(), 1500 - 4 - 373);
+    EXPECT_EQ(view.inspectorTabRail()->width(), 48);
+    EXPECT_EQ(view.inspectorPanel()->width(), 324);
+    EXPECT_EQ(geometryIn(view.inspectorPanel(), &view).x(), 1500 - 4 - 324);
+
+    // The toolbar row stands above the canvas inside the pane's 12-point padding.
+    const QRect toolbar = geometryIn(view.timelineToolbarRow(), view.timelinePane());
+    const QRect canvas = geometryIn(view.timelineCanvas(), view.timelinePane());
+    EXPECT_EQ(toolbar.top(), 12);
+    EXPECT_EQ(toolbar.left(), 22);
+    EXPECT_EQ(toolbar.height(), 52);
+    EXPECT_EQ(canvas.top(), toolbar.bottom() + 1 + 10);
+    EXPECT_EQ(canvas.left(), 12);
+    EXPECT_EQ(canvas.bottom(), view.timelinePane()->height() - 12 - 1);
+
+    // The agent's events are chips on their lane, each named for assistive tools.
+    auto* lane = view.timelineCanvas()->findChild<AgentEventsLaneView*>();
+    ASSERT_TRUE(lane);
+    EXPECT_TRUE(lane->isVisible());
+    ASSERT_EQ(lane->chipViews().size(), 6u);
+    EXPECT_EQ(lane->chipViews()[3]->accessibleName(), "error: Step 3");
+    EXPECT_EQ(lane->chipViews()[0]->geometry().x(), 56);
+
+    const QImage shot = view.grab().toImage();
+    if (const QByteArray out = qgetenv("VEXELO_SHELL_SCREENSHOT"); !out.isEmpty())
+        shot.save(QString::fromLocal8Bit(out));
+    // Not a blank frame: the panes, the grip and the chips paint in their own colours.
+    const KelvarPalette& theme = kelvarTheme(&view);
+    const QPoint grip(4 + 1492 / 2, previewHeight + 5);
+    EXPECT_NE(shot.pixelColor(grip), shot.pixelColor(grip + QPoint(200, 0)));
+    EXPECT_EQ(shot.pixelColor(2, 5), theme.timelineCanvasBackground);
+    const QPoint inPane = view.timelinePane()->geometry().topLeft() + QPoint(6, 100);
+    EXPECT_NE(shot.pixelColor(inPane), theme.timelineCanvasBackground);
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u);
+
+    holdForScreenshot();
+}
+
+TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {
+    importtest::PackageFixture package;
+    importtest::PackageFixture::fill(package);
+    package.writeAgentSession(importtest::sampleAgentSession());
+    TimelineEditorStore store(SidecarResolver::resolve(package.package(), nullptr));
+    TimelineEditorView view(store);
+    view.resize(1500, 970);
+    view.show();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(view.assistantPanel()->isVisible());
+    EXPECT_EQ(view.sidebar()->width(), 373);
+    auto* lane = view.timelineCanvas()->findChild<AgentEventsLaneView*>();
+    ASSERT_TRUE(lane);
+    EXPECT_TRUE(lane->isVisible());
+    ASSERT_EQ(lane->chipViews().size(), store.project().agentEvents.size());
+    EXPECT_EQ(lane->chipViews().front()->accessibleName(), "prompt: Fix the build");
+    // The recorded editor and browser events offer the activity tab.
+    EXPECT_TRUE(
+        view.inspectorTabRail()->findChild<QWidget*>("ide")->isVisibleTo(view.inspectorTabRail()));
+}
+
+TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeTheirPlaces) {
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    TimelineEditorStore store(agentProject(), {.taskExecutor = executor});
+    TimelineAnalysisPasses passes(store, {}, executor);
+    {
+        TimelineEditorView view(store, {.initialSelectedInspectorTab = InspectorTab::privacy,
+                                        .analysisPasses = &passes});
+        view.resize(1500, 970);
+        view.show();
+        QApplication::processEvents();
+        view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+        EXPECT_TRUE(
+            view.inspectorContent(InspectorTab::privacy)->inherits("vexelo::PrivacyTabView"));
+        EXPECT_TRUE(view.inspectorContent(InspectorTab::privacy)->isVisible());
+        holdForScreenshot();
+        EXPECT_TRUE(view.inspectorContent(InspectorTab::subtitles)
+                        ->inherits("vexelo::SubtitlesInspectorView"));
+        int lanes = 0;
+        for (QObject* child : view.timelineCanvas()->children())
+            if (child->inherits("vexelo::PrivacyLaneView")) ++lanes;
+        EXPECT_EQ(lanes, 1);
+    }
+    // Without them those tabs say they are not there yet.
+    TimelineEditorView plain(store);
+    EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->inherits("vexelo::PrivacyTabView"));
+    EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->accessibleName().isEmpty());
+}
+
+TEST_F(EditorShellViews, TheHandleMovesTheSplitWithThePointer) {
+    TimelineEditorStore store(TimelineProject{});
+    TimelineEditorView view(store);
+    view.resize(1200, 810);
+    view.show();
+    QApplication::processEvents();
+    QWidget* handle = view.splitHandle();
+    EXPECT_EQ(handle->y(), 536);
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeVerCursor);
+    press(handle, QEvent::MouseButtonPress, {600, 5}, Qt::LeftButton, Qt::LeftButton);
+    press(handle, QEvent::MouseMove, {600, 85}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(view.state().split.previewHeightFraction, 0.77, 1e-9);
+    EXPECT_EQ(handle->y(), 616);
+    // Far down it stops where the timeline keeps 160 points.
+    press(handle, QEvent::MouseMove, {600, 400}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(view.state().split.previewHeightFraction, 0.8);
+    press(handle, QEvent::MouseButtonRelease, {600, 400}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.state().split.splitDragStartFraction);
+    EXPECT_EQ(view.timelinePane()->height(), 160);
+}
+
+TEST_F(EditorShellViews, TheRailSwitchesTheInspectorAndOffersActivityOnlyWithEvents) {
+    TimelineEditorStore store(TimelineProject{});
+    TimelineEditorView view(store, {.initialSelectedInspectorTab = InspectorTab::camera});
+    view.resize(1400, 900);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.assistantPanel()->isVisible());
+    EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::camera);
+    EXPECT_TRUE(view.inspectorContent(InspectorTab::camera)->isVisible());
+    holdForScreenshot();
+
+    QWidget* rail = view.inspectorTabRail();
+    auto* media = rail->findChild<QWidget*>("media");
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->accessibleName(), "Media");
+    EXPECT_FALSE(rail->findChild<QWidget*>("ide")->isVisible());
+    press(media, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+    press(media, QEvent::MouseButtonRelease, {20, 20}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view.state().selectedInspectorTab, InspectorTab::media);
+    EXPECT_TRUE(view.inspectorContent(InspectorTab::media)->isVisible());
+    EXPECT_FALSE(view.inspectorContent(InspectorTab::camera)->isVisible());
+
+    // The rail follows the project.
+    TimelineProject withEvents = store.project();
+    withEvents.browserEvents = {BrowserRecordedEventPayload{}};
+    store.setProject(withEvents);
+    EXPECT_TRUE(rail->findChild<QWidget*>("ide")->isVisibleTo(rail));
+}
+
+TEST_F(EditorShellViews, ADroppedPictureBecomesTheBackground) {
+    TimelineEditorStore store(agentProject());
+    TimelineEditorView view(store);
+    const fs::path picture = m_folder / "wall.png";
+    std::ofstream(picture, std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(24, '\0');
+    QMimeData text;
+    text.setText("not a file");
+    EXPECT_FALSE(view.handleBackgroundImageDrop(text));
+
+    QEventLoop loop;
+    view.importBackgroundImage(picture, [&] { loop.quit(); });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const auto& path = store.project().backgroundSettings.imageAssetPath;
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->starts_with("assets/background-"));
+    EXPECT_TRUE(fs::is_regular_file(store.project().packageURL / *path));
+}
+
+TEST_F(EditorShellViews, ContextMenusShowOnlyWhatTheProviderBuilds) {
+    QWidget lane;
+    lane.resize(300, 40);
+    int ran = 0;
+    bool empty = false;
+    timelineNativeContextMenu(&lane, [&](const QPoint& at) -> TimelineNativeMenu* {
+        if (empty) return new TimelineNativeMenu;
+        auto* menu = new TimelineNativeMenu;
+        menu->addAction(new TimelineNativeMenuActionItem(
+            QString("Split at %1").arg(at.x()), true, false, [&] { ++ran; }, menu));
+        menu->addAction(new TimelineNativeMenuActionItem("Locked", false, true, {}, menu));
+        menu->addSubmenu("Speed", [](TimelineNativeMenu& sub) {
+            sub.addAction(new TimelineNativeMenuActionItem("2x", true, true, {}, &sub));
+        });
+        return menu;
+    });
+    std::unique_ptr<TimelineNativeMenu> menu(timelineNativeContextMenuAt(&lane, {120, 10}));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), "Split at 120");
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+    EXPECT_TRUE(menu->actions()[1]->isChecked());
+    ASSERT_TRUE(menu->actions()[2]->menu());
+    EXPECT_EQ(menu->actions()[2]->menu()->title(), "Speed");
+    EXPECT_TRUE(dynamic_cast<TimelineNativeMenu*>(menu->actions()[2]->menu()));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(ran, 1);
+
+    // A right-click over the view pops the menu up and is consumed.
+    lane.show();
+    QContextMenuEvent shown(QContextMenuEvent::Mouse, QPoint(40, 10));
+    shown.ignore();
+    QApplication::sendEvent(&lane, &shown);
+    EXPECT_TRUE(shown.isAccepted());
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->actions().front()->text(), "Split at 40");
+    popup->close();
+
+    EXPECT_FALSE(timelineNativeContextMenuAt(&lane, {400, 10}));
+    empty = true;
+    EXPECT_FALSE(timelineNativeContextMenuAt(&lane, {120, 10}));
+    // An empty menu lets the right-click through to the view.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 10));
+    event.ignore();
+    QApplication::sendEvent(&lane, &event);
+    EXPECT_FALSE(event.isAccepted());
+}
+
+TEST_F(EditorShellViews, TabShapesRoundOnlyTheLeftCorners) {
+    const QRectF rect(0, 0, 20, 10);
+    const QPainterPath closed = leftRoundedTabShape(rect, 12);
+    EXPECT_EQ(closed.boundingRect(), rect);
+    // Radius 12 shrinks to 5: the top-left corner is cut, the right corners are square.
+    EXPECT_FALSE(closed.contains(QPointF(0.6, 0.6)));
+    EXPECT_TRUE(closed.contains(QPointF(19.6, 0.4)));
+    EXPECT_TRUE(closed.contains(QPointF(19.6, 9.6)));
+    EXPECT_TRUE(closed.contains(QPointF(2.5, 5)));
+    const QPainterPath open = leftRoundedTabOpenStrokeShape(rect, 12);
+    EXPECT_EQ(open.elementAt(0), QPointF(20, 0));
+    const QPainterPath::Element last = open.elementAt(open.elementCount() - 1);
+    EXPECT_EQ(QPointF(last), QPointF(20, 10));
+    EXPECT_EQ(leftRoundedTabShape(rect, 0).boundingRect(), rect);
+    EXPECT_TRUE(leftRoundedTabShape(rect, 0).contains(QPointF(0.2, 0.2)));
+}
+
+TEST_F(EditorShellViews, TheLEDStripTakesNoClicksAndGlowsWithItsItem) {
+    QWidget item;
+    item.resize(200, 30);
+    auto* strip = new TimelineLaneLEDStrip(Qt::cyan, {.thickness = 3, .bloomHeight = 8}, &item);
+    strip->setGeometry(0, 0, 200, 12);
+    EXPECT_TRUE(strip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QImage idle = strip->grab().toImage();
+    strip->setSelected(true);
+    const QImage selected = strip->grab().toImage();
+    EXPECT_GT(qAlpha(selected.pixel(100, 1)), qAlpha(idle.pixel(100, 1)));
+    EXPECT_EQ(strip->look().barOpacity, 1);
+}
+
+}  // namespace
+}  // namespace vexelo

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "MCPServerFixture.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/VexelMCP/Server/StagedDelivery.h"
+#include "Vexelo/VexelMCP/Server/VexelMCPServer.h"
+
+namespace vexelo {
+namespace recording_tool_tests {
+
+using server_tests::FakeBridge;
+namespace fs = std::filesystem;
+
+std::string answer(const std::string& result) {
+    return R"({"result":)" + result + "}\n";
+}
+std::string refusal(const std::string& message) {
+    return R"({"error":{"code":-32000,"message":")" + message + "\"}}\n";
+}
+
+std::vector<std::string> methods(FakeBridge& bridge) {
+    std::vector<std::string> names;
+    for (const auto& request : bridge.requests()) names.push_back(request.method);
+    return names;
+}
+
+class RecordingToolsTest : public server_tests::MCPServerTest {};
+
+TEST_F(RecordingToolsTest, WindowActionsFrameOneVisibleActionAndCheckTheirArguments) {
+    FakeBridge bridge([](const BridgeRequest& r) {
+        if (r.method == "vexelo_record_interaction")
+            return answer(R"({"recorded":true,"timestamp":4.5})");
+        return answer("{}");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    const std::string hundred(100, 'x');
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    const std::vector<Case> refused = {
+        {R"({"label":"   \n "})", "label must contain 1-100 non-whitespace characters."},
+        {R"({"label":")" + hundred + R"(y"})",
+         "label must contain 1-100 non-whitespace characters."},
+        {R"({"label":"a","detail":")" + std::string(1001, 'd') + R"("})",
+         "detail must be at most 1,000 characters."},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(callTool(server, R"({"name":"vexelo_begin_window_action","arguments":)" +
+                                       c.arguments + "}"),
+                  "!" + c.error)
+            << c.arguments;
+    EXPECT_TRUE(bridge.requests().empty()) << "argument errors come before the application";
+
+    const std::string begun =
+        callTool(server, R"({"name":"vexelo_begin_window_action","arguments":{"label":"  )" +
+                             hundred + R"(  ","detail":"   "}})");
+    const JSONValue begin = JSONValue::parse(begun);
+    ASSERT_TRUE(begin.member("interactionId")) << begun;
+    EXPECT_EQ(*begin.member("timestamp"), JSONValue(4.5));
+    auto requests = bridge.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(*requests[1].params->member("label"), JSONValue(hundred));
+    EXPECT_EQ(*requests[1].params->member("detail"), JSONValue("Visible window action"));
+    EXPECT_EQ(*requests[1].params->member("toolName"), JSONValue("vexelo_window_action"));
+
+    // A second begin fails first on the active action, even with a label it would refuse.
+    EXPECT_EQ(
+        callTool(server, R"({"name":"vexelo_begin_window_action","arguments":{"label":" "}})"),
+        "!A window action is already active. End it before beginning another.");
+    const std::string id = *begin.member("interactionId")->asString();
+    EXPECT_EQ(
+        callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
+                             Uuid::random().uuidString() + R"("}})"),
+        "!interactionId does not match the active window action.");
+    std::string lower = id;
+    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    const JSONValue end = JSONValue::parse(
+        callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
+                             lower + R"(","isError":true}})"));
+    EXPECT_EQ(*end.member("paused"), JSONValue(true));
+    EXPECT_EQ(*end.member("interactionId"), JSONValue(id));
+    EXPECT_EQ(settles, 1);
+    requests = bridge.requests();
+    EXPECT_EQ(methods(bridge).back(), "vexelo_pause_recording");
+    EXPECT_EQ(*requests[requests.size() - 2].params->member("phase"), JSONValue("completed"));
+    EXPECT_EQ(*requests[requests.size() - 2].params->member("isError"), JSONValue(true));
+    EXPECT_EQ(
+        callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
+                             id + R"("}})"),
+        "!No window action is active.");
+}
+
+TEST_F(RecordingToolsTest, AnUnrecordedWindowActionPausesAgainAndLeavesNothingActive) {
+    bool recordBegan = false;
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method != "vexelo_record_interaction") return answer("{}");
+        if (*r.params->member("phase") == JSONValue("began") && !recordBegan) {
+            recordBegan = true;
+            return answer(R"({"recorded":false})");
+        }
+        if (*r.params->member("phase") == JSONValue("completed"))
+            return refusal("The recording ended.");
+        return answer(R"({"recorded":true,"timestamp":1})");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    const std::string begin =
+        R"({"name":"vexelo_begin_window_action","arguments":{"label":"Open"}})";
+    EXPECT_EQ(callTool(server, begin),
+              "!Vexelo resumed capture but could not record the window action.");
+    EXPECT_EQ(methods(bridge),
+              (std::vector<std::string>{"vexelo_resume_recording", "vexelo_record_interaction",
+                                        "vexelo_pause_recording"}));
+    // Nothing stayed active: a new begin works, and a failed end clears it.
+    const JSONValue begun = JSONValue::parse(callTool(server, begin));
+    const std::string id = *begun.member("interactionId")->asString();
+    EXPECT_EQ(
+        callTool(server, R"({"name":"vexelo_end_window_action","arguments":{"interactionId":")" +
+                             id + R"("}})"),
+        "!The recording ended.");
+    EXPECT_EQ(callTool(server, begin).front(), '{');
+}
+
+// A client on the other end of the server's input and output: it answers each elicitation with
+// the next scripted reply (given the request's id), and sends a ping before the first answer.
+class ScriptedClient {
+public:
+    using Reply = std::function<std::string(const std::string& id, const JSONValue& params)>;
+
+    explicit ScriptedClient(std::vector<Reply> replies) : m_replies(std::move(replies)) {
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_toServer);
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fromServer);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ScriptedClient() {
+        ::shutdown(m_fromServer[1], SHUT_RDWR);
+        m_thread.join();
+        for (int fd : {m_toServer[0], m_toServer[1], m_fromServer[0], m_fromServer[1]}) ::close(fd);
+    }
+    int serverInput() const { return m_toServer[1]; }
+    int serverOutput() const { return m_fromServer[1]; }
+
+    std::vector<JSONValue> forms;      // the elicitation params, in order
+    std::vector<JSONValue> responses;  // what the server answered meanwhile
+
+private:
+    void send(const std::string& line) {
+        const std::string bytes = line + "\n";
+        ::send(m_toServer[0], bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    void run() {
+        std::string line;
+        char byte;
+        while (::read(m_fromServer[0], &byte, 1) == 1) {
+            if (byte != '\n') {
+                line += byte;
+                continue;
+            }
+            const JSONValue message = JSONValue::parse(line);
+            line.clear();
+            if (!message.member("method")) {
+                responses.push_back(message);
+                continue;
+            }
+            forms.push_back(*message.member("params"));
+            const std::string id = *message.member("id")->asString();
+            if (forms.size() == 1) send(R"({"jsonrpc":"2.0","id":"keepalive","method":"ping"})");
+            if (m_next < m_replies.size()) {
+                send(m_replies[m_next++](id, *message.member("params")));
+            } else {
+                ::shutdown(m_toServer[0], SHUT_WR);
+            }
+        }
+    }
+
+    std::vector<Reply> m_replies;
+    std::size_t m_next = 0;
+    int m_toServer[2];
+    int m_fromServer[2];
+    std::thread m_thread;
+};
+
+ScriptedClient::Reply accept(const std::string& content) {
+    return [content](const std::string& id, const JSONValue&) {
+        return R"({"jsonrpc":"2.0","id":")" + id + R"(","result":{"action":"accept","content":)" +
+               content + "}}";
+    };
+}
+
+const char* const sourcesAnswer = R"({"result":{
+  "settings":{"frameRate":24,"includesMicrophone":true,"microphoneDeviceID":"gone"},
+  "displays":[{"kind":"display","id":"1","title":"Built-in","frame":{"width":1920,"height":1080}}],
+  "windows":[{"kind":"window","id":"812","title":"Inbox","appName":"Mail","appBundleID":"mail",
+              "frame":{"width":1280.9,"height":800.2}},
+             {"kind":"window","id":"9","title":"No frame"}],
+  "selectedSource":{"kind":"window","id":"812"},
+  "microphones":[{"id":"mic-a","name":"Desk"},{"id":"mic-b","name":"Headset"}],
+  "webcams":[]}})";
+
+TEST_F(RecordingToolsTest, StartWithTheSettingsFormConfiguresWhatTheUserConfirmed) {
+    FakeBridge bridge([](const BridgeRequest& r) {
+        if (r.method == "vexelo_list_capture_sources")
+            return JSONValue::parse(sourcesAnswer).compactText() + "\n";
+        if (r.method == "vexelo_configure_recording") return answer(R"({"confirmed":true})");
+        if (r.method == "vexelo_start_recording") return answer(R"({"started":true})");
+        return answer("{}");
+    });
+    publish(bridge.port);
+    ScriptedClient client({accept(R"({"source":"window:12:3 | Other","frameRate":60})"),
+                           accept(R"({"includesMicrophone":false,"includesWebcam":true})"),
+                           accept(R"({"webcamDevice":"default | System default"})"),
+                           accept(R"({"autoZoomEnabled":false})")});
+    auto server = makeServer(client.serverInput(), client.serverOutput());
+    server.handleRequest(MCPRequest{"2.0", JSONValue(1), "initialize",
+                                    JSONValue::parse(R"({"capabilities":{"elicitation":{}}})")});
+    const JSONValue started = JSONValue::parse(callTool(
+        server,
+        R"({"name":"vexelo_start_recording","arguments":{"useConfiguredSettings":false}})"));
+    EXPECT_EQ(*started.member("configuration"), JSONValue::parse(R"({"confirmed":true})"));
+
+    ASSERT_EQ(client.forms.size(), 4u);  // no microphone step: the answer turned it off
+    const JSONValue& source =
+        *client.forms[0].member("requestedSchema")->member("properties")->member("source");
+    EXPECT_EQ(*source.member("enum"), JSONValue::parse(R"(["display:1 | Built-in | 1920×1080",
+                                   "window:812 | Inbox — Mail | 1280×800"])"));
+    EXPECT_EQ(*source.member("default"), JSONValue("window:812 | Inbox — Mail | 1280×800"));
+    EXPECT_EQ(*client.forms[0].member("requestedSchema")->member("required"),
+              JSONValue::parse(R"(["captureRetina","countdownEnabled","frameRate","source"])"));
+    EXPECT_EQ(*client.forms[0].member("message"),
+              JSONValue("1 of 3 — Confirm the capture source and quality."));
+    EXPECT_EQ(*client.forms[2].member("message"), JSONValue("Choose the camera to record."));
+
+    const auto requests = bridge.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(*requests[1].params, JSONValue::parse(R"({
+        "sourceKind":"window","sourceID":"12:3","frameRate":60,"captureRetina":true,
+        "countdownEnabled":false,"includesSystemAudio":true,"includesMicrophone":false,
+        "microphoneDeviceID":"mic-a","includesWebcam":true,"webcamDeviceID":"default",
+        "autoZoomEnabled":false,"autoSpotlightEnabled":true})"));
+    // The keep-alive ping sent while the first form was open was answered.
+    ASSERT_FALSE(client.responses.empty());
+    EXPECT_EQ(*client.responses[0].member("id"), JSONValue("keepalive"));
+}
+
+TEST_F(RecordingToolsTest, ADeclinedOrBrokenFormStartsNothing) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedClient::Reply> replies;
+        std::string error;
+    };
+    auto reply = [](std::string body) {
+        return [body](const std::string& id, const JSONValue&) {
+            return R"({"jsonrpc":"2.0","id":")" + id + R"(",)" + body + "}";
+        };
+    };
+    std::vector<Case> cases;
+    cases.push_back({"declined",
+                     {reply(R"("result":{"action":"decline"})")},
+                     "Recording was cancelled before settings were confirmed."});
+    cases.push_back({"client error",
+                     {reply(R"("error":{"code":-1,"message":"no UI"})")},
+                     "Claude Code could not show recording settings: no UI"});
+    cases.push_back({"no content",
+                     {reply(R"("result":{"action":"accept"})")},
+                     "Claude Code accepted recording settings without returning form values."});
+    cases.push_back(
+        {"input ended", {}, "Claude Code disconnected while confirming recording settings."});
+    cases.push_back(
+        {"bare identifier without a colon",
+         {accept(R"({"source":"display1","frameRate":30})"), accept("{}"), accept("{}")},
+         "Claude Code returned an incomplete recording configuration."});
+    for (Case& c : cases) {
+        FakeBridge bridge([](const BridgeRequest& r) {
+            if (r.method == "vexelo_list_capture_sources")
+                return JSONValue::parse(sourcesAnswer).compactText() + "\n";
+            return answer("{}");
+        });
+        publish(bridge.port);
+        ScriptedClient client(std::move(c.replies));
+        auto server = makeServer(client.serverInput(), client.serverOutput());
+        server.handleRequest(
+            MCPRequest{"2.0", JSONValue(1), "initialize",
+                       JSONValue::parse(R"({"capabilities":{"elicitation":{}}})")});
+        EXPECT_EQ(callTool(server, R"({"name":"vexelo_start_recording"})"), "!" + c.error)
+            << c.name;
+        EXPECT_EQ(methods(bridge), std::vector<std::string>{"vexelo_list_capture_sources"})
+            << c.name;
+    }
+}
+
+TEST(RecordingSettingsForm, PreferredSourceFollowsTheInvokingApplication) {
+    const JSONValue windows = JSONValue::parse(R"([
+        {"id":"5","appBundleID":"code","appName":"Code","isOnScreen":false},
+        {"id":"6","appBundleID":"code","appName":"Code"},
+        {"id":"7","appBundleID":"term","appName":"Terminal"}])");
+    using Context = VexelMCPServer::InvokingCaptureContext;
+    struct Case {
+        std::optional<Context> context;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt},
+        {Context{"7", std::nullopt, std::nullopt}, "window:7"},
+        {Context{"5", "code", std::nullopt}, "window:6"},  // the window itself is off screen
+        {Context{"99", std::nullopt, "TERMINAL"}, "window:7"},
+        {Context{std::nullopt, "none", "nothing"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(preferredCaptureSource(windows, c.context), c.expected);
+    EXPECT_EQ(defaultDeviceOption(deviceOptions(JSONValue()), nullptr), "default | System default");
+    EXPECT_EQ(optionID("  display:1 | Main"), "display:1");
+}
+
+class StagedDeliveryTest : public server_tests::MCPServerTest {
+protected:
+    void SetUp() override {
+        MCPServerTest::SetUp();
+        // The process's temporary folder is a staging root too: keep it away from the home.
+        const char* previous = std::getenv("TMPDIR");
+        m_previousTemporary = previous ? std::optional<std::string>(previous) : std::nullopt;
+        fs::create_directories(home / "process-tmp");
+        ::setenv("TMPDIR", (home / "process-tmp").c_str(), 1);
+        stagingRoot = VexelAgentEndpoint::containerTemporaryFolder(home, "com.kelvar.Vexelo");
+        destinationFolder = home / "Movies";
+        fs::create_directories(destinationFolder);
+    }
+    // A staging folder of the application's with the named files in it.
+    fs::path stage(const std::vector<std::string>& names) {
+        const fs::path folder = stagingRoot / ("export-" + std::to_string(++m_stages));
+        fs::create_directories(folder);
+        for (const auto& name : names) std::ofstream(folder / name) << "staged " << name;
+        return folder;
+    }
+    static std::string read(const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void TearDown() override {
+        if (m_previousTemporary)
+            ::setenv("TMPDIR", m_previousTemporary->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        MCPServerTest::TearDown();
+    }
+
+    fs::path stagingRoot;
+    fs::path destinationFolder;
+
+private:
+    int m_stages = 0;
+    std::optional<std::string> m_previousTemporary;
+};
+
+TEST_F(StagedDeliveryTest, ExportDeliversTheMovieAndItsSidecarsAndRemovesTheStagingFolder) {
+    const fs::path folder = stage({"Demo.mp4", "Demo.srt", "Demo-chapters.txt"});
+    FakeBridge bridge([&](const BridgeRequest&) {
+        return answer(R"({"outputPath":")" + (folder / "Demo.mp4").string() +
+                      R"(","subtitlePath":")" + (folder / "." / "Demo.srt").string() +
+                      R"(","chapterDescriptionPath":")" + (folder / "Demo-chapters.txt").string() +
+                      R"(","frames":90})");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    const fs::path destination = destinationFolder / "Final.mp4";
+    const JSONValue result = JSONValue::parse(callTool(
+        server, R"({"name":"vexelo_export_project","arguments":{"target":"t","outputPath":")" +
+                    destination.string() + R"("}})"));
+    EXPECT_EQ(*result.member("outputPath"), JSONValue(destination.string()));
+    EXPECT_EQ(*result.member("subtitlePath"), JSONValue((destinationFolder / "Demo.srt").string()));
+    EXPECT_EQ(*result.member("frames"), JSONValue(90));
+    EXPECT_EQ(read(destination), "staged Demo.mp4");
+    EXPECT_EQ(read(destinationFolder / "Demo-chapters.txt"), "staged Demo-chapters.txt");
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(stagingRoot)) << "a root is never removed";
+    EXPECT_EQ(*bridge.requests()[0].params->member("stageForExternalCopy"), JSONValue(true));
+}
+
+TEST_F(StagedDeliveryTest, DestinationsAreCheckedBeforeAnythingIsRenderedOrCopied) {
+    fs::path folder = stage({"Demo.mp4", "Demo.srt"});
+    FakeBridge bridge([&](const BridgeRequest&) {
+        return answer(R"({"outputPath":")" + (folder / "Demo.mp4").string() +
+                      R"(","subtitlePath":")" + (folder / "Demo.srt").string() + R"("})");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    auto exportTo = [&](const fs::path& destination, const std::string& extra = "") {
+        return callTool(
+            server, R"({"name":"vexelo_export_project","arguments":{"target":"t","outputPath":")" +
+                        destination.string() + "\"" + extra + "}}");
+    };
+    EXPECT_EQ(exportTo(home / "missing" / "Final.mp4"), "!Destination directory does not exist.");
+    std::ofstream(destinationFolder / "Final.mp4") << "old movie";
+    EXPECT_EQ(exportTo(destinationFolder / "Final.mp4"),
+              "!Output already exists. Pass overwrite: true to replace it.");
+    EXPECT_TRUE(bridge.requests().empty()) << "refused before the application renders";
+
+    // The subtitle's destination exists: nothing at all is copied, the staging folder goes.
+    std::ofstream(destinationFolder / "Demo.srt") << "old subtitles";
+    EXPECT_EQ(exportTo(destinationFolder / "New.mp4"),
+              "!Output already exists. Pass overwrite: true to replace it.");
+    EXPECT_FALSE(fs::exists(destinationFolder / "New.mp4"));
+    EXPECT_FALSE(fs::exists(folder));
+
+    // With overwrite both are replaced.
+    folder = stage({"Demo.mp4", "Demo.srt"});
+    EXPECT_EQ(exportTo(destinationFolder / "Final.mp4", R"(,"overwrite":true)").front(), '{');
+    EXPECT_EQ(read(destinationFolder / "Final.mp4"), "staged Demo.mp4");
+    EXPECT_EQ(read(destinationFolder / "Demo.srt"), "staged Demo.srt");
+
+    // A copy that fails leaves the movie it was to replace whole.
+    folder = stagingRoot / "export-vanished";
+    fs::create_directories(folder);
+    const std::string failed = exportTo(destinationFolder / "Final.mp4", R"(,"overwrite":true)");
+    EXPECT_EQ(failed.rfind("!Could not read " + (folder / "Demo.mp4").string(), 0), 0u) << failed;
+    EXPECT_EQ(read(destinationFolder / "Final.mp4"), "staged Demo.mp4");
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(StagedDeliveryTest, StagedPathsOutsideTheRootsAreRefusedAndLeftAlone) {
+    const fs::path outside = home / "Documents";
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.png") << "not staged";
+    const fs::path sibling = stagingRoot.string() + "-evil";
+    fs::create_directories(sibling);
+    std::ofstream(sibling / "x.png") << "x";
+    fs::create_directories(stagingRoot);
+    fs::create_symlink(stagingRoot, home / "link-to-root");
+    std::ofstream(stagingRoot / "frame.png") << "frame";
+
+    std::string staged;
+    FakeBridge bridge(
+        [&](const BridgeRequest&) { return answer(R"({"outputPath":")" + staged + R"("})"); });
+    publish(bridge.port);
+    auto server = makeServer();
+    int n = 0;
+    auto snapshot = [&](const std::string& path) {
+        staged = path;
+        return callTool(
+            server,
+            R"({"name":"vexelo_get_frame_snapshot","arguments":{"target":"t","time":1,"outputPath":")" +
+                (destinationFolder / ("f" + std::to_string(++n) + ".png")).string() + R"("}})");
+    };
+    for (const fs::path& refused :
+         {outside / "secret.png", stagingRoot / ".." / ".." / ".." / "Documents" / "secret.png",
+          sibling / "x.png"})
+        EXPECT_EQ(snapshot(refused.string()), "!Vexelo returned an invalid staged file path.")
+            << refused;
+    EXPECT_TRUE(fs::exists(outside / "secret.png"));
+    EXPECT_TRUE(fs::exists(sibling / "x.png"));
+
+    // Through a symbolic link into the root it is accepted, delivered and removed.
+    const JSONValue result =
+        JSONValue::parse(snapshot((home / "link-to-root" / "frame.png").string()));
+    EXPECT_EQ(read(*result.member("outputPath")->asString()), "frame");
+    EXPECT_FALSE(fs::exists(stagingRoot / "frame.png"));
+}
+
+TEST(StagedDelivery, PrivateVarAndVarCompareEqual) {
+    EXPECT_EQ(normalizedStagingPath("/private/var/folders/x/../y"), "/var/folders/y");
+    EXPECT_EQ(normalizedStagingPath("/private/var"), "/var");
+    EXPECT_EQ(normalizedStagingPath("/private/variable"), "/private/variable");
+}
+
+}  // namespace recording_tool_tests
+}  // namespace vexelo

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MCPServerFixture.h"
+#include "Vexelo/VexelMCP/Server/VexelMCPServer.h"
+
+namespace vexelo {
+namespace transcript_tests {
+
+namespace fs = std::filesystem;
+using server_tests::FakeBridge;
+
+std::string answer(const std::string& result) {
+    return R"({"result":)" + result + "}\n";
+}
+
+class TranscriptTest : public server_tests::MCPServerTest {
+protected:
+    // A transcript whose lines are stamped at the given seconds after 12:00:00 UTC.
+    fs::path transcript(const std::string& folder, const std::string& session,
+                        const std::vector<int>& seconds) {
+        const fs::path dir = home / ".claude" / "projects" / folder;
+        fs::create_directories(dir);
+        std::ofstream out(dir / (session + ".jsonl"));
+        for (int s : seconds)
+            out << R"({"type":"user","timestamp":"2026-12-19T12:)" << (s / 60 < 10 ? "0" : "")
+                << s / 60 << ":" << (s % 60 < 10 ? "0" : "") << s % 60 << R"(Z"})"
+                << "\n";
+        out.close();
+        // Changed when its last line was written, as the agent leaves it.
+        const auto lastLine = std::chrono::sys_days(std::chrono::year(2026) / 12 / 19) +
+                              std::chrono::hours(12) + std::chrono::seconds(seconds.back());
+        fs::last_write_time(dir / (session + ".jsonl"),
+                            std::chrono::file_clock::from_sys(lastLine));
+        return dir / (session + ".jsonl");
+    }
+};
+
+TEST_F(TranscriptTest, DiscoveryRanksByOverlapAndSelectionNeedsAClearLead) {
+    transcript("a", "long", {0, 30});   // 30 s of the recording
+    transcript("b", "short", {4, 30});  // 26 s
+    transcript("c/subagents", "long", {0, 30});
+    transcript(".hidden", "long", {0, 30});
+    transcript("d", "before", {-0});  // one instant at the start: no overlap
+    const auto found = discoverTranscriptCandidates(home, "2026-12-19T12:00:00Z", std::nullopt, 30);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].sessionID, "long");
+    EXPECT_DOUBLE_EQ(found[0].overlap, 30);
+    EXPECT_DOUBLE_EQ(found[1].overlap, 26);
+    struct Case {
+        double duration;
+        bool chosen;
+    };
+    for (const Case c : {Case{30, true}, Case{45, false}})  // margins 3 s and 4.5 s
+        EXPECT_EQ(selectTranscriptCandidate(found, c.duration).has_value(), c.chosen) << c.duration;
+    // A session id finds its transcript even without overlap, never one under "subagents".
+    const auto named =
+        discoverTranscriptCandidates(home, "2026-12-19T13:00:00.250Z", std::string("long"), 30);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].path.parent_path().filename(), "a");
+    EXPECT_THROW(discoverTranscriptCandidates(home, "2026-12-19 12:00:00", std::nullopt, 30),
+                 MCPRuntimeError);
+}
+
+TEST(TranscriptEnvelope, LinesBecomeEventsRelativeToTheRecording) {
+    const std::vector<std::string> lines = {
+        R"({"type":"ai-title","aiTitle":"Fix login","timestamp":"2026-12-19T11:59:50Z","sessionId":"s1","cwd":"/w"})",
+        R"({"type":"user","promptSource":"typed","uuid":"u1","timestamp":"2026-12-19T12:00:02Z","message":{"content":[{"type":"text","text":"make"},{"type":"text","text":"it"}]}})",
+        R"({"type":"assistant","uuid":"a1","timestamp":"2026-12-19T12:00:03.500Z","message":{"usage":{"input_tokens":12.9,"output_tokens":4},"content":[{"type":"tool_use","id":"t1","name":"Edit","input":{"file_path":"/w/a.c"}},{"type":"tool_use","id":"t2","name":"Bash"}]}})",
+        R"({"type":"user","timestamp":"2026-12-19T12:00:05Z","toolUseResult":{"stderr":"","structuredPatch":[1]},"message":{"content":[{"tool_use_id":"t1"}]}})",
+        R"({"type":"user","timestamp":"2026-12-19T12:00:06Z","toolUseResult":{"stderr":"boom"},"message":{"content":[{"tool_use_id":"t2"}]}})",
+        R"({"type":"user","timestamp":"2026-12-19T12:00:07Z","toolUseResult":{},"message":{"content":[{"tool_use_id":"never"}]}})",
+        R"({"type":"mode","mode":"plan","timestamp":"2026-12-19T12:00:08"})",
+        R"({"timestamp":"2026-12-19T12:00:09Z","hookErrors":["x"]})",
+        R"({"timestamp":"2026-12-19T12:00:09Z","hookErrors":["y"]})",
+        "not json",
+    };
+    const JSONValue envelope = agentSessionEnvelope(lines, "2026-12-19T12:00:00Z", 1.5);
+    EXPECT_EQ(*envelope.member("sessionID"), JSONValue("s1"));
+    EXPECT_EQ(*envelope.member("sessionTitle"), JSONValue("Fix login"));
+    EXPECT_EQ(*envelope.member("clockOffset"), JSONValue(1.5));
+    std::vector<std::string> kinds;
+    for (const JSONValue& event : *envelope.member("events")->asArray())
+        kinds.push_back(*event.member("kind")->asString());
+    // The line without a zone is skipped whole; the result of an unknown tool makes nothing.
+    EXPECT_EQ(kinds, (std::vector<std::string>{"prompt", "assistantTurn", "toolUse", "fileEdit",
+                                               "toolUse", "error", "hookBlock", "hookBlock"}));
+    const auto& events = *envelope.member("events")->asArray();
+    EXPECT_EQ(*events[0].member("label"), JSONValue("make it"));
+    EXPECT_EQ(*events[0].member("t"), JSONValue(2));
+    EXPECT_EQ(*events[1].member("tokensIn"), JSONValue(12));
+    EXPECT_EQ(*events[2].member("t"), JSONValue(3.5));
+    EXPECT_EQ(*events[2].member("endT"), JSONValue(5));
+    EXPECT_EQ(*events[2].member("detail"), JSONValue(""));
+    EXPECT_EQ(*events[2].member("isError"), JSONValue(false));
+    EXPECT_EQ(*events[3].member("label"), JSONValue("/w/a.c"));
+    EXPECT_EQ(*events[5].member("label"), JSONValue("Bash failed"));
+    // Two entries of one instant without ids keep distinct source ids.
+    EXPECT_NE(*events[6].member("sourceUUID"), *events[7].member("sourceUUID"));
+    EXPECT_EQ(events[0].asObject()->size(), 16u);
+
+    const std::string longPrompt =
+        R"({"type":"user","promptSource":1,"timestamp":"2026-12-19T11:00:00Z","message":{"content":")" +
+        std::string(300, 'p') + R"("}})";
+    const JSONValue cut = agentSessionEnvelope({longPrompt}, "2026-12-19T12:00:00Z", 0);
+    const JSONValue& prompt = (*cut.member("events")->asArray())[0];
+    EXPECT_EQ(*prompt.member("label"), JSONValue(std::string(280, 'p')));
+    EXPECT_EQ(*prompt.member("t"), JSONValue(0));
+}
+
+TEST_F(TranscriptTest, StopHandsOverAtOnceAndTheJobImportsTheMatchingSession) {
+    transcript("p", "sess", {1, 20});
+    std::mutex lock;
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method == "vexelo_stop_recording")
+            return answer(R"({"packagePath":"/m/Demo.vexelo"})");
+        if (r.method == "vexelo_begin_post_recording") return answer(R"({"id":"job-1"})");
+        if (r.method == "vexelo_get_recording_window")
+            return answer(R"({"createdAt":"2026-12-19T12:00:00Z","duration":30})");
+        return answer("{}");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    const JSONValue result = JSONValue::parse(
+        callTool(server, R"({"name":"vexelo_stop_recording","arguments":{"clockOffset":2}})"));
+    EXPECT_EQ(*result.member("jobId"), JSONValue("job-1"));
+    EXPECT_EQ(*result.member("processingStatus"), JSONValue("pending"));
+    server.waitForPostRecordingJobs();
+    const auto requests = bridge.requests();
+    std::vector<std::string> methods;
+    for (const auto& request : requests) methods.push_back(request.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{
+                           "vexelo_stop_recording", "vexelo_begin_post_recording",
+                           "vexelo_present_project", "vexelo_update_post_recording",
+                           "vexelo_get_recording_window", "vexelo_process_post_recording"}));
+    EXPECT_EQ(*requests[4].params->member("target"), JSONValue("/m/Demo.vexelo"));
+    const JSONValue& envelope = *requests[5].params->member("envelope");
+    EXPECT_EQ(*envelope.member("clockOffset"), JSONValue(2));
+    EXPECT_EQ(*requests[5].params->member("jobId"), JSONValue("job-1"));
+}
+
+TEST_F(TranscriptTest, AJobWithoutATranscriptUsesTheBeatsAndAnUnreadableOneFails) {
+    FakeBridge bridge([&](const BridgeRequest& r) {
+        if (r.method == "vexelo_stop_recording") return answer(R"({"packagePath":"/m/D.vexelo"})");
+        if (r.method == "vexelo_begin_post_recording") return answer(R"({"id":"j"})");
+        if (r.method == "vexelo_get_recording_window")
+            return answer(R"({"createdAt":"2026-12-19T12:00:00Z","duration":30})");
+        return answer("{}");
+    });
+    publish(bridge.port);
+    auto server = makeServer();
+    callTool(server, R"({"name":"vexelo_stop_recording"})");
+    callTool(server,
+             R"({"name":"vexelo_stop_recording","arguments":{"transcriptPath":"/no/such.jsonl"}})");
+    server.waitForPostRecordingJobs();
+    std::vector<BridgeRequest> ends;
+    for (const auto& request : bridge.requests())
+        if (request.method == "vexelo_process_recorded_beats" ||
+            request.method == "vexelo_fail_post_recording")
+            ends.push_back(request);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].method, "vexelo_process_recorded_beats");
+    EXPECT_EQ(ends[1].method, "vexelo_fail_post_recording");
+    EXPECT_EQ(*ends[1].params->member("message"),
+              JSONValue("Could not read /no/such.jsonl: No such file or directory"));
+}
+
+}  // namespace transcript_tests
+}  // namespace vexelo
