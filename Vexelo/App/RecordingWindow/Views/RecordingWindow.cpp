@@ -26,21 +26,22 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
-#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
-#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
+#include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
@@ -401,18 +402,23 @@ QWidget* RecordingWindow::buildSetupScreen() {
         m_state->selectSource(item, mode);
     };
     m_sourcePicker->onClearSelection = [this] { m_state->setSelectedSource(std::nullopt); };
-    m_sourcePicker->onRevealWindow = [](const CaptureSourceItem& item) {
-        // Brought forward shortly after the click, by the window helper on a worker.
-        QTimer::singleShot(150, qApp, [item] {
-            std::thread([item] {
-                try {
-                    WindowResizeHelperClient::shared().revealWindow(item);
-                } catch (const std::exception&) {
-                    // A window that cannot be raised stays where it is; the choice stands.
-                }
-            }).detach();
-        });
+    // A picked window comes forward shortly after the click; only the latest pick counts.
+    m_sourcePicker->onRevealWindow = [this](const CaptureSourceItem& item) {
+        m_state->scheduleWindowReveal(item);
     };
+    m_sourcePicker->onResizeWindow = [this](const CaptureSourceItem& item,
+                                            WindowResizePreset preset) {
+        m_state->resizeWindowToPreset(item, preset);
+    };
+    m_sourcePicker->setSizeMenuFactory([](QWidget* parent, const CaptureSourceItem& item,
+                                          SourceRowSize size, bool disabled,
+                                          std::function<void(WindowResizePreset)> choose) {
+        auto* menu = new WindowSizeMenuButton(parent);
+        menu->setWindow(item.frame, WindowResizeSize{size.width, size.height}, qtStagingScreens());
+        menu->setEnabled(!disabled);
+        QObject::connect(menu, &WindowSizeMenuButton::presetChosen, menu, std::move(choose));
+        return menu;
+    });
     m_sourcePicker->onOpenAccessibilitySettings = [] { openAccessibilitySettings(); };
     sidebarLayout->addWidget(m_sourcePicker, 1);
     m_areaButton = new QPushButton(QStringLiteral("Select Area"), sidebar);
