@@ -15,8 +15,10 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingSetup/SetupPreviewStream.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
+#include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
@@ -125,12 +127,24 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
 
     m_lastEngineRecording = captureEngine().isRecording();
     m_lastEnginePaused = captureEngine().isPaused();
+    SetupPreviewStream::Hooks preview;
+    preview.selectedSource = [this] { return m_selectedSource; };
+    preview.storeContentRect = [this](std::optional<CaptureSourceRect> rect) {
+        m_selectedSourceContentRect = rect;
+        notifyChanged();
+    };
+    preview.contentFilter = env.contentFilter;
+    preview.showsCursor = [this] { return m_recordingConfig.showsCursor; };
+    preview.resolvedMode = [this] { return performancePolicy().resolvedMode(); };
+    m_setupPreview =
+        std::make_unique<SetupPreviewStream>(captureEngine(), qtCaptureMainQueue(), preview);
     observeServices();
     connectBus();
 }
 
 RecordingWindowState::~RecordingWindowState() {
     m_subscriptions.clear();
+    m_setupPreview.reset();
     // Work still queued finds the state gone.
     m_self.reset();
 }
@@ -533,10 +547,44 @@ void RecordingWindowState::bindMicrophoneLevelCallbacks() {
     };
 }
 
-// The microphone list and the setup screen's live preview come with the setup panels; until
-// then the list keeps what it holds and no setup preview runs.
+// The microphone list comes with the setup panels; until then it keeps what it holds.
 void RecordingWindowState::refreshMicrophoneOptions() {}
-void RecordingWindowState::refreshLivePreview() {}
+
+void RecordingWindowState::refreshLivePreview() {
+    if (m_setupPreview) m_setupPreview->refresh(m_suppressLivePreviewAfterRecording);
+}
+
+void RecordingWindowState::resetSetupAfterRecording() {
+    m_selectedSourceContentRect.reset();
+    m_setupPreview->stop();
+    captureEngine().stopWebcamPreview();
+    m_cameraPreview.reset();
+    if (m_meteredMicrophone) microphoneLevelMonitor().stop(true);
+    m_meteredMicrophone.reset();
+    refreshMicrophoneOptions();
+    refreshWebcamOptions();
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    sourceProvider().refresh(false, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        // A source still listed comes back with its current title and frame.
+        if (state.m_selectedSource)
+            if (auto fresh = state.sourceProvider().sourceItem(state.m_selectedSource->id))
+                state.m_selectedSource = *fresh;
+        state.notifyChanged();
+    });
+}
+
+void RecordingWindowState::showWebcamRefreshMessage(std::string message) {
+    m_webcamRefreshStatusMessage = message;
+    notifyChanged();
+    later(2000, [message = std::move(message)](RecordingWindowState& state) {
+        if (state.m_webcamRefreshStatusMessage != message) return;
+        state.m_webcamRefreshStatusMessage.reset();
+        state.notifyChanged();
+    });
+}
 
 void RecordingWindowState::refreshWebcamOptions() {
     const CameraDiscovery& discovery =
@@ -907,6 +955,8 @@ void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
             (*self)->m_isStartingRecording = false;
             (*self)->m_pauseWhenRecordingStarts = false;
             (*self)->setErrorMessage("Failed to start recording: " + message);
+            // The engine stopped the setup preview for the start that failed.
+            (*self)->refreshLivePreview();
         }
         if (done) done();
     };
@@ -999,6 +1049,7 @@ void RecordingWindowState::stopRecording(std::function<void()> done) {
                 }
                 Q_EMIT state.recordingFinished(package);
             }
+            state.resetSetupAfterRecording();
             state.syncMenuBarState();
             state.notifyChanged();
             if (done) done();
@@ -1021,9 +1072,14 @@ void RecordingWindowState::pauseOrResumeRecording() {
 }
 
 void RecordingWindowState::selectSource(const CaptureSourceItem& item, SourceSelectionMode mode) {
+    const bool wasSuppressed = m_suppressLivePreviewAfterRecording;
     m_suppressLivePreviewAfterRecording = false;
+    const auto before = std::make_pair(m_selectedSource, m_selectedSourceMode);
     setSelectedSource(item);
     setSelectedSourceMode(mode);
+    // Choosing the same source again after a recording brings its preview back.
+    if (wasSuppressed && before == std::make_pair(m_selectedSource, m_selectedSourceMode))
+        refreshLivePreview();
 }
 
 void RecordingWindowState::openProjectWindow(const std::filesystem::path& packageURL,

@@ -39,6 +39,7 @@ class MicrophoneLevelMonitor;
 class PerformancePolicyStore;
 class PermissionsCoordinator;
 class RecordingCoordinator;
+class SetupPreviewStream;
 class VexelRequestBus;
 class VexelCaptureSourcesRequest;
 class VexelRecordingConfigurationRequest;
@@ -199,6 +200,8 @@ public:
     bool welcomeGlowPhase() const { return m_welcomeGlowPhase; }
     void setWelcomeGlowPhase(bool value);
     bool isImportingMediaProject() const { return m_isImportingMediaProject; }
+    // Shows the camera refresh's message for two seconds, unless a newer one replaced it.
+    void showWebcamRefreshMessage(std::string message);
     bool recordingCountdownEnabled() const;
     void setRecordingCountdownEnabled(bool value);
 
@@ -290,6 +293,7 @@ private:
     void refreshWebcamOptions();
     void refreshWebcamResolutionOptions();
     void refreshLivePreview();
+    void resetSetupAfterRecording();
     void clearForeignAreaSelection(const CaptureSourceItem& item);
     void bindMicrophoneLevelCallbacks();
     void bringProjectWindowToFront(const std::filesystem::path& packageURL, int attempt);
@@ -352,6 +356,7 @@ private:
     bool m_lastEngineRecording = false;
     bool m_lastEnginePaused = false;
     std::vector<Subscription> m_subscriptions;
+    std::unique_ptr<SetupPreviewStream> m_setupPreview;
     std::shared_ptr<RecordingWindowState*> m_self;
 };
 

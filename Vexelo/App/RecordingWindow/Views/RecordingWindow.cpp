@@ -26,6 +26,10 @@
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
+#include "Vexelo/App/RecordingSetup/Views/PermissionBanners.h"
+#include "Vexelo/App/RecordingSetup/Views/RecordingCountdownOverlay.h"
+#include "Vexelo/App/RecordingSetup/Views/RecordingDashboard.h"
+#include "Vexelo/App/RecordingSetup/Views/RecordingSetupColumn.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
@@ -139,11 +143,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     m_screens->addWidget(buildSetupScreen());
     setCentralWidget(m_screens);
 
-    m_countdown = new QLabel(m_screens);
-    bindKelvarLabelColor(m_countdown, &KelvarPalette::textPrimary);
-    m_countdown->setAlignment(Qt::AlignCenter);
-    m_countdown->setFont(fontOf(28, QFont::Bold));
-    m_countdown->hide();
+    m_countdown = new RecordingCountdownOverlay(m_screens);
 
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
@@ -417,11 +417,12 @@ QWidget* RecordingWindow::buildSetupScreen() {
         frameLayout->addStretch();
         return frame;
     };
-    auto* left = panel(QStringLiteral("Preview & Setup"), QStringLiteral("preview-setup-column"));
-    left->setMinimumWidth(520 - 14);
-    columnsLayout->addWidget(left, 1);
+    m_setupColumn = new RecordingSetupColumn(*m_state, columns);
+    columnsLayout->addWidget(m_setupColumn, 1);
     auto* right = panel(QStringLiteral("Configure"), QStringLiteral("configure-panel"));
     right->setFixedWidth(370);
+    m_permissionBanners = new PermissionBanners(*m_state, right);
+    static_cast<QVBoxLayout*>(right->layout())->insertWidget(1, m_permissionBanners);
     columnsLayout->addWidget(right);
     m_setupMainPane->addWidget(columns);
 
@@ -430,12 +431,8 @@ QWidget* RecordingWindow::buildSetupScreen() {
     auto* livePanel = new QWidget(live);
     auto* liveLayout = new QVBoxLayout(livePanel);
     liveLayout->setContentsMargins(14, 14, 14, 14);
-    m_liveStatus = new QLabel(livePanel);
-    bindKelvarLabelColor(m_liveStatus, &KelvarPalette::textPrimary);
-    m_liveStatus->setObjectName(QStringLiteral("live-recording-status"));
-    m_liveStatus->setFont(fontOf(16, QFont::DemiBold));
-    liveLayout->addWidget(m_liveStatus);
-    liveLayout->addStretch();
+    m_dashboard = new RecordingDashboard(*m_state, livePanel);
+    liveLayout->addWidget(m_dashboard);
     live->setWidget(livePanel);
     m_setupMainPane->addWidget(live);
     split->addWidget(m_setupMainPane);
@@ -513,15 +510,7 @@ void RecordingWindow::refresh() {
             applyWindowClass(compact);
         });
     }
-    if (const auto countdown = m_state->recordingCountdownValue()) {
-        m_countdown->setText(QString::number(*countdown) +
-                             QStringLiteral("\nRecording starts soon"));
-        m_countdown->setGeometry(m_screens->rect());
-        m_countdown->show();
-        m_countdown->raise();
-    } else {
-        m_countdown->hide();
-    }
+    m_countdown->setValue(m_state->recordingCountdownValue());
     refreshAlert();
 }
 
@@ -634,8 +623,10 @@ void RecordingWindow::refreshSetup() {
     CaptureEngine& engine = m_state->captureEngine();
     m_setupMainPane->setCurrentIndex(engine.isRecording() ? 1 : 0);
     if (engine.isRecording())
-        m_liveStatus->setText(engine.isPaused() ? QStringLiteral("Paused")
-                                                : QStringLiteral("Recording"));
+        m_dashboard->refresh();
+    else
+        m_setupColumn->refresh();
+    m_permissionBanners->refresh();
 
     m_refreshingSources = true;
     m_sourceList->clear();

@@ -22,6 +22,10 @@ class QVBoxLayout;
 namespace vexelo {
 
 class NativeToolbarActionButton;
+class PermissionBanners;
+class RecordingCountdownOverlay;
+class RecordingDashboard;
+class RecordingSetupColumn;
 
 class RecordingWindow : public QMainWindow {
     Q_OBJECT
@@ -67,9 +71,11 @@ private:
     QPushButton* m_fromVideoButton = nullptr;
     QLabel* m_banner = nullptr;
     QStackedWidget* m_setupMainPane = nullptr;
-    QLabel* m_liveStatus = nullptr;
+    RecordingSetupColumn* m_setupColumn = nullptr;
+    PermissionBanners* m_permissionBanners = nullptr;
+    RecordingDashboard* m_dashboard = nullptr;
     QListWidget* m_sourceList = nullptr;
-    QLabel* m_countdown = nullptr;
+    RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
