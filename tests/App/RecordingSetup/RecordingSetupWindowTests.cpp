@@ -100,6 +100,16 @@ TEST(RecordingSetupWindow, ThePreviewShowsTheDisplayScaledTo1280WideAndTheDashbo
     EXPECT_GT(left.red(), 200);
     EXPECT_LT(left.green(), 60);
     EXPECT_LT(right.red(), 200);
+    // Starts and stops that overlap, as quick changes of the selection make them, end with the
+    // preview of the source chosen last.
+    const CaptureSourceItem shown = *state.selectedSource();
+    for (int i = 0; i < 8; ++i) {
+        state.setSelectedSource(std::nullopt);
+        state.setSelectedSource(shown);
+    }
+    ASSERT_TRUE(pump([&] { return engine.previewStream() != nullptr; }));
+    const auto again = engine.deliveredPreviewFrameCount();
+    EXPECT_TRUE(pump([&] { return engine.deliveredPreviewFrameCount() >= again + 5; }));
     const auto* frameTile = column->findChildren<QLabel*>("setup-tile-value").at(1);
     EXPECT_EQ(frameTile->text(), QString::fromUtf8("1920 \u00D7 1080 px"));
     saveScreenshot(*window, "setup-preview");
