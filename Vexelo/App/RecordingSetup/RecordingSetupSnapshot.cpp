@@ -243,12 +243,6 @@ std::string RecordingSetupSnapshot::debugSummary() const {
     return showContextDebugOverlay ? "Context overlay visible" : "Context overlay hidden";
 }
 
-bool RecordingSetupSnapshot::canToggleRecording() const {
-    if (isRecording) return true;
-    if (!selectedSource) return false;
-    return hasRecordableSource;
-}
-
 bool BrowserTelemetryStatusInput::isConnected() const {
     return secondsSinceLatestEvent && *secondsSinceLatestEvent < 5.0;
 }

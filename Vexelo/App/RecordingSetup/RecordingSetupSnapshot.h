@@ -94,9 +94,6 @@ struct RecordingSetupSnapshot {
     std::string performanceSummary() const;
     std::string metadataSummary() const;
     std::string debugSummary() const;
-
-    // The record key: a running recording can always be stopped.
-    bool canToggleRecording() const;
 };
 
 // A size shown to the user: points truncated toward zero; a value that is not finite shows 0.

@@ -78,17 +78,11 @@ TEST(RecordingSetupHeader, SourceTitleSubtitleChipAndAreaButtonFollowTheSelectio
     }
 }
 
-TEST(RecordingSetupHeader, ReadinessBadgeAndRecordKeyFollowTheWindowsRule) {
+TEST(RecordingSetupHeader, ReadinessBadgeFollowsTheWindowsRule) {
     RecordingSetupSnapshot s = snapshotOf(std::nullopt, SourceSelectionMode::display);
     EXPECT_EQ(s.readinessText(), "Needs setup");
-    EXPECT_FALSE(s.canToggleRecording()) << "no source, not recording";
-    s.isRecording = true;
-    EXPECT_TRUE(s.canToggleRecording()) << "a running recording can always be stopped";
-    s = snapshotOf(display(), SourceSelectionMode::area);
-    EXPECT_FALSE(s.canToggleRecording()) << "an area mode without an area";
     s.hasRecordableSource = true;
     EXPECT_EQ(s.readinessText(), "Ready");
-    EXPECT_TRUE(s.canToggleRecording());
 }
 
 TEST(RecordingSetupTiles, NineTilesInOrderWithTheirTexts) {

@@ -9,17 +9,19 @@
 
 #include "CaptureEngineTestSupport.h"
 #include "RecordingWindowTestSupport.h"
+#include "Vexelo/App/RecordingSetup/Views/PermissionBanners.h"
 #include "Vexelo/App/RecordingSetup/Views/RecordingCountdownOverlay.h"
 #include "Vexelo/App/RecordingSetup/Views/RecordingDashboard.h"
 #include "Vexelo/App/RecordingSetup/Views/RecordingPreviewCard.h"
 #include "Vexelo/App/RecordingSetup/Views/RecordingSetupColumn.h"
+#include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/Capture/Engine/CaptureSampleBuffer.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Platform/X11/X11Connection.h"
 
 namespace vexelo {
-namespace recordingsetupwindowtests {
+namespace recordingsetupwindowsupport {
 
 void saveScreenshot(QWidget& window, const char* name) {
     const QByteArray folder = qgetenv("VEXELO_SCREENSHOTS");
@@ -30,6 +32,13 @@ bool pump(const std::function<bool()>& done,
           std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return test::pumpEventsUntil(done, timeout);
 }
+
+}  // namespace recordingsetupwindowsupport
+
+namespace recordingsetupwindowtests {
+
+using recordingsetupwindowsupport::pump;
+using recordingsetupwindowsupport::saveScreenshot;
 
 // A 1920 x 1080 screen whose left half is one red window, so a picture of it can be told.
 struct RedHalfScreen {
@@ -164,9 +173,15 @@ TEST(RecordingSetupWindow, ASecondStartWhileTheCountdownWaitsIsRefused) {
     RecordingWindowState& state = window.state();
     state.setStartStep(ContentStartStep::recordingSetup);
     state.setRecordingCountdownEnabled(true);
+    auto* record = window.findChild<NativeToolbarActionButton*>("record-button");
+    ASSERT_TRUE(record);
+    state.setSelectedSource(std::nullopt);
+    EXPECT_FALSE(record->isEnabled()) << "no source";
+    EXPECT_EQ(record->text(), "Record");
     state.selectSource({CaptureSourceType::display(1), "Screen", {0, 0, 1280, 800}},
                        SourceSelectionMode::display);
     ASSERT_TRUE(state.hasRecordableSource());
+    EXPECT_TRUE(record->isEnabled());
     auto* overlay = window.findChild<RecordingCountdownOverlay*>("recording-countdown");
     ASSERT_TRUE(overlay);
     state.startRecording();
@@ -177,6 +192,7 @@ TEST(RecordingSetupWindow, ASecondStartWhileTheCountdownWaitsIsRefused) {
     pump([] { return false; }, std::chrono::milliseconds(250));
     saveScreenshot(window, "countdown");
     ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_FALSE(record->isEnabled()) << "the record key waits for the countdown";
 
     bool secondDone = false;
     state.startRecording([&] { secondDone = true; });
@@ -204,4 +220,50 @@ TEST(RecordingSetupWindow, ASecondStartWhileTheCountdownWaitsIsRefused) {
 }
 
 }  // namespace recordingsetupwindowtests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace recordingsetupbannertests {
+
+using recordingsetupwindowsupport::pump;
+using recordingsetupwindowsupport::saveScreenshot;
+
+// Everything granted but Input Monitoring, which the user refused.
+class NoInputMonitoringPlatform final : public PermissionPlatform {
+public:
+    bool preflightScreenCaptureAccess() override { return true; }
+    bool requestScreenCaptureAccess() override { return true; }
+    int captureAuthorizationStatus(CaptureMediaType) override { return 3; }
+    bool requestCaptureAccess(CaptureMediaType) override { return true; }
+    int checkListenEventAccess() override { return listenAccessDenied; }
+    bool requestListenEventAccess() override { return false; }
+    bool isProcessTrusted() override { return true; }
+};
+
+TEST(RecordingSetupBanners, TheInputMonitoringHintStandsOnlyOnceTheScreenCanBeRead) {
+    test::RecordingWindowFixture fixture;
+    RecordingWindowEnvironment environment = fixture.environment();
+    PermissionsCoordinator::Environment permissions;
+    permissions.platform = std::make_shared<NoInputMonitoringPlatform>();
+    permissions.settingsFile = fixture.scratch.filePath("refused.ini");
+    permissions.usageEventLogPath = fixture.scratch.filePath("refused.jsonl").toStdString();
+    environment.permissionsCoordinator = PermissionsCoordinator::create(permissions);
+    RecordingWindow window(std::move(environment));
+    window.show();
+    RecordingWindowState& state = window.state();
+    auto* banners = window.findChild<PermissionBanners*>("permission-banners");
+    ASSERT_TRUE(banners);
+    state.setStartStep(ContentStartStep::recordingSetup);
+    EXPECT_FALSE(banners->inputMonitoringHint()->isVisible()) << "the screen is not read yet";
+    bool entered = false;
+    state.enterRecordingSetup([&](bool) { entered = true; });
+    ASSERT_TRUE(pump([&] { return entered; }));
+    EXPECT_TRUE(banners->inputMonitoringHint()->isVisible());
+    EXPECT_FALSE(banners->restartNotice()->isVisible()) << "nothing was granted during the run";
+    EXPECT_EQ(window.findChild<QLabel*>("selected-source-title")->text(), "Screen");
+    pump([] { return false; }, std::chrono::milliseconds(100));
+    saveScreenshot(window, "permission-hint");
+}
+
+}  // namespace recordingsetupbannertests
 }  // namespace vexelo

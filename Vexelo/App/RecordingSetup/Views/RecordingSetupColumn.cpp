@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vexelo/App/RecordingSetup/Views/RecordingPreviewCard.h"
 #include "Vexelo/App/RecordingSetup/Views/RecordingSetupBinding.h"
@@ -223,6 +224,13 @@ RecordingSetupColumn::RecordingSetupColumn(RecordingWindowState& state, QWidget*
     m_areaButton->setObjectName(QStringLiteral("area-selection-button"));
     m_areaButton->setProperty("systemImage", QStringLiteral("crop"));
     applyKelvarPhysicalButtonLook(m_areaButton, KelvarPhysicalControlSize::small, false);
+    // Wide enough for either title, so the header never clips it.
+    int areaWidth = 0;
+    for (const char* title : {"Select Area", "Edit Area"}) {
+        m_areaButton->setText(QString::fromUtf8(title));
+        areaWidth = std::max(areaWidth, m_areaButton->sizeHint().width());
+    }
+    m_areaButton->setMinimumWidth(areaWidth);
     connect(m_areaButton, &QPushButton::clicked, this,
             &RecordingSetupColumn::areaSelectionRequested);
     modes->addWidget(m_areaButton, 0, Qt::AlignRight);
@@ -297,10 +305,11 @@ void RecordingSetupColumn::refresh() {
     m_modeChip->setActive(s.isModeChipActive());
     m_modeChip->updateGeometry();
     const bool area = s.showsAreaSelectionButton();
+    const QString areaTitle = qText(s.areaSelectionButtonTitle());
+    m_areaButton->setText(areaTitle);
+    m_areaButton->setAccessibleName(areaTitle);
     m_areaButton->setVisible(area);
     m_areaPlaceholder->setVisible(!area);
-    m_areaButton->setText(qText(s.areaSelectionButtonTitle()));
-    m_areaButton->setAccessibleName(qText(s.areaSelectionButtonTitle()));
     m_areaButton->setEnabled(!s.isRecording);
 
     std::optional<WindowResizeRowState> resize;
