@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "CaptureEngineTestSupport.h"
@@ -122,6 +124,30 @@ TEST(RecordingSetupWindow, ThePreviewShowsTheDisplayScaledTo1280WideAndTheDashbo
     const auto* frameTile = column->findChildren<QLabel*>("setup-tile-value").at(1);
     EXPECT_EQ(frameTile->text(), QString::fromUtf8("1920 \u00D7 1080 px"));
     saveScreenshot(*window, "setup-preview");
+
+    // The camera's overlay sits in its corner of the picture and follows a drag, inside it.
+    state.setIncludesWebcamSource(true);
+    ASSERT_TRUE(pump([&] { return card->webcamOverlayRect().has_value(); }))
+        << state.errorMessage().value_or("no camera frame");
+    const QRectF corner = *card->webcamOverlayRect();
+    EXPECT_NEAR(corner.right(),
+                card->geometry().contentRect().x + card->geometry().contentRect().width, 0.01);
+    auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, card->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(card, &event);
+    };
+    mouse(QEvent::MouseButtonPress, corner.center(), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(250, 140), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(-100, -100), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(-100, -100), Qt::NoButton);
+    const RecordingConfig placed = state.recordingConfig();
+    ASSERT_TRUE(placed.webcamPositionX && placed.webcamPositionY);
+    const double s = card->geometry().webcamOverlaySize();
+    EXPECT_NEAR(*placed.webcamPositionX, s / 2 / card->geometry().contentRect().width, 1e-9)
+        << "dragged beyond the picture, the overlay stays in it";
+    EXPECT_NEAR(card->webcamOverlayRect()->left(), card->geometry().contentRect().x, 0.01);
+    saveScreenshot(*window, "setup-webcam");
+    state.setIncludesWebcamSource(false);
 
     // A recording without audio: the dashboard replaces the setup and counts.
     state.setIncludesSystemAudioSource(false);

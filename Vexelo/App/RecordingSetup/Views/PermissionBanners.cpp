@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -94,7 +95,20 @@ QLabel* bannerText(QWidget* parent) {
 
 }  // namespace
 
-void relaunchApplication() {
+void paintSettingsCardBackground(QPainter& painter, const QRectF& rect, const QWidget* themed) {
+    const KelvarPalette& theme = kelvarTheme(themed);
+    const QPainterPath shape = kelvarContinuousRoundedRect(rect, 10);
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.24));
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.12));
+    QPen outline(kelvarColorAtOpacity(theme.separator, 0.32), 1, Qt::SolidLine, Qt::FlatCap,
+                 Qt::MiterJoin);
+    outline.setMiterLimit(10);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+void PermissionBanners::relaunchApplication() {
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
     QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
@@ -121,7 +135,8 @@ PermissionBanners::PermissionBanners(RecordingWindowState& state, QWidget* paren
     restart->addWidget(m_restartMessage);
     auto* relaunch = bannerButton(QStringLiteral("Relaunch Vexelo"),
                                   QStringLiteral("arrow.clockwise"), false, m_restartNotice);
-    connect(relaunch, &QPushButton::clicked, this, [] { relaunchApplication(); });
+    connect(relaunch, &QPushButton::clicked, this,
+            [] { PermissionBanners::relaunchApplication(); });
     restart->addWidget(relaunch, 0, Qt::AlignLeft);
     layout->addWidget(m_restartNotice);
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
+class QRectF;
 
 namespace vexelo {
 
@@ -22,6 +24,9 @@ public:
     QWidget* restartNotice() const { return m_restartNotice; }
     QWidget* inputMonitoringHint() const { return m_inputMonitoringHint; }
 
+    // Starts the program again as a new process, then quits this one.
+    static void relaunchApplication();
+
 private:
     RecordingWindowState& m_state;
     QWidget* m_restartNotice = nullptr;
@@ -29,7 +34,7 @@ private:
     QWidget* m_inputMonitoringHint = nullptr;
 };
 
-// Starts the program again as a new process, then quits this one.
-void relaunchApplication();
+// The backdrop of the setup and settings cards: two faint fills and a thin outline, rounded.
+void paintSettingsCardBackground(QPainter& painter, const QRectF& rect, const QWidget* themed);
 
 }  // namespace vexelo
