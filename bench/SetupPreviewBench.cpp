@@ -80,8 +80,7 @@ ArmResult bareGrab(const std::string& display, double seconds) {
             ++frames;
         }
     });
-    test::pumpEventsUntil([] { return false; },
-                          std::chrono::milliseconds(long(seconds * 1000)));
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(long(seconds * 1000)));
     running = false;
     grab.join();
     result.cpuSeconds = processCpuSeconds() - before;
@@ -111,8 +110,7 @@ ArmResult setupPreview(CaptureEngine& engine, CaptureSourceProvider& provider,
     test::pumpEventsUntil([&] { return drawn > 0; }, std::chrono::seconds(10));
     const double before = processCpuSeconds();
     const long drawnBefore = drawn;
-    test::pumpEventsUntil([] { return false; },
-                          std::chrono::milliseconds(long(seconds * 1000)));
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(long(seconds * 1000)));
     ArmResult result{processCpuSeconds() - before, drawn - drawnBefore};
     bool stopped = false;
     preview.stop([&] { stopped = true; });
@@ -164,16 +162,16 @@ int main(int argc, char** argv) {
         bareCpu.push_back(bare.cpuSeconds);
         previewCpu.push_back(ours.cpuSeconds);
         ratios.push_back(bare.cpuSeconds > 0 ? ours.cpuSeconds / bare.cpuSeconds : 0);
-        std::printf("run %d: bare grab+scale %.3f CPU s (%ld frames), setup preview %.3f CPU s "
-                    "(%ld frames drawn), ratio %.3f\n",
-                    run + 1, bare.cpuSeconds, bare.frames, ours.cpuSeconds, ours.frames,
-                    ratios.back());
+        std::printf(
+            "run %d: bare grab+scale %.3f CPU s (%ld frames), setup preview %.3f CPU s "
+            "(%ld frames drawn), ratio %.3f\n",
+            run + 1, bare.cpuSeconds, bare.frames, ours.cpuSeconds, ours.frames, ratios.back());
         std::fflush(stdout);
     }
-    std::printf("median: bare %.3f CPU s, setup preview %.3f CPU s, ratio of medians %.3f, "
-                "median ratio %.3f (goal at most 1.2)\n",
-                median(bareCpu), median(previewCpu), median(previewCpu) / median(bareCpu),
-                median(ratios));
+    std::printf(
+        "median: bare %.3f CPU s, setup preview %.3f CPU s, ratio of medians %.3f, "
+        "median ratio %.3f (goal at most 1.2)\n",
+        median(bareCpu), median(previewCpu), median(previewCpu) / median(bareCpu), median(ratios));
     world.webcam->stop();
     return 0;
 }
