@@ -81,6 +81,7 @@ bool SetupPreviewStream::isCurrent(const CaptureSourceItem& item) const {
 void SetupPreviewStream::refresh(bool suppressedAfterRecording) {
     const auto selected = m_hooks.selectedSource();
     if (suppressedAfterRecording || m_engine.isRecording() || !selected) {
+        m_hooks.storeContentRect(std::nullopt);
         stop();
         return;
     }

@@ -65,7 +65,8 @@ public:
     SetupPreviewStream& operator=(const SetupPreviewStream&) = delete;
 
     // The preview the window's state asks for now: none while a finished recording holds it
-    // back, while recording or without a source; else the selected source's.
+    // back, while recording or without a source (the content rectangle is then forgotten);
+    // else the selected source's.
     void refresh(bool suppressedAfterRecording);
     void start(const CaptureSourceItem& item);
     // Stops the stream and drops frames still on their way; `done` runs once it has stopped.

@@ -130,6 +130,7 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
     SetupPreviewStream::Hooks preview;
     preview.selectedSource = [this] { return m_selectedSource; };
     preview.storeContentRect = [this](std::optional<CaptureSourceRect> rect) {
+        if (m_selectedSourceContentRect == rect) return;
         m_selectedSourceContentRect = rect;
         notifyChanged();
     };

@@ -86,13 +86,16 @@ TEST(SetupPreviewStreamStarts, ALaterSelectionWinsAndAMissingFilterClearsTheRect
     EXPECT_EQ(stored.size(), 1u) << "the earlier start ends without touching the rectangle";
     EXPECT_EQ(engine->previewStream(), nullptr);
 
-    // Without a source, or held back after a recording, no start is made at all.
+    // Without a source, or held back after a recording, the rectangle is forgotten and no start
+    // is made: the first source's filter, which would store one, is not asked for.
+    stored.clear();
     selected.reset();
     preview.refresh(false);
-    selected = second;
+    selected = first;
     preview.refresh(true);
-    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(stored.size(), 1u);
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(stored, (std::vector<std::optional<CaptureSourceRect>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(engine->previewStream(), nullptr);
 }
 
 }  // namespace setuppreviewstreamtests
