@@ -106,7 +106,7 @@ ArmResult setupPreview(CaptureEngine& engine, CaptureSourceProvider& provider,
         renderer.currentPixelBuffer = engine.previewPixelBuffer();
         if (renderer.currentPixelBuffer && renderer.draw(card)) ++drawn;
     });
-    preview.refresh(false);
+    preview.start(display);
     test::pumpEventsUntil([&] { return drawn > 0; }, std::chrono::seconds(10));
     const double before = processCpuSeconds();
     const long drawnBefore = drawn;

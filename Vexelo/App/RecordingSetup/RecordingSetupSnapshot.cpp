@@ -98,23 +98,6 @@ std::optional<CaptureSourceRect> RecordingSetupSnapshot::sourceContentRect() con
     return selectedSource->frame;
 }
 
-std::optional<CaptureSourceRect> RecordingSetupSnapshot::areaCaptureRect() const {
-    if (!isSelectedDisplay(selectedSource) || !selectedArea ||
-        selectedArea->displayID != selectedSource->id.number)
-        return std::nullopt;
-    const CaptureSourceRect bounds = *sourceContentRect();
-    // Areas are stored in the same top-left space as the listed display frames.
-    const CaptureSourceRect& area = selectedArea->globalRect;
-    const double x = area.x - selectedSource->frame.x;
-    const double y = area.y - selectedSource->frame.y;
-    const double left = std::max(x, 0.0);
-    const double top = std::max(y, 0.0);
-    const double right = std::min(x + area.width, bounds.width);
-    const double bottom = std::min(y + area.height, bounds.height);
-    if (right - left <= 2 || bottom - top <= 2) return std::nullopt;
-    return CaptureSourceRect{left, top, right - left, bottom - top};
-}
-
 std::vector<RecordingSetupTile> RecordingSetupSnapshot::setupSummaryTiles() const {
     return {
         {"Type", sourceTypeSummary()},

@@ -43,6 +43,9 @@ struct RecordingSetupSnapshot {
     std::optional<CaptureSourceRect> selectedSourceContentRect;
     // The selected source's frame as the source list has it now; none when it is not listed.
     std::optional<CaptureSourceRect> listedSourceFrame;
+    // The stored area in the display's own top-left points as the window works it out; none
+    // for a window or without an area that covers more than 2 x 2 points of the display.
+    std::optional<CaptureSourceRect> areaCaptureRect;
     // The title of the listed display the area lies on; none when it is not listed.
     std::optional<std::string> areaDisplayTitle;
     RecordingConfig recordingConfig;
@@ -77,9 +80,6 @@ struct RecordingSetupSnapshot {
 
     // Geometry of the selected source, in points.
     std::optional<CaptureSourceRect> sourceContentRect() const;
-    // The stored area in the display's own top-left points, kept inside the display; none for
-    // a window, without an area on this display, or when 2 points or less remain either way.
-    std::optional<CaptureSourceRect> areaCaptureRect() const;
 
     // The summary tiles, in their order, and the value of each.
     std::vector<RecordingSetupTile> setupSummaryTiles() const;

@@ -78,16 +78,6 @@ bool SetupPreviewStream::isCurrent(const CaptureSourceItem& item) const {
     return selected && selected->id == item.id;
 }
 
-void SetupPreviewStream::refresh(bool suppressedAfterRecording) {
-    const auto selected = m_hooks.selectedSource();
-    if (suppressedAfterRecording || m_engine.isRecording() || !selected) {
-        m_hooks.storeContentRect(std::nullopt);
-        stop();
-        return;
-    }
-    start(*selected);
-}
-
 void SetupPreviewStream::start(const CaptureSourceItem& item) {
     if (!isCurrent(item)) return;
     std::weak_ptr<SetupPreviewStream*> weak = m_self;

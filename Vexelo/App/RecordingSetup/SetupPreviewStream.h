@@ -1,8 +1,8 @@
 #pragma once
 
-// The setup screen's live preview of the selected source before a recording: the recording
-// window's decisions (start for the selected source, stop while recording, after a recording
-// or without a source) and the preview stream's settings; the engine runs the stream.
+// The setup screen's live preview of the selected source before a recording: the start for
+// the source the recording window asks for, with the preview stream's settings; the engine
+// runs the stream.
 //
 // Starts overlap with later starts and stops: each one checks again, after every wait, that
 // its source is still the selected one and that nothing records, and ends quietly otherwise.
@@ -64,10 +64,7 @@ public:
     SetupPreviewStream(const SetupPreviewStream&) = delete;
     SetupPreviewStream& operator=(const SetupPreviewStream&) = delete;
 
-    // The preview the window's state asks for now: none while a finished recording holds it
-    // back, while recording or without a source (the content rectangle is then forgotten);
-    // else the selected source's.
-    void refresh(bool suppressedAfterRecording);
+    // Starts the preview of `item` unless it is no longer wanted when its filter is known.
     void start(const CaptureSourceItem& item);
     // Stops the stream and drops frames still on their way; `done` runs once it has stopped.
     void stop(std::function<void()> done = {});

@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <set>
 #include <thread>
 #include <utility>
@@ -17,6 +20,7 @@
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/RecordingSetup/SetupPreviewStream.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
@@ -24,6 +28,7 @@
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
+#include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -77,8 +82,9 @@ RecordingWindowEnvironment RecordingWindowEnvironment::application() {
     environment.menuBarState = &MenuBarState::shared();
     environment.launchCoordinator = &RecordingWindowLaunchCoordinator::shared();
     environment.recentProjects = RecentProjectsEnvironment::application();
-    environment.recordingsFolder = [] {
+    environment.recordingsFolder = []() -> std::optional<std::filesystem::path> {
         const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        if (movies.isEmpty()) return std::nullopt;
         return std::filesystem::path(movies.toStdString()) / "Vexelo";
     };
     std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
@@ -139,6 +145,8 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
     preview.resolvedMode = [this] { return performancePolicy().resolvedMode(); };
     m_setupPreview =
         std::make_unique<SetupPreviewStream>(captureEngine(), qtCaptureMainQueue(), preview);
+    connect(this, &RecordingWindowState::setupPreviewRequested, this,
+            [this](const CaptureSourceItem& source) { m_setupPreview->start(source); });
     observeServices();
     connectBus();
 }
@@ -344,7 +352,7 @@ void RecordingWindowState::handleSelectedSourceChange() {
     captureEngine().refreshKeyboardCaptureAvailability();
     refreshLivePreview();
     if (m_selectedSource)
-        clearForeignAreaSelection(*m_selectedSource);
+        reconcileAreaSelection(*m_selectedSource);
     else
         m_selectedArea.reset();
     syncMenuBarState();
@@ -362,20 +370,11 @@ void RecordingWindowState::handleWebcamSourceToggle() {
         return;
     }
     std::weak_ptr<RecordingWindowState*> weak = m_self;
-    permissionsCoordinator().requestCameraPermission([weak] {
+    requestCameraAccess([weak](bool granted) {
         auto self = weak.lock();
-        if (!self) return;
-        RecordingWindowState& state = **self;
-        state.permissionsCoordinator().refresh();
-        if (state.permissionsCoordinator().camera() == PermissionState::granted) {
-            state.syncRecordingConfigFromToggles();
-        } else if (state.m_includesWebcamSource) {
-            // A refused camera turns its toggle off and says why.
-            state.m_includesWebcamSource = false;
-            state.syncRecordingConfigFromToggles();
-            state.m_errorMessage = cameraRefusedMessage;
-        }
-        state.notifyChanged();
+        if (!self || !granted) return;
+        (*self)->syncRecordingConfigFromToggles();
+        (*self)->notifyChanged();
     });
 }
 
@@ -386,21 +385,76 @@ void RecordingWindowState::handleMicrophoneSourceToggle() {
         return;
     }
     std::weak_ptr<RecordingWindowState*> weak = m_self;
-    permissionsCoordinator().requestMicrophonePermission([weak] {
+    ensureMicrophonePermission([weak](bool usable) {
+        auto self = weak.lock();
+        if (!self || !usable) return;
+        (*self)->syncRecordingConfigFromToggles();
+        (*self)->updateMicrophoneLevelMonitor();
+        (*self)->notifyChanged();
+    });
+}
+
+void RecordingWindowState::ensureMicrophonePermission(std::function<void(bool)> done) {
+    permissionsCoordinator().refresh();
+    const PermissionState state = permissionsCoordinator().microphone();
+    auto grant = [](RecordingWindowState& self, const std::function<void(bool)>& finish) {
+        self.refreshMicrophoneOptions();
+        self.updateMicrophoneLevelMonitor();
+        finish(true);
+    };
+    if (state == PermissionState::granted) {
+        grant(*this, done);
+        return;
+    }
+    if (state != PermissionState::notDetermined) {
+        refuseMicrophone();
+        done(false);
+        return;
+    }
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().requestMicrophonePermission([weak, grant, done] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& owner = **self;
+        if (owner.permissionsCoordinator().microphone() == PermissionState::granted) {
+            grant(owner, done);
+            return;
+        }
+        owner.refuseMicrophone();
+        done(false);
+    });
+}
+
+void RecordingWindowState::refuseMicrophone() {
+    sendUsageEvent("permission_denied", {{"kind", "microphone"}});
+    m_includesMicrophoneSource = false;
+    syncRecordingConfigFromToggles();
+    updateMicrophoneLevelMonitor();
+    openMicrophoneSettings();
+    // This desktop has no privacy pane to open, so the window says what happened.
+    m_errorMessage = microphoneRefusedMessage;
+    notifyChanged();
+}
+
+void RecordingWindowState::requestCameraAccess(std::function<void(bool)> done) {
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    permissionsCoordinator().requestCameraPermission([weak, done = std::move(done)] {
         auto self = weak.lock();
         if (!self) return;
         RecordingWindowState& state = **self;
-        state.permissionsCoordinator().refresh();
-        if (state.permissionsCoordinator().microphone() == PermissionState::granted) {
-            state.syncRecordingConfigFromToggles();
-            state.updateMicrophoneLevelMonitor();
-        } else if (state.m_includesMicrophoneSource) {
-            state.m_includesMicrophoneSource = false;
-            state.syncRecordingConfigFromToggles();
-            state.updateMicrophoneLevelMonitor();
-            state.m_errorMessage = microphoneRefusedMessage;
+        if (state.permissionsCoordinator().camera() == PermissionState::granted) {
+            state.refreshWebcamOptions();
+            state.notifyChanged();
+            done(true);
+            return;
         }
+        state.sendUsageEvent("permission_denied", {{"kind", "camera"}});
+        state.m_includesWebcamSource = false;
+        state.syncRecordingConfigFromToggles();
+        // No camera pane to open here either: the message stands in for it.
+        state.m_errorMessage = cameraRefusedMessage;
         state.notifyChanged();
+        done(false);
     });
 }
 
@@ -516,20 +570,31 @@ void RecordingWindowState::updateCameraPreview(bool refreshCameraList) {
 }
 
 void RecordingWindowState::updateMicrophoneLevelMonitor() {
-    const bool runs = m_startStep == ContentStartStep::recordingSetup &&
-                      m_includesMicrophoneSource &&
-                      permissionsCoordinator().microphone() == PermissionState::granted;
-    if (runs) {
+    bindMicrophoneLevelCallbacks();
+    const bool wanted = m_startStep == ContentStartStep::recordingSetup &&
+                        m_includesMicrophoneSource && !captureEngine().isRecording();
+    if (wanted && permissionsCoordinator().microphone() == PermissionState::granted) {
+        refreshMicrophoneOptions();
         // The meter of the same microphone keeps running.
         if (m_meteredMicrophone == m_recordingConfig.microphoneDeviceID) return;
         microphoneLevelMonitor().start(m_recordingConfig.microphoneDeviceID);
         m_meteredMicrophone = m_recordingConfig.microphoneDeviceID;
         return;
     }
-    if (m_meteredMicrophone) microphoneLevelMonitor().stop(true);
+    if (wanted) {
+        // Without access the meter says why it shows nothing.
+        microphoneLevelMonitor().stop(false);
+        m_meteredMicrophone.reset();
+        m_microphoneLevelStatus = permissionsCoordinator().microphone() == PermissionState::denied
+                                      ? MicrophoneLevelMonitorStatus::permissionDenied()
+                                      : MicrophoneLevelMonitorStatus::idle();
+        m_microphoneLevel = 0;
+        return;
+    }
+    microphoneLevelMonitor().stop(true);
     m_meteredMicrophone.reset();
     m_microphoneLevel = 0;
-    m_microphoneLevelIdle = true;
+    m_microphoneLevelStatus = MicrophoneLevelMonitorStatus::idle();
 }
 
 void RecordingWindowState::bindMicrophoneLevelCallbacks() {
@@ -542,49 +607,43 @@ void RecordingWindowState::bindMicrophoneLevelCallbacks() {
     };
     microphoneLevelMonitor().onStatusChange = [weak](const MicrophoneLevelMonitorStatus& status) {
         if (auto self = weak.lock()) {
-            (*self)->m_microphoneLevelIdle = status == MicrophoneLevelMonitorStatus::idle();
+            (*self)->m_microphoneLevelStatus = status;
             (*self)->notifyChanged();
         }
     };
 }
 
-// The microphone list comes with the setup panels; until then it keeps what it holds.
-void RecordingWindowState::refreshMicrophoneOptions() {}
+void RecordingWindowState::refreshMicrophoneOptions() {
+    const auto devices = m_environment.microphoneDevices ? m_environment.microphoneDevices()
+                                                         : availableMicrophoneDevices();
+    std::vector<MicrophoneOption> options;
+    options.reserve(devices.size());
+    for (const auto& device : devices) options.push_back({device.uniqueID, device.localizedName});
+    m_microphoneOptions = std::move(options);
+}
 
 void RecordingWindowState::refreshLivePreview() {
-    if (m_setupPreview) m_setupPreview->refresh(m_suppressLivePreviewAfterRecording);
+    if (m_suppressLivePreviewAfterRecording || captureEngine().isRecording() || !m_selectedSource) {
+        m_selectedSourceContentRect.reset();
+        stopLivePreview();
+        return;
+    }
+    startLivePreview(*m_selectedSource);
 }
 
-void RecordingWindowState::resetSetupAfterRecording() {
-    m_selectedSourceContentRect.reset();
-    m_setupPreview->stop();
-    captureEngine().stopWebcamPreview();
-    m_cameraPreview.reset();
-    if (m_meteredMicrophone) microphoneLevelMonitor().stop(true);
-    m_meteredMicrophone.reset();
-    refreshMicrophoneOptions();
-    refreshWebcamOptions();
-    std::weak_ptr<RecordingWindowState*> weak = m_self;
-    sourceProvider().refresh(false, [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        RecordingWindowState& state = **self;
-        // A source still listed comes back with its current title and frame.
-        if (state.m_selectedSource)
-            if (auto fresh = state.sourceProvider().sourceItem(state.m_selectedSource->id))
-                state.m_selectedSource = *fresh;
-        state.notifyChanged();
+void RecordingWindowState::startLivePreview(const CaptureSourceItem& source) {
+    // On the next turn, so a burst of changes asks once for the source that stays selected.
+    later(0, [source](RecordingWindowState& state) {
+        if (state.captureEngine().isRecording() || !state.m_selectedSource ||
+            state.m_selectedSource->id != source.id)
+            return;
+        Q_EMIT state.setupPreviewRequested(source);
     });
 }
 
-void RecordingWindowState::showWebcamRefreshMessage(std::string message) {
-    m_webcamRefreshStatusMessage = message;
-    notifyChanged();
-    later(2000, [message = std::move(message)](RecordingWindowState& state) {
-        if (state.m_webcamRefreshStatusMessage != message) return;
-        state.m_webcamRefreshStatusMessage.reset();
-        state.notifyChanged();
-    });
+void RecordingWindowState::stopLivePreview() {
+    // A new generation, so frames of the stream that ends are dropped.
+    captureEngine().stopSetupPreview(true, [](std::exception_ptr) {});
 }
 
 void RecordingWindowState::refreshWebcamOptions() {
@@ -607,6 +666,16 @@ void RecordingWindowState::refreshWebcamResolutionOptions() {
         options.push_back({resolution});
     if (options.empty()) options.push_back({});
     m_webcamResolutionOptions = std::move(options);
+    const bool offered =
+        std::any_of(m_webcamResolutionOptions.begin(), m_webcamResolutionOptions.end(),
+                    [this](const WebcamResolutionOption& option) {
+                        return option.resolution == m_recordingConfig.webcamResolution;
+                    });
+    if (!offered) {
+        RecordingConfig config = m_recordingConfig;
+        config.webcamResolution = RecordingConfig::WebcamResolution::automatic;
+        setRecordingConfig(std::move(config));
+    }
 }
 
 std::optional<std::string> RecordingWindowState::versionFooterText() const {
@@ -619,7 +688,7 @@ std::optional<std::string> RecordingWindowState::versionFooterText() const {
     return vexelo::versionFooterText(value("CFBundleShortVersionString"), value("CFBundleVersion"));
 }
 
-void RecordingWindowState::clearForeignAreaSelection(const CaptureSourceItem& item) {
+void RecordingWindowState::reconcileAreaSelection(const CaptureSourceItem& item) {
     if (!m_selectedArea) return;
     if (item.id.isWindow() || item.id.number != m_selectedArea->displayID) m_selectedArea.reset();
 }
@@ -846,24 +915,76 @@ void RecordingWindowState::bumpRecentProjectsRefresh() {
     notifyChanged();
 }
 
+bool RecordingWindowState::handleVideoDrop(const std::vector<std::filesystem::path>& files) {
+    if (files.empty()) return false;
+    const QMimeDatabase types;
+    std::vector<std::filesystem::path> movies;
+    for (const auto& file : files) {
+        const QMimeType type = types.mimeTypeForFile(QString::fromStdString(file.string()),
+                                                     QMimeDatabase::MatchDefault);
+        if (type.name().startsWith(QStringLiteral("video/")) ||
+            type.inherits(QStringLiteral("video/mp4")) ||
+            type.inherits(QStringLiteral("video/quicktime")))
+            movies.push_back(file);
+    }
+    if (movies.empty()) {
+        setErrorMessage(std::string(noSupportedVideosDroppedMessage));
+        return true;
+    }
+    createProjectFromVideos(movies);
+    return true;
+}
+
 // Recording control.
 
 bool RecordingWindowState::hasRecordableSource() const {
     if (!m_selectedSource) return false;
     if (m_selectedSourceMode != SourceSelectionMode::area) return true;
-    if (m_selectedSource->id.isWindow() || !m_selectedArea) return false;
-    const CaptureSourceRect& display = m_selectedSource->frame;
+    return areaCaptureRect(*m_selectedSource).has_value();
+}
+
+std::optional<CaptureSourceRect> RecordingWindowState::areaCaptureRect(
+    const CaptureSourceItem& source, std::optional<CaptureSourceRect> displayBounds) const {
+    if (source.id.isWindow() || !m_selectedArea || m_selectedArea->displayID != source.id.number)
+        return std::nullopt;
+    // Areas are global, top-left like every frame here; the engine crops display-local.
+    const CaptureSourceRect bounds = displayBounds.value_or(source.frame);
     const CaptureSourceRect& area = m_selectedArea->globalRect;
-    const double width =
-        std::min(area.x + area.width, display.x + display.width) - std::max(area.x, display.x);
-    const double height =
-        std::min(area.y + area.height, display.y + display.height) - std::max(area.y, display.y);
-    return width > 2 && height > 2;
+    const double left = std::max(area.x - source.frame.x, 0.0);
+    const double top = std::max(area.y - source.frame.y, 0.0);
+    const double right = std::min(area.x - source.frame.x + area.width, bounds.width);
+    const double bottom = std::min(area.y - source.frame.y + area.height, bounds.height);
+    if (!(right - left > 2 && bottom - top > 2)) return std::nullopt;
+    return CaptureSourceRect{left, top, right - left, bottom - top};
+}
+
+RecordingConfig RecordingWindowState::effectiveRecordingConfig() const {
+    const auto& signals_ = performancePolicy().performanceSignals();
+    return adjustCaptureSettings(m_recordingConfig, performancePolicy().selectedMode(),
+                                 signals_.isLowPowerModeEnabled, signals_.thermalState);
+}
+
+std::optional<std::string> RecordingWindowState::selectedMicrophoneName() const {
+    if (!m_includesMicrophoneSource) return std::nullopt;
+    const auto& id = m_recordingConfig.microphoneDeviceID;
+    if (id)
+        for (const auto& option : m_microphoneOptions)
+            if (option.id == *id) return option.name;
+    return std::string("Default Mic");
+}
+
+std::optional<std::string> RecordingWindowState::selectedCameraName() const {
+    if (!m_includesWebcamSource) return std::nullopt;
+    const auto& id = m_recordingConfig.webcamDeviceID;
+    if (id)
+        for (const auto& option : m_webcamOptions)
+            if (option.id == *id) return option.name;
+    return std::string("Default Camera");
 }
 
 bool RecordingWindowState::canUseRecordButton() const {
     if (captureEngine().isRecording()) return true;
-    if (!m_selectedSource) return false;
+    if (m_isStartingRecording || !m_selectedSource) return false;
     return hasRecordableSource();
 }
 
@@ -874,35 +995,196 @@ void RecordingWindowState::syncMenuBarState() {
     menuBarState().setCanStartRecording(!recording && hasRecordableSource());
 }
 
-std::filesystem::path RecordingWindowState::newRecordingPackageURL() const {
-    const std::filesystem::path folder = m_environment.recordingsFolder
-                                             ? m_environment.recordingsFolder()
-                                             : std::filesystem::temp_directory_path() / "Vexelo";
-    const std::string stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")).toStdString();
-    std::filesystem::path package = folder / ("Recording " + stamp + ".vexelo");
-    for (int n = 2; std::filesystem::exists(package); ++n)
-        package = folder / ("Recording " + stamp + " " + std::to_string(n) + ".vexelo");
-    return package;
+std::string RecordingWindowState::sourceKindName() const {
+    switch (m_selectedSourceMode) {
+        case SourceSelectionMode::display:
+            return "display";
+        case SourceSelectionMode::window:
+            return "window";
+        case SourceSelectionMode::area:
+            return "area";
+    }
+    return "display";
+}
+
+void RecordingWindowState::sendUsageEvent(const std::string& name,
+                                          UsageEventProperties properties) const {
+    if (QCoreApplication::arguments().contains(QStringLiteral("-uiTesting"))) return;
+    std::string path = m_environment.usageEventLogPath.empty() ? defaultUsageEventLogPath()
+                                                               : m_environment.usageEventLogPath;
+    // An append to the log is disk work: off the main thread, and never worth a failure.
+    QThreadPool::globalInstance()->start(
+        [path = std::move(path), name, properties = std::move(properties)] {
+            try {
+                recordUsageEvent(path, name, properties);
+            } catch (const std::exception&) {
+            }
+        });
+}
+
+void RecordingWindowState::setRecordingCountdownRunner(CountdownRunner runner) {
+    m_countdownRunner = std::move(runner);
 }
 
 void RecordingWindowState::startRecording(std::function<void()> done) {
-    if (captureEngine().isRecording() || m_isStartingRecording) {
-        if (done) done();
+    if (!done) done = [] {};
+    // One start at a time: a second one while the first waits would record twice.
+    if (captureEngine().isRecording() || m_isStartingRecording || !m_selectedSource) {
+        done();
         return;
     }
-    if (!hasRecordableSource()) {
-        setErrorMessage(std::string(selectSourceBeforeStartingMessage));
-        if (done) done();
-        return;
-    }
+    // The source is read once; a selection changed while the start waits does not move it.
+    CaptureSourceItem source = *m_selectedSource;
     m_isStartingRecording = true;
-    if (recordingCountdownEnabled()) {
-        runCountdown(
-            3, [this, done = std::move(done)]() mutable { beginEngineRecording(std::move(done)); });
-        return;
+    notifyChanged();
+    applyPerformancePolicy();
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    refreshCaptureEnvironment(false, [weak, source = std::move(source), done]() mutable {
+        auto self = weak.lock();
+        if (!self) return done();
+        RecordingWindowState& state = **self;
+        if (!state.m_includesMicrophoneSource)
+            return state.continueStartWithPermissions(std::move(source), std::move(done));
+        state.ensureMicrophonePermission([weak, source, done](bool usable) mutable {
+            auto again = weak.lock();
+            if (!again) return done();
+            // A refused microphone has switched itself off and said so.
+            if (!usable) return (*again)->abandonStart(std::nullopt, std::move(done));
+            (*again)->syncRecordingConfigFromToggles();
+            (*again)->continueStartWithPermissions(std::move(source), std::move(done));
+        });
+    });
+}
+
+void RecordingWindowState::abandonStart(std::optional<std::string> message,
+                                        std::function<void()> done) {
+    m_isStartingRecording = false;
+    m_pauseWhenRecordingStarts = false;
+    if (message) m_errorMessage = std::move(message);
+    // The engine stops the setup preview for a start; one that failed there brings it back.
+    if (!captureEngine().previewStream()) refreshLivePreview();
+    syncMenuBarState();
+    notifyChanged();
+    done();
+}
+
+void RecordingWindowState::continueStartWithPermissions(CaptureSourceItem source,
+                                                        std::function<void()> done) {
+    if (m_selectedSourceMode == SourceSelectionMode::area && !areaCaptureRect(source))
+        return abandonStart(std::string(selectAreaBeforeRecordingMessage), std::move(done));
+    if (!m_environment.contentFilter)
+        return abandonStart(std::string(noCaptureFilterMessage), std::move(done));
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    auto findFilter = m_environment.contentFilter;
+    // Finding the filter lists the screen's content, which blocks.
+    std::thread([weak, findFilter, source = std::move(source), done = std::move(done)]() mutable {
+        auto filter = findFilter(source.id);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, filter = std::move(filter), source = std::move(source),
+             done = std::move(done)]() mutable {
+                auto self = weak.lock();
+                if (!self) return done();
+                if (!filter)
+                    return (*self)->abandonStart(std::string(noCaptureFilterMessage),
+                                                 std::move(done));
+                (*self)->continueStartWithFilter(std::move(source), std::move(*filter),
+                                                 std::move(done));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void RecordingWindowState::continueStartWithFilter(CaptureSourceItem source,
+                                                   CaptureContentFilter filter,
+                                                   std::function<void()> done) {
+    const CaptureSourceRect content = filter.window    ? filter.window->frame
+                                      : filter.display ? filter.display->frame
+                                                       : source.frame;
+    m_selectedSourceContentRect = content;
+    // The settings are fixed here: what changes during the countdown waits for the next one.
+    RecordingConfig config = effectiveRecordingConfig();
+    config.captureRegion.reset();
+    if (m_selectedSourceMode == SourceSelectionMode::area)
+        if (const auto region = areaCaptureRect(source, content))
+            config.captureRegion = RectPayload{region->x, region->y, region->width, region->height};
+    config.microphoneDisplayName = selectedMicrophoneName();
+    config.webcamDisplayName = selectedCameraName();
+    if (!recordingCountdownEnabled())
+        return continueStartAfterCountdown(std::move(source), std::move(filter), std::move(config),
+                                           std::move(done));
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    auto then = [weak, source = std::move(source), filter = std::move(filter),
+                 config = std::move(config), done = std::move(done)]() mutable {
+        auto self = weak.lock();
+        if (!self) return done();
+        (*self)->continueStartAfterCountdown(std::move(source), std::move(filter),
+                                             std::move(config), std::move(done));
+    };
+    if (m_countdownRunner)
+        m_countdownRunner(std::move(then));
+    else
+        runCountdown(3, std::move(then));
+}
+
+void RecordingWindowState::continueStartAfterCountdown(CaptureSourceItem source,
+                                                       CaptureContentFilter filter,
+                                                       RecordingConfig config,
+                                                       std::function<void()> done) {
+    RecordingOutputRequest request;
+    const auto& target = recordingCoordinator().segmentTarget();
+    if (target) request.segmentPackageURL = target->packageURL;
+    // The package is named after the moment the capture begins, after any countdown.
+    request.startTime = m_environment.now ? m_environment.now() : QDateTime::currentDateTime();
+    request.uuidText = [] { return Uuid::random().uuidString(); };
+    if (!target) {
+        if (m_environment.recordingsFolder) {
+            request.recordingsFolder = m_environment.recordingsFolder();
+        } else {
+            const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+            if (!movies.isEmpty())
+                request.recordingsFolder = std::filesystem::path(movies.toStdString()) / "Vexelo";
+        }
     }
-    beginEngineRecording(std::move(done));
+    std::optional<RecordingOutputURLs> outputs;
+    try {
+        outputs = makeRecordingOutputURLs(request);
+    } catch (const std::exception& error) {
+        updateMicrophoneLevelMonitor();
+        return abandonStart("Failed to start recording: " + std::string(error.what()),
+                            std::move(done));
+    }
+    if (!outputs) return abandonStart(std::string(noMoviesFolderMessage), std::move(done));
+
+    microphoneLevelMonitor().stop(true);
+    m_meteredMicrophone.reset();
+    m_microphoneLevel = 0;
+    m_microphoneLevelStatus = MicrophoneLevelMonitorStatus::idle();
+    // A new package the engine could not record into is removed, so no empty project is listed.
+    std::optional<std::filesystem::path> madePackage;
+    if (!target) madePackage = outputs->packageURL;
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    captureEngine().startRecording(
+        filter, std::move(config), outputs->mediaURL, outputs->sidecarURL,
+        outputs->sidecarRecordingRelativePath, source.frame, source.title, source.id,
+        [weak, madePackage, done = std::move(done)](std::exception_ptr error) mutable {
+            auto self = weak.lock();
+            if (error && madePackage) {
+                std::error_code ignored;
+                std::filesystem::remove_all(*madePackage, ignored);
+            }
+            if (!self) return done();
+            RecordingWindowState& state = **self;
+            if (error) {
+                state.updateMicrophoneLevelMonitor();
+                return state.abandonStart("Failed to start recording: " + stateErrorText(error),
+                                          std::move(done));
+            }
+            state.m_isStartingRecording = false;
+            state.sendUsageEvent("recording_started", {{"source_kind", state.sourceKindName()}});
+            state.notifyChanged();
+            done();
+        });
 }
 
 void RecordingWindowState::runCountdown(int remaining, std::function<void()> then) {
@@ -919,142 +1201,88 @@ void RecordingWindowState::runCountdown(int remaining, std::function<void()> the
     });
 }
 
-void RecordingWindowState::beginEngineRecording(std::function<void()> done) {
-    std::weak_ptr<RecordingWindowState*> weak = m_self;
-    if (!m_selectedSource || !m_environment.contentFilter) {
-        m_isStartingRecording = false;
-        m_pauseWhenRecordingStarts = false;
-        setErrorMessage(std::string("Failed to start recording: no source is selected."));
-        if (done) done();
-        return;
-    }
-    const CaptureSourceItem source = *m_selectedSource;
-    // Recording more into an open project adds a segment to its package; else a new package.
-    std::filesystem::path movie;
-    std::optional<std::filesystem::path> sidecar;
-    std::string relativePath;
-    if (const auto& target = recordingCoordinator().segmentTarget()) {
-        const std::string name = "segment-" + Uuid::random().uuidString();
-        const std::filesystem::path media =
-            standardizedFileURL(target->packageURL) / "assets" / "media";
-        movie = media / (name + ".mov");
-        sidecar = media / (name + ".session.json");
-        relativePath = name + ".mov";
-    } else {
-        movie = newRecordingPackageURL() / "assets" / "recording.mov";
-        relativePath = "assets/recording.mov";
-    }
-    // A start that fails leaves no empty package behind to be listed as a project.
-    std::optional<std::filesystem::path> madePackage;
-    if (!recordingCoordinator().segmentTarget()) madePackage = movie.parent_path().parent_path();
-    auto fail = [weak, done, madePackage](const std::string& message) {
-        if (madePackage) {
-            std::error_code ignored;
-            std::filesystem::remove_all(*madePackage, ignored);
-        }
-        if (auto self = weak.lock()) {
-            (*self)->m_isStartingRecording = false;
-            (*self)->m_pauseWhenRecordingStarts = false;
-            (*self)->setErrorMessage("Failed to start recording: " + message);
-            // The engine stopped the setup preview for the start that failed.
-            (*self)->refreshLivePreview();
-        }
-        if (done) done();
-    };
-    std::error_code error;
-    std::filesystem::create_directories(movie.parent_path(), error);
-    if (error) {
-        fail("the project folder could not be created (" + error.message() + ").");
-        return;
-    }
-    RecordingConfig config = m_recordingConfig;
-    auto findFilter = m_environment.contentFilter;
-    // Finding the filter lists the screen content, which blocks.
-    std::thread([weak, findFilter, source, movie, sidecar, relativePath, config, fail,
-                 done]() mutable {
-        auto filter = findFilter(source.id);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, filter = std::move(filter), source, movie, sidecar, relativePath, config, fail,
-             done]() mutable {
-                auto self = weak.lock();
-                if (!self) {
-                    if (done) done();
-                    return;
-                }
-                if (!filter) {
-                    fail("the selected source is no longer available.");
-                    return;
-                }
-                (*self)->captureEngine().startRecording(
-                    *filter, config, movie, sidecar, relativePath, source.frame, source.title,
-                    source.id, [weak, fail, done](std::exception_ptr startError) {
-                        if (startError) {
-                            fail(stateErrorText(startError));
-                            return;
-                        }
-                        if (auto state = weak.lock()) {
-                            (*state)->m_isStartingRecording = false;
-                            (*state)->notifyChanged();
-                        }
-                        if (done) done();
-                    });
-            },
-            Qt::QueuedConnection);
-    }).detach();
-}
-
 void RecordingWindowState::stopRecording(std::function<void()> done) {
     m_suppressLivePreviewAfterRecording = true;
+    const double duration = captureEngine().recordingDuration();
+    const std::string sourceKind = sourceKindName();
     std::weak_ptr<RecordingWindowState*> weak = m_self;
-    captureEngine().stopRecording(
-        [weak, done = std::move(done)](std::optional<std::filesystem::path> movieURL,
-                                       std::exception_ptr error) {
-            auto self = weak.lock();
-            if (!self) {
-                if (done) done();
-                return;
-            }
-            RecordingWindowState& state = **self;
-            MenuBarState& menu = state.menuBarState();
-            if (error) {
-                state.setErrorMessage("Failed to stop recording: " + stateErrorText(error));
-                menu.failAgentStop(error);
-            } else if (!movieURL) {
+    captureEngine().stopRecording([weak, duration, sourceKind, done = std::move(done)](
+                                      std::optional<std::filesystem::path> movieURL,
+                                      std::exception_ptr error) {
+        auto self = weak.lock();
+        if (!self) {
+            if (done) done();
+            return;
+        }
+        RecordingWindowState& state = **self;
+        MenuBarState& menu = state.menuBarState();
+        // An agent whose stop came in while this one ran is answered by it too.
+        const bool agentWaits = menu.hasAgentStopContinuation();
+        if (error) {
+            state.m_suppressLivePreviewAfterRecording = false;
+            state.setErrorMessage("Failed to stop recording: " + stateErrorText(error));
+            if (agentWaits) menu.failAgentStop(error);
+        } else if (!movieURL) {
+            state.m_suppressLivePreviewAfterRecording = false;
+            if (agentWaits)
                 menu.failAgentStop(std::make_exception_ptr(
                     VexelAgentError::invalidRequest(stopWithoutPackageMessage)));
-            } else {
-                const std::filesystem::path package =
-                    standardizedFileURL(recordingPackageURL(*movieURL));
-                RecordingCoordinator& coordinator = state.recordingCoordinator();
-                const auto& target = coordinator.segmentTarget();
-                const bool isSegment = target && standardizedFileURL(target->packageURL) == package;
-                if (isSegment) {
-                    // The project's editor window adds the segment to its timeline.
-                    const std::filesystem::path media = standardizedFileURL(*movieURL);
-                    std::string relative = media.filename().string();
-                    const std::string prefix = package.string() + "/";
-                    if (media.string().rfind(prefix, 0) == 0)
-                        relative = media.string().substr(prefix.size());
-                    std::filesystem::path sidecar = media;
-                    sidecar.replace_extension("session.json");
-                    coordinator.setLastCompletedSegment(
-                        RecordingCompletedSegment{package, media, sidecar, relative});
-                    coordinator.setSegmentTarget(std::nullopt);
-                }
-                // An agent waiting for this stop presents the project itself.
-                if (menu.hasAgentStopContinuation()) {
-                    menu.completeAgentStop(package);
-                } else if (!isSegment) {
-                    state.openProjectWindow(package, true);
-                }
-                Q_EMIT state.recordingFinished(package);
+            // The user pressed Stop and gets no project: the window says why.
+            state.setErrorMessage(std::string(stopWithoutMovieMessage));
+        } else {
+            state.sendUsageEvent("recording_completed",
+                                 {{"source_kind", sourceKind}, {"duration_seconds", duration}});
+            const std::filesystem::path package =
+                standardizedFileURL(recordingPackageURL(*movieURL));
+            RecordingCoordinator& coordinator = state.recordingCoordinator();
+            const auto& target = coordinator.segmentTarget();
+            if (target && standardizedFileURL(target->packageURL) == package) {
+                // The project's editor window adds the segment to its timeline.
+                const std::filesystem::path media = standardizedFileURL(*movieURL);
+                std::filesystem::path sidecar = media;
+                sidecar.replace_extension("session.json");
+                coordinator.setLastCompletedSegment(RecordingCompletedSegment{
+                    package, media, sidecar, packageRelativePath(media, package)});
+                coordinator.setSegmentTarget(std::nullopt);
             }
-            state.resetSetupAfterRecording();
-            state.syncMenuBarState();
-            state.notifyChanged();
-            if (done) done();
-        });
+            if (agentWaits) {
+                // The agent presents the project itself.
+                menu.completeAgentStop(package);
+                state.later(0, [](RecordingWindowState& later) { later.resetAfterRecording(); });
+            } else {
+                state.resetAfterRecording();
+                state.openProjectWindow(package, true);
+            }
+            Q_EMIT state.recordingFinished(package);
+        }
+        state.syncMenuBarState();
+        state.notifyChanged();
+        if (done) done();
+    });
+}
+
+void RecordingWindowState::resetAfterRecording() {
+    m_selectedSourceContentRect.reset();
+    stopLivePreview();
+    captureEngine().stopWebcamPreview();
+    m_cameraPreview.reset();
+    microphoneLevelMonitor().stop(true);
+    m_meteredMicrophone.reset();
+    m_microphoneLevel = 0;
+    m_microphoneLevelStatus = MicrophoneLevelMonitorStatus::idle();
+    refreshMicrophoneOptions();
+    refreshWebcamOptions();
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    sourceProvider().refresh(false, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        // The selection follows the new list: the same source with its new frame, if listed.
+        if (state.m_selectedSource)
+            if (auto listed = state.sourceProvider().sourceItem(state.m_selectedSource->id))
+                state.setSelectedSource(std::move(*listed));
+        state.notifyChanged();
+    });
 }
 
 void RecordingWindowState::toggleRecording() {

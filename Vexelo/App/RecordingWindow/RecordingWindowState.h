@@ -20,9 +20,12 @@
 
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
+#include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowSizes.h"
 #include "Vexelo/App/RecordingWindow/RecordingWindowSupportingTypes.h"
+#include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Sources/CaptureSourceItem.h"
+#include "Vexelo/Capture/Sources/UsageEvents.h"
 #include "Vexelo/Capture/Telemetry/RecordingConfig.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/PerformanceMode.h"
@@ -50,7 +53,6 @@ class VexelStageWindowRequest;
 class VexelStageLayoutRequest;
 class VexelActivateWindowRequest;
 struct CaptureContentFilter;
-struct MicrophoneLevelMonitorStatus;
 struct VexelCaptureSourcesResult;
 struct VexelRecordingConfigurationPayload;
 struct VexelRecordingConfigurationResult;
@@ -78,8 +80,17 @@ struct RecordingWindowEnvironment {
     RecentProjectsEnvironment recentProjects;
     // Whether the screen can be listed without asking.
     std::function<bool()> screenCapturePreflight;
-    // The folder new recordings' packages go into ("Vexelo" in the user's videos folder).
-    std::function<std::filesystem::path()> recordingsFolder;
+    // The folder new recordings' packages go into ("Vexelo" in the user's videos folder);
+    // none when there is no videos folder.
+    std::function<std::optional<std::filesystem::path>()> recordingsFolder;
+    // The microphones the pickers list; none: the sound server's.
+    std::function<std::vector<MicrophoneDevice>()> microphoneDevices;
+    // Where usage events go; empty: the application's log. None is sent under "-uiTesting".
+    std::string usageEventLogPath;
+    // The start time a new package is named after; none: now.
+    std::function<QDateTime()> now;
+    // The desktop's reduce-motion setting; none: motion is not reduced.
+    std::function<bool()> reduceMotion;
     // Opens the "Project" window of a standardized package path.
     std::function<void(const std::filesystem::path&)> openProjectWindow;
     std::function<bool(const std::filesystem::path&)> activateProjectWindow;
@@ -117,6 +128,15 @@ inline constexpr const char* microphoneRefusedMessage =
     "access and turn it on again.";
 inline constexpr const char* stopWithoutPackageMessage =
     "Vexelo stopped without producing a recording package.";
+inline constexpr const char* stopWithoutMovieMessage =
+    "Vexelo stopped without producing a recording package: nothing was being recorded, so there "
+    "is no project to open.";
+inline constexpr const char* selectAreaBeforeRecordingMessage = "Select an area before recording.";
+inline constexpr const char* noCaptureFilterMessage =
+    "Failed to create capture filter for the selected source.";
+inline constexpr const char* noMoviesFolderMessage = "Could not locate the Movies directory.";
+inline constexpr const char* noSupportedVideosDroppedMessage =
+    "No supported video files were dropped.";
 inline constexpr const char* windowStagingUnavailableMessage =
     "Window staging is not available in this version of Vexelo.";
 
@@ -166,7 +186,12 @@ public:
     bool includesMicrophoneSource() const { return m_includesMicrophoneSource; }
     void setIncludesMicrophoneSource(bool value);
     float microphoneLevel() const { return m_microphoneLevel; }
-    bool microphoneLevelIsIdle() const { return m_microphoneLevelIdle; }
+    bool microphoneLevelIsIdle() const {
+        return m_microphoneLevelStatus == MicrophoneLevelMonitorStatus::idle();
+    }
+    const MicrophoneLevelMonitorStatus& microphoneLevelStatus() const {
+        return m_microphoneLevelStatus;
+    }
     const std::optional<ContentAreaSelection>& selectedArea() const { return m_selectedArea; }
     void setSelectedArea(std::optional<ContentAreaSelection> area);
     SourceSelectionMode selectedSourceMode() const { return m_selectedSourceMode; }
@@ -198,10 +223,9 @@ public:
     }
     void setHoveredRecentProjectID(std::optional<std::string> id);
     bool welcomeGlowPhase() const { return m_welcomeGlowPhase; }
+    bool reduceMotion() const { return m_environment.reduceMotion && m_environment.reduceMotion(); }
     void setWelcomeGlowPhase(bool value);
     bool isImportingMediaProject() const { return m_isImportingMediaProject; }
-    // Shows the camera refresh's message for two seconds, unless a newer one replaced it.
-    void showWebcamRefreshMessage(std::string message);
     bool recordingCountdownEnabled() const;
     void setRecordingCountdownEnabled(bool value);
 
@@ -227,12 +251,43 @@ public:
     void createProjectFromVideos(const std::vector<std::filesystem::path>& movies);
     // The chooser's refresh on "Kelvar.RecentProjectsChanged".
     void bumpRecentProjectsRefresh();
+    // Files dropped on the chooser: the videos among them become a new project. False, and
+    // nothing changes, when no path is given.
+    bool handleVideoDrop(const std::vector<std::filesystem::path>& files);
+
+    // Device lists and permissions. A refused microphone or camera switches its source off,
+    // is logged and said; the answer is true when the device may be used.
+    void refreshMicrophoneOptions();
+    void refreshWebcamOptions();
+    // Resets the configured camera resolution to automatic when the camera does not offer it.
+    void refreshWebcamResolutionOptions();
+    void ensureMicrophonePermission(std::function<void(bool usable)> done);
+    void requestCameraAccess(std::function<void(bool granted)> done);
 
     // Recording control.
     bool hasRecordableSource() const;
     bool canUseRecordButton() const;
+    // Whether a start is between its request and the engine's answer (a second one is refused).
+    bool isStartingRecording() const { return m_isStartingRecording; }
     void syncMenuBarState();
+    // The stored area of a display source in the display's own top-left coordinates, kept
+    // inside `displayBounds` (none: the source's frame); none for a window, without an area
+    // on that display, or when no more than 2 x 2 points of it remain.
+    std::optional<CaptureSourceRect> areaCaptureRect(
+        const CaptureSourceItem& source,
+        std::optional<CaptureSourceRect> displayBounds = std::nullopt) const;
+    // The settings a recording uses: the configured ones capped by the performance policy.
+    RecordingConfig effectiveRecordingConfig() const;
+    // None without the source; else the listed device's name or the default's.
+    std::optional<std::string> selectedMicrophoneName() const;
+    std::optional<std::string> selectedCameraName() const;
+    // The record button's start: a start while another one waits (environment, permission,
+    // countdown) is refused. `done` runs once the start has recorded or given up.
     void startRecording(std::function<void()> done = {});
+    // The countdown a start runs when it is on; `finished` continues the start. The default
+    // shows 3, 2 and 1 a second apart in `recordingCountdownValue`.
+    using CountdownRunner = std::function<void(std::function<void()> finished)>;
+    void setRecordingCountdownRunner(CountdownRunner runner);
     void stopRecording(std::function<void()> done = {});
     void toggleRecording();
     void pauseOrResumeRecording();
@@ -272,6 +327,8 @@ Q_SIGNALS:
     void recordingStateChanged();
     // A recording stopped without an agent waiting: the new package.
     void recordingFinished(std::filesystem::path packageURL);
+    // The setup preview should show this source now (the state starts its stream).
+    void setupPreviewRequested(CaptureSourceItem source);
 
 private:
     void connectBus();
@@ -289,17 +346,24 @@ private:
     void applyWebcamPresentation();
     void updateCameraPreview(bool refreshCameraList);
     void updateMicrophoneLevelMonitor();
-    void refreshMicrophoneOptions();
-    void refreshWebcamOptions();
-    void refreshWebcamResolutionOptions();
     void refreshLivePreview();
-    void resetSetupAfterRecording();
-    void clearForeignAreaSelection(const CaptureSourceItem& item);
+    void startLivePreview(const CaptureSourceItem& source);
+    void stopLivePreview();
+    void reconcileAreaSelection(const CaptureSourceItem& item);
+    void refuseMicrophone();
+    void resetAfterRecording();
+    void sendUsageEvent(const std::string& name, UsageEventProperties properties) const;
+    std::string sourceKindName() const;
+    // The steps of a start, in order; each gives up with the state's start flag cleared.
+    void continueStartWithPermissions(CaptureSourceItem source, std::function<void()> done);
+    void continueStartWithFilter(CaptureSourceItem source, CaptureContentFilter filter,
+                                 std::function<void()> done);
+    void continueStartAfterCountdown(CaptureSourceItem source, CaptureContentFilter filter,
+                                     RecordingConfig config, std::function<void()> done);
+    void abandonStart(std::optional<std::string> message, std::function<void()> done);
     void bindMicrophoneLevelCallbacks();
     void bringProjectWindowToFront(const std::filesystem::path& packageURL, int attempt);
     void runCountdown(int remaining, std::function<void()> then);
-    void beginEngineRecording(std::function<void()> done);
-    std::filesystem::path newRecordingPackageURL() const;
     QSettings& settings() const;
     // Runs `work` later on the main thread while this state lives.
     void later(int milliseconds, std::function<void(RecordingWindowState&)> work);
@@ -319,7 +383,7 @@ private:
     bool m_includesSystemAudioSource = true;
     bool m_includesMicrophoneSource = false;
     float m_microphoneLevel = 0;
-    bool m_microphoneLevelIdle = true;
+    MicrophoneLevelMonitorStatus m_microphoneLevelStatus = MicrophoneLevelMonitorStatus::idle();
     std::optional<ContentAreaSelection> m_selectedArea;
     SourceSelectionMode m_selectedSourceMode = SourceSelectionMode::display;
     std::optional<RecordingSettingsTab> m_selectedSettingsTab = RecordingSettingsTab::capture;
@@ -341,6 +405,7 @@ private:
 
     // A start between its request and the engine's answer: a second start waits for nothing.
     bool m_isStartingRecording = false;
+    CountdownRunner m_countdownRunner;
     // An agent-paced start: pause as soon as the engine records.
     bool m_pauseWhenRecordingStarts = false;
     // What the camera preview and the level meter run with now, so a refresh that changes

@@ -250,24 +250,6 @@ TEST(RecordingSetupTiles, PerformanceShowsTheModeInForceTwice) {
     EXPECT_EQ(s.resolvedPerformanceMode(), PerformanceMode::highQuality);
 }
 
-TEST(RecordingSetupGeometry, AreaCaptureRectInTheDisplaysOwnPoints) {
-    RecordingSetupSnapshot s = snapshotOf(display(), SourceSelectionMode::area);
-    s.selectedSource->frame = {1512, 0, 1512, 982};
-    s.selectedSource->id = CaptureSourceType::display(2);
-    s.selectedArea = ContentAreaSelection{2, {1612, 100, 400, 300}};
-    EXPECT_EQ(s.areaCaptureRect(), (CaptureSourceRect{100, 100, 400, 300}));
-    s.selectedArea->globalRect = {2900, 900, 400, 300};
-    EXPECT_EQ(s.areaCaptureRect(), (CaptureSourceRect{1388, 900, 124, 82}))
-        << "kept inside the display";
-    s.selectedArea->globalRect = {3022, 100, 400, 300};
-    EXPECT_EQ(s.areaCaptureRect(), std::nullopt) << "2 points wide inside the display";
-    s.selectedArea->displayID = 1;
-    s.selectedArea->globalRect = {1612, 100, 400, 300};
-    EXPECT_EQ(s.areaCaptureRect(), std::nullopt) << "an area of another display";
-    s.selectedSource = window("Safari");
-    EXPECT_EQ(s.areaCaptureRect(), std::nullopt) << "a window has no area";
-}
-
 TEST(RecordingSetupStatusTexts, BrowserTelemetryLabelAndDetail) {
     struct Row {
         const char* name;

@@ -189,11 +189,14 @@ TEST(RecordingSetupWindow, ThePreviewShowsTheDisplayScaledTo1280WideAndTheDashbo
 TEST(RecordingSetupWindow, ASecondStartWhileTheCountdownWaitsIsRefused) {
     test::RecordingWindowFixture fixture;
     RecordingWindowEnvironment environment = fixture.environment();
+    // The countdown's seconds wait for the test; work for the next turn runs as it would.
     std::vector<std::function<void()>> waiting;
-    environment.schedule = [&](int, std::function<void()> work) {
-        waiting.push_back(std::move(work));
+    environment.schedule = [&](int milliseconds, std::function<void()> work) {
+        if (milliseconds == 0)
+            QTimer::singleShot(0, std::move(work));
+        else
+            waiting.push_back(std::move(work));
     };
-    environment.contentFilter = [](CaptureSourceType) { return std::nullopt; };
     RecordingWindow window(std::move(environment));
     window.show();
     RecordingWindowState& state = window.state();
@@ -211,7 +214,8 @@ TEST(RecordingSetupWindow, ASecondStartWhileTheCountdownWaitsIsRefused) {
     auto* overlay = window.findChild<RecordingCountdownOverlay*>("recording-countdown");
     ASSERT_TRUE(overlay);
     state.startRecording();
-    EXPECT_EQ(state.recordingCountdownValue(), 3);
+    ASSERT_TRUE(pump([&] { return state.recordingCountdownValue() == 3; }))
+        << state.errorMessage().value_or("");
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->value(), 3);
     // Past the layer's fade-in; the countdown itself waits for the test.
@@ -239,10 +243,13 @@ TEST(RecordingSetupWindow, ASecondStartWhileTheCountdownWaitsIsRefused) {
     last();
     EXPECT_FALSE(state.recordingCountdownValue());
     EXPECT_FALSE(overlay->isVisible());
-    // The one start goes on to the engine and fails there: no filter for the source.
-    ASSERT_TRUE(pump([&] { return state.errorMessage().has_value(); }));
-    EXPECT_EQ(*state.errorMessage(),
-              "Failed to start recording: the selected source is no longer available.");
+    // The one start goes on to the engine and ends there.
+    EXPECT_TRUE(pump([&] { return !state.isStartingRecording(); }));
+    if (state.captureEngine().isRecording()) {
+        bool stopped = false;
+        state.stopRecording([&] { stopped = true; });
+        pump([&] { return stopped; });
+    }
 }
 
 }  // namespace recordingsetupwindowtests

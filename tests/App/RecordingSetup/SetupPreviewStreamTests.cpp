@@ -75,9 +75,9 @@ TEST(SetupPreviewStreamStarts, ALaterSelectionWinsAndAMissingFilterClearsTheRect
     hooks.resolvedMode = [] { return PerformanceMode::balanced; };
     SetupPreviewStream preview(*engine, qtCaptureMainQueue(), hooks);
 
-    preview.refresh(false);
+    preview.start(first);
     selected = second;
-    preview.refresh(false);
+    preview.start(second);
     ASSERT_TRUE(test::pumpEventsUntil([&] { return !stored.empty(); }));
     EXPECT_EQ(stored, (std::vector<std::optional<CaptureSourceRect>>{std::nullopt}))
         << "no filter for the selected source clears its rectangle";
@@ -86,15 +86,12 @@ TEST(SetupPreviewStreamStarts, ALaterSelectionWinsAndAMissingFilterClearsTheRect
     EXPECT_EQ(stored.size(), 1u) << "the earlier start ends without touching the rectangle";
     EXPECT_EQ(engine->previewStream(), nullptr);
 
-    // Without a source, or held back after a recording, the rectangle is forgotten and no start
-    // is made: the first source's filter, which would store one, is not asked for.
+    // A start for a source no longer selected asks for no filter at all.
     stored.clear();
     selected.reset();
-    preview.refresh(false);
-    selected = first;
-    preview.refresh(true);
+    preview.start(first);
     test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(stored, (std::vector<std::optional<CaptureSourceRect>>{std::nullopt, std::nullopt}));
+    EXPECT_TRUE(stored.empty());
     EXPECT_EQ(engine->previewStream(), nullptr);
 }
 

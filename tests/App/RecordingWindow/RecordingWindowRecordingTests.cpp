@@ -87,7 +87,7 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
     const std::filesystem::path package = stopped->value();
     EXPECT_EQ(package.extension(), ".vexelo");
     EXPECT_EQ(package.parent_path(), packages);
-    EXPECT_TRUE(std::filesystem::file_size(package / "assets" / "recording.mov") > 0);
+    EXPECT_TRUE(std::filesystem::file_size(package / "recording.mov") > 0);
     EXPECT_NO_THROW(
         RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(package)));
     EXPECT_TRUE(fixture.openedProjects.empty()) << "an agent presents its project itself";
@@ -150,11 +150,13 @@ TEST(RecordingWindowRecording, RecordingMoreAddsASegmentToTheTargetPackage) {
     EXPECT_EQ(segment.mediaURL.parent_path(), package / "assets" / "media");
     EXPECT_EQ(segment.mediaURL.filename().string().rfind("segment-", 0), 0u);
     EXPECT_EQ(segment.relativePath, "assets/media/" + segment.mediaURL.filename().string());
-    EXPECT_EQ(segment.sidecarURL.extension(), ".json");
+    EXPECT_EQ(segment.sidecarURL.filename().string(),
+              segment.mediaURL.stem().string() + ".session.json");
     EXPECT_TRUE(std::filesystem::file_size(segment.mediaURL) > 0);
     EXPECT_TRUE(std::filesystem::exists(segment.sidecarURL));
     EXPECT_FALSE(fixture.coordinator.segmentTarget()) << "the target ends with its segment";
-    EXPECT_TRUE(fixture.openedProjects.empty()) << "the project's own window takes the segment";
+    // The open route focuses the project's own window, which takes the segment.
+    EXPECT_EQ(fixture.openedProjects, std::vector<std::filesystem::path>{package});
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::path(fixture.scratch.path().toStdString()) / "Vexelo"))
         << "no new package";
@@ -163,4 +165,129 @@ TEST(RecordingWindowRecording, RecordingMoreAddsASegmentToTheTargetPackage) {
 }
 
 }  // namespace recordingwindowsegmenttests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace recordingwindowbuttontests {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> packagesIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The user's way: the record button with the camera and the microphone on, pause, resume and
+// stop; then a second recording started in the same second.
+TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoItsOwnPackage) {
+    test::recordingWindowApplication();
+    test::XvfbServer* server = test::engineTestDisplay();
+    if (!server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "PulseAudio is not installed";
+    auto pulse = test::PulseAudioServer::start(true);
+    ASSERT_TRUE(pulse);
+    test::RecordingWindowFixture fixture;
+    QtCaptureRunLoop runLoop;
+    test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
+    environment.cameraDiscovery = &world.discovery;
+    environment.sourceProvider = CaptureSourceProvider::create(
+        std::make_shared<X11CaptureSourcePlatform>(server->display(), std::string{}));
+    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
+    environment.contentFilter = [provider](CaptureSourceType source) {
+        auto strong = provider.lock();
+        return strong ? strong->contentFilter(source) : std::nullopt;
+    };
+    // Both recordings start "in the same second".
+    const QDateTime sameSecond(QDate(2026, 5, 6), QTime(7, 8, 9));
+    environment.now = [sameSecond] { return sameSecond; };
+    auto window = std::make_unique<RecordingWindow>(std::move(environment));
+    window->show();
+    RecordingWindowState& state = window->state();
+    CaptureEngine& engine = state.captureEngine();
+    auto* record = window->findChild<NativeToolbarActionButton*>("record-button");
+    auto* pause = window->findChild<NativeToolbarActionButton*>("pause-resume-button");
+    ASSERT_TRUE(record && pause);
+
+    bool entered = false;
+    state.enterRecordingSetup([&](bool) { entered = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return entered; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(state.selectedSource());
+    state.setIncludesWebcamSource(true);
+    state.setIncludesMicrophoneSource(true);
+    ASSERT_TRUE(test::pumpEventsUntil(
+        [&] {
+            return state.recordingConfig().capturesWebcam &&
+                   state.recordingConfig().audioMode == RecordingConfig::AudioInputMode::both;
+        },
+        std::chrono::seconds(5)));
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(record->isEnabled());
+    record->click();
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
+        << state.errorMessage().value_or("");
+    EXPECT_TRUE(fixture.menuBarState.isRecording());
+    EXPECT_EQ(state.microphoneLevelStatus(), MicrophoneLevelMonitorStatus::idle())
+        << "the recording owns the microphone";
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(1200));
+    EXPECT_EQ(record->text(), "Stop");
+    EXPECT_EQ(pause->text(), "Pause");
+    pause->click();
+    EXPECT_TRUE(engine.isPaused());
+    EXPECT_TRUE(fixture.menuBarState.isPaused());
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(pause->text(), "Resume");
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(700));
+    pause->click();
+    EXPECT_FALSE(engine.isPaused());
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(1200));
+    record->click();
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return !fixture.openedProjects.empty(); },
+                                      std::chrono::seconds(30)))
+        << state.errorMessage().value_or("");
+
+    const fs::path folder = fs::path(fixture.scratch.path().toStdString()) / "Vexelo";
+    const fs::path first = folder / "Vexelo-2026-05-06-070809.vexelo";
+    EXPECT_EQ(fixture.openedProjects, std::vector<fs::path>{first}) << "the package opens";
+    EXPECT_GT(fs::file_size(first / "recording.mov"), 0u);
+    EXPECT_GT(fs::file_size(first / "webcam.mov"), 0u);
+    EXPECT_TRUE(fs::is_directory(first / "assets"));
+    const auto sidecar =
+        RecordingTelemetrySidecar::read(RecordingTelemetrySidecar::resolveURL(first));
+    EXPECT_EQ(sidecar.recordingRelativePath, "./recording.mov");
+    // Paused time is not in the movie: about 2.4 s of 3.1 s recorded.
+    EXPECT_LT(engine.recordingDuration(), 3.0);
+    EXPECT_EQ(engine.droppedVideoFrameCount(), 0);
+    EXPECT_FALSE(state.errorMessage());
+
+    // The second recording of the same second gets its own package; the first movie stays.
+    const auto firstMovieSize = fs::file_size(first / "recording.mov");
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    state.selectSource(*state.selectedSource(), SourceSelectionMode::display);
+    state.startRecording();
+    ASSERT_TRUE(
+        test::pumpEventsUntil([&] { return engine.isRecording(); }, std::chrono::seconds(15)))
+        << state.errorMessage().value_or("");
+    test::pumpEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    state.stopRecording();
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return fixture.openedProjects.size() == 2; },
+                                      std::chrono::seconds(30)));
+    const fs::path second = folder / "Vexelo-2026-05-06-070809 2.vexelo";
+    EXPECT_EQ(packagesIn(folder), (std::vector<fs::path>{second, first}));
+    EXPECT_EQ(fixture.openedProjects.back(), second);
+    EXPECT_GT(fs::file_size(second / "recording.mov"), 0u);
+    EXPECT_EQ(fs::file_size(first / "recording.mov"), firstMovieSize);
+    EXPECT_EQ(fixture.usageEventNames(),
+              (std::vector<std::string>{"recording_started", "recording_completed",
+                                        "recording_started", "recording_completed"}));
+    window.reset();
+    world.webcam->stop();
+}
+
+}  // namespace recordingwindowbuttontests
 }  // namespace vexelo

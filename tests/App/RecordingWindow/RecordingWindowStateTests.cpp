@@ -256,17 +256,23 @@ TEST(RecordingWindowRequests, WindowStepRequestsClearTheirOwnIntentAndMoveTheSte
     }
 }
 
-TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApart) {
+TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApartAndRefusesASecondStart) {
     RecordingWindowFixture fixture;
     RecordingWindowEnvironment environment = fixture.environment();
     std::vector<int> delays;
     environment.schedule = [&](int milliseconds, std::function<void()> work) {
         delays.push_back(milliseconds);
-        QTimer::singleShot(0, std::move(work));
+        QTimer::singleShot(milliseconds / 20, std::move(work));
     };
-    // No filter: the start ends with its error once the countdown is over.
-    environment.contentFilter = [](CaptureSourceType) { return std::nullopt; };
+    // The package is made after the countdown; here there is no folder to make it in.
+    std::vector<std::optional<int>> countdownWhenFolderAsked;
+    RecordingWindowState* observed = nullptr;
+    environment.recordingsFolder = [&]() -> std::optional<std::filesystem::path> {
+        countdownWhenFolderAsked.push_back(observed->recordingCountdownValue());
+        return std::nullopt;
+    };
     RecordingWindowState state(std::move(environment));
+    observed = &state;
     state.setRecordingCountdownEnabled(true);
     std::vector<std::optional<int>> shown;
     QObject::connect(&state, &RecordingWindowState::changed, [&] {
@@ -276,18 +282,27 @@ TEST(RecordingWindowRequests, ACountdownShowsThreeTwoOneASecondApart) {
     bool entered = false;
     state.enterRecordingSetup([&](bool) { entered = true; });
     ASSERT_TRUE(pump([&] { return entered; }));
-    shown.clear();
+    shown = {std::nullopt};
     delays.clear();
-    state.startRecording();
+    int finished = 0;
+    state.startRecording([&] { ++finished; });
+    ASSERT_TRUE(pump([&] { return state.recordingCountdownValue() == 2; }));
+    EXPECT_TRUE(state.isStartingRecording());
+    EXPECT_FALSE(state.canUseRecordButton()) << "the record button waits for the start";
+    // A second start while the first counts down is refused at once and starts nothing.
+    state.startRecording([&] { ++finished; });
+    EXPECT_EQ(finished, 1);
     ASSERT_TRUE(pump([&] { return state.errorMessage().has_value(); }));
-    EXPECT_EQ(shown, (std::vector<std::optional<int>>{3, 2, 1, std::nullopt}));
-    EXPECT_EQ(delays, (std::vector<int>{1000, 1000, 1000}));
-    EXPECT_EQ(*state.errorMessage(),
-              "Failed to start recording: the selected source is no longer available.");
+    EXPECT_EQ(*state.errorMessage(), noMoviesFolderMessage);
+    EXPECT_EQ(shown, (std::vector<std::optional<int>>{std::nullopt, 3, 2, 1, std::nullopt}));
+    std::vector<int> countdownDelays;
+    for (int delay : delays)
+        if (delay == 1000) countdownDelays.push_back(delay);
+    EXPECT_EQ(countdownDelays, (std::vector<int>{1000, 1000, 1000})) << "one countdown only";
+    EXPECT_EQ(countdownWhenFolderAsked, (std::vector<std::optional<int>>{std::nullopt}));
+    EXPECT_EQ(finished, 2);
+    EXPECT_FALSE(state.isStartingRecording());
     EXPECT_FALSE(state.captureEngine().isRecording());
-    const auto packages = std::filesystem::path(fixture.scratch.path().toStdString()) / "Vexelo";
-    EXPECT_TRUE(!std::filesystem::exists(packages) || std::filesystem::is_empty(packages))
-        << "a failed start leaves no empty package to be listed";
 }
 
 TEST(RecordingWindowSizeClasses, CompactOnlyForOnboardingAndChooserWithoutARecording) {

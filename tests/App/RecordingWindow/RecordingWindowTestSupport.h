@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,14 +66,20 @@ class GrantingPermissionPlatform final : public PermissionPlatform {
 public:
     bool screen = true;
     bool camera = true;
+    // The microphone's authorization status: 3 authorised, 2 denied, 0 not asked yet (asking
+    // then answers `microphoneAnswer`).
+    int microphone = 3;
+    bool microphoneAnswer = true;
     bool preflightScreenCaptureAccess() override { return screen; }
     bool requestScreenCaptureAccess() override { return screen; }
     int captureAuthorizationStatus(CaptureMediaType type) override {
         if (type == CaptureMediaType::video) return camera ? 3 : 2;
-        return 3;
+        return microphone;
     }
     bool requestCaptureAccess(CaptureMediaType type) override {
-        return type == CaptureMediaType::video ? camera : true;
+        if (type == CaptureMediaType::video) return camera;
+        microphone = microphoneAnswer ? 3 : 2;
+        return microphoneAnswer;
     }
     int checkListenEventAccess() override { return 0; }
     bool requestListenEventAccess() override { return true; }
@@ -140,8 +148,10 @@ struct RecordingWindowFixture {
         environment.recentProjects.bus = &bus;
         environment.recentProjects.now = [] { return 1.7e9; };
         environment.recordingsFolder = [this] {
-            return std::filesystem::path(scratch.path().toStdString()) / "Vexelo";
+            return std::optional(std::filesystem::path(scratch.path().toStdString()) / "Vexelo");
         };
+        environment.microphoneDevices = [this] { return microphones; };
+        environment.usageEventLogPath = usageEventLog();
         environment.openProjectWindow = [this](const std::filesystem::path& package) {
             openedProjects.push_back(package);
         };
@@ -154,8 +164,13 @@ struct RecordingWindowFixture {
         return environment;
     }
 
+    std::string usageEventLog() const { return scratch.filePath("usage.jsonl").toStdString(); }
+    // The names of the usage events logged so far (they are written off the main thread).
+    std::vector<std::string> usageEventNames() const;
+
     QTemporaryDir scratch;
     std::unique_ptr<QSettings> settings;
+    std::vector<MicrophoneDevice> microphones;
     std::shared_ptr<ListedSourcePlatform> sources = std::make_shared<ListedSourcePlatform>();
     std::shared_ptr<GrantingPermissionPlatform> permissions =
         std::make_shared<GrantingPermissionPlatform>();
@@ -172,5 +187,16 @@ struct RecordingWindowFixture {
     RecordingWindowLaunchCoordinator launch;
     std::vector<std::filesystem::path> openedProjects;
 };
+
+inline std::vector<std::string> RecordingWindowFixture::usageEventNames() const {
+    QThreadPool::globalInstance()->waitForDone();
+    std::vector<std::string> names;
+    QFile file(QString::fromStdString(usageEventLog()));
+    if (!file.open(QIODevice::ReadOnly)) return names;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            names.push_back(QJsonDocument::fromJson(line)["event"].toString().toStdString());
+    return names;
+}
 
 }  // namespace vexelo::test

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <QUrl>
+#include <fstream>
 
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindow.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -123,6 +131,60 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     alert->close();
     letEventsRun();
     EXPECT_FALSE(window.state().errorMessage());
+}
+
+TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {
+    for (const bool reduceMotion : {false, true}) {
+        test::RecordingWindowFixture fixture;
+        fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+        QTemporaryDir folder;
+        const std::filesystem::path notes =
+            std::filesystem::path(folder.path().toStdString()) / "notes.txt";
+        std::ofstream(notes) << "not a movie";
+        RecordingWindowEnvironment environment = fixture.environment();
+        environment.reduceMotion = [reduceMotion] { return reduceMotion; };
+        environment.chooseVideos = [] {
+            return std::optional<std::vector<std::filesystem::path>>();
+        };
+        environment.createProjectFromVideos = [](const std::vector<std::filesystem::path>&) {
+            return std::filesystem::path("/nowhere.vexelo");
+        };
+        RecordingWindow window(std::move(environment));
+        window.show();
+        ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+        ASSERT_EQ(window.screens()->currentWidget()->objectName(), "chooser-screen");
+        EXPECT_EQ(window.state().welcomeGlowPhase(), !reduceMotion);
+        EXPECT_EQ(window.screens()->currentWidget()->size(), window.screens()->size())
+            << "the chooser fills the window";
+        EXPECT_EQ(window.palette().color(QPalette::Window), kelvarTheme(&window).appBackground);
+        // The chooser's colour reaches the window's top edge: no toolbar or strip above it.
+        EXPECT_FALSE(window.toolbar()->isVisible());
+        EXPECT_EQ(window.screens()->mapTo(&window, QPoint(0, 0)).y(),
+                  window.menuWidget() && window.menuWidget()->isVisible()
+                      ? window.menuWidget()->height()
+                      : 0);
+
+        QMimeData text;
+        text.setText(QStringLiteral("a text clipping"));
+        QDragEnterEvent textEnter(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton,
+                                  Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &textEnter);
+        EXPECT_FALSE(textEnter.isAccepted()) << "a clipping without a file is refused";
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(QString::fromStdString(notes.string()))});
+        QDragEnterEvent fileEnter(QPoint(100, 100), Qt::CopyAction, &file, Qt::LeftButton,
+                                  Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &fileEnter);
+        EXPECT_TRUE(fileEnter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        EXPECT_EQ(window.state().errorMessage(), std::string(noSupportedVideosDroppedMessage));
+        letEventsRun();
+        auto* alert = window.findChild<QMessageBox*>("error-alert");
+        ASSERT_TRUE(alert);
+        EXPECT_TRUE(alert->isVisible());
+        alert->accept();
+    }
 }
 
 TEST(RecordingWindowView, TheSizesAreTheContentsBelowTheApplicationsMenuBar) {

@@ -153,7 +153,7 @@ void RecordingPreviewCard::paintSource(QPainter& painter, const QRectF& content)
 
 void RecordingPreviewCard::paintAreaHighlight(QPainter& painter, const QRectF& content) {
     const RecordingSetupSnapshot snapshot = recordingSetupSnapshot(m_state);
-    const auto area = snapshot.areaCaptureRect();
+    const auto& area = snapshot.areaCaptureRect;
     const auto source = snapshot.sourceContentRect();
     if (!area || !source) return;
     const KelvarPalette& theme = kelvarTheme(this);

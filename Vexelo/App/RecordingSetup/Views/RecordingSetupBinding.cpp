@@ -17,6 +17,8 @@ RecordingSetupSnapshot recordingSetupSnapshot(const RecordingWindowState& state)
     if (s.selectedSource)
         if (auto listed = provider.sourceItem(s.selectedSource->id))
             s.listedSourceFrame = listed->frame;
+    if (s.selectedSource)
+        s.areaCaptureRect = state.areaCaptureRect(*s.selectedSource, s.sourceContentRect());
     if (s.selectedArea)
         if (auto display =
                 provider.sourceItem(CaptureSourceType::display(s.selectedArea->displayID)))
@@ -47,7 +49,7 @@ RecordingDashboardSnapshot recordingDashboardSnapshot(const RecordingWindowState
     d.measuredRecordedFrameRate = engine.measuredRecordedFrameRate();
     d.activeRecordingFrameRate = engine.activeRecordingFrameRate();
     const RecordingSetupSnapshot setup = recordingSetupSnapshot(state);
-    d.effectiveFrameRate = setup.effectiveRecordingConfig().frameRate;
+    d.effectiveFrameRate = state.effectiveRecordingConfig().frameRate;
     d.droppedVideoFrameCount = engine.droppedVideoFrameCount();
     d.skippedIncompleteScreenFrameCount = engine.skippedIncompleteScreenFrameCount();
     d.currentContext = engine.currentContext();

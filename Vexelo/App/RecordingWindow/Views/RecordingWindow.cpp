@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -19,8 +22,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
@@ -90,6 +97,12 @@ class ChooserGlowBackground : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // 0 to 1: where the welcome glow stands in its slow swing.
+    void setGlowPhase(double phase) {
+        m_phase = phase;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const auto colors = RecordingWindowColors::of(this);
@@ -98,6 +111,8 @@ protected:
         const double w = width();
         const double h = height();
         const double s = std::max(w, h);
+        // The glows breathe: brighter and a little wider at one end of the swing.
+        const double swing = 0.75 + 0.25 * m_phase;
         auto glow = [&](QPointF centre, double endRadius,
                         std::initializer_list<std::pair<double, QColor>> stops) {
             QRadialGradient gradient(centre, endRadius);
@@ -105,14 +120,27 @@ protected:
             gradient.setColorAt(1.0, Qt::transparent);
             painter.fillRect(rect(), gradient);
         };
-        glow({0.43 * w, 0.44 * h}, 0.42 * s,
-             {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24)},
-              {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05)}});
-        glow({0.13 * w, 0.34 * h}, 220, {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08)}});
+        glow({0.43 * w, 0.44 * h}, 0.42 * s * (0.94 + 0.06 * m_phase),
+             {{0.0, kelvarColorAtOpacity(colors.controlActiveSoft, 0.24 * swing)},
+              {0.5, kelvarColorAtOpacity(colors.controlActiveSoft, 0.05 * swing)}});
+        glow({0.13 * w, 0.34 * h}, 220,
+             {{0.0, kelvarColorAtOpacity(colors.focusRing, 0.08 * swing)}});
         glow({0.62 * w, 0.58 * h}, 180,
-             {{0.0, kelvarColorAtOpacity(colors.physicalControlGlow, 0.04)}});
+             {{0.0, kelvarColorAtOpacity(colors.physicalControlGlow, 0.04 * swing)}});
     }
+
+private:
+    double m_phase = 0;
 };
+
+// Local files among dropped items; none when no item names one.
+std::vector<std::filesystem::path> droppedFiles(const QMimeData* data) {
+    std::vector<std::filesystem::path> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+    return files;
+}
 
 QPushButton* chooserButton(const QString& title, const QString& symbol, bool primary,
                            QWidget* parent) {
@@ -136,6 +164,8 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     setObjectName(QStringLiteral("recording-window"));
     setWindowTitle(QStringLiteral("Vexelo"));
     setAccessibleName(QStringLiteral("Vexelo"));
+    // Videos dropped on the start chooser become a new project.
+    setAcceptDrops(true);
     buildToolbar();
     m_screens = new QStackedWidget(this);
     m_screens->addWidget(buildOnboardingScreen());
@@ -259,6 +289,7 @@ QWidget* RecordingWindow::buildOnboardingScreen() {
 QWidget* RecordingWindow::buildChooserScreen() {
     auto* screen = new ChooserGlowBackground;
     screen->setObjectName(QStringLiteral("chooser-screen"));
+    m_chooserScreen = screen;
     const auto colors = RecordingWindowColors::of(this);
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(40, 0, 40, 0);
@@ -500,8 +531,18 @@ void RecordingWindow::refresh() {
         m_screens->setCurrentIndex(1);
     else
         m_screens->setCurrentIndex(2);
+    configureWindowChrome(compact);
     refreshToolbar(compact);
-    if (m_screens->currentIndex() == 1) refreshChooser();
+    if (m_screens->currentIndex() == 1) {
+        showWelcomeGlow();
+        refreshChooser();
+    }
+    // The glow repaints only what is shown: it waits while another screen is up.
+    if (m_welcomeGlow) {
+        const bool shown = m_screens->currentIndex() == 1;
+        if (!shown && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
+        if (shown && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
+    }
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
         m_appliedCompact = compact;
@@ -514,9 +555,14 @@ void RecordingWindow::refresh() {
     refreshAlert();
 }
 
-void RecordingWindow::refreshToolbar(bool compact) {
+void RecordingWindow::configureWindowChrome(bool isStartLayout) {
     const auto colors = RecordingWindowColors::of(this);
-    // The window's chrome behind every screen and, in the setup class, behind the toolbar.
+    // The window's own background is the palette's; the screens and the toolbar lay the
+    // chrome colour over it up to the window's top edge.
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kelvarTheme(this).appBackground);
+    setPalette(background);
+    setAutoFillBackground(true);
     QPalette chrome = m_screens->palette();
     chrome.setColor(QPalette::Window, colors.windowChrome);
     m_screens->setPalette(chrome);
@@ -524,7 +570,50 @@ void RecordingWindow::refreshToolbar(bool compact) {
     m_toolbar->setStyleSheet(
         QStringLiteral("QToolBar { background: %1; border: 0; spacing: 8px; padding: 3px 10px; }")
             .arg(rgba(colors.windowChrome)));
-    m_toolbar->setVisible(!compact);
+    // The record controls belong to the setup and to a running recording.
+    m_toolbar->setVisible(!isStartLayout);
+}
+
+void RecordingWindow::showWelcomeGlow() {
+    if (m_state->reduceMotion()) return;
+    m_state->setWelcomeGlowPhase(true);
+    if (m_welcomeGlow) return;
+    // A slow swing there and back, for as long as the window lives.
+    m_welcomeGlow = new QVariantAnimation(this);
+    m_welcomeGlow->setStartValue(0.0);
+    m_welcomeGlow->setEndValue(1.0);
+    m_welcomeGlow->setDuration(6500);
+    m_welcomeGlow->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_welcomeGlow, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (auto* glow = dynamic_cast<ChooserGlowBackground*>(m_chooserScreen))
+            glow->setGlowPhase(value.toDouble());
+    });
+    connect(m_welcomeGlow, &QVariantAnimation::finished, this, [this] {
+        m_welcomeGlow->setDirection(m_welcomeGlow->direction() == QAbstractAnimation::Forward
+                                        ? QAbstractAnimation::Backward
+                                        : QAbstractAnimation::Forward);
+        m_welcomeGlow->start();
+    });
+    m_welcomeGlow->start();
+}
+
+void RecordingWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const bool onChooser = m_screens->currentIndex() == 1;
+    if (onChooser && !droppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RecordingWindow::dropEvent(QDropEvent* event) {
+    if (m_screens->currentIndex() == 1 && m_state->handleVideoDrop(droppedFiles(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RecordingWindow::refreshToolbar(bool compact) {
+    const auto colors = RecordingWindowColors::of(this);
     if (compact) return;
     m_settingsButton->setIcon(
         kelvarSymbolIcon(QStringLiteral("gearshape"), colors.textPrimary, 16));

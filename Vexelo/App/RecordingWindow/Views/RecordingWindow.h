@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vexelo {
@@ -44,6 +45,8 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildToolbar();
@@ -58,6 +61,8 @@ private:
     void refreshSetup();
     void refreshAlert();
     void applyWindowClass(bool compact);
+    void configureWindowChrome(bool isStartLayout);
+    void showWelcomeGlow();
     void openExistingProject();
 
     std::unique_ptr<RecordingWindowState> m_state;
@@ -77,6 +82,8 @@ private:
     QListWidget* m_sourceList = nullptr;
     RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
+    QWidget* m_chooserScreen = nullptr;
+    QVariantAnimation* m_welcomeGlow = nullptr;
     std::optional<bool> m_appliedCompact;
     int m_shownRecentRefreshID = -1;
     bool m_appeared = false;
