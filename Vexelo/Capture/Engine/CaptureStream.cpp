@@ -563,19 +563,27 @@ void CaptureStream::startCapture(Completion completion) {
     }
     std::thread([engine, completion = std::move(completion)] {
         nameCurrentThread("vexelo-stream");
-        std::optional<CaptureStreamError> error = engine->open();
+        std::optional<CaptureStreamError> error;
+        {
+            // A stop that comes while the stream opens closes it once it is open.
+            std::lock_guard closing(engine->closeMutex);
+            error = engine->open();
+            if (!error) {
+                std::lock_guard lock(engine->mutex);
+                engine->starting = false;
+                if (!engine->stopping) {
+                    engine->running = true;
+                    engine->captureThread = std::thread([engine] { engine->captureLoop(); });
+                    engine->convertThread = std::thread([engine] { engine->convertLoop(); });
+                    engine->captureThreadID = engine->captureThread.get_id();
+                    engine->convertThreadID = engine->convertThread.get_id();
+                }
+            }
+        }
         if (error) {
             engine->close();
             std::lock_guard lock(engine->mutex);
             engine->starting = false;
-        } else {
-            std::lock_guard lock(engine->mutex);
-            engine->starting = false;
-            engine->running = true;
-            engine->captureThread = std::thread([engine] { engine->captureLoop(); });
-            engine->convertThread = std::thread([engine] { engine->convertLoop(); });
-            engine->captureThreadID = engine->captureThread.get_id();
-            engine->convertThreadID = engine->convertThread.get_id();
         }
         if (completion) completion(error);
     }).detach();
