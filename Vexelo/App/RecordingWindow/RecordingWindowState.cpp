@@ -19,11 +19,13 @@
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
+#include "Vexelo/App/RecordingSetup/SetupPreviewStream.h"
 #include "Vexelo/App/WindowStaging/RecordingWindowStaging.h"
 #include "Vexelo/App/WindowStaging/WindowStagingTexts.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
+#include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
@@ -135,12 +137,27 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
 
     m_lastEngineRecording = captureEngine().isRecording();
     m_lastEnginePaused = captureEngine().isPaused();
+    SetupPreviewStream::Hooks preview;
+    preview.selectedSource = [this] { return m_selectedSource; };
+    preview.storeContentRect = [this](std::optional<CaptureSourceRect> rect) {
+        if (m_selectedSourceContentRect == rect) return;
+        m_selectedSourceContentRect = rect;
+        notifyChanged();
+    };
+    preview.contentFilter = env.contentFilter;
+    preview.showsCursor = [this] { return m_recordingConfig.showsCursor; };
+    preview.resolvedMode = [this] { return performancePolicy().resolvedMode(); };
+    m_setupPreview =
+        std::make_unique<SetupPreviewStream>(captureEngine(), qtCaptureMainQueue(), preview);
+    connect(this, &RecordingWindowState::setupPreviewRequested, this,
+            [this](const CaptureSourceItem& source) { m_setupPreview->start(source); });
     observeServices();
     connectBus();
 }
 
 RecordingWindowState::~RecordingWindowState() {
     m_subscriptions.clear();
+    m_setupPreview.reset();
     // Work still queued finds the state gone.
     m_self.reset();
 }
@@ -1138,6 +1155,8 @@ void RecordingWindowState::abandonStart(std::optional<std::string> message,
     m_isStartingRecording = false;
     m_pauseWhenRecordingStarts = false;
     if (message) m_errorMessage = std::move(message);
+    // The engine stops the setup preview for a start; one that failed there brings it back.
+    if (!captureEngine().previewStream()) refreshLivePreview();
     syncMenuBarState();
     notifyChanged();
     done();
@@ -1376,9 +1395,14 @@ void RecordingWindowState::pauseOrResumeRecording() {
 }
 
 void RecordingWindowState::selectSource(const CaptureSourceItem& item, SourceSelectionMode mode) {
+    const bool wasSuppressed = m_suppressLivePreviewAfterRecording;
     m_suppressLivePreviewAfterRecording = false;
+    const auto before = std::make_pair(m_selectedSource, m_selectedSourceMode);
     setSelectedSource(item);
     setSelectedSourceMode(mode);
+    // Choosing the same source again after a recording brings its preview back.
+    if (wasSuppressed && before == std::make_pair(m_selectedSource, m_selectedSourceMode))
+        refreshLivePreview();
 }
 
 void RecordingWindowState::openProjectWindow(const std::filesystem::path& packageURL,

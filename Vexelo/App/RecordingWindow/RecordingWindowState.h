@@ -42,6 +42,7 @@ class MicrophoneLevelMonitor;
 class PerformancePolicyStore;
 class PermissionsCoordinator;
 class RecordingCoordinator;
+class SetupPreviewStream;
 class VexelRequestBus;
 class WindowResizeHelperClient;
 class WindowStagingSystem;
@@ -345,7 +346,7 @@ Q_SIGNALS:
     void recordingStateChanged();
     // A recording stopped without an agent waiting: the new package.
     void recordingFinished(std::filesystem::path packageURL);
-    // The setup preview should show this source now (the preview card starts its stream).
+    // The setup preview should show this source now (the state starts its stream).
     void setupPreviewRequested(CaptureSourceItem source);
 
 private:
@@ -446,6 +447,7 @@ private:
     bool m_lastEngineRecording = false;
     bool m_lastEnginePaused = false;
     std::vector<Subscription> m_subscriptions;
+    std::unique_ptr<SetupPreviewStream> m_setupPreview;
     std::shared_ptr<RecordingWindowState*> m_self;
 };
 
