@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Shell/EditorSplitLayout.h"
@@ -104,6 +105,7 @@ struct TimelineEditorView::Impl {
     bool hasAppeared = false;
 
     QWidget* previewPane = nullptr;
+    PreviewCanvasView* preview = nullptr;
     QWidget* sidebar = nullptr;
     QWidget* inspectorSidebar = nullptr;
     InspectorTabRail* tabRail = nullptr;
@@ -139,10 +141,14 @@ struct TimelineEditorView::Impl {
 };
 
 void TimelineEditorView::Impl::build() {
-    previewPane = new EditorPlaceholderPane(
-        QStringLiteral("Preview"),
-        QStringLiteral("The project's picture at the playhead will show here."), &view);
-    previewPane->setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
+    PreviewCanvasOptions previewOptions;
+    previewOptions.state = [this]() -> const TimelineEditorState& { return state; };
+    previewOptions.setInteractionMode = [this](TimelineInteractionMode mode) {
+        view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
+    };
+    previewOptions.privacy = privacyInspector.get();
+    preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
+    previewPane = preview;
 
     sidebar = new QWidget(&view);
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
@@ -298,6 +304,8 @@ void TimelineEditorView::Impl::refreshSidebar() {
 
 void TimelineEditorView::Impl::catchUp() {
     observers.evaluate(store.project());
+    // The preview time follows the playhead, hover and cut preview of the state.
+    if (preview) preview->refresh();
     refreshSidebar();
     layoutPanes();
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+// The editor's preview: the project at the preview time as the export composes it, fitted into
+// the output-aspect canvas, with the privacy controls, selection outlines and the drawing surface
+// of the drawing modes over it. The picture is composed away from the GUI thread.
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
+#include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
+#include "Vexelo/Editor/Preview/PreviewFrameSource.h"
+#include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
+
+namespace vexelo {
+
+class PrivacyInspector;
+class PrivacyRegionAnalysis;
+class TimelineEditorStore;
+struct TimelineEditorState;
+
+struct PreviewCanvasOptions {
+    // The editor's session state; read on every render.
+    std::function<const TimelineEditorState&()> state;
+    // Leaves a drawing mode after a rectangle is committed.
+    std::function<void(TimelineInteractionMode)> setInteractionMode;
+    // The privacy tab, when the editor has one; removals then go through it.
+    PrivacyInspector* privacy = nullptr;
+    // Follows the text under a freshly drawn rectangle, when given.
+    PrivacyRegionAnalysis* regionAnalysis = nullptr;
+    bool reducesPreviewEffects = false;
+    // Null: the export's own frame drawing on a worker.
+    std::unique_ptr<PreviewFrameSource> frameSource;
+};
+
+class PreviewCanvasView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The store must outlive the view.
+    PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOptions options,
+                      QWidget* parent = nullptr);
+    ~PreviewCanvasView() override;
+
+    // Asks for the picture at the current preview time again (the time or the state changed).
+    void refresh();
+
+    const PreviewFrameGeometry& geometry() const { return m_geometry; }
+    // Where the canvas lies in the widget.
+    QRectF canvasRect() const;
+    // The screen frame in widget coordinates.
+    QRectF screenFrameRect() const;
+    // The last picture shown, at the canvas's pixel size; null before the first.
+    const QImage& picture() const { return m_picture; }
+    double pictureTime() const { return m_pictureTime; }
+    bool showsPerformanceOverlay() const { return m_showPerformanceOverlay; }
+    void setShowsPerformanceOverlay(bool shown);
+
+signals:
+    void pictureShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void rebuildRegionControls();
+    bool drawingModeActive() const;
+    CanvasPoint screenPoint(const QPointF& widgetPoint) const;
+    void deliver(PreviewFrame frame);
+
+    TimelineEditorStore& m_store;
+    PreviewCanvasOptions m_options;
+    PreviewFrameGeometry m_geometry;
+    double m_time = 0;
+    bool m_hasScreenClip = false;
+    std::uint64_t m_revision = 1;
+    PreviewFrameRequest m_lastRequest;
+    QImage m_picture;
+    double m_pictureTime = -1;
+    double m_lastComposeMilliseconds = 0;
+    bool m_showPerformanceOverlay = false;
+    PreviewRegionDrag m_drag;
+    std::optional<QPointF> m_pressPoint;
+    bool m_dragStarted = false;
+    std::vector<QWidget*> m_regionControls;
+    struct Subscriptions;
+    std::unique_ptr<Subscriptions> m_subscriptions;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,103 @@
+#pragma once
+
+// How one output frame is drawn from a project at a time: the readers and pictures opened for
+// it once, what is read for each frame in order, and the composition with privacy, overlays,
+// watermark and subtitles. The export draws every frame of its range with it; the editor's
+// preview draws the frame at its time with it, so both show the same pixels.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Vexelo/Export/Compositing/TimelineExporterFrameSources.h"
+#include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
+#include "Vexelo/Export/Overlays/ExportSubtitleBurnIn.h"
+#include "Vexelo/Export/Pipeline/TimelineExportRun.h"
+#include "Vexelo/Export/Setup/ExportBackgroundImage.h"
+#include "Vexelo/Export/Setup/ExportFrameBuffers.h"
+#include "Vexelo/Export/Setup/ExportTransitionStills.h"
+#include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
+#include "Vexelo/Export/Setup/ExportWebcamReaders.h"
+#include "Vexelo/Model/WebcamCompositeState.h"
+#include "Vexelo/Privacy/Rendering/TimelineRedactionRenderer.h"
+#include "Vexelo/Rendering/Compositor/FrameCompositor.h"
+#include "Vexelo/Webcam/Processing/WebcamSegmentationProcessor.h"
+
+namespace vexelo {
+
+class EncoderPicture;
+struct TimelineProject;
+struct TimelineExportSettings;
+
+namespace TimelineExporter {
+
+// Everything the frames of one project at one size share; the project and settings must outlive
+// it.
+struct ExportRun {
+    const TimelineProject& project;
+    const TimelineExportSettings& settings;
+    double rangeStart = 0;
+    double rangeDuration = 0;
+    double sourceWidth = 0;
+    double sourceHeight = 0;
+    int frameRate = 30;
+    std::int64_t frameCount = 1;
+    int width = 2;
+    int height = 2;
+    std::optional<PixelBuffer> backgroundImage;
+    bool overlaysVisible = false;
+    SourceFrameProviders sourceReaders;
+    WebcamFrameProviders webcamReaders;
+    TransitionStills stills;
+    std::unique_ptr<WebcamSegmentationProcessor> webcamProcessor;
+    VisualAssetImages assetImages;
+    LoadedExportImage watermark;
+    std::optional<PixelBufferPool> outputPool;
+
+    ExportRun(const TimelineProject& p, const TimelineExportSettings& s)
+        : project(p), settings(s) {}
+};
+
+// Opens the readers, stills, camera processor and pictures for frames of run.width ×
+// run.height at run.frameRate. Throws the readers' errors.
+void prepareFrameDrawing(ExportRun& run);
+
+// What one frame takes from the sequential readers, gathered in frame order on one thread; the
+// drawing may then run on another.
+struct FrameInputs {
+    ExportFrameTimes times;
+    WebcamCompositeState camera;
+    std::optional<PixelBuffer> cameraPicture;
+    std::optional<ClipTransitionState> transition;
+    SourceFrame screen;
+    std::optional<PixelBuffer> stillFrame;
+    PixelBuffer output;
+};
+
+// A drawer's own state: neither the compositor nor the redaction context serves two frames at
+// once.
+struct FrameDrawingTools {
+    FrameCompositor compositor;
+    TimelineRedactionRenderer::RenderingContext redactionContext;
+    ExportOverlayCanvas overlayCanvas;
+    SubtitleBurnIn subtitles;
+
+    explicit FrameDrawingTools(int threads) : compositor(threads), redactionContext(threads) {}
+};
+
+// The camera picture at t0, or an empty buffer for none. The camera's reader and its processor,
+// which keeps a memory of the previous frame, must see the frames in order on one thread.
+PixelBuffer readCameraPicture(const ExportRun& run, double t0);
+
+// Reads the screen frame, transition and still for the frame at `times`, in order.
+FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture);
+
+// Composes one frame into its own output buffer: nothing of an earlier frame carries over, and a
+// frame that cannot be composed throws instead of being returned half made. Where `encoded` is
+// given, the frame is written into it too, in the encoder's format.
+PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInputs& in,
+                      const EncoderPicture* encoded);
+
+}  // namespace TimelineExporter
+
+}  // namespace vexelo
