@@ -3,9 +3,19 @@
 #include <chrono>
 
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
+#include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
+
+namespace {
+
+const Logger& previewLog() {
+    static const Logger logger("Preview");
+    return logger;
+}
+
+}  // namespace
 
 struct ComposedPreviewFrameSource::Pending {
     TimelineProject project;
@@ -56,8 +66,10 @@ void ComposedPreviewFrameSource::run() {
                 composerMadeFor = r;
             }
             frame.pixels = composer->compose(r.time);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // A frame that cannot be read shows nothing; the next request tries again afresh.
+            previewLog().error("The preview frame at {:.3f} s could not be made: {}", r.time,
+                               error.what());
             composer.reset();
         }
         frame.composeMilliseconds =

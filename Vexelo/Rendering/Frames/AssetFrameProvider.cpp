@@ -564,6 +564,7 @@ void AssetFrameProvider::makeReader(MovieTime startTime, bool readFromStart) {
     const double start = startTime.seconds();
     const bool limited = !readFromStart && startTime.isNumeric() && std::isfinite(start) &&
                          start > 0 && d.duration.isValid() && startTime < d.duration;
+    m_runStartTime = MovieTime::fromSeconds(limited ? start : 0.0, 600);
     if (limited || !d.atFileStart) {
         const std::int64_t target =
             limited ? av_rescale_q(startTime.value, AVRational{1, startTime.timescale},
@@ -652,8 +653,14 @@ bool AssetFrameProvider::seekCurrentFrame(MovieTime time) {
         const double snapped = std::round(requested * m_sourceFPS) / m_sourceFPS;
         time = MovieTime::fromSeconds(std::max(snapped, 0.0), snappedTimescale);
     }
-    if (m_hasCurrentFrame && m_currentSampleTime.isNumeric() &&
-        secondsBetween(m_currentSampleTime, time) > 1.0 / m_sourceFPS)
+    // Backwards means a new run from the key frame before the time; so does a jump far ahead
+    // (a preview's first frame at an hour's middle, a scrub), where decoding every frame in
+    // between would cost seconds. Reading in frame order never jumps.
+    const double ahead = m_currentSampleTime.isNumeric() ? secondsBetween(time, m_currentSampleTime)
+                                                         : secondsBetween(time, m_runStartTime);
+    if ((m_hasCurrentFrame && m_currentSampleTime.isNumeric() &&
+         secondsBetween(m_currentSampleTime, time) > 1.0 / m_sourceFPS) ||
+        ahead > forwardSeekThreshold)
         restartReader(time);
 
     while (m_decoding->status == ProviderReaderStatus::reading && m_currentSampleTime < time) {

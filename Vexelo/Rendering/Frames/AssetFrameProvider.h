@@ -123,6 +123,10 @@ private:
     std::unique_ptr<Scaling> m_scaling;
     double m_sourceFPS = 1;
     MovieTime m_currentSampleTime = MovieTime::negativeInfinity();
+    // Where the current decoding run began, and how far ahead a request may lie before a new
+    // run from its key frame is cheaper than decoding every frame up to it.
+    MovieTime m_runStartTime = MovieTime::fromSeconds(0, 600);
+    static constexpr double forwardSeekThreshold = 2.0;
     bool m_hasCurrentFrame = false;
     std::optional<MovieTime> m_cachedTime;
     std::optional<PixelBuffer> m_cachedBuffer;

@@ -129,6 +129,23 @@ TEST_F(AssetFrameProviderTest, ARequestFurtherBackRestartsThereAndReadsForwardAg
     EXPECT_EQ(provider.readerRunCount(), 2);
 }
 
+TEST_F(AssetFrameProviderTest, AJumpFarAheadStartsANewRunInsteadOfDecodingEveryFrame) {
+    // A preview's first frame in the middle of an hour must not decode the half hour before it.
+    AssetFrameProvider provider = open();
+    const AssetFrame near = provider.frame(seconds600(0.5));
+    ASSERT_TRUE(near.buffer);
+    EXPECT_EQ(provider.readerRunCount(), 1);
+    const AssetFrame far = provider.frame(seconds600(2.9));
+    ASSERT_TRUE(far.buffer);
+    EXPECT_EQ(shownIndex(*far.buffer), 87);
+    EXPECT_EQ(provider.readerRunCount(), 2);
+    AssetFrameProvider fresh = open();
+    const AssetFrame first = fresh.frame(seconds600(2.5));
+    ASSERT_TRUE(first.buffer);
+    EXPECT_EQ(shownIndex(*first.buffer), 75);
+    EXPECT_EQ(fresh.readerRunCount(), 2);
+}
+
 TEST_F(AssetFrameProviderTest, ForwardReadingMatchesEveryFrameOfTheMovie) {
     AssetFrameProvider provider = open();
     for (int i = 0; i < 90; ++i) {

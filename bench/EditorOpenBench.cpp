@@ -1,0 +1,158 @@
+// Opening the edited hour-long package in the "Project" window until the preview shows its
+// first frame, against the sum of the parts done bare in the same run: reading the package into
+// a project (the session document and the project built from it) and decoding one frame of the
+// recording at the playhead with FFmpeg. Alternated rounds, best of each.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "../tests/Support/TestMedia.h"
+#include "BenchUtil.h"
+#include "EditCaseTable.h"
+#include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
+
+namespace fs = std::filesystem;
+using namespace vexelo;
+
+namespace {
+
+// The first frame at or after `t`, decoded from the nearest key frame before it.
+bool decodeFrameAt(const fs::path& movie, double t) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return false;
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVStream* stream = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, stream->codecpar);
+    avcodec_open2(context, codec, nullptr);
+    const std::int64_t target = static_cast<std::int64_t>(t / av_q2d(stream->time_base));
+    av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool got = false;
+    while (!got && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0)
+            while (avcodec_receive_frame(context, frame) >= 0)
+                if (frame->best_effort_timestamp >= target) {
+                    got = true;
+                    break;
+                }
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return got;
+}
+
+// Seconds from asking for the window to the preview's first picture.
+double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& environment) {
+    QElapsedTimer clock;
+    clock.start();
+    auto* window = new EditorWindowView(EditorWindowRoute{package.string()}, environment);
+    window->show();
+    QEventLoop loop;
+    bool shown = false;
+    bool watching = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (watching) return;
+        if (auto* preview = window->findChild<PreviewCanvasView*>()) {
+            watching = true;
+            QObject::connect(preview, &PreviewCanvasView::pictureShown, &loop, [&] {
+                shown = true;
+                loop.quit();
+            });
+        }
+    });
+    poll.start(0);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = clock.elapsed() / 1000.0;
+    window->controller().discardAndCloseProject();
+    delete window;
+    return shown ? seconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const fs::path folder =
+        fs::temp_directory_path() / ("vexelo-open-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+
+    // An hour-long recording (small frames, a key frame every 2 s, as a screen recording has).
+    // Made once and kept: encoding an hour takes minutes.
+    const fs::path source = fs::temp_directory_path() / "vexelo-open-bench-hour.mp4";
+    if (!fs::exists(source) &&
+        !testmedia::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=3600", "-c:v",
+                               "libx264", "-preset", "ultrafast", "-g", "60", "-pix_fmt", "yuv420p",
+                               source.string()})) {
+        std::printf("ffmpeg could not make the bench movie\n");
+        return 1;
+    }
+    const fs::path package = ImportedMediaProjectBuilder::createProject({source}, nullptr, folder);
+    const TimelineProject imported = SidecarResolver::resolve(package, nullptr);
+    // The edited hour's lanes and edits over the package's own recording.
+    TimelineProject hour = editcases::editedHourProject();
+    hour.packageURL = imported.packageURL;
+    hour.mediaURL = imported.mediaURL;
+    saveTimelineSession(hour, nullptr);
+    const double playhead = hour.playhead;
+    const fs::path movie = hour.mediaURL;
+
+    EditorWindowEnvironment environment;
+    environment.exportStartPauseMilliseconds = 0;
+    double bestBare = 1e300, bestWindow = 1e300, bestRead = 1e300, bestDecode = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const TimelineProject read = SidecarResolver::resolve(package, nullptr);
+        const double readSeconds = clock.elapsed() / 1000.0;
+        bench::keep(read);
+        clock.restart();
+        if (!decodeFrameAt(movie, playhead)) {
+            std::printf("the bench movie did not decode\n");
+            return 1;
+        }
+        const double decodeSeconds = clock.elapsed() / 1000.0;
+        bestRead = std::min(bestRead, readSeconds);
+        bestDecode = std::min(bestDecode, decodeSeconds);
+        bestBare = std::min(bestBare, readSeconds + decodeSeconds);
+        const double window = openToFirstFrame(package, environment);
+        if (window < 0) {
+            std::printf("the preview showed no picture\n");
+            return 1;
+        }
+        bestWindow = std::min(bestWindow, window);
+    }
+    std::printf(
+        "opening the edited hour to its first shown frame: window %.1f ms; bare parts %.1f ms "
+        "(reading the package %.1f ms + decoding one frame %.1f ms) = %.2fx (goal at most 1.5x)\n",
+        bestWindow * 1000, bestBare * 1000, bestRead * 1000, bestDecode * 1000,
+        bestWindow / bestBare);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+}
