@@ -1,0 +1,32 @@
+#pragma once
+
+// A frame hold waiting for its length: the typed duration's rule, the preset buttons' labels
+// and the Apply and Cancel steps.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexelo {
+
+class TimelineEditorStore;
+struct TimelineEditorState;
+
+inline constexpr std::array<double, 4> frameHoldPresets = {0.5, 1, 2, 3};
+inline constexpr double minimumFrameHoldDuration = 0.08;
+// A hold longer than an hour is a typing slip, not an edit; it is cut to an hour.
+inline constexpr double maximumFrameHoldDuration = 3600;
+
+// A decimal comma is accepted and blanks around the number are ignored; the whole text must be
+// a positive finite number. Returns it within [0.08, 3600] s, or nothing.
+std::optional<double> parsedFrameHoldDuration(std::string_view text);
+// "0.5", "1", "2", "3".
+std::string frameHoldPresetLabel(double duration);
+
+// Applies the pending hold with the typed duration, clears the request and shows the Info tab.
+// False, and nothing changed, without a request or with a duration that does not parse.
+bool applyFrameHold(TimelineEditorStore& store, TimelineEditorState& state);
+void cancelFrameHold(TimelineEditorState& state);
+
+}  // namespace vexelo
