@@ -7,6 +7,7 @@
 
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Foundation/UTF8.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -35,6 +36,26 @@ std::string frameHoldPresetLabel(double duration) {
         std::snprintf(text, sizeof text, "%.1f", duration);
     }
     return text;
+}
+
+std::optional<FrameHoldRequest> frameHoldRequestForClip(const TimelineProject& project,
+                                                        const TimelineTrackClip& clip,
+                                                        double time) {
+    if (clip.isHold) return std::nullopt;
+    const bool onScreencast =
+        std::any_of(project.tracks.begin(), project.tracks.end(), [&](const TimelineTrack& t) {
+            return t.id == clip.trackID && t.kind == TimelineTrackKind::screencast;
+        });
+    if (!onScreencast) return std::nullopt;
+    const double at = std::isfinite(time)
+                          ? std::clamp(time, clip.start, std::max(clip.start, clip.end))
+                          : clip.start;
+    return FrameHoldRequest{Uuid::random(), clip.id, clip.trackID, at};
+}
+
+void requestFrameHold(TimelineEditorState& state, const FrameHoldRequest& request) {
+    state.frameHoldRequest = request;
+    state.frameHoldDurationText = "1.0";
 }
 
 bool applyFrameHold(TimelineEditorStore& store, TimelineEditorState& state) {

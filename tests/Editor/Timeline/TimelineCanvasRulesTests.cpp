@@ -389,6 +389,30 @@ TEST(TimelineFrameHold, DurationTextsAndPresetLabels) {
     EXPECT_EQ(labels, "0.5 1 2 3 ");
 }
 
+TEST(TimelineFrameHold, OnlyScreencastClipsThatAreNoHoldAskForOne) {
+    fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
+    const TimelineProject& p = fixture.project;
+    auto clip = [&](const Uuid& id) {
+        return *std::find_if(p.trackClips.begin(), p.trackClips.end(),
+                             [&](const TimelineTrackClip& c) { return c.id == id; });
+    };
+    const auto request = frameHoldRequestForClip(p, clip(fixture.screenClipB), 25);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->trackID, "screen");
+    EXPECT_EQ(request->clipID, fixture.screenClipB);
+    EXPECT_DOUBLE_EQ(request->time, 20);  // kept inside the clip
+    EXPECT_FALSE(frameHoldRequestForClip(p, clip(fixture.webcamClip), 5));
+    TimelineTrackClip hold = clip(fixture.screenClipA);
+    hold.isHold = true;
+    EXPECT_FALSE(frameHoldRequestForClip(p, hold, 5));
+
+    TimelineEditorState state;
+    state.frameHoldDurationText = "7";
+    requestFrameHold(state, *request);
+    EXPECT_EQ(state.frameHoldDurationText, "1.0");
+    EXPECT_EQ(state.frameHoldRequest, request);
+}
+
 TEST(TimelineFrameHold, ApplyInsertsOneHoldAndCancelChangesNothing) {
     fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
     TimelineEditorStore store(fixture.project);

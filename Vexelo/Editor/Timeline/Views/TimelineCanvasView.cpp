@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -532,6 +533,42 @@ void TimelineCanvasView::updateHoverCursor(const QPointF& c) {
         }
     }
     viewport()->setCursor(shape);
+}
+
+const TimelineTrackClip* TimelineCanvasView::clipAt(const QPointF& c) const {
+    const TimelineProject& project = m_store.project();
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        if (!row.isClipTrack || c.y() < row.top || c.y() > row.top + row.height) continue;
+        std::vector<std::size_t> meeting;
+        const double t = m_pane.timeAtCanvasX(c.x());
+        m_clipIndex.clipsMeeting(row.track.id, t, t, meeting);
+        for (std::size_t i : meeting)
+            if (project.trackClips[i].end >= t) return &project.trackClips[i];
+    }
+    return nullptr;
+}
+
+void TimelineCanvasView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPointF c = canvasPoint(event->pos());
+    const TimelineTrackClip* clip = clipAt(c);
+    if (!clip) return QAbstractScrollArea::contextMenuEvent(event);
+    const std::optional<FrameHoldRequest> request =
+        frameHoldRequestForClip(m_store.project(), *clip, m_pane.timeAtCanvasX(c.x()));
+    const auto& tracks = m_store.project().tracks;
+    const bool onScreencast =
+        std::any_of(tracks.begin(), tracks.end(), [&](const TimelineTrack& t) {
+            return t.id == clip->trackID && t.kind == TimelineTrackKind::screencast;
+        });
+    if (!onScreencast) return QAbstractScrollArea::contextMenuEvent(event);
+    event->accept();
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Clip menu"));
+    QAction* hold = menu.addAction(QStringLiteral("Add Frame Hold…"));
+    hold->setEnabled(request.has_value());
+    if (menu.exec(event->globalPos()) != hold || !request) return;
+    requestFrameHold(m_state, *request);
+    changedState();
+    placeChildren();
 }
 
 void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {

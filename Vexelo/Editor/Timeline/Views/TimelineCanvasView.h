@@ -78,6 +78,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct LaneWidget {
@@ -95,6 +96,8 @@ private:
     bool scrollingLocked() const;
     QPointF canvasPoint(const QPoint& viewportPoint) const;
     void updateHoverCursor(const QPointF& canvas);
+    // The clip painted under a canvas point, if any.
+    const TimelineTrackClip* clipAt(const QPointF& canvas) const;
     void changedState();
 
     TimelineEditorStore& m_store;

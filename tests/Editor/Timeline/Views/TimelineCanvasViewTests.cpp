@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "EditorFixtures.h"
@@ -153,10 +155,23 @@ TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
 }
 
 TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {
-    state.frameHoldRequest = FrameHoldRequest{Uuid::random(), fixture.screenClipA, "screen", 4};
-    state.frameHoldDurationText = "1.0";
-    view->refresh();
+    // The screencast clip's menu asks for the hold at the time under the pointer.
+    QTimer::singleShot(0, [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* menu = qobject_cast<QMenu*>(popup);
+        if (!menu || menu->actions().isEmpty()) return;
+        EXPECT_EQ(menu->actions().front()->text(), "Add Frame Hold…");
+        menu->setActiveAction(menu->actions().front());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint onClip = at(4, int(row("screen")->top + 20));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onClip, canvas()->mapToGlobal(onClip));
+    QApplication::sendEvent(canvas(), &menuEvent);
     QApplication::processEvents();
+    ASSERT_TRUE(state.frameHoldRequest);
+    EXPECT_EQ(state.frameHoldRequest->clipID, fixture.screenClipA);
+    EXPECT_NEAR(state.frameHoldRequest->time, 4, 0.05);
+    EXPECT_EQ(state.frameHoldDurationText, "1.0");
     ASSERT_TRUE(view->frameHoldPopover()->isVisible());
     EXPECT_TRUE(view->frameHoldApplyButton()->isEnabled());
 
