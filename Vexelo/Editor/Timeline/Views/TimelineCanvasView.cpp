@@ -72,6 +72,17 @@ QString playheadTimeText(double seconds) {
                              hundredths % 100);
 }
 
+// Changes with any clip's track, times or hold flag; cheap next to rebuilding the index.
+std::size_t clipListKey(const TimelineProject& project) {
+    std::size_t key = 0;
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        key = key * 1000003u ^ std::hash<double>{}(clip.start);
+        key = key * 1000003u ^ std::hash<double>{}(clip.end);
+        key = key * 1000003u ^ std::hash<std::string>{}(clip.trackID) ^ std::size_t(clip.isHold);
+    }
+    return key;
+}
+
 QRectF knobPart(const TimelineKnobRect& r) {
     return {r.x, r.y, r.width, r.height};
 }
@@ -333,9 +344,11 @@ void TimelineCanvasView::relayout() {
     // The pane is the viewport plus the pane's 4 pt sides.
     m_pane = makeTimelinePaneLayout(project, m_store.timelineScale(), viewport()->width() + 8,
                                     viewport()->height());
-    if (project.revision != m_indexedRevision || project.trackClips.size() != m_indexedClipCount) {
+    // Every edit, a playhead move too, gives a new revision; the index follows the clips only.
+    const std::size_t clipKey = clipListKey(project);
+    if (clipKey != m_indexedClipKey || project.trackClips.size() != m_indexedClipCount) {
         m_clipIndex = TimelineClipIndex(project);
-        m_indexedRevision = project.revision;
+        m_indexedClipKey = clipKey;
         m_indexedClipCount = project.trackClips.size();
     }
     m_pointer.setPane(&m_pane, &project);
@@ -390,9 +403,14 @@ void TimelineCanvasView::rebuildHeaders() {
 }
 
 void TimelineCanvasView::refreshHiddenLanesMenu() {
+    const std::vector<TimelineTrack> hidden = hiddenLaneTracks(m_store.project());
+    std::vector<std::string> ids;
+    for (const TimelineTrack& track : hidden) ids.push_back(track.id);
+    if (ids == m_hiddenLaneIDs && m_hiddenLanesMenuBuilt) return;
+    m_hiddenLaneIDs = ids;
+    m_hiddenLanesMenuBuilt = true;
     QMenu* menu = m_hiddenLanesButton->menu();
     menu->clear();
-    const std::vector<TimelineTrack> hidden = hiddenLaneTracks(m_store.project());
     for (const TimelineTrack& track : hidden) {
         QAction* action = menu->addAction(
             kelvarSymbolIcon(qs(laneSymbolName(track)), kelvarTheme(this).textPrimary),
@@ -659,17 +677,55 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     QFont badgeFont = p.font();
     badgeFont.setPixelSize(9);
     badgeFont.setBold(true);
-    for (const TimelineVisibleClip& vc : visible.clips) {
-        const TimelinePaneRow& row = m_pane.rows[vc.rowIndex];
-        const TimelineTrackClip& clip = project.trackClips[vc.clipIndex];
+    // Clips a few points wide or less are drawn as one bar per run: an hour at full width has
+    // thousands of them, and one rectangle each costs more than the picture gains.
+    constexpr double thinClip = 3;
+    std::size_t brushRow = std::size_t(-1);
+    QBrush rowBrush;
+    auto useRow = [&](std::size_t r) {
+        if (r == brushRow) return;
+        const TimelinePaneRow& row = m_pane.rows[r];
         const KelvarLaneTokens tokens = laneTokens(palette, row.track);
-        const QRectF body(vc.left, row.top + M::clipInset, std::max(1.0, vc.right - vc.left),
-                          row.height - 2 * M::clipInset);
-        QLinearGradient fill(body.topLeft(), body.bottomLeft());
+        QLinearGradient fill(0, row.top + M::clipInset, 0, row.top + row.height - M::clipInset);
         fill.setColorAt(0, tokens.bodyTop);
         fill.setColorAt(1, tokens.bodyBottom);
+        rowBrush = QBrush(fill);
+        brushRow = r;
+    };
+    auto bodyRect = [&](std::size_t r, double left, double right) {
+        const TimelinePaneRow& row = m_pane.rows[r];
+        return QRectF(left, row.top + M::clipInset, std::max(1.0, right - left),
+                      row.height - 2 * M::clipInset);
+    };
+    struct Run {
+        std::size_t row = std::size_t(-1);
+        double left = 0, right = 0;
+    } run;
+    auto flush = [&] {
+        if (run.row == std::size_t(-1)) return;
+        useRow(run.row);
+        p.fillRect(bodyRect(run.row, run.left, run.right), rowBrush);
+        run.row = std::size_t(-1);
+    };
+    p.setPen(Qt::NoPen);
+    for (const TimelineVisibleClip& vc : visible.clips) {
+        const double width = vc.right - vc.left;
+        if (width < thinClip) {
+            if (run.row == vc.rowIndex && vc.left <= run.right + 1) {
+                run.right = std::max(run.right, vc.right);
+                continue;
+            }
+            flush();
+            run = {vc.rowIndex, vc.left, vc.right};
+            continue;
+        }
+        flush();
+        const TimelinePaneRow& row = m_pane.rows[vc.rowIndex];
+        const TimelineTrackClip& clip = project.trackClips[vc.clipIndex];
+        useRow(vc.rowIndex);
+        const QRectF body = bodyRect(vc.rowIndex, vc.left, vc.right);
         p.setPen(Qt::NoPen);
-        p.setBrush(fill);
+        p.setBrush(rowBrush);
         p.drawRoundedRect(body, 4, 4);
         if (body.width() > 24) {
             p.setFont(clipFont);
@@ -691,6 +747,7 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
                                                   Qt::ElideRight, int(textRect.width())));
         }
     }
+    flush();
 
     // Playhead, hover line, cut preview, frame-hold marker.
     const double playX = m_pane.canvasX(project.playhead);

@@ -106,8 +106,10 @@ private:
     TimelineCanvasInteraction m_interaction;
     TimelinePaneLayout m_pane;
     TimelineClipIndex m_clipIndex;
-    int m_indexedRevision = -1;
-    std::size_t m_indexedClipCount = 0;
+    std::size_t m_indexedClipKey = 0;
+    std::vector<std::string> m_hiddenLaneIDs;
+    bool m_hiddenLanesMenuBuilt = false;
+    std::size_t m_indexedClipCount = std::size_t(-1);
     TimelineCanvasPointer m_pointer;
     double m_shownScale = -1;
     bool m_hasScrolledOnce = false;
