@@ -198,6 +198,7 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
       m_state(state),
       m_stateChanged(std::move(stateChanged)),
       m_pointer(state, m_interaction, {}) {
+    m_toldState = canvasStateCells(m_state);
     setAccessibleName(QStringLiteral("Timeline"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBar(new TimelineStyledScrollBar(Qt::Horizontal, this));
@@ -334,7 +335,12 @@ void TimelineCanvasView::refresh() {
 }
 
 void TimelineCanvasView::changedState() {
-    if (m_stateChanged) m_stateChanged();
+    // Mouse moves mostly change nothing the rest of the editor reads; tell it only when they do.
+    const CanvasStateCells now = canvasStateCells(m_state);
+    if (now != m_toldState) {
+        m_toldState = now;
+        if (m_stateChanged) m_stateChanged();
+    }
     refreshFrameHoldPopover();
     viewport()->update();
 }
@@ -430,6 +436,8 @@ void TimelineCanvasView::refreshFrameHoldPopover() {
     const double time = m_state.frameHoldRequest->time;
     m_frameHoldCaption->setText(QStringLiteral("Freeze the screencast frame at ") +
                                 playheadTimeText(time) + QStringLiteral("."));
+    m_frameHoldPopover->setAccessibleDescription(QStringLiteral("Frame hold insertion at ") +
+                                                 playheadTimeText(time));
     const QString text = qs(m_state.frameHoldDurationText);
     if (m_frameHoldField->text() != text) m_frameHoldField->setText(text);
     m_frameHoldApply->setEnabled(

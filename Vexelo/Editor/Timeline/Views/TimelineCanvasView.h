@@ -86,6 +86,22 @@ private:
         std::function<void(double)> setLaneWidth;
     };
 
+    // The cells of the state the canvas writes.
+    struct CanvasStateCells {
+        std::optional<double> hoverPreviewTime;
+        std::optional<double> cutPreviewTime;
+        std::optional<bool> cutPreviewIsAllowed;
+        bool cutPreviewIsOverTimelineItem = false;
+        std::optional<FrameHoldRequest> frameHoldRequest;
+        InspectorTab selectedInspectorTab = InspectorTab::background;
+        bool operator==(const CanvasStateCells&) const = default;
+    };
+    static CanvasStateCells canvasStateCells(const TimelineEditorState& state) {
+        return {state.hoverPreviewTime,    state.cutPreviewTime,
+                state.cutPreviewIsAllowed, state.cutPreviewIsOverTimelineItem,
+                state.frameHoldRequest,    state.selectedInspectorTab};
+    }
+
     void relayout();
     void updateScrollBars();
     void placeChildren();
@@ -104,6 +120,7 @@ private:
     TimelineEditorState& m_state;
     std::function<void()> m_stateChanged;
     TimelineCanvasInteraction m_interaction;
+    CanvasStateCells m_toldState;
     TimelinePaneLayout m_pane;
     TimelineClipIndex m_clipIndex;
     std::size_t m_indexedClipKey = 0;

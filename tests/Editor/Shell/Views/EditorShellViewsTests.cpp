@@ -202,6 +202,7 @@ TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {
     // The recorded editor and browser events offer the activity tab.
     EXPECT_TRUE(
         view.inspectorTabRail()->findChild<QWidget*>("ide")->isVisibleTo(view.inspectorTabRail()));
+    holdForScreenshot();
 }
 
 TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeTheirPlaces) {
