@@ -2,7 +2,8 @@
 // and subtitle lanes): painting one viewport frame at several zoom levels, against painting the
 // same visible clips on a project that holds only those clips. The canvas paints from what is
 // visible, so the two should cost about the same at any zoom. Then a scrub drag on the edited
-// hour: the time from a mouse move to the repainted canvas, as a p95 over many steps.
+// hour: the time from a mouse move to the repainted canvas, as a p95 over many steps, for the
+// canvas alone and inside the whole editor view (observers, sidebar and lanes following).
 
 #include <QApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 
 #include "BenchUtil.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -136,28 +138,50 @@ int main(int argc, char** argv) {
     }
 
     // A scrub drag on the edited hour at scale 4: mouse move, then the repaint it asks for.
-    Canvas edited(hour, 4, width, height);
-    edited.scrollTo(std::max(0, int(edited.view.pane().canvasX(1800)) - width / 2));
-    QWidget* vp = edited.view.viewport();
-    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(vp, &e);
+    auto dragSteps = [&](TimelineCanvasView& view) {
+        view.horizontalScrollBar()->setValue(
+            std::max(0, int(view.pane().canvasX(1800)) - view.viewport()->width() / 2));
+        QApplication::processEvents();
+        QWidget* vp = view.viewport();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        };
+        std::vector<double> steps;
+        send(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
+        for (int i = 0; i < 600; ++i) {
+            const QPoint at(300 + (i * 7) % (vp->width() - 400), 200);
+            const auto start = std::chrono::steady_clock::now();
+            send(QEvent::MouseMove, at, Qt::LeftButton);
+            vp->repaint();
+            steps.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+        std::sort(steps.begin(), steps.end());
+        return std::make_pair(steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3);
     };
-    std::vector<double> steps;
-    send(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
-    for (int i = 0; i < 600; ++i) {
-        const QPoint at(300 + (i * 7) % 1100, 200);
-        const auto start = std::chrono::steady_clock::now();
-        send(QEvent::MouseMove, at, Qt::LeftButton);
-        vp->repaint();
-        steps.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    {
+        Canvas edited(hour, 4, width, height);
+        const auto [p50, p95] = dragSteps(edited.view);
+        std::printf("Scrub drag, canvas alone, mouse move to repaint: p50 %.2f ms, p95 %.2f ms\n",
+                    p50, p95);
     }
-    send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
-    std::sort(steps.begin(), steps.end());
-    std::printf("Scrub drag on the edited hour, mouse move to repaint: p50 %.2f ms, p95 %.2f ms\n",
-                steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3);
+    {
+        TimelineEditorStore store(hour);
+        store.setTimelineScale(4);
+        TimelineEditorView editor(store);
+        editor.resize(1500, 970);
+        editor.show();
+        QApplication::processEvents();
+        auto* canvas = editor.findChild<TimelineCanvasView*>();
+        if (!canvas) return 1;
+        const auto [p50, p95] = dragSteps(*canvas);
+        std::printf(
+            "Scrub drag, in the editor view, mouse move to repaint: p50 %.2f ms, p95 %.2f ms\n",
+            p50, p95);
+    }
     return 0;
 }

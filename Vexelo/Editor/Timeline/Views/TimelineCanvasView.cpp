@@ -208,6 +208,8 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     viewport()->setMouseTracking(true);
     viewport()->setAccessibleName(QStringLiteral("Timeline canvas"));
     viewport()->setAutoFillBackground(false);
+    // The canvas fills every exposed pixel itself, so a repaint need not redraw the pane behind.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
