@@ -117,6 +117,8 @@ public:
     void handleCanvasHover(std::optional<double> x);
 
     bool isPressed() const { return m_press.has_value(); }
+    // Whether a lane takes presses on item edges (only then do edges show the resize cursor).
+    bool handlesTrims() const { return bool(m_ports.trimItem); }
 
     static constexpr double dragMinimumDistance = 8;
 

@@ -540,6 +540,10 @@ QPointF TimelineCanvasView::canvasPoint(const QPoint& p) const {
 
 void TimelineCanvasView::updateHoverCursor(const QPointF& c) {
     Qt::CursorShape shape = Qt::ArrowCursor;
+    if (!m_pointer.handlesTrims()) {
+        viewport()->setCursor(shape);
+        return;
+    }
     const TimelineProject& project = m_store.project();
     for (const TimelinePaneRow& row : m_pane.rows) {
         if (!row.isClipTrack || c.y() < row.top - 6 || c.y() > row.top + row.height + 6) continue;
@@ -601,6 +605,12 @@ void TimelineCanvasView::contextMenuEvent(QContextMenuEvent* event) {
 
 void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    // A press outside the pending hold's panel dismisses it, as a click beside a popover does.
+    if (m_state.frameHoldRequest) {
+        cancelFrameHold(m_state);
+        changedState();
+        return;
+    }
     const QPointF c = canvasPoint(event->position().toPoint());
     m_pointer.press(c.x(), c.y());
     changedState();

@@ -205,6 +205,16 @@ TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {
     EXPECT_FALSE(state.frameHoldRequest);
     EXPECT_EQ(store->undoStack().size(), undoSteps);
     EXPECT_FALSE(view->frameHoldPopover()->isVisible());
+
+    // A click elsewhere on the canvas dismisses a pending hold without seeking.
+    state.frameHoldRequest = FrameHoldRequest{Uuid::random(), fixture.screenClipB, "screen", 15};
+    view->refresh();
+    const double playhead = store->project().playhead;
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(18, 380));
+    EXPECT_FALSE(state.frameHoldRequest);
+    EXPECT_FALSE(view->frameHoldPopover()->isVisible());
+    EXPECT_DOUBLE_EQ(store->project().playhead, playhead);
+    EXPECT_EQ(store->undoStack().size(), undoSteps);
 }
 
 TEST_F(TimelineCanvasViewTest, PaintsPlayheadRulerAndClipsNotABlankCanvas) {
