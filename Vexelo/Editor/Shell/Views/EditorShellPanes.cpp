@@ -119,12 +119,4 @@ void EditorTimelinePane::paintEvent(QPaintEvent*) {
     painter.drawPath(shape);
 }
 
-EditorTimelineCanvas::EditorTimelineCanvas(QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QStringLiteral("Timeline canvas"));
-}
-
-void EditorTimelineCanvas::resizeEvent(QResizeEvent*) {
-    if (onResize) onResize();
-}
-
 }  // namespace vexelo

@@ -72,15 +72,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Where the timeline's lanes are drawn; tells its owner when its size changed.
-class EditorTimelineCanvas : public QWidget {
-public:
-    explicit EditorTimelineCanvas(QWidget* parent = nullptr);
-
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-};
-
 }  // namespace vexelo

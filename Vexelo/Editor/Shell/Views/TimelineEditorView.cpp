@@ -25,6 +25,7 @@
 #include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Shell/Views/InspectorTabRail.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Views/AssetInspector/MediaLibraryCard.h"
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
@@ -55,12 +56,6 @@ constexpr int placeholderPageHeight = 160;
 QString tabTitle(InspectorTab tab) {
     const std::string_view title = inspectorTabTitle(tab);
     return QString::fromUtf8(title.data(), int(title.size()));
-}
-
-bool projectHasAgentTrack(const TimelineProject& project) {
-    for (const TimelineTrack& track : project.tracks)
-        if (track.kind == TimelineTrackKind::agent) return true;
-    return false;
 }
 
 }  // namespace
@@ -118,11 +113,13 @@ struct TimelineEditorView::Impl {
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
     QWidget* toolbarRow = nullptr;
-    QWidget* timelineCanvas = nullptr;
+    TimelineCanvasView* timelineCanvas = nullptr;
     AgentEventsLaneView* agentLane = nullptr;
     OverlaysLaneView* overlaysLaneView = nullptr;
     PrivacyLaneView* privacyLaneView = nullptr;
     Subscription subscription;
+    Subscription overlaysDragSubscription;
+    Subscription privacyDragSubscription;
 
     // Shows `tab` in the inspector, closing the assistant.
     void focusTab(InspectorTab tab) {
@@ -229,17 +226,38 @@ void TimelineEditorView::Impl::build() {
     toolbarWrap->setContentsMargins(10, 0, 10, 0);
     toolbarWrap->addWidget(toolbarRow);
     paneLayout->addLayout(toolbarWrap);
-    auto* canvas = new EditorTimelineCanvas(timelinePane);
-    canvas->onResize = [this] { layoutTimelineCanvas(); };
-    timelineCanvas = canvas;
+    // The canvas changes only its own cells of the state (hover, cut preview, frame hold, the
+    // tab after a hold); the panes need no new layout for those.
+    timelineCanvas = new TimelineCanvasView(
+        store, state,
+        [this] {
+            observers.evaluate(store.project());
+            refreshSidebar();
+        },
+        timelinePane);
     if (privacyLane) {
         privacyLaneView =
             new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);
+        timelineCanvas->setLaneWidget(
+            TimelineTrackKind::redactions, privacyLaneView,
+            [this](double width) { privacyLaneView->setLaneWidth(width); });
+        privacyDragSubscription = privacyLane->subscribe([this](const PrivacyLaneViewState& s) {
+            timelineCanvas->setLaneItemDragging(s.isTimelineItemDragging ||
+                                                overlaysLane.state().isTimelineItemDragging);
+        });
     }
     paneLayout->addWidget(timelineCanvas, 1);
     agentLane = new AgentEventsLaneView(store, timelineCanvas);
+    timelineCanvas->setLaneWidget(TimelineTrackKind::agent, agentLane);
     overlaysLaneView =
         new OverlaysLaneView(overlaysLane, 0, OverlaysLanePalette::current(), timelineCanvas);
+    timelineCanvas->setLaneWidget(TimelineTrackKind::overlays, overlaysLaneView,
+                                  [this](double width) { overlaysLaneView->setLaneWidth(width); });
+    overlaysDragSubscription = overlaysLane.subscribe([this](const OverlaysLaneViewState& s) {
+        timelineCanvas->setLaneItemDragging(
+            s.isTimelineItemDragging ||
+            (privacyLane && privacyLane->state().isTimelineItemDragging));
+    });
 
     subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (changes.contains(TimelineEditorStoreProperty::project)) catchUp();
@@ -330,22 +348,7 @@ void TimelineEditorView::Impl::layoutPanes() {
 }
 
 void TimelineEditorView::Impl::layoutTimelineCanvas() {
-    const int laneWidth = timelineCanvas->width();
-    int y = 0;
-    const bool showsAgentLane = projectHasAgentTrack(store.project());
-    agentLane->setVisible(showsAgentLane);
-    if (showsAgentLane) {
-        agentLane->setGeometry(0, y, laneWidth, agentLane->height());
-        y += agentLane->height() + 4;
-    }
-    overlaysLaneView->setLaneWidth(laneWidth);
-    const int overlaysHeight = int(std::ceil(overlaysLane.laneHeight()));
-    overlaysLaneView->setGeometry(0, y, laneWidth, overlaysHeight);
-    y += overlaysHeight + 4;
-    if (privacyLaneView) {
-        privacyLaneView->setLaneWidth(laneWidth);
-        privacyLaneView->setGeometry(0, y, laneWidth, int(std::ceil(privacyLane->height())));
-    }
+    timelineCanvas->refresh();
 }
 
 TimelineEditorView::TimelineEditorView(TimelineEditorStore& store,

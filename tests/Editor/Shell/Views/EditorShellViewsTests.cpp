@@ -30,6 +30,13 @@
 namespace vexelo {
 namespace {
 
+// The lane view is not a QObject class of its own, so findChild cannot tell it apart.
+AgentEventsLaneView* agentLaneIn(QWidget* canvas) {
+    for (QWidget* child : canvas->findChildren<QWidget*>())
+        if (auto* lane = dynamic_cast<AgentEventsLaneView*>(child)) return lane;
+    return nullptr;
+}
+
 namespace fs = std::filesystem;
 
 void ensureShellTestApplication() {
@@ -63,10 +70,16 @@ protected:
         TimelineTrack screen;
         screen.id = "screen";
         screen.kind = TimelineTrackKind::screencast;
+        screen.isVisible = true;
         TimelineTrack agent;
         agent.id = "agent";
         agent.kind = TimelineTrackKind::agent;
-        p.tracks = {screen, agent};
+        agent.isVisible = true;
+        TimelineTrack redactions;
+        redactions.id = "redactions";
+        redactions.kind = TimelineTrackKind::redactions;
+        redactions.isVisible = true;
+        p.tracks = {screen, agent, redactions};
         std::vector<AgentSessionEvent> events;
         for (int i = 0; i < 6; ++i) {
             AgentSessionEvent e;
@@ -144,7 +157,7 @@ TEST_F(EditorShellViews, PanesSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(canvas.bottom(), view.timelinePane()->height() - 12 - 1);
 
     // The agent's events are chips on their lane, each named for assistive tools.
-    auto* lane = view.timelineCanvas()->findChild<AgentEventsLaneView*>();
+    auto* lane = agentLaneIn(view.timelineCanvas());
     ASSERT_TRUE(lane);
     EXPECT_TRUE(lane->isVisible());
     ASSERT_EQ(lane->chipViews().size(), 6u);
@@ -181,7 +194,7 @@ TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {
 
     EXPECT_TRUE(view.assistantPanel()->isVisible());
     EXPECT_EQ(view.sidebar()->width(), 373);
-    auto* lane = view.timelineCanvas()->findChild<AgentEventsLaneView*>();
+    auto* lane = agentLaneIn(view.timelineCanvas());
     ASSERT_TRUE(lane);
     EXPECT_TRUE(lane->isVisible());
     ASSERT_EQ(lane->chipViews().size(), store.project().agentEvents.size());
@@ -189,6 +202,7 @@ TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {
     // The recorded editor and browser events offer the activity tab.
     EXPECT_TRUE(
         view.inspectorTabRail()->findChild<QWidget*>("ide")->isVisibleTo(view.inspectorTabRail()));
+    holdForScreenshot();
 }
 
 TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeTheirPlaces) {
@@ -209,7 +223,7 @@ TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeThei
         EXPECT_TRUE(view.inspectorContent(InspectorTab::subtitles)
                         ->inherits("vexelo::SubtitlesInspectorView"));
         int lanes = 0;
-        for (QObject* child : view.timelineCanvas()->children())
+        for (QObject* child : view.timelineCanvas()->findChildren<QWidget*>())
             if (child->inherits("vexelo::PrivacyLaneView")) ++lanes;
         EXPECT_EQ(lanes, 1);
     }

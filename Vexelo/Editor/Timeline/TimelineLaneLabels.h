@@ -1,0 +1,44 @@
+#pragma once
+
+// The names the timeline shows beside and on its lanes: the lane headers' symbols, buttons and
+// hidden-lane list, and the clips' titles and waveform keys.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Model/TimelineProject.h"
+
+namespace vexelo {
+
+// The colour family a lane is drawn in (the palette holds one set of lane colours per role).
+enum class TimelineLaneColorRole { screencast, webcam, audio, zoom, metadata, fallback };
+TimelineLaneColorRole laneColorRole(TimelineTrackKind kind);
+
+// The symbol's name in the application's icon set.
+std::string laneSymbolName(const TimelineTrack& track);
+
+std::string hideLaneTooltip(const TimelineTrack& track);
+
+// Only the overlays and redactions lanes can collapse.
+bool laneCanCollapse(TimelineTrackKind kind);
+bool isLaneCollapsed(const TimelineProject& project, TimelineTrackKind kind);
+std::string laneCollapseTooltip(TimelineTrackKind kind, bool collapsed);
+// The edit the chevron applies; none for lanes that cannot collapse.
+std::optional<TimelineEditOperation> laneCollapseToggle(TimelineTrackKind kind);
+
+// A hidden lane is listed exactly when showing it again would give it a row.
+bool isListedHiddenLane(const TimelineProject& project, const TimelineTrack& track);
+// In lane order.
+std::vector<TimelineTrack> hiddenLaneTracks(const TimelineProject& project);
+
+// The media library entry the clip plays: by its trimmed media path, else the primary
+// recording (the entry without a path).
+const TimelineMediaItem* mediaItemForClip(const TimelineProject& project,
+                                          const TimelineTrackClip& clip);
+std::string clipDisplayTitle(const TimelineProject& project, const TimelineTrackClip& clip,
+                             const TimelineTrack& track);
+// "media:" and the trimmed media path, else the lane's own key.
+std::string clipWaveformKey(const TimelineTrackClip& clip, const std::string& fallback);
+
+}  // namespace vexelo

@@ -1,0 +1,189 @@
+#include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "Vexelo/Editor/OverlaysLane/OverlayLaneItems.h"
+#include "Vexelo/Editor/PrivacyLane/PrivacyLaneItems.h"
+#include "Vexelo/Editor/Shell/AgentEventsLaneLayout.h"
+#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Foundation/UTF8.h"
+#include "Vexelo/Model/BrowserRecordedEventPayload.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double ideLaneHeight = 28;
+
+std::string trimmedSource(const TimelineTrack& track) {
+    if (!track.source) return {};
+    return trimmedWhitespaceAndNewlines(*track.source);
+}
+
+// Whole seconds, halves away from zero; the caller has made d finite and non-negative.
+long long roundedSeconds(double d) {
+    return static_cast<long long>(std::round(d));
+}
+
+std::string capitalisedWords(std::string_view text) {
+    std::string out(text);
+    bool startOfWord = true;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isspace(u)) {
+            startOfWord = true;
+            continue;
+        }
+        c = static_cast<char>(startOfWord ? std::toupper(u) : std::tolower(u));
+        startOfWord = false;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isLaneShown(const TimelineProject& project, const TimelineTrack& track) {
+    if (!track.isVisible) return false;
+    switch (track.kind) {
+        case TimelineTrackKind::browser:
+            return false;
+        case TimelineTrackKind::webcamLayout:
+            return project.webcamLayoutEnabled;
+        case TimelineTrackKind::punch3D:
+            return !project.punch3DSegments.empty();
+        default:
+            return true;
+    }
+}
+
+double laneHeight(const TimelineProject& project, const TimelineTrack& track) {
+    switch (track.kind) {
+        case TimelineTrackKind::screencast:
+        case TimelineTrackKind::webcam:
+        case TimelineTrackKind::audio:
+            return TimelineEditorMetrics::primaryRowHeight;
+        case TimelineTrackKind::ide:
+            return ideLaneHeight;
+        case TimelineTrackKind::agent:
+            return AgentEventChip::laneHeight;
+        case TimelineTrackKind::overlays:
+            if (project.overlaysLaneCollapsed) return TimelineEditorMetrics::secondaryRowHeight;
+            return overlayLaneHeight(overlayLaneItems(project));
+        case TimelineTrackKind::redactions:
+            if (project.redactionsLaneCollapsed) return TimelineEditorMetrics::secondaryRowHeight;
+            return privacyLaneHeight(project);
+        default:
+            return TimelineEditorMetrics::secondaryRowHeight;
+    }
+}
+
+std::string laneTitle(const TimelineTrack& track) {
+    const std::string source = trimmedSource(track);
+    switch (track.kind) {
+        case TimelineTrackKind::screencast:
+            return source.empty() ? "screencast" : source;
+        case TimelineTrackKind::overlays:
+            return "overlays";
+        case TimelineTrackKind::keystrokes:
+            return "keystrokes";
+        case TimelineTrackKind::ide:
+            return "events";
+        case TimelineTrackKind::browser:
+            return "browser";
+        case TimelineTrackKind::agent:
+            return "agent session";
+        case TimelineTrackKind::webcam:
+            if (track.id == "vuz_webcam") return "vuz webcam";
+            if (!source.empty() && source != "webcam") return source;
+            return "Camera";
+        case TimelineTrackKind::webcamPresentation:
+            return "webcam display";
+        case TimelineTrackKind::webcamStyle:
+            return "webcam style";
+        case TimelineTrackKind::webcamLayout:
+            return "layout";
+        case TimelineTrackKind::audio:
+            if (track.id == "vuz_audio") return "voiceover";
+            if (track.source == "microphone") return "Microphone";
+            if (track.source == "system") return "Computer audio";
+            return source.empty() ? "audio" : source;
+        case TimelineTrackKind::subtitles:
+            return "subtitles";
+        case TimelineTrackKind::redactions:
+            return "redactions";
+        case TimelineTrackKind::zoom:
+        case TimelineTrackKind::punch3D:
+        case TimelineTrackKind::cursor:
+        case TimelineTrackKind::context:
+        case TimelineTrackKind::unknown:
+            break;
+    }
+    return track.id;
+}
+
+std::string formatSegmentDuration(double start, double end) {
+    double d = end - start;
+    // Infinite lengths are not finite times either; show them as nothing rather than overflow.
+    if (!(d >= 0) || !std::isfinite(d)) d = 0;
+    const long long r = roundedSeconds(d);
+    char text[48];
+    if (d >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", r / 3600, r / 60 - 60 * (r / 3600),
+                      r % 60);
+    } else if (d >= 60) {
+        std::snprintf(text, sizeof text, "%lld:%02lld", r / 60, r % 60);
+    } else if (d >= 10) {
+        std::snprintf(text, sizeof text, "%llds", r);
+    } else {
+        std::snprintf(text, sizeof text, "%.1fs", d);
+    }
+    return text;
+}
+
+void sortKeystrokeEventsByTime(std::vector<TimelineKeystrokeEvent>& events) {
+    stableSortIfNeeded(events, [](const auto& a, const auto& b) { return a.t < b.t; });
+}
+
+std::string browserEventCategoryTitle(const BrowserRecordedEventPayload& event) {
+    if (const std::optional<BrowserEventKind> kind = parseBrowserEventType(event.eventType)) {
+        switch (*kind) {
+            case BrowserEventKind::pageReady:
+                return "Page";
+            case BrowserEventKind::click:
+                return "Click";
+            case BrowserEventKind::focus:
+            case BrowserEventKind::input:
+                return "Input";
+            case BrowserEventKind::selection:
+                return "Selection";
+            case BrowserEventKind::routeChange:
+                return "Route";
+            case BrowserEventKind::scrollStop:
+                return "Scroll";
+            case BrowserEventKind::modalOpen:
+                return "Modal";
+        }
+    }
+    if (event.eventType.empty()) return "Event";
+    return capitalisedWords(event.eventType);
+}
+
+bool precedesInLaneOrder(const TimelineTrack& a, const TimelineTrack& b) {
+    const int rankA = laneOrderRank(a.kind);
+    const int rankB = laneOrderRank(b.kind);
+    if (rankA != rankB) return rankA < rankB;
+    return a.id < b.id;
+}
+
+std::vector<TimelineTrack> sortTracksInLaneOrder(std::span<const TimelineTrack> tracks) {
+    std::vector<TimelineTrack> sorted(tracks.begin(), tracks.end());
+    sortTracksByLaneOrder(sorted);
+    return sorted;
+}
+
+}  // namespace vexelo

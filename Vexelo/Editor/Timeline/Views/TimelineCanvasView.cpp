@@ -1,0 +1,843 @@
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStyleOptionSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Timeline/TimelineFrameHold.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
+#include "Vexelo/Editor/Timeline/TimelineScrollerKnob.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+using M = TimelineEditorMetrics;
+constexpr double rulerBand = TimelinePaneLayout::rulerBand;
+constexpr int popoverWidth = 260;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+KelvarLaneRole paletteRole(TimelineLaneColorRole role) {
+    switch (role) {
+        case TimelineLaneColorRole::screencast:
+            return KelvarLaneRole::screencast;
+        case TimelineLaneColorRole::webcam:
+            return KelvarLaneRole::webcam;
+        case TimelineLaneColorRole::audio:
+            return KelvarLaneRole::audio;
+        case TimelineLaneColorRole::zoom:
+            return KelvarLaneRole::zoom;
+        case TimelineLaneColorRole::metadata:
+            return KelvarLaneRole::metadata;
+        case TimelineLaneColorRole::fallback:
+            break;
+    }
+    return KelvarLaneRole::fallback;
+}
+
+KelvarLaneTokens laneTokens(const KelvarPalette& palette, const TimelineTrack& track) {
+    KelvarLaneTokens tokens = palette.laneTokensByRole[paletteRole(laneColorRole(track.kind))];
+    if (track.kind == TimelineTrackKind::redactions) tokens.led = palette.warning;
+    return tokens;
+}
+
+// Minutes, seconds and hundredths, as the transport shows the playhead.
+QString playheadTimeText(double seconds) {
+    const double s = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    const auto hundredths = static_cast<long long>(std::round(s * 100));
+    return QString::asprintf("%lld:%02lld.%02lld", hundredths / 6000, (hundredths / 100) % 60,
+                             hundredths % 100);
+}
+
+// Changes with any clip's track, times or hold flag; cheap next to rebuilding the index.
+std::size_t clipListKey(const TimelineProject& project) {
+    std::size_t key = 0;
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        key = key * 1000003u ^ std::hash<double>{}(clip.start);
+        key = key * 1000003u ^ std::hash<double>{}(clip.end);
+        key = key * 1000003u ^ std::hash<std::string>{}(clip.trackID) ^ std::size_t(clip.isHold);
+    }
+    return key;
+}
+
+QRectF knobPart(const TimelineKnobRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+// One lane's pinned header: LED bar, symbol, eye button and, on the collapsible lanes, the
+// chevron.
+class TimelineLaneHeaderView : public QWidget {
+public:
+    TimelineLaneHeaderView(TimelineEditorStore& store, const TimelineTrack& track, QWidget* parent)
+        : QWidget(parent), m_track(track) {
+        setAccessibleName(qs(laneTitle(track)) + QStringLiteral(" lane header"));
+        setToolTip(qs(laneTitle(track)));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(22, 0, 0, 0);
+        row->setSpacing(0);
+        auto* hide = new QToolButton(this);
+        hide->setAutoRaise(true);
+        hide->setIcon(
+            kelvarSymbolIcon(QStringLiteral("eye"), kelvarTheme(parent).iconSecondary, 8));
+        hide->setFixedWidth(16);
+        hide->setCursor(Qt::PointingHandCursor);
+        hide->setToolTip(qs(hideLaneTooltip(track)));
+        hide->setAccessibleName(QStringLiteral("Hide the ") + qs(laneTitle(track)) +
+                                QStringLiteral(" lane"));
+        const std::string id = track.id;
+        connect(hide, &QToolButton::clicked, this,
+                [&store, id] { store.apply(TimelineEditOperation::ToggleTrackVisibility{id}); });
+        row->addWidget(hide);
+        if (laneCanCollapse(track.kind)) {
+            auto* chevron = new QToolButton(this);
+            chevron->setAutoRaise(true);
+            const bool collapsed = isLaneCollapsed(store.project(), track.kind);
+            chevron->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
+            chevron->setFixedWidth(16);
+            chevron->setCursor(Qt::PointingHandCursor);
+            chevron->setToolTip(qs(laneCollapseTooltip(track.kind, collapsed)));
+            chevron->setAccessibleName(collapsed ? QStringLiteral("Expand lane")
+                                                 : QStringLiteral("Collapse lane"));
+            const TimelineTrackKind kind = track.kind;
+            connect(chevron, &QToolButton::clicked, this, [&store, kind] {
+                if (auto edit = laneCollapseToggle(kind)) store.apply(*edit);
+            });
+            row->addWidget(chevron);
+        }
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& palette = kelvarTheme(this);
+        const KelvarLaneTokens tokens = laneTokens(palette, m_track);
+        QPainter p(this);
+        p.fillRect(rect(), palette.surfacePrimary);
+        p.fillRect(QRectF(width() - 1, 0, 1, height()),
+                   kelvarColorAtOpacity(palette.separator, 0.6));
+        p.fillRect(QRectF(0, 0, 2, height()), kelvarColorAtOpacity(tokens.led, 0.85));
+        const QRectF symbol(2, 0, 22, height());
+        const QString name = qs(laneSymbolName(m_track));
+        const QColor tint = kelvarColorAtOpacity(tokens.led, 0.92);
+        if (hasKelvarSymbol(name)) {
+            paintKelvarSymbol(p, symbol.adjusted(6, 0, -6, 0), name, tint);
+        } else {
+            // Symbols the kit has no picture for show the lane's initial instead.
+            QFont font = p.font();
+            font.setPointSizeF(8);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(tint);
+            p.drawText(symbol, Qt::AlignCenter, qs(laneTitle(m_track)).left(1).toUpper());
+        }
+    }
+
+private:
+    TimelineTrack m_track;
+};
+
+}  // namespace
+
+TimelineStyledScrollBar::TimelineStyledScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAccessibleName(orientation == Qt::Horizontal ? QStringLiteral("Timeline horizontal scroll")
+                                                    : QStringLiteral("Timeline vertical scroll"));
+}
+
+QSize TimelineStyledScrollBar::sizeHint() const {
+    const QSize base = QScrollBar::sizeHint();
+    return orientation() == Qt::Horizontal ? QSize(base.width(), timelineScrollerWidth)
+                                           : QSize(timelineScrollerWidth, base.height());
+}
+
+void TimelineStyledScrollBar::paintEvent(QPaintEvent*) {
+    if (maximum() <= minimum()) return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect slider =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const TimelineKnobRect knob = timelineScrollerKnobRect(
+        {double(slider.x()), double(slider.y()), double(slider.width()), double(slider.height())},
+        orientation() == Qt::Vertical);
+    if (knob.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kelvarTheme(this).scrollerKnob);
+    p.drawRoundedRect(knobPart(knob), timelineScrollerKnobRadius, timelineScrollerKnobRadius);
+}
+
+TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEditorState& state,
+                                       std::function<void()> stateChanged, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_store(store),
+      m_state(state),
+      m_stateChanged(std::move(stateChanged)),
+      m_pointer(state, m_interaction, {}) {
+    m_toldState = canvasStateCells(m_state);
+    setAccessibleName(QStringLiteral("Timeline"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBar(new TimelineStyledScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new TimelineStyledScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAccessibleName(QStringLiteral("Timeline canvas"));
+    viewport()->setAutoFillBackground(false);
+    // The canvas fills every exposed pixel itself, so a repaint need not redraw the pane behind.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    TimelineCanvasPointer::Ports ports;
+    ports.now = [] { return double(clock.nsecsElapsed()) / 1e9; };
+    ports.scrubPlayhead = [this](bool forced, double time) {
+        scrubTimelinePlayhead(m_store, m_interaction, forced, time,
+                              double(clock.nsecsElapsed()) / 1e9);
+    };
+    m_pointer.setPorts(std::move(ports));
+
+    m_corner = new QWidget(viewport());
+    m_corner->setAccessibleName(QStringLiteral("Lane header corner"));
+    m_corner->setAttribute(Qt::WA_StyledBackground, true);
+    m_hiddenLanesButton = new QToolButton(m_corner);
+    m_hiddenLanesButton->setAutoRaise(true);
+    m_hiddenLanesButton->setPopupMode(QToolButton::InstantPopup);
+    m_hiddenLanesButton->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_hiddenLanesButton->setIcon(kelvarSymbolIcon(QStringLiteral("eye"), Qt::gray, 9));
+    m_hiddenLanesButton->setToolTip(QStringLiteral("Show hidden lanes"));
+    m_hiddenLanesButton->setAccessibleName(QStringLiteral("Show hidden lanes"));
+    m_hiddenLanesButton->setCursor(Qt::PointingHandCursor);
+    m_hiddenLanesButton->setGeometry(0, 2, 22, 22);
+    m_hiddenLanesButton->setMenu(new QMenu(m_hiddenLanesButton));
+
+    m_frameHoldPopover = new QFrame(viewport());
+    m_frameHoldPopover->setAccessibleName(QStringLiteral("Add Frame Hold"));
+    m_frameHoldPopover->setFrameShape(QFrame::StyledPanel);
+    m_frameHoldPopover->setAutoFillBackground(true);
+    m_frameHoldPopover->setFixedWidth(popoverWidth);
+    auto* column = new QVBoxLayout(m_frameHoldPopover);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Add Frame Hold"), m_frameHoldPopover);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    m_frameHoldCaption = new QLabel(m_frameHoldPopover);
+    m_frameHoldCaption->setFont(kelvarCaptionFont());
+    m_frameHoldCaption->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(m_frameHoldCaption);
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(6);
+    for (double preset : frameHoldPresets) {
+        const QString label = qs(frameHoldPresetLabel(preset));
+        auto* button = new QPushButton(label, m_frameHoldPopover);
+        button->setAccessibleName(label + QStringLiteral(" seconds"));
+        connect(button, &QPushButton::clicked, this,
+                [this, label] { m_frameHoldField->setText(label); });
+        presets->addWidget(button);
+    }
+    column->addLayout(presets);
+    auto* entry = new QHBoxLayout;
+    entry->setSpacing(8);
+    m_frameHoldField = new QLineEdit(m_frameHoldPopover);
+    m_frameHoldField->setPlaceholderText(QStringLiteral("Seconds"));
+    m_frameHoldField->setAccessibleName(QStringLiteral("Frame hold seconds"));
+    m_frameHoldField->setFixedWidth(82);
+    entry->addWidget(m_frameHoldField);
+    auto* unit = new QLabel(QStringLiteral("seconds"), m_frameHoldPopover);
+    unit->setFont(kelvarCaptionFont());
+    entry->addWidget(unit);
+    entry->addStretch(1);
+    column->addLayout(entry);
+    auto* actions = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_frameHoldPopover);
+    cancel->setAccessibleName(QStringLiteral("Cancel frame hold"));
+    m_frameHoldApply = new QPushButton(QStringLiteral("Apply"), m_frameHoldPopover);
+    m_frameHoldApply->setAccessibleName(QStringLiteral("Apply frame hold"));
+    m_frameHoldApply->setDefault(true);
+    actions->addWidget(cancel);
+    actions->addStretch(1);
+    actions->addWidget(m_frameHoldApply);
+    column->addLayout(actions);
+    connect(m_frameHoldField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_state.frameHoldDurationText = text.toStdString();
+        m_frameHoldApply->setEnabled(
+            parsedFrameHoldDuration(m_state.frameHoldDurationText).has_value());
+    });
+    connect(m_frameHoldField, &QLineEdit::returnPressed, m_frameHoldApply, &QPushButton::click);
+    connect(m_frameHoldApply, &QPushButton::clicked, this, [this] {
+        if (applyFrameHold(m_store, m_state)) changedState();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        cancelFrameHold(m_state);
+        changedState();
+    });
+    m_frameHoldPopover->hide();
+
+    m_subscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (changes.contains(TimelineEditorStoreProperty::project) ||
+            changes.contains(TimelineEditorStoreProperty::timelineScale))
+            refresh();
+    });
+    relayout();
+}
+
+TimelineCanvasView::~TimelineCanvasView() = default;
+
+void TimelineCanvasView::setLaneWidget(TimelineTrackKind kind, QWidget* widget,
+                                       std::function<void(double)> setLaneWidth) {
+    widget->setParent(viewport());
+    widget->show();
+    m_laneWidgets[kind] = {widget, std::move(setLaneWidth)};
+    relayout();
+}
+
+void TimelineCanvasView::setLaneItemDragging(bool dragging) {
+    m_interaction.isLaneItemDragging = dragging;
+    updateScrollBars();
+}
+
+QWidget* TimelineCanvasView::laneHeader(const std::string& trackID) const {
+    const auto found = m_headers.find(trackID);
+    return found == m_headers.end() ? nullptr : found->second;
+}
+
+void TimelineCanvasView::refresh() {
+    relayout();
+}
+
+void TimelineCanvasView::changedState() {
+    // Mouse moves mostly change nothing the rest of the editor reads; tell it only when they do.
+    const CanvasStateCells now = canvasStateCells(m_state);
+    if (now != m_toldState) {
+        m_toldState = now;
+        if (m_stateChanged) m_stateChanged();
+    }
+    refreshFrameHoldPopover();
+    viewport()->update();
+}
+
+void TimelineCanvasView::relayout() {
+    const TimelineProject& project = m_store.project();
+    // The pane is the viewport plus the pane's 4 pt sides.
+    m_pane = makeTimelinePaneLayout(project, m_store.timelineScale(), viewport()->width() + 8,
+                                    viewport()->height());
+    // Every edit, a playhead move too, gives a new revision; the index follows the clips only.
+    const std::size_t clipKey = clipListKey(project);
+    if (clipKey != m_indexedClipKey || project.trackClips.size() != m_indexedClipCount) {
+        m_clipIndex = TimelineClipIndex(project);
+        m_indexedClipKey = clipKey;
+        m_indexedClipCount = project.trackClips.size();
+    }
+    m_pointer.setPane(&m_pane, &project);
+    updateScrollBars();
+    rebuildHeaders();
+    refreshHiddenLanesMenu();
+    refreshFrameHoldPopover();
+    placeChildren();
+    if (isVisible() && m_shownScale >= 0 && m_store.timelineScale() != m_shownScale)
+        scrollToPlayhead(true);
+    m_shownScale = m_store.timelineScale();
+    viewport()->update();
+}
+
+bool TimelineCanvasView::scrollingLocked() const {
+    return m_state.isItemDragInProgress() || m_interaction.isProjectLengthDragging ||
+           m_interaction.isLaneItemDragging || m_interaction.isTimelineItemDragging;
+}
+
+void TimelineCanvasView::updateScrollBars() {
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0,
+                                    std::max(0, int(std::ceil(m_pane.canvasWidth)) - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(
+        0, std::max(0, int(std::ceil(m_pane.contentHeight)) - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+    const bool locked = scrollingLocked();
+    horizontalScrollBar()->setEnabled(!locked);
+    verticalScrollBar()->setEnabled(!locked);
+    m_interaction.scrollX = horizontalScrollBar()->value();
+    m_interaction.scrollY = verticalScrollBar()->value();
+}
+
+void TimelineCanvasView::rebuildHeaders() {
+    std::vector<std::string> keys;
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        const TimelineProject& project = m_store.project();
+        keys.push_back(row.track.id + "\x1f" + std::to_string(int(row.track.kind)) +
+                       (isLaneCollapsed(project, row.track.kind) ? "c" : "e"));
+    }
+    if (keys == m_headerKeys) return;
+    m_headerKeys = keys;
+    for (auto& [id, header] : m_headers) header->deleteLater();
+    m_headers.clear();
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        if (m_headers.count(row.track.id)) continue;
+        auto* header = new TimelineLaneHeaderView(m_store, row.track, viewport());
+        header->show();
+        m_headers[row.track.id] = header;
+    }
+}
+
+void TimelineCanvasView::refreshHiddenLanesMenu() {
+    const std::vector<TimelineTrack> hidden = hiddenLaneTracks(m_store.project());
+    std::vector<std::string> ids;
+    for (const TimelineTrack& track : hidden) ids.push_back(track.id);
+    if (ids == m_hiddenLaneIDs && m_hiddenLanesMenuBuilt) return;
+    m_hiddenLaneIDs = ids;
+    m_hiddenLanesMenuBuilt = true;
+    QMenu* menu = m_hiddenLanesButton->menu();
+    menu->clear();
+    for (const TimelineTrack& track : hidden) {
+        QAction* action = menu->addAction(
+            kelvarSymbolIcon(qs(laneSymbolName(track)), kelvarTheme(this).textPrimary),
+            qs(laneTitle(track)));
+        const std::string id = track.id;
+        connect(action, &QAction::triggered, this,
+                [this, id] { m_store.apply(TimelineEditOperation::ToggleTrackVisibility{id}); });
+    }
+    m_hiddenLanesButton->setVisible(!hidden.empty());
+}
+
+void TimelineCanvasView::refreshFrameHoldPopover() {
+    if (!m_state.frameHoldRequest) {
+        m_frameHoldPopover->hide();
+        return;
+    }
+    const double time = m_state.frameHoldRequest->time;
+    m_frameHoldCaption->setText(QStringLiteral("Freeze the screencast frame at ") +
+                                playheadTimeText(time) + QStringLiteral("."));
+    m_frameHoldPopover->setAccessibleDescription(QStringLiteral("Frame hold insertion at ") +
+                                                 playheadTimeText(time));
+    const QString text = qs(m_state.frameHoldDurationText);
+    if (m_frameHoldField->text() != text) m_frameHoldField->setText(text);
+    m_frameHoldApply->setEnabled(
+        parsedFrameHoldDuration(m_state.frameHoldDurationText).has_value());
+    m_frameHoldPopover->adjustSize();
+    m_frameHoldPopover->show();
+    m_frameHoldPopover->raise();
+}
+
+void TimelineCanvasView::placeChildren() {
+    const int sx = horizontalScrollBar()->value();
+    const int sy = verticalScrollBar()->value();
+    for (auto& [kind, lane] : m_laneWidgets) lane.widget->hide();
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        const auto found = m_laneWidgets.find(row.track.kind);
+        if (found == m_laneWidgets.end()) continue;
+        LaneWidget& lane = found->second;
+        if (lane.setLaneWidth) lane.setLaneWidth(m_pane.contentWidth);
+        lane.widget->setGeometry(int(M::laneLabelWidth) - sx, int(row.top) - sy,
+                                 int(std::ceil(m_pane.contentWidth)), int(std::ceil(row.height)));
+        lane.widget->show();
+    }
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        QWidget* header = laneHeader(row.track.id);
+        if (!header) continue;
+        header->setGeometry(0, int(row.top) - sy, int(M::laneHeaderWidth),
+                            int(std::ceil(row.height)));
+        header->raise();
+    }
+    m_corner->setGeometry(0, 0, int(M::laneHeaderWidth), int(rulerBand));
+    m_corner->setStyleSheet(
+        QStringLiteral("background: %1; border-right: 1px solid %2;")
+            .arg(kelvarTheme(this).surfacePrimary.name(QColor::HexArgb),
+                 kelvarColorAtOpacity(kelvarTheme(this).separator, 0.6).name(QColor::HexArgb)));
+    m_corner->raise();
+    if (m_state.frameHoldRequest) {
+        const double x = m_pane.canvasX(m_state.frameHoldRequest->time) - sx;
+        const int left = std::clamp(int(x) - popoverWidth / 2, 0,
+                                    std::max(0, viewport()->width() - popoverWidth));
+        m_frameHoldPopover->move(left, int(rulerBand) + 4);
+        m_frameHoldPopover->raise();
+    }
+}
+
+void TimelineCanvasView::scrollToPlayhead(bool animated) {
+    auto* bar = horizontalScrollBar();
+    if (timelineScrollTargetForPlayhead(m_store.timelineScale()) ==
+        TimelineScrollTarget::leadingAnchor) {
+        bar->setValue(0);
+        return;
+    }
+    const int target =
+        int(std::round(m_pane.canvasX(m_store.project().playhead) - viewport()->width() / 2.0));
+    if (!animated) {
+        bar->setValue(target);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(180);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(std::clamp(target, bar->minimum(), bar->maximum()));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TimelineCanvasView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void TimelineCanvasView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+    if (!m_hasScrolledOnce) {
+        m_hasScrolledOnce = true;
+        scrollToPlayhead(false);
+    }
+}
+
+void TimelineCanvasView::scrollContentsBy(int, int) {
+    m_interaction.scrollX = horizontalScrollBar()->value();
+    m_interaction.scrollY = verticalScrollBar()->value();
+    placeChildren();
+    viewport()->update();
+}
+
+void TimelineCanvasView::wheelEvent(QWheelEvent* event) {
+    if (scrollingLocked()) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+QPointF TimelineCanvasView::canvasPoint(const QPoint& p) const {
+    return {double(p.x() + horizontalScrollBar()->value()),
+            double(p.y() + verticalScrollBar()->value())};
+}
+
+void TimelineCanvasView::updateHoverCursor(const QPointF& c) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (!m_pointer.handlesTrims()) {
+        viewport()->setCursor(shape);
+        return;
+    }
+    const TimelineProject& project = m_store.project();
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        if (!row.isClipTrack || c.y() < row.top - 6 || c.y() > row.top + row.height + 6) continue;
+        std::vector<std::size_t> meeting;
+        const double t = m_pane.timeAtCanvasX(c.x());
+        m_clipIndex.clipsMeeting(row.track.id, t - 1, t + 1, meeting);
+        for (std::size_t i : meeting) {
+            const TimelineTrackClip& clip = project.trackClips[i];
+            const TimelineCanvasItem item{{},
+                                          m_pane.canvasX(clip.start),
+                                          m_pane.canvasX(clip.end),
+                                          row.top,
+                                          row.top + row.height};
+            if (timelineEdgeZone(item, TimelineItemEdge::leading).contains(c.x(), c.y()) ||
+                timelineEdgeZone(item, TimelineItemEdge::trailing).contains(c.x(), c.y())) {
+                shape = edgeZoneShowsResizeCursor(m_state.interactionMode) ? Qt::SizeHorCursor
+                                                                           : Qt::CrossCursor;
+            }
+        }
+    }
+    viewport()->setCursor(shape);
+}
+
+const TimelineTrackClip* TimelineCanvasView::clipAt(const QPointF& c) const {
+    const TimelineProject& project = m_store.project();
+    for (const TimelinePaneRow& row : m_pane.rows) {
+        if (!row.isClipTrack || c.y() < row.top || c.y() > row.top + row.height) continue;
+        std::vector<std::size_t> meeting;
+        const double t = m_pane.timeAtCanvasX(c.x());
+        m_clipIndex.clipsMeeting(row.track.id, t, t, meeting);
+        for (std::size_t i : meeting)
+            if (project.trackClips[i].end >= t) return &project.trackClips[i];
+    }
+    return nullptr;
+}
+
+void TimelineCanvasView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPointF c = canvasPoint(event->pos());
+    const TimelineTrackClip* clip = clipAt(c);
+    if (!clip) return QAbstractScrollArea::contextMenuEvent(event);
+    const std::optional<FrameHoldRequest> request =
+        frameHoldRequestForClip(m_store.project(), *clip, m_pane.timeAtCanvasX(c.x()));
+    const auto& tracks = m_store.project().tracks;
+    const bool onScreencast =
+        std::any_of(tracks.begin(), tracks.end(), [&](const TimelineTrack& t) {
+            return t.id == clip->trackID && t.kind == TimelineTrackKind::screencast;
+        });
+    if (!onScreencast) return QAbstractScrollArea::contextMenuEvent(event);
+    event->accept();
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Clip menu"));
+    QAction* hold = menu.addAction(QStringLiteral("Add Frame Hold…"));
+    hold->setEnabled(request.has_value());
+    if (menu.exec(event->globalPos()) != hold || !request) return;
+    requestFrameHold(m_state, *request);
+    changedState();
+    placeChildren();
+}
+
+void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    // A press outside the pending hold's panel dismisses it, as a click beside a popover does.
+    if (m_state.frameHoldRequest) {
+        cancelFrameHold(m_state);
+        changedState();
+        return;
+    }
+    const QPointF c = canvasPoint(event->position().toPoint());
+    m_pointer.press(c.x(), c.y());
+    changedState();
+}
+
+void TimelineCanvasView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF c = canvasPoint(event->position().toPoint());
+    if (!m_pointer.isPressed()) updateHoverCursor(c);
+    m_pointer.move(c.x(), c.y());
+    changedState();
+}
+
+void TimelineCanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+    const QPointF c = canvasPoint(event->position().toPoint());
+    m_pointer.release(c.x(), c.y());
+    changedState();
+}
+
+void TimelineCanvasView::leaveEvent(QEvent* event) {
+    QAbstractScrollArea::leaveEvent(event);
+    m_pointer.hover(std::nullopt);
+    changedState();
+}
+
+bool TimelineCanvasView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        m_pointer.hover(std::nullopt);
+        changedState();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TimelineCanvasView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    paintCanvas(painter, event->rect());
+}
+
+void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
+    const KelvarPalette& palette = kelvarTheme(this);
+    const TimelineProject& project = m_store.project();
+    const double sx = horizontalScrollBar()->value();
+    const double sy = verticalScrollBar()->value();
+    const double w = viewport()->width(), h = viewport()->height();
+    p.fillRect(exposed, palette.timelineCanvasBackground);
+    const TimelineVisibleLayout visible =
+        visibleTimelineLayout(m_pane, project, m_clipIndex, sx, sy, w, h);
+    p.save();
+    p.translate(-sx, -sy);
+    const double cw = m_pane.contentWidth;
+    auto tickX = [&](double t) { return m_pane.canvasX(t); };
+
+    // Grid, then the ruler above it.
+    const QColor minorGrid = kelvarColorAtOpacity(palette.separator, 0.12);
+    const QColor majorGrid = kelvarColorAtOpacity(palette.separator, 0.25);
+    for (std::size_t i = visible.minorBegin; i < visible.minorEnd; ++i)
+        p.fillRect(QRectF(tickX(m_pane.ticks.minorTimes[i]), rulerBand, 1, m_pane.lanesHeight),
+                   minorGrid);
+    for (std::size_t i = visible.majorBegin; i < visible.majorEnd; ++i)
+        p.fillRect(QRectF(tickX(m_pane.ticks.majorTimes[i]), rulerBand, 1, m_pane.lanesHeight),
+                   majorGrid);
+
+    const QColor minorTick = kelvarColorAtOpacity(palette.separator, 0.3);
+    const QColor majorTick = kelvarColorAtOpacity(palette.separator, 0.6);
+    for (std::size_t i = visible.minorBegin; i < visible.minorEnd; ++i)
+        p.fillRect(QRectF(tickX(m_pane.ticks.minorTimes[i]), M::rulerHeight - 5, 1, 5), minorTick);
+    for (std::size_t i = visible.majorBegin; i < visible.majorEnd; ++i)
+        p.fillRect(QRectF(tickX(m_pane.ticks.majorTimes[i]), M::rulerHeight - 8, 1, 8), majorTick);
+    QFont labelFont = p.font();
+    labelFont.setPixelSize(10);
+    labelFont.setWeight(QFont::Medium);
+    p.setFont(labelFont);
+    p.setPen(palette.textMuted);
+    for (double t : visible.labelTimes) {
+        const QRectF frame(
+            timelineRulerLabelX(tickX(t) - M::laneLabelWidth, cw) + M::laneLabelWidth, 0,
+            timelineRulerLabelWidth, M::rulerHeight - 6);
+        p.drawText(frame, Qt::AlignCenter, qs(formatRulerTime(t, m_pane.ticks.majorStep)));
+    }
+
+    // Clip rows.
+    QFont clipFont = p.font();
+    clipFont.setPixelSize(10);
+    QFont badgeFont = p.font();
+    badgeFont.setPixelSize(9);
+    badgeFont.setBold(true);
+    // Clips a few points wide or less are drawn as one bar per run: an hour at full width has
+    // thousands of them, and one rectangle each costs more than the picture gains.
+    constexpr double thinClip = 3;
+    std::size_t brushRow = std::size_t(-1);
+    QBrush rowBrush;
+    auto useRow = [&](std::size_t r) {
+        if (r == brushRow) return;
+        const TimelinePaneRow& row = m_pane.rows[r];
+        const KelvarLaneTokens tokens = laneTokens(palette, row.track);
+        QLinearGradient fill(0, row.top + M::clipInset, 0, row.top + row.height - M::clipInset);
+        fill.setColorAt(0, tokens.bodyTop);
+        fill.setColorAt(1, tokens.bodyBottom);
+        rowBrush = QBrush(fill);
+        brushRow = r;
+    };
+    auto bodyRect = [&](std::size_t r, double left, double right) {
+        const TimelinePaneRow& row = m_pane.rows[r];
+        return QRectF(left, row.top + M::clipInset, std::max(1.0, right - left),
+                      row.height - 2 * M::clipInset);
+    };
+    struct Run {
+        std::size_t row = std::size_t(-1);
+        double left = 0, right = 0;
+    } run;
+    auto flush = [&] {
+        if (run.row == std::size_t(-1)) return;
+        useRow(run.row);
+        p.fillRect(bodyRect(run.row, run.left, run.right), rowBrush);
+        run.row = std::size_t(-1);
+    };
+    p.setPen(Qt::NoPen);
+    for (const TimelineVisibleClip& vc : visible.clips) {
+        const double width = vc.right - vc.left;
+        if (width < thinClip) {
+            if (run.row == vc.rowIndex && vc.left <= run.right + 1) {
+                run.right = std::max(run.right, vc.right);
+                continue;
+            }
+            flush();
+            run = {vc.rowIndex, vc.left, vc.right};
+            continue;
+        }
+        flush();
+        const TimelinePaneRow& row = m_pane.rows[vc.rowIndex];
+        const TimelineTrackClip& clip = project.trackClips[vc.clipIndex];
+        useRow(vc.rowIndex);
+        const QRectF body = bodyRect(vc.rowIndex, vc.left, vc.right);
+        p.setPen(Qt::NoPen);
+        p.setBrush(rowBrush);
+        p.drawRoundedRect(body, 4, 4);
+        if (body.width() > 24) {
+            p.setFont(clipFont);
+            p.setPen(palette.clipLabelText);
+            QRectF textRect = body.adjusted(6, 0, -6, 0);
+            if (clip.isHold) {
+                p.setFont(badgeFont);
+                const QRectF badge(textRect.left(), body.center().y() - 7, 34, 14);
+                p.setPen(Qt::NoPen);
+                p.setBrush(palette.clipLabelBackground);
+                p.drawRoundedRect(badge, 3, 3);
+                p.setPen(palette.clipLabelText);
+                p.drawText(badge, Qt::AlignCenter, QStringLiteral("Hold"));
+                textRect.setLeft(badge.right() + 4);
+                p.setFont(clipFont);
+            }
+            p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                       p.fontMetrics().elidedText(qs(clipDisplayTitle(project, clip, row.track)),
+                                                  Qt::ElideRight, int(textRect.width())));
+        }
+    }
+    flush();
+
+    // Playhead, hover line, cut preview, frame-hold marker.
+    const double playX = m_pane.canvasX(project.playhead);
+    p.fillRect(QRectF(playX, 0, 2, m_pane.contentHeight),
+               kelvarColorAtOpacity(palette.timelinePlayhead, 0.95));
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!m_state.isPlaying) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette.timelinePlayhead);
+        p.drawEllipse(QRectF(playX - 4, (M::rulerHeight - 10) / 2, 10, 10));
+    }
+    if (m_state.hoverPreviewTime) {
+        const double x = m_pane.canvasX(*m_state.hoverPreviewTime);
+        p.fillRect(QRectF(x, 0, 1, m_pane.contentHeight), palette.timelineHover);
+        p.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.8));
+        p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1));
+        p.drawEllipse(QRectF(x - 3, (M::rulerHeight - 8) / 2, 8, 8));
+    }
+    if (m_state.frameHoldRequest) {
+        const double x = m_pane.canvasX(m_state.frameHoldRequest->time);
+        p.fillRect(QRectF(x - 1, rulerBand, 2, m_pane.lanesHeight),
+                   kelvarColorAtOpacity(palette.focusRing, 0.95));
+        QFont holdFont = p.font();
+        holdFont.setPixelSize(8);
+        holdFont.setWeight(QFont::Black);
+        p.setFont(holdFont);
+        const QRectF label(x - 17, std::max(0.0, rulerBand - 18), 34, 14);
+        p.setPen(QPen(kelvarColorAtOpacity(palette.timelineCanvasBackground, 0.35), 1));
+        p.setBrush(palette.focusRing);
+        p.drawRoundedRect(label, 7, 7);
+        p.setPen(palette.timelineCanvasBackground);
+        p.drawText(label, Qt::AlignCenter, QStringLiteral("HOLD"));
+    }
+    if (m_state.interactionMode == TimelineInteractionMode::blade && m_state.cutPreviewTime) {
+        const double t = *m_state.cutPreviewTime;
+        const double x = m_pane.canvasX(t);
+        const bool allowed = m_state.cutPreviewIsAllowed.value_or(
+            canSplitClipAt(project, t) || canSplitZoomSegmentAt(project, t));
+        if (allowed) {
+            p.fillRect(QRectF(x, rulerBand, 1, m_pane.lanesHeight),
+                       kelvarColorAtOpacity(palette.destructive, 0.9));
+            p.setPen(Qt::NoPen);
+            p.setBrush(kelvarColorAtOpacity(palette.destructive, 0.95));
+            p.drawRoundedRect(QRectF(x - 5, (M::rulerHeight - 12) / 2, 10, 10), 2, 2);
+        } else {
+            const int dashes = std::max(1, int(m_pane.lanesHeight / 7));
+            const QColor dash = kelvarColorAtOpacity(palette.iconSecondary, 0.5);
+            for (int i = 0; i < dashes; ++i) p.fillRect(QRectF(x, rulerBand + i * 7, 1, 4), dash);
+            const QRectF icon(x - 5, (M::rulerHeight - 12) / 2, 12, 12);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.85));
+            p.drawEllipse(icon);
+            p.setPen(QPen(kelvarColorAtOpacity(palette.iconSecondary, 0.88), 1.5));
+            p.drawLine(icon.center() + QPointF(-2.5, -2.5), icon.center() + QPointF(2.5, 2.5));
+            p.drawLine(icon.center() + QPointF(-2.5, 2.5), icon.center() + QPointF(2.5, -2.5));
+        }
+    }
+    p.restore();
+
+    // Edge fades below the ruler band, fixed to the viewport.
+    QLinearGradient leading(0, 0, 10, 0);
+    leading.setColorAt(0, palette.trackEdgeFadeShadow);
+    leading.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
+    leading.setColorAt(1, Qt::transparent);
+    p.fillRect(QRectF(M::laneHeaderWidth, rulerBand, 10, h), leading);
+    QLinearGradient trailing(w - 10, 0, w, 0);
+    trailing.setColorAt(0, Qt::transparent);
+    trailing.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
+    trailing.setColorAt(1, palette.trackEdgeFadeShadow);
+    p.fillRect(QRectF(w - 10, rulerBand, 10, h), trailing);
+}
+
+}  // namespace vexelo

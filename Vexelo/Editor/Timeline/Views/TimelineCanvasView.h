@@ -1,0 +1,146 @@
+#pragma once
+
+// The timeline pane's canvas: one scroll area whose viewport paints the ruler, the grid, the
+// clip rows, the playhead, the hover line, the blade preview and the frame-hold marker from the
+// pure layout of what is visible now. Lanes that are widgets of their own (overlays, privacy,
+// agent session) are placed on their rows; the lane headers and the ruler corner stay at the
+// viewport's left edge. Presses on the canvas go through one pointer dispatcher.
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
+#include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
+#include "Vexelo/Foundation/Observation.h"
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace vexelo {
+
+class TimelineEditorStore;
+struct TimelineEditorState;
+
+// A thin overlay bar: the rounded knob only, in the theme's knob colour.
+class TimelineStyledScrollBar : public QScrollBar {
+public:
+    explicit TimelineStyledScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class TimelineCanvasView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The store and state must outlive the view; `stateChanged` runs after the view changed the
+    // state (hover, cut preview, frame hold, inspector tab).
+    TimelineCanvasView(TimelineEditorStore& store, TimelineEditorState& state,
+                       std::function<void()> stateChanged, QWidget* parent = nullptr);
+    ~TimelineCanvasView() override;
+
+    // Shows `widget` as the row of the first track of `kind`; `setLaneWidth` (optional) is told
+    // the content width. The view takes the widget into its viewport.
+    void setLaneWidget(TimelineTrackKind kind, QWidget* widget,
+                       std::function<void(double)> setLaneWidth = {});
+    // Lanes that keep their own drag state report it here so the canvas leaves the pointer.
+    void setLaneItemDragging(bool dragging);
+
+    // Lays out again from the store and state, and repaints.
+    void refresh();
+
+    const TimelinePaneLayout& pane() const { return m_pane; }
+    const TimelineCanvasInteraction& interaction() const { return m_interaction; }
+    // The header of the row of `trackID`, the eye menu's button, the frame-hold popover.
+    QWidget* laneHeader(const std::string& trackID) const;
+    QToolButton* hiddenLanesButton() const { return m_hiddenLanesButton; }
+    QFrame* frameHoldPopover() const { return m_frameHoldPopover; }
+    QLineEdit* frameHoldField() const { return m_frameHoldField; }
+    QPushButton* frameHoldApplyButton() const { return m_frameHoldApply; }
+
+    // Paints the viewport into `painter` as it would show now (benchmarks, screenshots).
+    void paintCanvas(QPainter& painter, const QRect& exposed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct LaneWidget {
+        QWidget* widget = nullptr;
+        std::function<void(double)> setLaneWidth;
+    };
+
+    // The cells of the state the canvas writes.
+    struct CanvasStateCells {
+        std::optional<double> hoverPreviewTime;
+        std::optional<double> cutPreviewTime;
+        std::optional<bool> cutPreviewIsAllowed;
+        bool cutPreviewIsOverTimelineItem = false;
+        std::optional<FrameHoldRequest> frameHoldRequest;
+        InspectorTab selectedInspectorTab = InspectorTab::background;
+        bool operator==(const CanvasStateCells&) const = default;
+    };
+    static CanvasStateCells canvasStateCells(const TimelineEditorState& state) {
+        return {state.hoverPreviewTime,    state.cutPreviewTime,
+                state.cutPreviewIsAllowed, state.cutPreviewIsOverTimelineItem,
+                state.frameHoldRequest,    state.selectedInspectorTab};
+    }
+
+    void relayout();
+    void updateScrollBars();
+    void placeChildren();
+    void rebuildHeaders();
+    void refreshHiddenLanesMenu();
+    void refreshFrameHoldPopover();
+    void scrollToPlayhead(bool animated);
+    bool scrollingLocked() const;
+    QPointF canvasPoint(const QPoint& viewportPoint) const;
+    void updateHoverCursor(const QPointF& canvas);
+    // The clip painted under a canvas point, if any.
+    const TimelineTrackClip* clipAt(const QPointF& canvas) const;
+    void changedState();
+
+    TimelineEditorStore& m_store;
+    TimelineEditorState& m_state;
+    std::function<void()> m_stateChanged;
+    TimelineCanvasInteraction m_interaction;
+    CanvasStateCells m_toldState;
+    TimelinePaneLayout m_pane;
+    TimelineClipIndex m_clipIndex;
+    std::size_t m_indexedClipKey = 0;
+    std::vector<std::string> m_hiddenLaneIDs;
+    bool m_hiddenLanesMenuBuilt = false;
+    std::size_t m_indexedClipCount = std::size_t(-1);
+    TimelineCanvasPointer m_pointer;
+    double m_shownScale = -1;
+    bool m_hasScrolledOnce = false;
+
+    std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
+    std::map<std::string, QWidget*> m_headers;
+    std::vector<std::string> m_headerKeys;
+    QWidget* m_corner = nullptr;
+    QToolButton* m_hiddenLanesButton = nullptr;
+    QFrame* m_frameHoldPopover = nullptr;
+    QLineEdit* m_frameHoldField = nullptr;
+    QPushButton* m_frameHoldApply = nullptr;
+    class QLabel* m_frameHoldCaption = nullptr;
+    Subscription m_subscription;
+};
+
+}  // namespace vexelo

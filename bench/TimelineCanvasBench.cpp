@@ -1,0 +1,187 @@
+// The timeline canvas on an edited hour (three clip tracks of 3,000 clips each, zoom, overlays
+// and subtitle lanes): painting one viewport frame at several zoom levels, against painting the
+// same visible clips on a project that holds only those clips. The canvas paints from what is
+// visible, so the two should cost about the same at any zoom. Then a scrub drag on the edited
+// hour: the time from a mouse move to the repainted canvas, as a p95 over many steps, for the
+// canvas alone and inside the whole editor view (observers, sidebar and lanes following).
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "BenchUtil.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace {
+
+using namespace vexelo;
+
+TimelineTrack benchTrack(std::string id, TimelineTrackKind kind) {
+    TimelineTrack t;
+    t.id = std::move(id);
+    t.kind = kind;
+    t.isVisible = true;
+    return t;
+}
+
+TimelineProject editedHour() {
+    TimelineProject p;
+    p.duration = p.sourceDuration = p.outPoint = 3600;
+    p.playhead = 1800;
+    p.tracks = {benchTrack("screen", TimelineTrackKind::screencast),
+                benchTrack("zoom", TimelineTrackKind::zoom),
+                benchTrack("webcam", TimelineTrackKind::webcam),
+                benchTrack("microphone", TimelineTrackKind::audio),
+                benchTrack("subtitles", TimelineTrackKind::subtitles),
+                benchTrack("cursor", TimelineTrackKind::cursor)};
+    std::vector<TimelineTrackClip> clips;
+    for (const char* track : {"screen", "webcam", "microphone"}) {
+        for (int i = 0; i < 3000; ++i) {
+            TimelineTrackClip c;
+            c.id = Uuid::random();
+            c.trackID = track;
+            c.start = i * 1.2;
+            c.end = c.start + 1.1;
+            c.sourceStart = c.start;
+            c.sourceEnd = c.end;
+            c.isHold = i % 97 == 0;
+            clips.push_back(c);
+        }
+    }
+    p.trackClips = clips;
+    return p;
+}
+
+// The same project with only the clips a viewport at `scrollX` shows.
+TimelineProject onlyVisible(const TimelineProject& hour, double scale, double scrollX, int width,
+                            int height) {
+    const TimelinePaneLayout pane = makeTimelinePaneLayout(hour, scale, width + 8, height);
+    const TimelineClipIndex index(hour);
+    const TimelineVisibleLayout visible =
+        visibleTimelineLayout(pane, hour, index, scrollX, 0, width, height);
+    TimelineProject p = hour;
+    std::vector<TimelineTrackClip> kept;
+    for (const TimelineVisibleClip& c : visible.clips) kept.push_back(hour.trackClips[c.clipIndex]);
+    p.trackClips = kept;
+    return p;
+}
+
+struct Canvas {
+    TimelineEditorStore store;
+    TimelineEditorState state;
+    TimelineCanvasView view;
+    QImage frame;
+
+    Canvas(const TimelineProject& project, double scale, int width, int height)
+        : store(project), view(store, state, {}) {
+        store.setTimelineScale(scale);
+        view.resize(width, height);
+        view.show();
+        QApplication::processEvents();
+        frame = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void scrollTo(int x) {
+        view.horizontalScrollBar()->setValue(x);
+        QApplication::processEvents();
+    }
+
+    double paintSeconds(int frames) {
+        return bench::bestSeconds(5,
+                                  [&] {
+                                      for (int i = 0; i < frames; ++i) {
+                                          QPainter p(&frame);
+                                          view.paintCanvas(p, frame.rect());
+                                      }
+                                  }) /
+               frames;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    constexpr int width = 1500, height = 360, frames = 200;
+    const TimelineProject hour = editedHour();
+
+    std::printf("Timeline canvas, one %dx%d frame (best of 5 runs of %d frames)\n", width, height,
+                frames);
+    std::printf("%8s %8s %14s %14s %8s\n", "scale", "clips", "hour us", "visible us", "ratio");
+    for (double scale : {1.0, 4.0, 12.0}) {
+        Canvas edited(hour, scale, width, height);
+        const int scrollX = std::max(0, int(edited.view.pane().canvasX(1800)) - width / 2);
+        edited.scrollTo(scrollX);
+        const TimelineProject small =
+            onlyVisible(hour, scale, edited.view.horizontalScrollBar()->value(),
+                        edited.view.viewport()->width(), edited.view.viewport()->height());
+        Canvas bare(small, scale, width, height);
+        bare.scrollTo(edited.view.horizontalScrollBar()->value());
+        // Alternate the runs so that load on the machine falls on both alike.
+        double hourTime = 1e9, bareTime = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            hourTime = std::min(hourTime, edited.paintSeconds(frames));
+            bareTime = std::min(bareTime, bare.paintSeconds(frames));
+        }
+        std::printf("%8.2f %8zu %14.1f %14.1f %8.2f\n", scale, small.trackClips.size(),
+                    hourTime * 1e6, bareTime * 1e6, hourTime / bareTime);
+    }
+
+    // A scrub drag on the edited hour at scale 4: mouse move, then the repaint it asks for.
+    auto dragSteps = [&](TimelineCanvasView& view) {
+        view.horizontalScrollBar()->setValue(
+            std::max(0, int(view.pane().canvasX(1800)) - view.viewport()->width() / 2));
+        QApplication::processEvents();
+        QWidget* vp = view.viewport();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        };
+        std::vector<double> steps;
+        send(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
+        for (int i = 0; i < 600; ++i) {
+            const QPoint at(300 + (i * 7) % (vp->width() - 400), 200);
+            const auto start = std::chrono::steady_clock::now();
+            send(QEvent::MouseMove, at, Qt::LeftButton);
+            vp->repaint();
+            steps.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+        std::sort(steps.begin(), steps.end());
+        return std::make_pair(steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3);
+    };
+    {
+        Canvas edited(hour, 4, width, height);
+        const auto [p50, p95] = dragSteps(edited.view);
+        std::printf("Scrub drag, canvas alone, mouse move to repaint: p50 %.2f ms, p95 %.2f ms\n",
+                    p50, p95);
+    }
+    {
+        TimelineEditorStore store(hour);
+        store.setTimelineScale(4);
+        TimelineEditorView editor(store);
+        editor.resize(1500, 970);
+        editor.show();
+        QApplication::processEvents();
+        auto* canvas = editor.findChild<TimelineCanvasView*>();
+        if (!canvas) return 1;
+        const auto [p50, p95] = dragSteps(*canvas);
+        std::printf(
+            "Scrub drag, in the editor view, mouse move to repaint: p50 %.2f ms, p95 %.2f ms\n",
+            p50, p95);
+    }
+    return 0;
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+namespace {
+
+void ensureTimelineTestApplication() {
+    // Never destroyed: tearing Qt down during static destruction is not safe.
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "EditorTimelineViewsTests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+class TimelineCanvasViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureTimelineTestApplication(); }
+
+    void SetUp() override {
+        fixture = fixtures::makeEditorFixture();
+        store = std::make_unique<TimelineEditorStore>(fixture.project);
+        view = std::make_unique<TimelineCanvasView>(*store, state, [this] { ++stateChanges; });
+        // 1,012 pt viewport: usable 1,008, lanes 1,008 wide at scale 1, 946 pt of time span.
+        view->resize(1012, 420);
+        view->show();
+        QApplication::processEvents();
+    }
+
+    QWidget* canvas() const { return view->viewport(); }
+    QPoint at(double time, int y) const {
+        return QPoint(
+            int(std::round(view->pane().canvasX(time))) - view->horizontalScrollBar()->value(), y);
+    }
+    const TimelinePaneRow* row(const std::string& id) const {
+        for (const TimelinePaneRow& r : view->pane().rows)
+            if (r.track.id == id) return &r;
+        return nullptr;
+    }
+
+    fixtures::EditorFixture fixture;
+    TimelineEditorState state;
+    std::unique_ptr<TimelineEditorStore> store;
+    std::unique_ptr<TimelineCanvasView> view;
+    int stateChanges = 0;
+};
+
+TEST_F(TimelineCanvasViewTest, ClicksAndDragsMoveThePlayheadOutsideTheHeaderColumn) {
+    const double before = store->project().playhead;
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(30, 200));
+    EXPECT_DOUBLE_EQ(store->project().playhead, before);
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(15, 10));
+    EXPECT_NEAR(store->project().playhead, 15, 0.05);
+    EXPECT_TRUE(store->undoStack().empty());
+
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, at(15, 200));
+    QTest::mouseMove(canvas(), at(12, 200));
+    QTest::mouseMove(canvas(), QPoint(1000, 200));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(1000, 200));
+    EXPECT_NEAR(store->project().playhead, 20, 0.05);
+
+    state.interactionMode = TimelineInteractionMode::blade;
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(5, 200));
+    EXPECT_NEAR(store->project().playhead, 20, 0.05);
+}
+
+TEST_F(TimelineCanvasViewTest, RowsFollowLaneOrderAndWidgetLanesSitOnTheirRows) {
+    std::vector<std::string> ids;
+    for (const TimelinePaneRow& r : view->pane().rows) ids.push_back(r.track.id);
+    // Whatever the stored order: redactions under overlays, agent and cursor last.
+    std::vector<std::string> expected = {"screen",    "zoom",          "overlays",   "redactions",
+                                         "webcam",    "webcam_layout", "microphone", "music",
+                                         "subtitles", "agent",         "cursor"};
+    EXPECT_EQ(ids, expected);
+    // With layouts off the layout track loses its row.
+    TimelineProject off = store->project();
+    off.webcamLayoutEnabled = false;
+    std::reverse(off.tracks.begin(), off.tracks.end());
+    store->setProject(off);
+    QApplication::processEvents();
+    ids.clear();
+    for (const TimelinePaneRow& r : view->pane().rows) ids.push_back(r.track.id);
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(ids, expected);
+
+    auto* lane = new QWidget;
+    double givenWidth = 0;
+    view->setLaneWidget(TimelineTrackKind::agent, lane, [&](double w) { givenWidth = w; });
+    EXPECT_EQ(lane->parentWidget(), canvas());
+    EXPECT_EQ(lane->geometry().top(), int(row("agent")->top));
+    EXPECT_EQ(lane->height(), 38);
+    EXPECT_DOUBLE_EQ(givenWidth, view->pane().contentWidth);
+
+    // Zoomed in, scrolling moves the lane but the header stays at the left edge.
+    store->setTimelineScale(4);
+    QApplication::processEvents();
+    view->horizontalScrollBar()->setValue(300);
+    QApplication::processEvents();
+    EXPECT_EQ(lane->x(), -300);
+    EXPECT_EQ(view->laneHeader("agent")->x(), 0);
+    EXPECT_DOUBLE_EQ(view->interaction().scrollX, 300);
+}
+
+TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
+    ASSERT_TRUE(row("zoom"));
+    EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
+    QWidget* header = view->laneHeader("zoom");
+    ASSERT_TRUE(header);
+    auto* hide = header->findChild<QToolButton*>();
+    ASSERT_TRUE(hide);
+    EXPECT_FALSE(hide->accessibleName().isEmpty());
+    QTest::mouseClick(hide, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(row("zoom"));
+    EXPECT_EQ(store->undoStack().size(), 1u);
+    ASSERT_TRUE(view->hiddenLanesButton()->isVisible());
+    const QList<QAction*> items = view->hiddenLanesButton()->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "zoom");
+    items[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(row("zoom"));
+    EXPECT_FALSE(view->hiddenLanesButton()->isVisible());
+
+    // The overlays chevron collapses the lane to one 20 pt row.
+    QToolButton* chevron = nullptr;
+    for (auto* b : view->laneHeader("overlays")->findChildren<QToolButton*>())
+        if (b->arrowType() != Qt::NoArrow) chevron = b;
+    ASSERT_TRUE(chevron);
+    EXPECT_EQ(chevron->toolTip(), "Collapse the overlays lane.");
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(store->project().overlaysLaneCollapsed);
+    EXPECT_DOUBLE_EQ(row("overlays")->height, 20);
+}
+
+TEST_F(TimelineCanvasViewTest, FrameHoldPopoverAppliesOneHoldOrCancels) {
+    // The screencast clip's menu asks for the hold at the time under the pointer.
+    QTimer::singleShot(0, [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* menu = qobject_cast<QMenu*>(popup);
+        if (!menu || menu->actions().isEmpty()) return;
+        EXPECT_EQ(menu->actions().front()->text(), "Add Frame Hold…");
+        menu->setActiveAction(menu->actions().front());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint onClip = at(4, int(row("screen")->top + 20));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onClip, canvas()->mapToGlobal(onClip));
+    QApplication::sendEvent(canvas(), &menuEvent);
+    QApplication::processEvents();
+    ASSERT_TRUE(state.frameHoldRequest);
+    EXPECT_EQ(state.frameHoldRequest->clipID, fixture.screenClipA);
+    EXPECT_NEAR(state.frameHoldRequest->time, 4, 0.05);
+    EXPECT_EQ(state.frameHoldDurationText, "1.0");
+    ASSERT_TRUE(view->frameHoldPopover()->isVisible());
+    EXPECT_TRUE(view->frameHoldApplyButton()->isEnabled());
+
+    view->frameHoldField()->clear();
+    QTest::keyClicks(view->frameHoldField(), "1.5s");
+    EXPECT_FALSE(view->frameHoldApplyButton()->isEnabled());
+    view->frameHoldField()->clear();
+    QTest::keyClicks(view->frameHoldField(), "1,5");
+    EXPECT_TRUE(view->frameHoldApplyButton()->isEnabled());
+    QTest::keyClick(view->frameHoldField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(store->project().duration, 21.5);
+    EXPECT_FALSE(state.frameHoldRequest);
+    EXPECT_EQ(state.selectedInspectorTab, InspectorTab::info);
+    EXPECT_FALSE(view->frameHoldPopover()->isVisible());
+    EXPECT_GT(stateChanges, 0);
+
+    // A preset fills the field; Cancel drops the request and edits nothing.
+    state.frameHoldRequest = FrameHoldRequest{Uuid::random(), fixture.screenClipB, "screen", 15};
+    view->refresh();
+    QApplication::processEvents();
+    QPushButton* cancel = nullptr;
+    for (auto* b : view->frameHoldPopover()->findChildren<QPushButton*>()) {
+        if (b->text() == "2") QTest::mouseClick(b, Qt::LeftButton);
+        if (b->text() == "Cancel") cancel = b;
+    }
+    EXPECT_EQ(view->frameHoldField()->text(), "2");
+    const std::size_t undoSteps = store->undoStack().size();
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(state.frameHoldRequest);
+    EXPECT_EQ(store->undoStack().size(), undoSteps);
+    EXPECT_FALSE(view->frameHoldPopover()->isVisible());
+
+    // A click elsewhere on the canvas dismisses a pending hold without seeking.
+    state.frameHoldRequest = FrameHoldRequest{Uuid::random(), fixture.screenClipB, "screen", 15};
+    view->refresh();
+    const double playhead = store->project().playhead;
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(18, 380));
+    EXPECT_FALSE(state.frameHoldRequest);
+    EXPECT_FALSE(view->frameHoldPopover()->isVisible());
+    EXPECT_DOUBLE_EQ(store->project().playhead, playhead);
+    EXPECT_EQ(store->undoStack().size(), undoSteps);
+}
+
+TEST_F(TimelineCanvasViewTest, PaintsPlayheadRulerAndClipsNotABlankCanvas) {
+    store->apply(TimelineEditOperation::SetPlayhead{10});
+    QApplication::processEvents();
+    const QImage shot = view->grab().toImage();
+    if (const QByteArray out = qgetenv("VEXELO_TIMELINE_SCREENSHOT"); !out.isEmpty())
+        shot.save(QString::fromLocal8Bit(out));
+    const KelvarPalette& theme = kelvarTheme(view.get());
+    const int playX = at(10, 0).x();
+    const QColor playhead = shot.pixelColor(playX, 200);
+    EXPECT_NEAR(playhead.red(), theme.timelinePlayhead.red(), 12);
+    EXPECT_NEAR(playhead.green(), theme.timelinePlayhead.green(), 12);
+    // A clip body on the screen row differs from the canvas behind it; the gap 8…10 does not.
+    const int screenY = int(row("screen")->top + 20);
+    EXPECT_NE(shot.pixelColor(at(4, 0).x(), screenY), theme.timelineCanvasBackground);
+    EXPECT_EQ(shot.pixelColor(at(9, 0).x() + 1, screenY), theme.timelineCanvasBackground);
+}
+
+TEST_F(TimelineCanvasViewTest, ScrollingStopsWhileAnItemIsDragged) {
+    store->setTimelineScale(6);
+    QApplication::processEvents();
+    state.activeDragClipID = fixture.screenClipA;
+    view->refresh();
+    EXPECT_FALSE(view->horizontalScrollBar()->isEnabled());
+    const int before = view->horizontalScrollBar()->value();
+    QWheelEvent wheel(QPointF(500, 200), view->mapToGlobal(QPointF(500, 200)), QPoint(),
+                      QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas(), &wheel);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), before);
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(600, 200));
+    EXPECT_DOUBLE_EQ(store->project().playhead, fixture.project.playhead);
+    state.activeDragClipID.reset();
+    view->refresh();
+    EXPECT_TRUE(view->horizontalScrollBar()->isEnabled());
+}
+
+}  // namespace
+}  // namespace vexelo
