@@ -245,6 +245,24 @@ async function peakVolume(movie) {
   return Number(/max_volume: (-?[\d.]+) dB/.exec(stderr)[1]);
 }
 
+const sessionID = '0d5c2a57-3f8e-4b8e-9a51-6a1f4f0c2b19';
+
+function writeTranscript(askedAt, toolAt, answeredAt) {
+  const folder = join(home, '.claude', 'projects', '-work-road');
+  mkdirSync(folder, { recursive: true });
+  const lines = [
+    { type: 'user', timestamp: askedAt, uuid: 'u-1', sessionId: sessionID, cwd: '/work/road', promptSource: 'typed',
+      message: { role: 'user', content: 'Record a demo of the road window' } },
+    { type: 'assistant', timestamp: toolAt, uuid: 'a-1', parentUuid: 'u-1', sessionId: sessionID,
+      message: { role: 'assistant', content: [{ type: 'tool_use', id: 'toolu-1', name: 'Bash', input: {} }],
+        usage: { input_tokens: 120, output_tokens: 30 } } },
+    { type: 'user', timestamp: answeredAt, uuid: 'u-2', parentUuid: 'a-1', sessionId: sessionID,
+      toolUseResult: { stdout: 'done', stderr: '' },
+      message: { role: 'user', content: [{ type: 'tool_result', tool_use_id: 'toolu-1', content: 'done' }] } },
+  ];
+  writeFileSync(join(folder, `${sessionID}.jsonl`), lines.map((line) => JSON.stringify(line)).join('\n') + '\n');
+}
+
 const chapterTitles = (timeline) => timeline.chapters.map((c) => c.title);
 
 test('an agent records a window, edits, undoes and exports through VexelMCP', { timeout: 170000 }, async () => {
@@ -262,6 +280,7 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.ok(sources.microphones.some((m) => m.id === 'road_sine'), JSON.stringify(sources.microphones));
 
     // The settings forms, then the start in agent-paced mode.
+    const askedAt = new Date().toISOString();
     const start = await call(client, 'vexelo_start_recording');
     assert.deepEqual(forms, [
       { message: '1 of 3 \u2014 Confirm the capture source and quality.',
@@ -292,11 +311,15 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     }, { timeout: 30000, every: 200 });
     await sleep(1000);
     const beat = await call(client, 'vexelo_mark_beat', { label: 'Window shown' });
+    const beatAt = new Date().toISOString();
     assert.ok(beat.timestamp > 0, JSON.stringify(beat));
     await sleep(1500);
     const ended = await call(client, 'vexelo_end_window_action', { interactionId: action.interactionId });
     assert.equal(ended.paused, true);
     assert.ok(ended.timestamp > beat.timestamp, JSON.stringify([beat, ended]));
+
+    // What Claude Code wrote of this session meanwhile, where it keeps its transcripts.
+    writeTranscript(askedAt, beatAt, new Date().toISOString());
 
     // The stop answers at once; the processing of the recorded beats goes on in the background.
     const stopped = await call(client, 'vexelo_stop_recording');
@@ -310,11 +333,14 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     }, { timeout: 60000, every: 250 });
     assert.deepEqual([job.status, job.stage, job.id, job.errorMessage], ['completed', 'completed', stopped.jobId, undefined]);
 
-    // The recorded actions reached the project: the beat became its chapter.
+    // The recorded actions and the session's transcript met in the project: the prompt and the
+    // beat became its chapters.
+    assert.equal(job.importedEventCount, 5, 'the window action and the beat, the prompt, the turn and the tool use');
     const recorded = await call(client, 'vexelo_get_timeline', { target: packagePath });
     assert.deepEqual(recorded.agentEvents.map((e) => [e.kind, e.label]).sort(),
-      [['beat', 'Window shown'], ['toolUse', 'Show the window']]);
-    assert.deepEqual(chapterTitles(recorded), ['Window shown']);
+      [['beat', 'Window shown'], ['toolUse', 'Bash'], ['toolUse', 'Show the window']]);
+    const prompt = 'Record a demo of the road window';
+    assert.deepEqual(chapterTitles(recorded), [prompt, 'Window shown']);
     const duration = recorded.summary.duration;
     assert.ok(duration > 2 && duration < 10, `recorded ${duration} s of the ${ended.timestamp} s action`);
     assert.deepEqual(recorded.clips.map((c) => c.trackID).sort(), ['microphone', 'screencast', 'system_audio']);
@@ -323,15 +349,15 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     const plan = { version: 2, operations: [{ type: 'addChapter', time: 0.5, title: 'Road chapter' }] };
     const preview = await call(client, 'vexelo_preview_edit_plan', { target: packagePath, plan });
     assert.deepEqual([preview.dryRun, preview.operations], [true, ["Add chapter 'Road chapter' at 0.50s"]]);
-    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target: packagePath })), ['Window shown']);
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target: packagePath })), [prompt, 'Window shown']);
     const applied = await call(client, 'vexelo_apply_edit_plan', { target: packagePath, plan, dryRun: false });
     assert.deepEqual([applied.dryRun, applied.operationCount], [false, 1]);
     const edited = await call(client, 'vexelo_get_timeline', { target: packagePath });
-    assert.deepEqual(chapterTitles(edited), ['Road chapter', 'Window shown']);
+    assert.deepEqual(chapterTitles(edited), [prompt, 'Road chapter', 'Window shown']);
     assert.equal(edited.canUndo, true);
     const undone = await call(client, 'vexelo_undo', { target: packagePath });
     assert.equal(undone.canRedo, true);
-    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target: packagePath })), ['Window shown']);
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target: packagePath })), [prompt, 'Window shown']);
 
     // The export reaches the agent's path with its chapter files beside it.
     mkdirSync(join(root, 'out'));
@@ -342,6 +368,7 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
       [movie, join(root, 'out', 'road.chapters.txt'), join(root, 'out', 'road.ffmetadata')]);
     const chapters = readFileSync(exported.chapterDescriptionPath, 'utf8');
     assert.match(chapters, /Window shown/);
+    assert.match(chapters, /Record a demo of the road window/);
     assert.doesNotMatch(chapters, /Road chapter/);
 
     // The movie read back: the window's picture with its motion, at the chosen rate, with sound.
