@@ -85,14 +85,11 @@ async function startXServer() {
   xvfb.exited = new Promise((resolve) => xvfb.on('exit', (code, signal) => resolve({ code, signal })));
   started.push(xvfb);
   let number = '';
-  await waitFor('Xvfb to name its display', () => new Promise((resolve, reject) => {
-    if (number.includes('\n')) return resolve(number.trim());
-    xvfb.stdio[3].once('data', (chunk) => {
-      number += chunk;
-      resolve(number.includes('\n') ? number.trim() : undefined);
-    });
-    xvfb.once('exit', () => reject(new Error(`Xvfb ended: ${xvfb.log}`)));
-  }));
+  xvfb.stdio[3].on('data', (chunk) => { number += chunk; });
+  await waitFor('Xvfb to name its display', () => {
+    if (xvfb.exitCode !== null) throw new Error(`Xvfb ended: ${xvfb.log}`);
+    return number.includes('\n') || undefined;
+  });
   return `:${number.trim()}`;
 }
 
