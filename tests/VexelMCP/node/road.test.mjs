@@ -25,7 +25,8 @@ const windowTitle = 'Road Demo Window';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls `probe` until it gives something other than undefined; the limit is generous because a
-// loaded machine is slow, and what was last seen goes into the failure.
+// loaded machine is slow, and what was last seen goes into the failure. A process that ended
+// ends the wait at once.
 async function waitFor(what, probe, { timeout = 30000, every = 100 } = {}) {
   const deadline = Date.now() + timeout;
   let last;
@@ -34,11 +35,16 @@ async function waitFor(what, probe, { timeout = 30000, every = 100 } = {}) {
       const value = await probe();
       if (value !== undefined) return value;
     } catch (error) {
+      if (error.ended) throw error;
       last = error;
     }
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message ?? last}` : ''}`);
     await sleep(every);
   }
+}
+
+function ended(name, child) {
+  return Object.assign(new Error(`${name} ended: ${child.log}`), { ended: true });
 }
 
 const started = [];
@@ -87,7 +93,7 @@ async function startXServer() {
   let number = '';
   xvfb.stdio[3].on('data', (chunk) => { number += chunk; });
   await waitFor('Xvfb to name its display', () => {
-    if (xvfb.exitCode !== null) throw new Error(`Xvfb ended: ${xvfb.log}`);
+    if (xvfb.exitCode !== null) throw ended('Xvfb', xvfb);
     return number.includes('\n') || undefined;
   });
   return `:${number.trim()}`;
@@ -117,7 +123,7 @@ async function startPulseAudio() {
     '-F', join(folder, 'server.pa'), '--log-target=stderr'],
   { env: { ...process.env, HOME: folder, PULSE_RUNTIME_PATH: join(folder, 'runtime'), XDG_RUNTIME_DIR: join(folder, 'runtime') } });
   await waitFor('PulseAudio to accept', async () => {
-    if (pulse.exitCode !== null) throw new Error(`pulseaudio ended: ${pulse.log}`);
+    if (pulse.exitCode !== null) throw ended('pulseaudio', pulse);
     return (await accepts(pulseSocket)) || undefined;
   });
 }
@@ -134,7 +140,7 @@ before(async () => {
   display = await startXServer();
   const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
   await waitFor('the window manager', async () => {
-    if (openbox.exitCode !== null) throw new Error(`openbox ended: ${openbox.log}`);
+    if (openbox.exitCode !== null) throw ended('openbox', openbox);
     const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
     return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
   });
@@ -142,17 +148,18 @@ before(async () => {
 
   vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
   await waitFor('the agent bridge endpoint file', () => {
-    if (vexelo.exitCode !== null) throw new Error(`Vexelo ended: ${vexelo.log}`);
+    if (vexelo.exitCode !== null) throw ended('Vexelo', vexelo);
     return existsSync(endpointFile()) || undefined;
   }, { timeout: 60000 });
 
-  const window = spawn(testWindow, [windowTitle, '640', '400'],
+  const window = startProcess(testWindow, [windowTitle, '640', '400'],
     { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }), stdio: ['ignore', 'pipe', 'pipe'] });
-  window.exited = new Promise((resolve) => window.on('exit', (code, signal) => resolve({ code, signal })));
-  started.push(window);
   let printed = '';
   window.stdout.on('data', (chunk) => { printed += chunk; });
-  windowID = await waitFor('the test window', () => (printed.includes('\n') ? printed.trim() : undefined));
+  windowID = await waitFor('the test window', () => {
+    if (window.exitCode !== null) throw ended('the test window', window);
+    return printed.includes('\n') ? printed.trim() : undefined;
+  });
 });
 
 after(async () => {
