@@ -53,15 +53,17 @@ function startProcess(command, args, options = {}) {
   child.log = '';
   child.stderr?.on('data', (chunk) => { child.log = (child.log + chunk).slice(-20000); });
   child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  // A program that cannot be started counts as one that ended at once.
+  child.on('error', (error) => { child.log += String(error); child.exitCode ??= -1; });
   started.push(child);
   return child;
 }
 
 async function stopProcess(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
+  if (child.exitCode !== null || child.signalCode !== null || child.pid === undefined) return;
   child.kill('SIGTERM');
-  const ended = await Promise.race([child.exited, sleep(5000).then(() => null)]);
-  if (!ended) {
+  const finished = await Promise.race([child.exited, sleep(5000).then(() => null)]);
+  if (!finished) {
     child.kill('SIGKILL');
     await child.exited;
   }
@@ -84,14 +86,10 @@ function accepts(socketPath) {
 
 // Xvfb chooses a free display itself and names it on the descriptor it is given.
 async function startXServer() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+  const xvfb = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-  xvfb.log = '';
-  xvfb.stderr.on('data', (chunk) => { xvfb.log = (xvfb.log + chunk).slice(-20000); });
-  xvfb.exited = new Promise((resolve) => xvfb.on('exit', (code, signal) => resolve({ code, signal })));
-  started.push(xvfb);
   let number = '';
-  xvfb.stdio[3].on('data', (chunk) => { number += chunk; });
+  xvfb.stdio[3]?.on('data', (chunk) => { number += chunk; });
   await waitFor('Xvfb to name its display', () => {
     if (xvfb.exitCode !== null) throw ended('Xvfb', xvfb);
     return number.includes('\n') || undefined;
