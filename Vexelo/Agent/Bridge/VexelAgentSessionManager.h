@@ -114,11 +114,13 @@ public:
     VexelProjectLifecycleResult renameProject(const std::string& source,
                                               const std::string& destinationPath, bool overwrite);
     VexelProjectLifecycleResult deleteProject(const std::string& source);
-    // Called before a package is deleted or moved by the agent: closes (delete) or re-points
-    // (rename) the editor windows that show it. Installed by the program.
+    // The windows of the application for a package: delete closes its window without saving (the
+    // package goes); rename first saves and closes it (false when it could not save, and the rename
+    // is refused), and opens the moved package's window after the move when one was open.
     std::function<void(const std::filesystem::path& package)> closeWindowsOfPackage;
-    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>
-        movePackageWindows;
+    std::function<std::optional<bool>(const std::filesystem::path& package)>
+        saveAndCloseWindowsOfPackage;
+    std::function<void(const std::filesystem::path& package)> openPackageWindow;
 
     // Post-recording.
     PostRecordingJob beginPostRecording(const std::string& path);

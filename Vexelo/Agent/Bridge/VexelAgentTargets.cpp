@@ -394,9 +394,18 @@ VexelProjectLifecycleResult VexelAgentSessionManager::renameProject(
                 "Destination project already exists. Pass overwrite: true to replace it.");
         fs::remove_all(to);
     }
+    // The open window's edits reach the package before it moves, and its window moves with it.
+    bool hadWindow = false;
+    if (saveAndCloseWindowsOfPackage) {
+        const std::optional<bool> closed = saveAndCloseWindowsOfPackage(from);
+        if (!closed)
+            throw VexelAgentError::invalidRequest(
+                "The project's window could not save its edits; the project was not renamed.");
+        hadWindow = *closed;
+    }
     fs::rename(from, to);
     dropSession(from);
-    if (movePackageWindows) movePackageWindows(from, to);
+    if (hadWindow && openPackageWindow) openPackageWindow(to);
     VexelProjectLifecycleResult result;
     result.path = to.string();
     result.summary = openProject(to.string());

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -10,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <cstdio>
 #include <cstring>
@@ -31,16 +34,21 @@
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchSequence.h"
 #include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
+#include "Vexelo/App/Shell/State/KelvarUsageEvents.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
-#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
+#include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Automation/Passes/TimelineSmartEditAnalysisEngine.h"
 #include "Vexelo/Capture/Bridges/IDEBridge.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
+#include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
@@ -134,6 +142,43 @@ bool confirmQuit(const QString& failures) {
     return alert.clickedButton() == static_cast<QAbstractButton*>(quit);
 }
 
+EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
+    EditorWindowEnvironment environment;
+    environment.musicCatalog = std::make_shared<const TimelineBackgroundMusicCatalogIndex>(
+        TimelineBackgroundMusicCatalog::shared().normalizationIndex());
+    environment.annotationPresetLibraryFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    environment.performancePolicy = &PerformancePolicyStore::shared();
+    environment.analysisEngines.transcriber = SubtitleTranscriber::shared();
+    environment.analysisEngines.secretScanner = std::make_shared<TimelineApiKeyAnalyzer>();
+    environment.analysisEngines.smartEditAnalyzer =
+        std::make_shared<TimelineSmartEditAnalysisEngine>();
+    environment.trackUsageEvent = [](const QString& event, const QVariantMap& properties) {
+        trackUsageEvent(event, properties);
+    };
+    environment.showRecordingWindow = [&app] {
+        showRecordingWindow([&app] { app->openRecordingWindow(); });
+    };
+    environment.revealInFileViewer = [](const std::filesystem::path& item) {
+        // File managers here open folders, not selections: the item's folder is shown.
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(item.parent_path().string())));
+    };
+    environment.moveToTrash = [](const std::filesystem::path& item) {
+        if (!QFile::moveToTrash(QString::fromStdString(item.string())))
+            throw std::runtime_error("The item “" + item.filename().string() +
+                                     "” could not be moved to the Trash.");
+    };
+    environment.defaultExportDirectory = [] {
+        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        return EditorExportState::defaultExportDirectory(
+            movies.isEmpty() ? std::nullopt
+                             : std::optional(std::filesystem::path(movies.toStdString())),
+            QDir::homePath().toStdString());
+    };
+    return environment;
+}
+
 }  // namespace
 
 int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
@@ -176,7 +221,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     };
     recordingServices.activateProjectWindow = [&app](const std::filesystem::path& package) {
         if (VexelProjectWindowRegistry::shared().activateWindow(package)) return true;
-        KelvarProjectWindow* window = app->projectWindow(QString::fromStdString(package.string()));
+        EditorWindowView* window = app->projectWindow(QString::fromStdString(package.string()));
         if (!window) return false;
         window->raise();
         window->activateWindow();
@@ -195,6 +240,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     };
     recordingServices.createProjectFromVideos = &createProjectFromMovies;
     recordingServices.bundleValue = &bundleInfoValue;
+    services.editorWindowEnvironment = [&app] { return editorWindowEnvironment(app); };
     services.openRecordingWindow = [recordingServices] {
         return openRecordingWindowScene(recordingServices);
     };
@@ -236,19 +282,22 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     // An agent's delete closes the package's window first; its rename moves the window along.
     VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();
     agentSessions.closeWindowsOfPackage = [&app](const std::filesystem::path& package) {
-        if (KelvarProjectWindow* window =
+        if (EditorWindowView* window =
                 app->projectWindow(QString::fromStdString(package.string()))) {
+            window->controller().discardAndCloseProject();
             window->close();
-            window->deleteLater();
         }
     };
-    agentSessions.movePackageWindows = [&app](const std::filesystem::path& from,
-                                              const std::filesystem::path& to) {
-        KelvarProjectWindow* window = app->projectWindow(QString::fromStdString(from.string()));
-        if (!window) return;
+    agentSessions.saveAndCloseWindowsOfPackage =
+        [&app](const std::filesystem::path& package) -> std::optional<bool> {
+        EditorWindowView* window = app->projectWindow(QString::fromStdString(package.string()));
+        if (!window) return false;
+        if (window->controller().closeProject()) return std::nullopt;
         window->close();
-        window->deleteLater();
-        app->openProjectWindow(QString::fromStdString(to.string()));
+        return true;
+    };
+    agentSessions.openPackageWindow = [&app](const std::filesystem::path& package) {
+        app->openProjectWindow(QString::fromStdString(package.string()));
     };
 
     QSettings settings;

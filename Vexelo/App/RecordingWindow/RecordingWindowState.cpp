@@ -19,15 +19,20 @@
 #include "Vexelo/Agent/Requests/VexelRecordingRequests.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
 #include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
+#include "Vexelo/App/RecordingSetup/SetupPreviewStream.h"
+#include "Vexelo/App/WindowStaging/RecordingWindowStaging.h"
+#include "Vexelo/App/WindowStaging/WindowStagingTexts.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/Devices/CameraSelection.h"
+#include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Capture/Sources/PermissionsCoordinator.h"
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
+#include "Vexelo/Capture/Sources/WindowResizeHelperClient.h"
 #include "Vexelo/Capture/Sources/X11CaptureSourcePlatform.h"
 #include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
 #include "Vexelo/Foundation/FileURL.h"
@@ -132,12 +137,27 @@ RecordingWindowState::RecordingWindowState(RecordingWindowEnvironment environmen
 
     m_lastEngineRecording = captureEngine().isRecording();
     m_lastEnginePaused = captureEngine().isPaused();
+    SetupPreviewStream::Hooks preview;
+    preview.selectedSource = [this] { return m_selectedSource; };
+    preview.storeContentRect = [this](std::optional<CaptureSourceRect> rect) {
+        if (m_selectedSourceContentRect == rect) return;
+        m_selectedSourceContentRect = rect;
+        notifyChanged();
+    };
+    preview.contentFilter = env.contentFilter;
+    preview.showsCursor = [this] { return m_recordingConfig.showsCursor; };
+    preview.resolvedMode = [this] { return performancePolicy().resolvedMode(); };
+    m_setupPreview =
+        std::make_unique<SetupPreviewStream>(captureEngine(), qtCaptureMainQueue(), preview);
+    connect(this, &RecordingWindowState::setupPreviewRequested, this,
+            [this](const CaptureSourceItem& source) { m_setupPreview->start(source); });
     observeServices();
     connectBus();
 }
 
 RecordingWindowState::~RecordingWindowState() {
     m_subscriptions.clear();
+    m_setupPreview.reset();
     // Work still queued finds the state gone.
     m_self.reset();
 }
@@ -1135,6 +1155,8 @@ void RecordingWindowState::abandonStart(std::optional<std::string> message,
     m_isStartingRecording = false;
     m_pauseWhenRecordingStarts = false;
     if (message) m_errorMessage = std::move(message);
+    // The engine stops the setup preview for a start; one that failed there brings it back.
+    if (!captureEngine().previewStream()) refreshLivePreview();
     syncMenuBarState();
     notifyChanged();
     done();
@@ -1373,9 +1395,14 @@ void RecordingWindowState::pauseOrResumeRecording() {
 }
 
 void RecordingWindowState::selectSource(const CaptureSourceItem& item, SourceSelectionMode mode) {
+    const bool wasSuppressed = m_suppressLivePreviewAfterRecording;
     m_suppressLivePreviewAfterRecording = false;
+    const auto before = std::make_pair(m_selectedSource, m_selectedSourceMode);
     setSelectedSource(item);
     setSelectedSourceMode(mode);
+    // Choosing the same source again after a recording brings its preview back.
+    if (wasSuppressed && before == std::make_pair(m_selectedSource, m_selectedSourceMode))
+        refreshLivePreview();
 }
 
 void RecordingWindowState::openProjectWindow(const std::filesystem::path& packageURL,
@@ -1518,6 +1545,11 @@ void RecordingWindowState::handleCaptureSourcesRequest(
 void RecordingWindowState::handleConfigureRecordingRequest(
     const std::shared_ptr<VexelRecordingConfigurationRequest>& request) {
     if (!request) return;
+    // Refused before anything is refreshed.
+    if (captureEngine().isRecording()) {
+        request->reject(VexelAgentError::invalidRequest(configureWhileRecordingMessage));
+        return;
+    }
     std::weak_ptr<RecordingWindowState*> weak = m_self;
     refreshCaptureEnvironment(true, [weak, request] {
         auto self = weak.lock();
@@ -1530,23 +1562,142 @@ void RecordingWindowState::handleConfigureRecordingRequest(
     });
 }
 
+std::shared_ptr<WindowStagingSystem> RecordingWindowState::makeWindowStagingSystem() {
+    RecordingWindowStagingSystem::Services services;
+    services.context = this;
+    services.engine = m_environment.captureEngine.get();
+    services.provider = m_environment.sourceProvider;
+    services.contentFilter = m_environment.contentFilter;
+    services.helper = m_environment.windowHelper;
+    return std::make_shared<RecordingWindowStagingSystem>(std::move(services));
+}
+
 void RecordingWindowState::handleStageWindowRequest(
     const std::shared_ptr<VexelStageWindowRequest>& request) {
-    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+    if (request) answerOnWorker(makeWindowStagingSystem(), request, &stageWindow);
 }
 
 void RecordingWindowState::handleStageLayoutRequest(
     const std::shared_ptr<VexelStageLayoutRequest>& request) {
-    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+    if (request) answerOnWorker(makeWindowStagingSystem(), request, &stageLayout);
 }
 
 void RecordingWindowState::handleActivateWindowRequest(
     const std::shared_ptr<VexelActivateWindowRequest>& request) {
-    if (request) request->reject(VexelAgentError::invalidRequest(windowStagingUnavailableMessage));
+    if (request) answerOnWorker(makeWindowStagingSystem(), request, &activateWindow);
 }
 
 void RecordingWindowState::handleApplicationDidBecomeActive() {
     refreshCaptureEnvironment(false);
+}
+
+// The window rows' resize and reveal.
+
+const WindowResizeHelperClient& RecordingWindowState::windowHelper() const {
+    return m_environment.windowHelper ? *m_environment.windowHelper
+                                      : WindowResizeHelperClient::shared();
+}
+
+void RecordingWindowState::setWindowResizeState(CaptureSourceType source,
+                                                WindowResizeRowState state) {
+    m_windowResizeStates[source] = std::move(state);
+    notifyChanged();
+}
+
+void RecordingWindowState::resizeWindowToPreset(const CaptureSourceItem& item,
+                                                WindowResizePreset preset) {
+    if (!item.id.isWindow()) return;
+    for (const auto& [source, state] : m_windowResizeStates)
+        if (state.kind == WindowResizeRowStateKind::working) return;
+    if (captureEngine().isRecording()) {
+        setWindowResizeState(item.id,
+                             {WindowResizeRowStateKind::error, resizeWhileRecordingMessage, false});
+        return;
+    }
+    setSelectedSource(item);
+    setWindowResizeState(
+        item.id, {WindowResizeRowStateKind::working, windowResizeWorkingMessage(preset), false});
+    const WindowResizeHelperClient* helper = &windowHelper();
+    callWindowHelper<WindowResizeOutcome>(
+        this, [helper, item, preset] { return helper->resizeWindow(item, preset); },
+        [this, item](std::optional<WindowResizeOutcome> outcome, std::exception_ptr error) {
+            // The helper brought the other application forward; the focus comes back here.
+            if (m_environment.activateApplication) m_environment.activateApplication();
+            if (outcome) return finishWindowResize(item, *outcome);
+            WindowResizeRowState failed{WindowResizeRowStateKind::error, {}, false};
+            try {
+                std::rethrow_exception(error);
+            } catch (const WindowResizeError& e) {
+                const WindowResizeRowText text = windowResizeErrorText(e);
+                failed.message = text.message;
+                failed.showsAccessibilitySettingsButton = text.showsAccessibilitySettingsButton;
+            } catch (const std::exception& e) {
+                failed.message = e.what();
+            } catch (...) {
+                failed.message = "Unable to resize the selected window.";
+            }
+            setWindowResizeState(item.id, std::move(failed));
+        });
+}
+
+void RecordingWindowState::finishWindowResize(const CaptureSourceItem& item,
+                                              const WindowResizeOutcome& outcome) {
+    const WindowResizeRect& applied = outcome.appliedFrame;
+    const CaptureSourceRect frame{applied.x, applied.y, applied.width, applied.height};
+    sourceProvider().updateFrame(item.id, frame);
+    if (m_selectedSource && m_selectedSource->id == item.id) {
+        CaptureSourceItem moved = *m_selectedSource;
+        moved.frame = frame;
+        setSelectedSource(std::move(moved));
+    }
+    m_selectedSourceContentRect.reset();
+    sourceProvider().invalidateThumbnail(item.id);
+    std::weak_ptr<RecordingWindowState*> weak = m_self;
+    sourceProvider().refresh(true, [weak, item, outcome] {
+        auto self = weak.lock();
+        if (!self) return;
+        RecordingWindowState& state = **self;
+        const auto found = state.sourceProvider().sourceItem(item.id);
+        if (!found) {
+            if (state.m_selectedSource && state.m_selectedSource->id == item.id)
+                state.setSelectedSource(std::nullopt);
+            state.setWindowResizeState(
+                item.id, {WindowResizeRowStateKind::error, resizedWindowGoneMessage, false});
+            return;
+        }
+        state.setSelectedSource(*found);
+        state.sourceProvider().requestThumbnail(*found);
+        state.refreshLivePreview();
+        if (outcome.matchesRequest())
+            state.setWindowResizeState(item.id, {WindowResizeRowStateKind::success,
+                                                 windowResizeSuccessMessage(outcome), false});
+        else
+            state.setWindowResizeState(item.id, {WindowResizeRowStateKind::warning,
+                                                 windowResizeWarningMessage(outcome), false});
+    });
+}
+
+void RecordingWindowState::scheduleWindowReveal(const CaptureSourceItem& item) {
+    const int generation = ++m_windowRevealGeneration;
+    later(80, [item, generation](RecordingWindowState& state) {
+        if (generation != state.m_windowRevealGeneration) return;
+        const WindowResizeHelperClient* helper = &state.windowHelper();
+        callWindowHelper<bool>(
+            &state,
+            [helper, item] {
+                helper->revealWindow(item);
+                return true;
+            },
+            // A failed reveal is not shown; only a finished one for the still selected window
+            // takes the focus back.
+            [&state, item, generation](std::optional<bool> revealed, std::exception_ptr) {
+                if (generation != state.m_windowRevealGeneration) return;
+                const bool stillSelected =
+                    state.m_selectedSource && state.m_selectedSource->id == item.id;
+                if (revealed && stillSelected && state.m_environment.activateApplication)
+                    state.m_environment.activateApplication();
+            });
+    });
 }
 
 // The agent commands.
@@ -1559,9 +1710,12 @@ VexelCaptureSourcesResult RecordingWindowState::listCaptureSources() {
         result.displays.push_back(makeCaptureSourceSnapshot(item));
     for (const auto& item : provider.windows())
         result.windows.push_back(makeCaptureSourceSnapshot(item));
-    for (const auto& option : m_microphoneOptions)
-        result.microphones.push_back({option.id, option.name});
-    for (const auto& option : m_webcamOptions) result.webcams.push_back({option.id, option.name});
+    std::vector<VexelRecordingDeviceSnapshot> microphones;
+    for (const auto& option : m_microphoneOptions) microphones.push_back({option.id, option.name});
+    result.microphones = agentDeviceRows("Default Microphone", std::move(microphones));
+    std::vector<VexelRecordingDeviceSnapshot> webcams;
+    for (const auto& option : m_webcamOptions) webcams.push_back({option.id, option.name});
+    result.webcams = agentDeviceRows("Default Camera", std::move(webcams));
     if (m_selectedSource) result.selectedSource = makeCaptureSourceSnapshot(*m_selectedSource);
     VexelRecordingConfigurationState current{
         m_selectedSource,           m_selectedSourceMode,        m_selectedArea,
@@ -1569,13 +1723,14 @@ VexelCaptureSourcesResult RecordingWindowState::listCaptureSources() {
         m_includesMicrophoneSource, m_includesWebcamSource};
     result.settings = current.settingsSnapshot();
     result.canStartRecording = !captureEngine().isRecording() && hasRecordableSource();
-    if (!result.permissionGranted)
-        result.warnings.push_back("Vexelo cannot list the screen's content.");
+    result.warnings = agentListingWarnings(result.permissionGranted);
     return result;
 }
 
 VexelRecordingConfigurationResult RecordingWindowState::configureRecording(
     const VexelRecordingConfigurationPayload& payload) {
+    if (captureEngine().isRecording())
+        throw VexelAgentError::invalidRequest(configureWhileRecordingMessage);
     const VexelRecordingConfigurationState current{
         m_selectedSource,           m_selectedSourceMode,        m_selectedArea,
         m_recordingConfig,          recordingCountdownEnabled(), m_includesSystemAudioSource,
@@ -1600,6 +1755,8 @@ VexelRecordingConfigurationResult RecordingWindowState::configureRecording(
     if (m_selectedSource) result.selectedSource = makeCaptureSourceSnapshot(*m_selectedSource);
     result.settings = next.settingsSnapshot();
     result.canStartRecording = !captureEngine().isRecording() && hasRecordableSource();
+    result.warnings = agentConfigurationWarnings(m_selectedSourceMode, m_includesMicrophoneSource,
+                                                 m_includesWebcamSource);
     return result;
 }
 

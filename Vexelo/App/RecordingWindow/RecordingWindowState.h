@@ -42,7 +42,10 @@ class MicrophoneLevelMonitor;
 class PerformancePolicyStore;
 class PermissionsCoordinator;
 class RecordingCoordinator;
+class SetupPreviewStream;
 class VexelRequestBus;
+class WindowResizeHelperClient;
+class WindowStagingSystem;
 class VexelCaptureSourcesRequest;
 class VexelRecordingConfigurationRequest;
 class VexelViewportBindingRequest;
@@ -108,6 +111,8 @@ struct RecordingWindowEnvironment {
     std::function<std::optional<std::string>(const std::string& key)> bundleValue;
     // Finds the content filter of a source; may block, so it runs off the main thread.
     std::function<std::optional<CaptureContentFilter>(CaptureSourceType)> contentFilter;
+    // The window helper the agents' window commands use; none: the application's.
+    const WindowResizeHelperClient* windowHelper = nullptr;
 
     RecordingWindowEnvironment();
     RecordingWindowEnvironment(RecordingWindowEnvironment&&) noexcept;
@@ -136,8 +141,6 @@ inline constexpr const char* noCaptureFilterMessage =
 inline constexpr const char* noMoviesFolderMessage = "Could not locate the Movies directory.";
 inline constexpr const char* noSupportedVideosDroppedMessage =
     "No supported video files were dropped.";
-inline constexpr const char* windowStagingUnavailableMessage =
-    "Window staging is not available in this version of Vexelo.";
 
 class RecordingWindowState : public QObject {
     Q_OBJECT
@@ -326,6 +329,11 @@ public:
     void handleActivateWindowRequest(const std::shared_ptr<VexelActivateWindowRequest>& request);
     void handleApplicationDidBecomeActive();
 
+    // The window rows' actions: resize a window to a preset (one resize at a time; the row
+    // keeps the outcome), and bring a chosen window forward shortly after it was selected.
+    void resizeWindowToPreset(const CaptureSourceItem& item, WindowResizePreset preset);
+    void scheduleWindowReveal(const CaptureSourceItem& item);
+
     // The agent commands behind the capture-source and configuration requests.
     VexelCaptureSourcesResult listCaptureSources();
     VexelRecordingConfigurationResult configureRecording(
@@ -338,7 +346,7 @@ Q_SIGNALS:
     void recordingStateChanged();
     // A recording stopped without an agent waiting: the new package.
     void recordingFinished(std::filesystem::path packageURL);
-    // The setup preview should show this source now (the preview card starts its stream).
+    // The setup preview should show this source now (the state starts its stream).
     void setupPreviewRequested(CaptureSourceItem source);
 
 private:
@@ -378,6 +386,11 @@ private:
     QSettings& settings() const;
     // Runs `work` later on the main thread while this state lives.
     void later(int milliseconds, std::function<void(RecordingWindowState&)> work);
+    // The agents' window commands run against this, off the main thread.
+    std::shared_ptr<WindowStagingSystem> makeWindowStagingSystem();
+    const WindowResizeHelperClient& windowHelper() const;
+    void setWindowResizeState(CaptureSourceType source, WindowResizeRowState state);
+    void finishWindowResize(const CaptureSourceItem& item, const WindowResizeOutcome& outcome);
 
     RecordingWindowEnvironment m_environment;
     std::unique_ptr<QSettings> m_ownedSettings;
@@ -429,9 +442,12 @@ private:
     };
     std::optional<CameraPreviewKey> m_cameraPreview;
     std::optional<std::optional<std::string>> m_meteredMicrophone;
+    // Counts window reveals, so that a newer selection cancels an older reveal.
+    int m_windowRevealGeneration = 0;
     bool m_lastEngineRecording = false;
     bool m_lastEnginePaused = false;
     std::vector<Subscription> m_subscriptions;
+    std::unique_ptr<SetupPreviewStream> m_setupPreview;
     std::shared_ptr<RecordingWindowState*> m_self;
 };
 

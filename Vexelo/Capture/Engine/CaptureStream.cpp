@@ -96,6 +96,11 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     std::weak_ptr<CaptureStream> stream;
 
     mutable std::mutex mutex;
+    // Held by the one close that runs.
+    std::mutex closeMutex;
+    // The two stream threads' ids, kept after they end.
+    std::thread::id captureThreadID;
+    std::thread::id convertThreadID;
     CaptureContentFilter filter;
     std::map<CaptureStreamOutputType, OutputBinding> outputs;
     bool running = false;
@@ -448,19 +453,25 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
     }
 
     // Stops the threads and taps; safe to call more than once and from the stream's threads.
+    // Overlapping closes (a stop, a failure, a superseded start) run one after the other.
     void close() {
+        const std::thread::id current = std::this_thread::get_id();
+        bool onStreamThread;
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            onStreamThread = current == captureThreadID || current == convertThreadID;
         }
         wake.notify_all();
+        // A stream thread must not wait for a closer that is joining it: a thread of its own
+        // closes for it.
+        if (onStreamThread) {
+            std::thread([self = shared_from_this()] { self->close(); }).detach();
+            return;
+        }
+        std::lock_guard closing(closeMutex);
         for (std::thread* thread : {&captureThread, &convertThread})
-            if (thread->joinable()) {
-                if (thread->get_id() == std::this_thread::get_id())
-                    thread->detach();
-                else
-                    thread->join();
-            }
+            if (thread->joinable()) thread->join();
         if (systemTap) systemTap->stopRecording();
         if (microphoneTap) microphoneTap->stopRecording();
         systemTap.reset();
@@ -552,19 +563,27 @@ void CaptureStream::startCapture(Completion completion) {
     }
     std::thread([engine, completion = std::move(completion)] {
         nameCurrentThread("vexelo-stream");
-        std::optional<CaptureStreamError> error = engine->open();
+        std::optional<CaptureStreamError> error;
+        {
+            // A stop that comes while the stream opens closes it once it is open.
+            std::lock_guard closing(engine->closeMutex);
+            error = engine->open();
+            if (!error) {
+                std::lock_guard lock(engine->mutex);
+                engine->starting = false;
+                if (!engine->stopping) {
+                    engine->running = true;
+                    engine->captureThread = std::thread([engine] { engine->captureLoop(); });
+                    engine->convertThread = std::thread([engine] { engine->convertLoop(); });
+                    engine->captureThreadID = engine->captureThread.get_id();
+                    engine->convertThreadID = engine->convertThread.get_id();
+                }
+            }
+        }
         if (error) {
             engine->close();
             std::lock_guard lock(engine->mutex);
             engine->starting = false;
-        } else {
-            {
-                std::lock_guard lock(engine->mutex);
-                engine->starting = false;
-                engine->running = true;
-            }
-            engine->captureThread = std::thread([engine] { engine->captureLoop(); });
-            engine->convertThread = std::thread([engine] { engine->convertLoop(); });
         }
         if (completion) completion(error);
     }).detach();

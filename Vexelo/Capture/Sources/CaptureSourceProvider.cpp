@@ -84,8 +84,8 @@ void CaptureSourceProvider::refresh(bool showsLoading, std::function<void()> fin
                 lookups.windowServerKnows = [&](std::uint32_t id) {
                     return platform.windowServerKnows(id);
                 };
-                result.windows = captureWindowItems(*content, platform.screens(),
-                                                    platform.ownBundleIdentifier(), lookups);
+                result.windows =
+                    captureWindowItems(*content, screens, platform.ownBundleIdentifier(), lookups);
             }
             CaptureSourceProvider& provider = *self;
             provider.onMainThread([result = std::move(result), showsLoading,

@@ -15,12 +15,19 @@ CaptureSourceRect rectOf(int x, int y, int width, int height) {
     return {double(x), double(y), double(width), double(height)};
 }
 
-std::optional<ShareableApplication> applicationOf(const X11ClientWindow& window) {
+// `processNames` keeps the names read during one listing; an application's windows share one.
+std::optional<ShareableApplication> applicationOf(
+    const X11ClientWindow& window,
+    std::map<std::uint32_t, std::optional<std::string>>& processNames) {
     if (!window.pid && !window.wmClass && !window.wmInstance) return std::nullopt;
     ShareableApplication app;
     app.bundleIdentifier = window.wmClass.value_or(window.wmInstance.value_or(""));
     std::optional<std::string> processName;
-    if (window.pid) processName = x11ProcessName(*window.pid);
+    if (window.pid) {
+        auto [it, added] = processNames.try_emplace(*window.pid);
+        if (added) it->second = x11ProcessName(*window.pid);
+        processName = it->second;
+    }
     app.applicationName = processName.value_or(app.bundleIdentifier);
     // Process ids beyond the signed range are not ones this kernel hands out.
     if (window.pid && *window.pid <= 0x7FFFFFFFu) app.processID = std::int32_t(*window.pid);
@@ -52,18 +59,25 @@ std::optional<ShareableContent> X11CaptureSourcePlatform::shareableContent() {
     for (const auto& monitor : *monitors)
         content.displays.push_back(
             {monitor.number, rectOf(monitor.x, monitor.y, monitor.width, monitor.height)});
+    std::map<std::uint32_t, std::optional<std::string>> processNames;
+    std::map<std::uint32_t, bool> minimized;
     for (const auto& client : *windows) {
+        minimized[client.window] = client.isMinimized;
         ShareableWindow window;
         window.windowID = client.window;
         window.title = client.title;
         window.frame = rectOf(client.x, client.y, client.width, client.height);
         window.isOnScreen = client.isViewable && !client.isMinimized;
-        window.owningApplication = applicationOf(client);
+        window.owningApplication = applicationOf(client, processNames);
         if (window.owningApplication &&
             std::find(content.applications.begin(), content.applications.end(),
                       *window.owningApplication) == content.applications.end())
             content.applications.push_back(*window.owningApplication);
         content.windows.push_back(std::move(window));
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_minimized = std::move(minimized);
     }
     return content;
 }
@@ -82,6 +96,11 @@ std::vector<ScreenDescription> X11CaptureSourcePlatform::screens() {
 
 std::optional<bool> X11CaptureSourcePlatform::isWindowMinimized(const ShareableWindow& window) {
     if (!window.owningApplication) return std::nullopt;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto it = m_minimized.find(window.windowID); it != m_minimized.end())
+            return it->second;
+    }
     const auto x = X11Connection::open(m_displayName);
     if (!x) return std::nullopt;
     const auto client = x11ClientWindow(*x, window.windowID);

@@ -112,12 +112,15 @@ TEST(VexelAgentBridgeServer, JoinsARequestSplitOverManyWritesAndDropsAnUnfinishe
     ServerFixture server;
     BridgeClient client(server.bridge->port());
     const std::string line = server.request("split", "echo", R"({"k":[1,2,3]})") + "\n";
+    // The answer may already come while the last bytes go out: keep whatever arrives.
+    std::vector<std::string> answers;
     for (char byte : line) {
         client.send(std::string(1, byte));
-        client.readLines(1, std::chrono::milliseconds(1));
+        for (auto& early : client.readLines(1, std::chrono::milliseconds(1)))
+            answers.push_back(std::move(early));
     }
-    EXPECT_EQ(client.readLines(1),
-              std::vector<std::string>{R"({"id":"split","result":{"k":[1,2,3]}})"});
+    if (answers.empty()) answers = client.readLines(1);
+    EXPECT_EQ(answers, std::vector<std::string>{R"({"id":"split","result":{"k":[1,2,3]}})"});
     const auto before = server.methodsRun.size();
     client.send(server.request("late", "echo"));
     client.shutdownWriting();

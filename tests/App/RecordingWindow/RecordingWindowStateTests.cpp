@@ -168,8 +168,9 @@ TEST(RecordingWindowRequests, AgentRequestsAreAnsweredOnceByTheWindow) {
 
     std::vector<VexelRequestOutcome<VexelStageWindowResult>> staged;
     fixture.menuBarState.requestStageWindow({}, [&](auto outcome) { staged.push_back(outcome); });
-    ASSERT_EQ(staged.size(), 1u);
-    EXPECT_EQ(vexelRequestErrorMessage(staged[0].error), windowStagingUnavailableMessage);
+    ASSERT_TRUE(pump([&] { return !staged.empty(); }));
+    EXPECT_EQ(vexelRequestErrorMessage(staged[0].error),
+              "Provide exactly one of windowID, appBundleID, or owningApplicationPID.");
 
     std::vector<VexelRequestOutcome<VexelMarkBeatResult>> beats;
     fixture.menuBarState.setIsRecording(true);  // stale: the engine does not record

@@ -26,21 +26,26 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
 #include "Vexelo/Agent/Requests/VexelRequestBus.h"
-#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
-#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/App/AreaSelection/AreaSelectionGeometry.h"
 #include "Vexelo/App/AreaSelection/Views/AreaSelectionOverlayView.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsCard.h"
+#include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
+#include "Vexelo/App/RecordingSetup/Views/PermissionBanners.h"
+#include "Vexelo/App/RecordingSetup/Views/RecordingCountdownOverlay.h"
+#include "Vexelo/App/RecordingSetup/Views/RecordingDashboard.h"
+#include "Vexelo/App/RecordingSetup/Views/RecordingSetupColumn.h"
 #include "Vexelo/App/RecordingWindow/RecentProjects.h"
 #include "Vexelo/App/RecordingWindow/Views/NativeToolbarActionButton.h"
 #include "Vexelo/App/RecordingWindow/Views/RecordingWindowScene.h"
 #include "Vexelo/App/SourcePicker/Views/SourcePickerView.h"
+#include "Vexelo/App/WindowStaging/Views/WindowSizeMenuButton.h"
 #include "Vexelo/Capture/Engine/CaptureEngine.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
@@ -176,11 +181,7 @@ RecordingWindow::RecordingWindow(RecordingWindowEnvironment environment, QWidget
     m_screens->addWidget(buildSetupScreen());
     setCentralWidget(m_screens);
 
-    m_countdown = new QLabel(m_screens);
-    bindKelvarLabelColor(m_countdown, &KelvarPalette::textPrimary);
-    m_countdown->setAlignment(Qt::AlignCenter);
-    m_countdown->setFont(fontOf(28, QFont::Bold));
-    m_countdown->hide();
+    m_countdown = new RecordingCountdownOverlay(m_screens);
 
     // The first frame is the compact class's; the setup class re-frames it when it applies.
     resize(static_cast<int>(chooserWindowSize.width), static_cast<int>(chooserWindowSize.height));
@@ -401,30 +402,25 @@ QWidget* RecordingWindow::buildSetupScreen() {
         m_state->selectSource(item, mode);
     };
     m_sourcePicker->onClearSelection = [this] { m_state->setSelectedSource(std::nullopt); };
-    m_sourcePicker->onRevealWindow = [](const CaptureSourceItem& item) {
-        // Brought forward shortly after the click, by the window helper on a worker.
-        QTimer::singleShot(150, qApp, [item] {
-            std::thread([item] {
-                try {
-                    WindowResizeHelperClient::shared().revealWindow(item);
-                } catch (const std::exception&) {
-                    // A window that cannot be raised stays where it is; the choice stands.
-                }
-            }).detach();
-        });
+    // A picked window comes forward shortly after the click; only the latest pick counts.
+    m_sourcePicker->onRevealWindow = [this](const CaptureSourceItem& item) {
+        m_state->scheduleWindowReveal(item);
     };
+    m_sourcePicker->onResizeWindow = [this](const CaptureSourceItem& item,
+                                            WindowResizePreset preset) {
+        m_state->resizeWindowToPreset(item, preset);
+    };
+    m_sourcePicker->setSizeMenuFactory([](QWidget* parent, const CaptureSourceItem& item,
+                                          SourceRowSize size, bool disabled,
+                                          std::function<void(WindowResizePreset)> choose) {
+        auto* menu = new WindowSizeMenuButton(parent);
+        menu->setWindow(item.frame, WindowResizeSize{size.width, size.height}, qtStagingScreens());
+        menu->setEnabled(!disabled);
+        QObject::connect(menu, &WindowSizeMenuButton::presetChosen, menu, std::move(choose));
+        return menu;
+    });
     m_sourcePicker->onOpenAccessibilitySettings = [] { openAccessibilitySettings(); };
     sidebarLayout->addWidget(m_sourcePicker, 1);
-    m_areaButton = new QPushButton(QStringLiteral("Select Area"), sidebar);
-    m_areaButton->setObjectName(QStringLiteral("select-area-button"));
-    m_areaButton->setAccessibleName(QStringLiteral("Select Area"));
-    applyKelvarSecondaryButtonLook(m_areaButton);
-    connect(m_areaButton, &QPushButton::clicked, this, [this] { beginAreaSelection(); });
-    sidebarLayout->addWidget(m_areaButton);
-    m_areaSummary = makeKelvarCaption(QString(), &KelvarPalette::textSecondary, sidebar);
-    m_areaSummary->setObjectName(QStringLiteral("area-selection-summary"));
-    m_areaSummary->hide();
-    sidebarLayout->addWidget(m_areaSummary);
     split->addWidget(sidebar);
 
     m_setupMainPane = new QStackedWidget(split);
@@ -447,12 +443,15 @@ QWidget* RecordingWindow::buildSetupScreen() {
         frameLayout->addStretch();
         return frame;
     };
-    auto* left = panel(QStringLiteral("Preview & Setup"), QStringLiteral("preview-setup-column"));
-    left->setMinimumWidth(520 - 14);
-    columnsLayout->addWidget(left, 1);
+    m_setupColumn = new RecordingSetupColumn(*m_state, columns);
+    connect(m_setupColumn, &RecordingSetupColumn::areaSelectionRequested, this,
+            [this] { beginAreaSelection(); });
+    columnsLayout->addWidget(m_setupColumn, 1);
     auto* right =
         new RecordingSettingsCard(*m_state, RecordingSettingsEnvironment::application(), columns);
     right->setFixedWidth(370);
+    m_permissionBanners = new PermissionBanners(*m_state, right);
+    right->insertBanner(m_permissionBanners);
     columnsLayout->addWidget(right);
     m_setupMainPane->addWidget(columns);
 
@@ -461,12 +460,8 @@ QWidget* RecordingWindow::buildSetupScreen() {
     auto* livePanel = new QWidget(live);
     auto* liveLayout = new QVBoxLayout(livePanel);
     liveLayout->setContentsMargins(14, 14, 14, 14);
-    m_liveStatus = new QLabel(livePanel);
-    bindKelvarLabelColor(m_liveStatus, &KelvarPalette::textPrimary);
-    m_liveStatus->setObjectName(QStringLiteral("live-recording-status"));
-    m_liveStatus->setFont(fontOf(16, QFont::DemiBold));
-    liveLayout->addWidget(m_liveStatus);
-    liveLayout->addStretch();
+    m_dashboard = new RecordingDashboard(*m_state, livePanel);
+    liveLayout->addWidget(m_dashboard);
     live->setWidget(livePanel);
     m_setupMainPane->addWidget(live);
     split->addWidget(m_setupMainPane);
@@ -556,15 +551,7 @@ void RecordingWindow::refresh() {
             applyWindowClass(compact);
         });
     }
-    if (const auto countdown = m_state->recordingCountdownValue()) {
-        m_countdown->setText(QString::number(*countdown) +
-                             QStringLiteral("\nRecording starts soon"));
-        m_countdown->setGeometry(m_screens->rect());
-        m_countdown->show();
-        m_countdown->raise();
-    } else {
-        m_countdown->hide();
-    }
+    m_countdown->setValue(m_state->recordingCountdownValue());
     refreshAlert();
 }
 
@@ -725,8 +712,10 @@ void RecordingWindow::refreshSetup() {
     CaptureEngine& engine = m_state->captureEngine();
     m_setupMainPane->setCurrentIndex(engine.isRecording() ? 1 : 0);
     if (engine.isRecording())
-        m_liveStatus->setText(engine.isPaused() ? QStringLiteral("Paused")
-                                                : QStringLiteral("Recording"));
+        m_dashboard->refresh();
+    else
+        m_setupColumn->refresh();
+    m_permissionBanners->refresh();
 
     SourcePickerInputs picker;
     picker.selectedSource = m_state->selectedSource();
@@ -736,13 +725,6 @@ void RecordingWindow::refreshSetup() {
     picker.rowResizeStates = m_state->windowResizeStates();
     picker.isRecording = engine.isRecording();
     m_sourcePicker->setInputs(std::move(picker));
-    const auto summary =
-        areaSelectionSummary(m_state->selectedArea(), m_state->sourceProvider().displays());
-    m_areaButton->setText(summary ? QStringLiteral("Edit Area") : QStringLiteral("Select Area"));
-    m_areaButton->setAccessibleName(m_areaButton->text());
-    m_areaButton->setEnabled(!engine.isRecording());
-    m_areaSummary->setVisible(summary.has_value());
-    if (summary) m_areaSummary->setText(QString::fromStdString(*summary));
 }
 
 void RecordingWindow::refreshAlert() {

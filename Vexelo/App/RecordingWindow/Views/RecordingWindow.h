@@ -25,6 +25,10 @@ namespace vexelo {
 
 class NativeToolbarActionButton;
 class SourcePickerView;
+class PermissionBanners;
+class RecordingCountdownOverlay;
+class RecordingDashboard;
+class RecordingSetupColumn;
 
 class RecordingWindow : public QMainWindow {
     Q_OBJECT
@@ -80,13 +84,13 @@ private:
     QPushButton* m_fromVideoButton = nullptr;
     QLabel* m_banner = nullptr;
     QStackedWidget* m_setupMainPane = nullptr;
-    QLabel* m_liveStatus = nullptr;
     SourcePickerView* m_sourcePicker = nullptr;
-    QPushButton* m_areaButton = nullptr;
-    QLabel* m_areaSummary = nullptr;
     QPointer<AreaSelectionOverlayView> m_areaOverlay;
     bool m_areaOverlayOpening = false;
-    QLabel* m_countdown = nullptr;
+    RecordingSetupColumn* m_setupColumn = nullptr;
+    PermissionBanners* m_permissionBanners = nullptr;
+    RecordingDashboard* m_dashboard = nullptr;
+    RecordingCountdownOverlay* m_countdown = nullptr;
     QMessageBox* m_alert = nullptr;
     QWidget* m_chooserScreen = nullptr;
     QVariantAnimation* m_welcomeGlow = nullptr;

@@ -19,8 +19,9 @@
 #include "Vexelo/App/Shell/State/KelvarApplicationDelegate.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarMenuBuilder.h"
-#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -190,18 +191,32 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
     activateApplication(openProjectWindow(*fixture));
 }
 
-KelvarProjectWindow* KelvarApp::projectWindow(const QString& packagePath) const {
+EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) const {
     const auto found = m_projectWindows.find(standardizedPackagePath(packagePath));
     return found == m_projectWindows.end() ? nullptr : found->second.data();
 }
 
-KelvarProjectWindow* KelvarApp::openProjectWindow(const QString& packagePath) {
+EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
-    if (KelvarProjectWindow* existing = projectWindow(path)) {
+    // One window per package: a second store on it would overwrite the first one's saves.
+    if (EditorWindowView* existing = projectWindow(path)) {
         activateApplication(existing);
         return existing;
     }
-    auto* window = new KelvarProjectWindow(path);
+    auto* window = new EditorWindowView(EditorWindowRoute{path.toStdString()},
+                                        m_services.editorWindowEnvironment
+                                            ? m_services.editorWindowEnvironment()
+                                            : EditorWindowEnvironment{});
+    // A renamed package keeps its one window under its new path.
+    connect(&window->controller(), &EditorWindowController::routeChanged, this,
+            [this, window](const std::optional<EditorWindowRoute>& previous) {
+                if (previous)
+                    m_projectWindows.erase(
+                        standardizedPackagePath(QString::fromStdString(previous->packagePath)));
+                if (const auto& now = window->controller().route())
+                    m_projectWindows[standardizedPackagePath(
+                        QString::fromStdString(now->packagePath))] = window;
+            });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
     m_projectWindows[path] = window;
@@ -253,6 +268,10 @@ void KelvarApp::requestRecordingWindow(RecordingWindowLaunchIntent intent, Vexel
 }
 
 bool KelvarApp::quit() {
+    // A save still being written in the background would otherwise land after, and over, the
+    // newer one written here.
+    for (const auto& [path, window] : m_projectWindows)
+        if (window) window->controller().sessionWriter().waitUntilIdle();
     const std::vector<VexelUnsavedEditor> failures =
         saveOpenEditors(VexelProjectWindowRegistry::shared());
     if (!failures.empty()) {

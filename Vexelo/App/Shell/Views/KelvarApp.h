@@ -17,6 +17,7 @@
 #include "Vexelo/App/Shell/State/KelvarMenuBarImages.h"
 #include "Vexelo/App/Shell/State/KelvarMenuTables.h"
 #include "Vexelo/App/Shell/State/MenuBarPulseState.h"
+#include "Vexelo/Editor/Window/EditorWindowController.h"
 
 class QMainWindow;
 class QMenu;
@@ -27,7 +28,7 @@ class QWidget;
 namespace vexelo {
 
 class AppUpdater;
-class KelvarProjectWindow;
+class EditorWindowView;
 class KelvarThemeStore;
 class TimelineKeyboardShortcutsWindow;
 
@@ -54,6 +55,8 @@ public:
         std::function<void(const QString& text)> copyText;
         // Asks whether to quit although some editors could not be saved.
         std::function<bool(const QString& failures)> confirmQuitWithUnsavedEditors;
+        // What a "Project" window works with; the defaults without one.
+        std::function<EditorWindowEnvironment()> editorWindowEnvironment;
     };
 
     KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& themeStore,
@@ -65,9 +68,9 @@ public:
 
     // Scenes.
     QWidget* openRecordingWindow();
-    KelvarProjectWindow* openProjectWindow(const QString& packagePath);
+    EditorWindowView* openProjectWindow(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
-    KelvarProjectWindow* projectWindow(const QString& packagePath) const;
+    EditorWindowView* projectWindow(const QString& packagePath) const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
 
@@ -108,7 +111,7 @@ private:
     MenuBarPulseState m_pulse;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    std::map<QString, QPointer<KelvarProjectWindow>> m_projectWindows;
+    std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
     bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
     QPointer<QWidget> m_fixtureOpenedFor;

@@ -1,7 +1,9 @@
 """A first launch as a user takes it, through the accessibility tree: Vexelo starts on its
 onboarding step, the user continues to the start chooser and opens a recent project, which
-opens its "Project" window. Run by run-first-launch-journey under Xvfb and a session bus."""
+opens its "Project" window; there the user exports the project with the export sheet and finds
+the movie in the export folder. Run by run-first-launch-journey under Xvfb and a session bus."""
 
+import os
 import sys
 import time
 
@@ -89,9 +91,20 @@ def main():
     press(recent, f"the recent project {recent.name!r}")
 
     project = wait_for(f"the Project window of {package}", lambda: find(app, "frame", package))
-    note = wait_for("the project window's note",
-                    lambda: find(project, "label", contains="The editor is not built yet"))
-    print(f"the Project window of {package} opened: {note.name!r}")
+    print(f"the Project window of {package} opened")
+
+    export = wait_for("the export control", lambda: find(project, "push button", "Export"))
+    press(export, "Export in the toolbar")
+    sheet = wait_for("the export sheet", lambda: find(app, "dialog", "Export"))
+    confirm = wait_for("the sheet's Export button", lambda: find(sheet, "push button", "Export"))
+    press(confirm, "Export in the sheet")
+
+    folder = sys.argv[2] if len(sys.argv) > 2 else os.path.expanduser("~/Videos/Vexelo")
+    movie = os.path.join(folder, f"{package}.mov")
+    wait_for(f"the movie {movie}",
+             lambda: movie if os.path.exists(movie) and os.path.getsize(movie) > 0 and
+             find(project, "push button", "Export") is not None else None, timeout=90)
+    print(f"the movie was exported: {movie} ({os.path.getsize(movie)} bytes)")
     print("PASS")
 
 

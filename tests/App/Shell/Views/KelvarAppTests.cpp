@@ -16,8 +16,8 @@
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
-#include "Vexelo/App/Shell/Views/KelvarProjectWindow.h"
 #include "Vexelo/App/Shell/Views/TimelineKeyboardShortcutsView.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo::kelvar_app_tests {
@@ -179,8 +179,8 @@ TEST_F(KelvarAppTest, ThemeItemsSelectTheThemeAndCopyItemsFillTheClipboard) {
 }
 
 TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRecent) {
-    KelvarProjectWindow* first = app->openProjectWindow("/tmp/Demo.vexelo/");
-    KelvarProjectWindow* again = app->openProjectWindow("/tmp/./Demo.vexelo");
+    EditorWindowView* first = app->openProjectWindow("/tmp/Demo.vexelo/");
+    EditorWindowView* again = app->openProjectWindow("/tmp/./Demo.vexelo");
     EXPECT_EQ(first, again);
     EXPECT_EQ(first->windowTitle(), "Demo");
     EXPECT_NE(first->menuBar()->findChild<QMenu*>("Agent API"), nullptr);
@@ -208,7 +208,7 @@ TEST_F(KelvarAppTest, TheUITestFixtureOpensOncePerRecordingWindow) {
         {{"Vexelo", "-uiTesting"}, {{"VEXEL_UI_TEST_PROJECT_PATH", "/tmp/Fixture.vexelo"}}});
     app->openRecordingWindow();
     app->openRecordingWindow();
-    KelvarProjectWindow* fixture = app->projectWindow("/tmp/Fixture.vexelo");
+    EditorWindowView* fixture = app->projectWindow("/tmp/Fixture.vexelo");
     ASSERT_NE(fixture, nullptr);
     delete fixture;
     app->openRecordingWindow();

@@ -1,0 +1,84 @@
+#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+
+#include <exception>
+
+#include "Vexelo/Model/TimelineSessionWriter.h"
+
+namespace vexelo {
+
+std::optional<std::string> writeTimelineSession(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    try {
+        saveTimelineSession(project, musicCatalog);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+EditorSessionWriter::EditorSessionWriter() : m_thread([this] { run(); }) {}
+
+EditorSessionWriter::~EditorSessionWriter() {
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void EditorSessionWriter::save(
+    TimelineProject project,
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Done done) {
+    {
+        std::lock_guard guard(m_lock);
+        if (m_pending) {
+            // The newer copy holds everything the waiting one did.
+            m_pending->project = std::move(project);
+            m_pending->musicCatalog = std::move(musicCatalog);
+        } else {
+            m_pending = Job{std::move(project), std::move(musicCatalog), {}};
+        }
+        if (done) m_pending->done.push_back(std::move(done));
+    }
+    m_wake.notify_one();
+}
+
+void EditorSessionWriter::waitUntilIdle() {
+    std::unique_lock guard(m_lock);
+    m_idle.wait(guard, [&] { return !m_pending && !m_busy; });
+}
+
+std::optional<std::string> EditorSessionWriter::saveNow(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+    waitUntilIdle();
+    auto error = writeTimelineSession(project, musicCatalog);
+    std::lock_guard guard(m_lock);
+    if (!error) ++m_written;
+    return error;
+}
+
+std::size_t EditorSessionWriter::writtenCount() const {
+    std::lock_guard guard(m_lock);
+    return m_written;
+}
+
+void EditorSessionWriter::run() {
+    std::unique_lock guard(m_lock);
+    while (true) {
+        m_wake.wait(guard, [&] { return m_stopping || m_pending; });
+        if (!m_pending) return;  // stopping with nothing left
+        Job job = std::move(*m_pending);
+        m_pending.reset();
+        m_busy = true;
+        guard.unlock();
+        const auto error = writeTimelineSession(job.project, job.musicCatalog.get());
+        for (const Done& done : job.done) done(error);
+        guard.lock();
+        if (!error) ++m_written;
+        m_busy = false;
+        m_idle.notify_all();
+    }
+}
+
+}  // namespace vexelo

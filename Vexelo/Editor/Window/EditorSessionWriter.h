@@ -1,0 +1,66 @@
+#pragma once
+
+// Writes "timeline.session.json" away from the GUI thread: the window hands over a copy of the
+// project (cheap: its large lists are shared) and goes on; one worker normalises, encodes and
+// writes atomically. A save asked for while another waits replaces it, so a burst of edits
+// writes once. The result comes back on the worker; the caller hops to its own thread.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Vexelo/Model/TimelineProject.h"
+
+namespace vexelo {
+
+class EditorSessionWriter {
+public:
+    // None on success, else the failure's description.
+    using Done = std::function<void(const std::optional<std::string>& error)>;
+
+    EditorSessionWriter();
+    // Finishes what is queued.
+    ~EditorSessionWriter();
+    EditorSessionWriter(const EditorSessionWriter&) = delete;
+    EditorSessionWriter& operator=(const EditorSessionWriter&) = delete;
+
+    void save(TimelineProject project,
+              std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog, Done done);
+    // Waits for queued saves, then writes on the calling thread: for closing, renaming and
+    // moving to the Trash, which must know the outcome before they go on.
+    std::optional<std::string> saveNow(const TimelineProject& project,
+                                       const TimelineBackgroundMusicCatalogIndex* musicCatalog);
+    void waitUntilIdle();
+
+    // How many files the writer has written (tests and benchmarks).
+    std::size_t writtenCount() const;
+
+private:
+    struct Job {
+        TimelineProject project;
+        std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
+        std::vector<Done> done;
+    };
+    void run();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<Job> m_pending;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::size_t m_written = 0;
+    std::thread m_thread;
+};
+
+// Writes the project's session document; the failure's description, or none.
+std::optional<std::string> writeTimelineSession(
+    const TimelineProject& project, const TimelineBackgroundMusicCatalogIndex* musicCatalog);
+
+}  // namespace vexelo

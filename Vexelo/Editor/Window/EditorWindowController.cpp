@@ -1,0 +1,662 @@
+#include "Vexelo/Editor/Window/EditorWindowController.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <exception>
+
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Automation/Planning/PerformancePolicy.h"
+#include "Vexelo/Editor/Window/EditorAutosaveTimer.h"
+#include "Vexelo/Editor/Window/EditorPostRecordingMerge.h"
+#include "Vexelo/Editor/Window/EditorSegmentMediaItem.h"
+#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Editor/Window/EditorWindowRules.h"
+#include "Vexelo/Export/Pipeline/TimelineExporter.h"
+#include "Vexelo/Export/Setup/ExportCodecProbe.h"
+#include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
+#include "Vexelo/TimelineEditor/Import/SubtitleTextFormat.h"
+#include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
+#include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace fs = std::filesystem;
+using Op = TimelineEditOperation;
+
+namespace {
+
+// Runs `done` on the GUI thread's event loop; a window gone by then is not called.
+template <class Done>
+void backOnGuiThread(Done&& done) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Done>(done),
+                              Qt::QueuedConnection);
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error.";
+    }
+}
+
+}  // namespace
+
+EditorWindowController::EditorWindowController(std::optional<EditorWindowRoute> route,
+                                               EditorWindowEnvironment environment, QObject* parent)
+    : QObject(parent),
+      m_env(std::move(environment)),
+      m_route(std::move(route)),
+      m_agentWindowTargetID("window:" + Uuid::random().uuidString()),
+      m_writer(std::make_unique<EditorSessionWriter>()) {
+    if (!m_env.mediaAssets) m_env.mediaAssets = std::make_shared<FFmpegTimelineMediaAssets>();
+    if (!m_env.autosaveScheduler) m_env.autosaveScheduler = std::make_shared<EditorAutosaveTimer>();
+    if (!m_env.taskExecutor)
+        m_env.taskExecutor = std::make_shared<WorkerThreadTaskExecutor>(
+            [](std::function<void()> continuation) { backOnGuiThread(std::move(continuation)); });
+    if (!m_env.recordingCoordinator) m_env.recordingCoordinator = &RecordingCoordinator::shared();
+    if (!m_env.registry) m_env.registry = &VexelProjectWindowRegistry::shared();
+    if (!m_env.isCodecSupported) m_env.isCodecSupported = TimelineExporter::isCodecSupported;
+    if (!m_env.exportMovie)
+        m_env.exportMovie = [](const TimelineProject& project,
+                               const TimelineExportSettings& settings, const fs::path& url,
+                               const ExportCancellationToken* token,
+                               const ExportProgress& progress) {
+            TimelineExporter::exportMovie(project, settings, url, token, progress);
+        };
+    if (!m_env.now) m_env.now = [] { return Date::now(); };
+
+    RecordingCoordinator* coordinator = m_env.recordingCoordinator;
+    m_connections.push_back(connect(
+        coordinator, &RecordingCoordinator::lastCompletedSegmentChanged, this,
+        [this, coordinator] { handleCompletedSegment(coordinator->lastCompletedSegment()); }));
+    m_connections.push_back(connect(
+        &MenuBarState::shared().bus(), &VexelRequestBus::postRecordingJobChanged, this,
+        [this](const PostRecordingJobUpdate& update) { applyPostRecordingJobUpdate(update); }));
+    if (m_env.performancePolicy)
+        m_policySubscription = m_env.performancePolicy->subscribe(
+            [this](const PerformancePolicyStoreChanges&) { Q_EMIT performanceModeChanged(); });
+    connect(&m_exportState, &EditorExportState::showExportOptionsSheetChanged, this,
+            [this](bool shown) {
+                if (!shown) startPendingExportIfNeeded();
+            });
+}
+
+EditorWindowController::~EditorWindowController() {
+    m_analysisPasses.reset();
+    if (m_exportStartTimer) m_exportStartTimer->stop();
+    if (m_runningToken) m_runningToken->cancel();
+    if (m_exportWorker.joinable()) m_exportWorker.join();
+    if (m_store) m_store->stopAutoSave();
+    m_env.registry->unregister(m_agentWindowTargetID);
+    m_writer.reset();
+}
+
+std::string EditorWindowController::projectDisplayName() const {
+    return vexelo::projectDisplayName(m_route ? std::optional(m_route->packagePath) : std::nullopt);
+}
+
+std::optional<fs::path> EditorWindowController::packageURL() const {
+    if (!m_route) return std::nullopt;
+    return standardizedFileURL(fs::path(m_route->packagePath));
+}
+
+PerformanceMode EditorWindowController::resolvedPerformanceMode() const {
+    if (m_env.performancePolicy) return m_env.performancePolicy->resolvedMode();
+    return resolved(PerformanceMode::automatic, false, ThermalState::nominal);
+}
+
+void EditorWindowController::setErrorMessage(std::optional<std::string> message) {
+    m_errorMessage = std::move(message);
+    Q_EMIT errorMessageChanged();
+}
+
+void EditorWindowController::trackUsage(const QString& event, const QVariantMap& properties) {
+    if (m_env.trackUsageEvent) m_env.trackUsageEvent(event, properties);
+}
+
+// ---- Life -------------------------------------------------------------------------------
+
+void EditorWindowController::clearProject() {
+    Q_EMIT storeWillChange();
+    m_analysisPasses.reset();
+    if (m_store) m_store->stopAutoSave();
+    m_store.reset();
+    m_project.reset();
+    m_postRecordingJob.reset();
+    Q_EMIT projectChanged();
+    Q_EMIT postRecordingJobChanged();
+}
+
+void EditorWindowController::loadProject() {
+    if (!m_route) {
+        clearProject();
+        return;
+    }
+    const fs::path package = *packageURL();
+    TimelineProject project;
+    try {
+        project = SidecarResolver::resolve(package, m_env.musicCatalog.get());
+    } catch (const std::exception& error) {
+        clearProject();
+        setErrorMessage("Failed to open project: " + std::string(error.what()));
+        return;
+    }
+    try {
+        m_postRecordingJob = PostRecordingJob::load(package, m_env.now());
+    } catch (const std::exception&) {
+        m_postRecordingJob.reset();
+    }
+    m_project = project;
+    TimelineEditorStoreEnvironment environment;
+    environment.annotationPresetLibraryFolder = m_env.annotationPresetLibraryFolder;
+    environment.autosaveScheduler = m_env.autosaveScheduler;
+    environment.ownsPackage = true;
+    environment.mediaAssets = m_env.mediaAssets;
+    environment.taskExecutor = m_env.taskExecutor;
+    environment.musicCatalog = m_env.musicCatalog;
+    Q_EMIT storeWillChange();
+    m_analysisPasses.reset();
+    if (m_store) m_store->stopAutoSave();
+    m_store = std::make_unique<TimelineEditorStore>(project, std::move(environment));
+    m_analysisPasses = std::make_unique<TimelineAnalysisPasses>(*m_store, m_env.analysisEngines,
+                                                                m_env.taskExecutor);
+    m_store->markSaved();
+    startAutosave();
+    registerProjectWindow();
+    trackUsage(QStringLiteral("editor_opened"),
+               {{QStringLiteral("project_duration_seconds"), m_project->duration}});
+    Q_EMIT projectChanged();
+    Q_EMIT postRecordingJobChanged();
+}
+
+void EditorWindowController::startAutosave() {
+    std::weak_ptr<TimelineEditorStore*> store = m_store->lifetime();
+    QPointer<EditorWindowController> self(this);
+    m_store->scheduleAutoSave(m_env.autosaveInterval, [self, store] {
+        if (self && !store.expired()) self->persistSession();
+    });
+}
+
+void EditorWindowController::persistSession() {
+    if (!m_store) return;
+    TimelineProject snapshot = m_store->project();
+    const int revision = snapshot.revision;
+    std::weak_ptr<TimelineEditorStore*> lifetime = m_store->lifetime();
+    QPointer<EditorWindowController> self(this);
+    m_writer->save(snapshot, m_env.musicCatalog,
+                   [self, lifetime, revision, snapshot](const std::optional<std::string>& error) {
+                       backOnGuiThread([self, lifetime, revision, snapshot, error] {
+                           if (!self) return;
+                           if (error) {
+                               self->setErrorMessage("Failed to save timeline session: " + *error);
+                               Q_EMIT self->sessionSaved(false);
+                               return;
+                           }
+                           if (lifetime.expired() || !self->m_store) return;
+                           // Edits made while the copy was written stay unsaved.
+                           if (self->m_store->project().revision == revision)
+                               self->m_store->markSaved();
+                           self->m_project = snapshot;
+                           self->registerProjectWindow();
+                           Q_EMIT self->sessionSaved(true);
+                       });
+                   });
+}
+
+std::optional<std::string> EditorWindowController::saveBeforeLeaving() {
+    m_writer->waitUntilIdle();
+    if (!m_store || m_store->project().revision == m_store->lastSavedRevision())
+        return std::nullopt;
+    const TimelineProject snapshot = m_store->project();
+    if (auto error = m_writer->saveNow(snapshot, m_env.musicCatalog.get())) return error;
+    m_store->markSaved();
+    m_project = snapshot;
+    return std::nullopt;
+}
+
+void EditorWindowController::closingSteps() {
+    if (m_store) {
+        m_env.recordingCoordinator->clearSegmentTarget(m_store->project().packageURL);
+        m_store->stopAutoSave();
+    }
+    m_env.registry->unregister(m_agentWindowTargetID);
+}
+
+std::optional<std::string> EditorWindowController::closeProject() {
+    if (auto error = saveBeforeLeaving()) return "Failed to save timeline session: " + *error;
+    closingSteps();
+    return std::nullopt;
+}
+
+void EditorWindowController::discardAndCloseProject() {
+    closingSteps();
+}
+
+void EditorWindowController::setRoute(std::optional<EditorWindowRoute> route) {
+    if (route == m_route) return;
+    if (auto error = closeProject()) {
+        // The old project stays open with its edits rather than losing them.
+        setErrorMessage(*error);
+        return;
+    }
+    std::optional<EditorWindowRoute> previous = std::move(m_route);
+    m_route = std::move(route);
+    Q_EMIT routeChanged(previous);
+    loadProject();
+}
+
+void EditorWindowController::registerProjectWindow() {
+    if (!m_store) return;
+    m_env.registry->registerWindow(m_agentWindowTargetID, m_store.get(), m_agentWindow,
+                                   projectDisplayName());
+}
+
+void EditorWindowController::setAgentWindow(QObject* window) {
+    m_agentWindow = window;
+    registerProjectWindow();
+}
+
+// ---- Project actions --------------------------------------------------------------------
+
+void EditorWindowController::startNewRecording() {
+    m_env.recordingCoordinator->setSegmentTarget(std::nullopt);
+    RecordingWindowLaunchCoordinator::shared().pending =
+        RecordingWindowLaunchIntent::showRecordingSettings;
+    MenuBarState::shared().bus().post(VexelRequestName::showRecordingSettings);
+    if (m_env.showRecordingWindow) m_env.showRecordingWindow();
+}
+
+void EditorWindowController::recordSegmentIntoProject() {
+    if (!m_route) return;
+    m_env.recordingCoordinator->setSegmentTarget(
+        RecordingSegmentTarget{*packageURL(), projectDisplayName()});
+    m_env.recordingCoordinator->setLastCompletedSegment(std::nullopt);
+    RecordingWindowLaunchCoordinator::shared().pending =
+        RecordingWindowLaunchIntent::showRecordingSettings;
+    MenuBarState::shared().bus().post(VexelRequestName::showRecordingSettings);
+    if (m_env.showRecordingWindow) m_env.showRecordingWindow();
+}
+
+void EditorWindowController::revealProjectInFinder() {
+    if (!m_route || !m_env.revealInFileViewer) return;
+    m_env.revealInFileViewer(*packageURL());
+}
+
+void EditorWindowController::moveProjectToTrash() {
+    if (!m_route) return;
+    const fs::path package = *packageURL();
+    // What is trashed holds the last edits, so restoring it from the Trash loses nothing.
+    if (auto error = saveBeforeLeaving())
+        setErrorMessage("Failed to save timeline session: " + *error);
+    closingSteps();
+    clearProject();
+    std::optional<EditorWindowRoute> previous = std::move(m_route);
+    m_route.reset();
+    Q_EMIT routeChanged(previous);
+    try {
+        if (!m_env.moveToTrash) throw std::runtime_error("Moving to the Trash is not available.");
+        m_env.moveToTrash(package);
+    } catch (const std::exception& error) {
+        setErrorMessage("Could not move project to Trash: " + std::string(error.what()));
+    }
+}
+
+void EditorWindowController::renameProject(const std::string& typedName) {
+    const ProjectRenamePlan plan =
+        planProjectRename(m_route ? std::optional(packageURL()->string()) : std::nullopt, typedName,
+                          [](const fs::path& path) {
+                              std::error_code error;
+                              return fs::exists(fs::symlink_status(path, error));
+                          });
+    switch (plan.outcome) {
+        case ProjectRenamePlan::Outcome::closeEditor:
+            return;
+        case ProjectRenamePlan::Outcome::refuse:
+            setErrorMessage("Could not rename project: " + plan.message);
+            return;
+        case ProjectRenamePlan::Outcome::move:
+            break;
+    }
+    // The edits go into the package before it moves, so the renamed package holds them.
+    if (auto error = saveBeforeLeaving()) {
+        setErrorMessage("Could not rename project: " + *error);
+        return;
+    }
+    std::error_code error;
+    fs::rename(*packageURL(), plan.newPath, error);
+    if (error) {
+        setErrorMessage("Could not rename project: " + error.message());
+        return;
+    }
+    setRoute(EditorWindowRoute{plan.newPath.string()});
+}
+
+// ---- Recorded segments, media and the post-recording job --------------------------------
+
+void EditorWindowController::handleCompletedSegment(
+    const std::optional<RecordingCompletedSegment>& segment) {
+    if (!segment || !m_store) return;
+    if (standardizedFileURL(segment->packageURL) !=
+        standardizedFileURL(m_store->project().packageURL))
+        return;
+    addRecordedSegment(*segment);
+}
+
+void EditorWindowController::addRecordedSegment(const RecordingCompletedSegment& segment) {
+    QPointer<EditorWindowController> self(this);
+    std::shared_ptr<TimelineMediaAssets> assets = m_env.mediaAssets;
+    const Date now = m_env.now();
+    // Reading the sidecar and probing the movie stay off the GUI thread.
+    std::thread([self, assets, segment, now] {
+        std::optional<TimelineMediaItem> item;
+        std::string failure;
+        try {
+            item = makeSegmentMediaItem(segment, *assets, now);
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+        backOnGuiThread([self, segment, item = std::move(item), failure] {
+            if (!self || !self->m_store) return;
+            if (!item) {
+                self->setErrorMessage("Could not add recorded segment: " + failure);
+                return;
+            }
+            self->m_store->apply(Op::AddMediaItem{*item});
+            self->m_store->apply(Op::AppendMediaItemToTimeline{item->id});
+            self->m_env.registry->activateWindow(segment.packageURL);
+            self->persistSession();
+            Q_EMIT self->projectChanged();
+        });
+    }).detach();
+}
+
+void EditorWindowController::applyPostRecordingJobUpdate(const PostRecordingJobUpdate& update) {
+    if (!m_store) return;
+    if (standardizedFileURL(update.packageURL) !=
+        standardizedFileURL(m_store->project().packageURL))
+        return;
+    m_postRecordingJob = update.job;
+    Q_EMIT postRecordingJobChanged();
+    if (update.job.status == PostRecordingJobStatus::completed) refreshAfterPostProcessing();
+}
+
+void EditorWindowController::refreshAfterPostProcessing() {
+    if (!m_store) return;
+    TimelineProject resolved;
+    try {
+        resolved =
+            SidecarResolver::resolve(m_store->project().packageURL, m_env.musicCatalog.get());
+    } catch (const std::exception& error) {
+        setErrorMessage("Session processing finished, but the editor could not refresh: " +
+                        std::string(error.what()));
+        return;
+    }
+    applyPostRecordingMerge(*m_store, resolved);
+    m_project = m_store->project();
+    registerProjectWindow();
+    Q_EMIT projectChanged();
+}
+
+void EditorWindowController::handleMediaImport(const std::vector<fs::path>& files,
+                                               const std::optional<std::string>& importerError) {
+    if (!m_store) return;
+    if (importerError) {
+        setErrorMessage("Could not import media: " + *importerError);
+        return;
+    }
+    // The copies and the reading run on a worker, against a copy of the project; the items it
+    // makes are then added to the project as it stands, each its own edit.
+    QPointer<EditorWindowController> self(this);
+    TimelineProject copy = m_store->project();
+    std::shared_ptr<TimelineMediaAssets> assets = m_env.mediaAssets;
+    auto catalog = m_env.musicCatalog;
+    std::thread([self, copy = std::move(copy), assets, catalog, files] {
+        std::vector<TimelineMediaItem> items;
+        std::optional<std::string> failure;
+        try {
+            TimelineEditorStoreEnvironment environment;
+            environment.mediaAssets = assets;
+            environment.musicCatalog = catalog;
+            TimelineEditorStore scratch(copy, std::move(environment));
+            items = importMedia(scratch, files, /*appendToTimeline=*/false);
+        } catch (...) {
+            failure = describe(std::current_exception());
+        }
+        backOnGuiThread([self, items = std::move(items), failure] {
+            if (!self || !self->m_store) return;
+            if (failure) {
+                self->setErrorMessage("Could not import media: " + *failure);
+                return;
+            }
+            if (items.empty()) {
+                self->setErrorMessage("No supported video files were selected.");
+                return;
+            }
+            for (const TimelineMediaItem& item : items) {
+                self->m_store->apply(Op::AddMediaItem{item});
+                self->m_store->apply(Op::AppendMediaItemToTimeline{item.id});
+            }
+            self->persistSession();
+            Q_EMIT self->projectChanged();
+        });
+    }).detach();
+}
+
+// ---- Output ratio -----------------------------------------------------------------------
+
+void EditorWindowController::applyOutputAspectPreset(TimelineOutputAspectPreset preset) {
+    if (!m_store) return;
+    m_store->apply(Op::SetOutputAspectPreset{preset});
+    persistSession();
+    Q_EMIT projectChanged();
+}
+
+void EditorWindowController::applyShortsTemplate() {
+    if (!m_store) return;
+    m_store->apply(Op::ApplyShortsTemplate{});
+    persistSession();
+    Q_EMIT projectChanged();
+}
+
+std::pair<std::string, std::string> EditorWindowController::customRatioDrafts() const {
+    if (!m_store) return {"16", "9"};
+    const TimelineProject& project = m_store->project();
+    return {std::to_string(project.customOutputAspectWidth.value_or(16)),
+            std::to_string(project.customOutputAspectHeight.value_or(9))};
+}
+
+bool EditorWindowController::applyCustomRatio(const std::string& widthText,
+                                              const std::string& heightText) {
+    const auto ratio = customRatioFromTexts(widthText, heightText);
+    if (!ratio || !m_store) {
+        setErrorMessage(std::string(customRatioInvalidMessage));
+        return false;
+    }
+    m_store->apply(Op::SetCustomOutputAspect{ratio->first, ratio->second});
+    Q_EMIT customRatioApplied();
+    persistSession();
+    Q_EMIT projectChanged();
+    return true;
+}
+
+// ---- Export -----------------------------------------------------------------------------
+
+void EditorWindowController::openExportOptions() {
+    if (!m_store) return;
+    TimelineExportSettings adjusted = m_store->project().exportSettings;
+    if (PerformancePolicyStore* policy = m_env.performancePolicy) {
+        const PerformanceSignals& signals_ = policy->performanceSignals();
+        adjusted = adjustExportSettings(adjusted, policy->selectedMode(),
+                                        signals_.isLowPowerModeEnabled, signals_.thermalState);
+    }
+    m_exportState.setDrafts(prefilledExportDrafts(
+        m_exportState.drafts(), adjusted, projectDisplayName(), m_env.defaultExportDirectory));
+    m_exportState.setShowExportOptionsSheet(true);
+}
+
+void EditorWindowController::confirmExport(bool replaceConfirmed) {
+    if (!m_store) return;
+    const EditorExportCheck check = checkExportDrafts(
+        m_exportState.drafts(), m_store->project().exportSettings, m_env.isCodecSupported);
+    if (!check.choice) {
+        setErrorMessage(check.message);
+        return;
+    }
+    const EditorExportChoice& choice = *check.choice;
+    if (choice.replacesExistingFile && !replaceConfirmed) {
+        Q_EMIT replaceConfirmationNeeded(QString::fromStdString(choice.outputURL.string()));
+        return;
+    }
+    const TimelineExportSettings& s = choice.settings;
+    m_store->apply(Op::SetExportContainer{s.container});
+    m_store->apply(Op::SetExportCodec{s.codec});
+    m_store->apply(Op::SetExportFPS{s.fps});
+    m_store->apply(Op::SetExportQuality{s.quality});
+    m_store->apply(Op::SetExportResolutionPreset{s.resolutionPreset});
+    if (s.resolutionPreset == TimelineExportResolutionPreset::custom)
+        m_store->apply(
+            Op::SetCustomExportResolution{s.customWidth.value_or(16), s.customHeight.value_or(16)});
+    m_store->apply(Op::SetExportSubtitleOptions{s.burnsInSubtitles, s.writesSubtitleSidecar});
+    persistSession();
+    m_exportState.setPendingExportRequest(EditorExportState::PendingExportRequest{
+        choice.settings, choice.outputURL, choice.securityScopedDirectoryURL});
+    Q_EMIT projectChanged();
+    m_exportState.setShowExportOptionsSheet(false);
+}
+
+bool EditorWindowController::isExportStarting() const {
+    return m_exportStartTimer && m_exportStartTimer->isActive();
+}
+
+void EditorWindowController::startPendingExportIfNeeded() {
+    if (m_exportState.isExporting() || isExportStarting()) return;
+    if (!m_exportState.pendingExportRequest()) return;
+    EditorExportState::PendingExportRequest request = *m_exportState.pendingExportRequest();
+    m_exportState.setPendingExportRequest(std::nullopt);
+    // The sheet is gone from the screen before the first frame renders.
+    if (!m_exportStartTimer) {
+        m_exportStartTimer = new QTimer(this);
+        m_exportStartTimer->setSingleShot(true);
+    }
+    m_exportStartTimer->disconnect();
+    connect(m_exportStartTimer, &QTimer::timeout, this,
+            [this, request = std::move(request)] { runExport(request); });
+    m_exportStartTimer->start(m_env.exportStartPauseMilliseconds);
+    Q_EMIT m_exportState.runChanged();
+}
+
+void EditorWindowController::runExport(EditorExportState::PendingExportRequest request) {
+    if (!m_store) return;
+    if (m_exportWorker.joinable()) m_exportWorker.join();
+    const TimelineProject project = m_store->project();
+    const TimelineExportSettings settings = request.settings;
+    trackUsage(QStringLiteral("export_started"),
+               {{QStringLiteral("container"),
+                 settings.container == TimelineExportContainer::mp4 ? "MP4" : "MOV"},
+                {QStringLiteral("codec"),
+                 settings.codec == TimelineExportCodec::hevc ? "HEVC" : "H.264"}});
+    m_exportState.setExporting(true);
+    m_exportState.setCancellingExport(false);
+    m_exportState.setExportProgress(0);
+    auto token = std::make_shared<ExportCancellationToken>();
+    m_exportState.setExportCancellationToken(token);
+    m_runningToken = token;
+    auto throttle = std::make_shared<ExportProgressThrottle>();
+    QPointer<EditorWindowController> self(this);
+    EditorExportRunner exportMovie = m_env.exportMovie;
+    const fs::path outputURL = request.outputURL;
+    m_exportWorker =
+        std::thread([self, exportMovie, project, settings, outputURL, token, throttle] {
+            std::optional<std::string> failure;
+            bool cancelled = false;
+            try {
+                exportMovie(project, settings, outputURL, token.get(), [self, throttle](double f) {
+                    if (!throttle->shouldPublish(f)) return;
+                    backOnGuiThread([self, f] {
+                        if (self) self->m_exportState.setExportProgress(f);
+                    });
+                });
+                if (settings.writesSubtitleSidecar) {
+                    const std::vector<TimelineSubtitleSegment> cues =
+                        subtitleSidecarSegments(project);
+                    // A subtitle file that cannot be written fails the export: the user asked
+                    // for it and would otherwise look for it in vain.
+                    if (!cues.empty()) {
+                        try {
+                            writeFileAtomically(subtitleSidecarURL(outputURL),
+                                                SubtitleTextFormat::makeSRT(cues));
+                        } catch (const std::exception& error) {
+                            throw std::runtime_error("The subtitle file could not be written: " +
+                                                     std::string(error.what()));
+                        }
+                    }
+                }
+            } catch (const TimelineExportError& error) {
+                if (error.kind() == TimelineExportError::Kind::cancelled)
+                    cancelled = true;
+                else
+                    failure = error.what();
+            } catch (...) {
+                failure = describe(std::current_exception());
+            }
+            backOnGuiThread([self, failure, cancelled, outputURL] {
+                if (self) self->finishExport(failure, cancelled, outputURL);
+            });
+        });
+}
+
+void EditorWindowController::finishExport(std::optional<std::string> failure, bool cancelled,
+                                          fs::path outputURL) {
+    if (m_exportWorker.joinable()) m_exportWorker.join();
+    m_runningToken.reset();
+    if (cancelled) {
+        trackUsage(QStringLiteral("export_cancelled"));
+    } else if (failure) {
+        trackUsage(QStringLiteral("export_failed"),
+                   {{QStringLiteral("reason"), QString::fromStdString(withoutPaths(*failure))}});
+        setErrorMessage("Export failed: " + *failure);
+    } else {
+        trackUsage(QStringLiteral("export_completed"));
+        if (m_env.revealInFileViewer) m_env.revealInFileViewer(outputURL);
+    }
+    m_exportState.resetRun();
+    Q_EMIT exportFinished(!cancelled && !failure);
+}
+
+void EditorWindowController::cancelExport() {
+    if (isExportStarting()) {
+        // Cancelled before the first frame: nothing started, so nothing is reported.
+        m_exportStartTimer->stop();
+        m_exportState.resetRun();
+        Q_EMIT m_exportState.runChanged();
+        return;
+    }
+    if (!m_exportState.isExporting()) return;
+    m_exportState.setCancellingExport(true);
+    if (const auto& token = m_exportState.exportCancellationToken()) token->cancel();
+}
+
+void EditorWindowController::handleExportButton() {
+    if (m_exportState.isExporting() || isExportStarting())
+        cancelExport();
+    else if (m_store)
+        openExportOptions();
+}
+
+void EditorWindowController::handleExitCommand() {
+    if (m_exportState.isExporting() || isExportStarting()) cancelExport();
+}
+
+}  // namespace vexelo

@@ -1,0 +1,214 @@
+#pragma once
+
+// The state owner of one "Project" window: the route of its package, the open project and its
+// store, saving (on request, every 30 s, before closing, renaming, moving to the Trash and
+// routing away), the agents' registry entry, record-more hand-off, post-recording refresh,
+// media import, the output ratio, renaming, the Trash and the export from its options to its
+// result. Main thread only; disk, decoding and encoding run on workers and come back queued.
+// Widgets bind to it (Views/); tests drive it headless.
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Vexelo/Agent/Requests/PostRecordingJobUpdate.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Editor/Window/EditorExportState.h"
+#include "Vexelo/Editor/Window/EditorWindowRoute.h"
+#include "Vexelo/Export/Pipeline/ExportFramePacing.h"
+#include "Vexelo/Foundation/Date.h"
+#include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Model/PerformanceMode.h"
+#include "Vexelo/Model/TimelineOutputGeometry.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
+#include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+
+class QTimer;
+
+namespace vexelo {
+
+class EditorSessionWriter;
+class ExportCancellationToken;
+class PerformancePolicyStore;
+class TimelineAutosaveScheduler;
+class TimelineEditorStore;
+class TimelineMediaAssets;
+class TimelineTaskExecutor;
+class VexelProjectWindowRegistry;
+struct TimelineBackgroundMusicCatalogIndex;
+using EditorExportRunner = std::function<void(
+    const TimelineProject&, const TimelineExportSettings&, const std::filesystem::path&,
+    const ExportCancellationToken*, const ExportProgress&)>;
+
+// What a window works with besides its package; the program installs the real ones, tests
+// their own. Empty functions do nothing.
+struct EditorWindowEnvironment {
+    std::shared_ptr<const TimelineBackgroundMusicCatalogIndex> musicCatalog;
+    // FFmpeg's when none is given.
+    std::shared_ptr<TimelineMediaAssets> mediaAssets;
+    // A worker thread handing back to the GUI thread's event loop when none is given.
+    std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+    // The transcription, secret scan and smart-edit engines the editor's analyses run on.
+    TimelineAnalysisEngines analysisEngines;
+    // The GUI thread's timers when none is given.
+    std::shared_ptr<TimelineAutosaveScheduler> autosaveScheduler;
+    std::filesystem::path annotationPresetLibraryFolder;
+    // Caps the export defaults; none leaves the project's settings as they are.
+    PerformancePolicyStore* performancePolicy = nullptr;
+    RecordingCoordinator* recordingCoordinator = nullptr;  // the shared one when none
+    VexelProjectWindowRegistry* registry = nullptr;        // the shared one when none
+    std::function<void(const QString& event, const QVariantMap& properties)> trackUsageEvent;
+    std::function<void()> showRecordingWindow;
+    std::function<void(const std::filesystem::path&)> revealInFileViewer;
+    // Throws with the reason when the item cannot be moved.
+    std::function<void(const std::filesystem::path&)> moveToTrash;
+    std::function<std::filesystem::path()> defaultExportDirectory;
+    // The exporter's answer when none is given.
+    std::function<bool(TimelineExportContainer, TimelineExportCodec)> isCodecSupported;
+    // The exporter when none is given.
+    EditorExportRunner exportMovie;
+    int exportStartPauseMilliseconds = 200;
+    double autosaveInterval = 30;
+    std::function<Date()> now;
+};
+
+class EditorWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    EditorWindowController(std::optional<EditorWindowRoute> route,
+                           EditorWindowEnvironment environment, QObject* parent = nullptr);
+    // Stops the export and the autosave, finishes queued saves; call closeProject first.
+    ~EditorWindowController() override;
+
+    // --- State
+    const std::optional<EditorWindowRoute>& route() const { return m_route; }
+    // A new route closes the open project (saving it) and opens the new one.
+    void setRoute(std::optional<EditorWindowRoute> route);
+    const std::optional<TimelineProject>& timelineProject() const { return m_project; }
+    TimelineEditorStore* timelineEditorStore() const { return m_store.get(); }
+    // The analyses of the open store; none while no project is open.
+    TimelineAnalysisPasses* analysisPasses() const { return m_analysisPasses.get(); }
+    bool hasProject() const { return m_store && m_project; }
+    const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(std::optional<std::string> message);
+    EditorExportState& exportState() { return m_exportState; }
+    const EditorExportState& exportState() const { return m_exportState; }
+    const std::optional<PostRecordingJob>& postRecordingJob() const { return m_postRecordingJob; }
+    const std::string& agentWindowTargetID() const { return m_agentWindowTargetID; }
+    std::string projectDisplayName() const;
+    std::optional<std::filesystem::path> packageURL() const;
+    EditorSessionWriter& sessionWriter() { return *m_writer; }
+    // The performance mode in force, for the export sheet's note.
+    PerformanceMode resolvedPerformanceMode() const;
+
+    // --- Life
+    void loadProject();
+    // Hands a copy of the project to the writer; the result comes back on the event loop.
+    void persistSession();
+    // Closing steps: saves unsaved edits first (waiting for the outcome), drops a record-more
+    // target of this package, stops the autosave and leaves the registry. Returns the save's
+    // failure, if any; the project is then still registered and open, so the caller can ask.
+    std::optional<std::string> closeProject();
+    // The closing steps without saving: the user chose to close without the edits.
+    void discardAndCloseProject();
+    void registerProjectWindow();
+    void setAgentWindow(QObject* window);
+
+    // --- Project actions
+    void startNewRecording();
+    void recordSegmentIntoProject();
+    void revealProjectInFinder();
+    void moveProjectToTrash();
+    // Renames the package to the typed name; saves first, refuses names that are no file names
+    // or that another item of the folder has.
+    void renameProject(const std::string& typedName);
+
+    // --- Recorded segments, media and the post-recording job
+    void handleCompletedSegment(const std::optional<RecordingCompletedSegment>& segment);
+    void applyPostRecordingJobUpdate(const PostRecordingJobUpdate& update);
+    void refreshAfterPostProcessing();
+    // Copies and reads the files on a worker, then adds them; an importer error has its text.
+    void handleMediaImport(const std::vector<std::filesystem::path>& files,
+                           const std::optional<std::string>& importerError = std::nullopt);
+
+    // --- Output ratio
+    void applyOutputAspectPreset(TimelineOutputAspectPreset preset);
+    void applyShortsTemplate();
+    // The sheet's texts from the project (16 and 9 when it has none).
+    std::pair<std::string, std::string> customRatioDrafts() const;
+    // True when applied; otherwise the error message is set.
+    bool applyCustomRatio(const std::string& widthText, const std::string& heightText);
+
+    // --- Export
+    void openExportOptions();
+    // Checks the drafts; asks before replacing an existing file (replaceConfirmationNeeded)
+    // unless `replaceConfirmed`. On success stores the choice in the project, saves and closes
+    // the sheet, which starts the run.
+    void confirmExport(bool replaceConfirmed = false);
+    void startPendingExportIfNeeded();
+    void cancelExport();
+    // The export control: cancels a running or starting export, else opens the options.
+    void handleExportButton();
+    // Escape: cancels a running or starting export.
+    void handleExitCommand();
+    // Between the sheet's closing and the run's start.
+    bool isExportStarting() const;
+    bool isExporting() const { return m_exportState.isExporting(); }
+
+Q_SIGNALS:
+    // Before the store is dropped or replaced: views over it let go of it here.
+    void storeWillChange();
+    void projectChanged();
+    void routeChanged(std::optional<vexelo::EditorWindowRoute> previous);
+    void errorMessageChanged();
+    void postRecordingJobChanged();
+    void replaceConfirmationNeeded(QString outputPath);
+    void exportFinished(bool completed);
+    void customRatioApplied();
+    // A save the writer finished, with its failure if any.
+    void sessionSaved(bool succeeded);
+    // The performance mode in force changed (the export sheet's note follows it).
+    void performanceModeChanged();
+
+private:
+    void clearProject();
+    void closingSteps();
+    void startAutosave();
+    void trackUsage(const QString& event, const QVariantMap& properties = {});
+    void runExport(EditorExportState::PendingExportRequest request);
+    void finishExport(std::optional<std::string> failure, bool cancelled,
+                      std::filesystem::path outputURL);
+    void addRecordedSegment(const RecordingCompletedSegment& segment);
+    // Waits for queued saves and writes the open project now when it has unsaved edits.
+    std::optional<std::string> saveBeforeLeaving();
+
+    EditorWindowEnvironment m_env;
+    std::optional<EditorWindowRoute> m_route;
+    std::optional<TimelineProject> m_project;
+    std::unique_ptr<TimelineEditorStore> m_store;
+    // Destroyed before the store it works on.
+    std::unique_ptr<TimelineAnalysisPasses> m_analysisPasses;
+    std::optional<std::string> m_errorMessage;
+    EditorExportState m_exportState;
+    std::optional<PostRecordingJob> m_postRecordingJob;
+    std::string m_agentWindowTargetID;
+    QPointer<QObject> m_agentWindow;
+    std::unique_ptr<EditorSessionWriter> m_writer;
+    QTimer* m_exportStartTimer = nullptr;
+    std::thread m_exportWorker;
+    // Set while the worker of an export runs.
+    std::shared_ptr<ExportCancellationToken> m_runningToken;
+    std::vector<QMetaObject::Connection> m_connections;
+    Subscription m_policySubscription;
+};
+
+}  // namespace vexelo

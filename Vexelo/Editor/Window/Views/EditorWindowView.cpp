@@ -1,0 +1,539 @@
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Vexelo/Capture/Telemetry/RecordingPackageLocation.h"
+#include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Window/EditorWindowRules.h"
+#include "Vexelo/Editor/Window/Views/EditorExportOptionsSheet.h"
+#include "Vexelo/Editor/Window/Views/ExportProgressHUDView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
+#include "Vexelo/UI/Kit/KelvarSymbols.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+QToolButton* editorToolbarButton(const QString& symbol, const QString& tooltip,
+                                 const QString& objectName) {
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAccessibleName(tooltip);
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setIcon(kelvarSymbolIcon(symbol, QColor(220, 224, 232), 16));
+    button->setIconSize(QSize(16, 16));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
+                                   EditorWindowEnvironment environment, QWidget* parent)
+    : QMainWindow(parent),
+      m_controller(
+          std::make_unique<EditorWindowController>(std::move(route), std::move(environment))) {
+    setObjectName(QStringLiteral("project-window"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The toolbar shows the project's name; the title bar keeps one for the window list.
+    setWindowTitle(QString::fromStdString(m_controller->projectDisplayName()));
+    setMinimumSize(minimumContentWidth, minimumContentHeight);
+    buildToolbar();
+    buildContent();
+    buildCustomRatioSheet();
+    m_exportSheet = new EditorExportOptionsSheet(*m_controller, this);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_controller->handleExitCommand(); });
+
+    EditorWindowController* c = m_controller.get();
+    connect(c, &EditorWindowController::storeWillChange, this, &EditorWindowView::dropEditorView);
+    connect(c, &EditorWindowController::projectChanged, this, &EditorWindowView::refresh);
+    connect(c, &EditorWindowController::routeChanged, this, &EditorWindowView::refresh);
+    connect(c, &EditorWindowController::errorMessageChanged, this,
+            &EditorWindowView::showErrorIfAny);
+    connect(c, &EditorWindowController::replaceConfirmationNeeded, this,
+            &EditorWindowView::askToReplace);
+    connect(c, &EditorWindowController::customRatioApplied, this,
+            [this] { m_customRatioSheet->hide(); });
+    connect(&c->exportState(), &EditorExportState::runChanged, this,
+            &EditorWindowView::refreshExportControl);
+    connect(&c->exportState(), &EditorExportState::showExportOptionsSheetChanged, this,
+            &EditorWindowView::showExportSheet);
+    resize(defaultWidth, defaultHeight);
+    refresh();
+}
+
+EditorWindowView::~EditorWindowView() = default;
+
+void EditorWindowView::buildToolbar() {
+    auto* bar = new QToolBar(QStringLiteral("Project"));
+    bar->setObjectName(QStringLiteral("editor-toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    m_delete = editorToolbarButton(QStringLiteral("trash"), QStringLiteral("Delete project"),
+                                   QStringLiteral("editor-delete-project"));
+    connect(m_delete, &QToolButton::clicked, this, &EditorWindowView::requestDeleteConfirmation);
+    m_reveal = editorToolbarButton(QStringLiteral("folder"), QStringLiteral("Show in Finder"),
+                                   QStringLiteral("editor-show-in-finder"));
+    connect(m_reveal, &QToolButton::clicked, this,
+            [this] { m_controller->revealProjectInFinder(); });
+    bar->addWidget(m_delete);
+    bar->addWidget(m_reveal);
+
+    auto* leading = new QWidget;
+    leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(leading);
+
+    // The title: a button that shows the name, and an editor with Confirm and Cancel.
+    m_title = new QStackedWidget;
+    m_title->setObjectName(QStringLiteral("editor-title-item"));
+    m_titleDisplay = new QToolButton;
+    m_titleDisplay->setObjectName(QStringLiteral("editor-project-title"));
+    m_titleDisplay->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_titleDisplay->setAutoRaise(true);
+    m_titleDisplay->setCursor(Qt::PointingHandCursor);
+    m_titleDisplay->setIcon(
+        kelvarSymbolIcon(QStringLiteral("vexelo.mark"), QColor(200, 204, 212), 18));
+    QFont headline = m_titleDisplay->font();
+    headline.setWeight(QFont::DemiBold);
+    m_titleDisplay->setFont(headline);
+    connect(m_titleDisplay, &QToolButton::clicked, this, &EditorWindowView::beginTitleEditing);
+    auto* editing = new QWidget;
+    auto* editingRow = new QHBoxLayout(editing);
+    editingRow->setContentsMargins(16, 0, 16, 0);
+    editingRow->setSpacing(6);
+    m_titleField = new QLineEdit;
+    m_titleField->setObjectName(QStringLiteral("editor-project-title-field"));
+    m_titleField->setAccessibleName(QStringLiteral("Project name"));
+    m_titleField->setPlaceholderText(QStringLiteral("Project name"));
+    m_titleField->setMinimumWidth(180);
+    m_titleField->setFont(headline);
+    auto* confirm = new QToolButton;
+    confirm->setObjectName(QStringLiteral("editor-title-confirm"));
+    confirm->setText(QStringLiteral("✓"));
+    confirm->setAccessibleName(QStringLiteral("Confirm"));
+    confirm->setToolTip(QStringLiteral("Confirm"));
+    confirm->setAutoRaise(true);
+    auto* cancel = new QToolButton;
+    cancel->setObjectName(QStringLiteral("editor-title-cancel"));
+    cancel->setText(QStringLiteral("✕"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    cancel->setToolTip(QStringLiteral("Cancel"));
+    cancel->setAutoRaise(true);
+    editingRow->addWidget(m_titleField);
+    editingRow->addWidget(confirm);
+    editingRow->addWidget(cancel);
+    m_title->addWidget(m_titleDisplay);
+    m_title->addWidget(editing);
+    const auto rename = [this] {
+        const std::string typed = m_titleField->text().toStdString();
+        endTitleEditing();
+        m_controller->renameProject(typed);
+    };
+    connect(m_titleField, &QLineEdit::returnPressed, this, rename);
+    connect(confirm, &QToolButton::clicked, this, rename);
+    connect(cancel, &QToolButton::clicked, this, &EditorWindowView::endTitleEditing);
+    bar->addWidget(m_title);
+
+    auto* trailing = new QWidget;
+    trailing->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(trailing);
+
+    m_ratio = new QToolButton;
+    m_ratio->setObjectName(QStringLiteral("editor-ratio-menu"));
+    m_ratio->setAccessibleName(QStringLiteral("Output ratio"));
+    m_ratio->setPopupMode(QToolButton::InstantPopup);
+    m_ratio->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_ratio->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    m_ratio->setCursor(Qt::PointingHandCursor);
+    auto* ratioMenu = new QMenu(m_ratio);
+    ratioMenu->setObjectName(QStringLiteral("editor-ratio-items"));
+    ratioMenu->addAction(QStringLiteral("Apply Shorts Template (9:16 + 1080x1920)"), this,
+                         [this] { m_controller->applyShortsTemplate(); });
+    ratioMenu->addSeparator();
+    const std::pair<const char*, TimelineOutputAspectPreset> presets[] = {
+        {"Source/Native", TimelineOutputAspectPreset::source},
+        {"16:9", TimelineOutputAspectPreset::ratio16x9},
+        {"Shorts 9:16", TimelineOutputAspectPreset::ratio9x16},
+        {"4:3", TimelineOutputAspectPreset::ratio4x3},
+        {"1:1", TimelineOutputAspectPreset::ratio1x1},
+    };
+    for (const auto& [title, preset] : presets)
+        ratioMenu->addAction(QString::fromUtf8(title), this, [this, preset = preset] {
+            m_controller->applyOutputAspectPreset(preset);
+        });
+    ratioMenu->addSeparator();
+    ratioMenu->addAction(QStringLiteral("Custom…"), this, &EditorWindowView::openCustomRatioSheet);
+    m_ratio->setMenu(ratioMenu);
+    bar->addWidget(m_ratio);
+
+    m_add =
+        editorToolbarButton(QStringLiteral("plus.rectangle.on.folder"),
+                            QStringLiteral("Add to Project"), QStringLiteral("editor-add-menu"));
+    m_add->setToolTip(QStringLiteral("Add media or record a new segment for this project"));
+    m_add->setPopupMode(QToolButton::InstantPopup);
+    m_add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto* addMenu = new QMenu(m_add);
+    addMenu->addAction(
+        kelvarSymbolIcon(QStringLiteral("plus.rectangle.on.folder"), QColor(220, 224, 232)),
+        QStringLiteral("Add Media…"), this, &EditorWindowView::requestMediaImport);
+    addMenu->addAction(kelvarSymbolIcon(QStringLiteral("record.circle"), QColor(220, 224, 232)),
+                       QStringLiteral("Record Clip…"), this,
+                       [this] { m_controller->recordSegmentIntoProject(); });
+    m_add->setMenu(addMenu);
+    bar->addWidget(m_add);
+
+    m_export = new QPushButton(QStringLiteral("Export"));
+    m_export->setObjectName(QStringLiteral("editor-export-button"));
+    m_export->setAccessibleName(QStringLiteral("Export"));
+    m_export->setCursor(Qt::PointingHandCursor);
+    connect(m_export, &QPushButton::clicked, this, [this] { m_controller->handleExportButton(); });
+    auto* exportHolder = new QWidget;
+    auto* exportLayout = new QHBoxLayout(exportHolder);
+    exportLayout->setContentsMargins(0, 0, 8, 0);
+    exportLayout->addWidget(m_export);
+    bar->addWidget(exportHolder);
+}
+
+void EditorWindowView::buildContent() {
+    m_pages = new QStackedWidget;
+    m_pages->setObjectName(QStringLiteral("editor-pages"));
+
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("editor-empty-state"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(
+        kelvarSymbolIcon(QStringLiteral("film.stack"), QColor(150, 156, 168), 40).pixmap(40, 40));
+    symbol->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(QStringLiteral("No Project Open"));
+    title->setObjectName(QStringLiteral("editor-empty-title"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    bindKelvarLabelColor(title, &KelvarPalette::textPrimary);
+    auto* description = new QLabel(QStringLiteral("Open a ") +
+                                   QString::fromStdString(packageExtensionsDisplayList()) +
+                                   QStringLiteral(" package from a recording window."));
+    description->setAlignment(Qt::AlignCenter);
+    bindKelvarLabelColor(description, &KelvarPalette::textSecondary);
+    emptyColumn->addWidget(symbol);
+    emptyColumn->addWidget(title);
+    emptyColumn->addWidget(description);
+    emptyColumn->addStretch(1);
+    m_pages->addWidget(empty);
+
+    m_editorColumn = new QWidget;
+    m_editorColumn->setObjectName(QStringLiteral("editor-loaded-root"));
+    auto* column = new QVBoxLayout(m_editorColumn);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(10);
+    m_progress = new ExportProgressHUDView(m_controller->exportState());
+    m_progress->hide();
+    column->addWidget(m_progress);
+    auto* placeholder = new QLabel(QStringLiteral("The timeline editor opens here."));
+    placeholder->setObjectName(QStringLiteral("editor-view-placeholder"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    bindKelvarLabelColor(placeholder, &KelvarPalette::textMuted);
+    m_editor = placeholder;
+    column->addWidget(m_editor, 1);
+    m_pages->addWidget(m_editorColumn);
+    setCentralWidget(m_pages);
+}
+
+void EditorWindowView::setEditorView(QWidget* editor) {
+    if (!editor || editor == m_editor) return;
+    auto* column = static_cast<QVBoxLayout*>(m_editorColumn->layout());
+    column->replaceWidget(m_editor, editor);
+    // At once, not later: an editor holds the store, which may be about to go.
+    delete m_editor;
+    m_editor = editor;
+    column->setStretchFactor(m_editor, 1);
+}
+
+void EditorWindowView::dropEditorView() {
+    if (!m_editorStore) return;
+    m_editorStore = nullptr;
+    auto* placeholder = new QLabel(QStringLiteral("The timeline editor opens here."));
+    placeholder->setObjectName(QStringLiteral("editor-view-placeholder"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    bindKelvarLabelColor(placeholder, &KelvarPalette::textMuted);
+    setEditorView(placeholder);
+}
+
+void EditorWindowView::syncEditorView() {
+    TimelineEditorStore* store = m_controller->timelineEditorStore();
+    if (!store || store == m_editorStore) return;
+    TimelineEditorViewOptions options;
+    EditorWindowController* c = m_controller.get();
+    options.onPersist = [c] { c->persistSession(); };
+    options.onNewRecording = [c] { c->startNewRecording(); };
+    options.onImportMedia = [this] { requestMediaImport(); };
+    options.onRecordSegment = [c] { c->recordSegmentIntoProject(); };
+    options.postRecordingJob = c->postRecordingJob();
+    options.analysisPasses = c->analysisPasses();
+    auto* editor = new TimelineEditorView(*store, std::move(options));
+    editor->setObjectName(QStringLiteral("timeline-editor-view"));
+    setEditorView(editor);
+    m_editorStore = store;
+}
+
+void EditorWindowView::buildCustomRatioSheet() {
+    m_customRatioSheet = new QDialog(this);
+    m_customRatioSheet->setObjectName(QStringLiteral("custom-ratio-sheet"));
+    m_customRatioSheet->setWindowTitle(QStringLiteral("Custom Output Ratio"));
+    m_customRatioSheet->setModal(true);
+    m_customRatioSheet->setFixedWidth(340);
+    auto* column = new QVBoxLayout(m_customRatioSheet);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Custom Output Ratio"));
+    title->setObjectName(QStringLiteral("custom-ratio-sheet-title"));
+    QFont headline = title->font();
+    headline.setWeight(QFont::DemiBold);
+    title->setFont(headline);
+    column->addWidget(title);
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(8);
+    m_customWidth = new QLineEdit;
+    m_customWidth->setObjectName(QStringLiteral("custom-ratio-width-field"));
+    m_customWidth->setAccessibleName(QStringLiteral("Width"));
+    m_customWidth->setPlaceholderText(QStringLiteral("Width"));
+    m_customWidth->setFixedWidth(120);
+    m_customHeight = new QLineEdit;
+    m_customHeight->setObjectName(QStringLiteral("custom-ratio-height-field"));
+    m_customHeight->setAccessibleName(QStringLiteral("Height"));
+    m_customHeight->setPlaceholderText(QStringLiteral("Height"));
+    m_customHeight->setFixedWidth(120);
+    fields->addWidget(m_customWidth);
+    fields->addWidget(new QLabel(QStringLiteral(":")));
+    fields->addWidget(m_customHeight);
+    fields->addStretch(1);
+    column->addLayout(fields);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    cancel->setAutoDefault(false);
+    auto* apply = new QPushButton(QStringLiteral("Apply"));
+    apply->setObjectName(QStringLiteral("custom-ratio-apply"));
+    apply->setAccessibleName(QStringLiteral("Apply"));
+    apply->setDefault(true);
+    kelvarTooltip(apply, QStringLiteral("Apply (Return)"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, m_customRatioSheet, &QDialog::hide);
+    connect(apply, &QPushButton::clicked, this, [this] {
+        m_controller->applyCustomRatio(m_customWidth->text().toStdString(),
+                                       m_customHeight->text().toStdString());
+    });
+}
+
+void EditorWindowView::openCustomRatioSheet() {
+    if (m_controller->timelineEditorStore()) {
+        const auto [width, height] = m_controller->customRatioDrafts();
+        m_customWidth->setText(QString::fromStdString(width));
+        m_customHeight->setText(QString::fromStdString(height));
+    }
+    m_customRatioSheet->open();
+}
+
+void EditorWindowView::beginTitleEditing() {
+    m_titleField->setText(QString::fromStdString(m_controller->projectDisplayName()));
+    m_title->setCurrentIndex(1);
+    m_titleField->setFocus();
+    m_titleField->selectAll();
+}
+
+void EditorWindowView::endTitleEditing() {
+    m_title->setCurrentIndex(0);
+}
+
+void EditorWindowView::requestDeleteConfirmation() {
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Project"),
+                                  QStringLiteral("Are you sure you want to delete this project? "
+                                                 "This action cannot be undone."),
+                                  QMessageBox::NoButton, this);
+    alert->setObjectName(QStringLiteral("delete-project-alert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("delete-project-confirm"));
+    connect(remove, &QPushButton::clicked, this, [this] { m_controller->moveProjectToTrash(); });
+    alert->open();
+}
+
+void EditorWindowView::requestMediaImport() {
+    if (!m_controller->timelineEditorStore()) return;
+    auto* panel = new QFileDialog(this, QStringLiteral("Add Media"));
+    panel->setObjectName(QStringLiteral("media-importer"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setNameFilter(QStringLiteral("Movies (*.mov *.mp4 *.m4v *.qt *.avi *.mkv *.webm)"));
+    connect(panel, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+        std::vector<std::filesystem::path> paths;
+        for (const QString& file : files) paths.emplace_back(file.toStdString());
+        m_controller->handleMediaImport(paths);
+    });
+    panel->open();
+}
+
+void EditorWindowView::refresh() {
+    const bool open = m_controller->hasProject();
+    if (open) syncEditorView();
+    m_pages->setCurrentIndex(open ? 1 : 0);
+    const bool hasRoute = m_controller->route().has_value();
+    m_delete->setEnabled(hasRoute);
+    m_reveal->setEnabled(hasRoute);
+    m_add->setEnabled(m_controller->timelineEditorStore() != nullptr);
+    m_ratio->setEnabled(m_controller->timelineEditorStore() != nullptr);
+    const TimelineEditorStore* store = m_controller->timelineEditorStore();
+    m_ratio->setText(QString::fromStdString(ratioMenuTitle(store ? &store->project() : nullptr)));
+    const QString name = QString::fromStdString(m_controller->projectDisplayName());
+    m_titleDisplay->setText(name);
+    m_titleDisplay->setAccessibleName(name);
+    setWindowTitle(name);
+    refreshExportControl();
+}
+
+void EditorWindowView::refreshExportControl() {
+    const EditorExportState& state = m_controller->exportState();
+    const bool running = state.isExporting() || m_controller->isExportStarting();
+    const ExportButtonLook look = exportButtonLook(m_controller->timelineEditorStore() != nullptr,
+                                                   running, state.isCancellingExport());
+    m_export->setText(QString::fromStdString(look.title));
+    m_export->setAccessibleName(QString::fromStdString(look.title));
+    m_export->setToolTip(QString::fromStdString(look.tooltip));
+    m_export->setEnabled(look.enabled);
+    const KelvarPalette& theme = kelvarTheme(this);
+    QColor label = theme.windowChrome, fill = theme.controlActive;
+    if (look.state == ExportButtonLook::State::unavailable) {
+        label = theme.textMuted;
+        fill = kelvarColorAtOpacity(theme.controlIdle, 0.18);
+    } else if (look.state == ExportButtonLook::State::exporting) {
+        label = theme.destructive;
+        fill = kelvarColorAtOpacity(theme.destructive, 0.35);
+    }
+    m_export->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 14px;"
+                       " padding: 7px 13px; font-weight: 600; border: 1px solid %3; }")
+            .arg(label.name(QColor::HexArgb), fill.name(QColor::HexArgb),
+                 kelvarColorAtOpacity(
+                     theme.glassStroke,
+                     look.state == ExportButtonLook::State::unavailable ? 0.18 : 0.32)
+                     .name(QColor::HexArgb)));
+    setKelvarOpacity(m_export, look.opacity);
+    m_progress->setVisible(state.isExporting());
+}
+
+void EditorWindowView::showErrorIfAny() {
+    const std::optional<std::string>& message = m_controller->errorMessage();
+    if (!message) {
+        if (m_errorAlert) m_errorAlert->close();
+        return;
+    }
+    // One message at a time: a new error replaces the one on screen.
+    if (!m_errorAlert) {
+        m_errorAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QString(),
+                                       QMessageBox::Ok, this);
+        m_errorAlert->setObjectName(QStringLiteral("error-alert"));
+        m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_errorAlert, &QMessageBox::finished, this, [this] {
+            if (m_controller->errorMessage()) m_controller->setErrorMessage(std::nullopt);
+        });
+    }
+    m_errorAlert->setText(QString::fromStdString(*message));
+    m_errorAlert->open();
+}
+
+void EditorWindowView::showExportSheet(bool shown) {
+    if (shown) {
+        m_exportSheet->refresh();
+        m_exportSheet->open();
+    } else if (m_exportSheet->isVisible()) {
+        m_exportSheet->hide();
+    }
+}
+
+void EditorWindowView::askToReplace(const QString& outputPath) {
+    const QString name = QFileInfo(outputPath).fileName();
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace File"),
+                        QStringLiteral("“%1” already exists. Do you want to replace it?").arg(name),
+                        QMessageBox::NoButton,
+                        m_exportSheet->isVisible() ? static_cast<QWidget*>(m_exportSheet)
+                                                   : static_cast<QWidget*>(this));
+    alert->setObjectName(QStringLiteral("replace-export-alert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* replace = alert->addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+    replace->setObjectName(QStringLiteral("replace-export-confirm"));
+    connect(replace, &QPushButton::clicked, this, [this] { m_controller->confirmExport(true); });
+    alert->open();
+}
+
+void EditorWindowView::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_loaded) return;
+    m_loaded = true;
+    m_controller->setAgentWindow(this);
+    m_controller->loadProject();
+}
+
+void EditorWindowView::closeEvent(QCloseEvent* event) {
+    const std::optional<std::string> failure = m_controller->closeProject();
+    if (failure) {
+        QMessageBox ask(QMessageBox::Warning, QStringLiteral("Unsaved Changes"),
+                        QString::fromStdString(*failure) +
+                            QStringLiteral("\n\nClose the project without saving its changes?"),
+                        QMessageBox::NoButton, this);
+        ask.setObjectName(QStringLiteral("close-unsaved-alert"));
+        QPushButton* keep = ask.addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
+        ask.addButton(QStringLiteral("Close Without Saving"), QMessageBox::DestructiveRole);
+        ask.setDefaultButton(keep);
+        ask.exec();
+        if (ask.clickedButton() == keep) {
+            event->ignore();
+            return;
+        }
+        m_controller->discardAndCloseProject();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void EditorWindowView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kelvarTheme(this).timelineCanvasBackground);
+    QMainWindow::paintEvent(event);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,103 @@
+#pragma once
+
+// The "Project" window: its toolbar (delete, show in file manager, the editable project title,
+// the output ratio menu, Add to Project and the export control), the editor or the "No Project
+// Open" state, the export progress overlay above the editor, and the window's sheets and
+// alerts. Thin over EditorWindowController.
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <optional>
+
+#include "Vexelo/Editor/Window/EditorWindowController.h"
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace vexelo {
+
+class EditorExportOptionsSheet;
+class ExportProgressHUDView;
+
+class EditorWindowView : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultWidth = 1500;
+    static constexpr int defaultHeight = 980;
+    static constexpr int minimumContentWidth = 700;
+    static constexpr int minimumContentHeight = 500;
+
+    EditorWindowView(std::optional<EditorWindowRoute> route, EditorWindowEnvironment environment,
+                     QWidget* parent = nullptr);
+    ~EditorWindowView() override;
+
+    EditorWindowController& controller() { return *m_controller; }
+
+    // Where the editor's main view goes; a placeholder until one is installed.
+    void setEditorView(QWidget* editor);
+    QWidget* editorView() const { return m_editor; }
+
+    // The window's alerts and sheets, for the window's own tests.
+    QMessageBox* errorAlert() const { return m_errorAlert; }
+    EditorExportOptionsSheet* exportOptionsSheet() const { return m_exportSheet; }
+    QDialog* customRatioSheet() const { return m_customRatioSheet; }
+    QToolButton* ratioMenuButton() const { return m_ratio; }
+    QPushButton* exportButton() const { return m_export; }
+    ExportProgressHUDView* progressView() const { return m_progress; }
+
+    // Opens the title editor, as a click on the title does.
+    void beginTitleEditing();
+    void requestDeleteConfirmation();
+    void requestMediaImport();
+    void openCustomRatioSheet();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildContent();
+    void buildCustomRatioSheet();
+    void refresh();
+    void refreshExportControl();
+    void showErrorIfAny();
+    void showExportSheet(bool shown);
+    void askToReplace(const QString& outputPath);
+    void endTitleEditing();
+    // The editor over the open store, or the placeholder while none is open.
+    void syncEditorView();
+    void dropEditorView();
+
+    std::unique_ptr<EditorWindowController> m_controller;
+    bool m_loaded = false;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_editorColumn = nullptr;
+    QWidget* m_editor = nullptr;
+    // The store the editor in m_editor was made for; none for the placeholder.
+    TimelineEditorStore* m_editorStore = nullptr;
+    ExportProgressHUDView* m_progress = nullptr;
+    QToolButton* m_delete = nullptr;
+    QToolButton* m_reveal = nullptr;
+    QStackedWidget* m_title = nullptr;
+    QToolButton* m_titleDisplay = nullptr;
+    QLineEdit* m_titleField = nullptr;
+    QToolButton* m_ratio = nullptr;
+    QToolButton* m_add = nullptr;
+    QPushButton* m_export = nullptr;
+    QPointer<QMessageBox> m_errorAlert;
+    EditorExportOptionsSheet* m_exportSheet = nullptr;
+    QDialog* m_customRatioSheet = nullptr;
+    QLineEdit* m_customWidth = nullptr;
+    QLineEdit* m_customHeight = nullptr;
+};
+
+}  // namespace vexelo

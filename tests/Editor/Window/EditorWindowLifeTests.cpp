@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QCoreApplication>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "EditorWindowTestSupport.h"
+#include "Vexelo/Agent/Requests/MenuBarState.h"
+#include "Vexelo/Agent/Requests/RecordingCoordinator.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
+#include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
+#include "Vexelo/Editor/Window/EditorSessionWriter.h"
+#include "Vexelo/Editor/Window/EditorWindowController.h"
+#include "Vexelo/Editor/Window/EditorWindowRules.h"
+#include "Vexelo/Foundation/FileURL.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
+#include "Vexelo/Model/TimelineSessionWriter.h"
+#include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace editorwindowtest;
+
+struct ProbedMovie {
+    std::string formatName;
+    AVCodecID videoCodec = AV_CODEC_ID_NONE;
+    int width = 0;
+    int height = 0;
+    double frameRate = 0;
+    bool hasAudio = false;
+};
+
+ProbedMovie probeMovie(const fs::path& file) {
+    ProbedMovie movie;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return movie;
+    avformat_find_stream_info(format, nullptr);
+    movie.formatName = format->iformat->name;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            movie.videoCodec = stream->codecpar->codec_id;
+            movie.width = stream->codecpar->width;
+            movie.height = stream->codecpar->height;
+            movie.frameRate = av_q2d(stream->avg_frame_rate);
+        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            movie.hasAudio = true;
+        }
+    }
+    avformat_close_input(&format);
+    return movie;
+}
+
+class EditorWindowLife : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        package = makePackage(folder.path);
+        exports = folder.path / "exports";
+        fs::create_directories(exports);
+        harness = std::make_unique<Harness>(exports);
+    }
+
+    std::unique_ptr<EditorWindowController> open(const fs::path& at) {
+        EditorWindowEnvironment environment = harness->environment();
+        environment.recordingCoordinator = &coordinator;
+        auto controller =
+            std::make_unique<EditorWindowController>(EditorWindowRoute{at.string()}, environment);
+        controller->loadProject();
+        return controller;
+    }
+
+    void TearDown() override {
+        if (window) window->discardAndCloseProject();
+        window.reset();
+    }
+
+    // Exports with the drafts as `change` leaves them and waits for the outcome.
+    bool exportWith(const std::function<void(EditorExportDrafts&)>& change) {
+        window->openExportOptions();
+        EditorExportDrafts drafts = window->exportState().drafts();
+        change(drafts);
+        window->exportState().setDrafts(drafts);
+        bool finished = false;
+        bool completed = false;
+        auto connection =
+            QObject::connect(window.get(), &EditorWindowController::exportFinished, [&](bool ok) {
+                finished = true;
+                completed = ok;
+            });
+        window->confirmExport();
+        const bool ended = waitUntil(
+            *window, [&] { return finished; }, 120);
+        QObject::disconnect(connection);
+        return ended && completed;
+    }
+
+    TemporaryFolder folder;
+    fs::path package;
+    fs::path exports;
+    std::unique_ptr<Harness> harness;
+    RecordingCoordinator coordinator;
+    std::unique_ptr<EditorWindowController> window;
+};
+
+TEST_F(EditorWindowLife, OpensEditsSavesAndReopensTheSameProject) {
+    window = open(package);
+    ASSERT_TRUE(window->hasProject()) << window->errorMessage().value_or("");
+    EXPECT_EQ(harness->recorded->eventNames(), std::vector<QString>{"editor_opened"});
+    EXPECT_GT(harness->recorded->usageEvents[0].second["project_duration_seconds"].toDouble(), 1);
+    const auto& entries = VexelProjectWindowRegistry::shared().entries();
+    ASSERT_TRUE(entries.contains(window->agentWindowTargetID()));
+    EXPECT_TRUE(window->agentWindowTargetID().starts_with("window:"));
+    EXPECT_EQ(window->agentWindowTargetID().size(), 7u + 36u);
+
+    // Right after opening nothing is unsaved, so closing writes nothing.
+    const fs::path session = package / "timeline.session.json";
+    ASSERT_FALSE(window->closeProject());
+    EXPECT_EQ(window->sessionWriter().writtenCount(), 0u);
+    window->registerProjectWindow();
+    window->applyOutputAspectPreset(TimelineOutputAspectPreset::ratio4x3);
+    window->applyCustomRatio("21", "9");
+    settleSaves(*window);
+    EXPECT_EQ(window->timelineEditorStore()->lastSavedRevision(),
+              window->timelineEditorStore()->project().revision);
+    EXPECT_TRUE(fs::exists(session));
+    const std::string saved = readFile(session);
+    ASSERT_FALSE(window->closeProject());
+    EXPECT_FALSE(entries.contains(window->agentWindowTargetID()));
+
+    auto reopened = open(package);
+    ASSERT_TRUE(reopened->hasProject());
+    EXPECT_EQ(ratioMenuTitle(&reopened->timelineEditorStore()->project()), "Ratio: 21:9");
+    reopened->persistSession();
+    settleSaves(*reopened);
+    EXPECT_EQ(readFile(session), saved) << "the reopened project saves as it was saved";
+    reopened->discardAndCloseProject();
+}
+
+TEST_F(EditorWindowLife, AutosaveWritesOnlyWhatChangedAndClosingSavesOnce) {
+    window = open(package);
+    EditorSessionWriter& writer = window->sessionWriter();
+    harness->autosave->advance(30);
+    settleSaves(*window);
+    EXPECT_EQ(writer.writtenCount(), 0u) << "an unchanged project writes nothing";
+
+    window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    harness->autosave->advance(30);
+    settleSaves(*window);
+    EXPECT_EQ(writer.writtenCount(), 1u);
+    harness->autosave->advance(30);
+    settleSaves(*window);
+    EXPECT_EQ(writer.writtenCount(), 1u) << "the next tick finds nothing new";
+
+    window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.25});
+    ASSERT_FALSE(window->closeProject());
+    EXPECT_EQ(writer.writtenCount(), 2u);
+    EXPECT_EQ(harness->autosave->activeTimerCount(), 0u);
+}
+
+TEST_F(EditorWindowLife, AFailedSaveKeepsTheEditsUnsavedAndClosingAsks) {
+    window = open(package);
+    window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    // The package's folder goes away under the open window.
+    fs::rename(package, folder.path / "moved-away");
+    window->persistSession();
+    settleSaves(*window);
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with("Failed to save timeline session: "));
+    EXPECT_NE(window->timelineEditorStore()->lastSavedRevision(),
+              window->timelineEditorStore()->project().revision);
+
+    const auto failure = window->closeProject();
+    ASSERT_TRUE(failure) << "closing reports the failure so the window can ask";
+    EXPECT_TRUE(
+        VexelProjectWindowRegistry::shared().entries().contains(window->agentWindowTargetID()))
+        << "still open until the user chooses";
+    fs::rename(folder.path / "moved-away", package);
+    EXPECT_FALSE(window->closeProject()) << "saved once the folder is back";
+}
+
+TEST_F(EditorWindowLife, ARouteChangeSavesTheOldPackageAndKeepsTheTargetID) {
+    TemporaryFolder other;
+    const fs::path second = makePackage(other.path);
+    window = open(package);
+    const std::string target = window->agentWindowTargetID();
+    window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.3});
+    window->setRoute(EditorWindowRoute{second.string()});
+    EXPECT_NE(readFile(package / "timeline.session.json").find("0.3"), std::string::npos);
+    EXPECT_EQ(window->agentWindowTargetID(), target);
+    const auto& entry = VexelProjectWindowRegistry::shared().entries().at(target);
+    EXPECT_EQ(entry.packagePath, standardizedFileURL(second).string());
+    window->discardAndCloseProject();
+}
+
+TEST_F(EditorWindowLife, RenamingMovesThePackageWithItsUnsavedEditsAndRefusesPaths) {
+    window = open(package);
+    window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.4});
+    fs::create_directories(folder.path / "Taken.vexelo");
+
+    for (const char* refused : {"../Escape", "Taken", ".."}) {
+        window->renameProject(refused);
+        ASSERT_TRUE(window->errorMessage()) << refused;
+        EXPECT_TRUE(window->errorMessage()->starts_with("Could not rename project: ")) << refused;
+        window->setErrorMessage(std::nullopt);
+        EXPECT_TRUE(fs::exists(package)) << refused;
+    }
+    window->renameProject(window->projectDisplayName());
+    EXPECT_FALSE(window->errorMessage()) << "the same name does nothing";
+
+    window->renameProject("  Launch Video ");
+    const fs::path renamed = folder.path / "Launch Video.vexelo";
+    ASSERT_TRUE(fs::is_directory(renamed)) << window->errorMessage().value_or("");
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_EQ(window->projectDisplayName(), "Launch Video");
+    ASSERT_TRUE(window->hasProject());
+    EXPECT_EQ(window->timelineEditorStore()->project().masterVolume, 0.4)
+        << "the edit made before the rename reached the renamed package";
+    window->discardAndCloseProject();
+}
+
+TEST_F(EditorWindowLife, TrashingSavesClosesAndReportsAFailure) {
+    window = open(package);
+    window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.6});
+    harness->trashFails = true;
+    window->moveProjectToTrash();
+    EXPECT_FALSE(window->hasProject());
+    EXPECT_FALSE(window->route());
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with("Could not move project to Trash: "));
+    EXPECT_NE(readFile(package / "timeline.session.json").find("0.6"), std::string::npos)
+        << "the edits were saved before the package was to go";
+
+    auto second = open(package);
+    harness->trashFails = false;
+    second->moveProjectToTrash();
+    EXPECT_EQ(harness->recorded->trashed, std::vector<fs::path>{standardizedFileURL(package)});
+    EXPECT_FALSE(fs::exists(package));
+}
+
+TEST_F(EditorWindowLife, TheRatioMenuAndCustomSheetEditAndSave) {
+    window = open(package);
+    EXPECT_EQ(window->customRatioDrafts(), (std::pair<std::string, std::string>{"16", "9"}));
+    for (const auto& [w, h] : {std::pair{"0", "9"}, {"-4", "3"}, {"abc", "1"}, {"1.5", "2"}}) {
+        EXPECT_FALSE(window->applyCustomRatio(w, h));
+        EXPECT_EQ(window->errorMessage(), std::string(customRatioInvalidMessage));
+    }
+    EXPECT_TRUE(window->applyCustomRatio("20000", "+9"));
+    const TimelineProject& project = window->timelineEditorStore()->project();
+    EXPECT_EQ(ratioMenuTitle(&project), "Ratio: 10000:9");
+    window->applyOutputAspectPreset(TimelineOutputAspectPreset::ratio16x9);
+    EXPECT_EQ(ratioMenuTitle(&project), "Ratio: 16:9");
+    EXPECT_EQ(window->customRatioDrafts(), (std::pair<std::string, std::string>{"10000", "9"}));
+    window->applyShortsTemplate();
+    EXPECT_EQ(project.outputAspectPreset, TimelineOutputAspectPreset::ratio9x16);
+    EXPECT_EQ(project.exportSettings.resolutionPreset,
+              TimelineExportResolutionPreset::fixed1080x1920);
+    settleSaves(*window);
+    EXPECT_EQ(window->timelineEditorStore()->lastSavedRevision(), project.revision);
+}
+
+TEST_F(EditorWindowLife, ImportingAMovieAddsAClipAndSavesWhileOtherFilesAreRefused) {
+    window = open(package);
+    const std::size_t media = window->timelineEditorStore()->project().mediaLibrary.size();
+    const fs::path text = folder.path / "notes.txt";
+    std::ofstream(text) << "not a movie";
+    window->handleMediaImport({text});
+    ASSERT_TRUE(waitUntil(*window, [&] { return window->errorMessage().has_value(); }));
+    EXPECT_EQ(*window->errorMessage(), "No supported video files were selected.");
+    window->setErrorMessage(std::nullopt);
+
+    window->handleMediaImport({}, std::string("The panel failed."));
+    EXPECT_EQ(*window->errorMessage(), "Could not import media: The panel failed.");
+    window->setErrorMessage(std::nullopt);
+
+    const double before = window->timelineEditorStore()->project().duration;
+    window->handleMediaImport({testMedia("segment.mov")});
+    ASSERT_TRUE(waitUntil(*window, [&] {
+        return window->timelineEditorStore()->project().mediaLibrary.size() == media + 1;
+    }));
+    const TimelineProject& project = window->timelineEditorStore()->project();
+    EXPECT_EQ(project.mediaLibrary.back().kind, TimelineMediaItemKind::imported);
+    EXPECT_NEAR(project.duration, before + 1.5, 0.1);
+    settleSaves(*window);
+    EXPECT_EQ(window->timelineEditorStore()->lastSavedRevision(), project.revision);
+    EXPECT_TRUE(fs::exists(package / *project.mediaLibrary.back().relativePath));
+}
+
+TEST_F(EditorWindowLife, ARecordedSegmentOfThisPackageBecomesAClipAtTheEnd) {
+    window = open(package);
+    window->recordSegmentIntoProject();
+    ASSERT_TRUE(coordinator.segmentTarget());
+    EXPECT_EQ(coordinator.segmentTarget()->title, window->projectDisplayName());
+    EXPECT_EQ(harness->recorded->recordingWindowShown, 1);
+
+    const std::string id = Uuid::random().uuidString();
+    const fs::path media = package / "assets" / "media";
+    fs::create_directories(media);
+    const fs::path movie = media / ("segment-" + id + ".mov");
+    fs::copy_file(testMedia("segment.mov"), movie);
+    RecordingTelemetrySidecar sidecar;
+    sidecar.createdAt = "not a date";
+    sidecar.captureSourceType = "window";
+    sidecar.captureSourceTitle = "  ";
+    sidecar.frameRate = 30;
+    sidecar.captureSize = {320, 180};
+    sidecar.cursorSamples.push_back({0.5, {0.2, 0.3}, 1, std::nullopt});
+    const fs::path sidecarURL = media / ("segment-" + id + ".session.json");
+    sidecar.write(sidecarURL);
+
+    // Another package's segment is not this window's.
+    coordinator.setLastCompletedSegment(RecordingCompletedSegment{
+        folder.path / "Other.vexelo", movie, sidecarURL, "assets/media/x.mov"});
+    const std::size_t items = window->timelineEditorStore()->project().mediaLibrary.size();
+    const double end = window->timelineEditorStore()->project().duration;
+    coordinator.setLastCompletedSegment(RecordingCompletedSegment{
+        package, movie, sidecarURL, "assets/media/segment-" + id + ".mov"});
+    ASSERT_TRUE(waitUntil(*window, [&] {
+        return window->timelineEditorStore()->project().mediaLibrary.size() == items + 1;
+    })) << window->errorMessage().value_or("");
+    const TimelineProject& project = window->timelineEditorStore()->project();
+    const TimelineMediaItem& item = project.mediaLibrary.back();
+    EXPECT_EQ(item.kind, TimelineMediaItemKind::segment);
+    EXPECT_EQ(item.displayName, "Window");
+    EXPECT_NEAR(item.duration, 1.5, 0.05);
+    EXPECT_EQ(item.naturalWidth, 320);
+    ASSERT_TRUE(item.telemetry);
+    EXPECT_EQ(item.telemetry->cursorSamples[0].kind, SyntheticCursorKind::arrow);
+    EXPECT_NEAR(project.duration, end + 1.5, 0.1);
+    settleSaves(*window);
+    EXPECT_EQ(window->timelineEditorStore()->lastSavedRevision(), project.revision);
+
+    // A missing sidecar says so and adds nothing.
+    fs::remove(sidecarURL);
+    coordinator.setLastCompletedSegment(std::nullopt);
+    coordinator.setLastCompletedSegment(RecordingCompletedSegment{
+        package, movie, sidecarURL, "assets/media/segment-" + id + ".mov"});
+    ASSERT_TRUE(waitUntil(*window, [&] { return window->errorMessage().has_value(); }));
+    EXPECT_TRUE(window->errorMessage()->starts_with("Could not add recorded segment: "));
+    EXPECT_EQ(window->timelineEditorStore()->project().mediaLibrary.size(), items + 1);
+    window->closeProject();
+    EXPECT_FALSE(coordinator.segmentTarget()) << "closing drops this package's target";
+}
+
+TEST_F(EditorWindowLife, PostRecordingUpdatesActOnlyOnThisPackageAndCompletedOnes) {
+    window = open(package);
+    PostRecordingJob job;
+    job.status = PostRecordingJobStatus::running;
+    MenuBarState::shared().bus().postPostRecordingJobChanged({folder.path / "Other.vexelo", job});
+    EXPECT_FALSE(window->postRecordingJob());
+    MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+    ASSERT_TRUE(window->postRecordingJob());
+    EXPECT_EQ(window->postRecordingJob()->status, PostRecordingJobStatus::running);
+
+    // A refresh that cannot resolve the package leaves the project and says why.
+    const int revision = window->timelineEditorStore()->project().revision;
+    const fs::path movie = window->timelineEditorStore()->project().mediaURL;
+    fs::rename(movie, folder.path / "recording.mov");
+    job.status = PostRecordingJobStatus::completed;
+    MenuBarState::shared().bus().postPostRecordingJobChanged({package, job});
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with(
+        "Session processing finished, but the editor could not refresh: "));
+    EXPECT_EQ(window->timelineEditorStore()->project().revision, revision);
+}
+
+struct ExportOptionCase {
+    const char* name;
+    TimelineExportContainer container;
+    TimelineExportCodec codec;
+    TimelineExportFPS fps;
+    TimelineExportResolutionPreset preset;
+    const char* customWidth;
+    const char* formatName;
+    AVCodecID codecID;
+    int width;
+    int height;
+    double frameRate;
+};
+
+TEST_F(EditorWindowLife, ExportsWithEachSheetOptionAndTheMovieReadsBack) {
+    window = open(package);
+    const ExportOptionCase cases[] = {
+        {"mov-h264-24", TimelineExportContainer::mov, TimelineExportCodec::h264,
+         TimelineExportFPS::fps24, TimelineExportResolutionPreset::fixed1280x720, "", "mov",
+         AV_CODEC_ID_H264, 1280, 720, 24},
+        {"mp4-hevc-30", TimelineExportContainer::mp4, TimelineExportCodec::hevc,
+         TimelineExportFPS::fps30, TimelineExportResolutionPreset::custom, "400", "mp4",
+         AV_CODEC_ID_HEVC, 400, 300, 30},
+        {"mp4-h264-60-source", TimelineExportContainer::mp4, TimelineExportCodec::h264,
+         TimelineExportFPS::fps60, TimelineExportResolutionPreset::source, "", "mp4",
+         AV_CODEC_ID_H264, 320, 180, 60},
+    };
+    for (const ExportOptionCase& c : cases) {
+        ASSERT_TRUE(exportWith([&](EditorExportDrafts& d) {
+            d.fileName = c.name;
+            d.container = c.container;
+            d.codec = c.codec;
+            d.fps = c.fps;
+            d.resolutionPreset = c.preset;
+            d.quality = TimelineExportQuality::low;
+            if (*c.customWidth) {
+                d.customWidthText = c.customWidth;
+                d.customHeightText = "300";
+            }
+        })) << c.name
+            << ": " << window->errorMessage().value_or("");
+        const fs::path movie =
+            exports / (std::string(c.name) + "." + exportFileExtension(c.container));
+        const ProbedMovie probed = probeMovie(movie);
+        EXPECT_NE(probed.formatName.find(c.formatName), std::string::npos) << c.name;
+        EXPECT_EQ(probed.videoCodec, c.codecID) << c.name;
+        EXPECT_EQ(probed.width, c.width) << c.name;
+        EXPECT_EQ(probed.height, c.height) << c.name;
+        EXPECT_NEAR(probed.frameRate, c.frameRate, 0.5) << c.name;
+        EXPECT_TRUE(probed.hasAudio) << c.name;
+        EXPECT_EQ(window->timelineEditorStore()->project().exportSettings.container, c.container);
+    }
+    EXPECT_EQ(harness->recorded->revealed.size(), 3u);
+    EXPECT_EQ(window->exportState().exportProgress(), 0) << "the run resets its state";
+    const std::vector<QString> names = harness->recorded->eventNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "export_completed"), 3);
+    EXPECT_EQ(harness->recorded->usageEvents[1].second["codec"].toString(), "H.264");
+}
+
+TEST_F(EditorWindowLife, SubtitlesGoIntoAnSRTFileBesideTheMovieAndAFailedOneFailsTheExport) {
+    window = open(package);
+    window->timelineEditorStore()->apply(
+        TimelineEditOperation::AddSubtitleSegment{0.2, 1.2, " Hello there "});
+    const auto withSubtitles = [](const char* name) {
+        return [name](EditorExportDrafts& d) {
+            d.fileName = name;
+            d.writesSubtitleSidecar = true;
+            d.burnsInSubtitles = false;
+            d.quality = TimelineExportQuality::low;
+            d.fps = TimelineExportFPS::fps24;
+        };
+    };
+    ASSERT_TRUE(exportWith(withSubtitles("clip"))) << window->errorMessage().value_or("");
+    const std::string srt = readFile(exports / "clip.srt");
+    EXPECT_NE(srt.find("00:00:00,200 --> 00:00:01,200"), std::string::npos) << srt;
+    EXPECT_NE(srt.find("Hello there"), std::string::npos);
+    EXPECT_EQ(harness->recorded->revealed.back(), exports / "clip.mov") << "only the movie";
+
+    fs::create_directories(exports / "blocked.srt");
+    window->openExportOptions();
+    EditorExportDrafts drafts = window->exportState().drafts();
+    withSubtitles("blocked")(drafts);
+    window->exportState().setDrafts(drafts);
+    bool finished = false;
+    QObject::connect(window.get(), &EditorWindowController::exportFinished,
+                     [&](bool) { finished = true; });
+    window->confirmExport(/*replaceConfirmed=*/true);
+    ASSERT_TRUE(waitUntil(
+        *window, [&] { return finished; }, 120));
+    ASSERT_TRUE(window->errorMessage());
+    EXPECT_TRUE(window->errorMessage()->starts_with("Export failed: ")) << *window->errorMessage();
+    const auto& [event, properties] = harness->recorded->usageEvents.back();
+    EXPECT_EQ(event, "export_failed");
+    EXPECT_EQ(properties["reason"].toString().indexOf(QString::fromStdString(folder.path.string())),
+              -1)
+        << "no path in a usage event: " << properties["reason"].toString().toStdString();
+}
+
+TEST_F(EditorWindowLife, AnExistingMovieIsReplacedOnlyWithTheUsersWord) {
+    window = open(package);
+    std::ofstream(exports / "Kept.mov") << "earlier";
+    QString asked;
+    QObject::connect(window.get(), &EditorWindowController::replaceConfirmationNeeded,
+                     [&](const QString& path) { asked = path; });
+    window->openExportOptions();
+    EditorExportDrafts drafts = window->exportState().drafts();
+    drafts.fileName = "Kept";
+    window->exportState().setDrafts(drafts);
+    window->confirmExport();
+    EXPECT_EQ(asked.toStdString(), (exports / "Kept.mov").string());
+    EXPECT_TRUE(window->exportState().showExportOptionsSheet()) << "the sheet stays open";
+    EXPECT_FALSE(window->exportState().pendingExportRequest());
+    EXPECT_FALSE(window->isExportStarting());
+    EXPECT_EQ(readFile(exports / "Kept.mov"), "earlier");
+    window->exportState().setShowExportOptionsSheet(false);
+}
+
+TEST_F(EditorWindowLife, CancellingInTheStartPauseOrWhileRunningEndsQuietly) {
+    EditorWindowEnvironment environment = harness->environment();
+    environment.recordingCoordinator = &coordinator;
+    environment.exportStartPauseMilliseconds = 1000;
+    std::atomic<bool> rendering = false;
+    environment.exportMovie = [&rendering](const TimelineProject&, const TimelineExportSettings&,
+                                           const fs::path&, const ExportCancellationToken* token,
+                                           const ExportProgress& progress) {
+        rendering = true;
+        progress(0.25);
+        while (!token->isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        throw TimelineExportError::cancelled();
+    };
+    window =
+        std::make_unique<EditorWindowController>(EditorWindowRoute{package.string()}, environment);
+    window->loadProject();
+    harness->recorded->usageEvents.clear();
+
+    window->openExportOptions();
+    window->confirmExport();
+    ASSERT_TRUE(window->isExportStarting());
+    window->handleExitCommand();
+    EXPECT_FALSE(window->isExportStarting());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rendering);
+    EXPECT_TRUE(harness->recorded->usageEvents.empty()) << "nothing started, nothing reported";
+
+    window->openExportOptions();
+    window->confirmExport(true);
+    ASSERT_TRUE(waitUntil(
+        *window, [&] { return window->isExporting(); }, 10));
+    ASSERT_TRUE(waitUntil(*window, [&] { return window->exportState().exportProgress() > 0; }));
+    window->handleExportButton();
+    EXPECT_TRUE(window->exportState().isCancellingExport());
+    ASSERT_TRUE(waitUntil(*window, [&] { return !window->isExporting(); }));
+    EXPECT_FALSE(window->errorMessage());
+    EXPECT_EQ(harness->recorded->eventNames(),
+              (std::vector<QString>{"export_started", "export_cancelled"}));
+}
+
+}  // namespace
+}  // namespace vexelo

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "EditorWindowTestSupport.h"
+#include "Vexelo/Editor/Window/Views/EditorExportOptionsSheet.h"
+#include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+#include "Vexelo/Editor/Window/Views/ExportProgressHUDView.h"
+#include "Vexelo/Editor/Window/Views/FrostedSheetBackground.h"
+#include "Vexelo/Model/ExportCancellationToken.h"
+#include "Vexelo/Model/TimelineExportError.h"
+#include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace editorwindowtest;
+
+class EditorWindowViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        harness = std::make_unique<Harness>(folder.path);
+    }
+
+    EditorWindowView* show(std::optional<EditorWindowRoute> route,
+                           EditorWindowEnvironment environment) {
+        environment.recordingCoordinator = &coordinator;
+        view = new EditorWindowView(std::move(route), std::move(environment));
+        view->show();
+        return view;
+    }
+
+    void TearDown() override {
+        if (view) {
+            view->controller().discardAndCloseProject();
+            delete view;
+        }
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<Harness> harness;
+    RecordingCoordinator coordinator;
+    EditorWindowView* view = nullptr;
+};
+
+TEST_F(EditorWindowViewTest, WithoutAPackageTheWindowShowsTheEmptyStateAndDisablesItsControls) {
+    show(std::nullopt, harness->environment());
+    auto* pages = view->findChild<QStackedWidget*>("editor-pages");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->currentWidget()->objectName(), "editor-empty-state");
+    EXPECT_NE(view->findChild<QLabel*>("editor-empty-title"), nullptr);
+    EXPECT_FALSE(view->findChild<QToolButton*>("editor-delete-project")->isEnabled());
+    EXPECT_FALSE(view->ratioMenuButton()->isEnabled());
+    EXPECT_EQ(view->ratioMenuButton()->text(), "Ratio");
+    EXPECT_FALSE(view->exportButton()->isEnabled());
+    EXPECT_EQ(view->exportButton()->toolTip(), "Export video");
+    EXPECT_EQ(view->findChild<QToolButton*>("editor-project-title")->text(), "Project");
+    EXPECT_FALSE(view->errorAlert()) << "an empty route is no error";
+    EXPECT_GE(view->minimumWidth(), 700);
+    EXPECT_GE(view->minimumHeight(), 500);
+}
+
+TEST_F(EditorWindowViewTest, APackageThatCannotOpenShowsTheErrorOverTheEmptyState) {
+    show(EditorWindowRoute{(folder.path / "Missing.vexelo").string()}, harness->environment());
+    ASSERT_TRUE(view->errorAlert());
+    EXPECT_TRUE(view->errorAlert()->text().startsWith("Failed to open project: "));
+    EXPECT_TRUE(view->findChild<QToolButton*>("editor-delete-project")->isEnabled())
+        << "a route without a store can still be deleted";
+    EXPECT_FALSE(view->findChild<QToolButton*>("editor-add-menu")->isEnabled());
+    view->errorAlert()->button(QMessageBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->controller().errorMessage()) << "OK clears the message";
+}
+
+TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    auto* pages = view->findChild<QStackedWidget*>("editor-pages");
+    EXPECT_EQ(pages->currentWidget()->objectName(), "editor-loaded-root");
+    QWidget* editor = view->editorView();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), "timeline-editor-view");
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(editor));
+    // The editor fills the column inside its margins.
+    const QRect column = pages->currentWidget()->rect();
+    EXPECT_EQ(editor->width(), column.width() - 28);
+    EXPECT_GT(editor->height(), column.height() - 40);
+    const QString name = QString::fromStdString(view->controller().projectDisplayName());
+    EXPECT_EQ(view->findChild<QToolButton*>("editor-project-title")->text(), name);
+    EXPECT_EQ(view->ratioMenuButton()->text(), "Ratio: Source");
+    EXPECT_TRUE(view->exportButton()->isEnabled());
+
+    view->beginTitleEditing();
+    auto* field = view->findChild<QLineEdit*>("editor-project-title-field");
+    EXPECT_EQ(field->text(), name);
+    field->setText("Renamed");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(fs::is_directory(folder.path / "Renamed.vexelo"));
+    EXPECT_EQ(view->findChild<QToolButton*>("editor-project-title")->text(), "Renamed");
+    EXPECT_EQ(view->windowTitle(), "Renamed");
+}
+
+TEST_F(EditorWindowViewTest, TheCustomRatioSheetPrefillsAppliesAndStaysOpenOnABadNumber) {
+    const fs::path package = makePackage(folder.path);
+    show(EditorWindowRoute{package.string()}, harness->environment());
+    view->openCustomRatioSheet();
+    auto* width = view->customRatioSheet()->findChild<QLineEdit*>("custom-ratio-width-field");
+    auto* height = view->customRatioSheet()->findChild<QLineEdit*>("custom-ratio-height-field");
+    auto* apply = view->customRatioSheet()->findChild<QPushButton*>("custom-ratio-apply");
+    EXPECT_EQ(width->text(), "16");
+    EXPECT_EQ(height->text(), "9");
+    width->setText("0");
+    apply->click();
+    EXPECT_TRUE(view->customRatioSheet()->isVisible());
+    ASSERT_TRUE(view->errorAlert());
+    view->errorAlert()->button(QMessageBox::Ok)->click();
+    width->setText("21");
+    apply->click();
+    EXPECT_FALSE(view->customRatioSheet()->isVisible());
+    EXPECT_EQ(view->ratioMenuButton()->text(), "Ratio: 21:9");
+}
+
+TEST_F(EditorWindowViewTest, TheExportControlAndOverlayFollowARunAndEscapeCancelsIt) {
+    const fs::path package = makePackage(folder.path);
+    EditorWindowEnvironment environment = harness->environment();
+    environment.exportMovie = [](const TimelineProject&, const TimelineExportSettings&,
+                                 const fs::path&, const ExportCancellationToken* token,
+                                 const ExportProgress& progress) {
+        progress(0.42);
+        while (!token->isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        throw TimelineExportError::cancelled();
+    };
+    show(EditorWindowRoute{package.string()}, environment);
+    EditorWindowController& c = view->controller();
+    view->exportButton()->click();
+    ASSERT_TRUE(view->exportOptionsSheet()->isVisible());
+    auto* sheet = view->exportOptionsSheet();
+    EXPECT_EQ(sheet->width(), EditorExportOptionsSheet::sheetWidth);
+    EXPECT_NE(sheet->findChild<FrostedSheetBackground*>(), nullptr);
+    EXPECT_FALSE(sheet->findChild<QWidget*>("export-custom-width")->isVisibleTo(sheet));
+    sheet->exportButton()->click();
+    ASSERT_TRUE(waitUntil(c, [&] { return c.exportState().exportProgress() > 0.4; }));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(view->progressView()->isVisible());
+    EXPECT_EQ(view->progressView()->percentText(), "42%");
+    // The overlay sits above the editor, which keeps its full width below it.
+    EXPECT_LT(view->progressView()->geometry().bottom(), view->editorView()->geometry().top());
+    EXPECT_EQ(view->progressView()->width(), view->editorView()->width());
+    EXPECT_EQ(view->exportButton()->text(), "Cancel Export");
+    EXPECT_EQ(view->exportButton()->toolTip(), "Cancel export");
+
+    QApplication::setActiveWindow(view);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(view->progressView()->titleText(), "Cancelling export...");
+    EXPECT_EQ(view->exportButton()->text(), "Cancelling Export...");
+    EXPECT_FALSE(view->exportButton()->isEnabled());
+    ASSERT_TRUE(waitUntil(c, [&] { return !c.isExporting(); }));
+    EXPECT_FALSE(view->progressView()->isVisible());
+    EXPECT_EQ(view->exportButton()->text(), "Export");
+    EXPECT_FALSE(view->errorAlert()) << "a cancel is no error";
+}
+
+TEST(FrostedSheetBackground, StaysDarkWhateverTheSystemTheme) {
+    ensureApplication();
+    const QPalette saved = QApplication::palette();
+    QPalette light = saved;
+    light.setColor(QPalette::Window, Qt::white);
+    QApplication::setPalette(light);
+    FrostedSheetBackground background;
+    background.resize(100, 60);
+    const QImage image = background.grab().toImage();
+    QApplication::setPalette(saved);
+    EXPECT_LT(QColor(image.pixel(50, 30)).lightness(), 60);
+}
+
+}  // namespace
+}  // namespace vexelo
