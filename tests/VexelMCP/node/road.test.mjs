@@ -338,10 +338,20 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     }, { timeout: 60000, every: 250 });
     assert.deepEqual([job.status, job.stage, job.id, job.errorMessage], ['completed', 'completed', stopped.jobId, undefined]);
 
+    // The finished recording is open in its Project window, which agents then edit.
+    const opened = await waitFor('the recording\'s Project window', async () => {
+      const windows = (await call(client, 'vexelo_list_open_projects')).filter((w) => w.packagePath === packagePath);
+      return windows.length ? windows : undefined;
+    });
+    assert.equal(opened.length, 1, 'one window shows the recording');
+    const target = opened[0].targetID;
+    assert.match(target, /^window:[0-9A-F-]{36}$/);
+
     // The recorded actions and the session's transcript met in the project: the prompt and the
     // beat became its chapters.
     assert.equal(job.importedEventCount, 5, 'the window action and the beat, the prompt, the turn and the tool use');
     const recorded = await call(client, 'vexelo_get_timeline', { target: packagePath });
+    assert.equal(recorded.summary.targetID, target, 'the package path leads to its open window');
     assert.deepEqual(recorded.agentEvents.map((e) => [e.kind, e.label]).sort(),
       [['beat', 'Window shown'], ['toolUse', 'Bash'], ['toolUse', 'Show the window']]);
     const prompt = 'Record a demo of the road window';
@@ -352,23 +362,23 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
 
     // Preview changes nothing; applying adds the chapter; undo takes it away again.
     const plan = { version: 2, operations: [{ type: 'addChapter', time: 0.5, title: 'Road chapter' }] };
-    const preview = await call(client, 'vexelo_preview_edit_plan', { target: packagePath, plan });
+    const preview = await call(client, 'vexelo_preview_edit_plan', { target, plan });
     assert.deepEqual([preview.dryRun, preview.operations], [true, ["Add chapter 'Road chapter' at 0.50s"]]);
-    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target: packagePath })), [prompt, 'Window shown']);
-    const applied = await call(client, 'vexelo_apply_edit_plan', { target: packagePath, plan, dryRun: false });
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
+    const applied = await call(client, 'vexelo_apply_edit_plan', { target, plan, dryRun: false });
     assert.deepEqual([applied.dryRun, applied.operationCount], [false, 1]);
-    const edited = await call(client, 'vexelo_get_timeline', { target: packagePath });
+    const edited = await call(client, 'vexelo_get_timeline', { target });
     assert.deepEqual(chapterTitles(edited), [prompt, 'Road chapter', 'Window shown']);
     assert.equal(edited.canUndo, true);
-    const undone = await call(client, 'vexelo_undo', { target: packagePath });
+    const undone = await call(client, 'vexelo_undo', { target });
     assert.equal(undone.canRedo, true);
-    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target: packagePath })), [prompt, 'Window shown']);
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
 
     // The export reaches the agent's path with its chapter files beside it.
     mkdirSync(join(root, 'out'));
     const movie = join(root, 'out', 'road.mp4');
     const settings = { container: 'mp4', codec: 'h264', fps: 30, quality: 'medium', resolutionPreset: 'source' };
-    const exported = await call(client, 'vexelo_export_project', { target: packagePath, outputPath: movie, settings });
+    const exported = await call(client, 'vexelo_export_project', { target, outputPath: movie, settings });
     assert.deepEqual([exported.outputPath, exported.chapterDescriptionPath, exported.chapterMetadataPath],
       [movie, join(root, 'out', 'road.chapters.txt'), join(root, 'out', 'road.ffmetadata')]);
     const chapters = readFileSync(exported.chapterDescriptionPath, 'utf8');
