@@ -266,6 +266,10 @@ function writeTranscript(askedAt, toolAt, answeredAt) {
 }
 
 const chapterTitles = (timeline) => timeline.chapters.map((c) => c.title);
+const stagingFolder = () => join(home, '.cache', 'com.kelvar.Vexelo', 'tmp');
+
+// What the road leaves for the end of the application: its project's window.
+const road = {};
 
 test('an agent records a window, edits, undoes and exports through VexelMCP', { timeout: 170000 }, async () => {
   const forms = [];
@@ -346,6 +350,7 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.equal(opened.length, 1, 'one window shows the recording');
     const target = opened[0].targetID;
     assert.match(target, /^window:[0-9A-F-]{36}$/);
+    Object.assign(road, { target, packagePath });
 
     // The recorded actions and the session's transcript met in the project: the prompt and the
     // beat became its chapters.
@@ -387,7 +392,7 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.doesNotMatch(chapters, /Road chapter/);
 
     // Nothing of the render stays behind in the application's private staging folder.
-    const staging = join(home, '.cache', 'com.kelvar.Vexelo', 'tmp');
+    const staging = stagingFolder();
     const runs = readdirSync(staging).filter((name) => name.startsWith('vexelo-agent-'));
     assert.equal(runs.length, 1, JSON.stringify(runs));
     assert.equal(statSync(join(staging, runs[0])).mode & 0o777, 0o700);
@@ -417,4 +422,20 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     await client.close();
   }
   assert.deepEqual(unparsed, []);
+});
+
+test('a termination signal saves the open project and ends Vexelo cleanly', { timeout: 60000 }, async () => {
+  assert.ok(road.target, 'the road reached its Project window');
+  const { client } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const plan = { version: 2, operations: [{ type: 'addChapter', time: 1.5, title: 'Kept at the end' }] };
+    await call(client, 'vexelo_apply_edit_plan', { target: road.target, plan, dryRun: false });
+    assert.equal((await call(client, 'vexelo_get_project_summary', { target: road.target })).hasUnsavedChanges, true);
+  } finally {
+    await client.close();
+  }
+  vexelo.kill('SIGTERM');
+  assert.deepEqual(await vexelo.exited, { code: 0, signal: null }, vexelo.log);
+  assert.match(readFileSync(join(road.packagePath, 'timeline.session.json'), 'utf8'), /Kept at the end/);
+  assert.deepEqual(readdirSync(stagingFolder()).filter((name) => name.startsWith('vexelo-agent-')), []);
 });
