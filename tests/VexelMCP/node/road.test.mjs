@@ -1,7 +1,8 @@
 // The whole road of a coding agent: VexelMCP as the reference client's stdio server against a
 // running Vexelo on a private X server with a window manager and a private PulseAudio. The agent
 // records a window of another program, has the recording processed, previews and applies an edit
-// plan, undoes it, exports the project and the movie is read back with ffprobe.
+// plan, undoes it, exports the project and the movie is read back with ffprobe. At the end a
+// termination signal ends Vexelo the way its Quit command does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
@@ -165,7 +166,8 @@ after(async () => {
   if (root) rmSync(root, { recursive: true, force: true });
 });
 
-// The client's view of VexelMCP: what it was told on each line, and every line it wrote.
+// VexelMCP started the way MCP clients start it; `unparsed` gathers every line of its output that
+// was no protocol message.
 async function connectedClient(answerForm) {
   const transport = new StdioClientTransport({
     command: program,
