@@ -1,5 +1,9 @@
 #include "Vexelo/App/Program/KelvarProgram.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -8,8 +12,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -17,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -55,6 +63,60 @@ namespace vexelo {
 namespace {
 
 constexpr const char* applicationVersion = "0.1.0";
+
+int terminationSignalPipe[2] = {-1, -1};
+
+void noteTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationSignalPipe[1], &byte, 1);
+}
+
+// The session ending (or a kill) quits the way the Quit command does, so open editors are saved
+// and the run's temporary files go, instead of the process dying where it stands. The handler
+// only writes a byte; the event loop does the rest. The signals' former handlers come back when
+// the event loop is over.
+class TerminationSignalQuit {
+public:
+    TerminationSignalQuit(QObject* owner, std::function<void()> quit) {
+        if (::pipe2(terminationSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            Logger("App").error("Termination signals end the program at once: {}",
+                                std::strerror(errno));
+            return;
+        }
+        m_notifier = new QSocketNotifier(terminationSignalPipe[0], QSocketNotifier::Read, owner);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, owner, [quit = std::move(quit)] {
+            char drained[16];
+            while (::read(terminationSignalPipe[0], drained, sizeof drained) > 0) {
+            }
+            quit();
+        });
+        struct sigaction action {};
+        action.sa_handler = &noteTerminationSignal;
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(handledSignals); ++i)
+            ::sigaction(handledSignals[i], &action, &m_former[i]);
+        m_installed = true;
+    }
+    ~TerminationSignalQuit() {
+        if (!m_installed) return;
+        for (std::size_t i = 0; i < std::size(handledSignals); ++i)
+            ::sigaction(handledSignals[i], &m_former[i], nullptr);
+        delete m_notifier.data();
+        for (int& end : terminationSignalPipe) {
+            ::close(end);
+            end = -1;
+        }
+    }
+    TerminationSignalQuit(const TerminationSignalQuit&) = delete;
+    TerminationSignalQuit& operator=(const TerminationSignalQuit&) = delete;
+
+private:
+    static constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction m_former[std::size(handledSignals)]{};
+    QPointer<QSocketNotifier> m_notifier;
+    bool m_installed = false;
+};
 
 // Exports killed in an earlier run left their sound mixes and, in the default export folder,
 // their partial movies; exports still running elsewhere hold theirs locked.
@@ -267,6 +329,7 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     KelvarApp shell(std::move(services), updater, themeStore);
     app = &shell;
     QObject::connect(&shell, &KelvarApp::quitRequested, &application, &QApplication::quit);
+    const TerminationSignalQuit signalQuit(&shell, [&shell] { shell.quit(); });
     QObject::connect(&updater, &AppUpdater::userCheckFinished,
                      [](const QString& title, const QString& text) {
                          QMessageBox::information(nullptr, title, text);

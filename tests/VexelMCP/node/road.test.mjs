@@ -1,0 +1,443 @@
+// The whole road of a coding agent: VexelMCP as the reference client's stdio server against a
+// running Vexelo on a private X server with a window manager and a private PulseAudio. The agent
+// records a window of another program, has the recording processed, previews and applies an edit
+// plan, undoes it, exports the project and the movie is read back with ffprobe. At the end a
+// termination signal ends Vexelo the way its Quit command does.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFile } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { ElicitRequestSchema } from '@modelcontextprotocol/sdk/types.js';
+
+const run = promisify(execFile);
+const program = process.env.VEXELMCP_PROGRAM;
+const application = process.env.VEXELO_PROGRAM;
+const testWindow = process.env.VEXELO_ROAD_WINDOW;
+assert.ok(program && application && testWindow,
+  'VEXELMCP_PROGRAM, VEXELO_PROGRAM and VEXELO_ROAD_WINDOW must be set');
+
+const windowTitle = 'Road Demo Window';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it gives something other than undefined; the limit is generous because a
+// loaded machine is slow, and what was last seen goes into the failure. A process that ended
+// ends the wait at once.
+async function waitFor(what, probe, { timeout = 30000, every = 100 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value !== undefined) return value;
+    } catch (error) {
+      if (error.ended) throw error;
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message ?? last}` : ''}`);
+    await sleep(every);
+  }
+}
+
+function ended(name, child) {
+  return Object.assign(new Error(`${name} ended: ${child.log}`), { ended: true });
+}
+
+const started = [];
+function startProcess(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'], ...options });
+  child.log = '';
+  child.stderr?.on('data', (chunk) => { child.log = (child.log + chunk).slice(-20000); });
+  child.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  // A program that cannot be started counts as one that ended at once.
+  child.on('error', (error) => { child.log += String(error); child.exitCode ??= -1; });
+  started.push(child);
+  return child;
+}
+
+async function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null || child.pid === undefined) return;
+  child.kill('SIGTERM');
+  const finished = await Promise.race([child.exited, sleep(5000).then(() => null)]);
+  if (!finished) {
+    child.kill('SIGKILL');
+    await child.exited;
+  }
+}
+
+let root;
+let home;
+let display;
+let pulseSocket;
+let vexelo;
+let windowID;
+
+function accepts(socketPath) {
+  return new Promise((resolve) => {
+    const socket = connect(socketPath);
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// Xvfb chooses a free display itself and names it on the descriptor it is given.
+async function startXServer() {
+  const xvfb = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let number = '';
+  xvfb.stdio[3]?.on('data', (chunk) => { number += chunk; });
+  await waitFor('Xvfb to name its display', () => {
+    if (xvfb.exitCode !== null) throw ended('Xvfb', xvfb);
+    return number.includes('\n') || undefined;
+  });
+  return `:${number.trim()}`;
+}
+
+function desktopEnvironment(extra = {}) {
+  const environment = {};
+  // Nothing of the caller's desktop may leak in: every folder comes from the private HOME.
+  for (const [key, value] of Object.entries(process.env))
+    if (!/^(XDG_|DBUS_|PULSE_|WAYLAND_|QT_|DISPLAY$|HOME$)/.test(key)) environment[key] = value;
+  return { ...environment, HOME: home, DISPLAY: display, XDG_RUNTIME_DIR: join(root, 'runtime'),
+    PULSE_SERVER: `unix:${pulseSocket}`, ...extra };
+}
+
+async function startPulseAudio() {
+  const folder = join(root, 'pulse');
+  mkdirSync(join(folder, 'runtime'), { recursive: true, mode: 0o700 });
+  pulseSocket = join(folder, 'native');
+  writeFileSync(join(folder, 'server.pa'), [
+    `load-module module-native-protocol-unix auth-anonymous=1 socket=${pulseSocket}`,
+    'load-module module-null-sink sink_name=road_null',
+    'load-module module-sine-source source_name=road_sine frequency=440 rate=48000',
+    'set-default-source road_sine',
+    '',
+  ].join('\n'));
+  const pulse = startProcess('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--system=false',
+    '-F', join(folder, 'server.pa'), '--log-target=stderr'],
+  { env: { ...process.env, HOME: folder, PULSE_RUNTIME_PATH: join(folder, 'runtime'), XDG_RUNTIME_DIR: join(folder, 'runtime') } });
+  await waitFor('PulseAudio to accept', async () => {
+    if (pulse.exitCode !== null) throw ended('pulseaudio', pulse);
+    return (await accepts(pulseSocket)) || undefined;
+  });
+}
+
+const endpointFile = () => join(home, '.local', 'share', 'Vexelo', 'AgentAPI', 'agent-bridge.json');
+
+before(async () => {
+  root = mkdtempSync(join(tmpdir(), 'vexelo-road-'));
+  chmodSync(root, 0o700);
+  home = join(root, 'home');
+  mkdirSync(home, { mode: 0o700 });
+  mkdirSync(join(root, 'runtime'), { mode: 0o700 });
+
+  display = await startXServer();
+  const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
+  await waitFor('the window manager', async () => {
+    if (openbox.exitCode !== null) throw ended('openbox', openbox);
+    const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
+    return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
+  });
+  await startPulseAudio();
+
+  vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
+  await waitFor('the agent bridge endpoint file', () => {
+    if (vexelo.exitCode !== null) throw ended('Vexelo', vexelo);
+    return existsSync(endpointFile()) || undefined;
+  }, { timeout: 60000 });
+
+  const window = startProcess(testWindow, [windowTitle, '640', '400'],
+    { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }), stdio: ['ignore', 'pipe', 'pipe'] });
+  let printed = '';
+  window.stdout.on('data', (chunk) => { printed += chunk; });
+  windowID = await waitFor('the test window', () => {
+    if (window.exitCode !== null) throw ended('the test window', window);
+    return printed.includes('\n') ? printed.trim() : undefined;
+  });
+});
+
+after(async () => {
+  for (const child of started.reverse()) await stopProcess(child);
+  if (root) rmSync(root, { recursive: true, force: true });
+});
+
+// VexelMCP started the way MCP clients start it; `unparsed` gathers every line of its output that
+// was no protocol message.
+async function connectedClient(answerForm) {
+  const transport = new StdioClientTransport({
+    command: program,
+    args: [],
+    // What MCP clients pass a stdio server, and nothing else.
+    env: {
+      HOME: home,
+      LOGNAME: process.env.LOGNAME ?? 'user',
+      PATH: process.env.PATH ?? '/usr/bin:/bin',
+      SHELL: process.env.SHELL ?? '/bin/sh',
+      TERM: process.env.TERM ?? 'dumb',
+      USER: process.env.USER ?? 'user',
+    },
+    stderr: 'pipe',
+  });
+  const unparsed = [];
+  const client = new Client({ name: 'vexelo-road', version: '1.0.0' }, { capabilities: { elicitation: {} } });
+  client.setRequestHandler(ElicitRequestSchema, (request) => answerForm(request.params));
+  transport.onerror = (error) => unparsed.push(String(error));
+  let log = '';
+  transport.stderr.on('data', (chunk) => { log = (log + chunk).slice(-20000); });
+  await client.connect(transport);
+  return { client, unparsed, log: () => log };
+}
+
+function resultOf(answer, what) {
+  assert.equal(answer.isError, undefined, `${what}: ${answer.content?.[0]?.text}`);
+  assert.equal(answer.content.length, 1, what);
+  assert.equal(answer.content[0].type, 'text', what);
+  return JSON.parse(answer.content[0].text);
+}
+
+async function call(client, name, args = {}) {
+  return resultOf(await client.callTool({ name, arguments: args }, undefined, { timeout: 120000 }), name);
+}
+
+// The answers of the settings forms: the test window, 30 frames a second, the microphone of the
+// private server, no camera; each form's fields are the form's own defaults otherwise.
+function settingsAnswers(forms) {
+  return (params) => {
+    const { message, requestedSchema } = params;
+    forms.push({ message, fields: Object.keys(requestedSchema.properties).sort() });
+    const content = {};
+    for (const [name, field] of Object.entries(requestedSchema.properties)) content[name] = field.default;
+    if ('source' in content) {
+      const option = requestedSchema.properties.source.enum.find((o) => o.startsWith(`window:${windowID} |`));
+      assert.ok(option, `the test window is offered: ${requestedSchema.properties.source.enum.join('; ')}`);
+      content.source = option;
+      content.frameRate = 30;
+      content.countdownEnabled = false;
+    }
+    if ('includesMicrophone' in content) {
+      content.includesMicrophone = true;
+      content.includesWebcam = false;
+    }
+    if ('microphoneDevice' in content) {
+      const option = requestedSchema.properties.microphoneDevice.enum.find((o) => o.startsWith('road_sine |'));
+      content.microphoneDevice = option ?? content.microphoneDevice;
+    }
+    return { action: 'accept', content };
+  };
+}
+
+// The mean colour of one frame of a movie, and a digest of every frame.
+async function meanColour(movie, seconds) {
+  const { stdout } = await run('ffmpeg', ['-v', 'error', '-ss', String(seconds), '-i', movie, '-frames:v', '1',
+    '-vf', 'scale=1:1:flags=area', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { encoding: 'buffer' });
+  return [...stdout.subarray(0, 3)];
+}
+
+async function frameDigests(movie) {
+  const { stdout } = await run('ffmpeg', ['-v', 'error', '-i', movie, '-map', '0:v', '-f', 'framemd5', '-']);
+  return stdout.split('\n').filter((line) => line && !line.startsWith('#')).map((line) => line.split(',').pop().trim());
+}
+
+// The loudest sample of a movie's sound, in dB below full scale.
+async function peakVolume(movie) {
+  const { stderr } = await run('ffmpeg', ['-hide_banner', '-i', movie, '-map', '0:a', '-af', 'volumedetect', '-f', 'null', '-']);
+  return Number(/max_volume: (-?[\d.]+) dB/.exec(stderr)[1]);
+}
+
+const sessionID = '0d5c2a57-3f8e-4b8e-9a51-6a1f4f0c2b19';
+
+function writeTranscript(askedAt, toolAt, answeredAt) {
+  const folder = join(home, '.claude', 'projects', '-work-road');
+  mkdirSync(folder, { recursive: true });
+  const lines = [
+    { type: 'user', timestamp: askedAt, uuid: 'u-1', sessionId: sessionID, cwd: '/work/road', promptSource: 'typed',
+      message: { role: 'user', content: 'Record a demo of the road window' } },
+    { type: 'assistant', timestamp: toolAt, uuid: 'a-1', parentUuid: 'u-1', sessionId: sessionID,
+      message: { role: 'assistant', content: [{ type: 'tool_use', id: 'toolu-1', name: 'Bash', input: {} }],
+        usage: { input_tokens: 120, output_tokens: 30 } } },
+    { type: 'user', timestamp: answeredAt, uuid: 'u-2', parentUuid: 'a-1', sessionId: sessionID,
+      toolUseResult: { stdout: 'done', stderr: '' },
+      message: { role: 'user', content: [{ type: 'tool_result', tool_use_id: 'toolu-1', content: 'done' }] } },
+  ];
+  writeFileSync(join(folder, `${sessionID}.jsonl`), lines.map((line) => JSON.stringify(line)).join('\n') + '\n');
+}
+
+const chapterTitles = (timeline) => timeline.chapters.map((c) => c.title);
+const stagingFolder = () => join(home, '.cache', 'com.kelvar.Vexelo', 'tmp');
+
+// What the road leaves for the end of the application: its project's window.
+const road = {};
+
+test('an agent records a window, edits, undoes and exports through VexelMCP', { timeout: 170000 }, async () => {
+  const forms = [];
+  const { client, unparsed, log } = await connectedClient(settingsAnswers(forms));
+  try {
+    const { tools } = await client.listTools();
+    assert.equal(tools.length, 63);
+    // The token is the user's alone.
+    assert.equal(statSync(endpointFile()).mode & 0o777, 0o600);
+    assert.equal(statSync(join(endpointFile(), '..')).mode & 0o777, 0o700);
+    const ping = await call(client, 'vexelo_ping');
+    assert.deepEqual([ping.ok, ping.app, ping.bridge], [true, 'Vexelo', 'ready']);
+
+    const sources = await call(client, 'vexelo_list_capture_sources');
+    assert.ok(sources.windows.some((w) => w.id === windowID && w.title === windowTitle),
+      `the test window is listed: ${JSON.stringify(sources.windows.map((w) => [w.id, w.title]))}`);
+    assert.ok(sources.microphones.some((m) => m.id === 'road_sine'), JSON.stringify(sources.microphones));
+
+    // The settings forms, then the start in agent-paced mode.
+    const askedAt = new Date().toISOString();
+    const start = await call(client, 'vexelo_start_recording');
+    assert.deepEqual(forms, [
+      { message: '1 of 3 \u2014 Confirm the capture source and quality.',
+        fields: ['captureRetina', 'countdownEnabled', 'frameRate', 'source'] },
+      { message: '2 of 3 \u2014 Choose which audio and camera inputs to record.',
+        fields: ['includesMicrophone', 'includesSystemAudio', 'includesWebcam'] },
+      { message: 'Choose the microphone to record.', fields: ['microphoneDevice'] },
+      { message: '3 of 3 \u2014 Confirm automatic recording effects.',
+        fields: ['autoSpotlightEnabled', 'autoZoomEnabled'] },
+    ]);
+    assert.equal(start.supported, true);
+    assert.equal(start.configuration.selectedSource.id, windowID);
+    assert.equal(start.configuration.selectedSource.kind, 'window');
+    assert.deepEqual(
+      [start.configuration.settings.frameRate, start.configuration.settings.includesMicrophone,
+        start.configuration.settings.microphoneDeviceID, start.configuration.settings.includesWebcam],
+      [30, true, 'road_sine', false]);
+
+    // Capture runs only inside a visible action; the start is asynchronous, so the first action
+    // is the one that finds the recording under way.
+    const action = await waitFor('the recording to be under way', async () => {
+      const answer = await client.callTool({ name: 'vexelo_begin_window_action', arguments: { label: 'Show the window' } });
+      if (answer.isError) {
+        assert.match(answer.content[0].text, /not currently recording/);
+        return undefined;
+      }
+      return resultOf(answer, 'vexelo_begin_window_action');
+    }, { timeout: 30000, every: 200 });
+    await sleep(1000);
+    const beat = await call(client, 'vexelo_mark_beat', { label: 'Window shown' });
+    const beatAt = new Date().toISOString();
+    assert.ok(beat.timestamp > 0, JSON.stringify(beat));
+    await sleep(1500);
+    const ended = await call(client, 'vexelo_end_window_action', { interactionId: action.interactionId });
+    assert.equal(ended.paused, true);
+    assert.ok(ended.timestamp > beat.timestamp, JSON.stringify([beat, ended]));
+
+    // What Claude Code wrote of this session meanwhile, where it keeps its transcripts.
+    writeTranscript(askedAt, beatAt, new Date().toISOString());
+
+    // The stop answers at once; the processing of the recorded beats goes on in the background.
+    const stopped = await call(client, 'vexelo_stop_recording');
+    assert.equal(stopped.processingStatus, 'pending');
+    assert.equal(stopped.pacingApplied, false);
+    const packagePath = stopped.packagePath;
+    assert.ok(packagePath.startsWith(join(home, 'Videos', 'Vexelo') + '/') && packagePath.endsWith('.vexelo'), packagePath);
+    const job = await waitFor('the post-recording job to end', () => {
+      const state = JSON.parse(readFileSync(join(packagePath, 'post-recording.json'), 'utf8'));
+      return ['completed', 'failed'].includes(state.status) ? state : undefined;
+    }, { timeout: 60000, every: 250 });
+    assert.deepEqual([job.status, job.stage, job.id, job.errorMessage], ['completed', 'completed', stopped.jobId, undefined]);
+
+    // The finished recording is open in its Project window, which agents then edit.
+    const opened = await waitFor('the recording\'s Project window', async () => {
+      const windows = (await call(client, 'vexelo_list_open_projects')).filter((w) => w.packagePath === packagePath);
+      return windows.length ? windows : undefined;
+    });
+    assert.equal(opened.length, 1, 'one window shows the recording');
+    const target = opened[0].targetID;
+    assert.match(target, /^window:[0-9A-F-]{36}$/);
+    Object.assign(road, { target, packagePath });
+
+    // The recorded actions and the session's transcript met in the project: the prompt and the
+    // beat became its chapters.
+    assert.equal(job.importedEventCount, 5, 'the window action and the beat, the prompt, the turn and the tool use');
+    const recorded = await call(client, 'vexelo_get_timeline', { target: packagePath });
+    assert.equal(recorded.summary.targetID, target, 'the package path leads to its open window');
+    assert.deepEqual(recorded.agentEvents.map((e) => [e.kind, e.label]).sort(),
+      [['beat', 'Window shown'], ['toolUse', 'Bash'], ['toolUse', 'Show the window']]);
+    const prompt = 'Record a demo of the road window';
+    assert.deepEqual(chapterTitles(recorded), [prompt, 'Window shown']);
+    const duration = recorded.summary.duration;
+    assert.ok(duration > 2 && duration < 10, `recorded ${duration} s of the ${ended.timestamp} s action`);
+    assert.deepEqual(recorded.clips.map((c) => c.trackID).sort(), ['microphone', 'screencast', 'system_audio']);
+
+    // Preview changes nothing; applying adds the chapter; undo takes it away again.
+    const plan = { version: 2, operations: [{ type: 'addChapter', time: 0.5, title: 'Road chapter' }] };
+    const preview = await call(client, 'vexelo_preview_edit_plan', { target, plan });
+    assert.deepEqual([preview.dryRun, preview.operations], [true, ["Add chapter 'Road chapter' at 0.50s"]]);
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
+    const applied = await call(client, 'vexelo_apply_edit_plan', { target, plan, dryRun: false });
+    assert.deepEqual([applied.dryRun, applied.operationCount], [false, 1]);
+    const edited = await call(client, 'vexelo_get_timeline', { target });
+    assert.deepEqual(chapterTitles(edited), [prompt, 'Road chapter', 'Window shown']);
+    assert.equal(edited.canUndo, true);
+    const undone = await call(client, 'vexelo_undo', { target });
+    assert.equal(undone.canRedo, true);
+    assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
+
+    // The export reaches the agent's path with its chapter files beside it.
+    mkdirSync(join(root, 'out'));
+    const movie = join(root, 'out', 'road.mp4');
+    const settings = { container: 'mp4', codec: 'h264', fps: 30, quality: 'medium', resolutionPreset: 'source' };
+    const exported = await call(client, 'vexelo_export_project', { target, outputPath: movie, settings });
+    assert.deepEqual([exported.outputPath, exported.chapterDescriptionPath, exported.chapterMetadataPath],
+      [movie, join(root, 'out', 'road.chapters.txt'), join(root, 'out', 'road.ffmetadata')]);
+    const chapters = readFileSync(exported.chapterDescriptionPath, 'utf8');
+    assert.match(chapters, /Window shown/);
+    assert.match(chapters, /Record a demo of the road window/);
+    assert.doesNotMatch(chapters, /Road chapter/);
+
+    // Nothing of the render stays behind in the application's private staging folder.
+    const staging = stagingFolder();
+    const runs = readdirSync(staging).filter((name) => name.startsWith('vexelo-agent-'));
+    assert.equal(runs.length, 1, JSON.stringify(runs));
+    assert.equal(statSync(join(staging, runs[0])).mode & 0o777, 0o700);
+    assert.deepEqual(readdirSync(join(staging, runs[0])).filter((name) => name.startsWith('vexelo-export-')), []);
+
+    // The movie read back: the window's picture with its motion, at the chosen rate, with sound.
+    const { stdout } = await run('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', movie]);
+    const probe = JSON.parse(stdout);
+    assert.ok(probe.format.format_name.includes('mp4'), probe.format.format_name);
+    assert.notEqual(probe.format.tags?.major_brand, 'qt  ');
+    const video = probe.streams.find((s) => s.codec_type === 'video');
+    const audio = probe.streams.find((s) => s.codec_type === 'audio');
+    assert.deepEqual([video.codec_name, video.width, video.height, video.avg_frame_rate], ['h264', 640, 400, '30/1']);
+    assert.ok(Math.abs(Number(probe.format.duration) - duration) < 0.2, `${probe.format.duration} s for ${duration} s`);
+    assert.ok(audio && Math.abs(Number(audio.duration) - duration) < 0.2, JSON.stringify(audio));
+    const peak = await peakVolume(movie);
+    assert.ok(peak > -30, `the microphone's tone is heard: peak ${peak} dB`);
+    const [red, green, blue] = await meanColour(movie, duration / 2);
+    assert.ok(blue > red + 50 && blue > green, `the window's blue, not ${[red, green, blue]}`);
+    // The window repaints every frame; a loaded machine may let a few capture ticks repeat one.
+    const digests = await frameDigests(movie);
+    assert.ok(new Set(digests).size > digests.length / 4, `${new Set(digests).size} distinct of ${digests.length} frames`);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
+  assert.deepEqual(unparsed, []);
+});
+
+test('a termination signal saves the open project and ends Vexelo cleanly', { timeout: 60000 }, async () => {
+  assert.ok(road.target, 'the road reached its Project window');
+  const { client } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const plan = { version: 2, operations: [{ type: 'addChapter', time: 1.5, title: 'Kept at the end' }] };
+    await call(client, 'vexelo_apply_edit_plan', { target: road.target, plan, dryRun: false });
+    assert.equal((await call(client, 'vexelo_get_project_summary', { target: road.target })).hasUnsavedChanges, true);
+  } finally {
+    await client.close();
+  }
+  vexelo.kill('SIGTERM');
+  assert.deepEqual(await vexelo.exited, { code: 0, signal: null }, vexelo.log);
+  assert.match(readFileSync(join(road.packagePath, 'timeline.session.json'), 'utf8'), /Kept at the end/);
+  assert.deepEqual(readdirSync(stagingFolder()).filter((name) => name.startsWith('vexelo-agent-')), []);
+});
