@@ -74,6 +74,37 @@ void EditorPlaybackController::setPlaying(bool playing) {
     if (m_env.stateChanged) m_env.stateChanged();
 }
 
+void EditorPlaybackController::handleEditorAppear() {
+    if (m_player) m_screencastSeeks.attach(m_player);
+    if (m_webcamPlayer) m_webcamSeeks.attach(m_webcamPlayer);
+    syncWebcamPlayerItem(playbackClip(TimelineTrackKind::webcam, project().playhead));
+    prepareBackgroundMusicPlayer();
+    if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
+    applyPreviewVolume(project().masterVolume);
+    seekPlayers(project().playhead, false);
+}
+
+void EditorPlaybackController::handleEditorDisappear() {
+    pausePlayback();
+    if (m_env.stopSoundEffects) m_env.stopSoundEffects();
+    cancelPlaybackLoop();
+    m_screencastSeeks.attach(nullptr);
+    m_webcamSeeks.attach(nullptr);
+    m_musicSeeks.attach(nullptr);
+}
+
+void EditorPlaybackController::handleProjectRevisionChange() {
+    // Mid-drag edits are neither saved nor previewed from here; the release commits them.
+    if (m_state.isItemDragInProgress()) return;
+    if (m_env.persist) m_env.persist();
+    applyPreviewVolume(project().masterVolume);
+    if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
+    if (m_state.isPlaying) return;
+    const double time = previewTime();
+    if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(time);
+    seekPlayers(time, false);
+}
+
 void EditorPlaybackController::togglePlayback() {
     if (m_state.isPlaying) {
         pausePlayback();

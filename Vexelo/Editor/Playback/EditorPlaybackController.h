@@ -43,6 +43,10 @@ struct EditorPlaybackEnvironment {
     std::function<void()> stopSoundEffects;
     std::function<void(double time)> playDueSoundEffects;
     std::function<void(std::optional<double> time)> setLastSoundEffectTime;
+    // Gives newly enabled sound cues their players.
+    std::function<void()> prepareSoundEffects;
+    // Saves the editing state at once.
+    std::function<void()> persist;
     // After the controller changed the session state, so its observers catch up.
     std::function<void()> stateChanged;
     // Seek completions come back through it; the Qt main thread's event loop when unset.
@@ -58,6 +62,14 @@ public:
     ~EditorPlaybackController();
     EditorPlaybackController(const EditorPlaybackController&) = delete;
     EditorPlaybackController& operator=(const EditorPlaybackController&) = delete;
+
+    // When the editor comes on screen: the players, the cues, the volumes and a seek to the
+    // playhead.
+    void handleEditorAppear();
+    // When it goes: playback stops and the screen, webcam and music seeks are let go.
+    void handleEditorDisappear();
+    // After every committed edit: save, and bring a paused preview back in step.
+    void handleProjectRevisionChange();
 
     void togglePlayback();
     void pausePlayback();
