@@ -7,6 +7,8 @@
 #include <cmath>
 #include <exception>
 
+#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
+#include "Vexelo/Editor/Playback/Media/PreviewAudioTrack.h"
 #include "Vexelo/Platform/MediaFileProbe.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
@@ -18,6 +20,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::int32_t playerTimescale = 600;
 constexpr int fallbackFPS = 30;
+
+// Sound plays only at normal speed; other speeds are silent.
+bool audibleAt(double rate) {
+    return std::abs(rate - 1) <= 0.01;
+}
 
 void postToQtMainThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -76,6 +83,8 @@ std::shared_ptr<FFmpegPreviewPlayer> FFmpegPreviewPlayer::make(MainQueue mainQue
     std::shared_ptr<FFmpegPreviewPlayer> player(
         new FFmpegPreviewPlayer(std::move(mainQueue), maxHeight));
     player->m_self = player;
+    player->m_audio = std::make_shared<PreviewAudioTrack>();
+    if (QCoreApplication::instance()) PreviewAudioOutput::shared().add(player->m_audio);
     player->m_thread = std::thread([raw = player.get()] { raw->run(); });
     return player;
 }
@@ -86,6 +95,7 @@ FFmpegPreviewPlayer::FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight)
       m_worker(std::make_unique<Worker>()) {}
 
 FFmpegPreviewPlayer::~FFmpegPreviewPlayer() {
+    if (m_audio) m_audio->restart(0, false);
     std::optional<Worker::SeekRequest> unfinished;
     {
         std::lock_guard lock(m_mutex);
@@ -127,6 +137,7 @@ void FFmpegPreviewPlayer::seek(MovieTime time, MovieTime, MovieTime,
         m_worker->seek = Worker::SeekRequest{seconds, std::move(completion)};
         m_worker->anchorMedia = seconds;
         m_worker->anchorWall = SteadyClock::now();
+        if (m_audio) m_audio->restart(seconds, audibleAt(m_worker->rate));
     }
     m_wake.notify_all();
     if (replaced && replaced->done) replaced->done(false);
@@ -151,6 +162,7 @@ void FFmpegPreviewPlayer::replaceMedia(const std::filesystem::path& file) {
         w.shown = PixelBuffer();
         w.shownTime.reset();
     }
+    if (m_audio) m_audio->setFile(file);
     m_wake.notify_all();
 }
 
@@ -168,7 +180,10 @@ void FFmpegPreviewPlayer::setRate(double rate) {
         std::lock_guard lock(m_mutex);
         m_worker->anchorMedia = clockLocked();
         m_worker->anchorWall = SteadyClock::now();
+        const double previous = m_worker->rate;
         m_worker->rate = std::isfinite(rate) ? std::max(0.0, rate) : 0;
+        if (m_audio && (previous != m_worker->rate))
+            m_audio->restart(m_worker->anchorMedia, audibleAt(m_worker->rate));
     }
     m_wake.notify_all();
 }
@@ -181,6 +196,7 @@ float FFmpegPreviewPlayer::volume() const {
 void FFmpegPreviewPlayer::setVolume(float volume) {
     std::lock_guard lock(m_mutex);
     m_worker->volume = volume;
+    if (m_audio) m_audio->setVolume(m_worker->muted ? 0 : volume);
 }
 
 bool FFmpegPreviewPlayer::isMuted() const {
@@ -191,6 +207,7 @@ bool FFmpegPreviewPlayer::isMuted() const {
 void FFmpegPreviewPlayer::setMuted(bool muted) {
     std::lock_guard lock(m_mutex);
     m_worker->muted = muted;
+    if (m_audio) m_audio->setVolume(muted ? 0 : m_worker->volume);
 }
 
 std::optional<double> FFmpegPreviewPlayer::itemDuration() const {
@@ -205,7 +222,8 @@ int FFmpegPreviewPlayer::audioTrackCount() const {
 
 void FFmpegPreviewPlayer::setAudioTrackVolumes(std::vector<float> volumes) {
     std::lock_guard lock(m_mutex);
-    m_worker->trackVolumes = std::move(volumes);
+    m_worker->trackVolumes = volumes;
+    if (m_audio) m_audio->setStreamGains(std::move(volumes));
 }
 
 PixelBuffer FFmpegPreviewPlayer::displayedFrame() const {

@@ -2,9 +2,9 @@
 
 // A preview player on FFmpeg: a worker thread opens the movie, decodes the frame a seek asks
 // for, and while playing decodes the next frame ahead of the player's clock so it is ready when
-// due. Frames reach the main thread as shared pixel buffers, never copied per frame. The
-// player's own clock runs from the last seek at its rate; the preview's playback clock
-// re-seeks it where clips change.
+// due. Its sound plays through the preview's audio output while it plays at normal speed. Frames
+// reach the main thread as shared pixel buffers, never copied per frame. The player's own clock
+// runs from the last seek at its rate; the preview's playback clock re-seeks it where clips change.
 
 #include <condition_variable>
 #include <filesystem>
@@ -19,6 +19,8 @@
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
+
+class PreviewAudioTrack;
 
 class FFmpegPreviewPlayer : public PlaybackPlayer,
                             public std::enable_shared_from_this<FFmpegPreviewPlayer> {
@@ -55,6 +57,8 @@ public:
     void setFrameChanged(std::function<void()> handler);
     // Whether the item failed to open.
     bool hasFailed() const;
+    // The player's sound, which the preview's audio output pulls from.
+    const std::shared_ptr<PreviewAudioTrack>& audio() const { return m_audio; }
 
 private:
     FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight);
@@ -70,6 +74,7 @@ private:
     std::thread m_thread;
     std::weak_ptr<FFmpegPreviewPlayer> m_self;
     std::function<void()> m_frameChanged;
+    std::shared_ptr<PreviewAudioTrack> m_audio;
 };
 
 }  // namespace vexelo
