@@ -1,6 +1,7 @@
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -47,7 +48,8 @@ EditorPlaybackController::EditorPlaybackController(TimelineEditorStore& store,
       m_screencastSeeks(m_env.mainQueue),
       m_webcamSeeks(m_env.mainQueue),
       m_voiceOverSeeks(m_env.mainQueue),
-      m_musicSeeks(m_env.mainQueue) {
+      m_musicSeeks(m_env.mainQueue),
+      m_handle(std::make_shared<EditorPlaybackController*>(this)) {
     if (!m_env.fileExists)
         m_env.fileExists = [](const std::filesystem::path& file) {
             std::error_code error;
@@ -82,6 +84,7 @@ void EditorPlaybackController::handleEditorAppear() {
     if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
     applyPreviewVolume(project().masterVolume);
     seekPlayers(project().playhead, false);
+    loadAudioWaveforms("editor-open");
 }
 
 void EditorPlaybackController::handleEditorDisappear() {
@@ -331,6 +334,28 @@ void EditorPlaybackController::scrubPlayhead(bool force, double time) {
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(playhead);
 }
 
+void EditorPlaybackController::loadAudioWaveforms(const std::string& reason) {
+    const PerformancePolicy policy = m_env.policy();
+    if (reason == "editor-open" && policy.defersWaveformsOnOpen) {
+        editorPerformanceLog().debug("Deferring waveform load on editor open");
+        return;
+    }
+    if (!m_env.loadWaveforms) return;
+    const double started = m_env.now();
+    const double bins = policy.waveformBinsPerSecond;
+    const std::weak_ptr<EditorPlaybackController*> handle = m_handle;
+    m_env.loadWaveforms(bins, [handle, started, bins, reason] {
+        const auto self = handle.lock();
+        if (!self) return;
+        EditorPlaybackController& c = **self;
+        const double elapsed = (c.m_env.now() - started) * 1000;
+        c.m_lastWaveformLoadMs = elapsed;
+        editorPerformanceLog().info(
+            "Waveform load reason={} durationMs={:.2f} binsPerSecond={:.2f}", reason, elapsed,
+            bins);
+    });
+}
+
 void EditorPlaybackController::applyPreviewVolume(double volume) {
     const float v = clampPlayerVolume(volume);
     if (m_player) m_player->setVolume(1.0f);
@@ -459,6 +484,37 @@ void EditorPlaybackController::releaseVoiceOverPlayer() {
         m_voiceOverPlayer->pause();
     m_voiceOverPlayer.reset();
     m_voiceOverSeeks.attach(nullptr);
+}
+
+std::string sourceFrameRateText(std::optional<double> framesPerSecond) {
+    if (!framesPerSecond) return "measuring";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f fps", *framesPerSecond);
+    return text;
+}
+
+std::string performanceOverlayText(const PerformanceOverlayFigures& f) {
+    const auto milliseconds = [](double ms) { return std::to_string(std::llround(ms)); };
+    std::string text = "Mode: ";
+    text += displayName(f.resolvedMode);
+    text += " \u2022 Preview target " + std::to_string(f.policy.previewTargetFPS);
+    text += " fps \u2022 Source measured avg " + sourceFrameRateText(f.sourceMeasuredFrameRate);
+    text += " \u2022 Export target " + std::to_string(f.exportFPS);
+    text += " fps \u2022 Seeks " + std::to_string(f.editorSeekCount);
+    text += " \u2022 Coalesced " + std::to_string(f.coalescedEditorPreviewUpdateCount);
+    text += " \u2022 ";
+    if (f.lastWaveformLoadDurationMs)
+        text += "waveforms " + milliseconds(*f.lastWaveformLoadDurationMs) + " ms";
+    else
+        text += f.policy.defersWaveformsOnOpen ? "waveforms deferred" : "waveforms eager";
+    text += " \u2022 ";
+    if (f.lastRedactionAnalysisDurationMs)
+        text += "ocr " + milliseconds(*f.lastRedactionAnalysisDurationMs) + " ms";
+    else if (f.lastSmartEditAnalysisDurationMs)
+        text += "smart edit " + milliseconds(*f.lastSmartEditAnalysisDurationMs) + " ms";
+    else
+        text += "analysis idle";
+    return text;
 }
 
 }  // namespace vexelo

@@ -47,6 +47,8 @@ struct EditorPlaybackEnvironment {
     std::function<void()> prepareSoundEffects;
     // Saves the editing state at once.
     std::function<void()> persist;
+    // Loads the timeline's waveforms at `binsPerSecond`, then calls `done` on the main thread.
+    std::function<void(double binsPerSecond, std::function<void()> done)> loadWaveforms;
     // After the controller changed the session state, so its observers catch up.
     std::function<void()> stateChanged;
     // Seek completions come back through it; the Qt main thread's event loop when unset.
@@ -98,6 +100,11 @@ public:
     // Whether a pointer-driven preview update may run now; skipped ones are counted.
     bool shouldApplyInteractivePreviewUpdate(bool force);
     void scrubPlayhead(bool force, double time);
+
+    // Loads the waveforms for `reason`, except at editor open where the mode defers them;
+    // every load is timed.
+    void loadAudioWaveforms(const std::string& reason);
+    std::optional<double> lastWaveformLoadDurationMs() const { return m_lastWaveformLoadMs; }
 
     void applyPreviewVolume(double volume);
     void applyBackgroundMusicVolume(std::optional<double> volume = std::nullopt);
@@ -153,6 +160,28 @@ private:
     long m_coalescedUpdateCount = 0;
     std::optional<double> m_lastInteractivePreviewUpdateAt;
     long m_mixGeneration = 0;
+    std::optional<double> m_lastWaveformLoadMs;
+    // Waveform completions that come back after the controller has gone find nothing.
+    std::shared_ptr<EditorPlaybackController*> m_handle;
 };
+
+// The figures the performance overlay shows.
+struct PerformanceOverlayFigures {
+    PerformanceMode resolvedMode = PerformanceMode::balanced;
+    PerformancePolicy policy;
+    std::optional<double> sourceMeasuredFrameRate;
+    int exportFPS = 30;
+    long editorSeekCount = 0;
+    long coalescedEditorPreviewUpdateCount = 0;
+    std::optional<double> lastWaveformLoadDurationMs;
+    std::optional<double> lastRedactionAnalysisDurationMs;
+    std::optional<double> lastSmartEditAnalysisDurationMs;
+};
+
+// "measuring" until measured, else one fraction digit and " fps".
+std::string sourceFrameRateText(std::optional<double> framesPerSecond);
+// The overlay's one line: mode, preview and export targets, seeks, coalesced updates, waveforms
+// and analyses.
+std::string performanceOverlayText(const PerformanceOverlayFigures& figures);
 
 }  // namespace vexelo

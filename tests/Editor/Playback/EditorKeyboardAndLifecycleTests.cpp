@@ -197,3 +197,57 @@ TEST(EditorLifecycle, DisappearingStopsPlaybackAndLetsGoOfTheSeeks) {
 
 }  // namespace editor_keyboard_lifecycle_tests
 }  // namespace vexelo
+
+namespace vexelo {
+namespace editor_performance_tests {
+
+using namespace playback_test_bench;
+
+TEST(EditorPerformance, LowPowerDefersWaveformsAtOpenUntilTheAudioTabAsks) {
+    PlaybackBench b(screenProject(10));
+    b.mode = PerformanceMode::lowPower;
+    b.controller.handleEditorAppear();
+    EXPECT_TRUE(b.waveformLoads.empty());
+    b.updateTab(InspectorTab::audio);
+    ASSERT_EQ(b.waveformLoads.size(), 1u);
+    EXPECT_EQ(b.waveformBins[0], 30);
+    EXPECT_FALSE(b.controller.lastWaveformLoadDurationMs());
+    b.clock += 0.245;
+    b.waveformLoads[0]();
+    ASSERT_TRUE(b.controller.lastWaveformLoadDurationMs());
+    EXPECT_NEAR(*b.controller.lastWaveformLoadDurationMs(), 245, 1e-6);
+
+    PlaybackBench eager(screenProject(10));
+    eager.mode = PerformanceMode::highQuality;
+    eager.controller.handleEditorAppear();
+    ASSERT_EQ(eager.waveformBins, std::vector<double>{100});
+}
+
+TEST(EditorPerformance, TheOverlayLineNamesEveryFigure) {
+    PerformanceOverlayFigures f;
+    f.resolvedMode = PerformanceMode::balanced;
+    f.policy = policy(PerformanceMode::balanced);
+    f.sourceMeasuredFrameRate = 29.94;
+    f.exportFPS = 30;
+    f.editorSeekCount = 12;
+    f.coalescedEditorPreviewUpdateCount = 3;
+    f.lastWaveformLoadDurationMs = 244.5;
+    EXPECT_EQ(performanceOverlayText(f),
+              "Mode: Balanced \u2022 Preview target 30 fps \u2022 Source measured avg 29.9 fps "
+              "\u2022 Export target 30 fps \u2022 Seeks 12 \u2022 Coalesced 3 \u2022 waveforms "
+              "245 ms \u2022 analysis idle");
+
+    f.sourceMeasuredFrameRate.reset();
+    f.lastWaveformLoadDurationMs.reset();
+    f.resolvedMode = PerformanceMode::lowPower;
+    f.policy = policy(PerformanceMode::lowPower);
+    f.lastSmartEditAnalysisDurationMs = 80;
+    f.lastRedactionAnalysisDurationMs = 1200.4;
+    const std::string low = performanceOverlayText(f);
+    EXPECT_NE(low.find("Mode: Low Power \u2022 Preview target 15 fps"), std::string::npos) << low;
+    EXPECT_NE(low.find("avg measuring"), std::string::npos) << low;
+    EXPECT_NE(low.find("waveforms deferred \u2022 ocr 1200 ms"), std::string::npos) << low;
+}
+
+}  // namespace editor_performance_tests
+}  // namespace vexelo

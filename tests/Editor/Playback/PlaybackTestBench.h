@@ -113,6 +113,9 @@ struct PlaybackBench {
     std::optional<std::int64_t> timerInterval;
     std::optional<double> lastSoundEffectTime;
     int saves = 0;
+    // Waveform loads asked for, finished by the test.
+    std::vector<std::function<void()>> waveformLoads;
+    std::vector<double> waveformBins;
     int soundEffectPreparations = 0;
     std::map<std::filesystem::path, std::shared_ptr<FakePlayer>> made;
     std::shared_ptr<FakePlayer> screen = std::make_shared<FakePlayer>();
@@ -144,6 +147,10 @@ struct PlaybackBench {
         };
         e.setLastSoundEffectTime = [this](std::optional<double> t) { lastSoundEffectTime = t; };
         e.persist = [this] { ++saves; };
+        e.loadWaveforms = [this](double bins, std::function<void()> done) {
+            waveformBins.push_back(bins);
+            waveformLoads.push_back(std::move(done));
+        };
         e.prepareSoundEffects = [this] { ++soundEffectPreparations; };
         e.stateChanged = [this] { observers.evaluate(store.project()); };
         e.mainQueue = [](std::function<void()> call) { call(); };
@@ -154,6 +161,7 @@ struct PlaybackBench {
         h.startPlaybackLoop = [this] { controller.startPlaybackLoop(); };
         h.cancelPlaybackLoop = [this] { controller.cancelPlaybackLoop(); };
         h.handleProjectRevisionChange = [this] { controller.handleProjectRevisionChange(); };
+        h.loadAudioWaveforms = [this](const std::string& r) { controller.loadAudioWaveforms(r); };
         return h;
     }
     // Lets `seconds` pass and runs one loop pass, as the timer would.
@@ -162,6 +170,10 @@ struct PlaybackBench {
         return controller.runPlaybackLoopIteration();
     }
     double playhead() const { return store.project().playhead; }
+    void updateTab(InspectorTab tab) {
+        state.selectedInspectorTab = tab;
+        observers.evaluate(store.project());
+    }
 };
 
 }  // namespace vexelo::playback_test_bench

@@ -1,5 +1,8 @@
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <chrono>
 
@@ -9,9 +12,11 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
+#include "Vexelo/Editor/Playback/Media/SourceFrameRate.h"
 #include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -79,6 +84,11 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
         m_soundEffects->prepareSoundEffectPlayers(m_store.project());
     };
     env.persist = std::move(persist);
+    env.loadWaveforms = [this](double binsPerSecond, std::function<void()> done) {
+        vexelo::loadAudioWaveforms(
+            m_store, binsPerSecond,
+            [done = std::move(done)](const AudioWaveformDictionary&) { done(); });
+    };
     env.stateChanged = std::move(stateChanged);
     m_controller =
         std::make_unique<EditorPlaybackController>(store, state, m_screen, std::move(env));
@@ -100,6 +110,7 @@ void EditorPlaybackSession::bind(TimelineEditorObserverHooks& hooks) {
     hooks.applyPreviewVolume = [&c](double volume) { c.applyPreviewVolume(volume); };
     hooks.prepareBackgroundMusicPlayer = [&c] { c.prepareBackgroundMusicPlayer(); };
     hooks.previewTime = [&c] { return c.previewTime(); };
+    hooks.loadAudioWaveforms = [&c](const std::string& reason) { c.loadAudioWaveforms(reason); };
     hooks.handleProjectRevisionChange = [this, &c] {
         c.handleProjectRevisionChange();
         previewChanged();
@@ -108,11 +119,40 @@ void EditorPlaybackSession::bind(TimelineEditorObserverHooks& hooks) {
 
 void EditorPlaybackSession::appear() {
     m_controller->handleEditorAppear();
+    measureSourceFrameRate();
     previewChanged();
 }
 
 void EditorPlaybackSession::disappear() {
     m_controller->handleEditorDisappear();
+}
+
+void EditorPlaybackSession::measureSourceFrameRate() {
+    m_sourceMeasuredFrameRate.reset();
+    const std::optional<std::filesystem::path> file = m_screen->currentMedia();
+    if (!file) return;
+    const std::weak_ptr<EditorPlaybackSession*> handle = m_handle;
+    QThreadPool::globalInstance()->start([file = *file, handle] {
+        const std::optional<double> rate = vexelo::measureSourceFrameRate(file);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [file, handle, rate] {
+            const auto self = handle.lock();
+            // A recording replaced meanwhile keeps "measuring" until measured itself.
+            if (!self || (*self)->m_screen->currentMedia() != file) return;
+            (*self)->m_sourceMeasuredFrameRate = rate && *rate > 0 ? rate : std::nullopt;
+        });
+    });
+}
+
+std::string EditorPlaybackSession::performanceOverlayText() const {
+    PerformanceOverlayFigures f;
+    f.resolvedMode = PerformancePolicyStore::shared().resolvedMode();
+    f.policy = policy(f.resolvedMode);
+    f.sourceMeasuredFrameRate = m_sourceMeasuredFrameRate;
+    f.exportFPS = rawValue(m_store.project().exportSettings.fps);
+    f.editorSeekCount = m_controller->editorSeekCount();
+    f.coalescedEditorPreviewUpdateCount = m_controller->coalescedEditorPreviewUpdateCount();
+    f.lastWaveformLoadDurationMs = m_controller->lastWaveformLoadDurationMs();
+    return vexelo::performanceOverlayText(f);
 }
 
 double EditorPlaybackSession::previewTime() const {

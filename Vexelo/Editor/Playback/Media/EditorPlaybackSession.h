@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Playback/PreviewFrameSource.h"
@@ -34,6 +36,9 @@ public:
     void appear();
     void disappear();
 
+    // The performance overlay's line for the preview's badge.
+    std::string performanceOverlayText() const;
+
     double previewTime() const override;
     PixelBuffer screenFrame() const override;
     std::optional<double> screenFrameSourceTime() const override;
@@ -42,6 +47,8 @@ public:
 
 private:
     void previewChanged();
+    // Measures the recording's frame rate off the main thread.
+    void measureSourceFrameRate();
 
     TimelineEditorStore& m_store;
     std::shared_ptr<FFmpegPreviewPlayer> m_screen;
@@ -49,6 +56,7 @@ private:
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<EditorPlaybackController> m_controller;
     std::function<void()> m_previewChanged;
+    std::optional<double> m_sourceMeasuredFrameRate;
     // Frame calls that come back after the session has gone find nothing.
     std::shared_ptr<EditorPlaybackSession*> m_handle;
 };

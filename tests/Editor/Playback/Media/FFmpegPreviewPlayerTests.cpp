@@ -8,6 +8,7 @@
 #include "../../../Support/TestMedia.h"
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
+#include "Vexelo/Editor/Playback/Media/SourceFrameRate.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -167,4 +168,30 @@ TEST(FFmpegPreviewPlayer, TheControllerPlaysARealProjectAcrossACut) {
 }
 
 }  // namespace ffmpeg_preview_player_tests
+}  // namespace vexelo
+
+namespace vexelo {
+namespace source_frame_rate_tests {
+
+TEST(SourceFrameRate, AveragesTheFirstTenSecondsOfFramesAsStored) {
+    testmedia::TemporaryFolder folder;
+    const auto movie = folder / "thirty.mp4";
+    ASSERT_TRUE(
+        testmedia::runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=5",
+                              "-c:v", "mpeg4", movie.string()}));
+    const auto rate = measureSourceFrameRate(movie);
+    ASSERT_TRUE(rate);
+    EXPECT_NEAR(*rate, 30.0, 0.01);
+
+    const auto still = folder / "one.mp4";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30",
+                                      "-frames:v", "1", "-c:v", "mpeg4", still.string()}));
+    EXPECT_FALSE(measureSourceFrameRate(still));
+    const auto sound = folder / "sound.m4a";
+    ASSERT_TRUE(testmedia::runFFmpeg({"-f", "lavfi", "-i", "sine=duration=1", sound.string()}));
+    EXPECT_FALSE(measureSourceFrameRate(sound));
+    EXPECT_FALSE(measureSourceFrameRate(folder / "missing.mp4"));
+}
+
+}  // namespace source_frame_rate_tests
 }  // namespace vexelo
