@@ -20,6 +20,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::int32_t playerTimescale = 600;
 constexpr int fallbackFPS = 30;
+// A forward seek further than this restarts decoding at a key frame.
+constexpr double farForwardSeconds = 1.0;
 
 // Sound plays only at normal speed; other speeds are silent.
 bool audibleAt(double rate) {
@@ -249,13 +251,9 @@ bool FFmpegPreviewPlayer::hasFailed() const {
 void FFmpegPreviewPlayer::run() {
     Worker& w = *m_worker;
     std::unique_lock lock(m_mutex);
-    // Shows a decoded frame and tells the main thread once for any number of frames.
-    const auto publish = [&](const AssetFrame& frame) {
-        if (!frame.buffer) return;
-        w.shown = *frame.buffer;
-        w.shownTime = frame.time.seconds();
-        if (w.framePosted) return;
-        w.framePosted = true;
+    // Tells the main thread once for any number of frames; called without the lock, since the
+    // queue may run the call at once.
+    const auto postFrameChanged = [this] {
         m_mainQueue([weak = m_self] {
             const std::shared_ptr<FFmpegPreviewPlayer> self = weak.lock();
             if (!self) return;
@@ -267,6 +265,17 @@ void FFmpegPreviewPlayer::run() {
             }
             if (handler) handler();
         });
+    };
+    // Shows a decoded frame, telling the main thread unless a call is already on its way.
+    const auto publish = [&](const AssetFrame& frame) {
+        if (!frame.buffer) return;
+        w.shown = *frame.buffer;
+        w.shownTime = frame.time.seconds();
+        if (w.framePosted) return;
+        w.framePosted = true;
+        lock.unlock();
+        postFrameChanged();
+        lock.lock();
     };
 
     // A seek, another item, a pause or the end.
@@ -324,10 +333,15 @@ void FFmpegPreviewPlayer::run() {
             w.ahead.reset();
             AssetFrame frame;
             if (w.provider) {
+                // The provider decodes forward without seeking; far ahead, starting again at
+                // the key frame before the target is quicker.
+                const bool farAhead =
+                    w.shownTime && request.time > *w.shownTime + farForwardSeconds;
                 lock.unlock();
                 try {
-                    frame =
-                        w.provider->frame(MovieTime::fromSeconds(request.time, playerTimescale));
+                    const MovieTime target = MovieTime::fromSeconds(request.time, playerTimescale);
+                    if (farAhead) w.provider->restartReader(target);
+                    frame = w.provider->frame(target);
                 } catch (const std::exception&) {
                     frame = AssetFrame{};
                 }

@@ -5,27 +5,41 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QTimer>
 #include <algorithm>
 
 #include "Vexelo/Editor/Playback/Media/PreviewAudioReader.h"
 
 namespace vexelo {
 
-struct PreviewAudioOutput::Sink {
-    std::unique_ptr<QAudioSink> sink;
-    // The sink's input, written by the feed timer.
-    QIODevice* input = nullptr;
-    std::unique_ptr<QTimer> feed;
-    std::vector<float> block;
-};
-
 namespace {
 
-// How often the sink is topped up; well inside its buffer.
-constexpr int feedMilliseconds = 10;
+// The sink reads the mix through this device; it is never at its end, silence fills the gaps.
+class MixDevice : public QIODevice {
+public:
+    explicit MixDevice(PreviewAudioOutput& output) : m_output(output) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return 1 << 16; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        constexpr qint64 frameBytes = PreviewAudioReader::channels * sizeof(float);
+        const auto frames = static_cast<int>(maxSize / frameBytes);
+        if (frames <= 0) return 0;
+        m_output.mix(reinterpret_cast<float*>(data), frames);
+        return frames * frameBytes;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    PreviewAudioOutput& m_output;
+};
 
 }  // namespace
+
+struct PreviewAudioOutput::Sink {
+    std::unique_ptr<MixDevice> device;
+    std::unique_ptr<QAudioSink> sink;
+};
 
 PreviewAudioOutput& PreviewAudioOutput::shared() {
     static PreviewAudioOutput* output = new PreviewAudioOutput;
@@ -40,24 +54,10 @@ PreviewAudioOutput::PreviewAudioOutput() : m_sink(std::make_unique<Sink>()) {
     format.setSampleFormat(QAudioFormat::Float);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull() || !device.isFormatSupported(format)) return;
+    m_sink->device = std::make_unique<MixDevice>(*this);
+    m_sink->device->open(QIODevice::ReadOnly);
     m_sink->sink = std::make_unique<QAudioSink>(device, format);
-    // A short buffer keeps a seek's new sound close behind the picture.
-    m_sink->sink->setBufferSize(PreviewAudioReader::sampleRate / 10 * PreviewAudioReader::channels *
-                                int(sizeof(float)));
-    m_sink->input = m_sink->sink->start();
-    if (!m_sink->input) return;
-    m_sink->feed = std::make_unique<QTimer>();
-    m_sink->feed->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_sink->feed.get(), &QTimer::timeout, [this] {
-        constexpr qsizetype frameBytes = PreviewAudioReader::channels * sizeof(float);
-        const auto frames = static_cast<int>(m_sink->sink->bytesFree() / frameBytes);
-        if (frames <= 0) return;
-        m_sink->block.resize(static_cast<std::size_t>(frames) * PreviewAudioReader::channels);
-        mix(m_sink->block.data(), frames);
-        m_sink->input->write(reinterpret_cast<const char*>(m_sink->block.data()),
-                             frames * frameBytes);
-    });
-    m_sink->feed->start(feedMilliseconds);
+    m_sink->sink->start(m_sink->device.get());
 }
 
 void PreviewAudioOutput::add(const std::shared_ptr<PreviewAudioSource>& source) {
