@@ -96,7 +96,9 @@ bool PreviewCanvasView::drawingModeActive() const {
 
 void PreviewCanvasView::refresh() {
     const TimelineProject& project = m_store.project();
-    m_time = m_options.state ? previewTime(m_options.state(), project) : project.playhead;
+    m_time = m_options.time    ? m_options.time()
+             : m_options.state ? previewTime(m_options.state(), project)
+                               : project.playhead;
     PreviewFrameInputs inputs;
     inputs.slotWidth = width();
     inputs.slotHeight = height();

@@ -31,6 +31,8 @@ struct PreviewCanvasOptions {
     // Follows the text under a freshly drawn rectangle, when given.
     PrivacyRegionAnalysis* regionAnalysis = nullptr;
     bool reducesPreviewEffects = false;
+    // The time to show while the editor plays or scrubs; else the state's preview time.
+    std::function<double()> time;
     // Null: the export's own frame drawing on a worker.
     std::unique_ptr<PreviewFrameSource> frameSource;
 };

@@ -1,12 +1,19 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <map>
@@ -16,6 +23,8 @@
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
+#include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
@@ -58,6 +67,74 @@ QString tabTitle(InspectorTab tab) {
     return QString::fromUtf8(title.data(), int(title.size()));
 }
 
+bool projectHasAgentTrack(const TimelineProject& project) {
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind == TimelineTrackKind::agent) return true;
+    return false;
+}
+
+std::optional<EditorKey> editorKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Space:
+            return EditorKey::space;
+        case Qt::Key_S:
+            return EditorKey::s;
+        case Qt::Key_C:
+            return EditorKey::c;
+        case Qt::Key_V:
+            return EditorKey::v;
+        case Qt::Key_Escape:
+            return EditorKey::escape;
+        case Qt::Key_R:
+            return EditorKey::r;
+        case Qt::Key_T:
+            return EditorKey::t;
+        case Qt::Key_Backspace:
+            return EditorKey::backspace;
+        case Qt::Key_Left:
+            return EditorKey::leftArrow;
+        case Qt::Key_Right:
+            return EditorKey::rightArrow;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isTextInput(const QWidget* widget) {
+    if (!widget) return false;
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+// Sees every key press of the application while the editor is on screen, and takes the
+// editor's keys when they were pressed in the editor's window.
+class EditorKeyMonitor : public QObject {
+public:
+    EditorKeyMonitor(QWidget& view, std::function<bool(EditorKey, EditorKeyModifiers)> handle)
+        : m_view(view), m_handle(std::move(handle)) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || widget->window() != m_view.window()) return false;
+        if (isTextInput(QApplication::focusWidget())) return false;
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const std::optional<EditorKey> key = editorKeyOf(press->key());
+        if (!key) return false;
+        const Qt::KeyboardModifiers mods = press->modifiers();
+        return m_handle(*key, {mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::AltModifier)});
+    }
+
+private:
+    QWidget& m_view;
+    std::function<bool(EditorKey, EditorKeyModifiers)> m_handle;
+};
+
 }  // namespace
 
 struct TimelineEditorView::Impl {
@@ -71,7 +148,11 @@ struct TimelineEditorView::Impl {
               options.postRecordingJob ? &*options.postRecordingJob : nullptr)),
           observers(state, store.project(), {}),
           assetActions(store),
-          overlaysLane(store, options.onPersist) {
+          overlaysLane(store, options.onPersist),
+          playback(
+              store, state, [this] { observers.evaluate(this->store.project()); },
+              options.onPersist) {
+        playback.bind(observers.hooks());
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
         if (options.analysisPasses && executor) {
             privacyInspector =
@@ -96,8 +177,16 @@ struct TimelineEditorView::Impl {
     std::unique_ptr<PrivacyInspector> privacyInspector;
     std::unique_ptr<SubtitlesTab> subtitlesTab;
     std::unique_ptr<PrivacyLane> privacyLane;
+    EditorPlaybackSession playback;
     SubtitleScriptCardState subtitleScript;
     bool hasAppeared = false;
+    // Between a show and a hide that are not the window system's own (minimising).
+    bool isOnScreen = false;
+    std::unique_ptr<QObject> keyMonitor;
+
+    void appearOnScreen();
+    void installKeyMonitor();
+    void removeKeyMonitor();
 
     QWidget* previewPane = nullptr;
     PreviewCanvasView* preview = nullptr;
@@ -144,7 +233,12 @@ void TimelineEditorView::Impl::build() {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
     previewOptions.privacy = privacyInspector.get();
+    previewOptions.time = [this] { return playback.previewTime(); };
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
+    // Each new frame or time of playback is drawn as the export draws it.
+    playback.setPreviewChanged([preview = QPointer<PreviewCanvasView>(preview)] {
+        if (preview) preview->refresh();
+    });
     previewPane = preview;
 
     sidebar = new QWidget(&view);
@@ -363,6 +457,7 @@ TimelineEditorView::~TimelineEditorView() {
     // The panes hold the lanes' and inspectors' models, which the state below owns: they go
     // first.
     m_impl->subscription = {};
+    m_impl->removeKeyMonitor();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -372,6 +467,14 @@ TimelineEditorStore& TimelineEditorView::store() const {
 const TimelineEditorState& TimelineEditorView::state() const {
     return m_impl->state;
 }
+EditorPlaybackSession& TimelineEditorView::playback() {
+    return m_impl->playback;
+}
+
+PlaybackPreviewFeed& TimelineEditorView::previewFrames() {
+    return m_impl->playback;
+}
+
 TimelineEditorObservers& TimelineEditorView::observers() {
     return m_impl->observers;
 }
@@ -442,7 +545,8 @@ void TimelineEditorView::resizeEvent(QResizeEvent*) {
     m_impl->layoutPanes();
 }
 
-void TimelineEditorView::showEvent(QShowEvent*) {
+void TimelineEditorView::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) m_impl->appearOnScreen();
     if (m_impl->hasAppeared) return;
     m_impl->hasAppeared = true;
     TimelineEditorStore& store = m_impl->store;
@@ -451,6 +555,48 @@ void TimelineEditorView::showEvent(QShowEvent*) {
     if (scale != store.timelineScale()) store.setTimelineScale(scale);
     syncBackgroundHexFields(m_impl->state, store.project());
     m_impl->catchUp();
+}
+
+void TimelineEditorView::Impl::installKeyMonitor() {
+    if (keyMonitor) return;
+    keyMonitor = std::make_unique<EditorKeyMonitor>(
+        view, [this](EditorKey key, EditorKeyModifiers modifiers) {
+            EditorKeyContext context;
+            if (privacyInspector) {
+                context.cancelManualRedactionAnalysis = [this](const Uuid& id) {
+                    privacyInspector->cancelManualRedactionAnalysis(id);
+                };
+                context.cancelTextReplacementAnalysis = [this](const Uuid& id) {
+                    privacyInspector->cancelTextReplacementAnalysis(id);
+                };
+            }
+            const bool consumed =
+                handleEditorKeyDown(key, modifiers, context, store, state, playback.controller());
+            if (consumed) catchUp();
+            return consumed;
+        });
+    QCoreApplication::instance()->installEventFilter(keyMonitor.get());
+}
+
+void TimelineEditorView::Impl::removeKeyMonitor() {
+    if (!keyMonitor) return;
+    QCoreApplication::instance()->removeEventFilter(keyMonitor.get());
+    keyMonitor.reset();
+}
+
+void TimelineEditorView::Impl::appearOnScreen() {
+    if (isOnScreen) return;
+    isOnScreen = true;
+    playback.appear();
+    installKeyMonitor();
+}
+
+void TimelineEditorView::hideEvent(QHideEvent* event) {
+    // A minimised window keeps its editor; only closing or replacing it tears playback down.
+    if (event->spontaneous() || !m_impl->isOnScreen) return;
+    m_impl->isOnScreen = false;
+    m_impl->playback.disappear();
+    m_impl->removeKeyMonitor();
 }
 
 void TimelineEditorView::paintEvent(QPaintEvent*) {

@@ -16,6 +16,8 @@ class QMimeData;
 
 namespace vexelo {
 
+class EditorPlaybackSession;
+class PlaybackPreviewFeed;
 class TimelineAnalysisPasses;
 class TimelineEditorStore;
 class TimelineEditorObservers;
@@ -48,6 +50,9 @@ public:
     // Changes the session state and then lets the observers and the panes catch up.
     void updateState(const std::function<void(TimelineEditorState&)>& change);
     TimelineEditorObservers& observers();
+    // The players and the play loop; the preview reads its time and frames from them.
+    EditorPlaybackSession& playback();
+    PlaybackPreviewFeed& previewFrames();
 
     // Copies a picture into the package off the window's thread and sets it as the
     // background; `done` (optional) runs on the window's thread afterwards, unless the view
@@ -72,6 +77,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,0 +1,184 @@
+#include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <chrono>
+
+#include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
+#include "Vexelo/Audio/Preview/QtSoundEffectPlayer.h"
+#include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
+#include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
+#include "Vexelo/Automation/Import/PerformancePolicyStore.h"
+#include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
+#include "Vexelo/Editor/Playback/Media/SourceFrameRate.h"
+#include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+// Preview frames need no more than the preview shows.
+constexpr int previewDecodeHeight = 1080;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, TimelineEditorState& state,
+                                             std::function<void()> stateChanged,
+                                             std::function<void()> persist)
+    : m_store(store),
+      m_screen(FFmpegPreviewPlayer::make({}, previewDecodeHeight)),
+      m_soundEffects(std::make_unique<PreviewSoundEffectPlayback>(SoundEffectsCatalog::shared(),
+                                                                  makeQtSoundEffectPlayer)),
+      m_timer(std::make_unique<QTimer>()),
+      m_handle(std::make_shared<EditorPlaybackSession*>(this)) {
+    m_timer->setTimerType(Qt::PreciseTimer);
+    const std::weak_ptr<EditorPlaybackSession*> handle = m_handle;
+    const auto notify = [handle] {
+        if (const auto self = handle.lock()) (*self)->previewChanged();
+    };
+    m_screen->setFrameChanged(notify);
+
+    EditorPlaybackEnvironment env;
+    env.now = steadySeconds;
+    env.policy = [] { return policy(PerformancePolicyStore::shared().resolvedMode()); };
+    env.makePlayer = [notify](const std::filesystem::path& file) {
+        auto player = FFmpegPreviewPlayer::make({}, previewDecodeHeight);
+        player->setFrameChanged(notify);
+        player->replaceMedia(file);
+        return std::shared_ptr<PlaybackPlayer>(player);
+    };
+    env.musicFile = [](const TimelineProject& project) -> std::optional<std::filesystem::path> {
+        const auto music = previewBackgroundMusic(project.backgroundMusicSelection,
+                                                  TimelineBackgroundMusicCatalog::shared());
+        if (!music) return std::nullopt;
+        return music->fileURL;
+    };
+    env.startTimer = [this](std::int64_t interval, std::function<void()> tick) {
+        m_timer->disconnect();
+        QObject::connect(m_timer.get(), &QTimer::timeout, [tick = std::move(tick), this] {
+            tick();
+            previewChanged();
+        });
+        m_timer->start(std::max<int>(1, static_cast<int>(interval / 1'000'000)));
+    };
+    env.stopTimer = [this] { m_timer->stop(); };
+    env.stopSoundEffects = [this] { m_soundEffects->stopSoundEffectPlayers(); };
+    env.playDueSoundEffects = [this](double time) {
+        m_soundEffects->playDueSoundEffects(time, true, m_store.project());
+    };
+    env.setLastSoundEffectTime = [this](std::optional<double> time) {
+        m_soundEffects->setLastSoundEffectTimelineTime(time);
+    };
+    env.prepareSoundEffects = [this] {
+        m_soundEffects->prepareSoundEffectPlayers(m_store.project());
+    };
+    env.persist = std::move(persist);
+    env.loadWaveforms = [this](double binsPerSecond, std::function<void()> done) {
+        vexelo::loadAudioWaveforms(
+            m_store, binsPerSecond,
+            [done = std::move(done)](const AudioWaveformDictionary&) { done(); });
+    };
+    env.stateChanged = std::move(stateChanged);
+    m_controller =
+        std::make_unique<EditorPlaybackController>(store, state, m_screen, std::move(env));
+}
+
+EditorPlaybackSession::~EditorPlaybackSession() {
+    m_handle.reset();
+    m_timer->stop();
+}
+
+void EditorPlaybackSession::bind(TimelineEditorObserverHooks& hooks) {
+    EditorPlaybackController& c = *m_controller;
+    hooks.startPlaybackLoop = [&c] { c.startPlaybackLoop(); };
+    hooks.cancelPlaybackLoop = [&c] { c.cancelPlaybackLoop(); };
+    hooks.seekPlayers = [this, &c](double time, bool playing) {
+        c.seekPlayers(time, playing);
+        previewChanged();
+    };
+    hooks.applyPreviewVolume = [&c](double volume) { c.applyPreviewVolume(volume); };
+    hooks.prepareBackgroundMusicPlayer = [&c] { c.prepareBackgroundMusicPlayer(); };
+    hooks.previewTime = [&c] { return c.previewTime(); };
+    hooks.loadAudioWaveforms = [&c](const std::string& reason) { c.loadAudioWaveforms(reason); };
+    hooks.handleProjectRevisionChange = [this, &c] {
+        c.handleProjectRevisionChange();
+        previewChanged();
+    };
+}
+
+void EditorPlaybackSession::appear() {
+    m_controller->handleEditorAppear();
+    measureSourceFrameRate();
+    previewChanged();
+}
+
+void EditorPlaybackSession::disappear() {
+    m_controller->handleEditorDisappear();
+}
+
+void EditorPlaybackSession::measureSourceFrameRate() {
+    m_sourceMeasuredFrameRate.reset();
+    const std::optional<std::filesystem::path> file = m_screen->currentMedia();
+    if (!file) return;
+    const std::weak_ptr<EditorPlaybackSession*> handle = m_handle;
+    QThreadPool::globalInstance()->start([file = *file, handle] {
+        const std::optional<double> rate = vexelo::measureSourceFrameRate(file);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [file, handle, rate] {
+            const auto self = handle.lock();
+            // A recording replaced meanwhile keeps "measuring" until measured itself.
+            if (!self || (*self)->m_screen->currentMedia() != file) return;
+            (*self)->m_sourceMeasuredFrameRate = rate && *rate > 0 ? rate : std::nullopt;
+        });
+    });
+}
+
+std::string EditorPlaybackSession::performanceOverlayText() const {
+    PerformanceOverlayFigures f;
+    f.resolvedMode = PerformancePolicyStore::shared().resolvedMode();
+    f.policy = policy(f.resolvedMode);
+    f.sourceMeasuredFrameRate = m_sourceMeasuredFrameRate;
+    f.exportFPS = rawValue(m_store.project().exportSettings.fps);
+    f.editorSeekCount = m_controller->editorSeekCount();
+    f.coalescedEditorPreviewUpdateCount = m_controller->coalescedEditorPreviewUpdateCount();
+    f.lastWaveformLoadDurationMs = m_controller->lastWaveformLoadDurationMs();
+    return vexelo::performanceOverlayText(f);
+}
+
+double EditorPlaybackSession::previewTime() const {
+    return m_controller->previewTime();
+}
+
+PixelBuffer EditorPlaybackSession::screenFrame() const {
+    return m_screen->displayedFrame();
+}
+
+std::optional<double> EditorPlaybackSession::screenFrameSourceTime() const {
+    return m_screen->displayedFrameTime();
+}
+
+PixelBuffer EditorPlaybackSession::webcamFrame() const {
+    const auto* webcam =
+        dynamic_cast<const FFmpegPreviewPlayer*>(m_controller->webcamPlayer().get());
+    return webcam ? webcam->displayedFrame() : PixelBuffer();
+}
+
+void EditorPlaybackSession::setPreviewChanged(std::function<void()> handler) {
+    m_previewChanged = std::move(handler);
+}
+
+void EditorPlaybackSession::previewChanged() {
+    if (m_previewChanged) m_previewChanged();
+}
+
+}  // namespace vexelo

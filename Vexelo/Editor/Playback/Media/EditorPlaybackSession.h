@@ -1,0 +1,64 @@
+#pragma once
+
+// The editor's playback as the window runs it: the FFmpeg players, the play loop on a Qt timer,
+// the sound cues and the performance mode in force, bound to the controller's rules. It fills
+// the editor observers' hooks and gives the preview its frames.
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Vexelo/Editor/Playback/EditorPlaybackController.h"
+#include "Vexelo/Editor/Playback/PlaybackPreviewFeed.h"
+
+class QTimer;
+
+namespace vexelo {
+
+class FFmpegPreviewPlayer;
+class PreviewSoundEffectPlayback;
+struct TimelineEditorObserverHooks;
+
+class EditorPlaybackSession : public PlaybackPreviewFeed {
+public:
+    // The store and the state must outlive the session; `stateChanged` runs after the session
+    // changed the state (the view's observers catch up there); `persist` saves the editing
+    // state at once.
+    EditorPlaybackSession(TimelineEditorStore& store, TimelineEditorState& state,
+                          std::function<void()> stateChanged, std::function<void()> persist);
+    ~EditorPlaybackSession() override;
+
+    EditorPlaybackController& controller() { return *m_controller; }
+    // Fills the playback, seek, volume, music and revision hooks.
+    void bind(TimelineEditorObserverHooks& hooks);
+    // When the editor comes on screen and when it goes.
+    void appear();
+    void disappear();
+
+    // The performance overlay's line for the preview's badge.
+    std::string performanceOverlayText() const;
+
+    double previewTime() const override;
+    PixelBuffer screenFrame() const override;
+    std::optional<double> screenFrameSourceTime() const override;
+    PixelBuffer webcamFrame() const override;
+    void setPreviewChanged(std::function<void()> handler) override;
+
+private:
+    void previewChanged();
+    // Measures the recording's frame rate off the main thread.
+    void measureSourceFrameRate();
+
+    TimelineEditorStore& m_store;
+    std::shared_ptr<FFmpegPreviewPlayer> m_screen;
+    std::unique_ptr<PreviewSoundEffectPlayback> m_soundEffects;
+    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<EditorPlaybackController> m_controller;
+    std::function<void()> m_previewChanged;
+    std::optional<double> m_sourceMeasuredFrameRate;
+    // Frame calls that come back after the session has gone find nothing.
+    std::shared_ptr<EditorPlaybackSession*> m_handle;
+};
+
+}  // namespace vexelo
