@@ -15,6 +15,7 @@ extern "C" {
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -69,7 +70,10 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
     QElapsedTimer clock;
     clock.start();
     auto* window = new EditorWindowView(EditorWindowRoute{package.string()}, environment);
+    const double built = clock.elapsed();
     window->show();
+    if (std::getenv("VEXELO_OPEN_BENCH_STEPS"))
+        std::printf("  window built %.0f ms, shown %.0f ms\n", built, double(clock.elapsed()));
     QEventLoop loop;
     bool shown = false;
     bool watching = false;

@@ -75,7 +75,7 @@ void prepareFrameDrawing(ExportRun& run) {
     run.sourceReaders = openSourceReaders(project, run.frameRate);
     run.webcamReaders =
         loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate);
-    run.stills = loadTransitionStills(project, run.frameRate);
+    if (!run.stillsOnDemand) run.stills = loadTransitionStills(project, run.frameRate);
     if (exportNeedsWebcamProcessor(project))
         run.webcamProcessor =
             std::make_unique<WebcamSegmentationProcessor>(WebcamSegmentationQuality::export_);

@@ -49,6 +49,8 @@ struct ExportRun {
     SourceFrameProviders sourceReaders;
     WebcamFrameProviders webcamReaders;
     TransitionStills stills;
+    // A preview loads the stills of the frames it draws instead of every still up front.
+    bool stillsOnDemand = false;
     std::unique_ptr<WebcamSegmentationProcessor> webcamProcessor;
     VisualAssetImages assetImages;
     LoadedExportImage watermark;

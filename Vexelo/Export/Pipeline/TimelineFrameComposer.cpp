@@ -5,6 +5,7 @@
 
 #include "Vexelo/Export/Pipeline/ExportFrameDrawing.h"
 #include "Vexelo/Export/Setup/ExportOutputSize.h"
+#include "Vexelo/Export/Setup/ExportTransitionStills.h"
 #include "Vexelo/Model/TimelineExportError.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -38,6 +39,7 @@ struct TimelineFrameComposer::Impl {
             run.sourceWidth = source->width;
             run.sourceHeight = source->height;
         }
+        run.stillsOnDemand = true;
         TimelineExporter::prepareFrameDrawing(run);
     }
 };
@@ -69,6 +71,7 @@ PixelBuffer TimelineFrameComposer::compose(double t) {
     const double time = std::isfinite(t) ? std::max(t, 0.0) : 0.0;
     // The export evaluates a frame's transition at the middle of its duration.
     const ExportFrameTimes times{time, time + 0.5 / run.frameRate};
+    TimelineExporter::loadTransitionStillsNear(m_impl->project, run.frameRate, time, run.stills);
     PixelBuffer camera = TimelineExporter::readCameraPicture(run, time);
     TimelineExporter::FrameInputs inputs =
         TimelineExporter::gatherFrameInputs(run, times, std::move(camera));

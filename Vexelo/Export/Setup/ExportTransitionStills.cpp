@@ -72,8 +72,12 @@ bool isStillBackedTransition(TimelineClipTransitionKind kind) {
     return false;
 }
 
-TransitionStills loadTransitionStills(const TimelineProject& project, std::int32_t frameRate) {
-    TransitionStills stills;
+namespace {
+
+// Loads the stills of the transitions `wanted` accepts into `stills`, where missing.
+template <class Wanted>
+void loadStillsOf(const TimelineProject& project, std::int32_t frameRate, TransitionStills& stills,
+                  Wanted&& wanted) {
     const double halfFrame = 0.5 / std::max<std::int32_t>(frameRate, 1);
     std::unique_ptr<TimelineRedactionRenderer::RenderingContext> redactionContext;
     const std::vector<TimelineTrackClip>& clips = project.trackClips.elements();
@@ -87,11 +91,13 @@ TransitionStills loadTransitionStills(const TimelineProject& project, std::int32
         if (!outgoing || !incoming) continue;
 
         const double seam = outgoing->end;
+        if (!wanted(*transition, seam)) continue;
         const StillRequest requests[] = {
             {{transition->id, true}, incoming, std::min(seam + halfFrame, incoming->end)},
             {{transition->id, false}, outgoing, std::max(seam - halfFrame, outgoing->start)},
         };
         for (const StillRequest& request : requests) {
+            if (stills.count(request.key)) continue;
             const std::optional<std::filesystem::path> movie = clipMediaURL(*request.clip, project);
             std::error_code ec;
             if (!movie || !std::filesystem::exists(*movie, ec)) continue;
@@ -115,7 +121,24 @@ TransitionStills loadTransitionStills(const TimelineProject& project, std::int32
             stills.insert_or_assign(request.key, std::move(*still));
         }
     }
+}
+
+}  // namespace
+
+TransitionStills loadTransitionStills(const TimelineProject& project, std::int32_t frameRate) {
+    TransitionStills stills;
+    loadStillsOf(project, frameRate, stills,
+                 [](const TimelineClipTransition&, double) { return true; });
     return stills;
+}
+
+void loadTransitionStillsNear(const TimelineProject& project, std::int32_t frameRate, double time,
+                              TransitionStills& stills) {
+    loadStillsOf(project, frameRate, stills,
+                 [time](const TimelineClipTransition& transition, double seam) {
+                     const double reach = std::max(transition.duration, 0.0) + 1.0;
+                     return std::abs(time - seam) <= reach;
+                 });
 }
 
 std::optional<PixelBuffer> loadTransitionStill(const std::filesystem::path& movie,

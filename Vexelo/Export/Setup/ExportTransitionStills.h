@@ -49,6 +49,11 @@ bool isStillBackedTransition(TimelineClipTransitionKind kind);
 // the seam and the outgoing clip half a frame before it, each at the movie's upright size made
 // even. A still that cannot be made is left out; nothing throws.
 TransitionStills loadTransitionStills(const TimelineProject& project, std::int32_t frameRate);
+// The same for the transitions whose span around their seam holds `time` (a second's margin
+// included), added to `stills` where missing: a preview needs only the stills of the frame it
+// shows, not an hour's.
+void loadTransitionStillsNear(const TimelineProject& project, std::int32_t frameRate, double time,
+                              TransitionStills& stills);
 
 // The frame of `movie` at `sourceTime` seconds, read by a reader of its own that starts half a
 // second earlier. Nothing when the movie has no video stream or no frame decodes. Throws the

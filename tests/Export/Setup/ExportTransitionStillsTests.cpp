@@ -200,5 +200,22 @@ TEST(ExportTransitionStills, RedactionsAndReplacementsAreBurntIntoStills) {
     }
 }
 
+TEST(ExportTransitionStills, APreviewLoadsOnlyTheStillsNearTheFrameItDraws) {
+    TransitionFixture fixture;
+    fixture.apply();
+    const auto all = TimelineExporter::loadTransitionStills(fixture.package.project, 30);
+    ASSERT_EQ(all.size(), 2u);
+    // The seam lies at 1.51 s: a frame far from it needs none, one at the seam both, the same.
+    TimelineExporter::TransitionStills near;
+    TimelineExporter::loadTransitionStillsNear(fixture.package.project, 30, 40.0, near);
+    EXPECT_TRUE(near.empty());
+    TimelineExporter::loadTransitionStillsNear(fixture.package.project, 30, 1.5, near);
+    ASSERT_EQ(near.size(), 2u);
+    for (const auto& [key, still] : all) {
+        ASSERT_TRUE(near.count(key));
+        EXPECT_EQ(stillFrameIndex(near.at(key)), stillFrameIndex(still));
+    }
+}
+
 }  // namespace
 }  // namespace vexelo::export_setup_tests

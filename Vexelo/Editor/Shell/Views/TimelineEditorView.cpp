@@ -198,6 +198,7 @@ struct TimelineEditorView::Impl {
     // stacked widget drops.
     QWidget* inspectorStack = nullptr;
     std::map<InspectorTab, QWidget*> inspectorContents;
+    QVBoxLayout* inspectorPages = nullptr;
     QWidget* assistantPanel = nullptr;
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
@@ -220,6 +221,7 @@ struct TimelineEditorView::Impl {
 
     void build();
     QWidget* buildInspectorContent(InspectorTab tab);
+    QWidget* inspectorContent(InspectorTab tab);
     void layoutPanes();
     void layoutTimelineCanvas();
     void refreshSidebar();
@@ -263,16 +265,11 @@ void TimelineEditorView::Impl::build() {
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->viewport()->setAutoFillBackground(false);
     inspectorStack = new QWidget;
-    auto* pages = new QVBoxLayout(inspectorStack);
-    pages->setContentsMargins(0, 0, 0, 0);
-    for (InspectorTab tab : allInspectorTabs()) {
-        QWidget* content = buildInspectorContent(tab);
-        content->setParent(inspectorStack);
-        content->hide();
-        inspectorContents[tab] = content;
-        pages->addWidget(content);
-    }
-    pages->addStretch(1);
+    inspectorPages = new QVBoxLayout(inspectorStack);
+    inspectorPages->setContentsMargins(0, 0, 0, 0);
+    // A tab's page is made when it is first shown: an hour's subtitle or privacy rows would
+    // otherwise be built, and kept up to date, for pages nobody opened.
+    inspectorPages->addStretch(1);
     scroller->setWidget(inspectorStack);
     // The panel's own surface shows through the scroller and the pages.
     scroller->setAutoFillBackground(false);
@@ -404,10 +401,22 @@ QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
     return pane;
 }
 
+QWidget* TimelineEditorView::Impl::inspectorContent(InspectorTab tab) {
+    if (const auto found = inspectorContents.find(tab); found != inspectorContents.end())
+        return found->second;
+    QWidget* content = buildInspectorContent(tab);
+    content->setParent(inspectorStack);
+    content->hide();
+    inspectorContents[tab] = content;
+    inspectorPages->insertWidget(inspectorPages->count() - 1, content);
+    return content;
+}
+
 void TimelineEditorView::Impl::refreshSidebar() {
     const TimelineProject& project = store.project();
     tabRail->setTabs([&](InspectorTab tab) { return isInspectorTabAvailable(project, tab); },
                      state.selectedInspectorTab);
+    inspectorContent(state.selectedInspectorTab);
     for (const auto& [tab, content] : inspectorContents)
         content->setVisible(tab == state.selectedInspectorTab);
     inspectorSidebar->setVisible(!state.isAssistantPanelOpen);
@@ -523,7 +532,7 @@ QWidget* TimelineEditorView::inspectorPanel() const {
     return m_impl->inspectorPanel;
 }
 QWidget* TimelineEditorView::inspectorContent(InspectorTab tab) const {
-    return m_impl->inspectorContents.at(tab);
+    return m_impl->inspectorContent(tab);
 }
 QWidget* TimelineEditorView::assistantPanel() const {
     return m_impl->assistantPanel;
