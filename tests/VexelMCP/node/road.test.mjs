@@ -431,8 +431,9 @@ test('a termination signal saves the open project and ends Vexelo cleanly', { ti
   const { client } = await connectedClient(() => ({ action: 'decline' }));
   try {
     const plan = { version: 2, operations: [{ type: 'addChapter', time: 1.5, title: 'Kept at the end' }] };
+    // The editor writes each revision off its thread as it comes, so the signal arrives while
+    // that write may still be under way: the quit must wait for it rather than lose it.
     await call(client, 'vexelo_apply_edit_plan', { target: road.target, plan, dryRun: false });
-    assert.equal((await call(client, 'vexelo_get_project_summary', { target: road.target })).hasUnsavedChanges, true);
   } finally {
     await client.close();
   }

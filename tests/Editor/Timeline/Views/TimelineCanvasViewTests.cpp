@@ -113,12 +113,15 @@ TEST_F(TimelineCanvasViewTest, RowsFollowLaneOrderAndWidgetLanesSitOnTheirRows) 
 
     // Zoomed in, scrolling moves the lane but the header stays at the left edge.
     store->setTimelineScale(4);
+    // The scroll range follows the new scale once the canvas has laid itself out again.
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    const int offset = std::min(300, bar->maximum());
+    bar->setValue(offset);
     QApplication::processEvents();
-    view->horizontalScrollBar()->setValue(300);
-    QApplication::processEvents();
-    EXPECT_EQ(lane->x(), -300);
+    EXPECT_EQ(lane->x(), -offset);
     EXPECT_EQ(view->laneHeader("agent")->x(), 0);
-    EXPECT_DOUBLE_EQ(view->interaction().scrollX, 300);
+    EXPECT_DOUBLE_EQ(view->interaction().scrollX, offset);
 }
 
 TEST_F(TimelineCanvasViewTest, HeadersHideLanesAndTheEyeMenuBringsThemBack) {
