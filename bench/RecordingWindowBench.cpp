@@ -86,13 +86,9 @@ RecordingWindowEnvironment benchEnvironment(test::RecordingWindowFixture& fixtur
     RecordingWindowEnvironment environment = fixture.environment();
     environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
     environment.cameraDiscovery = &world.discovery;
-    environment.sourceProvider = CaptureSourceProvider::create(
-        std::make_shared<X11CaptureSourcePlatform>(display, std::string{}));
-    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-    environment.contentFilter = [provider](CaptureSourceType source) {
-        auto strong = provider.lock();
-        return strong ? strong->contentFilter(source) : std::nullopt;
-    };
+    test::useSourceProvider(
+        environment, CaptureSourceProvider::create(
+                         std::make_shared<X11CaptureSourcePlatform>(display, std::string{})));
     return environment;
 }
 

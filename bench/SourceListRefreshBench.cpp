@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClientWindows.h"
 #include "BenchUtil.h"
 #include "Vexelo/Capture/Engine/AgentRecordingConfiguration.h"
 #include "Vexelo/Capture/Sources/CaptureSourceProvider.h"
@@ -23,45 +24,6 @@
 
 namespace vexelo {
 namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-// The windows live as long as the connection returned.
-xcb_connection_t* addClientWindows(const std::string& display, int count) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    std::vector<xcb_window_t> clients;
-    for (int i = 0; i < count; ++i) {
-        const xcb_window_t w = xcb_generate_id(c);
-        const std::uint32_t values[] = {0x336699u + std::uint32_t(i), 1};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, std::int16_t(i * 20),
-                          std::int16_t(i * 10), 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                          values);
-        const std::string title = "Agent window " + std::to_string(i);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atomNamed(c, "_NET_WM_NAME"),
-                            atomNamed(c, "UTF8_STRING"), 8, std::uint32_t(title.size()),
-                            title.data());
-        const std::string wmClass = std::string("app\0App\0", 8);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            std::uint32_t(wmClass.size()), wmClass.data());
-        const auto pid = std::uint32_t(getpid());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atomNamed(c, "_NET_WM_PID"),
-                            XCB_ATOM_CARDINAL, 32, 1, &pid);
-        xcb_map_window(c, w);
-        clients.push_back(w);
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atomNamed(c, "_NET_CLIENT_LIST"),
-                        XCB_ATOM_WINDOW, 32, std::uint32_t(clients.size()), clients.data());
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return c;
-}
 
 // What a listing must ask the server, pipelined on one fresh connection.
 std::size_t bareQueries(const std::string& display) {
@@ -130,7 +92,8 @@ int run() {
         return 1;
     }
     constexpr int windowCount = 50;
-    xcb_connection_t* scene = addClientWindows(server->display(), windowCount);
+    xcb_connection_t* scene =
+        bench::addClientWindows(server->display(), windowCount, "Agent window ");
     auto provider = CaptureSourceProvider::create(
         std::make_shared<X11CaptureSourcePlatform>(server->display(), "Vexelo"));
 

@@ -56,6 +56,31 @@ JSONValue stagedArguments(const JSONValue& arguments) {
     return staged;
 }
 
+// The destination checked before anything renders, then the application's answer with the
+// staged file it names ("outputPath"); the tool's name heads its own argument error.
+struct StagedAnswer {
+    JSONValue answer;
+    fs::path destination;
+    bool overwrite = false;
+    fs::path file;
+};
+
+StagedAnswer renderStaged(const VexelMCPServer& server, const std::string& tool,
+                          const JSONValue& arguments, BridgeWait wait, const char* noStagedPath) {
+    const JSONValue* output = arguments.member("outputPath");
+    if (!output || !output->asString()) throw MCPToolArgumentError(tool + " requires outputPath.");
+    StagedAnswer staged;
+    staged.destination = fileURLPath(*output->asString());
+    staged.overwrite = overwriteFlag(arguments);
+    checkStagedDestination(staged.destination, staged.overwrite);
+    staged.answer = server.callBridge(tool, stagedArguments(arguments), wait);
+    const JSONValue* stagedPath = staged.answer.member("outputPath");
+    if (!staged.answer.asObject() || !stagedPath || !stagedPath->asString())
+        throw MCPRuntimeError(noStagedPath);
+    staged.file = fileURLPath(*stagedPath->asString());
+    return staged;
+}
+
 }  // namespace
 
 JSONValue VexelMCPServer::startRecording(const JSONValue& arguments) {
@@ -171,43 +196,27 @@ JSONValue VexelMCPServer::endWindowAction(const JSONValue& arguments) {
 }
 
 JSONValue VexelMCPServer::getFrameSnapshot(const JSONValue& arguments, BridgeWait wait) {
-    const JSONValue* output = arguments.member("outputPath");
-    if (!output || !output->asString())
-        throw MCPToolArgumentError("vexelo_get_frame_snapshot requires outputPath.");
-    const fs::path destination = fileURLPath(*output->asString());
-    const bool overwrite = overwriteFlag(arguments);
-    checkStagedDestination(destination, overwrite);
-
-    JSONValue answer = callBridge("vexelo_get_frame_snapshot", stagedArguments(arguments), wait);
-    const JSONValue* stagedPath = answer.member("outputPath");
-    if (!answer.asObject() || !stagedPath || !stagedPath->asString())
-        throw MCPRuntimeError("Vexelo did not return a staged frame snapshot path.");
-    const fs::path staged = fileURLPath(*stagedPath->asString());
-    validateStagedFile(staged, m_options.home);
+    StagedAnswer staged = renderStaged(*this, "vexelo_get_frame_snapshot", arguments, wait,
+                                       "Vexelo did not return a staged frame snapshot path.");
+    validateStagedFile(staged.file, m_options.home);
     try {
-        copyStagedFile(staged, destination, overwrite);
+        copyStagedFile(staged.file, staged.destination, staged.overwrite);
     } catch (...) {
-        removeItemIgnoringErrors(staged);
+        removeItemIgnoringErrors(staged.file);
         throw;
     }
-    (*answer.asObject())["outputPath"] = JSONValue(destination.string());
-    removeItemIgnoringErrors(staged);
-    return answer;
+    (*staged.answer.asObject())["outputPath"] = JSONValue(staged.destination.string());
+    removeItemIgnoringErrors(staged.file);
+    return std::move(staged.answer);
 }
 
 JSONValue VexelMCPServer::exportProject(const JSONValue& arguments, BridgeWait wait) {
-    const JSONValue* output = arguments.member("outputPath");
-    if (!output || !output->asString())
-        throw MCPToolArgumentError("vexelo_export_project requires outputPath.");
-    const fs::path destination = fileURLPath(*output->asString());
-    const bool overwrite = overwriteFlag(arguments);
-    checkStagedDestination(destination, overwrite);
-
-    JSONValue answer = callBridge("vexelo_export_project", stagedArguments(arguments), wait);
-    const JSONValue* stagedPath = answer.member("outputPath");
-    if (!answer.asObject() || !stagedPath || !stagedPath->asString())
-        throw MCPRuntimeError("Vexelo did not return a staged export path.");
-    const fs::path movie = fileURLPath(*stagedPath->asString());
+    StagedAnswer render = renderStaged(*this, "vexelo_export_project", arguments, wait,
+                                       "Vexelo did not return a staged export path.");
+    JSONValue& answer = render.answer;
+    const fs::path& destination = render.destination;
+    const bool overwrite = render.overwrite;
+    const fs::path movie = render.file;
     validateStagedFile(movie, m_options.home);
 
     struct Entry {

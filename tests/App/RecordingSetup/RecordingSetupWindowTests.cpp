@@ -73,13 +73,9 @@ TEST(RecordingSetupWindow, ThePreviewShowsTheDisplayScaledTo1280WideAndTheDashbo
     test::EngineWorld world(screen.server->display(), runLoop, qtCaptureMainQueue());
     RecordingWindowEnvironment environment = fixture.environment();
     environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
-    environment.sourceProvider = CaptureSourceProvider::create(
-        std::make_shared<X11CaptureSourcePlatform>(screen.server->display(), std::string{}));
-    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-    environment.contentFilter = [provider](CaptureSourceType source) {
-        auto strong = provider.lock();
-        return strong ? strong->contentFilter(source) : std::nullopt;
-    };
+    test::useSourceProvider(
+        environment, CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
+                         screen.server->display(), std::string{})));
     auto window = std::make_unique<RecordingWindow>(std::move(environment));
     window->show();
     RecordingWindowState& state = window->state();

@@ -34,13 +34,9 @@ TEST(RecordingWindowRecording, AnAgentStartIsHeldPausedAndTheAgentStopGetsThePac
     test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
     RecordingWindowEnvironment environment = fixture.environment();
     environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
-    environment.sourceProvider = CaptureSourceProvider::create(
-        std::make_shared<X11CaptureSourcePlatform>(server->display(), std::string{}));
-    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-    environment.contentFilter = [provider](CaptureSourceType source) {
-        auto strong = provider.lock();
-        return strong ? strong->contentFilter(source) : std::nullopt;
-    };
+    test::useSourceProvider(
+        environment, CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
+                         server->display(), std::string{})));
     auto window = std::make_unique<RecordingWindow>(std::move(environment));
     window->show();
     RecordingWindowState* state = &window->state();
@@ -118,13 +114,9 @@ TEST(RecordingWindowRecording, RecordingMoreAddsASegmentToTheTargetPackage) {
     test::EngineWorld world(server->display(), runLoop, qtCaptureMainQueue());
     RecordingWindowEnvironment environment = fixture.environment();
     environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
-    environment.sourceProvider = CaptureSourceProvider::create(
-        std::make_shared<X11CaptureSourcePlatform>(server->display(), std::string{}));
-    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-    environment.contentFilter = [provider](CaptureSourceType source) {
-        auto strong = provider.lock();
-        return strong ? strong->contentFilter(source) : std::nullopt;
-    };
+    test::useSourceProvider(
+        environment, CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
+                         server->display(), std::string{})));
     auto state = std::make_unique<RecordingWindowState>(std::move(environment));
     CaptureEngine& engine = state->captureEngine();
 
@@ -195,13 +187,9 @@ TEST(RecordingWindowRecording, TheRecordButtonRecordsPausesResumesAndStopsIntoIt
     RecordingWindowEnvironment environment = fixture.environment();
     environment.captureEngine = std::make_unique<CaptureEngine>(world.environment);
     environment.cameraDiscovery = &world.discovery;
-    environment.sourceProvider = CaptureSourceProvider::create(
-        std::make_shared<X11CaptureSourcePlatform>(server->display(), std::string{}));
-    std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-    environment.contentFilter = [provider](CaptureSourceType source) {
-        auto strong = provider.lock();
-        return strong ? strong->contentFilter(source) : std::nullopt;
-    };
+    test::useSourceProvider(
+        environment, CaptureSourceProvider::create(std::make_shared<X11CaptureSourcePlatform>(
+                         server->display(), std::string{})));
     // Both recordings start "in the same second".
     const QDateTime sameSecond(QDate(2026, 5, 6), QTime(7, 8, 9));
     environment.now = [sameSecond] { return sameSecond; };

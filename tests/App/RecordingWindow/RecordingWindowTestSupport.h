@@ -35,6 +35,17 @@
 
 namespace vexelo::test {
 
+// Lists the sources from `provider` and finds their content filters there.
+inline void useSourceProvider(RecordingWindowEnvironment& environment,
+                              std::shared_ptr<CaptureSourceProvider> provider) {
+    environment.sourceProvider = std::move(provider);
+    std::weak_ptr<CaptureSourceProvider> weak = environment.sourceProvider;
+    environment.contentFilter = [weak](CaptureSourceType source) {
+        auto strong = weak.lock();
+        return strong ? strong->contentFilter(source) : std::nullopt;
+    };
+}
+
 // The widget application, made before anything asks for a core one.
 inline QApplication& recordingWindowApplication() {
     static int argc = 1;
@@ -156,11 +167,7 @@ struct RecordingWindowFixture {
             openedProjects.push_back(package);
         };
         environment.activateProjectWindow = [](const std::filesystem::path&) { return true; };
-        std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-        environment.contentFilter = [provider](CaptureSourceType source) {
-            auto strong = provider.lock();
-            return strong ? strong->contentFilter(source) : std::nullopt;
-        };
+        useSourceProvider(environment, environment.sourceProvider);
         return environment;
     }
 

@@ -173,13 +173,9 @@ protected:
 
         Window() : helper(options()) {
             RecordingWindowEnvironment environment = fixture.environment();
-            environment.sourceProvider = CaptureSourceProvider::create(
-                std::make_shared<X11CaptureSourcePlatform>(server->display(), "Vexelo"));
-            std::weak_ptr<CaptureSourceProvider> provider = environment.sourceProvider;
-            environment.contentFilter = [provider](CaptureSourceType source) {
-                auto strong = provider.lock();
-                return strong ? strong->contentFilter(source) : std::nullopt;
-            };
+            test::useSourceProvider(environment, CaptureSourceProvider::create(
+                                                     std::make_shared<X11CaptureSourcePlatform>(
+                                                         server->display(), "Vexelo")));
             environment.windowHelper = &helper;
             state = std::make_unique<RecordingWindowState>(std::move(environment));
         }
