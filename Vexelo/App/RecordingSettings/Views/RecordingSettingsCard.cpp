@@ -14,7 +14,9 @@
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
+#include <map>
 
+#include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
 #include "Vexelo/App/RecordingSettings/RecordingSettingsTexts.h"
 #include "Vexelo/App/Shell/State/KelvarAgentAPITexts.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
@@ -156,8 +158,42 @@ struct RecordingSettingsCard::Section {
     QVBoxLayout* layout = nullptr;
 };
 
+namespace {
+
+// Subscriptions to a Qt signal: a connection per token, cut when its subscription ends.
+class SignalConnections : public ObservationRegistry {
+public:
+    std::uint64_t add(QMetaObject::Connection connection) {
+        m_connections[m_next] = connection;
+        return m_next++;
+    }
+    void unsubscribe(std::uint64_t token) override {
+        if (const auto found = m_connections.find(token); found != m_connections.end()) {
+            QObject::disconnect(found->second);
+            m_connections.erase(found);
+        }
+    }
+
+private:
+    std::map<std::uint64_t, QMetaObject::Connection> m_connections;
+    std::uint64_t m_next = 1;
+};
+
+}  // namespace
+
 RecordingSettingsEnvironment RecordingSettingsEnvironment::application() {
     RecordingSettingsEnvironment environment;
+    environment.agentBridgeStatus = [] {
+        const VexelAgentBridge& bridge = VexelAgentBridge::shared();
+        return AgentBridgeStatus{bridge.listenerReady(), bridge.listenerErrorDescription()};
+    };
+    environment.observeAgentBridge = [](std::function<void()> changed) {
+        static const auto connections = std::make_shared<SignalConnections>();
+        const std::uint64_t token = connections->add(
+            QObject::connect(&VexelAgentBridge::shared(), &VexelAgentBridge::stateChanged,
+                             [changed = std::move(changed)] { changed(); }));
+        return Subscription(connections, token);
+    };
     environment.ideBridge = &IDEBridge::shared();
     environment.mcpHelperPath = mcpHelperProgramPath().toStdString();
     environment.browserBridge = &BrowserBridge::shared();
