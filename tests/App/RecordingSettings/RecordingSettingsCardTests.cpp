@@ -247,8 +247,11 @@ TEST(RecordingSettingsCard, CameraRefreshReportsTheListOrTheLostSelectionOrTheRe
     f.settle();
     f.windowFixture.permissions->camera = false;
     f.click(f.find<QPushButton>(QStringLiteral("webcam-refresh")));
-    EXPECT_EQ(f.state->webcamRefreshStatusMessage(),
-              "Camera permission is needed to refresh the preview.");
+    // The refusal comes back from the permission check, later on a loaded machine.
+    EXPECT_TRUE(test::pumpEventsUntil([&] {
+        return f.state->webcamRefreshStatusMessage() ==
+               std::optional<std::string>("Camera permission is needed to refresh the preview.");
+    })) << f.state->webcamRefreshStatusMessage().value_or("(none)");
     EXPECT_FALSE(f.state->includesWebcamSource());
 }
 
