@@ -85,6 +85,9 @@ struct VexelAgentBridge::IOLoop {
     std::map<std::uint64_t, Connection> connections;
     std::uint64_t nextConnection = 1;
     AgentSocketClock::time_point nextRefresh;
+    // Lines read under the lock, handed to the main thread once the lock is released: a main
+    // thread that answers at once would otherwise wait on the lock and be woken a second time.
+    std::vector<std::pair<std::uint64_t, std::string>> handedOver;
 
     // Held by the loop while it works on the connections (not while it waits in poll) and by
     // an answer's write: the connection an answer names is looked up and written under it, so
@@ -145,6 +148,7 @@ struct VexelAgentBridge::IOLoop {
                 polledIDs.push_back(id);
             }
             lock.unlock();
+            dispatchHandedOver();
             const int ready = ::poll(polled.data(), polled.size(), 1000);
             lock.lock();
             if (ready < 0 && errno != EINTR) {
@@ -212,6 +216,9 @@ struct VexelAgentBridge::IOLoop {
                 handOver(id, connection, lines);
                 if (verdict == BridgeLineFramer::Verdict::close) return false;
                 if (connection.inFlight >= options.maxInFlightPerConnection) return true;
+                // A short read took all there was; poll reports more (the answer's wait
+                // would otherwise include a read that finds nothing).
+                if (static_cast<std::size_t>(n) < sizeof scratch) return true;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -224,14 +231,21 @@ struct VexelAgentBridge::IOLoop {
     void handOver(std::uint64_t id, Connection& connection, std::vector<std::string>& lines) {
         for (std::string& line : lines) {
             ++connection.inFlight;
+            handedOver.emplace_back(id, std::move(line));
+        }
+        lines.clear();
+    }
+
+    // Loop thread, without the lock.
+    void dispatchHandedOver() {
+        for (auto& [id, line] : handedOver)
             QMetaObject::invokeMethod(
                 owner,
-                [guard = guard, id, line = std::move(line)] {
+                [guard = guard, id = id, line = std::move(line)] {
                     if (guard) guard->handleLine(id, line);
                 },
                 Qt::QueuedConnection);
-        }
-        lines.clear();
+        handedOver.clear();
     }
 
     // False when the peer has gone.
