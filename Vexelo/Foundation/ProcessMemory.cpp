@@ -9,8 +9,8 @@ namespace {
 // Smaller than a 1080p luma plane, larger than the audio and row buffers that come and go often.
 constexpr int largeAllocationBytes = 1 << 20;
 // Free memory a heap keeps at its top before giving it back. Setting the mapping threshold by
-// hand freezes this at glibc's 128 uuidB, so the heaps handed back, and then paged in again one 4
-// uuidB fault at a time, the memory of the buffers under the mapping threshold frame after frame (a
+// hand freezes this at glibc's 128 KiB, so the heaps handed back, and then paged in again one 4
+// KiB fault at a time, the memory of the buffers under the mapping threshold frame after frame (a
 // 4K export took a third more page faults). Large buffers are mapped on their own and not held
 // here.
 constexpr int keptHeapTopBytes = 64 << 20;

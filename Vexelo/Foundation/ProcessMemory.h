@@ -15,7 +15,7 @@ void keepLargeBuffersOutOfTheHeap();
 
 // `length` bytes mapped on their own, zero-filled, in large pages where the kernel gives them;
 // paged in now when `populate`, else one fault at a time as first written. For frame-sized
-// buffers: taking their pages one 4 uuidB fault at a time costs many times more (tens of
+// buffers: taking their pages one 4 KiB fault at a time costs many times more (tens of
 // milliseconds for a 4K frame on a virtual machine). Null when nothing can be mapped.
 std::uint8_t* mapLargeBuffer(std::size_t length, bool populate);
 void unmapLargeBuffer(void* buffer, std::size_t length);

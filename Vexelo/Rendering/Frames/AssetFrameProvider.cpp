@@ -71,7 +71,7 @@ struct ProviderScalerDeleter {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-// The memory of the decoded pictures. The decoder's own pool takes every new picture 4 uuidB at a
+// The memory of the decoded pictures. The decoder's own pool takes every new picture 4 KiB at a
 // time, each a page fault, which costs tens of milliseconds for a 4K picture on a virtual
 // machine; this pool maps its pictures with large pages. Its buffers outlive it as long as the
 // frames hold them.
