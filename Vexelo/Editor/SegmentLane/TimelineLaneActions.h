@@ -23,8 +23,13 @@ struct ClipGestureSeed {
     bool operator==(const ClipGestureSeed&) const = default;
 };
 
-// The multi-selection when `item` belongs to one of two or more existing items, else the item
-// alone.
+// Items an action on one of them carries to the others: the same case; clips also on the same
+// track (a clip that no longer exists belongs to no group), gaps on the same lane and track, both
+// boundary transitions together.
+bool isSameSelectionGroup(const TimelineProject& project, const TimelineSelectionItem& a,
+                          const TimelineSelectionItem& b);
+// The selected members of the item's group when the item is selected and the group holds two or
+// more, else the item alone.
 std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
                                                              const TimelineSelectionItem& item);
 // With no seeds, delta; else delta kept so that the seeds neither start before `lowerBound` nor
