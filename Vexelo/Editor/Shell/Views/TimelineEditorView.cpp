@@ -157,7 +157,7 @@ struct TimelineEditorView::Impl {
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
         const TimelineItemClickHandler itemClick = [this](const TimelineSelectionItem& item,
                                                           TimelineClickModifiers modifiers) {
-            view.updateState([&](TimelineEditorState& s) {
+            this->view.updateState([&](TimelineEditorState& s) {
                 handleTimelineItemClick(this->store, s, item,
                                         inspectorTabForItemClick(this->store.project(), item),
                                         modifiers);
