@@ -242,7 +242,10 @@ void OverlaysLane::handleItemClick(const OverlayLaneItem& item, TimelineClickMod
         selectWatermarkLaneItem();
         return;
     }
-    applyTimelineItemClick(m_store, *selection, modifiers);
+    if (m_itemClick)
+        m_itemClick(*selection, modifiers);
+    else
+        applyTimelineItemClick(m_store, *selection, modifiers);
     focus();
 }
 
@@ -476,8 +479,10 @@ void OverlaysLane::endDragOf(KindAccess kind, const Uuid& id, double start, doub
     } else {
         ranges.assign(kind.previews.begin(), kind.previews.end());
     }
-    // One edit per item: each is its own undo step.
-    for (const auto& [itemID, range] : ranges) m_store.apply(kind.setRange(itemID, range, mode));
+    // One edit per item, all of them one undo step.
+    std::vector<TimelineEditOperation> edits;
+    for (const auto& [itemID, range] : ranges) edits.push_back(kind.setRange(itemID, range, mode));
+    m_store.applyAsOneStep(edits);
     selectForContextMenu(kind.selectionItem(id));
     kind.seeds.clear();
     kind.activeID.reset();

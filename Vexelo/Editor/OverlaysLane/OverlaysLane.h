@@ -136,6 +136,8 @@ public:
     }
     void setInteractionMode(TimelineInteractionMode mode);
     void setLaneContentLeadingInset(double inset);
+    // The editor's selection rules for item clicks (see TimelineItemClickHandler).
+    void setItemClickHandler(TimelineItemClickHandler handler) { m_itemClick = std::move(handler); }
 
     // ---- The lane
     std::vector<OverlayLaneItem> overlayLaneItems() const;
@@ -218,6 +220,7 @@ private:
     TimelineEditorStore& m_store;
     std::function<void()> m_onPersist;
     FocusInspector m_focusInspector;
+    TimelineItemClickHandler m_itemClick;
     OverlaysLaneViewState m_state;
     Observable<OverlaysLaneViewState> m_observable;
 };

@@ -152,7 +152,10 @@ PrivacyLaneBlockState PrivacyLane::blockState(const PrivacyLaneItem& item, doubl
 void PrivacyLane::handleItemClick(const PrivacyLaneItem& item, TimelineClickModifiers modifiers) {
     if (!item.isRedaction() && m_state.interactionMode != TimelineInteractionMode::select) return;
     const TimelineSelectionItem selection = item.selectionItem();
-    applyTimelineItemClick(m_store, selection, modifiers);
+    if (m_itemClick)
+        m_itemClick(selection, modifiers);
+    else
+        applyTimelineItemClick(m_store, selection, modifiers);
     focus(selection);
 }
 
@@ -339,9 +342,11 @@ void PrivacyLane::endDrag(const PrivacyLaneItem& item, TimelineClipEditMode mode
     } else {
         ranges.assign(kind.previews.begin(), kind.previews.end());
     }
-    // One edit per item: each is its own undo step.
+    // One edit per item, all of them one undo step.
+    std::vector<TimelineEditOperation> edits;
     for (const auto& [id, range] : ranges)
-        m_store.apply(kind.trim(id, range.lowerBound, range.upperBound));
+        edits.push_back(kind.trim(id, range.lowerBound, range.upperBound));
+    m_store.applyAsOneStep(edits);
     selectForContextMenu(item.selectionItem());
     kind.seeds.clear();
     kind.activeID.reset();

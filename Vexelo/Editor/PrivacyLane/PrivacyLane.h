@@ -79,6 +79,9 @@ public:
     PrivacyLane(const PrivacyLane&) = delete;
     PrivacyLane& operator=(const PrivacyLane&) = delete;
 
+    // The editor's selection rules for item clicks (see TimelineItemClickHandler).
+    void setItemClickHandler(TimelineItemClickHandler handler) { m_itemClick = std::move(handler); }
+
     const PrivacyLaneViewState& state() const { return m_state; }
     TimelineEditorStore& store() const { return m_store; }
     PrivacyInspector& inspector() const { return m_inspector; }
@@ -149,6 +152,7 @@ private:
     PrivacyInspector& m_inspector;
     std::function<void()> m_onPersist;
     FocusInspector m_focusInspector;
+    TimelineItemClickHandler m_itemClick;
     PrivacyLaneViewState m_state;
     Observable<PrivacyLaneViewState> m_observable;
 };

@@ -6,7 +6,6 @@
 
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
-#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
@@ -15,15 +14,37 @@ namespace {
 
 using SegmentLaneOp = TimelineEditOperation;
 
+const std::string* trackOfClip(const TimelineProject& project, const Uuid& id) {
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.id == id) return &clip.trackID;
+    return nullptr;
+}
+
 }  // namespace
+
+bool isSameSelectionGroup(const TimelineProject& project, const TimelineSelectionItem& a,
+                          const TimelineSelectionItem& b) {
+    if (a.casePosition() != b.casePosition()) return false;
+    using Item = TimelineSelectionItem;
+    if (const auto* clipA = std::get_if<Item::Clip>(&a.value)) {
+        const std::string* trackA = trackOfClip(project, clipA->value);
+        const std::string* trackB = trackOfClip(project, std::get<Item::Clip>(b.value).value);
+        return trackA && trackB && *trackA == *trackB;
+    }
+    if (const auto* gapA = std::get_if<Item::Gap>(&a.value)) {
+        const TimelineGapSelection& gapB = std::get<Item::Gap>(b.value).value;
+        return gapA->value.lane == gapB.lane && gapA->value.trackID == gapB.trackID;
+    }
+    return true;
+}
 
 std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProject& project,
                                                              const TimelineSelectionItem& item) {
     if (project.selectedTimelineItems.contains(item)) {
-        std::vector<TimelineSelectionItem> existing;
+        std::vector<TimelineSelectionItem> group;
         for (const TimelineSelectionItem& member : project.selectedTimelineItems)
-            if (selectionItemExists(project, member)) existing.push_back(member);
-        if (existing.size() > 1) return existing;
+            if (isSameSelectionGroup(project, item, member)) group.push_back(member);
+        if (group.size() > 1) return group;
     }
     return {item};
 }

@@ -13,6 +13,7 @@
 #include "Vexelo/Editor/Shell/InspectorTab.h"
 #include "Vexelo/Editor/Shell/TimelineEditorRecords.h"
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/Model/TimelineWallpaperPresets.h"
 
 namespace vexelo {
@@ -51,6 +52,10 @@ struct TimelineEditorState {
     std::string frameHoldDurationText = "1.0";
 
     EditorSplitState split;
+
+    // Selection: the fixed end of a Shift range, and the item the inspector is asked to show.
+    std::optional<TimelineSelectionItem> timelineSelectionAnchor;
+    std::optional<TimelineSelectionItem> pendingInspectorFocusItem;
 
     // Sidebar.
     InspectorTab selectedInspectorTab = InspectorTab::background;

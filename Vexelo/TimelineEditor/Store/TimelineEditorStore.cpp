@@ -119,6 +119,41 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
     return reported;
 }
 
+bool TimelineEditorStore::applyAsOneStep(std::span<const TimelineEditOperation> operations) {
+    bool reported = false;
+    bool recorded = false;
+    notifying([&] {
+        TimelineProject before = m_project;
+        try {
+            for (const TimelineEditOperation& operation : operations) {
+                TimelineEditContext context{m_project, this, m_musicCatalog.get()};
+                const bool changed = m_reducer(context, operation);
+                syncTimelineSelection(m_project, operation);
+                if (changed && m_ownsPackage &&
+                    operation.operationCase() == TimelineEditOperationCase::setAgentClockOffset)
+                    syncAgentSessionFile(m_project.packageURL, m_project);
+                reported = reported || changed;
+                recorded = recorded || (changed && operation.isRecordedInHistory());
+            }
+        } catch (...) {
+            m_project = std::move(before);
+            throw;
+        }
+        m_project.shareListsEqualTo(before);
+        if (!reported) {
+            if (m_project != before) changed(Property::project);
+            return;
+        }
+        if (recorded) {
+            m_project.packChangedListsAgainst(before);
+            pushUndoSnapshot(std::move(before));
+            setRedoStack({});
+        }
+        giveProjectNewRevision();
+    });
+    return reported;
+}
+
 void TimelineEditorStore::undo() {
     notifying([&] {
         if (m_undoStack.empty()) return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,10 @@ public:
     // the project a new revision, also when the project compares equal afterwards. Returns the
     // reducer's answer.
     bool apply(const TimelineEditOperation& operation);
+    // Applies the operations in order as one edit: one undo step when any of them recorded in
+    // history reported a change (a group move of several items undoes at once), one new
+    // revision and one notification. Returns whether any reported a change.
+    bool applyAsOneStep(std::span<const TimelineEditOperation> operations);
     void undo();
     void redo();
 

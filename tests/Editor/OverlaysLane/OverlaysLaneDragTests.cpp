@@ -118,7 +118,7 @@ TEST(OverlaysLaneDragTest, MovingOneOfAMultiSelectionMovesEveryAssetByOneClamped
     EXPECT_EQ(rangeOf(h.asset(3)), std::make_pair(11.0, 13.0));
     EXPECT_EQ(rangeOf(h.asset(4)), std::make_pair(14.0, 15.0));
     EXPECT_EQ(h.annotation(5).startTime, 1);
-    EXPECT_EQ(h.store->undoStack().size(), 3u);  // one step per moved asset
+    EXPECT_EQ(h.store->undoStack().size(), 1u);  // the whole move is one step
     EXPECT_EQ(h.project().selectedTimelineItems, selection);
 }
 

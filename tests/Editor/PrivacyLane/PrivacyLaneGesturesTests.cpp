@@ -202,7 +202,7 @@ TEST(PrivacyLaneDragTest, GroupMoveStopsAtTheProjectEdgesAndLeavesOneUndoStepPer
         // The scan result and the replacement of the selection stay put.
         EXPECT_EQ(rangeOf(redactionOf(p, 5)), std::make_pair(3.0, 5.0));
         EXPECT_EQ(overlayOf(p, 2).start, 1);
-        EXPECT_EQ(h.store->undoStack().size(), undoDepth + 3);
+        EXPECT_EQ(h.store->undoStack().size(), undoDepth + 1);  // the whole move is one step
         EXPECT_EQ(h.persists, 1);
         // The multi-selection survives the release.
         EXPECT_GE(p.selectedTimelineItems.size(), 3u);

@@ -34,6 +34,7 @@
 #include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Shell/Views/InspectorTabRail.h"
+#include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Views/AssetInspector/MediaLibraryCard.h"
@@ -153,6 +154,16 @@ struct TimelineEditorView::Impl {
               store, state, [this] { observers.evaluate(this->store.project()); },
               options.onPersist) {
         playback.bind(observers.hooks());
+        // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
+        const TimelineItemClickHandler itemClick = [this](const TimelineSelectionItem& item,
+                                                          TimelineClickModifiers modifiers) {
+            this->view.updateState([&](TimelineEditorState& s) {
+                handleTimelineItemClick(this->store, s, item,
+                                        inspectorTabForItemClick(this->store.project(), item),
+                                        modifiers);
+            });
+        };
+        overlaysLane.setItemClickHandler(itemClick);
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
         if (options.analysisPasses && executor) {
             privacyInspector =
@@ -163,6 +174,7 @@ struct TimelineEditorView::Impl {
                                               [this](const std::optional<TimelineSelectionItem>&) {
                                                   focusTab(InspectorTab::privacy);
                                               });
+            privacyLane->setItemClickHandler(itemClick);
         }
     }
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
@@ -23,6 +24,7 @@
 #include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Editor/Timeline/TimelineScrollerKnob.h"
+#include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -35,6 +37,7 @@ namespace {
 using M = TimelineEditorMetrics;
 constexpr double rulerBand = TimelinePaneLayout::rulerBand;
 constexpr int popoverWidth = 260;
+constexpr double unselectedClipOpacity = 0.44;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -612,6 +615,7 @@ void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPointF c = canvasPoint(event->position().toPoint());
+    m_selectionPress = c;
     m_pointer.press(c.x(), c.y());
     changedState();
 }
@@ -626,8 +630,25 @@ void TimelineCanvasView::mouseMoveEvent(QMouseEvent* event) {
 void TimelineCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
     const QPointF c = canvasPoint(event->position().toPoint());
+    selectClipOnClick(c, event->modifiers());
     m_pointer.release(c.x(), c.y());
     changedState();
+}
+
+void TimelineCanvasView::selectClipOnClick(const QPointF& c, Qt::KeyboardModifiers modifiers) {
+    const std::optional<QPointF> pressedAt = std::exchange(m_selectionPress, std::nullopt);
+    if (!pressedAt || m_state.interactionMode != TimelineInteractionMode::select) return;
+    if (std::hypot(c.x() - pressedAt->x(), c.y() - pressedAt->y()) >=
+        TimelineCanvasPointer::dragMinimumDistance)
+        return;
+    if (c.x() < m_interaction.scrollX + M::laneHeaderWidth) return;
+    const TimelineTrackClip* clip = clipAt(c);
+    if (!clip) return;
+    const TimelineSelectionItem item = TimelineSelectionItem::clip(clip->id);
+    handleTimelineItemClick(
+        m_store, m_state, item, inspectorTabForItemClick(m_store.project(), item),
+        {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier)});
+    if (m_stateChanged) m_stateChanged();
 }
 
 void TimelineCanvasView::leaveEvent(QEvent* event) {
@@ -724,13 +745,19 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     auto flush = [&] {
         if (run.row == std::size_t(-1)) return;
         useRow(run.row);
+        p.setOpacity(unselectedClipOpacity);
         p.fillRect(bodyRect(run.row, run.left, run.right), rowBrush);
+        p.setOpacity(1);
         run.row = std::size_t(-1);
     };
     p.setPen(Qt::NoPen);
     for (const TimelineVisibleClip& vc : visible.clips) {
         const double width = vc.right - vc.left;
-        if (width < thinClip) {
+        const TimelineTrackClip& clip = project.trackClips[vc.clipIndex];
+        // Selected clips are drawn in full and unselected ones dimmed; a selected clip never
+        // joins a run.
+        const bool selected = isTimelineItemSelected(project, TimelineSelectionItem::clip(clip.id));
+        if (width < thinClip && !selected) {
             if (run.row == vc.rowIndex && vc.left <= run.right + 1) {
                 run.right = std::max(run.right, vc.right);
                 continue;
@@ -741,12 +768,19 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
         }
         flush();
         const TimelinePaneRow& row = m_pane.rows[vc.rowIndex];
-        const TimelineTrackClip& clip = project.trackClips[vc.clipIndex];
         useRow(vc.rowIndex);
         const QRectF body = bodyRect(vc.rowIndex, vc.left, vc.right);
         p.setPen(Qt::NoPen);
         p.setBrush(rowBrush);
+        p.setOpacity(selected ? 1 : unselectedClipOpacity);
         p.drawRoundedRect(body, 4, 4);
+        p.setOpacity(1);
+        if (selected) {
+            p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(body.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+            p.setPen(Qt::NoPen);
+        }
         if (body.width() > 24) {
             p.setFont(clipFont);
             p.setPen(palette.clipLabelText);

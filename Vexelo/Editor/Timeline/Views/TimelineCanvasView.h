@@ -115,6 +115,9 @@ private:
     // The clip painted under a canvas point, if any.
     const TimelineTrackClip* clipAt(const QPointF& canvas) const;
     void changedState();
+    // A press and release within the drag distance over a clip selects it by the shared rules
+    // (Shift ranges, Ctrl toggles) before the canvas seeks.
+    void selectClipOnClick(const QPointF& canvas, Qt::KeyboardModifiers modifiers);
 
     TimelineEditorStore& m_store;
     TimelineEditorState& m_state;
@@ -130,6 +133,7 @@ private:
     TimelineCanvasPointer m_pointer;
     double m_shownScale = -1;
     bool m_hasScrolledOnce = false;
+    std::optional<QPointF> m_selectionPress;
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
     std::map<std::string, QWidget*> m_headers;
