@@ -214,7 +214,8 @@ TEST(EditorPlayback, PreviewVolumeIsClampedAndTheScreenStaysAtFullVolume) {
 TEST(EditorPlayback, ATakeWithTheCameraSharesTheWebcamPlayerAndIsOnlyMutedAfterIt) {
     TimelineProject p = screenProject(20);
     p.tracks.push_back(trackOf(voiceOverWebcamTrackID, TimelineTrackKind::webcam));
-    p.trackClips.push_back(clipOn(voiceOverWebcamTrackID, 5, 10, 0, 5, "take.mov"));
+    // The picture runs on after the sound.
+    p.trackClips.push_back(clipOn(voiceOverWebcamTrackID, 5, 15, 0, 10, "take.mov"));
     p.trackClips.push_back(clipOn(voiceOverAudioTrackID, 5, 10, 0, 5, "take.mov"));
     p.masterVolume = 0.8;
     PlaybackBench b(p);
@@ -228,9 +229,13 @@ TEST(EditorPlayback, ATakeWithTheCameraSharesTheWebcamPlayerAndIsOnlyMutedAfterI
 
     b.controller.seekPlayers(12, false);
     EXPECT_FALSE(b.controller.voiceOverPlayer());
+    EXPECT_EQ(b.controller.webcamPlayer(), webcam);
     EXPECT_TRUE(webcam->isMuted());
-    // No webcam clip plays at 12, so the seek pauses it once; the release itself never does.
-    EXPECT_EQ(b.made["/pkg/take.mov"]->pauses, 1);
+    EXPECT_EQ(b.made["/pkg/take.mov"]->pauses, 0) << "the picture goes on";
+
+    // Past the picture the camera falls back to "webcam.mov", which this package lacks.
+    b.controller.seekPlayers(16, false);
+    EXPECT_FALSE(b.controller.webcamPlayer());
 }
 
 TEST(EditorPlayback, MusicLoopsFromTheInPointAndItsPlayerFollowsTheSelection) {
