@@ -120,6 +120,9 @@ struct PlaybackBench {
     TimelineEditorStore store;
     TimelineEditorState state;
     double clock = 100;
+    // The sound device's clock, when one plays, and how long sound handed over takes to be heard.
+    std::optional<double> deviceClock;
+    double deviceLatency = 0;
     PerformanceMode mode = PerformanceMode::balanced;
     std::set<std::filesystem::path> files{"/pkg/rec.mov"};
     std::optional<std::filesystem::path> music;
@@ -144,6 +147,8 @@ struct PlaybackBench {
     EditorPlaybackEnvironment environment() {
         EditorPlaybackEnvironment e;
         e.now = [this] { return clock; };
+        e.playbackClock = [this] { return deviceClock.value_or(clock); };
+        e.playbackAnchor = [this] { return deviceClock.value_or(clock) + deviceLatency; };
         e.policy = [this] { return policy(mode); };
         e.makePlayer = [this](const std::filesystem::path& file) {
             auto player = std::make_shared<FakePlayer>(file);
