@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "../../../Support/TestMedia.h"
+#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Playback/Media/PreviewAudioReader.h"
 #include "Vexelo/Editor/Playback/Media/PreviewAudioTrack.h"
 
@@ -174,6 +175,48 @@ TEST(PreviewAudioTrack, ALoopGoesOnFromTheStartWithoutAGap) {
             ++wrong;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The clock the pictures and the playhead keep to: the device's played time, ahead of which
+// sound handed over now is heard by what the device still holds; steady time while the device
+// plays nothing and after it fails, never going back.
+TEST(PreviewAudioOutput, ItsClockIsTheSoundThePlayingDeviceHasPlayed) {
+    PreviewAudioOutput& output = PreviewAudioOutput::shared();
+    ASSERT_FALSE(output.isRunning()) << "no sound device in this program";
+    const auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    output.deviceStarted();
+    const double start = output.clock();
+    std::vector<float> block(2 * 4800);
+    output.mix(block.data(), 4800);
+    output.devicePlayed(40'000);
+    EXPECT_NEAR(output.clock() - start, 0.04, 0.021);
+    const PreviewAudioAnchor anchor = output.anchor();
+    EXPECT_NEAR(anchor.seconds - start, 0.1, 1e-9) << "after the 0.1 s handed over";
+    // Between the device's reports the clock runs on, but never past what was handed over.
+    output.devicePlayed(100'000);
+    sleep(30);
+    EXPECT_NEAR(output.clock() - start, 0.1, 1e-9);
+
+    // Stalled: steady time takes over, from where the device was.
+    sleep(300);
+    output.devicePlayed(100'000);
+    EXPECT_FALSE(output.isRunning());
+    const double stalled = output.clock();
+    EXPECT_NEAR(stalled - start, 0.1, 0.02);
+    sleep(50);
+    EXPECT_NEAR(output.clock() - stalled, 0.05, 0.03);
+    // Playing again, the device's time counts on from there.
+    output.mix(block.data(), 4800);
+    const double resumed = output.clock();
+    output.devicePlayed(110'000);
+    EXPECT_TRUE(output.isRunning());
+    EXPECT_GE(output.clock(), resumed);
+    EXPECT_LE(output.clock() - resumed, 0.031);
+    output.devicePlayed(std::nullopt);
+    EXPECT_FALSE(output.isRunning());
+    const double lost = output.clock();
+    sleep(20);
+    EXPECT_GT(output.clock(), lost);
 }
 
 }  // namespace preview_audio_tests
