@@ -136,6 +136,7 @@ TEST_F(PreviewSoundOnPulseAudio, APlayingProjectIsHeardAtItsTrackVolume) {
     runEventLoopFor(2500);
     const double playhead = store.project().playhead;
     const double clockNow = PreviewAudioOutput::shared().clock();
+    const double picture = session.controller().screenPlayer()->currentTime().seconds();
     session.controller().pausePlayback();
     runEventLoopFor(200);
 
@@ -152,9 +153,10 @@ TEST_F(PreviewSoundOnPulseAudio, APlayingProjectIsHeardAtItsTrackVolume) {
         EXPECT_NEAR(std::sqrt(sum / 4800), 0.5 * 0.125 / std::sqrt(2.0), 0.008)
             << "at " << tenth / 10.0 << " s";
     }
-    // The playhead moved on with the device's clock.
+    // The playhead moved on with the device's clock, and the picture with it.
     EXPECT_GT(playhead, 1.5);
     EXPECT_NEAR(playhead, clockNow - clockAtStart, 0.25);
+    EXPECT_NEAR(picture, playhead, 0.05);
 }
 
 }  // namespace preview_sound_tests
