@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -76,12 +77,25 @@ void EditorPlaybackController::setPlaying(bool playing) {
     if (m_env.stateChanged) m_env.stateChanged();
 }
 
+const TimelineVuzReviewTake* EditorPlaybackController::reviewTake() const {
+    return m_state.vuzPhase.isReview() && m_state.vuzReviewTake ? &*m_state.vuzReviewTake : nullptr;
+}
+
+double EditorPlaybackController::clockNow() const {
+    return m_env.playbackClock ? m_env.playbackClock() : m_env.now();
+}
+
+double EditorPlaybackController::clockAnchor() const {
+    return m_env.playbackAnchor ? m_env.playbackAnchor() : clockNow();
+}
+
 void EditorPlaybackController::handleEditorAppear() {
     if (m_player) m_screencastSeeks.attach(m_player);
     if (m_webcamPlayer) m_webcamSeeks.attach(m_webcamPlayer);
-    syncWebcamPlayerItem(playbackClip(TimelineTrackKind::webcam, project().playhead));
+    refreshWebcamPlayer();
     prepareBackgroundMusicPlayer();
     if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
+    m_state.camera.showWebcamPip = hasVisibleWebcamTrack();
     applyPreviewVolume(project().masterVolume);
     seekPlayers(project().playhead, false);
     loadAudioWaveforms("editor-open");
@@ -102,6 +116,7 @@ void EditorPlaybackController::handleProjectRevisionChange() {
     if (m_env.persist) m_env.persist();
     applyPreviewVolume(project().masterVolume);
     if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
+    m_state.camera.showWebcamPip = hasVisibleWebcamTrack();
     if (m_state.isPlaying) return;
     const double time = previewTime();
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(time);
@@ -115,7 +130,7 @@ void EditorPlaybackController::togglePlayback() {
     }
     const double playhead = project().playhead;
     m_playbackStartPlayhead = playhead;
-    m_playbackStartedAt = m_env.now();
+    m_playbackStartedAt = clockAnchor();
     seekPlayers(playhead, true);
     rememberPlaybackClips(playhead);
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(playhead);
@@ -151,7 +166,8 @@ bool EditorPlaybackController::runPlaybackLoopIteration() {
         return false;
     }
     if (!m_playbackStartedAt) return true;
-    const double t = m_playbackStartPlayhead + (m_env.now() - *m_playbackStartedAt);
+    // Until the first sound is heard the playhead waits for it.
+    const double t = m_playbackStartPlayhead + std::max(0.0, clockNow() - *m_playbackStartedAt);
     double end = project().duration;
     if (m_env.displayedProjectDuration) end = std::min(end, m_env.displayedProjectDuration());
     if (t >= end) {
@@ -169,7 +185,7 @@ EditorPlaybackController::ClipIDs EditorPlaybackController::clipsAt(double time)
     ClipIDs ids;
     if (auto clip = playbackClip(TimelineTrackKind::screencast, time)) ids.screencast = clip->id;
     if (auto clip = playbackClip(TimelineTrackKind::webcam, time)) ids.webcam = clip->id;
-    if (auto clip = voiceOverClip(project(), time)) ids.voiceOver = clip->id;
+    if (auto clip = voiceOverClip(project(), time, reviewTake())) ids.voiceOver = clip->id;
     return ids;
 }
 
@@ -201,7 +217,7 @@ void EditorPlaybackController::syncPlaybackRates(double time) {
         setRateIfChanged(*m_webcamPlayer, clip ? clip->speed : 1);
     }
     if (m_voiceOverPlayer) {
-        if (const auto clip = voiceOverClip(project(), time))
+        if (const auto clip = voiceOverClip(project(), time, reviewTake()))
             setRateIfChanged(*m_voiceOverPlayer, clip->speed);
     }
     if (m_musicPlayer && backgroundMusicSourceTime(time)) setRateIfChanged(*m_musicPlayer, 1);
@@ -210,7 +226,7 @@ void EditorPlaybackController::syncPlaybackRates(double time) {
 
 std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(TimelineTrackKind kind,
                                                                         double time) const {
-    return vexelo::playbackClip(project(), kind, time, m_env.fileExists);
+    return vexelo::playbackClip(project(), kind, time, m_env.fileExists, reviewTake());
 }
 
 std::optional<double> EditorPlaybackController::sourceTime(TimelineTrackKind kind,
@@ -273,7 +289,7 @@ void EditorPlaybackController::seekPlayers(double time, bool playing,
     }
 
     const auto webcam = playbackClip(TimelineTrackKind::webcam, time);
-    syncWebcamPlayerItem(webcam);
+    prepareWebcamPlayer(webcam);
     if (m_webcamPlayer) {
         if (!webcam) {
             m_webcamPlayer->pause();
@@ -284,7 +300,7 @@ void EditorPlaybackController::seekPlayers(double time, bool playing,
         }
     }
 
-    const auto voiceOver = voiceOverClip(project(), time);
+    const auto voiceOver = voiceOverClip(project(), time, reviewTake());
     if (!voiceOver) {
         releaseVoiceOverPlayer();
     } else {
@@ -328,7 +344,7 @@ void EditorPlaybackController::scrubPlayhead(bool force, double time) {
     if (!m_state.isPlaying) return;
     const double playhead = project().playhead;
     m_playbackStartPlayhead = playhead;
-    m_playbackStartedAt = m_env.now();
+    m_playbackStartedAt = clockAnchor();
     seekPlayers(playhead, true);
     rememberPlaybackClips(playhead);
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(playhead);
@@ -379,12 +395,22 @@ void EditorPlaybackController::applyBackgroundMusicVolume(std::optional<double> 
 
 void EditorPlaybackController::refreshPreviewAudioMix(double volume) {
     if (!m_player || !m_player->currentMedia()) return;
-    ++m_mixGeneration;
-    const int count = m_player->audioTrackCount();
-    if (count <= 0) return;
-    std::vector<float> volumes = previewAudioTrackVolumes(project(), count, volume);
-    if (volumes.empty()) return;
-    m_player->setAudioTrackVolumes(std::move(volumes));
+    const long generation = ++m_mixGeneration;
+    // The movie's tracks may not be known yet (a file just loaded): the mix waits for them, so
+    // the first playback after a load is heard at the project's gains too.
+    const std::weak_ptr<EditorPlaybackController*> handle = m_handle;
+    m_player->loadAudioTrackCount([handle, generation, volume, copy = project()](
+                                      const std::filesystem::path& file, int count) {
+        const auto self = handle.lock();
+        if (!self || count <= 0) return;
+        EditorPlaybackController& c = **self;
+        // A newer build, or another movie meanwhile, makes this one stale.
+        if (c.m_mixGeneration != generation || !c.m_player ||
+            !sameFile(c.m_player->currentMedia(), file))
+            return;
+        std::vector<float> volumes = previewAudioTrackVolumes(copy, count, volume);
+        if (!volumes.empty()) c.m_player->setAudioTrackVolumes(std::move(volumes));
+    });
 }
 
 void EditorPlaybackController::prepareBackgroundMusicPlayer() {
@@ -398,6 +424,8 @@ void EditorPlaybackController::prepareBackgroundMusicPlayer() {
     if (file && m_env.makePlayer) {
         if (auto made = m_env.makePlayer(*file)) {
             made->setMuted(false);
+            // Music repeats for as long as the project plays, as the export loops it.
+            made->setLoops(true);
             if (m_musicPlayer) m_musicPlayer->pause();
             m_musicPlayer = std::move(made);
             m_musicSeeks.attach(m_musicPlayer);
@@ -423,21 +451,63 @@ void EditorPlaybackController::loadScreencastSource(const std::optional<Timeline
     refreshPreviewAudioMix(project().masterVolume);
 }
 
-void EditorPlaybackController::syncWebcamPlayerItem(const std::optional<TimelineTrackClip>& clip) {
-    const std::filesystem::path file =
-        clip ? webcamClipFile(project(), *clip) : project().packageURL / "webcam.mov";
-    if (m_webcamPlayer && sameFile(m_webcamPlayer->currentMedia(), file)) return;
-    if (!m_env.fileExists(file)) return;
-    if (!m_webcamPlayer) {
-        if (!m_env.makePlayer) return;
-        m_webcamPlayer = m_env.makePlayer(file);
-        if (!m_webcamPlayer) return;
-        m_webcamPlayer->setMuted(true);
-    } else {
-        m_webcamPlayer->replaceMedia(file);
+void EditorPlaybackController::refreshWebcamPlayer() {
+    if (const auto clip = playbackClip(TimelineTrackKind::webcam, previewTime())) {
+        if (const auto file = clipMediaURL(project(), *clip)) {
+            setWebcamPlayerSource(*file);
+            return;
+        }
     }
+    if (hasVisibleWebcamTrack()) {
+        setWebcamPlayerSource(project().packageURL / "webcam.mov");
+        return;
+    }
+    if (m_webcamPlayer && m_webcamPlayer != m_voiceOverPlayer) m_webcamPlayer->pause();
+    m_webcamPlayer.reset();
     m_webcamSeeks.attach(nullptr);
+}
+
+void EditorPlaybackController::prepareWebcamPlayer(const std::optional<TimelineTrackClip>& clip) {
+    setWebcamPlayerSource(clip ? webcamClipFile(project(), *clip)
+                               : project().packageURL / "webcam.mov");
+}
+
+void EditorPlaybackController::setWebcamPlayerSource(const std::filesystem::path& file) {
+    if (!m_env.fileExists(file)) {
+        if (m_webcamPlayer && m_webcamPlayer != m_voiceOverPlayer) m_webcamPlayer->pause();
+        m_webcamPlayer.reset();
+        m_webcamSeeks.attach(nullptr);
+        return;
+    }
+    if (!m_webcamPlayer || !sameFile(m_webcamPlayer->currentMedia(), file)) {
+        std::shared_ptr<PlaybackPlayer> made = m_env.makePlayer ? m_env.makePlayer(file) : nullptr;
+        if (m_webcamPlayer && m_webcamPlayer != m_voiceOverPlayer) m_webcamPlayer->pause();
+        m_webcamPlayer = std::move(made);
+        if (!m_webcamPlayer) {
+            m_webcamSeeks.attach(nullptr);
+            return;
+        }
+    }
+    // The camera's own sound is heard only as a voice-over take's.
+    m_webcamPlayer->setMuted(true);
     m_webcamSeeks.attach(m_webcamPlayer);
+}
+
+bool EditorPlaybackController::hasVisibleWebcamTrack() const {
+    const auto& tracks = project().tracks;
+    return std::any_of(tracks.begin(), tracks.end(), [](const TimelineTrack& track) {
+        return track.kind == TimelineTrackKind::webcam && track.isVisible;
+    });
+}
+
+bool EditorPlaybackController::shouldShowLiveWebcam(bool isVisible, double time) const {
+    const bool allowed = m_state.camera.showWebcamPip && m_env.policy().showsLiveWebcamPreview &&
+                         m_webcamPlayer && isVisible;
+    // A take recorded with the camera shows it over its whole review, clip or none.
+    if (const TimelineVuzReviewTake* take = reviewTake(); take && take->includesWebcam)
+        return allowed;
+    return allowed && hasVisibleWebcamTrack() &&
+           playbackClip(TimelineTrackKind::webcam, time).has_value();
 }
 
 void EditorPlaybackController::prepareVoiceOverPlayer(

@@ -1,7 +1,8 @@
 #pragma once
 
 // Plays a project in the editor's preview through four players (screen recording, webcam,
-// voice-over, background music) on one wall-clock playback clock that moves the playhead.
+// voice-over, background music) on one playback clock that moves the playhead: the sound
+// device's, so that the picture follows what is heard, or a steady clock without one.
 // The players run freely at their clips' speeds and are re-seeked only where the clip under the
 // playhead changes, on a scrub and on a few user actions. Main thread only; the clock, the loop
 // timer, the files and the players come from the environment, so the rules run headless.
@@ -26,6 +27,10 @@ struct TimelineEditorState;
 struct EditorPlaybackEnvironment {
     // Seconds on a steady clock.
     std::function<double()> now;
+    // The playback clock in seconds, and the time on it at which sound started now is heard;
+    // `now` for both when unset.
+    std::function<double()> playbackClock;
+    std::function<double()> playbackAnchor;
     // The performance budget in force, read at each use.
     std::function<PerformancePolicy()> policy;
     // A new player on a file, or none when it cannot be made.
@@ -111,7 +116,19 @@ public:
     void refreshPreviewAudioMix(double volume);
     void prepareBackgroundMusicPlayer();
     void loadScreencastSource(const std::optional<TimelineTrackClip>& clip);
-    void syncWebcamPlayerItem(const std::optional<TimelineTrackClip>& clip);
+
+    // The webcam companion player: set up for the camera movie at the preview time, or dropped
+    // without a visible webcam track; at a seek, for the movie of `clip` (the package's
+    // "webcam.mov" without one), whatever the tracks' visibility. It is always silent but as
+    // the voice-over take's player.
+    void refreshWebcamPlayer();
+    void prepareWebcamPlayer(const std::optional<TimelineTrackClip>& clip);
+    // Keeps the player while it plays `file`; a new one for another file; none for a missing one.
+    void setWebcamPlayerSource(const std::filesystem::path& file);
+    bool hasVisibleWebcamTrack() const;
+    // Whether the preview stacks the live camera at `time`, given the camera's composite
+    // visibility there.
+    bool shouldShowLiveWebcam(bool isVisible, double time) const;
     void prepareVoiceOverPlayer(const std::optional<TimelineTrackClip>& voiceOver,
                                 const std::optional<TimelineTrackClip>& webcam);
     void releaseVoiceOverPlayer();
@@ -139,6 +156,10 @@ private:
     void setPlayhead(double time);
     void setPlaying(bool playing);
     void setRateIfChanged(PlaybackPlayer& player, double wanted);
+    // The take under review, while the voice-over recorder is in review.
+    const TimelineVuzReviewTake* reviewTake() const;
+    double clockNow() const;
+    double clockAnchor() const;
 
     TimelineEditorStore& m_store;
     TimelineEditorState& m_state;

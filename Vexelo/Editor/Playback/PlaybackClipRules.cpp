@@ -95,9 +95,39 @@ bool webcamClipPrecedes(const TimelineProject& project, const TimelineTrackClip&
     return a.start < b.start;
 }
 
+std::optional<TimelineTrackClip> reviewTakeClip(const TimelineProject& project,
+                                                const TimelineVuzReviewTake* take,
+                                                TimelineTrackKind kind, double time) {
+    if (!take) return std::nullopt;
+    const double start = take->start;
+    const double end = std::min(project.duration, take->start + take->duration);
+    if (!(start <= time && time <= end)) return std::nullopt;
+    TimelineTrackClip clip;
+    if (kind == TimelineTrackKind::webcam) {
+        if (!take->includesWebcam || !take->webcamClipID) return std::nullopt;
+        clip.id = *take->webcamClipID;
+        clip.trackID = voiceOverWebcamTrackID;
+    } else if (kind == TimelineTrackKind::audio) {
+        clip.id = take->audioClipID;
+        clip.trackID = voiceOverAudioTrackID;
+    } else {
+        return std::nullopt;
+    }
+    clip.start = start;
+    clip.end = end;
+    clip.sourceStart = take->sourceStart;
+    clip.sourceEnd = take->sourceStart + take->duration;
+    clip.speed = 1;
+    clip.isHold = false;
+    clip.mediaRelativePath = take->mediaRelativePath;
+    return clip;
+}
+
 std::optional<TimelineTrackClip> playbackClip(const TimelineProject& project,
                                               TimelineTrackKind kind, double time,
-                                              const PlaybackFileExists& exists) {
+                                              const PlaybackFileExists& exists,
+                                              const TimelineVuzReviewTake* reviewTake) {
+    if (auto take = reviewTakeClip(project, reviewTake, kind, time)) return take;
     std::set<std::string> trackIDs;
     for (const TimelineTrack& track : project.tracks)
         if (track.kind == kind && track.isVisible) trackIDs.insert(track.id);
@@ -120,7 +150,10 @@ std::optional<TimelineTrackClip> playbackClip(const TimelineProject& project,
     return *kept.front();
 }
 
-std::optional<TimelineTrackClip> voiceOverClip(const TimelineProject& project, double time) {
+std::optional<TimelineTrackClip> voiceOverClip(const TimelineProject& project, double time,
+                                               const TimelineVuzReviewTake* reviewTake) {
+    if (auto take = reviewTakeClip(project, reviewTake, TimelineTrackKind::audio, time))
+        return take;
     for (const TimelineTrackClip& clip : project.trackClips)
         if (clip.trackID == voiceOverAudioTrackID && clip.start <= time && time <= clip.end)
             return clip;

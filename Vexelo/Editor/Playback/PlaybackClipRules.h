@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Editor/Shell/TimelineVuzReview.h"
 #include "Vexelo/Model/TimelineTrack.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
 
@@ -43,13 +44,24 @@ std::filesystem::path webcamClipFile(const TimelineProject& project, const Timel
 bool webcamClipPrecedes(const TimelineProject& project, const TimelineTrackClip& a,
                         const TimelineTrackClip& b, const PlaybackFileExists& exists);
 
+// The voice-over take under review as a clip of `kind` at `time`: its camera on "vuz_webcam"
+// when it was recorded with the camera, its sound on "vuz_audio", over its span cut to the
+// project's end. None without a take, outside its span and for other kinds.
+std::optional<TimelineTrackClip> reviewTakeClip(const TimelineProject& project,
+                                                const TimelineVuzReviewTake* take,
+                                                TimelineTrackKind kind, double time);
+
 // The clip of a visible track of `kind` that plays at `time`; at a cut the earlier clip wins.
+// A take under review answers first for the camera and the sound.
 std::optional<TimelineTrackClip> playbackClip(const TimelineProject& project,
                                               TimelineTrackKind kind, double time,
-                                              const PlaybackFileExists& exists);
+                                              const PlaybackFileExists& exists,
+                                              const TimelineVuzReviewTake* reviewTake = nullptr);
 
-// The first voice-over clip, in stored order, covering `time`.
-std::optional<TimelineTrackClip> voiceOverClip(const TimelineProject& project, double time);
+// The take under review's sound, else the first voice-over clip, in stored order, covering
+// `time`.
+std::optional<TimelineTrackClip> voiceOverClip(const TimelineProject& project, double time,
+                                               const TimelineVuzReviewTake* reviewTake = nullptr);
 
 // The source time of `clip` at timeline `time`: its progress over its source range, limited by
 // its own end when it names a file, else by the recording's duration.

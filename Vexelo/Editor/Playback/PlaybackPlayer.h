@@ -4,6 +4,7 @@
 // loudness and its seeks. The FFmpeg player and the tests' fakes implement it.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,9 +30,15 @@ public:
     virtual std::optional<double> itemDuration() const = 0;
     // Audio tracks of the current item's movie; 0 while not known.
     virtual int audioTrackCount() const = 0;
+    // Calls `done` on the main thread with the audio tracks of the item that is current now, once
+    // they are known; with none after a file that cannot be opened.
+    virtual void loadAudioTrackCount(
+        std::function<void(const std::filesystem::path& file, int count)> done) = 0;
     // One constant volume per audio track of the current item, in the movie's order; an empty
     // list keeps the item's own loudness.
     virtual void setAudioTrackVolumes(std::vector<float> volumes) = 0;
+    // Whether the sound starts again from its beginning when it ends.
+    virtual void setLoops(bool loops) = 0;
 };
 
 }  // namespace vexelo

@@ -18,7 +18,9 @@ public:
     // The screen recording's frame now and its time in its file; empty before the first.
     virtual PixelBuffer screenFrame() const = 0;
     virtual std::optional<double> screenFrameSourceTime() const = 0;
-    // The camera's frame now; empty without a webcam player or before its first frame.
+    // The camera's frame now; empty without a webcam player, before its first frame, and where the
+    // live camera is not shown (hidden by the picture-in-picture switch, the performance mode,
+    // the tracks or the camera's look at the time).
     virtual PixelBuffer webcamFrame() const = 0;
     // Called on the main thread after a frame or the preview time changed.
     virtual void setPreviewChanged(std::function<void()> handler) = 0;

@@ -12,6 +12,7 @@
 #include "Vexelo/Editor/Shell/EditorSplitLayout.h"
 #include "Vexelo/Editor/Shell/InspectorTab.h"
 #include "Vexelo/Editor/Shell/TimelineEditorRecords.h"
+#include "Vexelo/Editor/Shell/TimelineVuzReview.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineSelection.h"
 #include "Vexelo/Model/TimelineWallpaperPresets.h"
@@ -38,6 +39,10 @@ struct TimelineEditorState {
     std::optional<double> cutPreviewTime;
     std::optional<bool> cutPreviewIsAllowed;
     bool cutPreviewIsOverTimelineItem = false;
+
+    // Voice-over recording: its step, and the take under review.
+    TimelineVuzPhase vuzPhase;
+    std::optional<TimelineVuzReviewTake> vuzReviewTake;
 
     // Timeline tools and the item dragged now, by kind; a set id means a drag runs.
     TimelineInteractionMode interactionMode = TimelineInteractionMode::select;

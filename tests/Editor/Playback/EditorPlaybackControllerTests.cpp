@@ -40,6 +40,31 @@ TEST(EditorPlayback, PlayingRunsTheLoopAtThePolicyRateAndStopsAtTheEnd) {
     EXPECT_FALSE(b.state.isPlaying);
 }
 
+// With a sound device, the playhead keeps to the sound heard: it waits for the first sound to
+// come out and then runs on the device's clock, however the steady clock runs.
+TEST(EditorPlayback, ThePlayheadFollowsTheSoundDevicesClock) {
+    PlaybackBench b(screenProject(10));
+    b.deviceClock = 50;
+    b.deviceLatency = 0.1;
+    b.controller.togglePlayback();
+    b.clock += 0.5;
+    *b.deviceClock += 0.05;
+    b.controller.runPlaybackLoopIteration();
+    EXPECT_DOUBLE_EQ(b.playhead(), 0) << "nothing heard yet";
+    *b.deviceClock += 0.35;
+    b.controller.runPlaybackLoopIteration();
+    EXPECT_NEAR(b.playhead(), 0.3, 1e-9);
+    // A scrub while playing starts the clock again from the scrubbed time, once it is heard.
+    b.controller.scrubPlayhead(true, 5);
+    *b.deviceClock += 0.1;
+    b.controller.runPlaybackLoopIteration();
+    EXPECT_NEAR(b.playhead(), 5, 1e-9);
+    *b.deviceClock += 1;
+    b.clock += 7;
+    b.controller.runPlaybackLoopIteration();
+    EXPECT_NEAR(b.playhead(), 6, 1e-9);
+}
+
 TEST(EditorPlayback, StopsAtTheDraggedEndMarker) {
     PlaybackBench b(screenProject(10));
     b.controller.togglePlayback();
@@ -214,7 +239,8 @@ TEST(EditorPlayback, PreviewVolumeIsClampedAndTheScreenStaysAtFullVolume) {
 TEST(EditorPlayback, ATakeWithTheCameraSharesTheWebcamPlayerAndIsOnlyMutedAfterIt) {
     TimelineProject p = screenProject(20);
     p.tracks.push_back(trackOf(voiceOverWebcamTrackID, TimelineTrackKind::webcam));
-    p.trackClips.push_back(clipOn(voiceOverWebcamTrackID, 5, 10, 0, 5, "take.mov"));
+    // The picture runs on after the sound.
+    p.trackClips.push_back(clipOn(voiceOverWebcamTrackID, 5, 15, 0, 10, "take.mov"));
     p.trackClips.push_back(clipOn(voiceOverAudioTrackID, 5, 10, 0, 5, "take.mov"));
     p.masterVolume = 0.8;
     PlaybackBench b(p);
@@ -228,9 +254,13 @@ TEST(EditorPlayback, ATakeWithTheCameraSharesTheWebcamPlayerAndIsOnlyMutedAfterI
 
     b.controller.seekPlayers(12, false);
     EXPECT_FALSE(b.controller.voiceOverPlayer());
+    EXPECT_EQ(b.controller.webcamPlayer(), webcam);
     EXPECT_TRUE(webcam->isMuted());
-    // No webcam clip plays at 12, so the seek pauses it once; the release itself never does.
-    EXPECT_EQ(b.made["/pkg/take.mov"]->pauses, 1);
+    EXPECT_EQ(b.made["/pkg/take.mov"]->pauses, 0) << "the picture goes on";
+
+    // Past the picture the camera falls back to "webcam.mov", which this package lacks.
+    b.controller.seekPlayers(16, false);
+    EXPECT_FALSE(b.controller.webcamPlayer());
 }
 
 TEST(EditorPlayback, MusicLoopsFromTheInPointAndItsPlayerFollowsTheSelection) {
@@ -247,6 +277,7 @@ TEST(EditorPlayback, MusicLoopsFromTheInPointAndItsPlayerFollowsTheSelection) {
     EXPECT_TRUE(music->seeks.empty());
     EXPECT_EQ(music->pauses, 1);
 
+    EXPECT_TRUE(music->loops) << "music repeats from its start, as the export loops it";
     music->duration = 60;
     b.controller.togglePlayback();
     b.controller.scrubPlayhead(true, 75);
@@ -276,6 +307,32 @@ TEST(EditorPlayback, TheScreenMixFollowsTheProjectAudioTracks) {
     EXPECT_EQ(b.screen->mix, (std::vector<float>{0.5f, 1.0f}));
     b.controller.applyPreviewVolume(1.5);
     EXPECT_EQ(b.screen->mix, (std::vector<float>{0.75f, 1.5f}));
+}
+
+// The movie's tracks are known only once its file has opened: the mix is applied then, so the
+// first playback after a load plays at the project's gains; of builds that overlap, only the
+// latest is applied, whichever finishes last, and none lands on a movie that replaced its own.
+TEST(EditorPlayback, TheScreenMixWaitsForTheMoviesTracksAndTheLatestWins) {
+    TimelineProject p = screenProject(20);
+    p.tracks.push_back(trackOf("system", TimelineTrackKind::audio));
+    p.trackAudioSettings["system"].masterVolume = 0.5;
+    PlaybackBench b(p);
+    b.screen->holdsTrackCounts = true;
+    b.controller.seekPlayers(1, false);
+    EXPECT_TRUE(b.screen->mix.empty());
+    b.screen->audioTracks = 1;
+    b.controller.applyPreviewVolume(2);
+    ASSERT_EQ(b.screen->heldTrackCounts.size(), 2u);
+    b.screen->heldTrackCounts[1]();
+    EXPECT_EQ(b.screen->mix, (std::vector<float>{1.0f}));
+    b.screen->heldTrackCounts[0]();
+    EXPECT_EQ(b.screen->mix, (std::vector<float>{1.0f})) << "the older build is dropped";
+
+    b.screen->heldTrackCounts.clear();
+    b.controller.applyPreviewVolume(1);
+    b.screen->media = "/pkg/other.mov";
+    b.screen->heldTrackCounts[0]();
+    EXPECT_EQ(b.screen->mix, (std::vector<float>{1.0f})) << "another movie came meanwhile";
 }
 
 TEST(EditorPlayback, PreviewTimeFollowsThePointerOnlyWhilePaused) {

@@ -52,6 +52,15 @@ public:
     std::optional<double> itemDuration() const override { return duration; }
     int audioTrackCount() const override { return audioTracks; }
     void setAudioTrackVolumes(std::vector<float> v) override { mix = std::move(v); }
+    void loadAudioTrackCount(std::function<void(const std::filesystem::path&, int)> done) override {
+        if (!media) return;
+        if (holdsTrackCounts)
+            heldTrackCounts.push_back(
+                [this, done = std::move(done), file = *media] { done(file, audioTracks); });
+        else
+            done(*media, audioTracks);
+    }
+    void setLoops(bool l) override { loops = l; }
 
     std::optional<std::filesystem::path> media;
     MovieTime time = MovieTime::make(0, 600);
@@ -65,6 +74,11 @@ public:
     std::optional<double> duration;
     int audioTracks = 0;
     std::vector<float> mix;
+    bool loops = false;
+    // Set, the track counts are answered when the test runs the held answers (a file that opens
+    // later); else at once.
+    bool holdsTrackCounts = false;
+    std::vector<std::function<void()>> heldTrackCounts;
 };
 
 inline TimelineTrack trackOf(std::string id, TimelineTrackKind kind, bool visible = true) {
@@ -106,6 +120,9 @@ struct PlaybackBench {
     TimelineEditorStore store;
     TimelineEditorState state;
     double clock = 100;
+    // The sound device's clock, when one plays, and how long sound handed over takes to be heard.
+    std::optional<double> deviceClock;
+    double deviceLatency = 0;
     PerformanceMode mode = PerformanceMode::balanced;
     std::set<std::filesystem::path> files{"/pkg/rec.mov"};
     std::optional<std::filesystem::path> music;
@@ -130,6 +147,8 @@ struct PlaybackBench {
     EditorPlaybackEnvironment environment() {
         EditorPlaybackEnvironment e;
         e.now = [this] { return clock; };
+        e.playbackClock = [this] { return deviceClock.value_or(clock); };
+        e.playbackAnchor = [this] { return deviceClock.value_or(clock) + deviceLatency; };
         e.policy = [this] { return policy(mode); };
         e.makePlayer = [this](const std::filesystem::path& file) {
             auto player = std::make_shared<FakePlayer>(file);

@@ -12,10 +12,12 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
+#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Playback/Media/SourceFrameRate.h"
 #include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/TimelineEditor/Audio/TimelineAudioWaveform.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -51,6 +53,9 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
 
     EditorPlaybackEnvironment env;
     env.now = steadySeconds;
+    // The sound device's clock, which every preview player's picture also keeps to.
+    env.playbackClock = [] { return PreviewAudioOutput::shared().clock(); };
+    env.playbackAnchor = [] { return PreviewAudioOutput::shared().anchor().seconds; };
     env.policy = [] { return policy(PerformancePolicyStore::shared().resolvedMode()); };
     env.makePlayer = [notify](const std::filesystem::path& file) {
         auto player = FFmpegPreviewPlayer::make({}, previewDecodeHeight);
@@ -111,6 +116,7 @@ void EditorPlaybackSession::bind(TimelineEditorObserverHooks& hooks) {
     hooks.prepareBackgroundMusicPlayer = [&c] { c.prepareBackgroundMusicPlayer(); };
     hooks.previewTime = [&c] { return c.previewTime(); };
     hooks.loadAudioWaveforms = [&c](const std::string& reason) { c.loadAudioWaveforms(reason); };
+    hooks.refreshWebcamPreviewPlayer = [&c] { c.refreshWebcamPlayer(); };
     hooks.handleProjectRevisionChange = [this, &c] {
         c.handleProjectRevisionChange();
         previewChanged();
@@ -168,6 +174,13 @@ std::optional<double> EditorPlaybackSession::screenFrameSourceTime() const {
 }
 
 PixelBuffer EditorPlaybackSession::webcamFrame() const {
+    const double time = m_controller->previewTime();
+    const TimelineProject& project = m_store.project();
+    const bool isVisible =
+        WebcamCompositeState::evaluate(
+            project, m_controller->playbackClip(TimelineTrackKind::webcam, time), time)
+            .isVisible;
+    if (!m_controller->shouldShowLiveWebcam(isVisible, time)) return PixelBuffer();
     const auto* webcam =
         dynamic_cast<const FFmpegPreviewPlayer*>(m_controller->webcamPlayer().get());
     return webcam ? webcam->displayedFrame() : PixelBuffer();

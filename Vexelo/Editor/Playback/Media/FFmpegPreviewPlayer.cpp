@@ -16,17 +16,10 @@ namespace vexelo {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr std::int32_t playerTimescale = 600;
 constexpr int fallbackFPS = 30;
 // A forward seek further than this restarts decoding at a key frame.
 constexpr double farForwardSeconds = 1.0;
-
-// Sound plays only at normal speed; other speeds are silent.
-bool audibleAt(double rate) {
-    return std::abs(rate - 1) <= 0.01;
-}
 
 void postToQtMainThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -62,10 +55,13 @@ struct FFmpegPreviewPlayer::Worker {
     bool failed = false;
     std::optional<double> duration;
     int audioTracks = 0;
+    // Waiting for the item's tracks to be known.
+    std::vector<std::function<void(const std::filesystem::path&, int)>> trackCountCalls;
     double sourceFPS = fallbackFPS;
     double rate = 0;
     double anchorMedia = 0;
-    SteadyClock::time_point anchorWall = SteadyClock::now();
+    // The preview clock's time at which the picture is at anchorMedia.
+    double anchorClock = 0;
     float volume = 1;
     bool muted = false;
     std::vector<float> trackVolumes;
@@ -97,7 +93,7 @@ FFmpegPreviewPlayer::FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight)
       m_worker(std::make_unique<Worker>()) {}
 
 FFmpegPreviewPlayer::~FFmpegPreviewPlayer() {
-    if (m_audio) m_audio->restart(0, false);
+    if (m_audio) m_audio->restart(0, 0, 0);
     std::optional<Worker::SeekRequest> unfinished;
     {
         std::lock_guard lock(m_mutex);
@@ -113,8 +109,9 @@ FFmpegPreviewPlayer::~FFmpegPreviewPlayer() {
 double FFmpegPreviewPlayer::clockLocked() const {
     const Worker& w = *m_worker;
     double t = w.anchorMedia;
+    // Before its sound is heard the picture waits for it.
     if (w.rate != 0)
-        t += w.rate * std::chrono::duration<double>(SteadyClock::now() - w.anchorWall).count();
+        t += w.rate * std::max(0.0, PreviewAudioOutput::shared().clock() - w.anchorClock);
     if (w.duration) t = std::min(t, *w.duration);
     return std::max(0.0, t);
 }
@@ -137,9 +134,10 @@ void FFmpegPreviewPlayer::seek(MovieTime time, MovieTime, MovieTime,
         replaced = std::move(m_worker->seek);
         const double seconds = time.isNumeric() ? std::max(0.0, time.seconds()) : 0;
         m_worker->seek = Worker::SeekRequest{seconds, std::move(completion)};
+        const PreviewAudioAnchor anchor = PreviewAudioOutput::shared().anchor();
         m_worker->anchorMedia = seconds;
-        m_worker->anchorWall = SteadyClock::now();
-        if (m_audio) m_audio->restart(seconds, audibleAt(m_worker->rate));
+        m_worker->anchorClock = anchor.seconds;
+        if (m_audio) m_audio->restart(seconds, m_worker->rate, anchor.frame);
     }
     m_wake.notify_all();
     if (replaced && replaced->done) replaced->done(false);
@@ -160,7 +158,7 @@ void FFmpegPreviewPlayer::replaceMedia(const std::filesystem::path& file) {
         w.duration.reset();
         w.audioTracks = 0;
         w.anchorMedia = 0;
-        w.anchorWall = SteadyClock::now();
+        w.anchorClock = PreviewAudioOutput::shared().clock();
         w.shown = PixelBuffer();
         w.shownTime.reset();
     }
@@ -180,12 +178,14 @@ double FFmpegPreviewPlayer::rate() const {
 void FFmpegPreviewPlayer::setRate(double rate) {
     {
         std::lock_guard lock(m_mutex);
-        m_worker->anchorMedia = clockLocked();
-        m_worker->anchorWall = SteadyClock::now();
-        const double previous = m_worker->rate;
-        m_worker->rate = std::isfinite(rate) ? std::max(0.0, rate) : 0;
-        if (m_audio && (previous != m_worker->rate))
-            m_audio->restart(m_worker->anchorMedia, audibleAt(m_worker->rate));
+        const double wanted = std::isfinite(rate) ? std::max(0.0, rate) : 0;
+        if (wanted != m_worker->rate) {
+            const PreviewAudioAnchor anchor = PreviewAudioOutput::shared().anchor();
+            m_worker->anchorMedia = clockLocked();
+            m_worker->anchorClock = anchor.seconds;
+            m_worker->rate = wanted;
+            if (m_audio) m_audio->restart(m_worker->anchorMedia, wanted, anchor.frame);
+        }
     }
     m_wake.notify_all();
 }
@@ -220,6 +220,28 @@ std::optional<double> FFmpegPreviewPlayer::itemDuration() const {
 int FFmpegPreviewPlayer::audioTrackCount() const {
     std::lock_guard lock(m_mutex);
     return m_worker->audioTracks;
+}
+
+void FFmpegPreviewPlayer::loadAudioTrackCount(
+    std::function<void(const std::filesystem::path&, int)> done) {
+    std::optional<std::filesystem::path> known;
+    int count = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const Worker& w = *m_worker;
+        if (!w.media) return;
+        if (w.openedGeneration != w.mediaGeneration) {
+            m_worker->trackCountCalls.push_back(std::move(done));
+            return;
+        }
+        known = w.media;
+        count = w.audioTracks;
+    }
+    m_mainQueue([done = std::move(done), file = *known, count] { done(file, count); });
+}
+
+void FFmpegPreviewPlayer::setLoops(bool loops) {
+    if (m_audio) m_audio->setLoops(loops);
 }
 
 void FFmpegPreviewPlayer::setAudioTrackVolumes(std::vector<float> volumes) {
@@ -324,6 +346,16 @@ void FFmpegPreviewPlayer::run() {
             w.audioTracks = audioTracks;
             w.sourceFPS = fps > 1 ? fps : fallbackFPS;
             w.provider = std::move(provider);
+            if (!w.trackCountCalls.empty()) {
+                auto calls = std::move(w.trackCountCalls);
+                w.trackCountCalls.clear();
+                lock.unlock();
+                for (auto& call : calls)
+                    m_mainQueue([call = std::move(call), file = *file, audioTracks] {
+                        call(file, audioTracks);
+                    });
+                lock.lock();
+            }
             continue;
         }
 

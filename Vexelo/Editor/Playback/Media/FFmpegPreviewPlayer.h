@@ -2,9 +2,10 @@
 
 // A preview player on FFmpeg: a worker thread opens the movie, decodes the frame a seek asks
 // for, and while playing decodes the next frame ahead of the player's clock so it is ready when
-// due. Its sound plays through the preview's audio output while it plays at normal speed. Frames
-// reach the main thread as shared pixel buffers, never copied per frame. The player's own clock
-// runs from the last seek at its rate; the preview's playback clock re-seeks it where clips change.
+// due. Its sound plays through the preview's audio output at its rate. Frames reach the main
+// thread as shared pixel buffers, never copied per frame. The player's own clock runs from the
+// last seek at its rate on the output's clock, so its picture keeps to its sound; the preview's
+// playback clock re-seeks it where clips change.
 
 #include <condition_variable>
 #include <filesystem>
@@ -47,7 +48,10 @@ public:
     void setMuted(bool muted) override;
     std::optional<double> itemDuration() const override;
     int audioTrackCount() const override;
+    void loadAudioTrackCount(
+        std::function<void(const std::filesystem::path& file, int count)> done) override;
     void setAudioTrackVolumes(std::vector<float> volumes) override;
+    void setLoops(bool loops) override;
 
     // The frame shown now and its time in the movie; empty before the first one.
     PixelBuffer displayedFrame() const;

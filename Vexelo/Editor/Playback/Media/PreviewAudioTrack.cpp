@@ -1,6 +1,7 @@
 #include "Vexelo/Editor/Playback/Media/PreviewAudioTrack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "Vexelo/Editor/Playback/Media/PreviewAudioReader.h"
@@ -41,13 +42,16 @@ void PreviewAudioTrack::setFile(const std::optional<std::filesystem::path>& file
     m_wake.notify_all();
 }
 
-void PreviewAudioTrack::restart(double seconds, bool audible) {
+void PreviewAudioTrack::restart(double seconds, double rate, std::int64_t startFrame) {
     {
         std::lock_guard lock(m_mutex);
         ++m_restartGeneration;
         m_buffer.clear();
         m_position = seconds;
-        m_audible = audible;
+        m_rate = std::isfinite(rate) ? std::max(0.0, rate) : 0;
+        m_nextFrame = startFrame;
+        m_phase = 0;
+        m_skip = 0;
         m_consumed = 0;
     }
     m_wake.notify_all();
@@ -58,14 +62,22 @@ void PreviewAudioTrack::setVolume(float volume) {
     m_volume = volume;
 }
 
+void PreviewAudioTrack::setLoops(bool loops) {
+    std::lock_guard lock(m_mutex);
+    m_loops = loops;
+}
+
 void PreviewAudioTrack::setStreamGains(std::vector<float> gains) {
     {
         std::lock_guard lock(m_mutex);
         if (m_gains == gains) return;
         m_gains = std::move(gains);
         // What is buffered was mixed at the old gains; read it again from where the output is.
-        m_position += static_cast<double>(m_consumed) / PreviewAudioReader::sampleRate;
+        m_position +=
+            (static_cast<double>(m_consumed) + m_phase + m_skip) / PreviewAudioReader::sampleRate;
         m_consumed = 0;
+        m_phase = 0;
+        m_skip = 0;
         ++m_restartGeneration;
         m_buffer.clear();
     }
@@ -77,20 +89,53 @@ long PreviewAudioTrack::consumedFrames() const {
     return m_consumed;
 }
 
-int PreviewAudioTrack::mixInto(float* mix, int frames) {
-    int taken = 0;
+int PreviewAudioTrack::mixInto(float* mix, int frames, std::int64_t firstFrame) {
+    int mixed = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_audible) return 0;
-        const std::size_t samples =
-            std::min(m_buffer.size(), static_cast<std::size_t>(frames) * 2) / 2 * 2;
-        for (std::size_t i = 0; i < samples; ++i) mix[i] += m_volume * m_buffer[i];
-        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(samples));
-        taken = static_cast<int>(samples / 2);
-        m_consumed += taken;
+        if (!(m_rate > 0) || frames <= 0) return 0;
+        int offset = 0;
+        if (firstFrame > m_nextFrame) {
+            // The output is past where this sound should be: what those frames held is gone.
+            m_skip += static_cast<double>(firstFrame - m_nextFrame) * m_rate;
+            m_nextFrame = firstFrame;
+        } else if (firstFrame < m_nextFrame) {
+            if (m_nextFrame - firstFrame >= frames) return 0;
+            offset = static_cast<int>(m_nextFrame - firstFrame);
+        }
+        const auto bufferedFrames = [&] { return m_buffer.size() / 2; };
+        const auto drop = [&](std::size_t count) {
+            count = std::min(count, bufferedFrames());
+            m_buffer.erase(m_buffer.begin(),
+                           m_buffer.begin() + static_cast<std::ptrdiff_t>(count * 2));
+            m_consumed += static_cast<long>(count);
+            return count;
+        };
+        if (m_skip >= 1) m_skip -= static_cast<double>(drop(static_cast<std::size_t>(m_skip)));
+        if (m_skip >= 1) return 0;
+        int k = offset;
+        // Linear interpolation between the first two buffered frames; at rate 1 it copies.
+        while (k < frames && bufferedFrames() >= 2) {
+            const float a = static_cast<float>(1 - m_phase);
+            const float b = static_cast<float>(m_phase);
+            mix[2 * k] += m_volume * (a * m_buffer[0] + b * m_buffer[2]);
+            mix[2 * k + 1] += m_volume * (a * m_buffer[1] + b * m_buffer[3]);
+            ++k;
+            m_phase += m_rate;
+            const double whole = std::floor(m_phase);
+            m_phase -= whole;
+            const auto wanted = static_cast<std::size_t>(whole);
+            const std::size_t dropped = drop(wanted);
+            if (dropped < wanted) {
+                m_skip += static_cast<double>(wanted - dropped);
+                break;
+            }
+        }
+        mixed = k - offset;
+        m_nextFrame = firstFrame + k;
     }
     m_wake.notify_all();
-    return taken;
+    return mixed;
 }
 
 void PreviewAudioTrack::run() {
@@ -98,12 +143,18 @@ void PreviewAudioTrack::run() {
     std::uint64_t openedFile = 0;
     std::uint64_t seekedTo = 0;
     bool ended = false;
+    bool readSinceSeek = false;
     std::unique_lock lock(m_mutex);
+    // Faster sound drains the buffer faster.
+    const auto bufferTarget = [&] {
+        return static_cast<std::size_t>(static_cast<double>(bufferedSamples) *
+                                        std::max(1.0, m_rate));
+    };
     while (true) {
         m_wake.wait(lock, [&] {
             return m_stopping || m_fileGeneration != openedFile ||
-                   (m_audible && (m_restartGeneration != seekedTo ||
-                                  (!ended && m_buffer.size() < bufferedSamples)));
+                   (m_rate > 0 && (m_restartGeneration != seekedTo ||
+                                   (!ended && m_buffer.size() < bufferTarget())));
         });
         if (m_stopping) return;
         if (m_fileGeneration != openedFile) {
@@ -134,6 +185,7 @@ void PreviewAudioTrack::run() {
             lock.unlock();
             reader->seek(position);
             lock.lock();
+            readSinceSeek = false;
             ended = reader->streamCount() == 0;
             continue;
         }
@@ -145,7 +197,19 @@ void PreviewAudioTrack::run() {
         lock.lock();
         if (generation != m_restartGeneration || openedFile != m_fileGeneration) continue;
         m_buffer.insert(m_buffer.end(), block.begin(), block.end());
-        if (!more) ended = true;
+        if (more) {
+            readSinceSeek = true;
+            continue;
+        }
+        // A loop starts again at once; one that gave nothing since it started again is empty.
+        if (!m_loops || !readSinceSeek) {
+            ended = true;
+            continue;
+        }
+        readSinceSeek = false;
+        lock.unlock();
+        reader->seek(0);
+        lock.lock();
     }
 }
 

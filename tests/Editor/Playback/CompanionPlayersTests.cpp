@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "PlaybackTestBench.h"
+
+namespace vexelo {
+namespace companion_players_tests {
+
+using namespace playback_test_bench;
+
+TimelineProject webcamProject(bool visible = true) {
+    TimelineProject p = screenProject(30);
+    p.tracks.push_back(trackOf("cam", TimelineTrackKind::webcam, visible));
+    p.trackClips.push_back(clipOn("cam", 0, 10, 0, 10, "cam-a.mov"));
+    p.trackClips.push_back(clipOn("cam", 10, 20, 0, 10, "cam-b.mov"));
+    return p;
+}
+
+TEST(WebcamPlayer, IsReusedForItsMovieReplacedForAnotherAndDroppedWithoutOne) {
+    PlaybackBench b(webcamProject());
+    b.files.insert({"/pkg/cam-a.mov", "/pkg/cam-b.mov"});
+    b.controller.seekPlayers(2, false);
+    const auto first = b.controller.webcamPlayer();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->currentMedia(), std::filesystem::path("/pkg/cam-a.mov"));
+    EXPECT_TRUE(first->isMuted());
+    b.controller.seekPlayers(7, false);
+    EXPECT_EQ(b.controller.webcamPlayer(), first) << "the same movie keeps its player";
+    b.controller.seekPlayers(12, false);
+    ASSERT_NE(b.controller.webcamPlayer(), first);
+    EXPECT_EQ(b.controller.webcamPlayer()->currentMedia(), std::filesystem::path("/pkg/cam-b.mov"));
+
+    // Paths that differ only by "." and ".." name the same movie.
+    const auto second = b.controller.webcamPlayer();
+    b.files.insert("/pkg/./sub/../cam-b.mov");
+    b.controller.setWebcamPlayerSource("/pkg/./sub/../cam-b.mov");
+    EXPECT_EQ(b.controller.webcamPlayer(), second);
+
+    // Past the clips the package's "webcam.mov" plays; without it there is no player.
+    b.controller.seekPlayers(25, false);
+    EXPECT_FALSE(b.controller.webcamPlayer());
+    b.files.insert("/pkg/webcam.mov");
+    b.controller.seekPlayers(26, false);
+    ASSERT_TRUE(b.controller.webcamPlayer());
+    EXPECT_EQ(b.controller.webcamPlayer()->currentMedia(),
+              std::filesystem::path("/pkg/webcam.mov"));
+}
+
+TEST(WebcamPlayer, RefreshDropsItWithoutAVisibleTrackButASeekSetsItUpAgain) {
+    const struct {
+        const char* name;
+        TimelineProject project;
+    } cases[] = {{"no webcam track", screenProject(30)}, {"hidden track", webcamProject(false)}};
+    for (const auto& c : cases) {
+        PlaybackBench b(c.project);
+        b.files.insert({"/pkg/webcam.mov", "/pkg/cam-a.mov"});
+        b.controller.seekPlayers(2, false);
+        ASSERT_TRUE(b.controller.webcamPlayer()) << c.name;
+        b.controller.refreshWebcamPlayer();
+        EXPECT_FALSE(b.controller.webcamPlayer()) << c.name;
+        b.controller.seekPlayers(3, false);
+        EXPECT_TRUE(b.controller.webcamPlayer()) << c.name;
+        EXPECT_FALSE(b.controller.hasVisibleWebcamTrack()) << c.name;
+        EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 3)) << c.name;
+    }
+}
+
+TEST(WebcamPlayer, TheLiveCameraShowsOnlyWhereEverySwitchAllowsIt) {
+    PlaybackBench b(webcamProject());
+    b.files.insert({"/pkg/cam-a.mov", "/pkg/cam-b.mov"});
+    b.controller.handleEditorAppear();
+    EXPECT_TRUE(b.state.camera.showWebcamPip) << "set from the visible webcam track";
+    EXPECT_TRUE(b.controller.shouldShowLiveWebcam(true, 5));
+    EXPECT_FALSE(b.controller.shouldShowLiveWebcam(false, 5)) << "the camera's look hides it";
+    EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 25)) << "no webcam clip plays";
+    b.mode = PerformanceMode::lowPower;
+    EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 5));
+    b.mode = PerformanceMode::balanced;
+    b.state.camera.showWebcamPip = false;
+    EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 5));
+}
+
+TimelineVuzReviewTake takeAt(double start, double duration, bool camera) {
+    TimelineVuzReviewTake take;
+    take.url = "/pkg/take.mov";
+    take.mediaRelativePath = "take.mov";
+    take.start = start;
+    take.duration = duration;
+    take.includesWebcam = camera;
+    take.sourceStart = 2;
+    take.audioClipID = Uuid::random();
+    if (camera) take.webcamClipID = Uuid::random();
+    return take;
+}
+
+TEST(ReviewTake, StandsForTheCameraAndSoundClipsOverItsSpanCutToTheProject) {
+    TimelineProject p = screenProject(35);
+    const TimelineVuzReviewTake take = takeAt(30, 10, true);
+    const auto audio = reviewTakeClip(p, &take, TimelineTrackKind::audio, 33);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->id, take.audioClipID);
+    EXPECT_EQ(audio->trackID, voiceOverAudioTrackID);
+    EXPECT_DOUBLE_EQ(audio->start, 30);
+    EXPECT_DOUBLE_EQ(audio->end, 35);
+    EXPECT_DOUBLE_EQ(audio->sourceStart, 2);
+    EXPECT_DOUBLE_EQ(audio->sourceEnd, 12);
+    EXPECT_EQ(audio->mediaRelativePath, std::optional<std::string>("take.mov"));
+    const auto camera = reviewTakeClip(p, &take, TimelineTrackKind::webcam, 35);
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->id, *take.webcamClipID);
+    EXPECT_EQ(camera->trackID, voiceOverWebcamTrackID);
+
+    const TimelineVuzReviewTake soundOnly = takeAt(30, 10, false);
+    EXPECT_FALSE(reviewTakeClip(p, &soundOnly, TimelineTrackKind::webcam, 33));
+    EXPECT_FALSE(reviewTakeClip(p, &take, TimelineTrackKind::audio, 29.9));
+    EXPECT_FALSE(reviewTakeClip(p, &take, TimelineTrackKind::screencast, 33));
+    EXPECT_FALSE(reviewTakeClip(p, nullptr, TimelineTrackKind::audio, 33));
+}
+
+// Under review, a take recorded with the camera plays through one player, picture and sound, in
+// place of the timeline's own clips, and the live camera shows over it without a webcam track.
+TEST(ReviewTake, PlaysThroughOnePlayerOnlyWhileUnderReview) {
+    TimelineProject p = screenProject(35);
+    PlaybackBench b(p);
+    b.files.insert("/pkg/take.mov");
+    b.state.vuzReviewTake = takeAt(10, 5, true);
+    b.state.vuzPhase.kind = TimelineVuzPhase::Kind::recording;
+    b.controller.seekPlayers(12, false);
+    EXPECT_FALSE(b.controller.voiceOverPlayer()) << "not under review yet";
+
+    b.state.vuzPhase.kind = TimelineVuzPhase::Kind::review;
+    b.controller.seekPlayers(12, false);
+    const auto player = b.controller.voiceOverPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(b.controller.webcamPlayer(), player);
+    EXPECT_FALSE(player->isMuted());
+    EXPECT_NEAR(b.made["/pkg/take.mov"]->seeks.back().time, 4, 1.0 / 600);
+    b.state.camera.showWebcamPip = true;
+    EXPECT_TRUE(b.controller.shouldShowLiveWebcam(true, 20));
+}
+
+}  // namespace companion_players_tests
+}  // namespace vexelo
