@@ -4,10 +4,11 @@
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "../../Support/TestMedia.h"
@@ -292,6 +293,23 @@ TEST(TransitionStillCanvas, TheTransitionsFrameStaysInsideItAndLayersStandInUnti
     EXPECT_FALSE(canvas.view->transitionLayers().composite());
 }
 
+TEST(TransitionStillCanvas, AFrameComposedForAnEarlierTimeIsKeptUnderItsOwnKey) {
+    TimelineProject project = seamProject(TimelineClipTransitionKind::dissolve);
+    CanvasFixture canvas(project);
+    canvas.showAt(1.3);
+    canvas.showAt(1.4);
+    ASSERT_EQ(canvas.frames->requests.size(), 2u);
+    // The frame of 1.3 s arrives after 1.4 s was asked for, and shows meanwhile.
+    QSignalSpy shown(canvas.view.get(), &PreviewCanvasView::pictureShown);
+    canvas.frames->deliverFilled(canvas.frames->requests[0], 0, 200, 0);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(canvas.centre(), QColor(0, 200, 0));
+    // Back at 1.4 s after a look elsewhere: that is no frame of 1.4 s, so it is composed.
+    canvas.showAt(1.35);
+    canvas.showAt(1.4);
+    EXPECT_EQ(canvas.frames->requests.size(), 4u);
+}
+
 TEST(TransitionStillCanvas, ANewerStillWinsOverAnOlderOneThatFinishesLater) {
     TimelineProject project = seamProject(TimelineClipTransitionKind::dissolve);
     CanvasFixture canvas(project);
@@ -299,6 +317,7 @@ TEST(TransitionStillCanvas, ANewerStillWinsOverAnOlderOneThatFinishesLater) {
 
     std::mutex mutex;
     std::condition_variable changed;
+    bool olderStarted = false;
     bool releaseOlder = false;
     bool olderDone = false;
     std::optional<std::string> olderKey;
@@ -320,16 +339,34 @@ TEST(TransitionStillCanvas, ANewerStillWinsOverAnOlderOneThatFinishesLater) {
                 p[3] = 255;
             }
         if (older) {
+            olderStarted = true;
+            changed.notify_all();
             changed.wait(lock, [&] { return releaseOlder; });
             olderDone = true;
             changed.notify_all();
         }
         return result;
     };
+    const auto release = [&] {
+        std::unique_lock lock(mutex);
+        releaseOlder = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return olderDone || !olderStarted; });
+    };
+    // Whatever fails below, the held render is let go before what it waits on goes.
+    struct Releaser {
+        std::function<void()> release;
+        ~Releaser() { release(); }
+    } releaser{release};
 
     canvas.showAt(1.3);
     ASSERT_TRUE(layers.stillRequest());
     const std::string older = layers.stillRequest()->key;
+    {
+        // A render still waiting for a thread when the next comes is dropped: let it start.
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return olderStarted; }));
+    }
     canvas.showAt(1.45);
     ASSERT_TRUE(layers.stillRequest());
     const std::string newer = layers.stillRequest()->key;
@@ -346,12 +383,7 @@ TEST(TransitionStillCanvas, ANewerStillWinsOverAnOlderOneThatFinishesLater) {
     ASSERT_FALSE(layers.still().isNull());
     EXPECT_EQ(layers.still().pixelColor(0, 0), QColor(0, 0, 255));
 
-    {
-        std::unique_lock lock(mutex);
-        releaseOlder = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return olderDone; });
-    }
+    release();
     // What the older render posts comes in while these events are handled.
     QEventLoop settle;
     QTimer::singleShot(200, &settle, &QEventLoop::quit);

@@ -129,7 +129,7 @@ void PreviewCanvasView::refresh() {
     if (isVisible() && request.width >= 2 && request.height >= 2 && wanted) {
         m_lastRequest = request;
         if (transition.render) {
-            m_compositeRenders.emplace_back(request, *transition.render);
+            m_compositeRenders.emplace_back(request, transition);
             // Overtaken renders that only plain frames followed.
             if (m_compositeRenders.size() > 32) m_compositeRenders.pop_front();
         }
@@ -143,7 +143,7 @@ void PreviewCanvasView::refresh() {
 
 void PreviewCanvasView::deliver(PreviewFrame frame) {
     // Requests overtaken by a newer one are never delivered: those asked before this one go.
-    std::optional<std::uint64_t> compositeRender;
+    std::optional<TransitionPreviewLayers::CompositeAsk> compositeRender;
     const PreviewFrameRequest& r = frame.request;
     const auto asked =
         std::find_if(m_compositeRenders.begin(), m_compositeRenders.end(), [&](const auto& entry) {

@@ -102,7 +102,8 @@ private:
     std::unique_ptr<Subscriptions> m_subscriptions;
     std::unique_ptr<TransitionPreviewLayers> m_transitions;
     // Frames asked for as a transition's composed frame, oldest first, with their renders.
-    std::deque<std::pair<PreviewFrameRequest, std::uint64_t>> m_compositeRenders;
+    std::deque<std::pair<PreviewFrameRequest, TransitionPreviewLayers::CompositeAsk>>
+        m_compositeRenders;
 };
 
 }  // namespace vexelo

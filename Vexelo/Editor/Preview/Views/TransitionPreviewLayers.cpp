@@ -104,6 +104,10 @@ TransitionPreviewLayers::CompositeAsk TransitionPreviewLayers::update(
     if (m_compositeTask != compositeTask) {
         m_compositeTask = compositeTask;
         ask.render = m_compositeSlot.begin(m_compositeRequest);
+        if (ask.render) {
+            ask.key = m_compositeRequest->key;
+            ask.signature = m_compositeRequest->signature;
+        }
         if (!m_compositeSlot.hasImage()) m_composite = QImage();
     }
     return ask;
@@ -133,13 +137,12 @@ void TransitionPreviewLayers::stillRendered(std::uint64_t render, const std::str
     if (m_owner) m_owner->update();
 }
 
-void TransitionPreviewLayers::composed(std::uint64_t render, const QImage& picture) {
-    if (picture.isNull()) {
-        m_compositeSlot.fail(render);
-    } else if (m_compositeRequest && m_compositeSlot.publish(render, m_compositeRequest->key,
-                                                             m_compositeRequest->signature)) {
+void TransitionPreviewLayers::composed(const CompositeAsk& asked, const QImage& picture) {
+    if (!asked.render) return;
+    if (picture.isNull())
+        m_compositeSlot.fail(*asked.render);
+    else if (m_compositeSlot.publish(*asked.render, asked.key, asked.signature))
         m_composite = picture;
-    }
     if (!m_compositeSlot.hasImage()) m_composite = QImage();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Vexelo/Editor/Preview/TransitionPreviewRequests.h"
 #include "Vexelo/Editor/Preview/TransitionStillRendering.h"
@@ -35,8 +36,11 @@ public:
 
     struct CompositeAsk {
         bool inTransition = false;
-        // The render to compose for, when the composed frame on show is not current.
+        // The render to compose for, when the composed frame on show is not current, with the
+        // key and signature of its request.
         std::optional<std::uint64_t> render;
+        std::string key;
+        std::string signature;
     };
     // The transition at t on a canvas of `pixelRatio` pixels a point: the requests, the still's
     // render, and whether the frame must be composed.
@@ -44,7 +48,7 @@ public:
                         const PreviewFrameGeometry& geometry, double pixelRatio,
                         const std::optional<double>& measuredFrameRate);
     // The frame source composed the frame of `render` (a null picture: it could not).
-    void composed(std::uint64_t render, const QImage& picture);
+    void composed(const CompositeAsk& asked, const QImage& picture);
     // The project changed: both stills are made again, the ones on show kept until then.
     void invalidate();
 
