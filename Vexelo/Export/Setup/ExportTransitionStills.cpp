@@ -99,25 +99,20 @@ void loadStillsOf(const TimelineProject& project, std::int32_t frameRate, Transi
         for (const StillRequest& request : requests) {
             if (stills.count(request.key)) continue;
             const std::optional<std::filesystem::path> movie = clipMediaURL(*request.clip, project);
-            std::error_code ec;
-            if (!movie || !std::filesystem::exists(*movie, ec)) continue;
+            if (!movie) continue;
             const double sourceTime = clipSourceTime(*request.clip, project, request.time);
+            if (!redactionContext)
+                redactionContext = std::make_unique<TimelineRedactionRenderer::RenderingContext>(1);
             std::optional<PixelBuffer> still;
             try {
-                still = loadTransitionStill(*movie, frameRate, sourceTime);
+                still = loadPrivateTransitionStill(project, *movie, frameRate, sourceTime,
+                                                   request.time, *redactionContext);
             } catch (const std::exception& error) {
                 transitionStillLog().error("No transition still from {}: {}", movie->string(),
                                            error.what());
                 continue;
             }
             if (!still) continue;
-            // The still stands in for this clip's frame at that time, so it hides what that
-            // frame would hide.
-            if (!redactionContext)
-                redactionContext = std::make_unique<TimelineRedactionRenderer::RenderingContext>(1);
-            TimelineRedactionRenderer::applyRedactions(*still, project, *redactionContext,
-                                                       request.time);
-            TimelineTextReplacementRenderer::applyReplacements(*still, project, request.time);
             stills.insert_or_assign(request.key, std::move(*still));
         }
     }
@@ -142,17 +137,36 @@ void loadTransitionStillsNear(const TimelineProject& project, std::int32_t frame
 }
 
 std::optional<PixelBuffer> loadTransitionStill(const std::filesystem::path& movie,
-                                               std::int32_t frameRate, double sourceTime) {
+                                               std::int32_t frameRate, double sourceTime,
+                                               std::optional<FrameRenderSize> size) {
     if (!std::isfinite(sourceTime)) return std::nullopt;
-    const std::optional<CanvasSize> size = orientedNaturalSize(movie);
-    if (!size) return std::nullopt;
-    const std::optional<int> width = evenPixelCount(size->width);
-    const std::optional<int> height = evenPixelCount(size->height);
-    if (!width || !height) throw TimelineExportError::failedToCreateReader();
+    if (!size) {
+        const std::optional<CanvasSize> natural = orientedNaturalSize(movie);
+        if (!natural) return std::nullopt;
+        const std::optional<int> width = evenPixelCount(natural->width);
+        const std::optional<int> height = evenPixelCount(natural->height);
+        if (!width || !height) throw TimelineExportError::failedToCreateReader();
+        size = FrameRenderSize{*width, *height};
+    }
     const MovieTime start = MovieTime::fromSeconds(std::max(sourceTime - 0.5, 0.0), stillTimescale);
-    AssetFrameProvider reader(movie, frameRate, start, false, FrameRenderSize{*width, *height});
+    AssetFrameProvider reader(movie, frameRate, start, false, *size);
     AssetFrame frame = reader.frame(MovieTime::fromSeconds(sourceTime, stillTimescale));
     return std::move(frame.buffer);
+}
+
+std::optional<PixelBuffer> loadPrivateTransitionStill(
+    const TimelineProject& project, const std::filesystem::path& movie, std::int32_t frameRate,
+    double sourceTime, double time, TimelineRedactionRenderer::RenderingContext& redactionContext,
+    std::optional<FrameRenderSize> size) {
+    std::error_code ec;
+    if (!std::filesystem::exists(movie, ec)) return std::nullopt;
+    std::optional<PixelBuffer> still = loadTransitionStill(movie, frameRate, sourceTime, size);
+    if (!still) return std::nullopt;
+    // The still stands in for this clip's frame at that time, so it hides what that frame
+    // would hide.
+    TimelineRedactionRenderer::applyRedactions(*still, project, redactionContext, time);
+    TimelineTextReplacementRenderer::applyReplacements(*still, project, time);
+    return still;
 }
 
 }  // namespace vexelo::TimelineExporter

@@ -11,12 +11,17 @@
 #include <unordered_map>
 
 #include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
 
 struct TimelineProject;
 enum class TimelineClipTransitionKind;
+
+namespace TimelineRedactionRenderer {
+class RenderingContext;
+}
 
 namespace TimelineExporter {
 
@@ -56,9 +61,19 @@ void loadTransitionStillsNear(const TimelineProject& project, std::int32_t frame
                               TransitionStills& stills);
 
 // The frame of `movie` at `sourceTime` seconds, read by a reader of its own that starts half a
-// second earlier. Nothing when the movie has no video stream or no frame decodes. Throws the
-// reading error (MediaFileError, TimelineExportError).
+// second earlier, at `size` or else at the movie's upright size made even. Nothing when the movie
+// has no video stream or no frame decodes. Throws the reading error (MediaFileError,
+// TimelineExportError).
 std::optional<PixelBuffer> loadTransitionStill(const std::filesystem::path& movie,
-                                               std::int32_t frameRate, double sourceTime);
+                                               std::int32_t frameRate, double sourceTime,
+                                               std::optional<FrameRenderSize> size = std::nullopt);
+
+// The still that stands in for a clip's frame at timeline time `time`: `movie` at `sourceTime`
+// (as loadTransitionStill), with the redactions and text replacements of that frame burnt in.
+// Nothing when the movie does not exist. Throws as loadTransitionStill.
+std::optional<PixelBuffer> loadPrivateTransitionStill(
+    const TimelineProject& project, const std::filesystem::path& movie, std::int32_t frameRate,
+    double sourceTime, double time, TimelineRedactionRenderer::RenderingContext& redactionContext,
+    std::optional<FrameRenderSize> size = std::nullopt);
 
 }  // namespace vexelo::TimelineExporter

@@ -38,6 +38,8 @@ public:
 
     // The performance overlay's line for the preview's badge.
     std::string performanceOverlayText() const;
+    // The recording's frame rate once measured.
+    std::optional<double> sourceMeasuredFrameRate() const { return m_sourceMeasuredFrameRate; }
 
     double previewTime() const override;
     PixelBuffer screenFrame() const override;

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "Vexelo/Editor/Preview/PreviewActions.h"
@@ -45,7 +46,8 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     : QWidget(parent),
       m_store(store),
       m_options(std::move(options)),
-      m_subscriptions(std::make_unique<Subscriptions>()) {
+      m_subscriptions(std::make_unique<Subscriptions>()),
+      m_transitions(std::make_unique<TransitionPreviewLayers>(this)) {
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
     setMouseTracking(true);
@@ -63,6 +65,7 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     };
     m_subscriptions->store = m_store.subscribe([this](const TimelineEditorStoreChanges&) {
         ++m_revision;
+        m_transitions->invalidate();
         refresh();
     });
     refresh();
@@ -111,27 +114,59 @@ void PreviewCanvasView::refresh() {
     rebuildRegionControls();
 
     const qreal ratio = devicePixelRatioF();
+    const TransitionPreviewLayers::CompositeAsk transition = m_transitions->update(
+        project, m_time, m_geometry, ratio,
+        m_options.measuredFrameRate ? m_options.measuredFrameRate() : std::nullopt);
     PreviewFrameRequest request{m_revision, m_time,
                                 int(std::lround(m_geometry.canvas.width * ratio)),
                                 int(std::lround(m_geometry.canvas.height * ratio))};
-    if (isVisible() && request.width >= 2 && request.height >= 2 &&
-        (request.projectRevision != m_lastRequest.projectRevision ||
-         request.time != m_lastRequest.time || request.width != m_lastRequest.width ||
-         request.height != m_lastRequest.height)) {
+    const bool differs = request.projectRevision != m_lastRequest.projectRevision ||
+                         request.time != m_lastRequest.time ||
+                         request.width != m_lastRequest.width ||
+                         request.height != m_lastRequest.height;
+    // Inside a transition the frame is composed again only when its key changed.
+    const bool wanted = transition.inTransition ? transition.render && differs : differs;
+    if (isVisible() && request.width >= 2 && request.height >= 2 && wanted) {
         m_lastRequest = request;
+        if (transition.render) {
+            m_compositeRenders.emplace_back(request, transition);
+            // Overtaken renders that only plain frames followed.
+            if (m_compositeRenders.size() > 32) m_compositeRenders.pop_front();
+        }
         m_options.frameSource->request(project, request);
+    } else if (transition.render && !isVisible()) {
+        // Asked for again once the preview shows.
+        m_transitions->invalidate();
     }
     update();
 }
 
 void PreviewCanvasView::deliver(PreviewFrame frame) {
-    if (frame.pixels.isEmpty()) return;
+    // Requests overtaken by a newer one are never delivered: those asked before this one go.
+    std::optional<TransitionPreviewLayers::CompositeAsk> compositeRender;
+    const PreviewFrameRequest& r = frame.request;
+    const auto asked =
+        std::find_if(m_compositeRenders.begin(), m_compositeRenders.end(), [&](const auto& entry) {
+            const PreviewFrameRequest& e = entry.first;
+            return e.projectRevision == r.projectRevision && e.time == r.time &&
+                   e.width == r.width && e.height == r.height;
+        });
+    if (asked != m_compositeRenders.end()) {
+        compositeRender = asked->second;
+        m_compositeRenders.erase(m_compositeRenders.begin(), asked + 1);
+    }
+    if (frame.pixels.isEmpty()) {
+        if (compositeRender) m_transitions->composed(*compositeRender, QImage());
+        update();
+        return;
+    }
     const PixelBuffer& p = frame.pixels;
     // The composer's rows are premultiplied BGRA, which is Qt's ARGB32 in memory here.
     m_picture = QImage(p.data(), p.width(), p.height(), int(p.bytesPerRow()),
                        QImage::Format_ARGB32_Premultiplied)
                     .copy();
     m_picture.setDevicePixelRatio(devicePixelRatioF());
+    if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
     m_lastComposeMilliseconds = frame.composeMilliseconds;
     update();
@@ -177,12 +212,16 @@ void PreviewCanvasView::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(canvas, 2, 2);
     painter.save();
     painter.setClipPath(clip);
-    if (!m_picture.isNull())
-        painter.drawImage(canvas, m_picture);
-    else
-        painter.fillRect(canvas, palette.surfacePrimary);
-
     const QRectF screen = screenFrameRect();
+    if (const QImage* composite = m_transitions->composite()) {
+        painter.drawImage(canvas, *composite);
+    } else if (!m_picture.isNull()) {
+        painter.drawImage(canvas, m_picture);
+        m_transitions->paintStandIn(painter, canvas, screen, m_picture);
+    } else {
+        painter.fillRect(canvas, palette.surfacePrimary);
+    }
+
     const CanvasSize screenSize{screen.width(), screen.height()};
     const TimelineProject& project = m_store.project();
     if (!m_hasScreenClip) {

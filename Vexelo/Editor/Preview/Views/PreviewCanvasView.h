@@ -6,13 +6,16 @@
 
 #include <QImage>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
+#include "Vexelo/Editor/Preview/Views/TransitionPreviewLayers.h"
 
 namespace vexelo {
 
@@ -35,6 +38,8 @@ struct PreviewCanvasOptions {
     std::function<double()> time;
     // Null: the export's own frame drawing on a worker.
     std::unique_ptr<PreviewFrameSource> frameSource;
+    // The screen recording's measured frame rate, which transition stills are read at.
+    std::function<std::optional<double>()> measuredFrameRate;
 };
 
 class PreviewCanvasView : public QWidget {
@@ -58,6 +63,7 @@ public:
     const QImage& picture() const { return m_picture; }
     double pictureTime() const { return m_pictureTime; }
     bool showsPerformanceOverlay() const { return m_showPerformanceOverlay; }
+    TransitionPreviewLayers& transitionLayers() { return *m_transitions; }
     void setShowsPerformanceOverlay(bool shown);
 
 signals:
@@ -94,6 +100,10 @@ private:
     std::vector<QWidget*> m_regionControls;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> m_subscriptions;
+    std::unique_ptr<TransitionPreviewLayers> m_transitions;
+    // Frames asked for as a transition's composed frame, oldest first, with their renders.
+    std::deque<std::pair<PreviewFrameRequest, TransitionPreviewLayers::CompositeAsk>>
+        m_compositeRenders;
 };
 
 }  // namespace vexelo
