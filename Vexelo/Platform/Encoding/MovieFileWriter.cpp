@@ -818,6 +818,10 @@ void MovieFileWriter::startWriting() {
     e.io->seekable = AVIO_SEEKABLE_NORMAL;
     e.format->pb = e.io;
     e.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // A stream that has sent nothing yet (an export's sound while it is still being mixed) would
+    // otherwise keep the other stream's packets in memory for up to ten seconds; the file stays
+    // valid either way, each sample's place is in the index.
+    e.format->max_interleave_delta = AV_TIME_BASE;
 
     const MovieVideoTrackSettings& v = e.videoSettings;
     const bool hevc = v.codec == MovieVideoCodec::hevc;
