@@ -7,10 +7,15 @@
 //   that moment. A frame counts as dropped when no picture of it was shown before the next
 //   frame's presentation time. The process's CPU (all threads, user + system) over the minute,
 //   divided by the frames shown, is the cost per shown frame.
-// - The baseline: the export's frame drawing (decode and compose, no encode) of the same frames
-//   at the preview's picture size, in order, with the process's CPU per frame.
+// - The same with the editor's playback session and its preview alone, at the size the editor
+//   gives the preview: the video's own cost, without the timeline and lanes that follow the
+//   playhead.
+// - The baseline of each: the export's frame drawing (decode and compose, no encode) of the frames
+//   due over the same span at the preview's picture size, in order, with the process's CPU per
+//   frame.
 //
-// Rounds alternate the two. Run it under an X server of its own (DISPLAY set, QT_QPA_PLATFORM
+// Rounds alternate the cases and their baselines; VEXELO_PLAYBACK_BENCH_ALONE set plays the
+// preview alone only. Run it under an X server of its own (DISPLAY set, QT_QPA_PLATFORM
 // xcb) to include the window system's share; offscreen otherwise.
 //
 //     PlaybackBench [seconds played] [rounds] [work folder]
@@ -37,6 +42,7 @@
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -178,14 +184,9 @@ long frameIndex(double t) {
     return long(std::floor(t * gridFPS + 1e-6));
 }
 
-PlaybackFigures playInEditor(const TimelineProject& project, double seconds) {
-    TimelineEditorStore store(project);
-    TimelineEditorView view(store);
-    view.resize(1920, 1080);
-    view.show();
-    auto* preview = view.findChild<PreviewCanvasView*>();
-    if (!preview) throw std::runtime_error("the editor has no preview");
-
+// Plays the minute from `playFrom` with `controller` while `preview` shows it.
+PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* preview,
+                     double seconds) {
     // The first picture at the playhead, before the clock starts.
     {
         QEventLoop loop;
@@ -193,14 +194,12 @@ PlaybackFigures playInEditor(const TimelineProject& project, double seconds) {
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    EditorPlaybackController& controller = view.playback().controller();
-    std::vector<bool> shown;
     PlaybackFigures f;
     f.width = preview->picture().width();
     f.height = preview->picture().height();
     const long first = frameIndex(playFrom);
     const long last = frameIndex(playFrom + seconds);
-    shown.assign(std::size_t(last - first + 1), false);
+    std::vector<bool> shown(std::size_t(last - first + 1), false);
 
     QEventLoop loop;
     const QMetaObject::Connection counting =
@@ -228,6 +227,47 @@ PlaybackFigures playInEditor(const TimelineProject& project, double seconds) {
         f.dueTimes.push_back(double(k) / gridFPS);
         if (shown[std::size_t(k - first)]) ++f.framesShown;
     }
+    return f;
+}
+
+// The whole editor view: preview, sidebar, timeline and lanes follow the playhead.
+PlaybackFigures playInEditor(const TimelineProject& project, double seconds) {
+    TimelineEditorStore store(project);
+    TimelineEditorView view(store);
+    view.resize(1920, 1080);
+    view.show();
+    auto* preview = view.findChild<PreviewCanvasView*>();
+    if (!preview) throw std::runtime_error("the editor has no preview");
+    return play(view.playback().controller(), preview, seconds);
+}
+
+// The editor's playback session and its preview alone at the size the editor gives it: the
+// video's own cost, without the timeline's repaints.
+PlaybackFigures playPreviewAlone(const TimelineProject& project, double seconds, int width,
+                                 int height) {
+    TimelineEditorStore store(project);
+    TimelineEditorState state;
+    EditorPlaybackSession* sessionSeen = nullptr;
+    EditorPlaybackSession session(store, state,
+                                  [&] {
+                                      if (!sessionSeen) return;
+                                      EditorPlaybackController& c = sessionSeen->controller();
+                                      if (state.isPlaying && !c.isPlaybackLoopRunning())
+                                          c.startPlaybackLoop();
+                                      if (!state.isPlaying) c.cancelPlaybackLoop();
+                                  },
+                                  {});
+    sessionSeen = &session;
+    PreviewCanvasOptions options;
+    options.state = [&]() -> const TimelineEditorState& { return state; };
+    options.time = [&] { return session.previewTime(); };
+    PreviewCanvasView preview(store, std::move(options));
+    session.setPreviewChanged([&] { preview.refresh(); });
+    preview.resize(width, height);
+    preview.show();
+    session.appear();
+    PlaybackFigures f = play(session.controller(), &preview, seconds);
+    session.disappear();
     return f;
 }
 
@@ -262,28 +302,46 @@ int main(int argc, char** argv) {
         double(policy(PerformancePolicyStore::shared().resolvedMode()).playbackTickNanoseconds) /
             1e6);
 
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        const PlaybackFigures played = playInEditor(project, seconds);
-        const double baseline = composeCPUSeconds(project, played);
+    std::vector<double> editorRatios;
+    std::vector<double> aloneRatios;
+    const auto report = [&](const char* name, int round, const PlaybackFigures& played,
+                            double baseline) {
         // Frames shown in time; pictures shown at all when none was.
         const double perShown =
             played.cpuSeconds /
             double(std::max(1L, played.framesShown ? played.framesShown : played.pictures));
         const double perDrawn = baseline / double(played.dueTimes.size());
-        ratios.push_back(perShown / perDrawn);
         std::printf(
-            "round %d: %.0f s at %dx%d: %ld of %ld frames shown in time (%ld dropped), %ld "
+            "round %d, %s: %.0f s at %dx%d: %ld of %ld frames shown in time (%ld dropped), %ld "
             "pictures, %.2f cores; playback CPU %.2f ms per shown %s, export drawing %.2f ms "
             "per frame, ratio %.2f (goal at most 1.2, no dropped frame)\n",
-            round + 1, seconds, played.width, played.height, played.framesShown, played.framesDue,
-            played.framesDue - played.framesShown, played.pictures, played.cpuSeconds / seconds,
-            perShown * 1e3, played.framesShown ? "frame" : "picture", perDrawn * 1e3,
-            perShown / perDrawn);
+            round + 1, name, seconds, played.width, played.height, played.framesShown,
+            played.framesDue, played.framesDue - played.framesShown, played.pictures,
+            played.cpuSeconds / seconds, perShown * 1e3, played.framesShown ? "frame" : "picture",
+            perDrawn * 1e3, perShown / perDrawn);
         std::fflush(stdout);
+        return perShown / perDrawn;
+    };
+    const bool aloneOnly = !qEnvironmentVariableIsEmpty("VEXELO_PLAYBACK_BENCH_ALONE");
+    for (int round = 0; round < rounds; ++round) {
+        if (!aloneOnly) {
+            const PlaybackFigures editor = playInEditor(project, seconds);
+            editorRatios.push_back(
+                report("editor view", round, editor, composeCPUSeconds(project, editor)));
+        }
+        // The size the editor view gives its preview in a 1920 × 1080 window.
+        const PlaybackFigures alone = playPreviewAlone(project, seconds, 1314, 756);
+        aloneRatios.push_back(
+            report("preview alone", round, alone, composeCPUSeconds(project, alone)));
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("median ratio playback / export drawing per frame: %.2f\n",
-                ratios[ratios.size() / 2]);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[(v.size() - 1) / 2];
+    };
+    if (!editorRatios.empty())
+        std::printf("median ratio playback / export drawing per frame, editor view: %.2f\n",
+                    median(editorRatios));
+    std::printf("median ratio playback / export drawing per frame, preview alone: %.2f\n",
+                median(aloneRatios));
     return 0;
 }

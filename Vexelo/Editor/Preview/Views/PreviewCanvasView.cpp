@@ -15,6 +15,7 @@
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -61,8 +62,13 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
             },
             Qt::QueuedConnection);
     };
+    m_seenProjectRevision = m_store.project().revision;
     m_subscriptions->store = m_store.subscribe([this](const TimelineEditorStoreChanges&) {
-        ++m_revision;
+        // The playhead moves without a new revision: the composer keeps its readers.
+        if (m_store.project().revision != m_seenProjectRevision) {
+            m_seenProjectRevision = m_store.project().revision;
+            ++m_revision;
+        }
         refresh();
     });
     refresh();
@@ -111,26 +117,57 @@ void PreviewCanvasView::refresh() {
     rebuildRegionControls();
 
     const qreal ratio = devicePixelRatioF();
-    PreviewFrameRequest request{m_revision, m_time,
+    const bool playing = m_options.state && m_options.state().isPlaying;
+    PreviewFrameRequest request{m_revision,
+                                m_time,
                                 int(std::lround(m_geometry.canvas.width * ratio)),
-                                int(std::lround(m_geometry.canvas.height * ratio))};
+                                int(std::lround(m_geometry.canvas.height * ratio)),
+                                playing,
+                                rawValue(project.exportSettings.fps)};
     if (isVisible() && request.width >= 2 && request.height >= 2 &&
         (request.projectRevision != m_lastRequest.projectRevision ||
          request.time != m_lastRequest.time || request.width != m_lastRequest.width ||
-         request.height != m_lastRequest.height)) {
+         request.height != m_lastRequest.height || request.playing != m_lastRequest.playing ||
+         request.frameRate != m_lastRequest.frameRate)) {
         m_lastRequest = request;
         m_options.frameSource->request(project, request);
     }
+    // While playing, each frame shown repaints; the ticks between frames change nothing seen.
+    if (playing) return showDueFrame();
+    m_heldFrames.clear();
     update();
 }
 
 void PreviewCanvasView::deliver(PreviewFrame frame) {
     if (frame.pixels.isEmpty()) return;
-    const PixelBuffer& p = frame.pixels;
-    // The composer's rows are premultiplied BGRA, which is Qt's ARGB32 in memory here.
-    m_picture = QImage(p.data(), p.width(), p.height(), int(p.bytesPerRow()),
-                       QImage::Format_ARGB32_Premultiplied)
-                    .copy();
+    if (!frame.request.playing) return present(std::move(frame));
+    // Frames of a playback that has ended, or of an older project, are not shown.
+    if (!m_lastRequest.playing || frame.request.projectRevision != m_revision) return;
+    // A frame earlier than those held: the clock went back, and they are no longer next.
+    if (!m_heldFrames.empty() && m_heldFrames.back().request.time >= frame.request.time)
+        m_heldFrames.clear();
+    m_heldFrames.push_back(std::move(frame));
+    showDueFrame();
+}
+
+void PreviewCanvasView::showDueFrame() {
+    std::optional<PreviewFrame> due;
+    // Earlier ones came too late and are dropped.
+    while (!m_heldFrames.empty() && m_heldFrames.front().request.time <= m_time + 1e-6) {
+        due = std::move(m_heldFrames.front());
+        m_heldFrames.pop_front();
+    }
+    if (due) present(std::move(*due));
+}
+
+void PreviewCanvasView::present(PreviewFrame frame) {
+    // The composer's rows are premultiplied BGRA, which is Qt's ARGB32 in memory here. The
+    // picture shows the composed pixels themselves and keeps them until it is replaced.
+    auto* pixels = new PixelBuffer(std::move(frame.pixels));
+    m_picture = QImage(
+        pixels->data(), pixels->width(), pixels->height(), int(pixels->bytesPerRow()),
+        QImage::Format_ARGB32_Premultiplied,
+        [](void* kept) { delete static_cast<PixelBuffer*>(kept); }, pixels);
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     m_pictureTime = frame.request.time;
     m_lastComposeMilliseconds = frame.composeMilliseconds;
@@ -229,7 +266,11 @@ void PreviewCanvasView::paintEvent(QPaintEvent*) {
     painter.restore();
     QColor border = palette.controlBorder;
     border.setAlphaF(0.25f);
-    painter.setPen(QPen(border, 1));
+    // A cosmetic hairline is drawn along the edge; a wide pen's outline would be filled over
+    // the whole canvas at every frame of playback.
+    QPen borderPen(border, 1);
+    borderPen.setCosmetic(true);
+    painter.setPen(borderPen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(canvas, 2, 2);
 

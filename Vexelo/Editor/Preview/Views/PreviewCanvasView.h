@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -76,6 +77,9 @@ private:
     bool drawingModeActive() const;
     CanvasPoint screenPoint(const QPointF& widgetPoint) const;
     void deliver(PreviewFrame frame);
+    // While playing: shows the latest composed frame whose time has come.
+    void showDueFrame();
+    void present(PreviewFrame frame);
 
     TimelineEditorStore& m_store;
     PreviewCanvasOptions m_options;
@@ -83,6 +87,9 @@ private:
     double m_time = 0;
     bool m_hasScreenClip = false;
     std::uint64_t m_revision = 1;
+    int m_seenProjectRevision = 0;
+    // Frames composed ahead of the playback time, oldest first.
+    std::deque<PreviewFrame> m_heldFrames;
     PreviewFrameRequest m_lastRequest;
     QImage m_picture;
     double m_pictureTime = -1;
