@@ -30,6 +30,7 @@ namespace {
 // Below this the press is a click, not a drawn rectangle.
 constexpr double drawingMinimumDistance = 2;
 constexpr int removeBadgeSize = 16;
+constexpr double canvasCornerRadius = 2;
 
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
@@ -205,19 +206,41 @@ void PreviewCanvasView::rebuildRegionControls() {
     }
 }
 
+void PreviewCanvasView::drawPicture(QPainter& painter, const QRectF& canvas,
+                                    const QPainterPath& rounded) const {
+    // Through a rounded clip the whole picture would be blended span by span; only the corners
+    // need it, the rest is copied as it is.
+    const double r = canvasCornerRadius;
+    const double scale = m_picture.width() / canvas.width();
+    const auto part = [&](const QRectF& target) {
+        painter.drawImage(
+            target, m_picture,
+            QRectF((target.x() - canvas.x()) * scale, (target.y() - canvas.y()) * scale,
+                   target.width() * scale, target.height() * scale));
+    };
+    part(canvas.adjusted(r, 0, -r, 0));
+    part(QRectF(canvas.left(), canvas.top() + r, r, canvas.height() - 2 * r));
+    part(QRectF(canvas.right() - r, canvas.top() + r, r, canvas.height() - 2 * r));
+    painter.save();
+    painter.setClipPath(rounded);
+    for (const QPointF& corner : {canvas.topLeft(), QPointF(canvas.right() - r, canvas.top()),
+                                  QPointF(canvas.left(), canvas.bottom() - r),
+                                  QPointF(canvas.right() - r, canvas.bottom() - r)})
+        part(QRectF(corner, QSizeF(r, r)));
+    painter.restore();
+}
+
 void PreviewCanvasView::paintEvent(QPaintEvent*) {
     const KelvarPalette& palette = KelvarThemeStore::shared().palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas = canvasRect();
     QPainterPath clip;
-    clip.addRoundedRect(canvas, 2, 2);
+    clip.addRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
+    if (!m_picture.isNull()) drawPicture(painter, canvas, clip);
     painter.save();
     painter.setClipPath(clip);
-    if (!m_picture.isNull())
-        painter.drawImage(canvas, m_picture);
-    else
-        painter.fillRect(canvas, palette.surfacePrimary);
+    if (m_picture.isNull()) painter.fillRect(canvas, palette.surfacePrimary);
 
     const QRectF screen = screenFrameRect();
     const CanvasSize screenSize{screen.width(), screen.height()};
@@ -272,7 +295,7 @@ void PreviewCanvasView::paintEvent(QPaintEvent*) {
     borderPen.setCosmetic(true);
     painter.setPen(borderPen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(canvas, 2, 2);
+    painter.drawRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
 
     if (m_showPerformanceOverlay) {
         const QString text =

@@ -15,6 +15,9 @@
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
 
+class QPainter;
+class QPainterPath;
+
 namespace vexelo {
 
 class PrivacyInspector;
@@ -80,6 +83,7 @@ private:
     // While playing: shows the latest composed frame whose time has come.
     void showDueFrame();
     void present(PreviewFrame frame);
+    void drawPicture(QPainter& painter, const QRectF& canvas, const QPainterPath& rounded) const;
 
     TimelineEditorStore& m_store;
     PreviewCanvasOptions m_options;
