@@ -17,6 +17,7 @@
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -186,12 +187,24 @@ TEST(PreviewPlaybackFrames, TheViewShowsEachFrameWhenItsTimeComesAndDropsLateOne
     EXPECT_EQ(shown.count(), 3);
     EXPECT_DOUBLE_EQ(view.pictureTime(), 4 / 30.0);
 
+    // Composed before an edit: not shown once its time comes, nor one still on its way.
+    source.feed(5 / 30.0, true);
+    settle();
+    store.apply(TimelineEditOperation::SetMasterVolume{.value = 0.5});
+    PreviewFrameRequest stale = source.requests.back();
+    --stale.projectRevision;
+    source.requests.push_back(stale);
+    source.feed(6 / 30.0, true);
+    source.requests.pop_back();
+    at(6.5 / 30);
+    EXPECT_EQ(shown.count(), 3);
+
     // Playback has stopped: a playing frame still on its way is not shown; the paused
     // picture is.
     state.isPlaying = false;
     view.refresh();
     EXPECT_FALSE(source.requests.back().playing);
-    source.feed(5 / 30.0, true);
+    source.feed(7 / 30.0, true);
     settle();
     EXPECT_EQ(shown.count(), 3);
     source.feed(4.5 / 30, false);

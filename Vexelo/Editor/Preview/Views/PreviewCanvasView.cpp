@@ -153,9 +153,10 @@ void PreviewCanvasView::deliver(PreviewFrame frame) {
 
 void PreviewCanvasView::showDueFrame() {
     std::optional<PreviewFrame> due;
-    // Earlier ones came too late and are dropped.
+    // Earlier ones came too late and are dropped, as are those of a project edited since.
     while (!m_heldFrames.empty() && m_heldFrames.front().request.time <= m_time + 1e-6) {
-        due = std::move(m_heldFrames.front());
+        if (m_heldFrames.front().request.projectRevision == m_revision)
+            due = std::move(m_heldFrames.front());
         m_heldFrames.pop_front();
     }
     if (due) present(std::move(*due));
