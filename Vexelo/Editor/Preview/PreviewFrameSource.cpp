@@ -1,6 +1,8 @@
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Foundation/Log.h"
@@ -15,12 +17,12 @@ const Logger& previewLog() {
     return logger;
 }
 
-}  // namespace
+// The grid frame showing at the request's time.
+std::int64_t previewDueFrame(const PreviewFrameRequest& r) {
+    return static_cast<std::int64_t>(std::floor(r.time * r.frameRate + 1e-6));
+}
 
-struct ComposedPreviewFrameSource::Pending {
-    TimelineProject project;
-    PreviewFrameRequest request;
-};
+}  // namespace
 
 ComposedPreviewFrameSource::ComposedPreviewFrameSource() : m_worker([this] { run(); }) {}
 
@@ -37,7 +39,12 @@ void ComposedPreviewFrameSource::request(const TimelineProject& project,
                                          const PreviewFrameRequest& request) {
     {
         std::lock_guard lock(m_mutex);
-        m_pending = std::make_unique<Pending>(Pending{project, request});
+        // A playing editor asks at every tick; its project changes only with its revision.
+        if (!m_project || request.projectRevision != m_request.projectRevision)
+            m_project = std::make_shared<const TimelineProject>(project);
+        m_request = request;
+        m_request.frameRate = std::clamp(request.frameRate, 1, 240);
+        m_fresh = true;
     }
     m_wake.notify_one();
 }
@@ -46,23 +53,42 @@ void ComposedPreviewFrameSource::run() {
     std::unique_ptr<TimelineFrameComposer> composer;
     std::optional<PreviewFrameRequest> composerMadeFor;
     for (;;) {
-        std::unique_ptr<Pending> next;
+        std::shared_ptr<const TimelineProject> project;
+        PreviewFrameRequest r;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || m_pending; });
+            m_wake.wait(lock, [&] { return m_stopping || m_fresh; });
             if (m_stopping) return;
-            next = std::move(m_pending);
+            m_fresh = false;
+            r = m_request;
+            project = m_project;
+            if (r.playing) {
+                const std::int64_t due = previewDueFrame(r);
+                // Frames whose time has passed are skipped; a clock that went back starts over.
+                std::int64_t next = due;
+                if (m_lastPlayedFrame && *m_lastPlayedFrame >= due &&
+                    *m_lastPlayedFrame <= due + framesAhead)
+                    next = *m_lastPlayedFrame + 1;
+                if (next > due + framesAhead) continue;
+                m_lastPlayedFrame = next;
+                // The next frame ahead follows without waiting for another request.
+                if (next < due + framesAhead) m_fresh = true;
+                r.time = double(next) / r.frameRate;
+            } else {
+                m_lastPlayedFrame.reset();
+            }
         }
-        const PreviewFrameRequest& r = next->request;
         PreviewFrame frame{r, {}, 0};
         const auto started = std::chrono::steady_clock::now();
         try {
-            // The readers and pictures are opened again only for another project or size.
+            // The readers and pictures are opened again only for another project, size or grid;
+            // frames asked in order then decode forward on the same readers.
             if (!composer || composerMadeFor->projectRevision != r.projectRevision ||
-                composerMadeFor->width != r.width || composerMadeFor->height != r.height) {
+                composerMadeFor->width != r.width || composerMadeFor->height != r.height ||
+                composerMadeFor->frameRate != r.frameRate) {
                 composer.reset();
-                composer =
-                    std::make_unique<TimelineFrameComposer>(next->project, r.width, r.height);
+                composer = std::make_unique<TimelineFrameComposer>(*project, r.width, r.height,
+                                                                   r.frameRate);
                 composerMadeFor = r;
             }
             frame.pixels = composer->compose(r.time);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Where the preview's picture comes from. The editor's own source composes each frame with the
-// export's frame drawing on a worker thread, latest request first; playback may feed another.
+// export's frame drawing on a worker thread, latest request first; while playing it composes the
+// frames of the export's grid ahead of the playback time.
 
 #include <condition_variable>
 #include <cstdint>
@@ -20,12 +21,17 @@ struct TimelineProject;
 struct PreviewFrameRequest {
     // Bumped by the caller whenever the project changes; a composer is reused within one.
     std::uint64_t projectRevision = 0;
+    // The playback time while playing: the source then composes the frames due from it on.
     double time = 0;
     int width = 0;
     int height = 0;
+    bool playing = false;
+    // Frames per second of the grid the frames are drawn on.
+    int frameRate = 30;
 };
 
 struct PreviewFrame {
+    // While playing, its time is that of the grid frame drawn.
     PreviewFrameRequest request;
     // Empty when the frame could not be composed.
     PixelBuffer pixels;
@@ -42,7 +48,10 @@ public:
 };
 
 // Composes on one worker: a request made while another is drawn replaces any waiting one, so a
-// scrub shows the latest time and never a queue of old ones.
+// scrub shows the latest time and never a queue of old ones. While playing, each request only
+// moves the playback time on: the worker draws the grid frames from the one due at that time up
+// to a few ahead, one after another on the same readers, and skips those whose time has passed
+// rather than fall behind. The project is copied once per revision.
 class ComposedPreviewFrameSource final : public PreviewFrameSource {
 public:
     ComposedPreviewFrameSource();
@@ -50,13 +59,20 @@ public:
     ~ComposedPreviewFrameSource() override;
     void request(const TimelineProject& project, const PreviewFrameRequest& request) override;
 
+    // Grid frames composed ahead of the one due while playing.
+    static constexpr int framesAhead = 2;
+
 private:
-    struct Pending;
     void run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::unique_ptr<Pending> m_pending;
+    std::shared_ptr<const TimelineProject> m_project;
+    PreviewFrameRequest m_request;
+    // A request not yet served, or a playback time that may need another frame.
+    bool m_fresh = false;
+    // The last grid frame composed while playing.
+    std::optional<std::int64_t> m_lastPlayedFrame;
     bool m_stopping = false;
     std::thread m_worker;
 };

@@ -282,9 +282,12 @@ TEST(TransitionStillCanvas, TheTransitionsFrameStaysInsideItAndLayersStandInUnti
     ASSERT_EQ(canvas.frames->requests.size(), 3u);
     EXPECT_EQ(canvas.centre(), QColor(0, 0, 200));
 
-    // A change of the project composes the frame again, keeping the one on show meanwhile.
+    // A selection changes nothing drawn: the frame is not composed again.
     canvas.store.apply(TimelineEditOperation::SelectClipTransition{
         .value = canvas.store.project().clipTransitions[0].id});
+    EXPECT_EQ(canvas.frames->requests.size(), 3u);
+    // An edit composes the frame again, keeping the one on show meanwhile.
+    canvas.store.apply(TimelineEditOperation::SetMasterVolume{.value = 0.5});
     EXPECT_EQ(canvas.frames->requests.size(), 4u);
     EXPECT_TRUE(canvas.view->transitionLayers().composite());
 

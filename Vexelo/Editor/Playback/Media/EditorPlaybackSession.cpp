@@ -25,8 +25,10 @@ namespace vexelo {
 
 namespace {
 
-// Preview frames need no more than the preview shows.
-constexpr int previewDecodeHeight = 1080;
+// The players keep the clock, the seeks and the sound; the preview composes the pictures.
+std::shared_ptr<FFmpegPreviewPlayer> makeSoundAndClockPlayer() {
+    return FFmpegPreviewPlayer::make({}, 0, FFmpegPreviewPlayer::Pictures::none);
+}
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -39,17 +41,12 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
                                              std::function<void()> stateChanged,
                                              std::function<void()> persist)
     : m_store(store),
-      m_screen(FFmpegPreviewPlayer::make({}, previewDecodeHeight)),
+      m_screen(makeSoundAndClockPlayer()),
       m_soundEffects(std::make_unique<PreviewSoundEffectPlayback>(SoundEffectsCatalog::shared(),
                                                                   makeQtSoundEffectPlayer)),
       m_timer(std::make_unique<QTimer>()),
       m_handle(std::make_shared<EditorPlaybackSession*>(this)) {
     m_timer->setTimerType(Qt::PreciseTimer);
-    const std::weak_ptr<EditorPlaybackSession*> handle = m_handle;
-    const auto notify = [handle] {
-        if (const auto self = handle.lock()) (*self)->previewChanged();
-    };
-    m_screen->setFrameChanged(notify);
 
     EditorPlaybackEnvironment env;
     env.now = steadySeconds;
@@ -57,9 +54,8 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
     env.playbackClock = [] { return PreviewAudioOutput::shared().clock(); };
     env.playbackAnchor = [] { return PreviewAudioOutput::shared().anchor().seconds; };
     env.policy = [] { return policy(PerformancePolicyStore::shared().resolvedMode()); };
-    env.makePlayer = [notify](const std::filesystem::path& file) {
-        auto player = FFmpegPreviewPlayer::make({}, previewDecodeHeight);
-        player->setFrameChanged(notify);
+    env.makePlayer = [](const std::filesystem::path& file) {
+        auto player = makeSoundAndClockPlayer();
         player->replaceMedia(file);
         return std::shared_ptr<PlaybackPlayer>(player);
     };
@@ -163,27 +159,6 @@ std::string EditorPlaybackSession::performanceOverlayText() const {
 
 double EditorPlaybackSession::previewTime() const {
     return m_controller->previewTime();
-}
-
-PixelBuffer EditorPlaybackSession::screenFrame() const {
-    return m_screen->displayedFrame();
-}
-
-std::optional<double> EditorPlaybackSession::screenFrameSourceTime() const {
-    return m_screen->displayedFrameTime();
-}
-
-PixelBuffer EditorPlaybackSession::webcamFrame() const {
-    const double time = m_controller->previewTime();
-    const TimelineProject& project = m_store.project();
-    const bool isVisible =
-        WebcamCompositeState::evaluate(
-            project, m_controller->playbackClip(TimelineTrackKind::webcam, time), time)
-            .isVisible;
-    if (!m_controller->shouldShowLiveWebcam(isVisible, time)) return PixelBuffer();
-    const auto* webcam =
-        dynamic_cast<const FFmpegPreviewPlayer*>(m_controller->webcamPlayer().get());
-    return webcam ? webcam->displayedFrame() : PixelBuffer();
 }
 
 void EditorPlaybackSession::setPreviewChanged(std::function<void()> handler) {

@@ -2,7 +2,8 @@
 
 // The editor's playback as the window runs it: the FFmpeg players, the play loop on a Qt timer,
 // the sound cues and the performance mode in force, bound to the controller's rules. It fills
-// the editor observers' hooks and gives the preview its frames.
+// the editor observers' hooks and gives the preview its time. Its players decode no pictures:
+// the preview composes every frame from the project, so a shown frame is decoded once.
 
 #include <QObject>
 #include <memory>
@@ -42,9 +43,6 @@ public:
     std::optional<double> sourceMeasuredFrameRate() const { return m_sourceMeasuredFrameRate; }
 
     double previewTime() const override;
-    PixelBuffer screenFrame() const override;
-    std::optional<double> screenFrameSourceTime() const override;
-    PixelBuffer webcamFrame() const override;
     void setPreviewChanged(std::function<void()> handler) override;
 
 private:

@@ -77,9 +77,10 @@ struct FFmpegPreviewPlayer::Worker {
     std::optional<AssetFrame> ahead;
 };
 
-std::shared_ptr<FFmpegPreviewPlayer> FFmpegPreviewPlayer::make(MainQueue mainQueue, int maxHeight) {
+std::shared_ptr<FFmpegPreviewPlayer> FFmpegPreviewPlayer::make(MainQueue mainQueue, int maxHeight,
+                                                               Pictures pictures) {
     std::shared_ptr<FFmpegPreviewPlayer> player(
-        new FFmpegPreviewPlayer(std::move(mainQueue), maxHeight));
+        new FFmpegPreviewPlayer(std::move(mainQueue), maxHeight, pictures));
     player->m_self = player;
     player->m_audio = std::make_shared<PreviewAudioTrack>();
     if (QCoreApplication::instance()) PreviewAudioOutput::shared().add(player->m_audio);
@@ -87,9 +88,10 @@ std::shared_ptr<FFmpegPreviewPlayer> FFmpegPreviewPlayer::make(MainQueue mainQue
     return player;
 }
 
-FFmpegPreviewPlayer::FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight)
+FFmpegPreviewPlayer::FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight, Pictures pictures)
     : m_mainQueue(mainQueue ? std::move(mainQueue) : MainQueue(postToQtMainThread)),
       m_maxHeight(maxHeight),
+      m_pictures(pictures),
       m_worker(std::make_unique<Worker>()) {}
 
 FFmpegPreviewPlayer::~FFmpegPreviewPlayer() {
@@ -320,12 +322,14 @@ void FFmpegPreviewPlayer::run() {
             std::unique_ptr<AssetFrameProvider> provider;
             std::optional<double> duration;
             int audioTracks = 0;
+            bool hasVideo = false;
             double fps = fallbackFPS;
             try {
                 const MediaFileInfo info = probeMediaFile(*file);
                 duration = info.duration;
                 audioTracks = static_cast<int>(info.audioStreamCount);
-                if (!info.videoStreams.empty()) {
+                hasVideo = !info.videoStreams.empty();
+                if (hasVideo && m_pictures == Pictures::decoded) {
                     const MediaVideoStreamInfo& video = info.videoStreams.front();
                     fps = video.nominalFrameRate.value_or(fallbackFPS);
                     provider = std::make_unique<AssetFrameProvider>(
@@ -335,13 +339,15 @@ void FFmpegPreviewPlayer::run() {
             } catch (const std::exception&) {
                 provider.reset();
                 duration.reset();
+                hasVideo = false;
             }
             lock.lock();
             w.provider.reset();
             w.ahead.reset();
             if (generation != w.mediaGeneration) continue;  // replaced while opening
             w.openedGeneration = generation;
-            w.failed = !provider && audioTracks == 0;
+            w.failed =
+                (m_pictures == Pictures::decoded ? !provider : !hasVideo) && audioTracks == 0;
             w.duration = duration;
             w.audioTracks = audioTracks;
             w.sourceFPS = fps > 1 ? fps : fallbackFPS;

@@ -2,10 +2,12 @@
 
 // A preview player on FFmpeg: a worker thread opens the movie, decodes the frame a seek asks
 // for, and while playing decodes the next frame ahead of the player's clock so it is ready when
-// due. Its sound plays through the preview's audio output at its rate. Frames reach the main
-// thread as shared pixel buffers, never copied per frame. The player's own clock runs from the
-// last seek at its rate on the output's clock, so its picture keeps to its sound; the preview's
-// playback clock re-seeks it where clips change.
+// due. A player made without pictures keeps its clock, seeks and sound and decodes no frame: the
+// editor's preview composes its pictures from the project with readers of its own. Its sound plays
+// through the preview's audio output at its rate. Frames reach the main thread as shared pixel
+// buffers, never copied per frame. The player's own clock runs from the last seek at its rate on
+// the output's clock, so its picture keeps to its sound; the preview's playback clock re-seeks it
+// where clips change.
 
 #include <condition_variable>
 #include <filesystem>
@@ -29,8 +31,11 @@ public:
     // Runs a call on the main thread; the Qt main thread's event loop when unset.
     using MainQueue = std::function<void(std::function<void()>)>;
 
+    enum class Pictures { decoded, none };
+
     // `maxHeight` bounds the decoded picture (0: the movie's own size).
-    static std::shared_ptr<FFmpegPreviewPlayer> make(MainQueue mainQueue = {}, int maxHeight = 0);
+    static std::shared_ptr<FFmpegPreviewPlayer> make(MainQueue mainQueue = {}, int maxHeight = 0,
+                                                     Pictures pictures = Pictures::decoded);
     ~FFmpegPreviewPlayer() override;
 
     bool isCurrentItemReadyToPlay() const override;
@@ -65,13 +70,14 @@ public:
     const std::shared_ptr<PreviewAudioTrack>& audio() const { return m_audio; }
 
 private:
-    FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight);
+    FFmpegPreviewPlayer(MainQueue mainQueue, int maxHeight, Pictures pictures);
     struct Worker;
     void run();
     double clockLocked() const;
 
     MainQueue m_mainQueue;
     int m_maxHeight = 0;
+    Pictures m_pictures = Pictures::decoded;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::unique_ptr<Worker> m_worker;

@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
 #include "Vexelo/Foundation/Observation.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -30,6 +31,7 @@ namespace {
 // Below this the press is a click, not a drawn rectangle.
 constexpr double drawingMinimumDistance = 2;
 constexpr int removeBadgeSize = 16;
+constexpr double canvasCornerRadius = 2;
 
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
@@ -63,9 +65,14 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
             },
             Qt::QueuedConnection);
     };
+    m_seenProjectRevision = m_store.project().revision;
     m_subscriptions->store = m_store.subscribe([this](const TimelineEditorStoreChanges&) {
-        ++m_revision;
-        m_transitions->invalidate();
+        // The playhead moves without a new revision: the composer keeps its readers.
+        if (m_store.project().revision != m_seenProjectRevision) {
+            m_seenProjectRevision = m_store.project().revision;
+            ++m_revision;
+            m_transitions->invalidate();
+        }
         refresh();
     });
     refresh();
@@ -117,13 +124,18 @@ void PreviewCanvasView::refresh() {
     const TransitionPreviewLayers::CompositeAsk transition = m_transitions->update(
         project, m_time, m_geometry, ratio,
         m_options.measuredFrameRate ? m_options.measuredFrameRate() : std::nullopt);
-    PreviewFrameRequest request{m_revision, m_time,
+    const bool playing = m_options.state && m_options.state().isPlaying;
+    PreviewFrameRequest request{m_revision,
+                                m_time,
                                 int(std::lround(m_geometry.canvas.width * ratio)),
-                                int(std::lround(m_geometry.canvas.height * ratio))};
-    const bool differs = request.projectRevision != m_lastRequest.projectRevision ||
-                         request.time != m_lastRequest.time ||
-                         request.width != m_lastRequest.width ||
-                         request.height != m_lastRequest.height;
+                                int(std::lround(m_geometry.canvas.height * ratio)),
+                                playing,
+                                rawValue(project.exportSettings.fps)};
+    const bool differs =
+        request.projectRevision != m_lastRequest.projectRevision ||
+        request.time != m_lastRequest.time || request.width != m_lastRequest.width ||
+        request.height != m_lastRequest.height || request.playing != m_lastRequest.playing ||
+        request.frameRate != m_lastRequest.frameRate;
     // Inside a transition the frame is composed again only when its key changed.
     const bool wanted = transition.inTransition ? transition.render && differs : differs;
     if (isVisible() && request.width >= 2 && request.height >= 2 && wanted) {
@@ -138,6 +150,9 @@ void PreviewCanvasView::refresh() {
         // Asked for again once the preview shows.
         m_transitions->invalidate();
     }
+    // While playing, each frame shown repaints; the ticks between frames change nothing seen.
+    if (playing) return showDueFrame();
+    m_heldFrames.clear();
     update();
 }
 
@@ -160,11 +175,37 @@ void PreviewCanvasView::deliver(PreviewFrame frame) {
         update();
         return;
     }
-    const PixelBuffer& p = frame.pixels;
-    // The composer's rows are premultiplied BGRA, which is Qt's ARGB32 in memory here.
-    m_picture = QImage(p.data(), p.width(), p.height(), int(p.bytesPerRow()),
-                       QImage::Format_ARGB32_Premultiplied)
-                    .copy();
+    if (!frame.request.playing) return present({std::move(frame), compositeRender});
+    // Frames of a playback that has ended, or of an older project, are not shown.
+    if (!m_lastRequest.playing || frame.request.projectRevision != m_revision) return;
+    // A frame earlier than those held: the clock went back, and they are no longer next.
+    if (!m_heldFrames.empty() && m_heldFrames.back().frame.request.time >= frame.request.time)
+        m_heldFrames.clear();
+    m_heldFrames.push_back({std::move(frame), compositeRender});
+    showDueFrame();
+}
+
+void PreviewCanvasView::showDueFrame() {
+    std::optional<HeldFrame> due;
+    // Earlier ones came too late and are dropped, as are those of a project edited since.
+    while (!m_heldFrames.empty() && m_heldFrames.front().frame.request.time <= m_time + 1e-6) {
+        if (m_heldFrames.front().frame.request.projectRevision == m_revision)
+            due = std::move(m_heldFrames.front());
+        m_heldFrames.pop_front();
+    }
+    if (due) present(std::move(*due));
+}
+
+void PreviewCanvasView::present(HeldFrame held) {
+    PreviewFrame& frame = held.frame;
+    const std::optional<TransitionPreviewLayers::CompositeAsk>& compositeRender = held.composite;
+    // The composer's rows are premultiplied BGRA, which is Qt's ARGB32 in memory here. The
+    // picture shows the composed pixels themselves and keeps them until it is replaced.
+    auto* pixels = new PixelBuffer(std::move(frame.pixels));
+    m_picture = QImage(
+        pixels->data(), pixels->width(), pixels->height(), int(pixels->bytesPerRow()),
+        QImage::Format_ARGB32_Premultiplied,
+        [](void* kept) { delete static_cast<PixelBuffer*>(kept); }, pixels);
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
@@ -203,20 +244,45 @@ void PreviewCanvasView::rebuildRegionControls() {
     }
 }
 
+void PreviewCanvasView::drawPicture(QPainter& painter, const QRectF& canvas,
+                                    const QPainterPath& rounded) const {
+    // Through a rounded clip the whole picture would be blended span by span; only the corners
+    // need it, the rest is copied as it is.
+    const double r = canvasCornerRadius;
+    const double scale = m_picture.width() / canvas.width();
+    const auto part = [&](const QRectF& target) {
+        painter.drawImage(
+            target, m_picture,
+            QRectF((target.x() - canvas.x()) * scale, (target.y() - canvas.y()) * scale,
+                   target.width() * scale, target.height() * scale));
+    };
+    part(canvas.adjusted(r, 0, -r, 0));
+    part(QRectF(canvas.left(), canvas.top() + r, r, canvas.height() - 2 * r));
+    part(QRectF(canvas.right() - r, canvas.top() + r, r, canvas.height() - 2 * r));
+    painter.save();
+    painter.setClipPath(rounded);
+    for (const QPointF& corner : {canvas.topLeft(), QPointF(canvas.right() - r, canvas.top()),
+                                  QPointF(canvas.left(), canvas.bottom() - r),
+                                  QPointF(canvas.right() - r, canvas.bottom() - r)})
+        part(QRectF(corner, QSizeF(r, r)));
+    painter.restore();
+}
+
 void PreviewCanvasView::paintEvent(QPaintEvent*) {
     const KelvarPalette& palette = KelvarThemeStore::shared().palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas = canvasRect();
     QPainterPath clip;
-    clip.addRoundedRect(canvas, 2, 2);
+    clip.addRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
+    const QImage* composite = m_transitions->composite();
+    if (!composite && !m_picture.isNull()) drawPicture(painter, canvas, clip);
     painter.save();
     painter.setClipPath(clip);
     const QRectF screen = screenFrameRect();
-    if (const QImage* composite = m_transitions->composite()) {
+    if (composite) {
         painter.drawImage(canvas, *composite);
     } else if (!m_picture.isNull()) {
-        painter.drawImage(canvas, m_picture);
         m_transitions->paintStandIn(painter, canvas, screen, m_picture);
     } else {
         painter.fillRect(canvas, palette.surfacePrimary);
@@ -268,9 +334,13 @@ void PreviewCanvasView::paintEvent(QPaintEvent*) {
     painter.restore();
     QColor border = palette.controlBorder;
     border.setAlphaF(0.25f);
-    painter.setPen(QPen(border, 1));
+    // A cosmetic hairline is drawn along the edge; a wide pen's outline would be filled over
+    // the whole canvas at every frame of playback.
+    QPen borderPen(border, 1);
+    borderPen.setCosmetic(true);
+    painter.setPen(borderPen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(canvas, 2, 2);
+    painter.drawRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
 
     if (m_showPerformanceOverlay) {
         const QString text =

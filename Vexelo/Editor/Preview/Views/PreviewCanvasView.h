@@ -17,6 +17,9 @@
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
 #include "Vexelo/Editor/Preview/Views/TransitionPreviewLayers.h"
 
+class QPainter;
+class QPainterPath;
+
 namespace vexelo {
 
 class PrivacyInspector;
@@ -82,6 +85,14 @@ private:
     bool drawingModeActive() const;
     CanvasPoint screenPoint(const QPointF& widgetPoint) const;
     void deliver(PreviewFrame frame);
+    // While playing: shows the latest composed frame whose time has come.
+    void showDueFrame();
+    struct HeldFrame {
+        PreviewFrame frame;
+        std::optional<TransitionPreviewLayers::CompositeAsk> composite;
+    };
+    void present(HeldFrame held);
+    void drawPicture(QPainter& painter, const QRectF& canvas, const QPainterPath& rounded) const;
 
     TimelineEditorStore& m_store;
     PreviewCanvasOptions m_options;
@@ -89,6 +100,9 @@ private:
     double m_time = 0;
     bool m_hasScreenClip = false;
     std::uint64_t m_revision = 1;
+    int m_seenProjectRevision = 0;
+    // Frames composed ahead of the playback time, oldest first.
+    std::deque<HeldFrame> m_heldFrames;
     PreviewFrameRequest m_lastRequest;
     QImage m_picture;
     double m_pictureTime = -1;
