@@ -9,13 +9,15 @@ namespace vexelo {
 namespace {
 
 // One box pass over a sequence of `count` lines (pixels of a row, or rows of a plane) of `size`
-// bytes each. Where all lines of a window are alike their mean is that line, so long stretches of
-// one colour (a panel's inside, the clear margin around it) are stepped over and only the edges
-// are summed. Lines are read from `sourceLine` and written to `targetLine`, which starts as a
-// copy of them.
-template <typename SourceAt, typename TargetAt>
-void boxBlurLines(int count, std::size_t size, int half, const std::vector<std::uint8_t>& quotient,
-                  const SourceAt& sourceLine, const TargetAt& targetLine) {
+// bytes each (`Size` when known at compile time, so that a pixel's comparison and sums unroll).
+// Where all lines of a window are alike their mean is that line, so long stretches of one colour
+// (a panel's inside, the clear margin around it) are stepped over and only the edges are summed.
+// Lines are read from `sourceLine` and written to `targetLine`, which starts as a copy of them.
+template <std::size_t Size, typename SourceAt, typename TargetAt>
+void boxBlurLines(int count, std::size_t runtimeSize, int half,
+                  const std::vector<std::uint8_t>& quotient, const SourceAt& sourceLine,
+                  const TargetAt& targetLine) {
+    const std::size_t size = Size ? Size : runtimeSize;
     const int window = 2 * half + 1;
     // Padded position p is line p - half; positions outside the lines are clear.
     const int padded = count + 2 * half + 1;
@@ -29,11 +31,6 @@ void boxBlurLines(int count, std::size_t size, int half, const std::vector<std::
         const std::uint8_t* line = la ? la : lb;
         return !line || std::all_of(line, line + size, [](std::uint8_t v) { return v == 0; });
     };
-    // The last position of the run of alike lines from each position on.
-    std::vector<int> runEnd(static_cast<std::size_t>(padded));
-    runEnd.back() = padded - 1;
-    for (int p = padded - 2; p >= 0; --p)
-        runEnd[std::size_t(p)] = alike(p, p + 1) ? runEnd[std::size_t(p + 1)] : p;
     std::vector<unsigned> sums(size);
     const auto add = [&](int p) {
         if (const std::uint8_t* line = lineAt(p))
@@ -44,11 +41,19 @@ void boxBlurLines(int count, std::size_t size, int half, const std::vector<std::
             for (std::size_t k = 0; k < size; ++k) sums[k] -= line[k];
     };
     bool summed = false;
+    // The last position of the run of alike lines that holds position `runFrom` onwards; each
+    // position is compared once.
+    int runFrom = -1;
+    int runEnd = -1;
     for (int i = 0; i < count;) {
+        if (i > runEnd) {
+            runFrom = i;
+            runEnd = i;
+            while (runEnd + 1 < padded && alike(runEnd, runEnd + 1)) ++runEnd;
+        }
         // Line i's window is positions i to i + 2 * half.
-        const int end = runEnd[std::size_t(i)];
-        if (end >= i + 2 * half) {
-            i = std::min(count - 1, end - 2 * half) + 1;
+        if (runFrom <= i && runEnd >= i + 2 * half) {
+            i = std::min(count - 1, runEnd - 2 * half) + 1;
             summed = false;
             continue;
         }
@@ -81,10 +86,16 @@ void kelvarBoxBlurPass(std::uint8_t* bits, std::ptrdiff_t stride, int width, int
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = bits + y * stride;
             std::copy(row, row + rowBytes, line.begin());
-            boxBlurLines(
-                width, pixel, half, quotient,
-                [&](int x) -> const std::uint8_t* { return line.data() + std::size_t(x) * pixel; },
-                [&](int x) { return row + std::size_t(x) * pixel; });
+            const auto from = [&](int x) -> const std::uint8_t* {
+                return line.data() + std::size_t(x) * pixel;
+            };
+            const auto to = [&](int x) { return row + std::size_t(x) * pixel; };
+            if (pixel == 1)
+                boxBlurLines<1>(width, pixel, half, quotient, from, to);
+            else if (pixel == 4)
+                boxBlurLines<4>(width, pixel, half, quotient, from, to);
+            else
+                boxBlurLines<0>(width, pixel, half, quotient, from, to);
         }
         return;
     }
@@ -92,7 +103,7 @@ void kelvarBoxBlurPass(std::uint8_t* bits, std::ptrdiff_t stride, int width, int
     for (int y = 0; y < height; ++y)
         std::copy(bits + y * stride, bits + y * stride + static_cast<std::ptrdiff_t>(rowBytes),
                   source.begin() + static_cast<std::ptrdiff_t>(rowBytes * std::size_t(y)));
-    boxBlurLines(
+    boxBlurLines<0>(
         height, rowBytes, half, quotient,
         [&](int y) -> const std::uint8_t* { return source.data() + rowBytes * std::size_t(y); },
         [&](int y) { return bits + y * stride; });
