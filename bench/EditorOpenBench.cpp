@@ -14,6 +14,7 @@ extern "C" {
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,7 +134,10 @@ int main(int argc, char** argv) {
     EditorWindowEnvironment environment;
     environment.exportStartPauseMilliseconds = 0;
     double bestBare = 1e300, bestWindow = 1e300, bestRead = 1e300, bestDecode = 1e300;
-    for (int round = 0; round < 5; ++round) {
+    // More rounds (VEXELO_OPEN_BENCH_ROUNDS) steady the best figures on a busy machine.
+    const char* roundsText = std::getenv("VEXELO_OPEN_BENCH_ROUNDS");
+    const int rounds = roundsText ? std::clamp(std::atoi(roundsText), 1, 100) : 5;
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
         const TimelineProject read = SidecarResolver::resolve(package, nullptr);
