@@ -14,6 +14,7 @@ extern "C" {
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,8 +108,12 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
 
     // An hour-long recording (small frames, a key frame every 2 s, as a screen recording has).
-    // Made once and kept: encoding an hour takes minutes.
-    const fs::path source = fs::temp_directory_path() / "vexelo-open-bench-hour.mp4";
+    // Made once and kept: encoding an hour takes minutes. VEXELO_OPEN_BENCH_MOVIE names another
+    // cache file, so that runs side by side do not make the same file at once.
+    const char* movieName = std::getenv("VEXELO_OPEN_BENCH_MOVIE");
+    const fs::path source = movieName && *movieName
+                                ? fs::path(movieName)
+                                : fs::temp_directory_path() / "vexelo-open-bench-hour.mp4";
     if (!fs::exists(source) &&
         !testmedia::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=3600", "-c:v",
                                "libx264", "-preset", "ultrafast", "-g", "60", "-pix_fmt", "yuv420p",
@@ -129,7 +134,10 @@ int main(int argc, char** argv) {
     EditorWindowEnvironment environment;
     environment.exportStartPauseMilliseconds = 0;
     double bestBare = 1e300, bestWindow = 1e300, bestRead = 1e300, bestDecode = 1e300;
-    for (int round = 0; round < 5; ++round) {
+    // More rounds (VEXELO_OPEN_BENCH_ROUNDS) steady the best figures on a busy machine.
+    const char* roundsText = std::getenv("VEXELO_OPEN_BENCH_ROUNDS");
+    const int rounds = roundsText ? std::clamp(std::atoi(roundsText), 1, 100) : 5;
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
         const TimelineProject read = SidecarResolver::resolve(package, nullptr);

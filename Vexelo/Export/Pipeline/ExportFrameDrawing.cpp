@@ -33,8 +33,10 @@ std::string readerKey(const std::filesystem::path& file) {
 }
 
 // One reader per distinct screen file: the recording, and every existing file that a clip of a
-// screencast track names, at each file's upright size made even.
-SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate) {
+// screencast track names, at each file's upright size made even. The recording's upright size,
+// when the run has probed it already, is not probed again.
+SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate,
+                                       std::optional<CanvasSize> recordingSize) {
     std::map<std::string, std::filesystem::path> files;
     files.emplace(readerKey(project.mediaURL), project.mediaURL);
     std::vector<std::string> screenTracks;
@@ -50,7 +52,10 @@ SourceFrameProviders openSourceReaders(const TimelineProject& project, int frame
     }
     SourceFrameProviders readers;
     for (const auto& [key, file] : files) {
-        const std::optional<CanvasSize> size = orientedNaturalSize(file);
+        const std::optional<CanvasSize> size =
+            recordingSize && readerKey(file) == readerKey(project.mediaURL)
+                ? recordingSize
+                : orientedNaturalSize(file);
         if (!size) continue;
         const std::optional<int> width = evenPixelCount(size->width);
         const std::optional<int> height = evenPixelCount(size->height);
@@ -72,7 +77,10 @@ void prepareFrameDrawing(ExportRun& run) {
         project.tracks.begin(), project.tracks.end(),
         [](const TimelineTrack& track) { return track.kind == TimelineTrackKind::overlays; });
     run.overlaysVisible = overlays != project.tracks.end() && overlays->isVisible;
-    run.sourceReaders = openSourceReaders(project, run.frameRate);
+    std::optional<CanvasSize> recordingSize;
+    if (run.sourceWidth > 0 && run.sourceHeight > 0)
+        recordingSize = CanvasSize{run.sourceWidth, run.sourceHeight};
+    run.sourceReaders = openSourceReaders(project, run.frameRate, recordingSize);
     run.webcamReaders =
         loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate);
     if (!run.stillsOnDemand) run.stills = loadTransitionStills(project, run.frameRate);

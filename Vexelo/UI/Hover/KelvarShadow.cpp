@@ -4,42 +4,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "Vexelo/UI/Hover/KelvarBoxBlur.h"
+
 namespace vexelo {
-namespace {
-
-// One pass of a box blur of half-width `r` over the alpha of a premultiplied image, along rows
-// (or columns when `vertical`).
-void boxBlurAlpha(QImage& image, int r, bool vertical) {
-    const int width = image.width();
-    const int height = image.height();
-    const int lines = vertical ? width : height;
-    const int length = vertical ? height : width;
-    std::vector<int> source(length);
-    const int window = 2 * r + 1;
-    for (int line = 0; line < lines; ++line) {
-        for (int i = 0; i < length; ++i) {
-            const int x = vertical ? line : i;
-            const int y = vertical ? i : line;
-            source[i] = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
-        }
-        int sum = 0;
-        for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < length) ? source[i] : 0;
-        for (int i = 0; i < length; ++i) {
-            const int x = vertical ? line : i;
-            const int y = vertical ? i : line;
-            const int alpha = sum / window;
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, alpha);
-            const int leaving = i - r;
-            const int entering = i + r + 1;
-            if (leaving >= 0) sum -= source[leaving];
-            if (entering < length) sum += source[entering];
-        }
-    }
-}
-
-}  // namespace
 
 void drawKelvarShadow(QPainter& painter, const QPainterPath& shape, const QColor& color,
                       double radius, double dx, double dy) {
@@ -65,9 +35,24 @@ void drawKelvarShadow(QPainter& painter, const QPainterPath& shape, const QColor
         maskPainter.setBrush(Qt::black);
         maskPainter.drawPath(shape.translated(-bounds.topLeft()));
     }
+    // Only the coverage is blurred: it is taken out as a plane of bytes and put back as black.
+    const int width = mask.width();
+    const int height = mask.height();
+    std::vector<std::uint8_t> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        std::uint8_t* plane = alpha.data() + static_cast<size_t>(width) * static_cast<size_t>(y);
+        for (int x = 0; x < width; ++x) plane[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+    }
     for (int i = 0; i < 3; ++i) {
-        boxBlurAlpha(mask, pass, false);
-        boxBlurAlpha(mask, pass, true);
+        kelvarBoxBlurPass(alpha.data(), width, width, height, 1, pass, false);
+        kelvarBoxBlurPass(alpha.data(), width, width, height, 1, pass, true);
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        const std::uint8_t* plane =
+            alpha.data() + static_cast<size_t>(width) * static_cast<size_t>(y);
+        for (int x = 0; x < width; ++x) row[x] = qRgba(0, 0, 0, plane[x]);
     }
     // Colour the blurred alpha.
     QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);

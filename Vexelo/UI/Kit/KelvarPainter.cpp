@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/UI/Hover/KelvarBoxBlur.h"
+
 namespace vexelo {
 
 namespace {
@@ -18,40 +20,6 @@ constexpr double cornerHandleEnd = 0.42;
 double layerScale(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
     return device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
-}
-
-// Three passes of a box filter along rows and along columns approach a Gaussian.
-void boxBlurPass(QImage& image, int half, bool horizontal) {
-    if (half <= 0) return;
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    std::vector<unsigned> sums(4);
-    std::vector<QRgb> line(static_cast<size_t>(length));
-    const int window = 2 * half + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb& {
-            return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i]
-                              : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
-        };
-        for (int i = 0; i < length; ++i) line[static_cast<size_t>(i)] = pixel(i);
-        unsigned a = 0, r = 0, g = 0, b = 0;
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length) return;
-            const QRgb p = line[static_cast<size_t>(i)];
-            a += sign * qAlpha(p);
-            r += sign * qRed(p);
-            g += sign * qGreen(p);
-            b += sign * qBlue(p);
-        };
-        for (int i = -half; i <= half; ++i) add(i, 1);
-        for (int i = 0; i < length; ++i) {
-            pixel(i) = qRgba(int(r / window), int(g / window), int(b / window), int(a / window));
-            add(i - half, -1);
-            add(i + half + 1, 1);
-        }
-    }
 }
 
 }  // namespace
@@ -180,9 +148,12 @@ void kelvarBlur(QImage& image, double radius) {
     const double sigma = radius / 2;
     const int half = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     const int passHalf = std::max(1, half);
+    // Three passes of a box filter along rows and along columns approach a Gaussian.
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(image, passHalf, true);
-        boxBlurPass(image, passHalf, false);
+        kelvarBoxBlurPass(image.bits(), image.bytesPerLine(), image.width(), image.height(), 4,
+                          passHalf, false);
+        kelvarBoxBlurPass(image.bits(), image.bytesPerLine(), image.width(), image.height(), 4,
+                          passHalf, true);
     }
 }
 
