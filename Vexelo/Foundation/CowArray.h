@@ -52,21 +52,31 @@ public:
     // that subtraction does not give bit for bit, held in `values`. Chains stay short, so a
     // read applies a few subtractions a time.
     struct TimesRun {
+        // The times held: all of them without a base, else the exceptions to the shift.
+        struct Held {
+            std::vector<Times> values;
+            std::vector<std::uint32_t> at;
+        };
+
         std::shared_ptr<const TimesRun> base;
         double shift = 0;
         std::uint32_t depth = 0;
-        std::vector<Times> values;
-        std::vector<std::uint32_t> at;
+        // Apart, and none for a pure shift: a cut shifts every later piece, and each such run
+        // is then a few words.
+        std::unique_ptr<const Held> held;
+
+        std::size_t heldCount() const { return held ? held->values.size() : 0; }
 
         // The times as the run holds them, into `out` (sized to the piece).
         void read(Times* out, std::size_t count) const {
             if (!base) {
-                std::copy(values.begin(), values.end(), out);
+                if (held) std::copy(held->values.begin(), held->values.end(), out);
                 return;
             }
             base->read(out, count);
             for (std::size_t j = 0; j < count; ++j) out[j] = cowShifted(out[j], shift);
-            for (std::size_t k = 0; k < at.size(); ++k) out[at[k]] = values[k];
+            if (!held) return;
+            for (std::size_t k = 0; k < held->at.size(); ++k) out[held->at[k]] = held->values[k];
         }
     };
 
@@ -134,22 +144,26 @@ private:
             const std::size_t n = m_elements.size();
             std::size_t a = 0;
             while (a < n) {
-                if (atPieceStart() && pieceMatches(m_c, a)) {
-                    const Piece& piece = (*m_old)[m_c];
-                    const std::size_t count = piece.items->size();
-                    if (m_items.empty() || m_items.size() >= pieceItems / 2) {
-                        flush();
-                        m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
-                    } else {
-                        // Too few loose items for a piece of their own: this piece's join them,
-                        // and the next piece is shared again.
-                        m_items.insert(m_items.end(), piece.items->begin(), piece.items->end());
-                        flush();
+                if (atPieceStart()) {
+                    // New pieces end where the earlier version's did, so that the next one can
+                    // be shared: an item inserted or removed then costs the one piece around it.
+                    if (m_items.size() >= pieceItems / 2) flush();
+                    if (pieceMatches(m_c, a)) {
+                        const Piece& piece = (*m_old)[m_c];
+                        const std::size_t count = piece.items->size();
+                        if (m_items.empty()) {
+                            m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
+                        } else {
+                            // Too few loose items for a piece of their own: this piece's join
+                            // them, and the next piece is shared again.
+                            m_items.insert(m_items.end(), piece.items->begin(), piece.items->end());
+                            flush();
+                        }
+                        a += count;
+                        m_o += count;
+                        ++m_c;
+                        continue;
                     }
-                    a += count;
-                    m_o += count;
-                    ++m_c;
-                    continue;
                 }
                 take(a, reusedItem(a));
                 ++a;
@@ -224,7 +238,8 @@ private:
                     if (auto run = shiftedRun(old->times, was, times)) return run;
             }
             auto run = std::make_shared<TimesRun>();
-            run->values = std::move(times);
+            run->held = std::make_unique<const typename TimesRun::Held>(
+                typename TimesRun::Held{std::move(times), {}});
             return run;
         }
 
@@ -259,11 +274,14 @@ private:
             run->base = base;
             run->shift = *shift;
             run->depth = base->depth + 1;
+            typename TimesRun::Held held;
             for (std::size_t j = 0; j < count; ++j)
                 if (!cowSameBits(cowShifted(was[j], *shift), times[j])) {
-                    run->at.push_back(static_cast<std::uint32_t>(j));
-                    run->values.push_back(times[j]);
+                    held.at.push_back(static_cast<std::uint32_t>(j));
+                    held.values.push_back(times[j]);
                 }
+            if (!held.at.empty())
+                run->held = std::make_unique<const typename TimesRun::Held>(std::move(held));
             m_lastShift = shift;
             return run;
         }
@@ -271,7 +289,12 @@ private:
         void take(std::size_t a, std::shared_ptr<const T> item) {
             if (m_items.empty()) m_itemsFrom = a;
             m_items.push_back(std::move(item));
-            if (m_items.size() >= pieceItems) flush();
+            if (m_items.size() < pieceItems) return;
+            // A full piece waits for the earlier version's piece to end when it ends soon.
+            if (m_old && m_c < m_old->size() && m_o > m_starts[m_c] &&
+                m_starts[m_c + 1] - m_o <= pieceItems / 2 && m_items.size() < 2 * pieceItems)
+                return;
+            flush();
         }
 
         void flush() {
