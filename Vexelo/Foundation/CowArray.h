@@ -16,6 +16,7 @@
 // costs the history the items it touched and a shift for each piece after it, not the list.
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -249,26 +250,37 @@ private:
             return true;
         }
 
-        // `times` as `was` less one shift, tried first with the shift the last piece took (a
-        // cut moves every later item alike) and then with the one the first item moved by;
-        // null when too many items are not given exactly.
+        // `times` as `was` less the one shift that gives the most of them exactly, tried first
+        // with the shift the last piece took (a cut moves every later item alike) and then with
+        // each one an item moved by: a subtraction rounds to the times' own precision, so items
+        // either side of a power of two move by shifts a bit apart. Null when too many items
+        // are not given exactly.
         std::shared_ptr<const TimesRun> shiftedRun(const std::shared_ptr<const TimesRun>& base,
                                                    const std::vector<Times>& was,
                                                    const std::vector<Times>& times) {
             const std::size_t count = times.size();
+            // The items that `shift` does not give, counted up to one past `limit`.
             const auto misses = [&](double shift, std::size_t limit) {
                 std::size_t n = 0;
                 for (std::size_t j = 0; j < count && n <= limit; ++j)
                     n += !cowSameBits(cowShifted(was[j], shift), times[j]);
                 return n;
             };
-            const std::size_t limit = count / 4;
             std::optional<double> shift;
-            if (m_lastShift && misses(*m_lastShift, 0) == 0) shift = m_lastShift;
-            if (!shift)
-                for (std::size_t j = 0; j < std::min<std::size_t>(count, 3) && !shift; ++j)
-                    if (const auto moved = cowShiftBetween(was[j], times[j]))
-                        if (misses(*moved, limit) <= limit) shift = moved;
+            std::size_t fewest = count / 4 + 1;
+            const auto consider = [&](double candidate) {
+                if (shift &&
+                    std::bit_cast<std::uint64_t>(candidate) == std::bit_cast<std::uint64_t>(*shift))
+                    return;
+                const std::size_t n = misses(candidate, fewest - 1);
+                if (n < fewest) {
+                    shift = candidate;
+                    fewest = n;
+                }
+            };
+            if (m_lastShift) consider(*m_lastShift);
+            for (std::size_t j = 0; j < count && fewest > 0; ++j)
+                if (const auto moved = cowShiftBetween(was[j], times[j])) consider(*moved);
             if (!shift) return nullptr;
             auto run = std::make_shared<TimesRun>();
             run->base = base;

@@ -408,6 +408,29 @@ TEST(CowVectorPacking, MovedTimesAreHeldAsAShiftOfTheEarlierRunAndReadBackExactl
     EXPECT_EQ(bits(b.packedList()->unpacked()), bits(even));
 }
 
+// A cut's subtraction rounds to each time's own precision: items past a power of two move by a
+// shift a bit apart from those before it. The shift that gives most items is the one held, even
+// when the first items moved by the other.
+TEST(CowVectorPacking, APieceAcrossAPowerOfTwoIsHeldAsTheShiftMostOfItMovedBy) {
+    std::vector<PackedClip> items{{0, 0, 0.5, "before the cut"}};
+    for (int i = 0; i < 15; ++i) items.push_back({i + 1, 255 + 0.5 * i, 255.4 + 0.5 * i, ""});
+    Clips before(items);
+    before.keepPacked(nullptr);
+    ASSERT_EQ(before.packedList()->pieces().size(), 1u);
+    const double s = 1, e = 1.318309886183812;
+    int nextID = 100;
+    rippleCut(items, s, e, nextID);
+    // The two sides of 256 moved by different shifts.
+    ASSERT_NE(255.0 - items[1].start, 257.0 - items[5].start);
+    Clips after(items);
+    after.keepPacked(&before);
+    const auto& times = after.packedList()->pieces()[0].times;
+    EXPECT_EQ(times->base, before.packedList()->pieces()[0].times);
+    // The clip before the cut and the three that end up below 256.
+    EXPECT_EQ(times->heldCount(), 4u);
+    EXPECT_EQ(after.packedList()->unpacked(), items);
+}
+
 TEST(CowVectorPacking, AChangeDropsThePackedCopyAndSharingFollowsIt) {
     Clips a(evenClips(50));
     a.keepPacked(nullptr);
