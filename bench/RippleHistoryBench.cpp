@@ -228,6 +228,39 @@ TimelineProject tenMinuteEditedProject() {
     return p;
 }
 
+// Where the history's bytes go: each list's share, measured by letting go of it in every
+// snapshot and in the project reached (what is left is the snapshot records themselves).
+// `project` still holds the unedited lists, so what the history shares with it is not counted.
+void printBreakdown(TimelineEditorStore::History history, TimelineProject current,
+                    std::size_t historyBytes, int cuts) {
+    std::printf("where the bytes go (KB a cut):\n");
+    std::size_t counted = 0;
+    const auto measure = [&](const char* name, auto clear) {
+        const std::size_t before = heapInUse();
+        for (TimelineProject& snapshot : history) clear(snapshot);
+        clear(current);
+        const std::size_t freed = before - heapInUse();
+        counted += freed;
+        if (freed >= 1024) std::printf("  %-28s %6.1f\n", name, double(freed) / cuts / 1024);
+    };
+#define VEXELO_PROJECT_LIST(member) measure(#member, [](TimelineProject& p) { p.member = {}; });
+#include "Vexelo/Model/TimelineProjectLists.def"
+#undef VEXELO_PROJECT_LIST
+#define VEXELO_RECORDED(member) measure(#member, [](TimelineProject& p) { p.member = {}; });
+    VEXELO_RECORDED(activityPoints)
+    VEXELO_RECORDED(keystrokeEvents)
+    VEXELO_RECORDED(contextEvents)
+    VEXELO_RECORDED(ideEvents)
+    VEXELO_RECORDED(browserEvents)
+    VEXELO_RECORDED(agentEvents)
+    VEXELO_RECORDED(cursorSamples)
+    VEXELO_RECORDED(clickEvents)
+    VEXELO_RECORDED(scrollEvents)
+#undef VEXELO_RECORDED
+    std::printf("  %-28s %6.1f\n", "snapshot records and the rest",
+                double(historyBytes > counted ? historyBytes - counted : 0) / cuts / 1024);
+}
+
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const std::size_t i =
@@ -237,7 +270,8 @@ double percentile(std::vector<double> values, double fraction) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool breakdown = argc > 1 && std::string(argv[1]) == "--breakdown";
     Logger::setMinimumLevel(LogLevel::fault);  // the bench store has no preset library folder
 
     const std::size_t empty = heapInUse();
@@ -247,6 +281,8 @@ int main() {
     constexpr int cuts = 200;
     std::vector<double> seconds;
     std::size_t historyBytes = 0;
+    TimelineEditorStore::History history;
+    TimelineProject reached;
     {
         TimelineEditorStore store(project, TimelineEditorStoreEnvironment{});
         Sequence random;
@@ -267,7 +303,12 @@ int main() {
         std::printf("after the cuts: %zu clips, %.1f s\n", store.project().trackClips.size(),
                     store.project().duration);
         bench::keep(store);
+        if (breakdown) {
+            history = store.undoStack();
+            reached = store.project();
+        }
     }
+    if (breakdown) printBreakdown(std::move(history), std::move(reached), historyBytes, cuts);
 
     std::printf("ten-minute edited project: %zu clips, one project holds %zu bytes\n",
                 project.trackClips.size(), projectBytes);

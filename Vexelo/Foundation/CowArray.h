@@ -16,6 +16,7 @@
 // costs the history the items it touched and a shift for each piece after it, not the list.
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -52,21 +53,31 @@ public:
     // that subtraction does not give bit for bit, held in `values`. Chains stay short, so a
     // read applies a few subtractions a time.
     struct TimesRun {
+        // The times held: all of them without a base, else the exceptions to the shift.
+        struct Held {
+            std::vector<Times> values;
+            std::vector<std::uint32_t> at;
+        };
+
         std::shared_ptr<const TimesRun> base;
         double shift = 0;
         std::uint32_t depth = 0;
-        std::vector<Times> values;
-        std::vector<std::uint32_t> at;
+        // Apart, and none for a pure shift: a cut shifts every later piece, and each such run
+        // is then a few words.
+        std::unique_ptr<const Held> held;
+
+        std::size_t heldCount() const { return held ? held->values.size() : 0; }
 
         // The times as the run holds them, into `out` (sized to the piece).
         void read(Times* out, std::size_t count) const {
             if (!base) {
-                std::copy(values.begin(), values.end(), out);
+                if (held) std::copy(held->values.begin(), held->values.end(), out);
                 return;
             }
             base->read(out, count);
             for (std::size_t j = 0; j < count; ++j) out[j] = cowShifted(out[j], shift);
-            for (std::size_t k = 0; k < at.size(); ++k) out[at[k]] = values[k];
+            if (!held) return;
+            for (std::size_t k = 0; k < held->at.size(); ++k) out[held->at[k]] = held->values[k];
         }
     };
 
@@ -134,22 +145,26 @@ private:
             const std::size_t n = m_elements.size();
             std::size_t a = 0;
             while (a < n) {
-                if (atPieceStart() && pieceMatches(m_c, a)) {
-                    const Piece& piece = (*m_old)[m_c];
-                    const std::size_t count = piece.items->size();
-                    if (m_items.empty() || m_items.size() >= pieceItems / 2) {
-                        flush();
-                        m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
-                    } else {
-                        // Too few loose items for a piece of their own: this piece's join them,
-                        // and the next piece is shared again.
-                        m_items.insert(m_items.end(), piece.items->begin(), piece.items->end());
-                        flush();
+                if (atPieceStart()) {
+                    // New pieces end where the earlier version's did, so that the next one can
+                    // be shared: an item inserted or removed then costs the one piece around it.
+                    if (m_items.size() >= pieceItems / 2) flush();
+                    if (pieceMatches(m_c, a)) {
+                        const Piece& piece = (*m_old)[m_c];
+                        const std::size_t count = piece.items->size();
+                        if (m_items.empty()) {
+                            m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
+                        } else {
+                            // Too few loose items for a piece of their own: this piece's join
+                            // them, and the next piece is shared again.
+                            m_items.insert(m_items.end(), piece.items->begin(), piece.items->end());
+                            flush();
+                        }
+                        a += count;
+                        m_o += count;
+                        ++m_c;
+                        continue;
                     }
-                    a += count;
-                    m_o += count;
-                    ++m_c;
-                    continue;
                 }
                 take(a, reusedItem(a));
                 ++a;
@@ -224,7 +239,8 @@ private:
                     if (auto run = shiftedRun(old->times, was, times)) return run;
             }
             auto run = std::make_shared<TimesRun>();
-            run->values = std::move(times);
+            run->held = std::make_unique<const typename TimesRun::Held>(
+                typename TimesRun::Held{std::move(times), {}});
             return run;
         }
 
@@ -234,36 +250,50 @@ private:
             return true;
         }
 
-        // `times` as `was` less one shift, tried first with the shift the last piece took (a
-        // cut moves every later item alike) and then with the one the first item moved by;
-        // null when too many items are not given exactly.
+        // `times` as `was` less the one shift that gives the most of them exactly, tried first
+        // with the shift the last piece took (a cut moves every later item alike) and then with
+        // each one an item moved by: a subtraction rounds to the times' own precision, so items
+        // either side of a power of two move by shifts a bit apart. Null when too many items
+        // are not given exactly.
         std::shared_ptr<const TimesRun> shiftedRun(const std::shared_ptr<const TimesRun>& base,
                                                    const std::vector<Times>& was,
                                                    const std::vector<Times>& times) {
             const std::size_t count = times.size();
+            // The items that `shift` does not give, counted up to one past `limit`.
             const auto misses = [&](double shift, std::size_t limit) {
                 std::size_t n = 0;
                 for (std::size_t j = 0; j < count && n <= limit; ++j)
                     n += !cowSameBits(cowShifted(was[j], shift), times[j]);
                 return n;
             };
-            const std::size_t limit = count / 4;
             std::optional<double> shift;
-            if (m_lastShift && misses(*m_lastShift, 0) == 0) shift = m_lastShift;
-            if (!shift)
-                for (std::size_t j = 0; j < std::min<std::size_t>(count, 3) && !shift; ++j)
-                    if (const auto moved = cowShiftBetween(was[j], times[j]))
-                        if (misses(*moved, limit) <= limit) shift = moved;
+            std::size_t fewest = count / 4 + 1;
+            const auto consider = [&](double candidate) {
+                if (shift &&
+                    std::bit_cast<std::uint64_t>(candidate) == std::bit_cast<std::uint64_t>(*shift))
+                    return;
+                const std::size_t n = misses(candidate, fewest - 1);
+                if (n < fewest) {
+                    shift = candidate;
+                    fewest = n;
+                }
+            };
+            if (m_lastShift) consider(*m_lastShift);
+            for (std::size_t j = 0; j < count && fewest > 0; ++j)
+                if (const auto moved = cowShiftBetween(was[j], times[j])) consider(*moved);
             if (!shift) return nullptr;
             auto run = std::make_shared<TimesRun>();
             run->base = base;
             run->shift = *shift;
             run->depth = base->depth + 1;
+            typename TimesRun::Held held;
             for (std::size_t j = 0; j < count; ++j)
                 if (!cowSameBits(cowShifted(was[j], *shift), times[j])) {
-                    run->at.push_back(static_cast<std::uint32_t>(j));
-                    run->values.push_back(times[j]);
+                    held.at.push_back(static_cast<std::uint32_t>(j));
+                    held.values.push_back(times[j]);
                 }
+            if (!held.at.empty())
+                run->held = std::make_unique<const typename TimesRun::Held>(std::move(held));
             m_lastShift = shift;
             return run;
         }
@@ -271,7 +301,12 @@ private:
         void take(std::size_t a, std::shared_ptr<const T> item) {
             if (m_items.empty()) m_itemsFrom = a;
             m_items.push_back(std::move(item));
-            if (m_items.size() >= pieceItems) flush();
+            if (m_items.size() < pieceItems) return;
+            // A full piece waits for the earlier version's piece to end when it ends soon.
+            if (m_old && m_c < m_old->size() && m_o > m_starts[m_c] &&
+                m_starts[m_c + 1] - m_o <= pieceItems / 2 && m_items.size() < 2 * pieceItems)
+                return;
+            flush();
         }
 
         void flush() {

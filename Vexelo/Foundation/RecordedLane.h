@@ -510,26 +510,49 @@ public:
         Builder out = builder();
         // Items before `run` are in `out`; those from it on are kept as they are so far.
         std::size_t run = 0;
-        for (Place p = placeOf(0); p.start < n; p = nextPlace(p)) {
-            const Slice& slice = sliceAt(p);
-            const LaneTimeMap sliceMap = mapAt(p);
-            for (std::size_t i = p.start; i < p.end; ++i) {
-                const std::size_t at = slice.begin + (i - p.start);
-                const T& stored = (*slice.base)[at];
-                const std::optional<LaneTimeMap> map = classify(stored, sliceMap);
-                if (map && map->isIdentity()) continue;
-                appendRange(out, run, i, {});
-                run = i + 1;
-                changed = true;
-                if (map) {
-                    out.pushSlice(Slice{slice.base, at, at + 1, sliceMap.then(*map)});
-                    continue;
+        // A chunk's items are classified first: when all move by one map (as a cut moves every
+        // item after it) the chunk moves whole, still shared, instead of being rebuilt.
+        std::vector<std::optional<LaneTimeMap>> maps;
+        const std::size_t chunkCount = m_pieces ? m_pieces->chunks.size() : 0;
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            const ChunkRef& ref = m_pieces->chunks[c];
+            maps.clear();
+            bool alike = true;
+            for (const Slice& slice : ref.chunk->slices) {
+                const LaneTimeMap sliceMap =
+                    ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
+                for (std::size_t at = slice.begin; at < slice.end; ++at) {
+                    maps.push_back(classify((*slice.base)[at], sliceMap));
+                    alike = alike && maps.back() && *maps.back() == *maps.front();
                 }
-                T item = stored;
-                if (!sliceMap.isIdentity()) Timing::retime(item, sliceMap);
-                const std::size_t from = fresh->size();
-                edit(std::move(item), *fresh);
-                out.pushSlice(Slice{fresh, from, fresh->size(), {}});
+            }
+            if (alike && maps.front()->isIdentity()) continue;
+            changed = true;
+            if (alike) {
+                appendRange(out, run, chunkStart(c), {});
+                out.pushChunk(ChunkRef{ref.chunk, ref.map.then(*maps.front())});
+                run = m_pieces->ends[c];
+                continue;
+            }
+            std::size_t i = chunkStart(c), k = 0;
+            for (const Slice& slice : ref.chunk->slices) {
+                const LaneTimeMap sliceMap =
+                    ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
+                for (std::size_t at = slice.begin; at < slice.end; ++at, ++i, ++k) {
+                    const std::optional<LaneTimeMap>& map = maps[k];
+                    if (map && map->isIdentity()) continue;
+                    appendRange(out, run, i, {});
+                    run = i + 1;
+                    if (map) {
+                        out.pushSlice(Slice{slice.base, at, at + 1, sliceMap.then(*map)});
+                        continue;
+                    }
+                    T item = (*slice.base)[at];
+                    if (!sliceMap.isIdentity()) Timing::retime(item, sliceMap);
+                    const std::size_t from = fresh->size();
+                    edit(std::move(item), *fresh);
+                    out.pushSlice(Slice{fresh, from, fresh->size(), {}});
+                }
             }
         }
         if (!changed) return false;
@@ -691,8 +714,10 @@ private:
             // gathered again.
             if (m_chunks.size() > m_sliceCount / (chunkSlices / 4) + 4) regroup();
             auto p = std::make_shared<Pieces>();
-            // Reserved for the lane's chunks and a few more: the slack an undo step keeps is a
-            // few entries.
+            // Every undo step keeps a chunk list of every lane an edit touched: the room reserved
+            // while building is given back.
+            m_chunks.shrink_to_fit();
+            m_ends.shrink_to_fit();
             p->chunks = std::move(m_chunks);
             p->ends = std::move(m_ends);
             p->sliceCount = m_sliceCount;

@@ -308,6 +308,40 @@ TEST(CowVectorPacking, ARippleCutSharesEveryItemItOnlyMoved) {
     EXPECT_EQ(after.packedList()->unpacked(), items);
 }
 
+// One item more or less keeps the pieces after it where they were: only the piece around the
+// change is new, whatever the change does to the times after it.
+TEST(CowVectorPacking, AnItemInsertedOrRemovedCostsThePieceAroundIt) {
+    const std::vector<std::pair<const char*, std::function<void(std::vector<PackedClip>&, int&)>>>
+        edits = {
+            {"split one clip", [](auto& v, int& id) { rippleCut(v, 100.3, 100.4, id); }},
+            {"cut one clip out", [](auto& v, int& id) { rippleCut(v, 99.9, 101.5, id); }},
+            {"insert one clip",
+             [](auto& v, int& id) {
+                 v.insert(v.begin() + 131, {id++, 5, 6, "new"});
+             }},
+            {"remove one clip", [](auto& v, int&) { v.erase(v.begin() + 77); }},
+        };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        std::vector<PackedClip> items = evenClips(400);
+        Clips before(items);
+        before.keepPacked(nullptr);
+        int nextID = 1000;
+        edit(items, nextID);
+        Clips after(items);
+        after.keepPacked(&before);
+        std::set<const void*> old;
+        for (const auto& piece : before.packedList()->pieces()) old.insert(piece.items.get());
+        std::size_t fresh = 0;
+        for (const auto& piece : after.packedList()->pieces()) {
+            fresh += !old.contains(piece.items.get());
+            EXPECT_LT(piece.items->size(), 2 * CowPackedList<PackedClip>::pieceItems);
+        }
+        EXPECT_EQ(fresh, 1u);
+        EXPECT_EQ(after.packedList()->unpacked(), items);
+    }
+}
+
 // Later pieces hold their times as the earlier run less the cut's length, and read back bit for
 // bit: a time the subtraction does not give (another shift, a zero's sign, NaN) is held as it is.
 TEST(CowVectorPacking, MovedTimesAreHeldAsAShiftOfTheEarlierRunAndReadBackExactly) {
@@ -363,13 +397,38 @@ TEST(CowVectorPacking, MovedTimesAreHeldAsAShiftOfTheEarlierRunAndReadBackExactl
     for (std::size_t c = 0; c < now.size(); ++c) {
         EXPECT_EQ(now[c].items, was[c].items);
         EXPECT_EQ(now[c].times->base, was[c].times);
-        held += now[c].times->values.size();
+        // A piece that moved alike holds no times at all.
+        EXPECT_EQ(now[c].times->held == nullptr, now[c].times->heldCount() == 0);
+        held += now[c].times->heldCount();
     }
     // The first clip did not move; of the others, few if any lie where one subtraction of the
     // shift read off a moved clip does not put them.
     EXPECT_GE(held, 1u);
     EXPECT_LT(held, now.size());
     EXPECT_EQ(bits(b.packedList()->unpacked()), bits(even));
+}
+
+// A cut's subtraction rounds to each time's own precision: items past a power of two move by a
+// shift a bit apart from those before it. The shift that gives most items is the one held, even
+// when the first items moved by the other.
+TEST(CowVectorPacking, APieceAcrossAPowerOfTwoIsHeldAsTheShiftMostOfItMovedBy) {
+    std::vector<PackedClip> items{{0, 0, 0.5, "before the cut"}};
+    for (int i = 0; i < 15; ++i) items.push_back({i + 1, 255 + 0.5 * i, 255.4 + 0.5 * i, ""});
+    Clips before(items);
+    before.keepPacked(nullptr);
+    ASSERT_EQ(before.packedList()->pieces().size(), 1u);
+    const double s = 1, e = 1.318309886183812;
+    int nextID = 100;
+    rippleCut(items, s, e, nextID);
+    // The two sides of 256 moved by different shifts.
+    ASSERT_NE(255.0 - items[1].start, 257.0 - items[5].start);
+    Clips after(items);
+    after.keepPacked(&before);
+    const auto& times = after.packedList()->pieces()[0].times;
+    EXPECT_EQ(times->base, before.packedList()->pieces()[0].times);
+    // The clip before the cut and the three that end up below 256.
+    EXPECT_EQ(times->heldCount(), 4u);
+    EXPECT_EQ(after.packedList()->unpacked(), items);
 }
 
 TEST(CowVectorPacking, AChangeDropsThePackedCopyAndSharingFollowsIt) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -288,6 +289,49 @@ TEST(RecordedLane, CutCopiesOnlyTheChunksItTouches) {
         EXPECT_GE(lane.chunks().size(), fresh + 3) << "cut " << i;
         expectMatches(lane, ref, i);
     }
+}
+
+// Item by item with a map of its own, as lanes whose items hold nested times are cut: a chunk
+// whose items all move by one map moves whole, so a cut copies only what it touches there too;
+// a chunk whose items move apart is rebuilt, each item where its map puts it.
+TEST(RecordedLane, ItemByItemEditMovesChunksMovedAlikeWhole) {
+    Lane lane = laneOfManySlices();
+    ASSERT_GT(lane.chunks().size(), 4u);
+    Reference ref{lane.toVector()};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 30; ++i) {
+        const Lane before = lane;
+        const double start = std::uniform_real_distribution<>(0, lane.back().t)(rng);
+        const double end = start + 0.25;
+        ASSERT_TRUE(lane.retimeEach(
+            [&](const Sample& stored, const LaneTimeMap& map) -> std::optional<LaneTimeMap> {
+                const double t = map(stored.t);
+                if (t < start) return LaneTimeMap{};
+                if (t >= end) return LaneTimeMap{1, -(end - start)};
+                return std::nullopt;
+            },
+            [](Sample, std::vector<Sample>&) {}));
+        ref.erase(start, end);
+        const std::set<const void*> old = chunkSet(before);
+        std::size_t fresh = 0;
+        for (const auto& chunk : chunkSet(lane)) fresh += old.contains(chunk) ? 0 : 1;
+        EXPECT_LE(fresh, 2u) << "cut " << i;
+        expectMatches(lane, ref, i);
+    }
+
+    // Every other item moves: nothing moves alike, and each item still lands where its map says.
+    const Lane before = lane;
+    ASSERT_TRUE(lane.retimeEach(
+        [](const Sample& stored, const LaneTimeMap&) -> std::optional<LaneTimeMap> {
+            return stored.id % 2 ? LaneTimeMap{1, 1e-4} : LaneTimeMap{};
+        },
+        [](Sample, std::vector<Sample>&) {}));
+    for (Sample& s : ref.items)
+        if (s.id % 2) s.t += 1e-4;
+    expectMatches(lane, ref, 30);
+    EXPECT_TRUE(std::ranges::none_of(lane.chunks(), [&](const auto& ref) {
+        return chunkSet(before).contains(ref.chunk.get());
+    }));
 }
 
 TEST(RecordedLane, SharedChunksCompareWithoutReadingTheirItems) {
