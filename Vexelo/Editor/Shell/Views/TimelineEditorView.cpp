@@ -326,6 +326,7 @@ void TimelineEditorView::Impl::build() {
             refreshSidebar();
         },
         timelinePane);
+    timelineCanvas->setPersist(options.onPersist);
     if (privacyLane) {
         privacyLaneView =
             new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);

@@ -1,0 +1,248 @@
+#include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+using ClipDragOp = TimelineEditOperation;
+
+// Starts closer than this count as equal when ordering a group's edits.
+constexpr double clipOrderTolerance = 0.0001;
+
+const TimelineTrackClip* clipDragFind(const TimelineProject& project, const Uuid& id) {
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.id == id) return &clip;
+    return nullptr;
+}
+
+ClipGestureSeed clipDragSeedOr(const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
+                               const TimelineTrackClip& clip) {
+    const auto found = seeds.find(clip.id);
+    return found != seeds.end() ? found->second : ClipGestureSeed{clip.start, clip.end};
+}
+
+std::unordered_set<Uuid> clipDragKeys(const std::unordered_map<Uuid, ClipGestureSeed>& seeds) {
+    std::unordered_set<Uuid> keys;
+    for (const auto& [id, seed] : seeds) keys.insert(id);
+    return keys;
+}
+
+}  // namespace
+
+TimelineClipNeighbours clipDragNeighbours(const TimelineProject& project,
+                                          const TimelineTrackClip& clip,
+                                          const std::unordered_set<Uuid>& moving,
+                                          const ClipGestureSeed& seed) {
+    TimelineClipNeighbours bounds{0, project.duration};
+    std::optional<double> previous;
+    std::optional<double> next;
+    for (const TimelineTrackClip& other : project.trackClips) {
+        if (other.trackID != clip.trackID || moving.count(other.id)) continue;
+        if (other.end <= seed.start) previous = std::max(previous.value_or(other.end), other.end);
+        if (other.start >= seed.end) next = std::min(next.value_or(other.start), other.start);
+    }
+    if (previous) bounds.previousEnd = *previous;
+    if (next) bounds.nextStart = *next;
+    return bounds;
+}
+
+double clampedClipGroupDelta(const TimelineProject& project,
+                             const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
+                             const std::unordered_set<Uuid>& moving, double rawShift) {
+    double lowest = -std::numeric_limits<double>::infinity();
+    double highest = std::numeric_limits<double>::infinity();
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        if (!moving.count(clip.id)) continue;
+        const ClipGestureSeed seed = clipDragSeedOr(seeds, clip);
+        const double length = std::max(seed.end - seed.start, clipDragMinimumLength);
+        const TimelineClipNeighbours n = clipDragNeighbours(project, clip, moving, seed);
+        lowest = std::max(lowest, n.previousEnd - seed.start);
+        highest = std::min(highest,
+                           std::min(project.duration - length, n.nextStart - length) - seed.start);
+    }
+    return std::min(highest, std::max(rawShift, lowest));
+}
+
+TimelineClipRange clipDragPreviewRange(const TimelineProject& project,
+                                       const TimelineTrackClip& clip, TimelineClipEditMode mode,
+                                       const std::unordered_set<Uuid>& moving,
+                                       const ClipGestureSeed& seed, double shift) {
+    const double s = seed.start, e = seed.end, m = clipDragMinimumLength;
+    const TimelineClipNeighbours n = clipDragNeighbours(project, clip, moving, seed);
+    switch (mode) {
+        case TimelineClipEditMode::trimStart:
+            return {std::min(e - m, std::max(n.previousEnd, s + shift)), e};
+        case TimelineClipEditMode::trimEnd:
+            return {s, std::max(s + m, std::min(n.nextStart, e + shift))};
+        case TimelineClipEditMode::move:
+            break;
+    }
+    const double length = std::max(e - s, m);
+    const double start = std::min(
+        {project.duration - length, n.nextStart - length, std::max(s + shift, n.previousEnd)});
+    return {start, start + length};
+}
+
+std::vector<Uuid> clipMoveTargets(const TimelineProject& project, const Uuid& clipID) {
+    const TimelineTrackClip* clip = clipDragFind(project, clipID);
+    const TimelineSelectionSet& selected = project.selectedTimelineItems;
+    if (!clip || !selected.contains(TimelineSelectionItem::clip(clipID))) return {clipID};
+    std::vector<Uuid> group;
+    for (const TimelineSelectionItem& item : selected) {
+        const auto* member = std::get_if<TimelineSelectionItem::Clip>(&item.value);
+        if (!member) continue;
+        const TimelineTrackClip* other = clipDragFind(project, member->value);
+        if (other && other->trackID == clip->trackID) group.push_back(member->value);
+    }
+    if (group.size() < 2) return {clipID};
+    return group;
+}
+
+void orderClipGroupEdits(std::vector<Uuid>& ids,
+                         const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
+                         const std::unordered_map<Uuid, TimelineClipRange>& finals, double shift) {
+    auto startOf = [&](const Uuid& id) {
+        if (const auto s = seeds.find(id); s != seeds.end()) return s->second.start;
+        if (const auto f = finals.find(id); f != finals.end()) return f->second.start;
+        return 0.0;
+    };
+    std::sort(ids.begin(), ids.end(), [&](const Uuid& a, const Uuid& b) {
+        const double sa = startOf(a), sb = startOf(b);
+        if (std::abs(sa - sb) > clipOrderTolerance) return shift >= 0 ? sa > sb : sa < sb;
+        return a.uuidString() < b.uuidString();
+    });
+}
+
+void applyEditsAsOneUndoStep(TimelineEditorStore& store,
+                             const std::vector<TimelineEditOperation>& edits) {
+    std::size_t recorded = 0;
+    for (const TimelineEditOperation& edit : edits)
+        if (store.apply(edit) && edit.isRecordedInHistory()) ++recorded;
+    if (recorded < 2) return;
+    // The first edit's snapshot holds the project as it was before all of them; the later ones
+    // are steps inside the gesture that undo should not stop at.
+    TimelineEditorStore::History history = store.undoStack();
+    const std::size_t drop = std::min(recorded - 1, history.size() ? history.size() - 1 : 0);
+    history.erase(history.end() - std::ptrdiff_t(drop), history.end());
+    store.setUndoStack(std::move(history));
+}
+
+TimelineClipDrag::TimelineClipDrag(TimelineEditorStore& store, TimelineEditorState& state,
+                                   Hooks hooks)
+    : m_store(store), m_state(state), m_hooks(std::move(hooks)) {}
+
+bool TimelineClipDrag::isActive() const {
+    return m_state.activeDragClipID.has_value();
+}
+
+bool TimelineClipDrag::change(const Uuid& clipID, TimelineClipEditMode mode, double translation,
+                              double laneWidth) {
+    if (m_state.interactionMode != TimelineInteractionMode::select) return false;
+    if (mode == TimelineClipEditMode::move && m_state.activeDragClipID != clipID &&
+        m_hooks.pushMoveCursor)
+        m_hooks.pushMoveCursor();
+    begin(clipID, mode);
+    updatePreview(clipID, mode, translation, laneWidth);
+    return true;
+}
+
+void TimelineClipDrag::begin(const Uuid& clipID, TimelineClipEditMode mode) {
+    m_state.hoverPreviewTime.reset();
+    const TimelineProject& project = m_store.project();
+    const std::vector<Uuid> targets = mode == TimelineClipEditMode::move
+                                          ? clipMoveTargets(project, clipID)
+                                          : std::vector<Uuid>{clipID};
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        if (std::find(targets.begin(), targets.end(), clip.id) == targets.end()) continue;
+        if (m_seeds.count(clip.id)) continue;
+        m_seeds[clip.id] = {clip.start, clip.end};
+        m_previews[clip.id] = {clip.start, clip.end};
+    }
+    if (m_state.activeDragClipID != clipID) m_state.activeDragClipID = clipID;
+    if (mode == TimelineClipEditMode::move && targets.size() >= 2) return;
+    if (m_store.project().selectedClipID != clipID) m_store.apply(ClipDragOp::SelectClip{clipID});
+}
+
+void TimelineClipDrag::updatePreview(const Uuid& clipID, TimelineClipEditMode mode,
+                                     double translation, double laneWidth) {
+    const TimelineProject& project = m_store.project();
+    const double raw = TimelineTimeConversions{project.duration}.timeSpan(translation, laneWidth);
+    if (mode != TimelineClipEditMode::move) {
+        const TimelineTrackClip* clip = clipDragFind(project, clipID);
+        if (!clip) return;
+        const std::unordered_set<Uuid> alone{clipID};
+        m_previews[clipID] =
+            clipDragPreviewRange(project, *clip, mode, alone, clipDragSeedOr(m_seeds, *clip), raw);
+        return;
+    }
+    const std::unordered_set<Uuid> moving = clipDragKeys(m_seeds);
+    const double shift = clampedClipGroupDelta(project, m_seeds, moving, raw);
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        if (!moving.count(clip.id)) continue;
+        m_previews[clip.id] =
+            clipDragPreviewRange(project, clip, mode, moving, clipDragSeedOr(m_seeds, clip), shift);
+    }
+}
+
+void TimelineClipDrag::end(const Uuid& clipID, TimelineClipEditMode mode) {
+    if (m_state.interactionMode != TimelineInteractionMode::select) return;
+    if (mode == TimelineClipEditMode::move && m_hooks.popMoveCursor) m_hooks.popMoveCursor();
+    commit(clipID, mode);
+    if (m_hooks.persist) m_hooks.persist();
+}
+
+void TimelineClipDrag::commit(const Uuid& clipID, TimelineClipEditMode mode) {
+    const TimelineProject& project = m_store.project();
+    std::unordered_map<Uuid, TimelineClipRange> finals;
+    const bool isMove = mode == TimelineClipEditMode::move;
+    if (!isMove || m_previews.empty()) {
+        if (const auto preview = m_previews.find(clipID); !isMove && preview != m_previews.end()) {
+            finals[clipID] = preview->second;
+        } else if (const TimelineTrackClip* clip = clipDragFind(project, clipID)) {
+            finals[clipID] = {clip->start, clip->end};
+        }
+    } else {
+        finals = m_previews;
+    }
+    std::vector<Uuid> ids;
+    for (const auto& [id, range] : finals) ids.push_back(id);
+    if (isMove && ids.size() >= 2) {
+        double sum = 0;
+        for (const Uuid& id : ids) {
+            const auto seed = m_seeds.find(id);
+            if (seed != m_seeds.end()) sum += finals[id].start - seed->second.start;
+        }
+        orderClipGroupEdits(ids, m_seeds, finals, sum / double(ids.size()));
+    }
+    // A group of two or more is committed exactly as previewed; a single clip snaps.
+    const bool snap = !isMove || finals.size() < 2;
+    std::vector<TimelineEditOperation> edits;
+    for (const Uuid& id : ids) {
+        const TimelineClipRange& range = finals[id];
+        edits.push_back(ClipDragOp::SetClipRange{id, range.start, range.end, snap, mode});
+    }
+    // The drag is still active while its edits land, so the editor saves once, afterwards.
+    applyEditsAsOneUndoStep(m_store, edits);
+    m_seeds.clear();
+    m_previews.clear();
+    m_state.activeDragClipID.reset();
+}
+
+TimelineClipRange TimelineClipDrag::displayedClipRange(const TimelineTrackClip& clip) const {
+    if (m_state.activeDragClipID) {
+        if (const auto found = m_previews.find(clip.id); found != m_previews.end())
+            return found->second;
+    }
+    return {clip.start, clip.end};
+}
+
+}  // namespace vexelo
