@@ -35,6 +35,7 @@
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Shell/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
 #include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Views/AssetInspector/MediaLibraryCard.h"
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
@@ -59,7 +60,6 @@ constexpr int editorSidePadding = 4;
 constexpr int sidebarWidth = 373;
 constexpr int inspectorPanelWidth = 324;
 constexpr int previewSidebarSpacing = 12;
-constexpr int toolbarControlHeight = 40;
 constexpr int placeholderPageHeight = 160;
 
 QString tabTitle(InspectorTab tab) {
@@ -150,7 +150,11 @@ struct TimelineEditorView::Impl {
           assetActions(store),
           overlaysLane(store, options.onPersist),
           playback(
-              store, state, [this] { observers.evaluate(this->store.project()); },
+              store, state,
+              [this] {
+                  observers.evaluate(this->store.project());
+                  if (toolbar) toolbar->refresh();
+              },
               options.onPersist) {
         playback.bind(observers.hooks());
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
@@ -203,6 +207,7 @@ struct TimelineEditorView::Impl {
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
     QWidget* toolbarRow = nullptr;
+    TimelineTransportToolbar* toolbar = nullptr;
     TimelineCanvasView* timelineCanvas = nullptr;
     AgentEventsLaneView* agentLane = nullptr;
     OverlaysLaneView* overlaysLaneView = nullptr;
@@ -309,10 +314,17 @@ void TimelineEditorView::Impl::build() {
     paneLayout->setContentsMargins(EditorTimelinePane::padding, EditorTimelinePane::padding,
                                    EditorTimelinePane::padding, EditorTimelinePane::padding);
     paneLayout->setSpacing(10);
-    toolbarRow = new EditorPlaceholderPane(
-        QStringLiteral("Timeline toolbar"),
-        QStringLiteral("Transport, tools and the sidebar switch will show here."), timelinePane);
-    toolbarRow->setFixedHeight(toolbarControlHeight + 12);
+    TimelineTransportToolbar::Actions toolbarActions;
+    toolbarActions.updateState = [this](const std::function<void(TimelineEditorState&)>& change) {
+        view.updateState(change);
+    };
+    toolbarActions.togglePlayback = [this] {
+        playback.controller().togglePlayback();
+        if (toolbar) toolbar->refresh();
+    };
+    toolbarActions.previewTime = [this] { return playback.previewTime(); };
+    toolbar = new TimelineTransportToolbar(store, state, std::move(toolbarActions), timelinePane);
+    toolbarRow = toolbar;
     auto* toolbarWrap = new QHBoxLayout;
     toolbarWrap->setContentsMargins(10, 0, 10, 0);
     toolbarWrap->addWidget(toolbarRow);
@@ -324,6 +336,7 @@ void TimelineEditorView::Impl::build() {
         [this] {
             observers.evaluate(store.project());
             refreshSidebar();
+            toolbar->refresh();
         },
         timelinePane);
     timelineCanvas->setPersist(options.onPersist);
@@ -429,6 +442,7 @@ void TimelineEditorView::Impl::catchUp() {
     // The preview time follows the playhead, hover and cut preview of the state.
     if (preview) preview->refresh();
     refreshSidebar();
+    if (toolbar) toolbar->refresh();
     layoutPanes();
 }
 

@@ -20,6 +20,8 @@
 #include "Vexelo/Foundation/Observation.h"
 
 class QFrame;
+class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -169,7 +171,7 @@ private:
     QFrame* m_frameHoldPopover = nullptr;
     QLineEdit* m_frameHoldField = nullptr;
     QPushButton* m_frameHoldApply = nullptr;
-    class QLabel* m_frameHoldCaption = nullptr;
+    QLabel* m_frameHoldCaption = nullptr;
     Subscription m_subscription;
 
     TimelineClipDrag m_clipDrag;
@@ -181,7 +183,7 @@ private:
     std::optional<double> m_lengthPressX;
     double m_wheelZoomDegrees = 0;
     double m_gestureMagnification = 1;
-    class QTimer* m_wheelZoomEnd = nullptr;
+    QTimer* m_wheelZoomEnd = nullptr;
     QToolButton* m_applyLength = nullptr;
     QToolButton* m_cancelLength = nullptr;
 };
