@@ -148,8 +148,10 @@ bool TimelineClipDrag::change(const Uuid& clipID, TimelineClipEditMode mode, dou
                               double laneWidth) {
     if (m_state.interactionMode != TimelineInteractionMode::select) return false;
     if (mode == TimelineClipEditMode::move && m_state.activeDragClipID != clipID &&
-        m_hooks.pushMoveCursor)
+        !m_cursorPushed && m_hooks.pushMoveCursor) {
         m_hooks.pushMoveCursor();
+        m_cursorPushed = true;
+    }
     begin(clipID, mode);
     updatePreview(clipID, mode, translation, laneWidth);
     return true;
@@ -157,6 +159,8 @@ bool TimelineClipDrag::change(const Uuid& clipID, TimelineClipEditMode mode, dou
 
 void TimelineClipDrag::begin(const Uuid& clipID, TimelineClipEditMode mode) {
     m_state.hoverPreviewTime.reset();
+    // Seeds and selection are settled on the drag's first change; later steps only preview.
+    if (m_state.activeDragClipID == clipID) return;
     const TimelineProject& project = m_store.project();
     const std::vector<Uuid> targets = mode == TimelineClipEditMode::move
                                           ? clipMoveTargets(project, clipID)
@@ -167,7 +171,7 @@ void TimelineClipDrag::begin(const Uuid& clipID, TimelineClipEditMode mode) {
         m_seeds[clip.id] = {clip.start, clip.end};
         m_previews[clip.id] = {clip.start, clip.end};
     }
-    if (m_state.activeDragClipID != clipID) m_state.activeDragClipID = clipID;
+    m_state.activeDragClipID = clipID;
     if (mode == TimelineClipEditMode::move && targets.size() >= 2) return;
     if (m_store.project().selectedClipID != clipID) m_store.apply(ClipDragOp::SelectClip{clipID});
 }
@@ -194,8 +198,16 @@ void TimelineClipDrag::updatePreview(const Uuid& clipID, TimelineClipEditMode mo
 }
 
 void TimelineClipDrag::end(const Uuid& clipID, TimelineClipEditMode mode) {
-    if (m_state.interactionMode != TimelineInteractionMode::select) return;
-    if (mode == TimelineClipEditMode::move && m_hooks.popMoveCursor) m_hooks.popMoveCursor();
+    if (m_cursorPushed && m_hooks.popMoveCursor) m_hooks.popMoveCursor();
+    m_cursorPushed = false;
+    if (m_state.interactionMode != TimelineInteractionMode::select) {
+        // The tool changed while the drag ran: nothing is committed, but the drag must not stay
+        // open, or the editor would keep holding back its saves.
+        m_seeds.clear();
+        m_previews.clear();
+        if (m_state.activeDragClipID == clipID) m_state.activeDragClipID.reset();
+        return;
+    }
     commit(clipID, mode);
     if (m_hooks.persist) m_hooks.persist();
 }

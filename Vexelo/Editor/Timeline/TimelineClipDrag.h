@@ -94,7 +94,8 @@ public:
     // A change of the drag on `clipID`: true when it did something (select mode only).
     bool change(const Uuid& clipID, TimelineClipEditMode mode, double translation,
                 double laneWidth);
-    // The drag on `clipID` ended: applies the edits and saves. Nothing outside select mode.
+    // The drag on `clipID` ended: applies the edits and saves. Outside select mode nothing is
+    // applied and the drag is dropped.
     void end(const Uuid& clipID, TimelineClipEditMode mode);
 
     // Where the lane draws `clip` now.
@@ -114,6 +115,7 @@ private:
     Hooks m_hooks;
     std::unordered_map<Uuid, ClipGestureSeed> m_seeds;
     std::unordered_map<Uuid, TimelineClipRange> m_previews;
+    bool m_cursorPushed = false;
 };
 
 }  // namespace vexelo

@@ -247,6 +247,18 @@ TEST(TimelineClipDrag, OtherToolsNeitherPreviewNorCommit) {
     }
 }
 
+TEST(TimelineClipDrag, ADragWhoseToolChangesBeforeTheReleaseCommitsNothingAndCloses) {
+    ClipDragBench b;
+    b.drag.change(fixtureID(2), TimelineClipEditMode::move, 10, laneWidth);
+    b.state.interactionMode = TimelineInteractionMode::blade;
+    b.drag.end(fixtureID(2), TimelineClipEditMode::move);
+    EXPECT_EQ(clipOf(b.store, 2).start, 2);
+    EXPECT_FALSE(b.state.activeDragClipID) << "a drag left open holds back every save";
+    EXPECT_TRUE(b.drag.previews().empty());
+    EXPECT_EQ(b.pushed, b.popped);
+    EXPECT_EQ(b.persisted, 0);
+}
+
 TEST(TimelineClipDrag, TheDisplayedRangeIsThePreviewOnlyWhileTheDragRuns) {
     ClipDragBench b;
     selectClips(b.store, {2, 3});
