@@ -36,6 +36,52 @@ std::unordered_set<Uuid> clipDragKeys(const std::unordered_map<Uuid, ClipGesture
     return keys;
 }
 
+double clipGroupShift(double duration, const std::vector<TimelineClipDragMember>& members,
+                      double rawShift) {
+    double lowest = -std::numeric_limits<double>::infinity();
+    double highest = std::numeric_limits<double>::infinity();
+    for (const TimelineClipDragMember& member : members) {
+        const ClipGestureSeed& seed = member.seed;
+        const double length = std::max(seed.end - seed.start, clipDragMinimumLength);
+        lowest = std::max(lowest, member.neighbours.previousEnd - seed.start);
+        highest =
+            std::min(highest, std::min(duration - length, member.neighbours.nextStart - length) -
+                                  seed.start);
+    }
+    return std::min(highest, std::max(rawShift, lowest));
+}
+
+TimelineClipRange clipRangeFor(double duration, TimelineClipEditMode mode,
+                               const ClipGestureSeed& seed, const TimelineClipNeighbours& n,
+                               double shift) {
+    const double s = seed.start, e = seed.end, m = clipDragMinimumLength;
+    switch (mode) {
+        case TimelineClipEditMode::trimStart:
+            return {std::min(e - m, std::max(n.previousEnd, s + shift)), e};
+        case TimelineClipEditMode::trimEnd:
+            return {s, std::max(s + m, std::min(n.nextStart, e + shift))};
+        case TimelineClipEditMode::move:
+            break;
+    }
+    const double length = std::max(e - s, m);
+    const double start =
+        std::min({duration - length, n.nextStart - length, std::max(s + shift, n.previousEnd)});
+    return {start, start + length};
+}
+
+// The moving clips of the project in project order, each with its seed and neighbours.
+std::vector<TimelineClipDragMember> clipDragMembers(
+    const TimelineProject& project, const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
+    const std::unordered_set<Uuid>& moving) {
+    std::vector<TimelineClipDragMember> members;
+    for (const TimelineTrackClip& clip : project.trackClips) {
+        if (!moving.count(clip.id)) continue;
+        const ClipGestureSeed seed = clipDragSeedOr(seeds, clip);
+        members.push_back({clip.id, seed, clipDragNeighbours(project, clip, moving, seed)});
+    }
+    return members;
+}
+
 }  // namespace
 
 TimelineClipNeighbours clipDragNeighbours(const TimelineProject& project,
@@ -58,38 +104,15 @@ TimelineClipNeighbours clipDragNeighbours(const TimelineProject& project,
 double clampedClipGroupDelta(const TimelineProject& project,
                              const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
                              const std::unordered_set<Uuid>& moving, double rawShift) {
-    double lowest = -std::numeric_limits<double>::infinity();
-    double highest = std::numeric_limits<double>::infinity();
-    for (const TimelineTrackClip& clip : project.trackClips) {
-        if (!moving.count(clip.id)) continue;
-        const ClipGestureSeed seed = clipDragSeedOr(seeds, clip);
-        const double length = std::max(seed.end - seed.start, clipDragMinimumLength);
-        const TimelineClipNeighbours n = clipDragNeighbours(project, clip, moving, seed);
-        lowest = std::max(lowest, n.previousEnd - seed.start);
-        highest = std::min(highest,
-                           std::min(project.duration - length, n.nextStart - length) - seed.start);
-    }
-    return std::min(highest, std::max(rawShift, lowest));
+    return clipGroupShift(project.duration, clipDragMembers(project, seeds, moving), rawShift);
 }
 
 TimelineClipRange clipDragPreviewRange(const TimelineProject& project,
                                        const TimelineTrackClip& clip, TimelineClipEditMode mode,
                                        const std::unordered_set<Uuid>& moving,
                                        const ClipGestureSeed& seed, double shift) {
-    const double s = seed.start, e = seed.end, m = clipDragMinimumLength;
-    const TimelineClipNeighbours n = clipDragNeighbours(project, clip, moving, seed);
-    switch (mode) {
-        case TimelineClipEditMode::trimStart:
-            return {std::min(e - m, std::max(n.previousEnd, s + shift)), e};
-        case TimelineClipEditMode::trimEnd:
-            return {s, std::max(s + m, std::min(n.nextStart, e + shift))};
-        case TimelineClipEditMode::move:
-            break;
-    }
-    const double length = std::max(e - s, m);
-    const double start = std::min(
-        {project.duration - length, n.nextStart - length, std::max(s + shift, n.previousEnd)});
-    return {start, start + length};
+    return clipRangeFor(project.duration, mode, seed,
+                        clipDragNeighbours(project, clip, moving, seed), shift);
 }
 
 std::vector<Uuid> clipMoveTargets(const TimelineProject& project, const Uuid& clipID) {
@@ -180,21 +203,19 @@ void TimelineClipDrag::updatePreview(const Uuid& clipID, TimelineClipEditMode mo
                                      double translation, double laneWidth) {
     const TimelineProject& project = m_store.project();
     const double raw = TimelineTimeConversions{project.duration}.timeSpan(translation, laneWidth);
-    if (mode != TimelineClipEditMode::move) {
-        const TimelineTrackClip* clip = clipDragFind(project, clipID);
-        if (!clip) return;
-        const std::unordered_set<Uuid> alone{clipID};
-        m_previews[clipID] =
-            clipDragPreviewRange(project, *clip, mode, alone, clipDragSeedOr(m_seeds, *clip), raw);
-        return;
+    const bool isMove = mode == TimelineClipEditMode::move;
+    // The seeds and the clips around them stay put while the drag runs: the neighbours are
+    // found once, not at every step, unless the project changed meanwhile.
+    if (!m_membersRevision || *m_membersRevision != project.revision) {
+        const std::unordered_set<Uuid> moving =
+            isMove ? clipDragKeys(m_seeds) : std::unordered_set<Uuid>{clipID};
+        m_members = clipDragMembers(project, m_seeds, moving);
+        m_membersRevision = project.revision;
     }
-    const std::unordered_set<Uuid> moving = clipDragKeys(m_seeds);
-    const double shift = clampedClipGroupDelta(project, m_seeds, moving, raw);
-    for (const TimelineTrackClip& clip : project.trackClips) {
-        if (!moving.count(clip.id)) continue;
-        m_previews[clip.id] =
-            clipDragPreviewRange(project, clip, mode, moving, clipDragSeedOr(m_seeds, clip), shift);
-    }
+    const double shift = isMove ? clipGroupShift(project.duration, m_members, raw) : raw;
+    for (const TimelineClipDragMember& member : m_members)
+        m_previews[member.id] =
+            clipRangeFor(project.duration, mode, member.seed, member.neighbours, shift);
 }
 
 void TimelineClipDrag::end(const Uuid& clipID, TimelineClipEditMode mode) {
@@ -205,6 +226,8 @@ void TimelineClipDrag::end(const Uuid& clipID, TimelineClipEditMode mode) {
         // open, or the editor would keep holding back its saves.
         m_seeds.clear();
         m_previews.clear();
+        m_members.clear();
+        m_membersRevision.reset();
         if (m_state.activeDragClipID == clipID) m_state.activeDragClipID.reset();
         return;
     }
@@ -246,6 +269,8 @@ void TimelineClipDrag::commit(const Uuid& clipID, TimelineClipEditMode mode) {
     applyEditsAsOneUndoStep(m_store, edits);
     m_seeds.clear();
     m_previews.clear();
+    m_members.clear();
+    m_membersRevision.reset();
     m_state.activeDragClipID.reset();
 }
 

@@ -42,6 +42,13 @@ struct TimelineClipNeighbours {
     double previousEnd = 0;
     double nextStart = 0;
 };
+// One clip of a running drag with what bounds it.
+struct TimelineClipDragMember {
+    Uuid id;
+    ClipGestureSeed seed;
+    TimelineClipNeighbours neighbours;
+};
+
 TimelineClipNeighbours clipDragNeighbours(const TimelineProject& project,
                                           const TimelineTrackClip& clip,
                                           const std::unordered_set<Uuid>& moving,
@@ -116,6 +123,8 @@ private:
     std::unordered_map<Uuid, ClipGestureSeed> m_seeds;
     std::unordered_map<Uuid, TimelineClipRange> m_previews;
     bool m_cursorPushed = false;
+    std::vector<TimelineClipDragMember> m_members;
+    std::optional<int> m_membersRevision;
 };
 
 }  // namespace vexelo
