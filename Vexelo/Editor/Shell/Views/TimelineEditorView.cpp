@@ -51,6 +51,7 @@
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "Vexelo/UI/TimeReadout/InlineKeyEditingRegistry.h"
 
 namespace vexelo {
 
@@ -123,6 +124,8 @@ protected:
         const auto* widget = qobject_cast<QWidget*>(receiver);
         if (!widget || widget->window() != m_view.window()) return false;
         if (isTextInput(QApplication::focusWidget())) return false;
+        // An open time readout takes every key, Backspace and Space too.
+        if (InlineKeyEditingRegistry::shared().activeCount > 0) return false;
         const auto* press = static_cast<QKeyEvent*>(event);
         const std::optional<EditorKey> key = editorKeyOf(press->key());
         if (!key) return false;

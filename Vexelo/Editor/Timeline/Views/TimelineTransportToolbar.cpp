@@ -46,7 +46,9 @@ TimelineSegmentedTimeView* transportTimeField(bool editable, std::function<void(
     auto* field = new TimelineSegmentedTimeView(configuration, parent);
     field->setMinimumWidth(92);
     field->setAccessibleName(name);
-    kelvarTooltip(field, help);
+    field->setAccessibleDescription(help);
+    // An editable readout's hover layer shows its own help; a second bubble would cover it.
+    if (!editable) kelvarTooltip(field, help);
     return field;
 }
 
