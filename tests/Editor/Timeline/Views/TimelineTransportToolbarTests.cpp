@@ -121,6 +121,27 @@ TEST_F(TimelineTransportToolbarTest, UndoAndRedoFollowTheirStacks) {
     EXPECT_FALSE(history->isOptionEnabled(1));
 }
 
+TEST_F(TimelineTransportToolbarTest, TheLengthFieldTakesATypedLengthPastTheEditorsKeys) {
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    // With a clip selected, Backspace would delete it.
+    store->apply(TimelineEditOperation::SelectClip{fixture.screenClipA});
+    const std::size_t clips = store->project().trackClips.size();
+    QWidget* layer = toolbar->lengthField()->display()->hoverLayer();
+    ASSERT_TRUE(layer);
+    press(layer);
+    ASSERT_TRUE(toolbar->lengthField()->editor().isEditing());
+    QWidget* display = toolbar->lengthField()->display();
+    // Backspace is also the editor's delete key; while the readout is open it edits the draft.
+    for (int i = 0; i < 10; ++i) QTest::keyClick(display, Qt::Key_Backspace);
+    QTest::keyClicks(display, QStringLiteral("12.5"));
+    QTest::keyClick(display, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(store->project().duration, 12.5);
+    EXPECT_DOUBLE_EQ(toolbar->lengthField()->time(), 12.5);
+    EXPECT_EQ(store->project().trackClips.size(), clips);
+    EXPECT_EQ(store->undoStack().size(), 1u);
+}
+
 TEST_F(TimelineTransportToolbarTest, ToolsSidebarAndZoomWriteTheStateAndTheStore) {
     store->apply(TimelineEditOperation::SetTrimRange{2, 15});
     EXPECT_DOUBLE_EQ(toolbar->lengthField()->time(), 15) << "the field shows the out point";
