@@ -259,8 +259,14 @@ void TimelineCanvasView::paintClipDragPreviews(QPainter& p, const KelvarPalette&
     const TimelineProject& project = m_store.project();
     const auto& previews = m_clipDrag.previews();
     std::size_t found = 0;
+    // Only what the viewport shows: a dragged group may reach far beyond it.
+    const double visibleLeft = horizontalScrollBar()->value();
+    const double visibleRight = visibleLeft + viewport()->width();
+    QFont font = p.font();
+    font.setPixelSize(10);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font);
     for (const TimelineTrackClip& clip : project.trackClips) {
         if (found == previews.size()) break;
         const auto preview = previews.find(clip.id);
@@ -274,6 +280,7 @@ void TimelineCanvasView::paintClipDragPreviews(QPainter& p, const KelvarPalette&
             palette.laneTokensByRole[dragLaneRole(laneColorRole(row->track.kind))];
         const double left = m_pane.canvasX(preview->second.start);
         const double right = m_pane.canvasX(preview->second.end);
+        if (right < visibleLeft || left > visibleRight) continue;
         const QRectF body(left, row->top + DragMetrics::clipInset, std::max(1.0, right - left),
                           row->height - 2 * DragMetrics::clipInset);
         QLinearGradient fill(0, body.top(), 0, body.bottom());
@@ -283,9 +290,6 @@ void TimelineCanvasView::paintClipDragPreviews(QPainter& p, const KelvarPalette&
         p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1.5));
         p.drawRoundedRect(body, 4, 4);
         if (body.width() > 24) {
-            QFont font = p.font();
-            font.setPixelSize(10);
-            p.setFont(font);
             p.setPen(palette.clipLabelText);
             const QRectF text = body.adjusted(6, 0, -6, 0);
             p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
