@@ -4,6 +4,9 @@
 // visible, so the two should cost about the same at any zoom. Then a scrub drag on the edited
 // hour: the time from a mouse move to the repainted canvas, as a p95 over many steps, for the
 // canvas alone and inside the whole editor view (observers, sidebar and lanes following).
+// Last, clip drags on the edited hour (one clip, and a group of 50 selected clips of one track):
+// mouse move to repaint as p95, against the scrub drag of the same run, and the release that
+// applies the edits, against one plain edit of the same project.
 
 #include <QApplication>
 #include <QImage>
@@ -150,24 +153,127 @@ int main(int argc, char** argv) {
             QApplication::sendEvent(vp, &e);
         };
         std::vector<double> steps;
-        send(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
+        // On the ruler band: no clip lies there, so the press scrubs.
+        send(QEvent::MouseButtonPress, QPoint(300, 12), Qt::LeftButton);
         for (int i = 0; i < 600; ++i) {
-            const QPoint at(300 + (i * 7) % (vp->width() - 400), 200);
+            const QPoint at(300 + (i * 7) % (vp->width() - 400), 12);
             const auto start = std::chrono::steady_clock::now();
             send(QEvent::MouseMove, at, Qt::LeftButton);
             vp->repaint();
             steps.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+        send(QEvent::MouseButtonRelease, QPoint(300, 12), Qt::NoButton);
         std::sort(steps.begin(), steps.end());
         return std::make_pair(steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3);
     };
+    double scrubP95 = 0;
     {
         Canvas edited(hour, 4, width, height);
         const auto [p50, p95] = dragSteps(edited.view);
+        scrubP95 = p95;
         std::printf("Scrub drag, canvas alone, mouse move to repaint: p50 %.2f ms, p95 %.2f ms\n",
                     p50, p95);
+    }
+
+    // A clip drag on the screen track: press on the clip at 1800 s, move back and forth, release.
+    auto clipDrag = [&](std::size_t groupSize) {
+        // The screen track's clips are 10 s long here, 12 s apart: a 1.1 s clip at any zoom is
+        // all trim edges, with no body left to press.
+        TimelineProject project = hour;
+        std::vector<TimelineTrackClip> clips;
+        for (const TimelineTrackClip& c : project.trackClips) {
+            if (c.trackID != "screen") {
+                clips.push_back(c);
+                continue;
+            }
+            if (int(std::lround(c.start / 1.2)) % 10 != 0) continue;
+            TimelineTrackClip longer = c;
+            longer.end = longer.sourceEnd = c.start + 10;
+            clips.push_back(longer);
+        }
+        project.trackClips = clips;
+        TimelineSelectionSet selected;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < project.trackClips.size(); ++i)
+            if (project.trackClips[i].trackID == "screen" &&
+                std::abs(project.trackClips[i].start - 1800) < 6)
+                first = i;
+        for (std::size_t i = 0; i < groupSize && groupSize > 1; ++i)
+            selected.insert(TimelineSelectionItem::clip(project.trackClips[first + i].id));
+        project.selectedTimelineItems = selected;
+        Canvas edited(project, 12, width, height);
+        TimelineCanvasView& view = edited.view;
+        view.horizontalScrollBar()->setValue(
+            std::max(0, int(view.pane().canvasX(1800)) - view.viewport()->width() / 2));
+        QApplication::processEvents();
+        QWidget* vp = view.viewport();
+        const TimelineTrackClip& clip = project.trackClips[first];
+        const TimelinePaneRow* row = nullptr;
+        for (const TimelinePaneRow& r : view.pane().rows)
+            if (r.track.id == "screen") row = &r;
+        const int y = int(row->top + row->height / 2) - view.verticalScrollBar()->value();
+        const int x = int(view.pane().canvasX((clip.start + clip.end) / 2)) -
+                      view.horizontalScrollBar()->value();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        };
+        std::vector<double> steps;
+        send(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
+        for (int i = 0; i < 600; ++i) {
+            const QPoint at(x + 10 + (i * 7) % 200 - 100, y);
+            const auto start = std::chrono::steady_clock::now();
+            send(QEvent::MouseMove, at, Qt::LeftButton);
+            vp->repaint();
+            steps.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const bool dragged = edited.state.activeDragClipID.has_value();
+        const auto start = std::chrono::steady_clock::now();
+        send(QEvent::MouseButtonRelease, QPoint(x + 10, y), Qt::NoButton);
+        const double release =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::sort(steps.begin(), steps.end());
+        struct Figures {
+            double p50, p95, release;
+            bool dragged;
+            std::size_t undoSteps;
+        };
+        return Figures{steps[steps.size() / 2] * 1e3, steps[steps.size() * 95 / 100] * 1e3,
+                       release * 1e3, dragged, edited.store.undoStack().size()};
+    };
+    // One plain recorded edit of the same project, for the release's baseline.
+    double plainEdit = 0;
+    {
+        TimelineEditorStore store(hour);
+        std::vector<double> edits;
+        for (int i = 0; i < 21; ++i) {
+            const TimelineTrackClip& c = store.project().trackClips[1500];
+            const double shift = i % 2 ? -0.05 : 0.05;
+            const auto start = std::chrono::steady_clock::now();
+            store.apply(TimelineEditOperation::SetClipRange{c.id, c.start + shift, c.end + shift,
+                                                            false, TimelineClipEditMode::move});
+            edits.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(edits.begin(), edits.end());
+        plainEdit = edits[edits.size() / 2] * 1e3;
+    }
+    for (std::size_t group : {std::size_t(1), std::size_t(50)}) {
+        const auto f = clipDrag(group);
+        if (!f.dragged) {
+            std::printf("Clip drag of %zu: the press did not start a clip drag\n", group);
+            return 1;
+        }
+        std::printf(
+            "Clip drag of %zu clip(s), mouse move to repaint: p50 %.2f ms, p95 %.2f ms "
+            "(%.2fx the scrub drag's p95); release %.2f ms (%.2fx one plain edit of "
+            "%.2f ms), %zu undo step(s)\n",
+            group, f.p50, f.p95, f.p95 / scrubP95, f.release, f.release / plainEdit, plainEdit,
+            f.undoSteps);
     }
     {
         TimelineEditorStore store(hour);

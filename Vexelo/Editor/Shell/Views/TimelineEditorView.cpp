@@ -36,6 +36,7 @@
 #include "Vexelo/Editor/Shell/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
 #include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
 #include "Vexelo/Editor/Views/AssetInspector/MediaLibraryCard.h"
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
@@ -51,6 +52,7 @@
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "Vexelo/UI/TimeReadout/InlineKeyEditingRegistry.h"
 
 namespace vexelo {
 
@@ -60,7 +62,6 @@ constexpr int editorSidePadding = 4;
 constexpr int sidebarWidth = 373;
 constexpr int inspectorPanelWidth = 324;
 constexpr int previewSidebarSpacing = 12;
-constexpr int toolbarControlHeight = 40;
 constexpr int placeholderPageHeight = 160;
 
 QString tabTitle(InspectorTab tab) {
@@ -124,6 +125,8 @@ protected:
         const auto* widget = qobject_cast<QWidget*>(receiver);
         if (!widget || widget->window() != m_view.window()) return false;
         if (isTextInput(QApplication::focusWidget())) return false;
+        // An open time readout takes every key, Backspace and Space too.
+        if (InlineKeyEditingRegistry::shared().activeCount > 0) return false;
         const auto* press = static_cast<QKeyEvent*>(event);
         const std::optional<EditorKey> key = editorKeyOf(press->key());
         if (!key) return false;
@@ -151,7 +154,11 @@ struct TimelineEditorView::Impl {
           assetActions(store),
           overlaysLane(store, options.onPersist),
           playback(
-              store, state, [this] { observers.evaluate(this->store.project()); },
+              store, state,
+              [this] {
+                  observers.evaluate(this->store.project());
+                  if (toolbar) toolbar->refresh();
+              },
               options.onPersist) {
         playback.bind(observers.hooks());
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
@@ -215,6 +222,7 @@ struct TimelineEditorView::Impl {
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
     QWidget* toolbarRow = nullptr;
+    TimelineTransportToolbar* toolbar = nullptr;
     TimelineCanvasView* timelineCanvas = nullptr;
     AgentEventsLaneView* agentLane = nullptr;
     OverlaysLaneView* overlaysLaneView = nullptr;
@@ -322,10 +330,17 @@ void TimelineEditorView::Impl::build() {
     paneLayout->setContentsMargins(EditorTimelinePane::padding, EditorTimelinePane::padding,
                                    EditorTimelinePane::padding, EditorTimelinePane::padding);
     paneLayout->setSpacing(10);
-    toolbarRow = new EditorPlaceholderPane(
-        QStringLiteral("Timeline toolbar"),
-        QStringLiteral("Transport, tools and the sidebar switch will show here."), timelinePane);
-    toolbarRow->setFixedHeight(toolbarControlHeight + 12);
+    TimelineTransportToolbar::Actions toolbarActions;
+    toolbarActions.updateState = [this](const std::function<void(TimelineEditorState&)>& change) {
+        view.updateState(change);
+    };
+    toolbarActions.togglePlayback = [this] {
+        playback.controller().togglePlayback();
+        if (toolbar) toolbar->refresh();
+    };
+    toolbarActions.previewTime = [this] { return playback.previewTime(); };
+    toolbar = new TimelineTransportToolbar(store, state, std::move(toolbarActions), timelinePane);
+    toolbarRow = toolbar;
     auto* toolbarWrap = new QHBoxLayout;
     toolbarWrap->setContentsMargins(10, 0, 10, 0);
     toolbarWrap->addWidget(toolbarRow);
@@ -337,8 +352,10 @@ void TimelineEditorView::Impl::build() {
         [this] {
             observers.evaluate(store.project());
             refreshSidebar();
+            toolbar->refresh();
         },
         timelinePane);
+    timelineCanvas->setPersist(options.onPersist);
     if (privacyLane) {
         privacyLaneView =
             new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);
@@ -441,6 +458,7 @@ void TimelineEditorView::Impl::catchUp() {
     // The preview time follows the playhead, hover and cut preview of the state.
     if (preview) preview->refresh();
     refreshSidebar();
+    if (toolbar) toolbar->refresh();
     layoutPanes();
 }
 

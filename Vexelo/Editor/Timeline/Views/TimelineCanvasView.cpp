@@ -200,7 +200,10 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
       m_store(store),
       m_state(state),
       m_stateChanged(std::move(stateChanged)),
-      m_pointer(state, m_interaction, {}) {
+      m_pointer(state, m_interaction, {}),
+      m_clipDrag(store, state),
+      m_projectLength(store, state),
+      m_magnify(store) {
     m_toldState = canvasStateCells(m_state);
     setAccessibleName(QStringLiteral("Timeline"));
     setFrameShape(QFrame::NoFrame);
@@ -225,6 +228,7 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
         scrubTimelinePlayhead(m_store, m_interaction, forced, time,
                               double(clock.nsecsElapsed()) / 1e9);
     };
+    setUpDrags(ports);
     m_pointer.setPorts(std::move(ports));
 
     m_corner = new QWidget(viewport());
@@ -485,6 +489,7 @@ void TimelineCanvasView::placeChildren() {
         m_frameHoldPopover->move(left, int(rulerBand) + 4);
         m_frameHoldPopover->raise();
     }
+    placeProjectLengthControls();
 }
 
 void TimelineCanvasView::scrollToPlayhead(bool animated) {
@@ -529,6 +534,7 @@ void TimelineCanvasView::scrollContentsBy(int, int) {
 }
 
 void TimelineCanvasView::wheelEvent(QWheelEvent* event) {
+    if (zoomWithWheel(event)) return;
     if (scrollingLocked()) {
         event->accept();
         return;
@@ -615,7 +621,9 @@ void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPointF c = canvasPoint(event->position().toPoint());
+    if (pressProjectEnd(c)) return changedState();
     m_selectionPress = c;
+    offerClipItems(c);
     m_pointer.press(c.x(), c.y());
     changedState();
 }
@@ -623,6 +631,7 @@ void TimelineCanvasView::mousePressEvent(QMouseEvent* event) {
 void TimelineCanvasView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF c = canvasPoint(event->position().toPoint());
     if (!m_pointer.isPressed()) updateHoverCursor(c);
+    if (moveProjectEnd(c)) return changedState();
     m_pointer.move(c.x(), c.y());
     changedState();
 }
@@ -630,6 +639,7 @@ void TimelineCanvasView::mouseMoveEvent(QMouseEvent* event) {
 void TimelineCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
     const QPointF c = canvasPoint(event->position().toPoint());
+    if (releaseProjectEnd()) return changedState();
     selectClipOnClick(c, event->modifiers());
     m_pointer.release(c.x(), c.y());
     changedState();
@@ -658,6 +668,7 @@ void TimelineCanvasView::leaveEvent(QEvent* event) {
 }
 
 bool TimelineCanvasView::viewportEvent(QEvent* event) {
+    if (zoomWithGesture(event)) return true;
     if (event->type() == QEvent::Leave) {
         m_pointer.hover(std::nullopt);
         changedState();
@@ -751,7 +762,11 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
         run.row = std::size_t(-1);
     };
     p.setPen(Qt::NoPen);
+    const bool clipDragging = m_clipDrag.isActive();
     for (const TimelineVisibleClip& vc : visible.clips) {
+        // Dragged clips are drawn at their previews, after the others.
+        if (clipDragging && m_clipDrag.previews().count(project.trackClips[vc.clipIndex].id))
+            continue;
         const double width = vc.right - vc.left;
         const TimelineTrackClip& clip = project.trackClips[vc.clipIndex];
         // Selected clips are drawn in full and unselected ones dimmed; a selected clip never
@@ -802,6 +817,8 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
         }
     }
     flush();
+    paintClipDragPreviews(p, palette);
+    paintProjectEnd(p, palette);
 
     // Playhead, hover line, cut preview, frame-hold marker.
     const double playX = m_pane.canvasX(project.playhead);
@@ -872,6 +889,7 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     trailing.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
     trailing.setColorAt(1, palette.trackEdgeFadeShadow);
     p.fillRect(QRectF(w - 10, rulerBand, 10, h), trailing);
+    paintProjectEndFlag(p, palette);
 }
 
 }  // namespace vexelo

@@ -13,18 +13,25 @@
 #include <memory>
 
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
+#include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
+#include "Vexelo/Editor/Timeline/TimelineProjectLength.h"
+#include "Vexelo/Editor/Timeline/TimelineTransportRules.h"
 #include "Vexelo/Foundation/Observation.h"
 
 class QFrame;
+class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QWheelEvent;
 
 namespace vexelo {
 
 class TimelineEditorStore;
 struct TimelineEditorState;
+struct KelvarPalette;
 
 // A thin overlay bar: the rounded knob only, in the theme's knob colour.
 class TimelineStyledScrollBar : public QScrollBar {
@@ -66,6 +73,17 @@ public:
 
     // Paints the viewport into `painter` as it would show now (benchmarks, screenshots).
     void paintCanvas(QPainter& painter, const QRect& exposed);
+
+    // Clip drags, the project end marker and zoom gestures.
+    // `persist` saves the editing state at once, after a committed drag or length change.
+    void setPersist(std::function<void()> persist);
+    const TimelineClipDrag& clipDrag() const { return m_clipDrag; }
+    TimelineProjectLengthDrag& projectLength() { return m_projectLength; }
+    const TimelineMagnifyGesture& magnifyGesture() const { return m_magnify; }
+    QToolButton* applyProjectLengthButton() const { return m_applyLength; }
+    QToolButton* cancelProjectLengthButton() const { return m_cancelLength; }
+    // The end marker's grab handle, in viewport coordinates.
+    QRectF projectEndHandleRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -119,6 +137,20 @@ private:
     // (Shift ranges, Ctrl toggles) before the canvas seeks.
     void selectClipOnClick(const QPointF& canvas, Qt::KeyboardModifiers modifiers);
 
+    // Clip drags, the project end marker and zoom gestures (TimelineCanvasDrags.cpp).
+    void setUpDrags(TimelineCanvasPointer::Ports& ports);
+    void offerClipItems(const QPointF& canvas);
+    bool pressProjectEnd(const QPointF& canvas);
+    bool moveProjectEnd(const QPointF& canvas);
+    bool releaseProjectEnd();
+    void placeProjectLengthControls();
+    void paintClipDragPreviews(QPainter& p, const KelvarPalette& palette);
+    void paintProjectEnd(QPainter& p, const KelvarPalette& palette);
+    void paintProjectEndFlag(QPainter& p, const KelvarPalette& palette);
+    bool zoomWithWheel(QWheelEvent* event);
+    bool zoomWithGesture(QEvent* event);
+    void endWheelZoom();
+
     TimelineEditorStore& m_store;
     TimelineEditorState& m_state;
     std::function<void()> m_stateChanged;
@@ -143,8 +175,21 @@ private:
     QFrame* m_frameHoldPopover = nullptr;
     QLineEdit* m_frameHoldField = nullptr;
     QPushButton* m_frameHoldApply = nullptr;
-    class QLabel* m_frameHoldCaption = nullptr;
+    QLabel* m_frameHoldCaption = nullptr;
     Subscription m_subscription;
+
+    TimelineClipDrag m_clipDrag;
+    TimelineProjectLengthDrag m_projectLength;
+    TimelineMagnifyGesture m_magnify;
+    std::function<void()> m_persist;
+    double m_itemPressX = 0;
+    bool m_itemDragChanged = false;
+    std::optional<double> m_lengthPressX;
+    double m_wheelZoomDegrees = 0;
+    double m_gestureMagnification = 1;
+    QTimer* m_wheelZoomEnd = nullptr;
+    QToolButton* m_applyLength = nullptr;
+    QToolButton* m_cancelLength = nullptr;
 };
 
 }  // namespace vexelo

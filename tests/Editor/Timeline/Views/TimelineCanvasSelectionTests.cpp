@@ -105,15 +105,18 @@ TEST_F(TimelineCanvasSelectionTest, ClicksOnClipsSelectExtendAndToggle) {
     EXPECT_EQ(selection(), (TimelineSelectionSet{b}));
     EXPECT_EQ(state.timelineSelectionAnchor, a);
 
-    // A webcam clip shows the camera tab; a drag across a clip scrubs and selects nothing.
+    // A webcam clip shows the camera tab; clicks select without an undo step.
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, onClip("webcam", 4));
     EXPECT_EQ(selection(), (TimelineSelectionSet{Item::clip(fixture.webcamClip)}));
     EXPECT_EQ(state.selectedInspectorTab, InspectorTab::camera);
+    EXPECT_TRUE(store->undoStack().empty());
+    // A drag on a clip is a move, not a click: it takes the dragged clip, never a second
+    // selection on release.
     QTest::mousePress(canvas(), Qt::LeftButton, {}, onClip("screen", 4));
     QTest::mouseMove(canvas(), onClip("screen", 6));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, onClip("screen", 6));
-    EXPECT_EQ(selection(), (TimelineSelectionSet{Item::clip(fixture.webcamClip)}));
-    EXPECT_TRUE(store->undoStack().empty());
+    EXPECT_EQ(store->project().selectedClipID, fixture.screenClipA);
+    EXPECT_EQ(store->undoStack().size(), 1u);
 }
 
 TEST_F(TimelineCanvasSelectionTest, SelectedClipsAreDrawnInFull) {
