@@ -64,12 +64,15 @@ void PreviewSoundEffectPlayback::prepareSoundEffectPlayers(const TimelineProject
         return;
     }
     for (const SoundEffectTrack& track : m_catalog.allTracks()) {
-        if (soundEffectPlayers.count(track.id)) continue;
+        if (soundEffectPlayers.count(track.id) || m_unavailableSounds.count(track.id)) continue;
         const auto file = m_fileURL(track);
         if (!file) continue;
-        // A sound whose players cannot be made is left out quietly and tried again next time.
+        // A sound whose players cannot be made is left out quietly and tried again once
+        // playback stops, not at every tick: each try reads and decodes its file.
         if (auto players = makePlayerPool(*file))
             soundEffectPlayers[track.id] = std::move(*players);
+        else
+            m_unavailableSounds.insert(track.id);
     }
 }
 
@@ -81,6 +84,7 @@ void PreviewSoundEffectPlayback::stopSoundEffectPlayers() {
         }
     }
     lastSoundEffectTimelineTime.reset();
+    m_unavailableSounds.clear();
 }
 
 void PreviewSoundEffectPlayback::playDueSoundEffects(double time, bool isPlaying,

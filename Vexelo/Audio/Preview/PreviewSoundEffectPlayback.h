@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ private:
     const SoundEffectsCatalog& m_catalog;
     SoundEffectPlayerFactory m_makePlayer;
     SoundFileResolver m_fileURL;
+    // Sounds whose players could not be made since playback last stopped.
+    std::set<std::string> m_unavailableSounds;
 };
 
 }  // namespace vexelo

@@ -13,6 +13,8 @@ struct PlayerLog {
     std::vector<std::string> lines;
     std::vector<std::string> madeFor;
     bool failMaking = false;
+    // Every player asked of the factory, made or refused.
+    std::size_t attempts = 0;
     bool failPlaying = false;
 };
 
@@ -52,6 +54,7 @@ protected:
 
     PreviewSoundEffectPlayback makePlayback() {
         auto factory = [this](const std::filesystem::path& file) {
+            ++log.attempts;
             if (log.failMaking) throw SoundEffectPlayerError("refused");
             log.madeFor.push_back(file.stem().string());
             return std::make_unique<RecordingPlayer>(log, static_cast<int>(log.madeFor.size()));
@@ -123,6 +126,24 @@ TEST_F(SoundEffectPlaybackTest, PreparesThreePlayersPerSoundWithAFile) {
     // Prepared again, nothing is made twice.
     playback.prepareSoundEffectPlayers(project);
     EXPECT_EQ(log.madeFor.size(), 3 * (tracks.size() - 1));
+}
+
+TEST_F(SoundEffectPlaybackTest, ASoundWhosePlayersFailIsTriedAgainOnlyAfterPlaybackStops) {
+    auto playback = makePlayback();
+    log.failMaking = true;
+    zoomsAt({5.0});
+    playback.setLastSoundEffectTimelineTime(0.0);
+    playback.playDueSoundEffects(0.1, true, project);
+    const std::size_t tried = log.attempts;
+    EXPECT_GT(tried, 0u);
+    // Later ticks do not read the files again.
+    for (double t = 0.2; t < 1; t += 0.1) playback.playDueSoundEffects(t, true, project);
+    EXPECT_EQ(log.attempts, tried);
+    // Once playback stops, the next play tries them again.
+    log.failMaking = false;
+    playback.stopSoundEffectPlayers();
+    playback.prepareSoundEffectPlayers(project);
+    EXPECT_EQ(playback.soundEffectPlayers.size(), catalog.allTracks().size() - 1);
 }
 
 TEST_F(SoundEffectPlaybackTest, DueCuesAreThoseSinceThePreviousTick) {
