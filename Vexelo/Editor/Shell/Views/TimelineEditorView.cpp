@@ -234,6 +234,7 @@ void TimelineEditorView::Impl::build() {
     previewOptions.setInteractionMode = [this](TimelineInteractionMode mode) {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
+    previewOptions.focusCameraInspector = [this] { focusTab(InspectorTab::camera); };
     previewOptions.privacy = privacyInspector.get();
     previewOptions.time = [this] { return playback.previewTime(); };
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
