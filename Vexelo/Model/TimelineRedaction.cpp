@@ -13,7 +13,8 @@ void TimelineRedactionSample::codingFields(Visit&& visit) {
     using S = TimelineRedactionSample;
     visit(required("t", &S::t), required("region", &S::region),
           defaulted("confidence", &S::confidence, 1.0),
-          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor));
+          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor),
+          optional("sourceTime", &S::sourceTime));
 }
 
 TimelineRedactionSample TimelineRedactionSample::fromJSON(const JSONReader& r) {
@@ -55,7 +56,8 @@ void TimelineRedactionDetection::codingFields(Visit&& visit) {
           required("confidence", &D::confidence),
           defaulted("origin", &D::origin, TimelineRedactionOrigin::ocr),
           optional("userLabel", &D::userLabel), optional("anchorTime", &D::anchorTime),
-          defaulted("row", &D::row, 0));
+          defaulted("row", &D::row, 0), optional("sourceMedia", &D::sourceMedia),
+          optional("sourceStart", &D::sourceStart), optional("sourceEnd", &D::sourceEnd));
 }
 
 TimelineRedactionDetection TimelineRedactionDetection::fromJSON(const JSONReader& r) {

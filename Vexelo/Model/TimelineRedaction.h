@@ -89,6 +89,9 @@ struct TimelineRedactionSample {
     TimelineNormalizedRect region;
     double confidence = 1.0;
     TimelineRedactionSampleSource source = TimelineRedactionSampleSource::anchor;
+    // The second of the redaction's movie the sample was taken on; none on a frame of another
+    // movie, or in files from before redactions were bound to their movie.
+    std::optional<double> sourceTime;
 
     bool operator==(const TimelineRedactionSample&) const = default;
 
@@ -108,7 +111,9 @@ struct TimelineRedactionSample {
 std::optional<TimelineSampleTimeRange> redactionSampleTimeRange(
     const CowArray<TimelineRedactionSample>& samples);
 
-// One redaction over start…end of the project timeline.
+// One redaction over start…end of the project timeline, where the privacy lane shows it. Bound to
+// a movie (see TimelineRecordedFrame.h), it hides that movie's frames of sourceStart…sourceEnd
+// wherever they are shown; unbound, whatever the timeline shows over start…end.
 struct TimelineRedactionDetection {
     Uuid id;
     TimelineRedactionKind kind = TimelineRedactionKind::custom;
@@ -128,6 +133,10 @@ struct TimelineRedactionDetection {
     std::optional<std::string> userLabel;
     std::optional<double> anchorTime;
     int row = 0;
+    // The movie's path inside the package and the seconds of it the redaction hides.
+    std::optional<std::string> sourceMedia;
+    std::optional<double> sourceStart;
+    std::optional<double> sourceEnd;
 
     bool operator==(const TimelineRedactionDetection&) const = default;
 
