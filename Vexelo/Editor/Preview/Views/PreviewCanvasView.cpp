@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Preview/PreviewActions.h"
 #include "Vexelo/Editor/Preview/PreviewPrivacyOverlays.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
@@ -497,9 +498,13 @@ void PreviewCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_options.setInteractionMode) m_options.setInteractionMode(TimelineInteractionMode::select);
     if (commit && m_options.regionAnalysis) {
         // A drawn redaction stays when its text cannot be followed: it was drawn over a secret.
+        // Through the privacy tab when there is one, which shows the analysis and stops it
+        // when the redaction is deleted.
         if (commit->isTextReplacement)
             m_options.regionAnalysis->startDrawnTextReplacementAnalysis(
                 commit->id, commit->region, commit->anchorTime, "Replacement");
+        else if (m_options.privacy && m_options.privacy->canRetrack())
+            m_options.privacy->retrackManualRedaction(commit->id);
         else
             m_options.regionAnalysis->startManualRedactionAnalysis(commit->id);
     }

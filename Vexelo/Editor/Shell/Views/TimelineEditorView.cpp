@@ -45,6 +45,8 @@
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitlesInspectorView.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
+#include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
@@ -155,8 +157,11 @@ struct TimelineEditorView::Impl {
         playback.bind(observers.hooks());
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
         if (options.analysisPasses && executor) {
-            privacyInspector =
-                std::make_unique<PrivacyInspector>(store, *options.analysisPasses, executor);
+            // Follows a drawn rectangle's text through the movie, and re-tracks on request.
+            regionAnalysis = std::make_shared<PrivacyRegionAnalysis>(
+                store, std::make_shared<TimelineManualRedactionAnalyzer>(), executor);
+            privacyInspector = std::make_unique<PrivacyInspector>(store, *options.analysisPasses,
+                                                                  executor, regionAnalysis);
             subtitlesTab = std::make_unique<SubtitlesTab>(store, *options.analysisPasses, executor);
             privacyLane =
                 std::make_unique<PrivacyLane>(store, *privacyInspector, options.onPersist,
@@ -174,6 +179,7 @@ struct TimelineEditorView::Impl {
     VisualAssetEditorActions assetActions;
     OverlaysLane overlaysLane;
     // Present only with the store's analyses.
+    std::shared_ptr<PrivacyRegionAnalysis> regionAnalysis;
     std::unique_ptr<PrivacyInspector> privacyInspector;
     std::unique_ptr<SubtitlesTab> subtitlesTab;
     std::unique_ptr<PrivacyLane> privacyLane;
@@ -236,6 +242,7 @@ void TimelineEditorView::Impl::build() {
     };
     previewOptions.focusCameraInspector = [this] { focusTab(InspectorTab::camera); };
     previewOptions.privacy = privacyInspector.get();
+    previewOptions.regionAnalysis = regionAnalysis.get();
     previewOptions.time = [this] { return playback.previewTime(); };
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
