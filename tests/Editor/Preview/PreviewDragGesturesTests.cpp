@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <cmath>
 #include <vector>
 
@@ -391,6 +394,33 @@ TEST(PreviewDragWidget, PanningThePictureSetsTheManualCentreOnce) {
     EXPECT_NEAR(*f.store.project().zoomSegments[0].manualCenterX, 0.35, 0.005);
     EXPECT_NEAR(*f.store.project().zoomSegments[0].manualCenterY, 0.4, 1e-9);
     EXPECT_EQ(f.store.undoStack().size(), undoDepth + 1);
+}
+
+TEST(PreviewDragWidget, FilesDroppedOnThePreviewGoToItsDropHandler) {
+    ensureApplication();
+    TimelineEditorStore store(projectWithWebcam());
+    std::vector<QString> dropped;
+    std::vector<TimelineProject> asked;
+    PreviewCanvasOptions options;
+    options.frameSource = std::make_unique<RecordingFrameSource>(asked);
+    options.dropFiles = [&](const QMimeData& data) {
+        for (const QUrl& url : data.urls()) dropped.push_back(url.toLocalFile());
+        return true;
+    };
+    PreviewCanvasView view(store, std::move(options));
+    EXPECT_TRUE(view.acceptDrops());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b.png")});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0], QStringLiteral("/tmp/a.png"));
+
+    // Without a handler the preview takes no drops.
+    PreviewCanvasOptions plain;
+    plain.frameSource = std::make_unique<RecordingFrameSource>(asked);
+    EXPECT_FALSE(PreviewCanvasView(store, std::move(plain)).acceptDrops());
 }
 
 }  // namespace previewdrag

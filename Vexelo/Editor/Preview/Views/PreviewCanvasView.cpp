@@ -3,7 +3,10 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +58,7 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
     setMouseTracking(true);
+    setAcceptDrops(bool(m_options.dropFiles));
     if (!m_options.frameSource)
         m_options.frameSource = std::make_unique<ComposedPreviewFrameSource>();
     QPointer<PreviewCanvasView> self(this);
@@ -509,6 +513,18 @@ void PreviewCanvasView::mouseReleaseEvent(QMouseEvent* event) {
             m_options.regionAnalysis->startManualRedactionAnalysis(commit->id);
     }
     refresh();
+}
+
+void PreviewCanvasView::dragEnterEvent(QDragEnterEvent* event) {
+    // Only files are taken; the preview shows no highlight for them.
+    if (m_options.dropFiles && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void PreviewCanvasView::dropEvent(QDropEvent* event) {
+    if (m_options.dropFiles && m_options.dropFiles(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PreviewCanvasView::contextMenuEvent(QContextMenuEvent* event) {

@@ -16,6 +16,8 @@
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
 
+class QMimeData;
+
 namespace vexelo {
 
 class PrivacyInspector;
@@ -30,6 +32,8 @@ struct PreviewCanvasOptions {
     std::function<void(TimelineInteractionMode)> setInteractionMode;
     // Shows the camera inspector when a drag selects the layout segment it moves.
     std::function<void()> focusCameraInspector;
+    // A drop of files on the preview: whether it was taken. None: the preview takes no drops.
+    std::function<bool(const QMimeData&)> dropFiles;
     // The privacy tab, when the editor has one; removals then go through it.
     PrivacyInspector* privacy = nullptr;
     // Follows the text under a freshly drawn rectangle, when given.
@@ -78,6 +82,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void rebuildRegionControls();

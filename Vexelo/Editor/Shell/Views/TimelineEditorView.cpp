@@ -241,6 +241,12 @@ void TimelineEditorView::Impl::build() {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
     previewOptions.focusCameraInspector = [this] { focusTab(InspectorTab::camera); };
+    // A picture dropped on the preview joins the overlays at the playhead.
+    previewOptions.dropFiles = [this](const QMimeData& data) {
+        return assetActions.handleVisualAssetDrop(&data);
+    };
+    QObject::connect(&assetActions, &VisualAssetEditorActions::overlaysTabRequested, &view,
+                     [this] { focusTab(InspectorTab::annotations); });
     previewOptions.privacy = privacyInspector.get();
     previewOptions.regionAnalysis = regionAnalysis.get();
     previewOptions.time = [this] { return playback.previewTime(); };
