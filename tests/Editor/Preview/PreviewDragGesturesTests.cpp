@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
@@ -408,9 +409,14 @@ TEST(PreviewDragWidget, FilesDroppedOnThePreviewGoToItsDropHandler) {
         return true;
     };
     PreviewCanvasView view(store, std::move(options));
+    view.resize(320, 180);
+    view.show();
     EXPECT_TRUE(view.acceptDrops());
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b.png")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
     QCoreApplication::sendEvent(&view, &drop);
     EXPECT_TRUE(drop.isAccepted());
