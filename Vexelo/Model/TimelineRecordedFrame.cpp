@@ -15,6 +15,8 @@ namespace {
 
 // A clip shorter than this maps its whole source range as if it lasted this long.
 constexpr double shortestMappedSpan = 0.0001;
+// Stretches of a movie closer than this are one: a split leaves no gap between its halves.
+constexpr double rangeJoinTolerance = 0.001;
 
 std::unordered_set<std::string> visibleScreenTracks(const TimelineProject& project) {
     std::unordered_set<std::string> ids;
@@ -74,8 +76,7 @@ std::optional<TimelineRecordedFrame> recordedScreenFrameAt(const TimelineProject
 TimelineRedactionDetection boundToRecordedFrames(const TimelineProject& project,
                                                  TimelineRedactionDetection detection) {
     detection.sourceMedia.reset();
-    detection.sourceStart.reset();
-    detection.sourceEnd.reset();
+    detection.sourceRanges.reset();
     const double anchor = detection.anchorTime.value_or(detection.representativeTime);
     std::optional<TimelineTrackClip> anchorClip = shownScreenClip(project, anchor);
     if (!anchorClip) anchorClip = shownScreenClip(project, detection.start);
@@ -86,22 +87,34 @@ TimelineRedactionDetection boundToRecordedFrames(const TimelineProject& project,
     }
     const std::string media = recordedMediaKey(*anchorClip, project);
 
-    // Every stretch of that movie the span shows now, as one range of its seconds.
+    // Every stretch of that movie the span shows now, each as its own range of seconds: clips
+    // cut apart and shown in another order must not cover the seconds between them.
     const std::unordered_set<std::string> tracks = visibleScreenTracks(project);
     const double start = detection.start;
     const double end = std::max(detection.start, detection.end);
-    double lower = std::numeric_limits<double>::infinity();
-    double upper = -std::numeric_limits<double>::infinity();
+    std::vector<TimelineSampleTimeRange> ranges;
     for (const TimelineTrackClip& clip : project.trackClips) {
         if (!tracks.contains(clip.trackID) || clip.end < start || clip.start > end) continue;
         if (recordedMediaKey(clip, project) != media) continue;
-        lower = std::min(lower, recordedSourceTime(clip, project, std::max(start, clip.start)));
-        upper = std::max(upper, recordedSourceTime(clip, project, std::min(end, clip.end)));
+        const double a = recordedSourceTime(clip, project, std::max(start, clip.start));
+        const double b = recordedSourceTime(clip, project, std::min(end, clip.end));
+        if (a <= b) ranges.push_back({a, b});
     }
-    if (!(lower <= upper)) lower = upper = recordedSourceTime(*anchorClip, project, anchor);
+    if (ranges.empty()) {
+        const double at = recordedSourceTime(*anchorClip, project, anchor);
+        ranges.push_back({at, at});
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const auto& x, const auto& y) { return x.lowerBound < y.lowerBound; });
+    std::vector<TimelineSampleTimeRange> merged;
+    for (const TimelineSampleTimeRange& r : ranges) {
+        if (!merged.empty() && r.lowerBound <= merged.back().upperBound + rangeJoinTolerance)
+            merged.back().upperBound = std::max(merged.back().upperBound, r.upperBound);
+        else
+            merged.push_back(r);
+    }
     detection.sourceMedia = media;
-    detection.sourceStart = lower;
-    detection.sourceEnd = upper;
+    detection.sourceRanges = std::move(merged);
 
     if (!detection.samples.empty())
         for (auto& sample : detection.samples.mutableElements()) {

@@ -37,6 +37,31 @@ bool TimelineRedactionSample::replaceNonFiniteNumbers() {
 }
 
 template <class Visit>
+void TimelineSampleTimeRange::codingFields(Visit&& visit) {
+    using R = TimelineSampleTimeRange;
+    visit(required("lowerBound", &R::lowerBound), required("upperBound", &R::upperBound));
+}
+
+TimelineSampleTimeRange TimelineSampleTimeRange::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineSampleTimeRange>(r);
+}
+JSON TimelineSampleTimeRange::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineSampleTimeRange::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
+void TimelineSampleTimeRange::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineSampleTimeRange::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineSampleTimeRange::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
 void TimelineRedactionDetection::codingFields(Visit&& visit) {
     using D = TimelineRedactionDetection;
     // Table order matters: the defaults of representativeTime and samples read earlier keys.
@@ -57,7 +82,7 @@ void TimelineRedactionDetection::codingFields(Visit&& visit) {
           defaulted("origin", &D::origin, TimelineRedactionOrigin::ocr),
           optional("userLabel", &D::userLabel), optional("anchorTime", &D::anchorTime),
           defaulted("row", &D::row, 0), optional("sourceMedia", &D::sourceMedia),
-          optional("sourceStart", &D::sourceStart), optional("sourceEnd", &D::sourceEnd));
+          optional("sourceRanges", &D::sourceRanges));
 }
 
 TimelineRedactionDetection TimelineRedactionDetection::fromJSON(const JSONReader& r) {

@@ -161,9 +161,12 @@ std::optional<TimelineNormalizedRect> boundRegion(
     const std::optional<TimelineRecordedFrame>& frame) {
     if (!frame || frame->media != *detection.sourceMedia) return std::nullopt;
     const double s = frame->sourceTime;
-    const double lower = detection.sourceStart.value_or(detection.start);
-    const double upper = detection.sourceEnd.value_or(lower);
-    if (!(lower - redactionWindowSlack <= s && s <= upper + redactionWindowSlack))
+    if (!detection.sourceRanges) return std::nullopt;
+    const auto& ranges = *detection.sourceRanges;
+    if (std::none_of(ranges.begin(), ranges.end(), [&](const TimelineSampleTimeRange& r) {
+            return r.lowerBound - redactionWindowSlack <= s &&
+                   s <= r.upperBound + redactionWindowSlack;
+        }))
         return std::nullopt;
     if (auto region = coveredRegion(
             detection, s, [](const TimelineRedactionSample& sample) { return sample.sourceTime; }))

@@ -119,8 +119,8 @@ TEST(DrawnRegionTracking, ARedactionDrawnOverTextThatCannotBeFollowedIsKept) {
     EXPECT_EQ(drawn.samples[0].t, 4);
     EXPECT_EQ(drawn.end, 15);
     EXPECT_EQ(drawn.sourceMedia, "assets/recording.mov");
-    EXPECT_EQ(drawn.sourceStart, 9);
-    EXPECT_EQ(drawn.sourceEnd, 20);
+    ASSERT_TRUE(drawn.sourceRanges);
+    EXPECT_EQ(*drawn.sourceRanges, (std::vector<TimelineSampleTimeRange>{{9, 20}}));
     EXPECT_EQ(drawn.samples[0].sourceTime, 9);
 
     EXPECT_TRUE(f.analysis->state().manualRedactionSweepInProgress.contains(drawn.id));

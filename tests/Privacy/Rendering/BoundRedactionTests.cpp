@@ -56,8 +56,8 @@ std::optional<TimelineNormalizedRect> regionAt(const TimelineProject& p, double 
 TEST(BoundRedaction, ItIsBoundToTheMovieAndSecondsItsSpanShows) {
     const TimelineRedactionDetection d = laidOutProject().redactionDetections[0];
     EXPECT_EQ(d.sourceMedia, "assets/recording.mov");
-    EXPECT_EQ(d.sourceStart, 8);
-    EXPECT_EQ(d.sourceEnd, 12);
+    ASSERT_TRUE(d.sourceRanges);
+    EXPECT_EQ(*d.sourceRanges, (std::vector<TimelineSampleTimeRange>{{8, 12}}));
     ASSERT_EQ(d.samples.size(), 2u);
     EXPECT_EQ(d.samples[0].sourceTime, 8);
     EXPECT_EQ(d.samples[1].sourceTime, 10);
@@ -92,6 +92,21 @@ TEST(BoundRedaction, ItCoversItsFramesWhereverTheClipsNowShowThem) {
         ASSERT_EQ(got.has_value(), r.region.has_value());
         if (got) EXPECT_EQ(*got, *r.region);
     }
+    // Bound across a cut between pieces shown out of order, it covers each piece's seconds and
+    // not those between them.
+    TimelineProject shuffled = laidOutProject();
+    shuffled.trackClips = {screenClip(1, 0, 5, 10), screenClip(2, 5, 10, 0)};
+    TimelineRedactionDetection across =
+        redaction(3, 7, {sampleAt(3, early)}, TimelineRedactionOrigin::manual);
+    across = boundToRecordedFrames(shuffled, across);
+    ASSERT_TRUE(across.sourceRanges);
+    EXPECT_EQ(*across.sourceRanges, (std::vector<TimelineSampleTimeRange>{{0, 2}, {13, 15}}));
+    shuffled.redactionDetections = {across};
+    shuffled.trackClips = {screenClip(3, 0, 20, 0)};
+    EXPECT_TRUE(regionAt(shuffled, 1));
+    EXPECT_FALSE(regionAt(shuffled, 7));
+    EXPECT_TRUE(regionAt(shuffled, 14));
+
     // Shown twice (a duplicated clip), its frames are covered both times.
     p.trackClips = {screenClip(2, 0, 10, 5), screenClip(3, 10, 20, 5)};
     EXPECT_TRUE(regionAt(p, 3));
@@ -115,7 +130,7 @@ TEST(BoundRedaction, AFileWithoutTheBindingIsMatchedOnTheTimelineAsBefore) {
     TimelineProject p = laidOutProject();
     JSON stored = p.redactionDetections[0].toJSON();
     // What a file written before the binding holds.
-    for (const char* key : {"sourceMedia", "sourceStart", "sourceEnd"}) stored.erase(key);
+    for (const char* key : {"sourceMedia", "sourceRanges"}) stored.erase(key);
     for (JSON& sample : stored["samples"]) sample.erase("sourceTime");
     const auto old = decodeJSON<TimelineRedactionDetection>(stored);
     EXPECT_FALSE(old.sourceMedia);
