@@ -13,7 +13,8 @@ void TimelineRedactionSample::codingFields(Visit&& visit) {
     using S = TimelineRedactionSample;
     visit(required("t", &S::t), required("region", &S::region),
           defaulted("confidence", &S::confidence, 1.0),
-          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor));
+          defaulted("source", &S::source, TimelineRedactionSampleSource::anchor),
+          optional("sourceTime", &S::sourceTime));
 }
 
 TimelineRedactionSample TimelineRedactionSample::fromJSON(const JSONReader& r) {
@@ -32,6 +33,31 @@ bool TimelineRedactionSample::hasNonFiniteNumber() const {
     return fieldsHaveNonFiniteNumber(*this);
 }
 bool TimelineRedactionSample::replaceNonFiniteNumbers() {
+    return replaceNonFiniteFields(*this);
+}
+
+template <class Visit>
+void TimelineSampleTimeRange::codingFields(Visit&& visit) {
+    using R = TimelineSampleTimeRange;
+    visit(required("lowerBound", &R::lowerBound), required("upperBound", &R::upperBound));
+}
+
+TimelineSampleTimeRange TimelineSampleTimeRange::fromJSON(const JSONReader& r) {
+    return decodeFields<TimelineSampleTimeRange>(r);
+}
+JSON TimelineSampleTimeRange::toJSON() const {
+    return encodeFields(*this);
+}
+void TimelineSampleTimeRange::writeJSON(JSONTextWriter& w) const {
+    writeFields(w, *this);
+}
+void TimelineSampleTimeRange::hashInto(Hasher& h) const {
+    hashFields(h, *this);
+}
+bool TimelineSampleTimeRange::hasNonFiniteNumber() const {
+    return fieldsHaveNonFiniteNumber(*this);
+}
+bool TimelineSampleTimeRange::replaceNonFiniteNumbers() {
     return replaceNonFiniteFields(*this);
 }
 
@@ -55,7 +81,8 @@ void TimelineRedactionDetection::codingFields(Visit&& visit) {
           required("confidence", &D::confidence),
           defaulted("origin", &D::origin, TimelineRedactionOrigin::ocr),
           optional("userLabel", &D::userLabel), optional("anchorTime", &D::anchorTime),
-          defaulted("row", &D::row, 0));
+          defaulted("row", &D::row, 0), optional("sourceMedia", &D::sourceMedia),
+          optional("sourceRanges", &D::sourceRanges));
 }
 
 TimelineRedactionDetection TimelineRedactionDetection::fromJSON(const JSONReader& r) {

@@ -81,6 +81,16 @@ struct TimelineSampleTimeRange {
     double upperBound = 0;
 
     bool operator==(const TimelineSampleTimeRange&) const = default;
+
+    // The key table, defined with the coding in the .cpp.
+    template <class Visit>
+    static void codingFields(Visit&& visit);
+    static TimelineSampleTimeRange fromJSON(const JSONReader& r);
+    JSON toJSON() const;
+    void writeJSON(JSONTextWriter& w) const;
+    void hashInto(Hasher& h) const;
+    bool hasNonFiniteNumber() const;
+    bool replaceNonFiniteNumbers();
 };
 
 // The region a redaction or a text replacement covers at one time.
@@ -89,6 +99,9 @@ struct TimelineRedactionSample {
     TimelineNormalizedRect region;
     double confidence = 1.0;
     TimelineRedactionSampleSource source = TimelineRedactionSampleSource::anchor;
+    // The second of the redaction's movie the sample was taken on; none on a frame of another
+    // movie, or in files from before redactions were bound to their movie.
+    std::optional<double> sourceTime;
 
     bool operator==(const TimelineRedactionSample&) const = default;
 
@@ -108,7 +121,9 @@ struct TimelineRedactionSample {
 std::optional<TimelineSampleTimeRange> redactionSampleTimeRange(
     const CowArray<TimelineRedactionSample>& samples);
 
-// One redaction over start…end of the project timeline.
+// One redaction over start…end of the project timeline, where the privacy lane shows it. Bound to
+// a movie (see TimelineRecordedFrame.h), it hides that movie's frames of its source ranges
+// wherever they are shown; unbound, whatever the timeline shows over start…end.
 struct TimelineRedactionDetection {
     Uuid id;
     TimelineRedactionKind kind = TimelineRedactionKind::custom;
@@ -128,6 +143,10 @@ struct TimelineRedactionDetection {
     std::optional<std::string> userLabel;
     std::optional<double> anchorTime;
     int row = 0;
+    // The movie's path inside the package and the stretches of its seconds the redaction hides,
+    // in order and apart from each other.
+    std::optional<std::string> sourceMedia;
+    std::optional<std::vector<TimelineSampleTimeRange>> sourceRanges;
 
     bool operator==(const TimelineRedactionDetection&) const = default;
 

@@ -3,8 +3,8 @@
 // What the preview lays over the picture for privacy: the controls of each redaction active at
 // the time (the picture itself is drawn with the redactions burnt in, as the export draws it),
 // the outline of the selected redaction where a trusted sample puts it, and the outline of the
-// selected text replacement. Privacy items are kept in timeline seconds, as the export finds
-// them. Points inside the screen frame, origin at its top-left corner.
+// selected text replacement, found at the preview time by the export's rules. Points inside the
+// screen frame, origin at its top-left corner.
 
 #include <optional>
 #include <vector>

@@ -53,6 +53,8 @@ struct TimelineEditorState {
     std::optional<Uuid> activePunch3DSegmentID;
     std::optional<Uuid> activeRedactionDetectionID;
     std::optional<Uuid> activeTextReplacementOverlayID;
+    // The camera keyframe of the selected zoom segment that panning the preview reframes.
+    std::optional<Uuid> selectedZoomCameraKeyframeID;
     std::optional<FrameHoldRequest> frameHoldRequest;
     std::string frameHoldDurationText = "1.0";
 

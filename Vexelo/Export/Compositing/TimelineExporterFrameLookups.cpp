@@ -7,11 +7,14 @@
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Export/Setup/ExportMediaLocations.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineRecordedFrame.h"
 
 namespace vexelo::TimelineExporter {
 
 std::optional<TimelineTrackClip> activeClip(TimelineTrackKind kind, const TimelineProject& project,
                                             double t) {
+    // The screen's rule is the one redactions find their frame by.
+    if (kind == TimelineTrackKind::screencast) return shownScreenClip(project, t);
     std::unordered_set<std::string> trackIDs;
     for (const TimelineTrack& track : project.tracks) {
         if (track.kind == kind && track.isVisible) trackIDs.insert(track.id);

@@ -173,8 +173,8 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     const bool fullFrameTransition =
         in.transition && isFullFrameTransitionKind(in.transition->transition.kind);
 
-    // Privacy items are kept in timeline seconds: the frame's timeline time finds them, whatever
-    // part of its movie the clip shows.
+    // The frame's timeline time finds its privacy items: the renderers look up which recorded
+    // frame it shows for the redactions bound to their movie.
     const bool burnsInPrivacy =
         screen.sourceTime &&
         (!TimelineRedactionRenderer::activeRedactionRegions(project, t0).empty() ||

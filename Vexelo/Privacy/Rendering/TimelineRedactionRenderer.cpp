@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/TimelineRecordedFrame.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo::TimelineRedactionRenderer {
@@ -125,26 +126,52 @@ TimelineNormalizedRect unionOf(const TimelineNormalizedRect& a, const TimelineNo
     return {left, top, right - left, bottom - top};
 }
 
-// The region a detection covers at t, from its samples in time order; none without samples.
+// The region the samples cover at t, each sample at the time `timeOf` gives it (none: left
+// out); none without a timed sample.
+template <class TimeOf>
 std::optional<TimelineNormalizedRect> coveredRegion(const TimelineRedactionDetection& detection,
-                                                    double t) {
-    std::vector<const TimelineRedactionSample*> sorted;
+                                                    double t, TimeOf timeOf) {
+    struct Timed {
+        double t;
+        const TimelineRedactionSample* sample;
+    };
+    std::vector<Timed> sorted;
     sorted.reserve(detection.samples.size());
     for (const auto& sample : detection.samples)
-        if (std::isfinite(sample.t)) sorted.push_back(&sample);
+        if (const std::optional<double> time = timeOf(sample); time && std::isfinite(*time))
+            sorted.push_back({*time, &sample});
     if (sorted.empty()) return std::nullopt;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto* a, const auto* b) { return a->t < b->t; });
+                     [](const Timed& a, const Timed& b) { return a.t < b.t; });
 
-    const auto after =
-        std::upper_bound(sorted.begin(), sorted.end(), t + redactionSampleLookAhead,
-                         [](double time, const TimelineRedactionSample* s) { return time < s->t; });
-    if (after == sorted.begin()) return sorted.front()->region;
-    const TimelineRedactionSample* chosen = *(after - 1);
+    const auto after = std::upper_bound(sorted.begin(), sorted.end(), t + redactionSampleLookAhead,
+                                        [](double time, const Timed& s) { return time < s.t; });
+    if (after == sorted.begin()) return sorted.front().sample->region;
+    const Timed& chosen = *(after - 1);
     // Past its sample and before the next, the text may be anywhere between the two places:
     // cover both rather than let it slide out of a held box.
-    if (after != sorted.end() && chosen->t < t) return unionOf(chosen->region, (*after)->region);
-    return chosen->region;
+    if (after != sorted.end() && chosen.t < t)
+        return unionOf(chosen.sample->region, after->sample->region);
+    return chosen.sample->region;
+}
+
+// A redaction bound to a movie, against the frame on show: that movie, within its seconds.
+std::optional<TimelineNormalizedRect> boundRegion(
+    const TimelineRedactionDetection& detection,
+    const std::optional<TimelineRecordedFrame>& frame) {
+    if (!frame || frame->media != *detection.sourceMedia) return std::nullopt;
+    const double s = frame->sourceTime;
+    if (!detection.sourceRanges) return std::nullopt;
+    const auto& ranges = *detection.sourceRanges;
+    if (std::none_of(ranges.begin(), ranges.end(), [&](const TimelineSampleTimeRange& r) {
+            return r.lowerBound - redactionWindowSlack <= s &&
+                   s <= r.upperBound + redactionWindowSlack;
+        }))
+        return std::nullopt;
+    if (auto region = coveredRegion(
+            detection, s, [](const TimelineRedactionSample& sample) { return sample.sourceTime; }))
+        return region;
+    return detection.region;
 }
 
 }  // namespace
@@ -156,15 +183,28 @@ std::vector<ActiveRedaction> activeRedactions(const TimelineProject& project, do
     const std::unordered_set<Uuid> dismissed(settings.dismissedDetectionIDs.begin(),
                                              settings.dismissedDetectionIDs.end());
     const auto& lane = project.redactionDetections;
+    // Computed once a frame, and only when a bound redaction asks for it.
+    std::optional<std::optional<TimelineRecordedFrame>> frame;
     for (std::size_t i = 0; i < lane.size(); ++i) {
-        // The start is read without copying the item, so items that start later cost nothing.
-        if (!(lane.timeAt(i) - redactionWindowSlack <= t)) continue;
+        // Read in place: a bound redaction's movie and seconds are not timeline times, and an
+        // unbound one that starts later is skipped without copying it.
+        const auto [stored, map] = lane.storedAt(i);
+        if (stored.sourceMedia) {
+            if (dismissed.contains(stored.id)) continue;
+            if (!frame) frame = recordedScreenFrameAt(project, t);
+            if (const auto region = boundRegion(stored, *frame))
+                active.push_back({stored.id, paddedRegion(*region, settings.bleed)});
+            continue;
+        }
+        if (!(map(stored.start) - redactionWindowSlack <= t)) continue;
         const TimelineRedactionDetection detection = lane[i];
         if (dismissed.contains(detection.id)) continue;
         if (!(detection.start - redactionWindowSlack <= t &&
               t <= detection.end + redactionWindowSlack))
             continue;
-        const auto region = coveredRegion(detection, t);
+        const auto region = coveredRegion(detection, t, [](const TimelineRedactionSample& sample) {
+            return std::optional<double>(sample.t);
+        });
         if (!region) continue;
         active.push_back({detection.id, paddedRegion(*region, settings.bleed)});
     }

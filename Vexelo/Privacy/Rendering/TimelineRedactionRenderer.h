@@ -3,9 +3,10 @@
 // Which redactions cover a frame at a time, and burning them into the frame as blurred or
 // pixelated rectangles. Stateless: every call works on the copies it is given.
 //
-// Times are seconds of the project timeline, the base the privacy lane stores items in and the
-// ripple edits keep them on their recorded frames; the exporter passes the timeline time of the
-// frame it is about to composite, the preview its playhead.
+// t is a time of the project timeline: the exporter passes that of the frame it is about to
+// composite, the preview its preview time. A redaction bound to a movie is matched by the
+// recorded frame the screen shows at t (its movie and second), so it stays on its frames however
+// the clips are cut, moved or retimed; an unbound one (from older files) by t within its span.
 
 #include <cstddef>
 #include <cstdint>

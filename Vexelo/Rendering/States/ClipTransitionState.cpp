@@ -9,6 +9,7 @@
 #include "Vexelo/Model/TimelineAnnotationEasing.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Model/TimelineRecordedFrame.h"
 
 namespace vexelo {
 
@@ -65,15 +66,7 @@ ClipTransitionState::~ClipTransitionState() = default;
 bool ClipTransitionState::operator==(const ClipTransitionState&) const = default;
 
 double clipSourceTime(const TimelineTrackClip& clip, const TimelineProject& project, double t) {
-    const double span = clip.end - clip.start;
-    const double divisor = span > shortestTransitionSpan ? span : shortestTransitionSpan;
-    double p = (t - clip.start) / divisor;
-    p = p > 0 ? std::min(p, 1.0) : 0.0;
-    double source = clip.sourceStart + p * std::max(0.0, clip.sourceEnd - clip.sourceStart);
-    if (source < 0) source = 0;
-    double limit = clip.mediaRelativePath ? clip.sourceEnd : project.sourceDuration;
-    if (limit < 0) limit = 0;
-    return std::min(source, limit);
+    return recordedSourceTime(clip, project, t);
 }
 
 std::optional<TimelineTrackClip> boundaryScreenClip(const TimelineProject& project,

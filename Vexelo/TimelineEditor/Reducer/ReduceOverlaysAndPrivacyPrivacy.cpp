@@ -4,6 +4,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "Vexelo/Model/TimelineRecordedFrame.h"
 #include "Vexelo/TimelineEditor/Reducer/ReduceOverlaysAndPrivacyCases.h"
 
 namespace vexelo::overlays_and_privacy {
@@ -59,10 +60,14 @@ void recentreRepresentativeTime(T& item) {
 // ---- Redactions --------------------------------------------------------------------------------
 
 // The secret scan installs its results as one list; dismissals and the selection of redactions
-// it no longer reports are dropped.
+// it no longer reports are dropped. What is not bound to its movie yet is bound to the frames its
+// span shows now; a bound one keeps its frames.
 bool reduce(TimelineEditContext& context, const Op::SetRedactionDetections& payload) {
     TimelineProject& p = context.project;
-    p.redactionDetections = finiteItems(payload.value);
+    std::vector<TimelineRedactionDetection> detections = finiteItems(payload.value);
+    for (TimelineRedactionDetection& d : detections)
+        if (!d.sourceMedia) d = boundToRecordedFrames(p, std::move(d));
+    p.redactionDetections = std::move(detections);
     sortByStartIfNeeded(p.redactionDetections);
     std::unordered_set<Uuid> ids;
     for (std::size_t i = 0; i < p.redactionDetections.size(); ++i)
@@ -85,11 +90,12 @@ bool reduce(TimelineEditContext& context, const Op::DismissRedactionDetection& p
     return true;
 }
 
-// A drawn region is inserted at once; inserting it again (same id) replaces it on its row.
+// A drawn region is inserted at once, bound to the frames it was drawn on; inserting it again
+// (same id) replaces it on its row.
 bool reduce(TimelineEditContext& context, const Op::InsertManualRedaction& payload) {
     if (!holdsOnlyFiniteNumbers(payload.value)) return false;
     TimelineProject& p = context.project;
-    TimelineRedactionDetection detection = payload.value;
+    TimelineRedactionDetection detection = boundToRecordedFrames(p, payload.value);
     if (const auto index = indexOfID(p.redactionDetections, detection.id)) {
         detection.row = p.redactionDetections.storedAt(*index).first.row;
         p.redactionDetections.set(*index, std::move(detection));
@@ -109,7 +115,7 @@ bool reduce(TimelineEditContext& context, const Op::ReplaceRedactionDetection& p
     TimelineProject& p = context.project;
     const auto index = indexOfID(p.redactionDetections, payload.id);
     if (!index || !holdsOnlyFiniteNumbers(payload.detection)) return false;
-    TimelineRedactionDetection detection = payload.detection;
+    TimelineRedactionDetection detection = boundToRecordedFrames(p, payload.detection);
     detection.id = payload.id;
     detection.row = p.redactionDetections.storedAt(*index).first.row;
     const std::vector<TimelineRedactionDetection> others = redactionsWithout(p, *index);
@@ -148,6 +154,8 @@ bool reduce(TimelineEditContext& context, const Op::TrimManualRedaction& payload
         detection.end = span.end;
         recentreRepresentativeTime(detection);
         placeOnFreeRow(detection, others, span.start, span.end);
+        // The frames it hides are those the new span shows.
+        if (detection.sourceMedia) detection = boundToRecordedFrames(p, std::move(detection));
     });
     return true;
 }

@@ -236,13 +236,15 @@ TEST_F(PrivacyRegionAnalysisTest, ARestartCancelsTheOlderRunWhichNeitherInstalls
 
 TEST_F(PrivacyRegionAnalysisTest, AnOlderRunEndingAfterARestartLeavesTheNewerRunning) {
     insertRedaction();
+    // As the store keeps it: bound to the frames it was drawn on.
+    const TimelineRedactionDetection inserted = *redaction(itemID);
     analysis->startManualRedactionAnalysis(itemID);
     executor->runBackgroundWork();  // the first run's result is waiting
     analysis->startManualRedactionAnalysis(itemID);
     executor->runStoreThreadWork();  // the first run ends, cancelled
     EXPECT_TRUE(state().manualRedactionSweepInProgress.contains(itemID));
     EXPECT_TRUE(state().manualRedactionSweepTasks.contains(itemID));
-    EXPECT_EQ(*redaction(itemID), drawnRedaction(itemID, TimelineRedactionOrigin::manual));
+    EXPECT_EQ(*redaction(itemID), inserted);
     executor->runUntilIdle();
     EXPECT_DOUBLE_EQ(redaction(itemID)->region.x, 0.22);
     EXPECT_TRUE(state().manualRedactionSweepInProgress.empty());

@@ -2,7 +2,11 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Preview/PreviewActions.h"
 #include "Vexelo/Editor/Preview/PreviewPrivacyOverlays.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
@@ -19,6 +24,7 @@
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
+#include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -30,8 +36,11 @@ namespace {
 
 // Below this the press is a click, not a drawn rectangle.
 constexpr double drawingMinimumDistance = 2;
+// A shorter move over the webcam picture does not pick it up.
+constexpr double pipDragMinimumDistance = 10;
 constexpr int removeBadgeSize = 16;
 constexpr double canvasCornerRadius = 2;
+constexpr double focusIndicatorSize = 40;
 
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
@@ -53,6 +62,7 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
     setMouseTracking(true);
+    setAcceptDrops(bool(m_options.dropFiles));
     if (!m_options.frameSource)
         m_options.frameSource = std::make_unique<ComposedPreviewFrameSource>();
     QPointer<PreviewCanvasView> self(this);
@@ -73,6 +83,9 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
             ++m_revision;
             m_transitions->invalidate();
         }
+        // A change that lands during a drag (the drag's own selection) is shown with the
+        // drag's edit still over it.
+        if (m_livePreview && m_gesture == Gesture::pip) showPendingEdit(m_pipDrag.pending);
         refresh();
     });
     refresh();
@@ -97,6 +110,44 @@ void PreviewCanvasView::setShowsPerformanceOverlay(bool shown) {
     update();
 }
 
+const TimelineProject& PreviewCanvasView::shownProject() const {
+    return m_livePreview ? *m_livePreview : m_store.project();
+}
+
+void PreviewCanvasView::showPendingEdit(const std::optional<TimelineEditOperation>& edit) {
+    if (edit)
+        m_livePreview =
+            std::make_unique<TimelineProject>(projectWithPendingEdit(m_store.project(), *edit));
+    else
+        m_livePreview.reset();
+    ++m_revision;
+}
+
+std::optional<Uuid> PreviewCanvasView::selectedKeyframeID() const {
+    if (!m_options.state) return std::nullopt;
+    return m_options.state().selectedZoomCameraKeyframeID;
+}
+
+std::optional<TimelineZoomSegment> PreviewCanvasView::framedZoomSegment() const {
+    if (!m_options.state || !m_hasScreenClip) return std::nullopt;
+    const TimelineProject& project = m_store.project();
+    if (!vexelo::showsZoomFramingControls(project, m_time, m_options.state().interactionMode,
+                                          selectedKeyframeID()))
+        return std::nullopt;
+    return selectedZoomSegment(project);
+}
+
+bool PreviewCanvasView::showsZoomFramingControls() const {
+    return m_gesture == Gesture::pan || framedZoomSegment().has_value();
+}
+
+std::optional<QRectF> PreviewCanvasView::pipRect() const {
+    const std::optional<PreviewPipDragTarget> target =
+        previewPipDragTarget(shownProject(), m_time, m_geometry.canvas);
+    if (!target) return std::nullopt;
+    return toQRect(target->frame).translated(canvasRect().topLeft());
+}
+
 bool PreviewCanvasView::drawingModeActive() const {
     if (!m_options.state || !m_hasScreenClip) return false;
     const TimelineInteractionMode mode = m_options.state().interactionMode;
@@ -105,7 +156,7 @@ bool PreviewCanvasView::drawingModeActive() const {
 }
 
 void PreviewCanvasView::refresh() {
-    const TimelineProject& project = m_store.project();
+    const TimelineProject& project = shownProject();
     m_time = m_options.time    ? m_options.time()
              : m_options.state ? previewTime(m_options.state(), project)
                                : project.playhead;
@@ -117,7 +168,7 @@ void PreviewCanvasView::refresh() {
     m_geometry = previewFrameGeometry(project, inputs);
     m_hasScreenClip =
         TimelineExporter::activeClip(TimelineTrackKind::screencast, project, m_time).has_value();
-    setCursor(drawingModeActive() ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (m_gesture == Gesture::none) updateHoverCursor(mapFromGlobal(QCursor::pos()));
     rebuildRegionControls();
 
     const qreal ratio = devicePixelRatioF();
@@ -330,6 +381,32 @@ void PreviewCanvasView::paintEvent(QPaintEvent*) {
                 painter.setBrush(fill);
                 painter.drawRect(toQRect(*live).translated(screen.topLeft()));
             }
+        if (showsZoomFramingControls()) {
+            // The committed focus: while a pan runs the picture moves and this stays.
+            std::optional<QPointF> center = m_focusIndicatorAtStart;
+            if (!center)
+                if (const auto segment = framedZoomSegment()) {
+                    const CanvasPoint f = zoomFocusPoint(
+                        project, *segment, selectedCameraKeyframe(*segment, selectedKeyframeID()),
+                        m_time);
+                    center =
+                        screen.topLeft() + QPointF(f.x * screen.width(), f.y * screen.height());
+                }
+            if (center) {
+                const double radius =
+                    focusIndicatorSize / 2 * (m_gesture == Gesture::pan ? 1.08 : 1.0);
+                QColor ring(255, 255, 255);
+                ring.setAlphaF(0.9f);
+                painter.setPen(QPen(QColor(0, 0, 0, 60), 4));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(*center, radius, radius);
+                painter.setPen(QPen(ring, 2));
+                painter.drawEllipse(*center, radius, radius);
+                painter.setBrush(ring);
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(*center, 3.0, 3.0);
+            }
+        }
     }
     painter.restore();
     QColor border = palette.controlBorder;
@@ -371,33 +448,159 @@ CanvasPoint PreviewCanvasView::screenPoint(const QPointF& widgetPoint) const {
     return {local.x(), local.y()};
 }
 
+void PreviewCanvasView::updateHoverCursor(const QPointF& position) {
+    QString tip;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const std::optional<QRectF> pip = pipRect();
+    if (pip && pip->contains(position)) {
+        const auto target = previewPipDragTarget(shownProject(), m_time, m_geometry.canvas);
+        shape = target && target->isFullFrame ? Qt::PointingHandCursor : Qt::OpenHandCursor;
+    } else if (drawingModeActive()) {
+        shape = Qt::CrossCursor;
+    } else if (framedZoomSegment() && screenFrameRect().contains(position)) {
+        shape = Qt::OpenHandCursor;
+        tip = QStringLiteral("Drag the preview to pan the zoom framing");
+    }
+    setCursor(shape);
+    if (toolTip() != tip) setToolTip(tip);
+}
+
 void PreviewCanvasView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && drawingModeActive()) {
-        m_pressPoint = event->position();
+    if (event->button() != Qt::LeftButton || m_gesture != Gesture::none)
+        return QWidget::mousePressEvent(event);
+    const QPointF position = event->position();
+    // The webcam picture lies above the screen recording and takes the press first.
+    if (const std::optional<QRectF> pip = pipRect(); pip && pip->contains(position)) {
+        m_pipTarget = previewPipDragTarget(shownProject(), m_time, m_geometry.canvas);
+        if (m_pipTarget && !m_pipTarget->isFullFrame) {
+            m_gesture = Gesture::pip;
+            m_pressPoint = position;
+            m_dragStarted = false;
+            return;
+        }
+    }
+    if (drawingModeActive()) {
+        m_gesture = Gesture::region;
+        m_pressPoint = position;
         m_dragStarted = false;
+        return;
+    }
+    if (const std::optional<TimelineZoomSegment> segment = framedZoomSegment();
+        segment && screenFrameRect().contains(position)) {
+        m_gesture = Gesture::pan;
+        m_pressPoint = position;
+        m_focusSegmentID = segment->id;
+        const QRectF screen = screenFrameRect();
+        const CanvasPoint focus =
+            zoomFocusPoint(m_store.project(), *segment,
+                           selectedCameraKeyframe(*segment, selectedKeyframeID()), m_time);
+        m_focusIndicatorAtStart =
+            screen.topLeft() + QPointF(focus.x * screen.width(), focus.y * screen.height());
+        // A press without movement already seeds the pan: releasing it commits the centre.
+        updateZoomFocusDrag(m_focusDrag, m_options.state().interactionMode, *segment,
+                            selectedCameraKeyframe(*segment, selectedKeyframeID()), {0, 0},
+                            {screen.width(), screen.height()});
+        setCursor(Qt::ClosedHandCursor);
+        update();
         return;
     }
     QWidget::mousePressEvent(event);
 }
 
 void PreviewCanvasView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressPoint) return QWidget::mouseMoveEvent(event);
+    if (m_gesture == Gesture::none || !m_pressPoint) {
+        updateHoverCursor(event->position());
+        return QWidget::mouseMoveEvent(event);
+    }
     const QPointF delta = event->position() - *m_pressPoint;
-    if (!m_dragStarted && std::hypot(delta.x(), delta.y()) < drawingMinimumDistance) return;
-    m_dragStarted = true;
-    const QRectF screen = screenFrameRect();
-    updateRegionDrawing(m_drag, screenPoint(*m_pressPoint), screenPoint(event->position()),
-                        {screen.width(), screen.height()});
-    update();
+    const double distance = std::hypot(delta.x(), delta.y());
+    switch (m_gesture) {
+        case Gesture::region: {
+            if (!m_dragStarted && distance < drawingMinimumDistance) return;
+            m_dragStarted = true;
+            const QRectF screen = screenFrameRect();
+            updateRegionDrawing(m_drag, screenPoint(*m_pressPoint), screenPoint(event->position()),
+                                {screen.width(), screen.height()});
+            update();
+            return;
+        }
+        case Gesture::pip: {
+            if (!m_dragStarted && distance < pipDragMinimumDistance) return;
+            if (!m_dragStarted) {
+                m_dragStarted = true;
+                setCursor(Qt::ClosedHandCursor);
+                const TimelineProject& project = m_store.project();
+                // The segment the drag moves becomes the selected one, shown in its inspector.
+                if (project.webcamLayoutEnabled)
+                    if (const auto target = webcamLayoutSegmentForDrag(project, m_time);
+                        target && target->needsSelection) {
+                        m_store.apply(
+                            TimelineEditOperation::SelectWebcamLayoutSegment{target->segment.id});
+                        if (m_options.focusCameraInspector) m_options.focusCameraInspector();
+                    }
+            }
+            updatePipDrag(m_pipDrag, m_store.project(), m_time, *m_pipTarget,
+                          {delta.x(), delta.y()}, m_geometry.canvas);
+            showPendingEdit(m_pipDrag.pending);
+            refresh();
+            return;
+        }
+        case Gesture::pan: {
+            const std::optional<TimelineZoomSegment> segment = [&] {
+                for (const TimelineZoomSegment& s : m_store.project().zoomSegments)
+                    if (m_focusSegmentID && s.id == *m_focusSegmentID)
+                        return std::optional<TimelineZoomSegment>(s);
+                return std::optional<TimelineZoomSegment>();
+            }();
+            if (!segment) return;
+            const QRectF screen = screenFrameRect();
+            updateZoomFocusDrag(m_focusDrag, m_options.state().interactionMode, *segment,
+                                selectedCameraKeyframe(*segment, selectedKeyframeID()),
+                                {delta.x(), delta.y()}, {screen.width(), screen.height()});
+            // The edit the release would make, shown now; the drag itself is kept.
+            ZoomFocusDrag probe = m_focusDrag;
+            showPendingEdit(
+                finishZoomFocusDrag(probe, m_store.project(), segment->id, selectedKeyframeID()));
+            refresh();
+            return;
+        }
+        case Gesture::none:
+            return;
+    }
 }
 
 void PreviewCanvasView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressPoint) return QWidget::mouseReleaseEvent(event);
+    if (m_gesture == Gesture::none || !m_pressPoint) return QWidget::mouseReleaseEvent(event);
     const QPointF press = *m_pressPoint;
+    const Gesture gesture = m_gesture;
+    const bool started = m_dragStarted;
     m_pressPoint.reset();
-    // A press that never moved far enough draws nothing.
-    if (!m_dragStarted) return;
+    m_gesture = Gesture::none;
     m_dragStarted = false;
+    std::optional<TimelineEditOperation> edit;
+    if (gesture == Gesture::pip) {
+        edit = m_pipDrag.pending;
+        m_pipDrag = {};
+        m_pipTarget.reset();
+    } else if (gesture == Gesture::pan) {
+        if (m_focusSegmentID)
+            edit = finishZoomFocusDrag(m_focusDrag, m_store.project(), *m_focusSegmentID,
+                                       selectedKeyframeID());
+        m_focusDrag = {};
+        m_focusSegmentID.reset();
+        m_focusIndicatorAtStart.reset();
+    }
+    if (gesture != Gesture::region) {
+        // One edit for the whole drag: the live copy goes and the store takes its change.
+        m_livePreview.reset();
+        ++m_revision;
+        if (edit) m_store.apply(*edit);
+        refresh();
+        updateHoverCursor(event->position());
+        return;
+    }
+    // A press that never moved far enough draws nothing.
+    if (!started) return;
     const QRectF screen = screenFrameRect();
     const CanvasSize video{screen.width(), screen.height()};
     const FinishedRegionDrag finished =
@@ -408,13 +611,29 @@ void PreviewCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_options.setInteractionMode) m_options.setInteractionMode(TimelineInteractionMode::select);
     if (commit && m_options.regionAnalysis) {
         // A drawn redaction stays when its text cannot be followed: it was drawn over a secret.
+        // Through the privacy tab when there is one, which shows the analysis and stops it
+        // when the redaction is deleted.
         if (commit->isTextReplacement)
             m_options.regionAnalysis->startDrawnTextReplacementAnalysis(
                 commit->id, commit->region, commit->anchorTime, "Replacement");
+        else if (m_options.privacy && m_options.privacy->canRetrack())
+            m_options.privacy->retrackManualRedaction(commit->id);
         else
             m_options.regionAnalysis->startManualRedactionAnalysis(commit->id);
     }
     refresh();
+}
+
+void PreviewCanvasView::dragEnterEvent(QDragEnterEvent* event) {
+    // Only files are taken; the preview shows no highlight for them.
+    if (m_options.dropFiles && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void PreviewCanvasView::dropEvent(QDropEvent* event) {
+    if (m_options.dropFiles && m_options.dropFiles(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PreviewCanvasView::contextMenuEvent(QContextMenuEvent* event) {

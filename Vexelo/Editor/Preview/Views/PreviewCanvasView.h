@@ -2,7 +2,8 @@
 
 // The editor's preview: the project at the preview time as the export composes it, fitted into
 // the output-aspect canvas, with the privacy controls, selection outlines and the drawing surface
-// of the drawing modes over it. The picture is composed away from the GUI thread.
+// of the drawing modes over it, and the drags that move the webcam picture and pan the zoom
+// framing. The picture is composed away from the GUI thread.
 
 #include <QImage>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
+#include "Vexelo/Editor/Preview/PreviewDragGestures.h"
 #include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
@@ -19,6 +21,8 @@
 
 class QPainter;
 class QPainterPath;
+
+class QMimeData;
 
 namespace vexelo {
 
@@ -32,6 +36,10 @@ struct PreviewCanvasOptions {
     std::function<const TimelineEditorState&()> state;
     // Leaves a drawing mode after a rectangle is committed.
     std::function<void(TimelineInteractionMode)> setInteractionMode;
+    // Shows the camera inspector when a drag selects the layout segment it moves.
+    std::function<void()> focusCameraInspector;
+    // A drop of files on the preview: whether it was taken. None: the preview takes no drops.
+    std::function<bool(const QMimeData&)> dropFiles;
     // The privacy tab, when the editor has one; removals then go through it.
     PrivacyInspector* privacy = nullptr;
     // Follows the text under a freshly drawn rectangle, when given.
@@ -67,6 +75,10 @@ public:
     double pictureTime() const { return m_pictureTime; }
     bool showsPerformanceOverlay() const { return m_showPerformanceOverlay; }
     TransitionPreviewLayers& transitionLayers() { return *m_transitions; }
+    // Whether the pan surface and focus indicator of the zoom framing are shown.
+    bool showsZoomFramingControls() const;
+    // The picture-in-picture in widget coordinates; none where no webcam picture is shown.
+    std::optional<QRectF> pipRect() const;
     void setShowsPerformanceOverlay(bool shown);
 
 signals:
@@ -79,6 +91,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void rebuildRegionControls();
@@ -93,6 +107,11 @@ private:
     };
     void present(HeldFrame held);
     void drawPicture(QPainter& painter, const QRectF& canvas, const QPainterPath& rounded) const;
+    const TimelineProject& shownProject() const;
+    void showPendingEdit(const std::optional<TimelineEditOperation>& edit);
+    void updateHoverCursor(const QPointF& position);
+    std::optional<TimelineZoomSegment> framedZoomSegment() const;
+    std::optional<Uuid> selectedKeyframeID() const;
 
     TimelineEditorStore& m_store;
     PreviewCanvasOptions m_options;
@@ -109,8 +128,19 @@ private:
     double m_lastComposeMilliseconds = 0;
     bool m_showPerformanceOverlay = false;
     PreviewRegionDrag m_drag;
+    enum class Gesture { none, region, pip, pan };
+    Gesture m_gesture = Gesture::none;
     std::optional<QPointF> m_pressPoint;
     bool m_dragStarted = false;
+    PreviewPipDrag m_pipDrag;
+    std::optional<PreviewPipDragTarget> m_pipTarget;
+    ZoomFocusDrag m_focusDrag;
+    std::optional<Uuid> m_focusSegmentID;
+    // Where the committed focus was drawn when the pan began; it stays there while the picture
+    // moves.
+    std::optional<QPointF> m_focusIndicatorAtStart;
+    // The project with the running drag's edit, composed in place of the store's until release.
+    std::unique_ptr<TimelineProject> m_livePreview;
     std::vector<QWidget*> m_regionControls;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> m_subscriptions;

@@ -47,6 +47,8 @@
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitlesInspectorView.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
+#include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
@@ -173,8 +175,11 @@ struct TimelineEditorView::Impl {
         overlaysLane.setItemClickHandler(itemClick);
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
         if (options.analysisPasses && executor) {
-            privacyInspector =
-                std::make_unique<PrivacyInspector>(store, *options.analysisPasses, executor);
+            // Follows a drawn rectangle's text through the movie, and re-tracks on request.
+            regionAnalysis = std::make_shared<PrivacyRegionAnalysis>(
+                store, std::make_shared<TimelineManualRedactionAnalyzer>(), executor);
+            privacyInspector = std::make_unique<PrivacyInspector>(store, *options.analysisPasses,
+                                                                  executor, regionAnalysis);
             subtitlesTab = std::make_unique<SubtitlesTab>(store, *options.analysisPasses, executor);
             privacyLane =
                 std::make_unique<PrivacyLane>(store, *privacyInspector, options.onPersist,
@@ -193,6 +198,7 @@ struct TimelineEditorView::Impl {
     VisualAssetEditorActions assetActions;
     OverlaysLane overlaysLane;
     // Present only with the store's analyses.
+    std::shared_ptr<PrivacyRegionAnalysis> regionAnalysis;
     std::unique_ptr<PrivacyInspector> privacyInspector;
     std::unique_ptr<SubtitlesTab> subtitlesTab;
     std::unique_ptr<PrivacyLane> privacyLane;
@@ -254,7 +260,15 @@ void TimelineEditorView::Impl::build() {
     previewOptions.setInteractionMode = [this](TimelineInteractionMode mode) {
         view.updateState([mode](TimelineEditorState& s) { s.interactionMode = mode; });
     };
+    previewOptions.focusCameraInspector = [this] { focusTab(InspectorTab::camera); };
+    // A picture dropped on the preview joins the overlays at the playhead.
+    previewOptions.dropFiles = [this](const QMimeData& data) {
+        return assetActions.handleVisualAssetDrop(&data);
+    };
+    QObject::connect(&assetActions, &VisualAssetEditorActions::overlaysTabRequested, &view,
+                     [this] { focusTab(InspectorTab::annotations); });
     previewOptions.privacy = privacyInspector.get();
+    previewOptions.regionAnalysis = regionAnalysis.get();
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
