@@ -1,7 +1,9 @@
-// Scrubbing the preview: from a seek request on the preview's player to its frame being ready,
-// against decoding bare from the key frame before the same time forward to it. One 1080p30
-// movie with a key frame every two seconds, made with the ffmpeg command line in a temporary
-// folder; the same random times for both, alternated, figures as p50 and p95.
+// Scrubbing the preview: from a request for the frame at a time to the editor preview's picture
+// of it being ready (the exporter's frame drawing of the project at that time, at the size the
+// editor shows it), against decoding bare from the key frame before the same time forward to it.
+// One 1080p30 movie with a key frame every two seconds, made with the ffmpeg command line in a
+// temporary folder and opened as a project as "New Project from Video…" does; the same random
+// times for both, alternated, figures as p50 and p95.
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
+#include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
+#include "Vexelo/Automation/Import/SidecarResolver.h"
+#include "Vexelo/Editor/Preview/PreviewFrameSource.h"
+#include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 
 using namespace vexelo;
@@ -49,9 +54,10 @@ int main(int argc, char** argv) {
     std::vector<double> times(static_cast<std::size_t>(seeks));
     for (double& t : times) t = anywhere(random);
 
-    // The player hands its completion to this queue, run here as soon as it arrives.
-    const auto player = FFmpegPreviewPlayer::make([](std::function<void()> call) { call(); }, 1080);
-    player->replaceMedia(movie);
+    const std::filesystem::path package =
+        ImportedMediaProjectBuilder::createProject({movie}, nullptr, folder);
+    const TimelineProject project = SidecarResolver::resolve(package, nullptr);
+    ComposedPreviewFrameSource preview;
     AssetFrameProvider bare(movie, 30, MovieTime::make(0, 600), true, {1920, 1080});
 
     std::vector<double> playerMs;
@@ -63,11 +69,14 @@ int main(int argc, char** argv) {
         {
             const auto start = Clock::now();
             bool finished = false;
-            player->seek(t, MovieTime::make(0, 600), MovieTime::make(0, 600), [&](bool) {
+            preview.delivered = [&](PreviewFrame frame) {
+                if (frame.pixels.isEmpty()) std::fprintf(stderr, "no picture at %.3f\n", times[i]);
                 std::lock_guard lock(mutex);
                 finished = true;
                 done.notify_all();
-            });
+            };
+            // The size the editor's preview has in a 1920 x 1080 window.
+            preview.request(project, {1, times[i], 1280, 720, false, 30});
             std::unique_lock lock(mutex);
             done.wait(lock, [&] { return finished; });
             playerMs.push_back(
@@ -88,8 +97,8 @@ int main(int argc, char** argv) {
     const double p50 = percentile(playerMs, 0.5), p95 = percentile(playerMs, 0.95);
     const double b50 = percentile(bareMs, 0.5), b95 = percentile(bareMs, 0.95);
     std::printf("seeks %d on 1080p30, key frame every 2 s\n", seeks);
-    std::printf("player seek to frame ready: p50 %.1f ms  p95 %.1f ms\n", p50, p95);
+    std::printf("preview picture ready:     p50 %.1f ms  p95 %.1f ms\n", p50, p95);
     std::printf("bare key frame forward:     p50 %.1f ms  p95 %.1f ms\n", b50, b95);
-    std::printf("p95 ratio player / bare: %.2f\n", p95 / b95);
+    std::printf("p95 ratio preview / bare: %.2f\n", p95 / b95);
     return 0;
 }
