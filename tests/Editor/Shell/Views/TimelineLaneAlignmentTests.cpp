@@ -37,6 +37,15 @@ void ensureAlignmentTestApplication() {
     (void)application;
 }
 
+// Keeps the editor up for a screenshot when the run asks for one.
+void holdLanesForScreenshot() {
+    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(hold * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 // One item a lane widget drew: its rectangle in the canvas viewport and the times it shows.
 struct DrawnLaneItem {
     std::string lane;
@@ -175,6 +184,7 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
         EXPECT_GE(overlays, 2);
         EXPECT_GE(privacy, 2);
         EXPECT_GE(agent, 2);
+        holdLanesForScreenshot();
     }
 }
 
