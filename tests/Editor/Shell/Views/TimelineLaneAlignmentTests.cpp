@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
@@ -90,14 +92,22 @@ protected:
     void showAt(double scale, double scrollShare) {
         store->setTimelineScale(scale);
         QApplication::processEvents();
-        QEventLoop settle;
-        QTimer::singleShot(300, &settle, &QEventLoop::quit);
-        settle.exec();
+        // The zoom scrolls to the playhead, animated; a later step of it would undo our scroll.
+        QElapsedTimer waited;
+        waited.start();
+        while (scrollAnimating() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(scrollAnimating());
         QScrollBar* bar = canvas->horizontalScrollBar();
         bar->setValue(int(std::round(bar->maximum() * scrollShare)));
         QApplication::processEvents();
     }
 
+    bool scrollAnimating() const {
+        for (auto* animation : canvas->findChildren<QPropertyAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running) return true;
+        return false;
+    }
     int scrollX() const { return canvas->horizontalScrollBar()->value(); }
     // Where the ruler and the playhead draw `time`, in viewport points.
     double rulerX(double time) const { return canvas->pane().canvasX(time) - scrollX(); }
@@ -194,6 +204,7 @@ TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
         SCOPED_TRACE(testing::Message() << "scale " << shown.scale);
         showAt(shown.scale, shown.scrollShare);
         const TimelinePaneLayout& pane = canvas->pane();
+        // One conversion for both: they agree to rounding, at every zoom, not only roughly.
         auto rulerSpan = [&](double from) {
             return pane.timeAtCanvasX(pane.canvasX(from) + distance) - from;
         };
@@ -206,7 +217,7 @@ TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
         const double expectedAnnotation = rulerSpan(before.startTime);
         dragBy(bar, distance);
         const TimelineAnnotation after = store->project().annotations.front();
-        EXPECT_NEAR(after.startTime - before.startTime, expectedAnnotation, 0.02);
+        EXPECT_NEAR(after.startTime - before.startTime, expectedAnnotation, 1e-6);
 
         const TimelineRedactionDetection redaction = store->project().redactionDetections.front();
         PrivacyLaneItemView* block = nullptr;
@@ -217,7 +228,7 @@ TEST_F(TimelineLaneAlignment, ADragMovesAnItemByTheRulersTimeForItsDistance) {
         dragBy(block, distance);
         const TimelineRedactionDetection moved = store->project().redactionDetections.front();
         ASSERT_EQ(moved.id, redaction.id);
-        EXPECT_NEAR(moved.start - redaction.start, expectedRedaction, 0.02);
+        EXPECT_NEAR(moved.start - redaction.start, expectedRedaction, 1e-6);
     }
 }
 
