@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexelo/Editor/SegmentLane/TimelineLaneScale.h"
-
 namespace vexelo {
 
 namespace {
@@ -20,18 +18,18 @@ double conversionUsable(double width) {
     return std::max(1.0, width - conversionInset(width) - conversionTrailingMargin);
 }
 
-TimelineLaneScale laneScale(double duration, double width) {
-    return {duration, width, TimelineEditorMetrics::laneContentLeadingInset};
-}
-
 }  // namespace
 
+TimelineLaneScale TimelineTimeConversions::laneScale(double laneWidth) const {
+    return {duration, laneWidth, TimelineEditorMetrics::laneContentLeadingInset};
+}
+
 double TimelineTimeConversions::timelineX(double time, double laneWidth) const {
-    return laneScale(duration, laneWidth).timelineX(time);
+    return laneScale(laneWidth).timelineX(time);
 }
 
 double TimelineTimeConversions::timeSpan(double distance, double laneWidth) const {
-    return laneScale(duration, laneWidth).timeSpan(distance);
+    return laneScale(laneWidth).timeSpan(distance);
 }
 
 double TimelineTimeConversions::timelineTime(double x, double laneWidth) const {

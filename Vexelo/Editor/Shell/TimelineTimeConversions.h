@@ -4,6 +4,8 @@
 // leading inset and stops 6 points before its right edge, and the whole project duration is
 // stretched over the space between. Positions are in the lane's own points (0 at its left).
 
+#include "Vexelo/Editor/SegmentLane/TimelineLaneScale.h"
+
 namespace vexelo {
 
 // The editor's layout constants.
@@ -26,6 +28,8 @@ struct TimelineEditorMetrics {
 struct TimelineTimeConversions {
     double duration = 0;
 
+    // The scale every lane of `laneWidth` points draws and drags with, the ruler's too.
+    TimelineLaneScale laneScale(double laneWidth) const;
     // 0 when the duration is not positive; times outside the project stop at its ends.
     double timelineX(double time, double laneWidth) const;
     // Seconds that `distance` points stand for; not clamped, so it may be negative or exceed

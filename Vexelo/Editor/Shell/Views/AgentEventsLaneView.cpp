@@ -81,22 +81,28 @@ std::vector<QWidget*> AgentEventsLaneView::chipViews() const {
     return m_chips;
 }
 
+void AgentEventsLaneView::setLaneWidth(double laneWidth) {
+    m_laneWidth = laneWidth;
+    rebuildIfChanged();
+}
+
 void AgentEventsLaneView::resizeEvent(QResizeEvent*) {
     rebuildIfChanged();
 }
 
 void AgentEventsLaneView::rebuildIfChanged() {
     const TimelineProject& project = m_store.project();
+    // The widget is the content width rounded up; the ruler maps over the exact one.
+    const double laneWidth = m_laneWidth >= 0 ? m_laneWidth : double(width());
     if (project.agentEvents.sharesStorageWith(m_shownEvents) &&
-        project.duration == m_shownDuration && width() == m_shownWidth) {
+        project.duration == m_shownDuration && laneWidth == m_shownWidth) {
         return;
     }
     m_shownEvents = project.agentEvents;
     m_shownDuration = project.duration;
-    m_shownWidth = width();
+    m_shownWidth = laneWidth;
     for (QWidget* chip : m_chips) delete chip;
     m_chips.clear();
-    const double laneWidth = width();
     for (AgentEventChip chip : agentEventChips(m_store.project(), laneWidth)) {
         const QRectF frame(chip.x, chip.y, std::min(laneWidth, chip.width), AgentEventChip::height);
         auto* view = new AgentEventChipView(std::move(chip), this);

@@ -21,6 +21,8 @@ public:
 
     // The chip widgets in event order; each one's accessible name is its tooltip.
     std::vector<QWidget*> chipViews() const;
+    // The timeline's content width; the widget's own, whole-point width until told.
+    void setLaneWidth(double laneWidth);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -33,7 +35,8 @@ private:
     TimelineEditorStore& m_store;
     AgentEventLane m_shownEvents;
     double m_shownDuration = -1;
-    int m_shownWidth = -1;
+    double m_shownWidth = -1;
+    double m_laneWidth = -1;
     std::vector<QWidget*> m_chips;
     Subscription m_subscription;
 };

@@ -375,7 +375,7 @@ void TimelineEditorView::Impl::build() {
             new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);
         timelineCanvas->setLaneWidget(
             TimelineTrackKind::redactions, privacyLaneView,
-            [this](double width) { privacyLaneView->setLaneWidth(width); });
+            [this](const TimelineLaneScale& scale) { privacyLaneView->setLaneScale(scale); });
         privacyDragSubscription = privacyLane->subscribe([this](const PrivacyLaneViewState& s) {
             timelineCanvas->setLaneItemDragging(s.isTimelineItemDragging ||
                                                 overlaysLane.state().isTimelineItemDragging);
@@ -383,11 +383,14 @@ void TimelineEditorView::Impl::build() {
     }
     paneLayout->addWidget(timelineCanvas, 1);
     agentLane = new AgentEventsLaneView(store, timelineCanvas);
-    timelineCanvas->setLaneWidget(TimelineTrackKind::agent, agentLane);
+    timelineCanvas->setLaneWidget(
+        TimelineTrackKind::agent, agentLane,
+        [this](const TimelineLaneScale& scale) { agentLane->setLaneWidth(scale.width); });
     overlaysLaneView =
         new OverlaysLaneView(overlaysLane, 0, OverlaysLanePalette::current(), timelineCanvas);
-    timelineCanvas->setLaneWidget(TimelineTrackKind::overlays, overlaysLaneView,
-                                  [this](double width) { overlaysLaneView->setLaneWidth(width); });
+    timelineCanvas->setLaneWidget(
+        TimelineTrackKind::overlays, overlaysLaneView,
+        [this](const TimelineLaneScale& scale) { overlaysLaneView->setLaneScale(scale); });
     overlaysDragSubscription = overlaysLane.subscribe([this](const OverlaysLaneViewState& s) {
         timelineCanvas->setLaneItemDragging(
             s.isTimelineItemDragging ||

@@ -322,10 +322,10 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
 TimelineCanvasView::~TimelineCanvasView() = default;
 
 void TimelineCanvasView::setLaneWidget(TimelineTrackKind kind, QWidget* widget,
-                                       std::function<void(double)> setLaneWidth) {
+                                       std::function<void(const TimelineLaneScale&)> setLaneScale) {
     widget->setParent(viewport());
     widget->show();
-    m_laneWidgets[kind] = {widget, std::move(setLaneWidth)};
+    m_laneWidgets[kind] = {widget, std::move(setLaneScale)};
     relayout();
 }
 
@@ -460,11 +460,14 @@ void TimelineCanvasView::placeChildren() {
     const int sx = horizontalScrollBar()->value();
     const int sy = verticalScrollBar()->value();
     for (auto& [kind, lane] : m_laneWidgets) lane.widget->hide();
+    // The lanes sit at the ruler's origin, so the ruler's scale puts their items under its ticks.
+    const TimelineLaneScale laneScale =
+        TimelineTimeConversions{m_pane.duration}.laneScale(m_pane.contentWidth);
     for (const TimelinePaneRow& row : m_pane.rows) {
         const auto found = m_laneWidgets.find(row.track.kind);
         if (found == m_laneWidgets.end()) continue;
         LaneWidget& lane = found->second;
-        if (lane.setLaneWidth) lane.setLaneWidth(m_pane.contentWidth);
+        if (lane.setLaneScale) lane.setLaneScale(laneScale);
         lane.widget->setGeometry(int(M::laneLabelWidth) - sx, int(row.top) - sy,
                                  int(std::ceil(m_pane.contentWidth)), int(std::ceil(row.height)));
         lane.widget->show();

@@ -31,6 +31,7 @@ namespace vexelo {
 
 class TimelineEditorStore;
 struct TimelineEditorState;
+struct TimelineLaneScale;
 struct KelvarPalette;
 
 // A thin overlay bar: the rounded knob only, in the theme's knob colour.
@@ -52,10 +53,11 @@ public:
                        std::function<void()> stateChanged, QWidget* parent = nullptr);
     ~TimelineCanvasView() override;
 
-    // Shows `widget` as the row of the first track of `kind`; `setLaneWidth` (optional) is told
-    // the content width. The view takes the widget into its viewport.
+    // Shows `widget` as the row of the first track of `kind`; `setLaneScale` (optional) is told
+    // the scale the ruler draws with (content width and leading inset), which the lane must
+    // draw and drag with too. The view takes the widget into its viewport.
     void setLaneWidget(TimelineTrackKind kind, QWidget* widget,
-                       std::function<void(double)> setLaneWidth = {});
+                       std::function<void(const TimelineLaneScale&)> setLaneScale = {});
     // Lanes that keep their own drag state report it here so the canvas leaves the pointer.
     void setLaneItemDragging(bool dragging);
 
@@ -101,7 +103,7 @@ protected:
 private:
     struct LaneWidget {
         QWidget* widget = nullptr;
-        std::function<void(double)> setLaneWidth;
+        std::function<void(const TimelineLaneScale&)> setLaneScale;
     };
 
     // The cells of the state the canvas writes.

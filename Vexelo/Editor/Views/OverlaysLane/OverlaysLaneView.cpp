@@ -66,6 +66,12 @@ void OverlaysLaneView::setLaneWidth(double laneWidth) {
     rebuild();
 }
 
+void OverlaysLaneView::setLaneScale(const TimelineLaneScale& scale) {
+    if (m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset)
+        m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    setLaneWidth(scale.width);
+}
+
 OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {
     const auto found = m_barViews.find(id);
     return found == m_barViews.end() ? nullptr : found->second;

@@ -17,6 +17,7 @@ class QPushButton;
 namespace vexelo {
 
 class OverlaysLane;
+struct TimelineLaneScale;
 class OverlayLaneBarView;
 
 class OverlaysLaneView : public QWidget {
@@ -29,6 +30,9 @@ public:
 
     void setLaneWidth(double laneWidth);
     double laneWidth() const { return m_laneWidth; }
+    // The width and leading inset of the timeline's scale, so that items sit under the ruler's
+    // times and drags convert as the ruler does.
+    void setLaneScale(const TimelineLaneScale& scale);
 
     // The bar of the item with `id`, when the lane shows one.
     OverlayLaneBarView* barView(const Uuid& id) const;

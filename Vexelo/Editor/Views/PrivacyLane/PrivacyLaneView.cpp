@@ -52,6 +52,12 @@ void PrivacyLaneView::setLaneWidth(double laneWidth) {
     rebuild();
 }
 
+void PrivacyLaneView::setLaneScale(const TimelineLaneScale& scale) {
+    if (m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset)
+        m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    setLaneWidth(scale.width);
+}
+
 PrivacyLaneItemView* PrivacyLaneView::itemView(const Uuid& id) const {
     const auto found = m_itemViews.find(id);
     return found == m_itemViews.end() ? nullptr : found->second;

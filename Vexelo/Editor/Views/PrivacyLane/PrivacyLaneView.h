@@ -18,6 +18,7 @@ class QTimer;
 namespace vexelo {
 
 class PrivacyLane;
+struct TimelineLaneScale;
 class PrivacyLaneItemView;
 
 class PrivacyLaneView : public QWidget {
@@ -30,6 +31,9 @@ public:
 
     void setLaneWidth(double laneWidth);
     double laneWidth() const { return m_laneWidth; }
+    // The width and leading inset of the timeline's scale, so that items sit under the ruler's
+    // times and drags convert as the ruler does.
+    void setLaneScale(const TimelineLaneScale& scale);
 
     // The block of the item with `id`, when the lane shows one.
     PrivacyLaneItemView* itemView(const Uuid& id) const;

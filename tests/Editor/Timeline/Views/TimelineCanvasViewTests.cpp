@@ -12,6 +12,7 @@
 
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -104,12 +105,16 @@ TEST_F(TimelineCanvasViewTest, RowsFollowLaneOrderAndWidgetLanesSitOnTheirRows) 
     EXPECT_EQ(ids, expected);
 
     auto* lane = new QWidget;
-    double givenWidth = 0;
-    view->setLaneWidget(TimelineTrackKind::agent, lane, [&](double w) { givenWidth = w; });
+    TimelineLaneScale given;
+    view->setLaneWidget(TimelineTrackKind::agent, lane,
+                        [&](const TimelineLaneScale& s) { given = s; });
     EXPECT_EQ(lane->parentWidget(), canvas());
     EXPECT_EQ(lane->geometry().top(), int(row("agent")->top));
     EXPECT_EQ(lane->height(), 38);
-    EXPECT_DOUBLE_EQ(givenWidth, view->pane().contentWidth);
+    // The lane is told the ruler's scale, inset included.
+    EXPECT_DOUBLE_EQ(given.width, view->pane().contentWidth);
+    EXPECT_DOUBLE_EQ(given.laneContentLeadingInset, TimelineEditorMetrics::laneContentLeadingInset);
+    EXPECT_DOUBLE_EQ(given.duration, store->project().duration);
 
     // Zoomed in, scrolling moves the lane but the header stays at the left edge.
     store->setTimelineScale(4);
