@@ -213,6 +213,39 @@ TEST(PreviewPlaybackFrames, TheViewShowsEachFrameWhenItsTimeComesAndDropsLateOne
     EXPECT_DOUBLE_EQ(view.pictureTime(), 4.5 / 30);
 }
 
+TEST(PreviewPlaybackFrames, AFrameWaitingWhenTheWholeViewPaintsIsShownByThatPaint) {
+    ensureApplication();
+    importtest::PackageFixture package;
+    TimelineEditorStore store(sampleProject(package));
+    auto owned = std::make_unique<HandFedFrameSource>();
+    HandFedFrameSource& source = *owned;
+    PreviewCanvasOptions options;
+    options.frameSource = std::move(owned);
+    PreviewCanvasView view(store, std::move(options));
+    view.resize(480, 320);
+    // A hidden view asks only when told it is about to appear; shown at that size, it does not
+    // ask again.
+    view.refresh();
+    EXPECT_TRUE(source.requests.empty());
+    view.askBeforeShown();
+    ASSERT_EQ(source.requests.size(), 1u);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(source.requests.size(), 1u);
+
+    QSignalSpy shown(&view, &PreviewCanvasView::pictureShown);
+    source.feed(source.requests.back().time, false);
+    // A partial paint would leave the rest of the view on the earlier picture: the frame waits.
+    view.repaint(0, 0, 10, 10);
+    EXPECT_EQ(shown.count(), 0);
+    view.repaint();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(view.picture().constBits(), source.fed.back().data());
+    // Its queued delivery then finds nothing left to show.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+}
+
 TEST(PreviewPlaybackFrames, TheEditorsPlaybackShowsSuccessiveGridFramesOfTheRecording) {
     ensureApplication();
     importtest::PackageFixture package;

@@ -8,12 +8,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Preview/PreviewActions.h"
@@ -52,12 +54,20 @@ struct PreviewCanvasView::Subscriptions {
     Subscription store;
 };
 
+// Frames the worker has finished, until the GUI thread takes them: a paint that comes first
+// shows them at once instead of leaving them queued behind it.
+struct PreviewCanvasView::Arrivals {
+    std::mutex mutex;
+    std::deque<PreviewFrame> frames;
+};
+
 PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOptions options,
                                      QWidget* parent)
     : QWidget(parent),
       m_store(store),
       m_options(std::move(options)),
       m_subscriptions(std::make_unique<Subscriptions>()),
+      m_arrivals(std::make_shared<Arrivals>()),
       m_transitions(std::make_unique<TransitionPreviewLayers>(this)) {
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
@@ -67,11 +77,15 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
         m_options.frameSource = std::make_unique<ComposedPreviewFrameSource>();
     QPointer<PreviewCanvasView> self(this);
     // Delivered on the worker: handed to the GUI thread, and dropped once the view has gone.
-    m_options.frameSource->delivered = [self](PreviewFrame frame) {
+    m_options.frameSource->delivered = [self, arrivals = m_arrivals](PreviewFrame frame) {
+        {
+            std::lock_guard lock(arrivals->mutex);
+            arrivals->frames.push_back(std::move(frame));
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, frame = std::move(frame)]() mutable {
-                if (self) self->deliver(std::move(frame));
+            [self] {
+                if (self) self->takeArrivals();
             },
             Qt::QueuedConnection);
     };
@@ -189,7 +203,7 @@ void PreviewCanvasView::refresh() {
         request.frameRate != m_lastRequest.frameRate;
     // Inside a transition the frame is composed again only when its key changed.
     const bool wanted = transition.inTransition ? transition.render && differs : differs;
-    if (isVisible() && request.width >= 2 && request.height >= 2 && wanted) {
+    if ((isVisible() || m_asksBeforeShown) && request.width >= 2 && request.height >= 2 && wanted) {
         m_lastRequest = request;
         if (transition.render) {
             m_compositeRenders.emplace_back(request, transition);
@@ -205,6 +219,21 @@ void PreviewCanvasView::refresh() {
     if (playing) return showDueFrame();
     m_heldFrames.clear();
     update();
+}
+
+void PreviewCanvasView::askBeforeShown() {
+    m_asksBeforeShown = true;
+    refresh();
+    m_asksBeforeShown = false;
+}
+
+void PreviewCanvasView::takeArrivals() {
+    std::deque<PreviewFrame> frames;
+    {
+        std::lock_guard lock(m_arrivals->mutex);
+        frames.swap(m_arrivals->frames);
+    }
+    for (PreviewFrame& frame : frames) deliver(std::move(frame));
 }
 
 void PreviewCanvasView::deliver(PreviewFrame frame) {
@@ -223,7 +252,7 @@ void PreviewCanvasView::deliver(PreviewFrame frame) {
     }
     if (frame.pixels.isEmpty()) {
         if (compositeRender) m_transitions->composed(*compositeRender, QImage());
-        update();
+        if (!m_painting) update();
         return;
     }
     if (!frame.request.playing) return present({std::move(frame), compositeRender});
@@ -261,7 +290,7 @@ void PreviewCanvasView::present(HeldFrame held) {
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
     m_lastComposeMilliseconds = frame.composeMilliseconds;
-    update();
+    if (!m_painting) update();
     emit pictureShown();
 }
 
@@ -319,7 +348,14 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QRectF& canvas,
     painter.restore();
 }
 
-void PreviewCanvasView::paintEvent(QPaintEvent*) {
+void PreviewCanvasView::paintEvent(QPaintEvent* event) {
+    // A paint of the whole view shows what has arrived and needs no other; a partial one would
+    // leave the rest showing the earlier picture.
+    if ((QRegion(rect()) - event->region()).isEmpty()) {
+        m_painting = true;
+        takeArrivals();
+        m_painting = false;
+    }
     const KelvarPalette& palette = KelvarThemeStore::shared().palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -64,6 +64,9 @@ public:
 
     // Asks for the picture at the current preview time again (the time or the state changed).
     void refresh();
+    // Asks for the picture now, before the view is shown: for a view about to appear at its
+    // present size.
+    void askBeforeShown();
 
     const PreviewFrameGeometry& geometry() const { return m_geometry; }
     // Where the canvas lies in the widget.
@@ -98,6 +101,7 @@ private:
     void rebuildRegionControls();
     bool drawingModeActive() const;
     CanvasPoint screenPoint(const QPointF& widgetPoint) const;
+    void takeArrivals();
     void deliver(PreviewFrame frame);
     // While playing: shows the latest composed frame whose time has come.
     void showDueFrame();
@@ -127,6 +131,7 @@ private:
     double m_pictureTime = -1;
     double m_lastComposeMilliseconds = 0;
     bool m_showPerformanceOverlay = false;
+    bool m_asksBeforeShown = false;
     PreviewRegionDrag m_drag;
     enum class Gesture { none, region, pip, pan };
     Gesture m_gesture = Gesture::none;
@@ -144,6 +149,9 @@ private:
     std::vector<QWidget*> m_regionControls;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> m_subscriptions;
+    struct Arrivals;
+    std::shared_ptr<Arrivals> m_arrivals;
+    bool m_painting = false;
     std::unique_ptr<TransitionPreviewLayers> m_transitions;
     // Frames asked for as a transition's composed frame, oldest first, with their renders.
     std::deque<std::pair<PreviewFrameRequest, TransitionPreviewLayers::CompositeAsk>>

@@ -249,6 +249,7 @@ struct TimelineEditorView::Impl {
     QWidget* buildInspectorContent(InspectorTab tab);
     QWidget* inspectorContent(InspectorTab tab);
     void layoutPanes();
+    QRect previewPaneRect() const;
     void layoutTimelineCanvas();
     void refreshSidebar();
     void catchUp();
@@ -277,6 +278,12 @@ void TimelineEditorView::Impl::build() {
         if (preview) preview->refresh();
     });
     previewPane = preview;
+    if (options.openingSize.isValid()) {
+        // Its frame is composed on the worker while the rest of the editor is built.
+        view.resize(options.openingSize);
+        preview->setGeometry(previewPaneRect());
+        preview->askBeforeShown();
+    }
 
     sidebar = new QWidget(&view);
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
@@ -479,19 +486,28 @@ void TimelineEditorView::Impl::catchUp() {
     layoutPanes();
 }
 
-void TimelineEditorView::Impl::layoutPanes() {
+QRect TimelineEditorView::Impl::previewPaneRect() const {
     const int contentWidth = std::max(0, view.width() - 2 * editorSidePadding);
     const EditorSplitLayout split =
         editorSplitLayout(view.height(), state.split.previewHeightFraction);
-    const int previewHeight = int(std::round(split.previewRowHeight));
+    const int sideWidth = std::min(sidebarWidth, contentWidth);
+    return QRect(editorSidePadding, 0,
+                 std::max(0, contentWidth - sideWidth - previewSidebarSpacing),
+                 int(std::round(split.previewRowHeight)));
+}
+
+void TimelineEditorView::Impl::layoutPanes() {
+    const int contentWidth = std::max(0, view.width() - 2 * editorSidePadding);
+    const int previewHeight = previewPaneRect().height();
     const int handleTop = previewHeight;
     const int paneTop = handleTop + int(EditorSplitLayout::handleHeight);
     const int paneHeight = std::max(0, view.height() - paneTop);
     const int sideWidth = std::min(sidebarWidth, contentWidth);
-    const int previewWidth = std::max(0, contentWidth - sideWidth - previewSidebarSpacing);
-    previewPane->setGeometry(editorSidePadding, 0, previewWidth, previewHeight);
+    previewPane->setGeometry(previewPaneRect());
     sidebar->setGeometry(editorSidePadding + contentWidth - sideWidth, 0, sideWidth, previewHeight);
     sidebar->raise();
+    // Painted last of the panes: a frame composed while the others paint is in the same paint.
+    previewPane->raise();
     splitHandle->setGeometry(editorSidePadding, handleTop, contentWidth,
                              int(EditorSplitLayout::handleHeight));
     timelinePane->setGeometry(editorSidePadding, paneTop, contentWidth, paneHeight);

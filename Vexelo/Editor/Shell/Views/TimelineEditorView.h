@@ -36,6 +36,9 @@ struct TimelineEditorViewOptions {
     // The store's analyses; with them (and a store that has a task executor) the Privacy and
     // Subtitles tabs and the privacy lane are shown. They must outlive the view.
     TimelineAnalysisPasses* analysisPasses = nullptr;
+    // The size the view takes at once in a window already on screen: the preview then asks for
+    // its first frame before the other panes are built.
+    QSize openingSize;
 };
 
 class TimelineEditorView : public QWidget {

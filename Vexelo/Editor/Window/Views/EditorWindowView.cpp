@@ -300,6 +300,9 @@ void EditorWindowView::syncEditorView() {
     options.onRecordSegment = [c] { c->recordSegmentIntoProject(); };
     options.postRecordingJob = c->postRecordingJob();
     options.analysisPasses = c->analysisPasses();
+    // In a window on screen the editor fills the pages inside the column's margins.
+    if (m_pages->isVisible())
+        options.openingSize = m_pages->size().shrunkBy(m_editorColumn->layout()->contentsMargins());
     auto* editor = new TimelineEditorView(*store, std::move(options));
     editor->setObjectName(QStringLiteral("timeline-editor-view"));
     setEditorView(editor);
