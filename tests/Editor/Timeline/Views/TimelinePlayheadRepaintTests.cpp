@@ -130,7 +130,7 @@ TEST_F(TimelinePlayheadRepaintTest, WhatTheStripsLeaveOnScreenIsAFullRepaint) {
         canvas()->repaint();
         QApplication::processEvents();
         const QImage repainted = onScreen();
-        EXPECT_EQ(afterMoves, repainted) << (playing ? "playing" : "paused");
+        EXPECT_TRUE(afterMoves == repainted) << (playing ? "playing" : "paused");
     }
 }
 
