@@ -28,7 +28,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +40,7 @@
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
+#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
@@ -63,11 +63,6 @@ double processCPUSeconds() {
         return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 bool run(const std::string& command) {
@@ -205,7 +200,9 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
     const QMetaObject::Connection counting =
         QObject::connect(preview, &PreviewCanvasView::pictureShown, &loop, [&] {
             if (!controller.playbackStartedAt()) return;
-            const double clock = controller.playbackStartPlayhead() + steadySeconds() -
+            // Playback starts on the sound device's clock, which the players follow.
+            const double clock = controller.playbackStartPlayhead() +
+                                 PreviewAudioOutput::shared().clock() -
                                  *controller.playbackStartedAt();
             const long k = frameIndex(preview->pictureTime());
             ++f.pictures;

@@ -112,7 +112,21 @@ void EditorTimelinePane::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
-    drawKelvarShadow(painter, shape, kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, 0, 1);
+    const QColor shadow = kelvarColorAtOpacity(theme.shadowColor, 0.18);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_shadow.size() != pixels || m_shadow.devicePixelRatio() != ratio ||
+        m_shadowColor != shadow) {
+        // Drawn over nothing, the shadow keeps its pixels exactly when laid over the pane.
+        m_shadow = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_shadow.setDevicePixelRatio(ratio);
+        m_shadow.fill(Qt::transparent);
+        QPainter shadowPainter(&m_shadow);
+        shadowPainter.setRenderHint(QPainter::Antialiasing);
+        drawKelvarShadow(shadowPainter, shape, shadow, 1, 0, 1);
+        m_shadowColor = shadow;
+    }
+    painter.drawImage(QPointF(0, 0), m_shadow);
     painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
     painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.12));
     painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.16), 0.5));

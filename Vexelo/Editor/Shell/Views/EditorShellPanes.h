@@ -3,6 +3,8 @@
 // The small widgets the editor's layout is made of: a labelled pane for areas filled later,
 // the split handle, and the rounded timeline pane.
 
+#include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
@@ -70,6 +72,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The card's blurred shadow for the size and colour it was drawn at: any child's repaint,
+    // the playhead's at every tick of playback too, paints the card beneath it.
+    QImage m_shadow;
+    QColor m_shadowColor;
 };
 
 }  // namespace vexelo

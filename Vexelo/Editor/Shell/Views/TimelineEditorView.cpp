@@ -27,6 +27,7 @@
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
+#include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Shell/EditorSplitLayout.h"
 #include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
@@ -234,6 +235,7 @@ struct TimelineEditorView::Impl {
     OverlaysLaneView* overlaysLaneView = nullptr;
     PrivacyLaneView* privacyLaneView = nullptr;
     Subscription subscription;
+    TimelinePlayheadWatch playheadWatch{store.project()};
     Subscription overlaysDragSubscription;
     Subscription privacyDragSubscription;
 
@@ -481,9 +483,13 @@ void TimelineEditorView::Impl::catchUp() {
     observers.evaluate(store.project());
     // The preview time follows the playhead, hover and cut preview of the state.
     if (preview) preview->refresh();
-    refreshSidebar();
+    // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
+    // panes as they are; the canvas repaints the playhead itself.
+    const bool playheadOnly =
+        playheadWatch.see(store.project()) == TimelineProjectChange::playheadOnly;
+    if (!playheadOnly) refreshSidebar();
     if (toolbar) toolbar->refresh();
-    layoutPanes();
+    if (!playheadOnly) layoutPanes();
 }
 
 QRect TimelineEditorView::Impl::previewPaneRect() const {

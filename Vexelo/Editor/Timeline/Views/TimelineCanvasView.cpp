@@ -38,6 +38,8 @@ using M = TimelineEditorMetrics;
 constexpr double rulerBand = TimelinePaneLayout::rulerBand;
 constexpr int popoverWidth = 260;
 constexpr double unselectedClipOpacity = 0.44;
+constexpr int playheadStripBefore = 5;
+constexpr int playheadStripAfter = 7;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -203,7 +205,8 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
       m_pointer(state, m_interaction, {}),
       m_clipDrag(store, state),
       m_projectLength(store, state),
-      m_magnify(store) {
+      m_magnify(store),
+      m_playheadWatch(store.project()) {
     m_toldState = canvasStateCells(m_state);
     setAccessibleName(QStringLiteral("Timeline"));
     setFrameShape(QFrame::NoFrame);
@@ -312,9 +315,19 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
     m_frameHoldPopover->hide();
 
     m_subscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project) ||
-            changes.contains(TimelineEditorStoreProperty::timelineScale))
-            refresh();
+        if (!changes.contains(TimelineEditorStoreProperty::project) &&
+            !changes.contains(TimelineEditorStoreProperty::timelineScale))
+            return;
+        const double before = m_playheadWatch.seenPlayhead();
+        const TimelineProjectChange change = m_playheadWatch.see(m_store.project());
+        if (change == TimelineProjectChange::playheadOnly &&
+            !changes.contains(TimelineEditorStoreProperty::timelineScale)) {
+            // Playback moves the playhead at every tick: only its old and new strips change.
+            updatePlayheadStrip(before);
+            updatePlayheadStrip(m_store.project().playhead);
+            return;
+        }
+        refresh();
     });
     relayout();
 }
@@ -341,6 +354,17 @@ QWidget* TimelineCanvasView::laneHeader(const std::string& trackID) const {
 
 void TimelineCanvasView::refresh() {
     relayout();
+}
+
+void TimelineCanvasView::updatePlayheadStrip(double time) {
+    if (!std::isfinite(time)) return viewport()->update();
+    // The line is 2 points wide from its x and the knob reaches 4 before and 6 after it, drawn
+    // antialiased: a point more on each side.
+    const double x = m_pane.canvasX(time) - horizontalScrollBar()->value();
+    const int left = int(std::floor(x)) - playheadStripBefore;
+    const int right = int(std::ceil(x)) + playheadStripAfter;
+    if (right < 0 || left > viewport()->width()) return;
+    viewport()->update(QRect(left, 0, right - left, viewport()->height()));
 }
 
 void TimelineCanvasView::changedState() {

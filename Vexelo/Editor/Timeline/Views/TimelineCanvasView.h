@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
@@ -135,6 +136,8 @@ private:
     // The clip painted under a canvas point, if any.
     const TimelineTrackClip* clipAt(const QPointF& canvas) const;
     void changedState();
+    // Repaints the viewport strip the playhead at `time` covers.
+    void updatePlayheadStrip(double time);
     // A press and release within the drag distance over a clip selects it by the shared rules
     // (Shift ranges, Ctrl toggles) before the canvas seeks.
     void selectClipOnClick(const QPointF& canvas, Qt::KeyboardModifiers modifiers);
@@ -192,6 +195,8 @@ private:
     QTimer* m_wheelZoomEnd = nullptr;
     QToolButton* m_applyLength = nullptr;
     QToolButton* m_cancelLength = nullptr;
+    // The project the canvas last laid out or moved the playhead for.
+    TimelinePlayheadWatch m_playheadWatch;
 };
 
 }  // namespace vexelo

@@ -228,17 +228,24 @@ void TimelineTransportToolbar::rebuildTransport() {
 }
 
 void TimelineTransportToolbar::refresh() {
+    // Runs several times at every tick of playback, and setting a control lays it out and
+    // repaints it even to the value it shows: each is set only when its value differs.
     const TimelineProject& project = m_store.project();
-    m_tools->setSelectedIndex(
-        toolIndex(timelineBladeOption(m_state.interactionMode, m_state.splitScope)));
-    m_history->setOptionEnabled(0, !m_store.undoStack().empty());
-    m_history->setOptionEnabled(1, !m_store.redoStack().empty());
+    const int tool = toolIndex(timelineBladeOption(m_state.interactionMode, m_state.splitScope));
+    if (m_tools->selectedIndex() != tool) m_tools->setSelectedIndex(tool);
+    const bool canUndo = !m_store.undoStack().empty();
+    const bool canRedo = !m_store.redoStack().empty();
+    if (m_history->isOptionEnabled(0) != canUndo) m_history->setOptionEnabled(0, canUndo);
+    if (m_history->isOptionEnabled(1) != canRedo) m_history->setOptionEnabled(1, canRedo);
     if (m_state.isPlaying != m_shownPlaying) rebuildTransport();
-    m_playhead->setTime(m_actions.previewTime ? m_actions.previewTime() : project.playhead);
-    m_length->setTime(project.outPoint);
+    const double playhead = m_actions.previewTime ? m_actions.previewTime() : project.playhead;
+    if (m_playhead->time() != playhead) m_playhead->setTime(playhead);
+    if (m_length->time() != project.outPoint) m_length->setTime(project.outPoint);
     m_zoom->setValue(m_store.timelineScale());
-    m_scaleLabel->setText(QString::fromStdString(timelineScaleLabel(m_store.timelineScale())));
-    m_sidebar->setSelectedIndex(editorSidebarMode(m_state) == EditorSidebarMode::ai ? 1 : 0);
+    const QString scale = QString::fromStdString(timelineScaleLabel(m_store.timelineScale()));
+    if (m_scaleLabel->text() != scale) m_scaleLabel->setText(scale);
+    const int sidebar = editorSidebarMode(m_state) == EditorSidebarMode::ai ? 1 : 0;
+    if (m_sidebar->selectedIndex() != sidebar) m_sidebar->setSelectedIndex(sidebar);
 }
 
 }  // namespace vexelo

@@ -39,7 +39,8 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
       m_lane(lane),
       m_laneWidth(laneWidth),
       m_theme(theme),
-      m_collapsedRow(new QPushButton(this)) {
+      m_collapsedRow(new QPushButton(this)),
+      m_playheadWatch(lane.store().project()) {
     m_collapsedRow->setFlat(true);
     const QColor rowText = kelvarColorAtOpacity(m_theme.textSecondary, 0.92);
     QFont rowFont = m_collapsedRow->font();
@@ -54,7 +55,10 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
     m_collapsedRow->setCursor(Qt::PointingHandCursor);
     m_collapsedRow->setToolTip(QString::fromUtf8(overlaysLaneCollapsedTooltip));
     connect(m_collapsedRow, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
-    m_storeSubscription = lane.store().subscribe([this](const auto&) { rebuild(); });
+    // Playback moves the playhead at every tick; the lane does not show it.
+    m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
+    });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshBars(); });
     rebuild();
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <unordered_map>
 
+#include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLanePalette.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -57,6 +58,7 @@ private:
     QPushButton* m_collapsedRow;
     std::unordered_map<Uuid, OverlayLaneBarView*> m_barViews;
     Subscription m_storeSubscription;
+    TimelinePlayheadWatch m_playheadWatch;
     Subscription m_laneSubscription;
 };
 

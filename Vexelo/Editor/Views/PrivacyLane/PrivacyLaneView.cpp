@@ -29,7 +29,8 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
       m_laneWidth(laneWidth),
       m_theme(theme),
       m_collapsedStrip(new QPushButton(this)),
-      m_spinnerTimer(new QTimer(this)) {
+      m_spinnerTimer(new QTimer(this)),
+      m_playheadWatch(lane.store().project()) {
     m_spinnerTimer->setInterval(120);
     connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
         for (const auto& [id, view] : m_itemViews)
@@ -39,7 +40,10 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
     m_collapsedStrip->setCursor(Qt::PointingHandCursor);
     m_collapsedStrip->setToolTip(QString::fromUtf8(privacyLaneCollapsedTooltip));
     connect(m_collapsedStrip, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
-    m_storeSubscription = lane.store().subscribe([this](const auto&) { rebuild(); });
+    // Playback moves the playhead at every tick; the lane does not show it.
+    m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
+    });
     m_analysisSubscription = lane.inspector().subscribe([this](const auto&) { refreshBlocks(); });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshBlocks(); });
     rebuild();

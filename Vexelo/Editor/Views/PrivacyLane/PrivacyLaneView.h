@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <unordered_map>
 
+#include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLanePalette.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -59,6 +60,7 @@ private:
     QTimer* m_spinnerTimer;
     std::unordered_map<Uuid, PrivacyLaneItemView*> m_itemViews;
     Subscription m_storeSubscription;
+    TimelinePlayheadWatch m_playheadWatch;
     Subscription m_analysisSubscription;
     Subscription m_laneSubscription;
 };

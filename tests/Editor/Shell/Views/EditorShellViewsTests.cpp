@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Shell/EditorSplitLayout.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Shell/Views/InspectorTabShapes.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Shell/Views/TimelineLaneLEDStrip.h"
@@ -380,6 +381,27 @@ TEST_F(EditorShellViews, TheLEDStripTakesNoClicksAndGlowsWithItsItem) {
     const QImage selected = strip->grab().toImage();
     EXPECT_GT(qAlpha(selected.pixel(100, 1)), qAlpha(idle.pixel(100, 1)));
     EXPECT_EQ(strip->look().barOpacity, 1);
+}
+
+// The timeline card keeps its shadow between repaints: a part repainted alone, or the card
+// after a resize, shows what a card drawn afresh at that size shows.
+TEST(EditorTimelinePaneTest, PartsAndResizesPaintAsAFreshCard) {
+    ensureShellTestApplication();
+    const auto picture = [](EditorTimelinePane& pane, const QRect& part) {
+        return pane.grab(part).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    EditorTimelinePane pane;
+    pane.resize(600, 300);
+    const QImage whole = picture(pane, pane.rect());
+    // A corner, where the shadow shows, and a strip through the middle, as the playhead's.
+    for (const QRect& part : {QRect(0, 0, 40, 40), QRect(560, 250, 40, 50), QRect(300, 0, 15, 300)})
+        EXPECT_TRUE(picture(pane, part) == whole.copy(part)) << part.x() << "," << part.y();
+
+    pane.resize(800, 200);
+    EditorTimelinePane fresh;
+    fresh.resize(800, 200);
+    EXPECT_TRUE(picture(pane, pane.rect()) == picture(fresh, fresh.rect()));
+    EXPECT_FALSE(picture(pane, pane.rect()).copy(0, 0, 600, 200) == whole.copy(0, 0, 600, 200));
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
+#include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace playhead_repaint_tests {
+
+void ensureRepaintTestApplication() {
+    // Never destroyed: tearing Qt down during static destruction is not safe.
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "EditorTimelineViewsTests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+// Collects what the viewport and every widget inside it repaint, in viewport coordinates.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* viewport) : m_viewport(viewport) { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Paint && widget &&
+            (widget == m_viewport || m_viewport->isAncestorOf(widget))) {
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            painted += region.translated(widget->mapTo(m_viewport, QPoint(0, 0)));
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+};
+
+// The canvas with the overlays lane and its bars on their row, as the editor shows them.
+class TimelinePlayheadRepaintTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureRepaintTestApplication(); }
+
+    void SetUp() override {
+        fixture = fixtures::makeEditorFixture();
+        store = std::make_unique<TimelineEditorStore>(fixture.project);
+        lane = std::make_unique<OverlaysLane>(*store);
+        view = std::make_unique<TimelineCanvasView>(*store, state, [] {});
+        laneView = new OverlaysLaneView(*lane, 400);
+        view->setLaneWidget(TimelineTrackKind::overlays, laneView,
+                            [this](double width) { laneView->setLaneWidth(width); });
+        view->resize(1012, 420);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QApplication::processEvents();
+    }
+
+    QWidget* canvas() const { return view->viewport(); }
+    // The band a playhead at `time` may touch: its line and knob, antialiased.
+    QRegion strip(double time) const {
+        const int x =
+            int(std::round(view->pane().canvasX(time))) - view->horizontalScrollBar()->value();
+        return QRegion(x - 6, 0, 15, canvas()->height());
+    }
+    QImage onScreen() const {
+        const QPoint origin = canvas()->mapTo(view->window(), QPoint(0, 0));
+        return view->window()
+            ->windowHandle()
+            ->screen()
+            ->grabWindow(view->window()->winId(), origin.x(), origin.y(), canvas()->width(),
+                         canvas()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    fixtures::EditorFixture fixture;
+    TimelineEditorState state;
+    std::unique_ptr<TimelineEditorStore> store;
+    std::unique_ptr<OverlaysLane> lane;
+    std::unique_ptr<TimelineCanvasView> view;
+    OverlaysLaneView* laneView = nullptr;
+};
+
+TEST_F(TimelinePlayheadRepaintTest, PlaybackTicksRepaintThePlayheadStripsAlone) {
+    ASSERT_GT(laneView->barViewCount(), 0u);
+    for (bool playing : {true, false}) {
+        state.isPlaying = playing;
+        double time = 3;
+        store->apply(TimelineEditOperation::SetPlayhead{time});
+        QApplication::processEvents();
+        for (int tick = 0; tick < 6; ++tick) {
+            const double next = time + 1.0 / 60 + tick * 0.4;
+            PaintLog log(canvas());
+            store->apply(TimelineEditOperation::SetPlayhead{next});
+            QApplication::processEvents();
+            EXPECT_FALSE(log.painted.isEmpty()) << "tick " << tick;
+            EXPECT_TRUE(log.painted.subtracted(strip(time).united(strip(next))).isEmpty())
+                << "tick " << tick << (playing ? " playing" : " paused") << ": painted "
+                << log.painted.boundingRect().width() << " wide";
+            time = next;
+        }
+    }
+}
+
+TEST_F(TimelinePlayheadRepaintTest, WhatTheStripsLeaveOnScreenIsAFullRepaint) {
+    for (bool playing : {true, false}) {
+        state.isPlaying = playing;
+        for (double t : {2.0, 2.02, 2.5, 7.9, 8.0, 15.3})
+            store->apply(TimelineEditOperation::SetPlayhead{t});
+        QApplication::processEvents();
+        const QImage afterMoves = onScreen();
+        ASSERT_FALSE(afterMoves.isNull());
+        canvas()->repaint();
+        QApplication::processEvents();
+        const QImage repainted = onScreen();
+        EXPECT_TRUE(afterMoves == repainted) << (playing ? "playing" : "paused");
+    }
+}
+
+TEST_F(TimelinePlayheadRepaintTest, OtherEditsStillRepaintTheCanvasAndTheLane) {
+    PaintLog log(canvas());
+    store->apply(TimelineEditOperation::SetMasterVolume{0.5});
+    store->apply(TimelineEditOperation::SelectAnnotation{fixture.project.annotations.front().id});
+    QApplication::processEvents();
+    EXPECT_TRUE(QRegion(canvas()->rect()).subtracted(log.painted).isEmpty());
+}
+
+}  // namespace playhead_repaint_tests
+}  // namespace vexelo
