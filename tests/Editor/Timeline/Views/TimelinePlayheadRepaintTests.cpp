@@ -65,7 +65,7 @@ protected:
         view = std::make_unique<TimelineCanvasView>(*store, state, [] {});
         laneView = new OverlaysLaneView(*lane, 400);
         view->setLaneWidget(TimelineTrackKind::overlays, laneView,
-                            [this](double width) { laneView->setLaneWidth(width); });
+                            [this](const TimelineLaneScale& s) { laneView->setLaneScale(s); });
         view->resize(1012, 420);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
