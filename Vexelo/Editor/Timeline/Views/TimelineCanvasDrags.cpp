@@ -36,24 +36,6 @@ constexpr double wheelDegreesPerDoubling = 8 * 120;
 // A run of Ctrl+wheel steps is one pinch until the wheel rests this long.
 constexpr int wheelZoomRestMs = 350;
 
-KelvarLaneRole dragLaneRole(TimelineLaneColorRole role) {
-    switch (role) {
-        case TimelineLaneColorRole::screencast:
-            return KelvarLaneRole::screencast;
-        case TimelineLaneColorRole::webcam:
-            return KelvarLaneRole::webcam;
-        case TimelineLaneColorRole::audio:
-            return KelvarLaneRole::audio;
-        case TimelineLaneColorRole::zoom:
-            return KelvarLaneRole::zoom;
-        case TimelineLaneColorRole::metadata:
-            return KelvarLaneRole::metadata;
-        case TimelineLaneColorRole::fallback:
-            break;
-    }
-    return KelvarLaneRole::fallback;
-}
-
 std::optional<Uuid> draggedClipID(const std::string& id) {
     return Uuid::fromString(id);
 }
@@ -276,8 +258,7 @@ void TimelineCanvasView::paintClipDragPreviews(QPainter& p, const KelvarPalette&
         for (const TimelinePaneRow& r : m_pane.rows)
             if (r.track.id == clip.trackID) row = &r;
         if (!row) continue;
-        const KelvarLaneTokens tokens =
-            palette.laneTokensByRole[dragLaneRole(laneColorRole(row->track.kind))];
+        const KelvarLaneTokens tokens = laneTokens(palette, row->track);
         const double left = m_pane.canvasX(preview->second.start);
         const double right = m_pane.canvasX(preview->second.end);
         if (right < visibleLeft || left > visibleRight) continue;

@@ -63,12 +63,6 @@ KelvarLaneRole paletteRole(TimelineLaneColorRole role) {
     return KelvarLaneRole::fallback;
 }
 
-KelvarLaneTokens laneTokens(const KelvarPalette& palette, const TimelineTrack& track) {
-    KelvarLaneTokens tokens = palette.laneTokensByRole[paletteRole(laneColorRole(track.kind))];
-    if (track.kind == TimelineTrackKind::redactions) tokens.led = palette.warning;
-    return tokens;
-}
-
 // Minutes, seconds and hundredths, as the transport shows the playhead.
 QString playheadTimeText(double seconds) {
     const double s = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
@@ -138,7 +132,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const KelvarPalette& palette = kelvarTheme(this);
-        const KelvarLaneTokens tokens = laneTokens(palette, m_track);
+        const KelvarLaneTokens tokens = TimelineCanvasView::laneTokens(palette, m_track);
         QPainter p(this);
         p.fillRect(rect(), palette.surfacePrimary);
         p.fillRect(QRectF(width() - 1, 0, 1, height()),
@@ -165,6 +159,13 @@ private:
 };
 
 }  // namespace
+
+KelvarLaneTokens TimelineCanvasView::laneTokens(const KelvarPalette& palette,
+                                                const TimelineTrack& track) {
+    KelvarLaneTokens tokens = palette.laneTokensByRole[paletteRole(laneColorRole(track.kind))];
+    if (track.kind == TimelineTrackKind::redactions) tokens.led = palette.warning;
+    return tokens;
+}
 
 TimelineStyledScrollBar::TimelineStyledScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {

@@ -34,6 +34,7 @@ class TimelineEditorStore;
 struct TimelineEditorState;
 struct TimelineLaneScale;
 struct KelvarPalette;
+struct KelvarLaneTokens;
 
 // A thin overlay bar: the rounded knob only, in the theme's knob colour.
 class TimelineStyledScrollBar : public QScrollBar {
@@ -48,6 +49,9 @@ protected:
 class TimelineCanvasView : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // The lane colours a track's clips are drawn in, in its header, on the canvas and while
+    // dragged.
+    static KelvarLaneTokens laneTokens(const KelvarPalette& palette, const TimelineTrack& track);
     // The store and state must outlive the view; `stateChanged` runs after the view changed the
     // state (hover, cut preview, frame hold, inspector tab).
     TimelineCanvasView(TimelineEditorStore& store, TimelineEditorState& state,
