@@ -103,66 +103,82 @@ TimelineNormalizedRect visualAssetDefaultFrame(double aspectRatio) {
     return TimelineNormalizedRect{centred(width), centred(height), width, height};
 }
 
+VisualAssetCopies copyVisualAssetsIntoPackage(const fs::path& packageURL,
+                                              const std::vector<fs::path>& files) {
+    VisualAssetCopies copies;
+    if (files.empty()) return copies;
+    try {
+        createPackageFolder(packageURL, "assets");
+        const std::vector<UniformType> pictureTypes = {UniformType::png(), UniformType::jpeg(),
+                                                       UniformType::gif(), UniformType::webP(),
+                                                       UniformType::svg()};
+        for (const fs::path& file : files) {
+            if (!urlConformsToAnyContentType(file, pictureTypes)) continue;
+
+            const std::string copyName = fmt::format(
+                "visual-asset-{}.{}", Uuid::random().uuidString(), copyExtension(file, "png"));
+            const std::string relativePath = "assets/" + copyName;
+            const fs::path copy = resolvePackagePath(packageURL, relativePath);
+            copyFileIntoPackageAtomically(file, packageURL, relativePath);
+
+            TimelineVisualAssetLibraryItem item;
+            item.id = Uuid::random();
+            // File names are bytes; a project holds only UTF-8 text.
+            item.originalFilename = validUTF8(file.filename().string());
+            item.relativePath = relativePath;
+            item.contentTypeIdentifier = visualAssetContentTypeIdentifier(file);
+            // A picture whose size cannot be read is kept without one and placed square.
+            if (const auto size = visualAssetPixelSize(copy, item.contentTypeIdentifier)) {
+                const auto width = roundedPixelCount(size->width);
+                const auto height = roundedPixelCount(size->height);
+                if (width && height) {
+                    item.pixelWidth = width;
+                    item.pixelHeight = height;
+                }
+            }
+            item.importedAt = Date::now();
+            copies.items.push_back(std::move(item));
+        }
+    } catch (...) {
+        // What was copied before the failure is still added.
+        copies.failure = std::current_exception();
+    }
+    return copies;
+}
+
+std::vector<TimelineVisualAssetLibraryItem> addCopiedVisualAssets(TimelineEditorStore& store,
+                                                                  const VisualAssetCopies& copies,
+                                                                  bool placeOnTimeline) {
+    for (const TimelineVisualAssetLibraryItem& item : copies.items) {
+        store.apply(TimelineEditOperation::AddVisualAssetLibraryItem{.value = item});
+        if (!placeOnTimeline) continue;
+        double aspectRatio = 1;
+        if (item.pixelWidth && item.pixelHeight)
+            aspectRatio = static_cast<double>(std::max<std::int64_t>(*item.pixelWidth, 1)) /
+                          static_cast<double>(std::max<std::int64_t>(*item.pixelHeight, 1));
+        aspectRatio = std::max(aspectRatio, 0.05);
+        const double playhead = store.project().playhead;
+        TimelineVisualAsset asset;
+        asset.id = Uuid::random();
+        asset.assetID = item.id;
+        asset.startTime = playhead;
+        asset.endTime =
+            std::max(std::min(playhead + 3.0, store.project().duration), playhead + 0.1);
+        asset.frame = visualAssetDefaultFrame(aspectRatio);
+        asset.entranceAnimation = TimelineAnnotationAnimation::defaultFade();
+        asset.exitAnimation = TimelineAnnotationAnimation::defaultFade();
+        asset.zOrder = placedVisualAssetZOrder;
+        store.apply(TimelineEditOperation::AddVisualAsset{.value = asset});
+    }
+    if (copies.failure) std::rethrow_exception(copies.failure);
+    return copies.items;
+}
+
 std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(TimelineEditorStore& store,
                                                               const std::vector<fs::path>& files,
                                                               bool placeOnTimeline) {
-    if (files.empty()) return {};
-    const fs::path packageURL = store.project().packageURL;
-    createPackageFolder(packageURL, "assets");
-
-    const std::vector<UniformType> pictureTypes = {UniformType::png(), UniformType::jpeg(),
-                                                   UniformType::gif(), UniformType::webP(),
-                                                   UniformType::svg()};
-    std::vector<TimelineVisualAssetLibraryItem> added;
-    for (const fs::path& file : files) {
-        if (!urlConformsToAnyContentType(file, pictureTypes)) continue;
-
-        const std::string copyName = fmt::format("visual-asset-{}.{}", Uuid::random().uuidString(),
-                                                 copyExtension(file, "png"));
-        const std::string relativePath = "assets/" + copyName;
-        const fs::path copy = resolvePackagePath(packageURL, relativePath);
-        copyFileIntoPackageAtomically(file, packageURL, relativePath);
-
-        TimelineVisualAssetLibraryItem item;
-        item.id = Uuid::random();
-        // File names are bytes; a project holds only UTF-8 text.
-        item.originalFilename = validUTF8(file.filename().string());
-        item.relativePath = relativePath;
-        item.contentTypeIdentifier = visualAssetContentTypeIdentifier(file);
-        // A picture whose size cannot be read is kept without one and placed square.
-        if (const auto size = visualAssetPixelSize(copy, item.contentTypeIdentifier)) {
-            const auto width = roundedPixelCount(size->width);
-            const auto height = roundedPixelCount(size->height);
-            if (width && height) {
-                item.pixelWidth = width;
-                item.pixelHeight = height;
-            }
-        }
-        item.importedAt = Date::now();
-        store.apply(TimelineEditOperation::AddVisualAssetLibraryItem{.value = item});
-        added.push_back(item);
-
-        if (placeOnTimeline) {
-            double aspectRatio = 1;
-            if (item.pixelWidth && item.pixelHeight)
-                aspectRatio = static_cast<double>(std::max<std::int64_t>(*item.pixelWidth, 1)) /
-                              static_cast<double>(std::max<std::int64_t>(*item.pixelHeight, 1));
-            aspectRatio = std::max(aspectRatio, 0.05);
-            const double playhead = store.project().playhead;
-            TimelineVisualAsset asset;
-            asset.id = Uuid::random();
-            asset.assetID = item.id;
-            asset.startTime = playhead;
-            asset.endTime =
-                std::max(std::min(playhead + 3.0, store.project().duration), playhead + 0.1);
-            asset.frame = visualAssetDefaultFrame(aspectRatio);
-            asset.entranceAnimation = TimelineAnnotationAnimation::defaultFade();
-            asset.exitAnimation = TimelineAnnotationAnimation::defaultFade();
-            asset.zOrder = placedVisualAssetZOrder;
-            store.apply(TimelineEditOperation::AddVisualAsset{.value = asset});
-        }
-    }
-    return added;
+    return addCopiedVisualAssets(
+        store, copyVisualAssetsIntoPackage(store.project().packageURL, files), placeOnTimeline);
 }
 
 void copyFileIntoPackageAtomically(const fs::path& from, const fs::path& packageURL,
@@ -212,8 +228,14 @@ std::optional<fs::path> resolvedProjectAssetPath(const TimelineProject& project,
 bool importVisualAssets(TimelineEditorStore& store, const std::vector<fs::path>& files,
                         bool placeOnCanvas) {
     if (files.empty()) return false;
+    return finishVisualAssetImport(
+        store, copyVisualAssetsIntoPackage(store.project().packageURL, files), placeOnCanvas);
+}
+
+bool finishVisualAssetImport(TimelineEditorStore& store, const VisualAssetCopies& copies,
+                             bool placeOnCanvas) {
     try {
-        importVisualAsset(store, files, placeOnCanvas);
+        addCopiedVisualAssets(store, copies, placeOnCanvas);
     } catch (const std::exception& error) {
         store.setBackgroundImageError(std::string(visualAssetImportErrorPrefix) + error.what());
         return false;
@@ -298,10 +320,10 @@ bool isSVGWatermarkPath(std::string_view path) {
     return lowercasedASCII(filenameExtension(fs::path(path))) == "svg";
 }
 
-bool setWatermarkImage(TimelineEditorStore& store, const fs::path& source,
-                       const VisualAssetSizeReader& readSize) {
+WatermarkImageCopy copyWatermarkImageIntoPackage(const fs::path& packageURL, const fs::path& source,
+                                                 const VisualAssetSizeReader& readSize) {
+    WatermarkImageCopy result;
     try {
-        const fs::path packageURL = store.project().packageURL;
         createPackageFolder(packageURL, "assets");
         const std::string extension = copyExtension(source, "png");
         const std::string relativePath =
@@ -309,18 +331,31 @@ bool setWatermarkImage(TimelineEditorStore& store, const fs::path& source,
         copyFileIntoPackageAtomically(source, packageURL, relativePath);
         const fs::path copy = resolvePackagePath(packageURL, relativePath);
 
-        TimelineWatermarkSettings settings = store.project().watermarkSettings;
         const std::string contentType = visualAssetContentTypeIdentifier(copy);
         const bool isSVG = extension == "svg" || containsSVG(contentType);
-        std::optional<VisualAssetPixelSize> size;
-        if (!isSVG && readSize) size = readSize(copy);
-        if (!size) size = visualAssetPixelSize(copy, contentType);
-        // A logo that cannot be measured keeps the box it had.
-        if (size && size->width > 0 && size->height > 0)
-            settings.frame = defaultWatermarkFrame(size->width / std::max(1.0, size->height),
-                                                   store.project().outputAspectRatio());
-        settings.isEnabled = true;
-        settings.imageAssetPath = relativePath;
+        if (!isSVG && readSize) result.size = readSize(copy);
+        if (!result.size) result.size = visualAssetPixelSize(copy, contentType);
+        result.relativePath = relativePath;
+    } catch (const std::exception& error) {
+        result.failure = error.what();
+    }
+    return result;
+}
+
+bool applyWatermarkImageCopy(TimelineEditorStore& store, const WatermarkImageCopy& copy) {
+    if (copy.failure || copy.relativePath.empty()) {
+        store.setBackgroundImageError(std::string(watermarkImageErrorPrefix) +
+                                      copy.failure.value_or("The logo was not copied."));
+        return false;
+    }
+    TimelineWatermarkSettings settings = store.project().watermarkSettings;
+    // A logo that cannot be measured keeps the box it had.
+    if (const auto& size = copy.size; size && size->width > 0 && size->height > 0)
+        settings.frame = defaultWatermarkFrame(size->width / std::max(1.0, size->height),
+                                               store.project().outputAspectRatio());
+    settings.isEnabled = true;
+    settings.imageAssetPath = copy.relativePath;
+    try {
         store.apply(TimelineEditOperation::SetWatermarkSettings{.value = settings});
     } catch (const std::exception& error) {
         store.setBackgroundImageError(std::string(watermarkImageErrorPrefix) + error.what());
@@ -328,6 +363,12 @@ bool setWatermarkImage(TimelineEditorStore& store, const fs::path& source,
     }
     store.setBackgroundImageError(std::nullopt);
     return true;
+}
+
+bool setWatermarkImage(TimelineEditorStore& store, const fs::path& source,
+                       const VisualAssetSizeReader& readSize) {
+    return applyWatermarkImageCopy(
+        store, copyWatermarkImageIntoPackage(store.project().packageURL, source, readSize));
 }
 
 std::optional<fs::path> watermarkImageURL(const TimelineProject& project) {

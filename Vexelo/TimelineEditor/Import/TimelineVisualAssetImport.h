@@ -5,11 +5,13 @@
 // placing a library item at the playhead, the box a new placement gets); and the watermark logo
 // file: its copy in the package, its default box and where it is found.
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
@@ -43,6 +45,22 @@ std::vector<TimelineVisualAssetLibraryItem> importVisualAsset(
     TimelineEditorStore& store, const std::vector<std::filesystem::path>& files,
     bool placeOnTimeline);
 
+// The file work of importVisualAsset, which touches no store and may run off the GUI thread:
+// the copies made in "assets" with their library items, in file order, and what stopped the
+// copying, if anything (the items copied before it are kept).
+struct VisualAssetCopies {
+    std::vector<TimelineVisualAssetLibraryItem> items;
+    std::exception_ptr failure;
+};
+VisualAssetCopies copyVisualAssetsIntoPackage(const std::filesystem::path& packageURL,
+                                              const std::vector<std::filesystem::path>& files);
+
+// The store's part of importVisualAsset: adds each copy to the library and, when asked, places
+// it at the playhead as it stands now, each its own edit; then rethrows the copying's failure.
+std::vector<TimelineVisualAssetLibraryItem> addCopiedVisualAssets(TimelineEditorStore& store,
+                                                                  const VisualAssetCopies& copies,
+                                                                  bool placeOnTimeline);
+
 // Copies the regular file `from` into the package as the new file `relativePath` through a
 // temporary beside it that is renamed into place, so the package never holds a partial copy.
 // Throws TimelineImportError, or PackagePathError for a path out of the package.
@@ -66,6 +84,10 @@ inline constexpr std::string_view visualAssetImportErrorPrefix = "Failed to impo
 // nothing and returns false.
 bool importVisualAssets(TimelineEditorStore& store, const std::vector<std::filesystem::path>& files,
                         bool placeOnCanvas);
+
+// importVisualAssets for copies made on a worker by copyVisualAssetsIntoPackage.
+bool finishVisualAssetImport(TimelineEditorStore& store, const VisualAssetCopies& copies,
+                             bool placeOnCanvas);
 
 // How a picture's pixel size is read from a decoded file; the views pass a decoder, the default
 // reads the size from the file's header.
@@ -107,6 +129,18 @@ bool isSVGWatermarkPath(std::string_view path);
 // text; a failure sets it and changes nothing else. Returns whether it succeeded.
 bool setWatermarkImage(TimelineEditorStore& store, const std::filesystem::path& source,
                        const VisualAssetSizeReader& readSize = {});
+
+// setWatermarkImage in two halves: the copy and its measure, which touch no store and may run
+// off the GUI thread, then the edit.
+struct WatermarkImageCopy {
+    std::string relativePath;
+    std::optional<VisualAssetPixelSize> size;
+    std::optional<std::string> failure;
+};
+WatermarkImageCopy copyWatermarkImageIntoPackage(const std::filesystem::path& packageURL,
+                                                 const std::filesystem::path& source,
+                                                 const VisualAssetSizeReader& readSize = {});
+bool applyWatermarkImageCopy(TimelineEditorStore& store, const WatermarkImageCopy& copy);
 
 // The stored logo file inside the package; none without a path, for an empty one, or for one
 // that leaves the package.

@@ -1,7 +1,9 @@
 #include "ViewsTestApplication.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QThread>
 
 #include "Vexelo/UI/Kit/KelvarSlider.h"
 
@@ -17,6 +19,17 @@ void ensureViewsTestApplication() {
         return new QApplication(argc, argv);
     }();
     (void)application;
+}
+
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void clickKelvarSlider(KelvarSlider* slider, double fraction) {

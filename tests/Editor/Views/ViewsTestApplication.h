@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vexelo {
 
 class KelvarSlider;
@@ -12,6 +14,9 @@ void ensureViewsTestApplication();
 // Presses and releases the slider where its thumb's centre stands for `fraction` of its range,
 // as a user's click there.
 void clickKelvarSlider(KelvarSlider* slider, double fraction);
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; whether it held.
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 class ViewsTest : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "../../Support/TestMedia.h"
 #include "ImportTestSupport.h"
@@ -188,6 +189,36 @@ TEST_F(TimelineVisualAssetImportTests, FailuresKeepEarlierItemsAndNothingElse) {
     EXPECT_EQ(std::distance(fs::directory_iterator(project.packageURL / "assets"),
                             fs::directory_iterator()),
               1);
+}
+
+TEST_F(TimelineVisualAssetImportTests, CopiesMadeOffTheStoreAreAddedAtThePlayheadOfTheirAdding) {
+    const fs::path first = pick("first.png", pngHeader(400, 200));
+    TimelineEditorStore store = makeStore();
+    VisualAssetCopies copies;
+    std::thread worker([&] {
+        copies = copyVisualAssetsIntoPackage(project.packageURL,
+                                             {first, folder / "picked" / "gone.png"});
+    });
+    worker.join();
+    // The copying made no edit; its failure waits for the adding.
+    EXPECT_TRUE(recorded->operations.empty());
+    ASSERT_EQ(copies.items.size(), 1u);
+    EXPECT_EQ(copies.items[0].pixelWidth, 400);
+    EXPECT_TRUE(fs::exists(project.packageURL / copies.items[0].relativePath));
+    ASSERT_TRUE(copies.failure);
+
+    store.apply(TimelineEditOperation::SetPlayhead{.value = 25});
+    EXPECT_THROW(addCopiedVisualAssets(store, copies, true), TimelineImportError);
+    const auto placed = recorded->payloads<AddVisualAsset>();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_DOUBLE_EQ(placed[0].value.startTime, 25);
+    EXPECT_EQ(store.project().visualAssetLibrary.size(), 1u);
+
+    // The editor's side turns the failure into the image error text, keeping what was added.
+    EXPECT_FALSE(finishVisualAssetImport(store, copies, false));
+    ASSERT_TRUE(store.backgroundImageError());
+    EXPECT_EQ(store.backgroundImageError()->rfind(visualAssetImportErrorPrefix, 0), 0u);
+    EXPECT_EQ(store.project().visualAssetLibrary.size(), 2u);
 }
 
 TEST(VisualAssetDefaultFrameTests, SizeByOrientationAndCentred) {

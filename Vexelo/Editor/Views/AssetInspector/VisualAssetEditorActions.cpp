@@ -1,10 +1,11 @@
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
+#include <thread>
 
 #include "Vexelo/Editor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/Model/TimelineVisualAsset.h"
@@ -69,20 +70,32 @@ void VisualAssetEditorActions::chooseVisualAssets(QWidget* dialogParent) {
     if (!chosen.empty()) importVisualAssets(chosen, false);
 }
 
-bool VisualAssetEditorActions::importVisualAssets(const std::vector<fs::path>& files,
+void VisualAssetEditorActions::importVisualAssets(const std::vector<fs::path>& files,
                                                   bool placeOnCanvas) {
-    if (!vexelo::importVisualAssets(m_store, files, placeOnCanvas)) return false;
-    emit overlaysTabRequested();
-    return true;
+    if (files.empty()) return;
+    // The copies are written and measured on a worker; the edits are made here when it is done,
+    // at the playhead as it is then.
+    QPointer<VisualAssetEditorActions> self(this);
+    std::thread([self, packageURL = m_store.project().packageURL, files, placeOnCanvas] {
+        VisualAssetCopies copies = copyVisualAssetsIntoPackage(packageURL, files);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, copies = std::move(copies), placeOnCanvas] {
+                if (!self) return;
+                const bool succeeded =
+                    finishVisualAssetImport(self->m_store, copies, placeOnCanvas);
+                if (succeeded) emit self->overlaysTabRequested();
+                emit self->importFinished(succeeded);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 bool VisualAssetEditorActions::handleVisualAssetDrop(const QMimeData* data) {
     if (!data) return false;
     const std::optional<fs::path> file = firstDroppedFile(*data);
     if (!file) return false;
-    // The drop returns at once; the import runs as its own turn of the main loop.
-    QTimer::singleShot(
-        0, this, [this, file = *file] { emit dropImported(importVisualAssets({file}, true)); });
+    importVisualAssets({*file}, true);
     return true;
 }
 
@@ -98,8 +111,19 @@ void VisualAssetEditorActions::chooseWatermarkImage(QWidget* dialogParent) {
         setWatermarkImage(*chosen);
 }
 
-bool VisualAssetEditorActions::setWatermarkImage(const fs::path& file) {
-    return vexelo::setWatermarkImage(m_store, file, decodedImageSizeReader());
+void VisualAssetEditorActions::setWatermarkImage(const fs::path& file) {
+    QPointer<VisualAssetEditorActions> self(this);
+    std::thread([self, packageURL = m_store.project().packageURL, file] {
+        WatermarkImageCopy copy =
+            copyWatermarkImageIntoPackage(packageURL, file, decodedImageSizeReader());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, copy = std::move(copy)] {
+                if (!self) return;
+                emit self->watermarkImageSet(applyWatermarkImageCopy(self->m_store, copy));
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 }  // namespace vexelo

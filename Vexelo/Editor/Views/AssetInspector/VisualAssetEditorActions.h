@@ -42,21 +42,26 @@ public:
 
     // Runs the import panel; imports what is chosen without placing it.
     void chooseVisualAssets(QWidget* dialogParent = nullptr);
-    // Imports through the store; on success asks for the overlays tab.
-    bool importVisualAssets(const std::vector<std::filesystem::path>& files, bool placeOnCanvas);
+    // Copies the files into the package on a worker, then adds them through the store (placed
+    // at the playhead when asked); on success asks for the overlays tab. importFinished tells
+    // the outcome.
+    void importVisualAssets(const std::vector<std::filesystem::path>& files, bool placeOnCanvas);
     // A drop on the preview: true when it holds a local file, whose import and placement then
-    // starts on the next turn of the event loop. Only the first file of the drop is taken.
+    // runs as importVisualAssets. Only the first file of the drop is taken.
     bool handleVisualAssetDrop(const QMimeData* data);
     void placeVisualAssetAtPlayhead(const TimelineVisualAssetLibraryItem& item);
     // Runs the logo panel and makes the chosen file the watermark.
     void chooseWatermarkImage(QWidget* dialogParent = nullptr);
-    bool setWatermarkImage(const std::filesystem::path& file);
+    // Copies and measures the logo on a worker, then makes it the watermark through the store;
+    // watermarkImageSet tells the outcome.
+    void setWatermarkImage(const std::filesystem::path& file);
 
 signals:
     // The editor should show its overlays (annotations) tab.
     void overlaysTabRequested();
-    // A dropped file's import ended.
-    void dropImported(bool succeeded);
+    // An import of pictures ended (a failure's text is the store's image error).
+    void importFinished(bool succeeded);
+    void watermarkImageSet(bool succeeded);
 
 private:
     TimelineEditorStore& m_store;

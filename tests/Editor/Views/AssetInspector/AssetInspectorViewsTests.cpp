@@ -172,6 +172,8 @@ TEST_F(AssetInspectorViewsTests, ImportButtonImportsTheChosenFilesWithoutPlacing
     MediaLibraryCard card(actions);
     card.importButton()->click();
     EXPECT_EQ(panelsRun, 1);
+    // The files are copied on a worker; the edits follow on the event loop.
+    ASSERT_TRUE(processEventsUntil([&] { return tabRequests == 1; }, 5000));
     ASSERT_EQ(store.project().visualAssetLibrary.size(), 3u);
     EXPECT_EQ(store.project().visualAssetLibrary[0].originalFilename, "a.png");
     EXPECT_EQ(store.project().visualAssetLibrary[2].originalFilename, "c.png");
@@ -183,6 +185,7 @@ TEST_F(AssetInspectorViewsTests, ImportButtonImportsTheChosenFilesWithoutPlacing
     // Cancelling the panel does nothing.
     chosenFiles.clear();
     card.importButton()->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(store.project().visualAssetLibrary.size(), 3u);
     EXPECT_EQ(tabRequests, 1);
 }
@@ -193,7 +196,7 @@ TEST_F(AssetInspectorViewsTests, ADropImportsAndPlacesOnlyItsFirstFile) {
     TimelineEditorStore store(project);
     VisualAssetEditorActions actions(store, preparedChooser());
     std::vector<bool> imported;
-    QObject::connect(&actions, &VisualAssetEditorActions::dropImported,
+    QObject::connect(&actions, &VisualAssetEditorActions::importFinished,
                      [&](bool succeeded) { imported.push_back(succeeded); });
 
     QMimeData text;
@@ -208,9 +211,9 @@ TEST_F(AssetInspectorViewsTests, ADropImportsAndPlacesOnlyItsFirstFile) {
         {QUrl::fromLocalFile(QString::fromStdString((folder / "picked" / "first.png").string())),
          QUrl::fromLocalFile(QString::fromStdString((folder / "picked" / "second.png").string()))});
     EXPECT_TRUE(actions.handleVisualAssetDrop(&files));
-    // The import runs on the next turn of the event loop.
+    // The drop returns before the copy is made; the edits follow on the event loop.
     EXPECT_TRUE(store.project().visualAssetLibrary.empty());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return !imported.empty(); }, 5000));
     EXPECT_EQ(imported, std::vector<bool>{true});
     ASSERT_EQ(store.project().visualAssetLibrary.size(), 1u);
     EXPECT_EQ(store.project().visualAssetLibrary[0].originalFilename, "first.png");
@@ -242,6 +245,8 @@ TEST_F(AssetInspectorViewsTests, ChoosingEditingAndRemovingTheLogo) {
     VisualAssetEditorActions actions(store, preparedChooser());
     WatermarkCard card(actions);
     card.chooseButton()->click();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return store.project().watermarkSettings.imageAssetPath.has_value(); }, 5000));
 
     const TimelineWatermarkSettings& settings = store.project().watermarkSettings;
     ASSERT_TRUE(settings.imageAssetPath);
