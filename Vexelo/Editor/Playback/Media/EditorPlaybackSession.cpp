@@ -84,6 +84,10 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
     env.prepareSoundEffects = [this] {
         m_soundEffects->prepareSoundEffectPlayers(m_store.project());
     };
+    env.displayedProjectDuration = [this] {
+        return m_displayedProjectDuration ? m_displayedProjectDuration()
+                                          : m_store.project().duration;
+    };
     env.persist = std::move(persist);
     env.loadWaveforms = [this](double binsPerSecond, std::function<void()> done) {
         vexelo::loadAudioWaveforms(

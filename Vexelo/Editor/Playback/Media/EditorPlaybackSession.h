@@ -42,6 +42,12 @@ public:
     // The recording's frame rate once measured.
     std::optional<double> sourceMeasuredFrameRate() const { return m_sourceMeasuredFrameRate; }
 
+    // The length the timeline shows, shorter while a new project length is proposed: playback
+    // stops there. Unset, the project's duration.
+    void setDisplayedProjectDuration(std::function<double()> duration) {
+        m_displayedProjectDuration = std::move(duration);
+    }
+
     double previewTime() const override;
     void setPreviewChanged(std::function<void()> handler) override;
 
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<EditorPlaybackController> m_controller;
     std::function<void()> m_previewChanged;
+    std::function<double()> m_displayedProjectDuration;
     std::optional<double> m_sourceMeasuredFrameRate;
     // Frame calls that come back after the session has gone find nothing.
     std::shared_ptr<EditorPlaybackSession*> m_handle;

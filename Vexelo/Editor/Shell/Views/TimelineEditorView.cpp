@@ -379,6 +379,12 @@ void TimelineEditorView::Impl::build() {
         },
         timelinePane);
     timelineCanvas->setPersist(options.onPersist);
+    // Playback stops at a proposed shorter end before it is applied.
+    playback.setDisplayedProjectDuration(
+        [canvas = QPointer<TimelineCanvasView>(timelineCanvas), this] {
+            return canvas ? canvas->projectLength().displayedProjectDuration()
+                          : store.project().duration;
+        });
     if (privacyLane) {
         privacyLaneView =
             new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);

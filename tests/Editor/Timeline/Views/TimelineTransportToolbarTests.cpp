@@ -7,6 +7,7 @@
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonGroup.h"
@@ -88,6 +89,24 @@ TEST_F(TimelineTransportToolbarTest, TransportButtonsDriveThePlaybackAndThePlayh
     EXPECT_EQ(store->project().playhead, 2);
     EXPECT_TRUE(store->undoStack().empty()) << "jumps are not edits to undo";
     EXPECT_DOUBLE_EQ(toolbar->playheadField()->time(), 2);
+}
+
+TEST_F(TimelineTransportToolbarTest, PlaybackStopsAtAProposedShorterEnd) {
+    auto* canvas = editor->findChild<TimelineCanvasView*>();
+    ASSERT_TRUE(canvas);
+    // Most of the twenty seconds off the end, proposed but not applied.
+    ASSERT_TRUE(canvas->projectLength().update(-750, 1000));
+    canvas->projectLength().end();
+    ASSERT_TRUE(canvas->projectLength().isPending());
+    const double end = canvas->projectLength().displayedProjectDuration();
+    ASSERT_GT(end, 2);
+    ASSERT_LT(end, 10);
+    store->apply(TimelineEditOperation::SetPlayhead{.value = end - 0.2});
+    press(toolbar->transportButtons()->key(1));
+    ASSERT_TRUE(editor->state().isPlaying);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->state().isPlaying; }, 3000));
+    EXPECT_DOUBLE_EQ(store->project().playhead, end);
+    EXPECT_EQ(store->project().duration, 20);
 }
 
 TEST_F(TimelineTransportToolbarTest, UndoAndRedoFollowTheirStacks) {
