@@ -119,7 +119,8 @@ TimelineVisibleLayout visibleTimelineLayout(const TimelinePaneLayout& pane,
     // whatever the scroll offset: thin everything up to the viewport's end, keep the visible.
     const std::vector<double> head(pane.ticks.majorTimes.begin(),
                                    pane.ticks.majorTimes.begin() + long(visible.majorEnd));
-    for (double t : timelineRulerLabelTimes(head, pane.duration, pane.contentWidth))
+    for (double t :
+         timelineRulerLabelTimes(head, pane.duration, pane.contentWidth, pane.ticks.majorStep))
         if (t >= visible.fromTime) visible.labelTimes.push_back(t);
 
     const double top = scrollY, bottom = scrollY + height;

@@ -62,7 +62,7 @@ TimelineRulerTicks timelineRulerTicks(double duration, double usableWidth, doubl
 }
 
 std::vector<double> timelineRulerLabelTimes(std::vector<double> times, double duration,
-                                            double contentWidth) {
+                                            double contentWidth, double majorStep) {
     std::sort(times.begin(), times.end());
     const TimelineTimeConversions conversions{duration};
     std::vector<double> kept;
@@ -70,6 +70,9 @@ std::vector<double> timelineRulerLabelTimes(std::vector<double> times, double du
     for (double t : times) {
         const double x = conversions.timelineX(t, contentWidth);
         if (kept.empty() ? x >= 0 : x - lastX >= timelineRulerLabelWidth) {
+            if (!kept.empty() && majorStep > 0 &&
+                formatRulerTime(t, majorStep) == formatRulerTime(kept.back(), majorStep))
+                continue;
             kept.push_back(t);
             lastX = x;
         }

@@ -24,9 +24,11 @@ double timelineMinorRulerStep(double majorStep);
 std::vector<double> timelineRulerTickTimes(double step, double duration);
 TimelineRulerTicks timelineRulerTicks(double duration, double usableWidth, double contentWidth);
 
-// Label times thinned so that no two are closer than the label width at `contentWidth`.
+// Label times thinned so that no two are closer than the label width at `contentWidth`; given
+// the major step, a label that would read as the one before it (the end, just past the last
+// step) is left out.
 std::vector<double> timelineRulerLabelTimes(std::vector<double> times, double duration,
-                                            double contentWidth);
+                                            double contentWidth, double majorStep = 0);
 // "12.3s" below a one-second step, else "1:05" or "1:02:05".
 std::string formatRulerTime(double time, double majorStep);
 // Where a label's frame starts: centred on its tick, kept inside the content.

@@ -69,6 +69,17 @@ TEST(TimelineRuler, LabelsThinFormatAndStayInside) {
     // Squeezed into 300 pt they come 20 pt apart: every third is kept.
     const Times kept = timelineRulerLabelTimes(ticks.majorTimes, 60, 300);
     EXPECT_EQ(kept, (Times{5, 20, 35, 50}));
+    // The end, 0.4 s past the last whole second and 49 pt beyond its tick, gets a tick but
+    // not a second "0:20".
+    const double wide = 2.55 * 988;
+    const TimelineRulerTicks shortEnd = timelineRulerTicks(20.4, 988, wide);
+    ASSERT_DOUBLE_EQ(shortEnd.majorStep, 1);
+    ASSERT_DOUBLE_EQ(shortEnd.majorTimes.back(), 20.4);
+    EXPECT_EQ(timelineRulerLabelTimes(shortEnd.majorTimes, 20.4, wide).back(), 20.4);
+    const Times endLabels =
+        timelineRulerLabelTimes(shortEnd.majorTimes, 20.4, wide, shortEnd.majorStep);
+    EXPECT_DOUBLE_EQ(endLabels.back(), 20);
+    EXPECT_EQ(endLabels.size(), 20u);
 
     const std::tuple<double, double, const char*> texts[] = {
         {12.34, 0.5, "12.3s"}, {0.5, 0.5, "0.5s"}, {65, 5, "1:05"},
