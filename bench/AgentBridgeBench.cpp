@@ -163,15 +163,21 @@ private:
     void work() {
         for (;;) {
             awaitSignal(m_toWorker);
-            std::lock_guard lock(m_lock);
-            if (m_stopping) return;
-            if (m_workerWrites) {
-                ::send(m_fd, m_line->data(), m_line->size(), MSG_NOSIGNAL);
+            std::string line;
+            {
+                std::lock_guard lock(m_lock);
+                if (m_stopping) return;
+                line = std::move(*m_line);
                 m_line.reset();
+            }
+            if (m_workerWrites) {
+                ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL);
                 continue;
             }
-            m_answer = std::move(*m_line);
-            m_line.reset();
+            {
+                std::lock_guard lock(m_lock);
+                m_answer = std::move(line);
+            }
             signal(m_toSocket);
         }
     }
