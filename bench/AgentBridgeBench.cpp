@@ -3,11 +3,12 @@
 // and vexelo_get_timeline of the edited hour (its wire line) against building and printing the
 // same snapshot straight from the project. Prints p50s and their ratios.
 //
-// Beside the baseline it times two handed echoes, the same echo with a second thread in the
-// middle and no work on either side: one whose socket thread hands each line to that thread and
-// writes what it hands back (the bridge's hops: socket thread, main thread, socket thread), and
-// one whose second thread writes the answer itself. Their ratios to the bare echo are what the
-// thread hops alone cost on this machine.
+// Beside the baseline it times handed echoes, the same echo with a second thread in the middle
+// and no work on either side, which split the bridge's cost into its parts: a plain thread that
+// hands each line back to the socket thread (the bridge's hops: socket thread, main thread,
+// socket thread), a plain thread that writes the answer itself (one hop less), and the
+// application's main thread reached by a queued call as the bridge reaches it (the hops through
+// Qt's event loop). What the bridge costs beyond the last is its own work on a line.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -100,16 +101,19 @@ void signal(int eventFD) {
     [[maybe_unused]] const ssize_t ignored = ::write(eventFD, &one, sizeof one);
 }
 
-// The bare echo's socket thread with a second thread in the middle: each line crosses to the
-// worker through a locked slot and an eventfd, as the bridge's lines do, and comes back the same
-// way unless the worker writes it itself.
+// The bare echo's socket thread with a second thread in the middle: each line crosses to it
+// through a locked slot and an eventfd (or a queued call to the main thread), as the bridge's
+// lines do, and comes back the same way unless the second thread writes it itself.
 class HandedEcho {
 public:
-    HandedEcho(int listener, bool workerWrites)
-        : m_workerWrites(workerWrites),
+    enum class Middle { threadAnswersBack, threadWrites, mainThreadAnswersBack };
+
+    HandedEcho(int listener, Middle middle, QObject* mainThreadObject = nullptr)
+        : m_middle(middle),
+          m_mainThreadObject(mainThreadObject),
           m_toWorker(::eventfd(0, EFD_NONBLOCK)),
           m_toSocket(::eventfd(0, EFD_NONBLOCK)) {
-        m_worker = std::thread([this] { work(); });
+        if (m_middle != Middle::mainThreadAnswersBack) m_worker = std::thread([this] { work(); });
         m_socket = std::thread([this, listener] { serve(listener); });
     }
     ~HandedEcho() {
@@ -119,7 +123,7 @@ public:
             m_stopping = true;
         }
         signal(m_toWorker);
-        m_worker.join();
+        if (m_worker.joinable()) m_worker.join();
         ::close(m_toWorker);
         ::close(m_toSocket);
     }
@@ -149,11 +153,19 @@ private:
             if (n <= 0) break;
             pending.append(buffer, static_cast<std::size_t>(n));
             if (const std::size_t feed = pending.find('\n'); feed != std::string::npos) {
+                std::string line = pending.substr(0, feed + 1);
+                pending.erase(0, feed + 1);
+                if (m_middle == Middle::mainThreadAnswersBack) {
+                    QMetaObject::invokeMethod(
+                        m_mainThreadObject,
+                        [this, line = std::move(line)]() mutable { answerBack(std::move(line)); },
+                        Qt::QueuedConnection);
+                    continue;
+                }
                 {
                     std::lock_guard lock(m_lock);
-                    m_line = pending.substr(0, feed + 1);
+                    m_line = std::move(line);
                 }
-                pending.erase(0, feed + 1);
                 signal(m_toWorker);
             }
         }
@@ -170,19 +182,23 @@ private:
                 line = std::move(*m_line);
                 m_line.reset();
             }
-            if (m_workerWrites) {
+            if (m_middle == Middle::threadWrites)
                 ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL);
-                continue;
-            }
-            {
-                std::lock_guard lock(m_lock);
-                m_answer = std::move(line);
-            }
-            signal(m_toSocket);
+            else
+                answerBack(std::move(line));
         }
     }
 
-    bool m_workerWrites;
+    void answerBack(std::string line) {
+        {
+            std::lock_guard lock(m_lock);
+            m_answer = std::move(line);
+        }
+        signal(m_toSocket);
+    }
+
+    Middle m_middle;
+    QObject* m_mainThreadObject;
     int m_toWorker;
     int m_toSocket;
     // Set before the first line reaches the worker.
@@ -204,6 +220,8 @@ std::string maskedText(std::string_view text) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int rounds = 2000;
+    // A snapshot of the edited hour takes milliseconds; enough of them for a steady p50 under load.
+    const int timelineRounds = 41;
 
     // The bare echo: one thread, blocking reads, writes the line back.
     std::uint16_t echoPort = 0;
@@ -257,28 +275,42 @@ int main(int argc, char** argv) {
         R"({"id":"2","token":")" + bridge.token() +
         R"(","method":"vexelo_get_timeline","params":{"target":"window:bench"}})"
         "\n";
-    std::uint16_t handedPort = 0, handedOncePort = 0;
-    const int handedListener = listenOnLoopback(handedPort);
-    const int handedOnceListener = listenOnLoopback(handedOncePort);
-    std::optional<HandedEcho> handedEcho(std::in_place, handedListener, false);
-    std::optional<HandedEcho> handedOnceEcho(std::in_place, handedOnceListener, true);
-    std::vector<double> bridged, bare, handed, handedOnce, timelineBridged, timelineBare;
+    // Each handed echo with its listener, connection and times, in the order they are printed.
+    struct Handed {
+        const char* name;
+        HandedEcho::Middle middle;
+        std::uint16_t port = 0;
+        int listener = -1;
+        std::optional<HandedEcho> echo;
+        std::string pending;
+        std::vector<double> times;
+    };
+    std::array<Handed, 3> handed{
+        Handed{"a thread, answer written by the socket thread",
+               HandedEcho::Middle::threadAnswersBack},
+        Handed{"a thread that writes the answer", HandedEcho::Middle::threadWrites},
+        Handed{"the main thread by a queued call, answer written by the socket thread",
+               HandedEcho::Middle::mainThreadAnswersBack}};
+    for (Handed& h : handed) {
+        h.listener = listenOnLoopback(h.port);
+        h.echo.emplace(h.listener, h.middle, &application);
+    }
+    std::vector<double> bridged, bare, timelineBridged, timelineBare;
     std::atomic<bool> finished{false};
     std::thread client([&] {
         const int bridgeFD = connectTo(bridge.port());
         const int echoFD = connectTo(echoPort);
-        const int handedFD = connectTo(handedPort);
-        const int handedOnceFD = connectTo(handedOncePort);
-        std::string bridgePending, echoPending, handedPending, handedOncePending;
+        std::array<int, handed.size()> handedFDs;
+        for (std::size_t k = 0; k < handed.size(); ++k) handedFDs[k] = connectTo(handed[k].port);
+        std::string bridgePending, echoPending;
         for (int i = 0; i < rounds; ++i) {
             bridged.push_back(roundTrip(bridgeFD, ping, bridgePending));
             bare.push_back(roundTrip(echoFD, ping, echoPending));
-            handed.push_back(roundTrip(handedFD, ping, handedPending));
-            handedOnce.push_back(roundTrip(handedOnceFD, ping, handedOncePending));
+            for (std::size_t k = 0; k < handed.size(); ++k)
+                handed[k].times.push_back(roundTrip(handedFDs[k], ping, handed[k].pending));
         }
-        ::close(handedFD);
-        ::close(handedOnceFD);
-        for (int i = 0; i < 15; ++i)
+        for (int fd : handedFDs) ::close(fd);
+        for (int i = 0; i < timelineRounds; ++i)
             timelineBridged.push_back(roundTrip(bridgeFD, timeline, bridgePending));
         ::close(bridgeFD);
         ::close(echoFD);
@@ -288,7 +320,7 @@ int main(int argc, char** argv) {
     // The application's own event loop, as the bridge meets it in Vexelo.
     application.exec();
     client.join();
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < timelineRounds; ++i) {
         const auto start = Clock::now();
         const std::string line = wireJSONText(makeTimelineSnapshot(
             store.project(), "window:bench", "window", false, false, false, {}, &maskedText));
@@ -297,18 +329,16 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     echo.join();
-    handedEcho.reset();
-    handedOnceEcho.reset();
-    ::close(handedListener);
-    ::close(handedOnceListener);
+    for (Handed& h : handed) {
+        h.echo.reset();
+        ::close(h.listener);
+    }
     ::close(echoListener);
     std::printf("vexelo_ping round trip p50: bridge %.1f us, bare echo %.1f us, ratio %.2f\n",
                 median(bridged), median(bare), median(bridged) / median(bare));
-    std::printf(
-        "handed echoes (the hops alone) p50: answer written by the socket thread %.1f us, "
-        "ratio %.2f; by the second thread %.1f us, ratio %.2f\n",
-        median(handed), median(handed) / median(bare), median(handedOnce),
-        median(handedOnce) / median(bare));
+    for (const Handed& h : handed)
+        std::printf("  handed echo through %s: p50 %.1f us, ratio %.2f\n", h.name, median(h.times),
+                    median(h.times) / median(bare));
     std::printf(
         "vexelo_get_timeline (edited hour) p50: bridge %.0f us, bare snapshot %.0f us, "
         "ratio %.2f\n",
