@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -56,7 +57,8 @@ std::string agentErrorMessage(const std::exception_ptr& error) {
     }
 }
 
-// The socket side, on its own thread. The main thread talks to it only through `post`.
+// The socket side, on its own thread, which alone touches the sockets and the connections. The
+// main thread talks to it only through `post`.
 struct VexelAgentBridge::IOLoop {
     struct Connection {
         int fd = -1;
@@ -64,8 +66,6 @@ struct VexelAgentBridge::IOLoop {
         std::string outgoing;
         std::size_t inFlight = 0;
         AgentSocketClock::time_point lastActivity;
-        // A write found the peer gone; the loop closes it.
-        bool broken = false;
     };
     struct Answer {
         std::uint64_t connection;
@@ -82,17 +82,15 @@ struct VexelAgentBridge::IOLoop {
     int wakeFD = -1;
     std::atomic<bool> stopping{false};
     std::thread thread;
+    // Keyed by a number never used twice, so an answer for a connection that has closed finds
+    // nothing, even when the system has given its descriptor to a new connection.
     std::map<std::uint64_t, Connection> connections;
     std::uint64_t nextConnection = 1;
     AgentSocketClock::time_point nextRefresh;
-    // Lines read under the lock, handed to the main thread once the lock is released: a main
-    // thread that answers at once would otherwise wait on the lock and be woken a second time.
-    std::vector<std::pair<std::uint64_t, std::string>> handedOver;
 
-    // Held by the loop while it works on the connections (not while it waits in poll) and by
-    // an answer's write: the connection an answer names is looked up and written under it, so
-    // its descriptor cannot be closed and reused meanwhile.
-    std::mutex stateLock;
+    // Answers from the main thread, not yet taken by the loop.
+    std::mutex answersLock;
+    std::vector<Answer> answers;
 
     ~IOLoop() {
         stopping = true;
@@ -109,32 +107,23 @@ struct VexelAgentBridge::IOLoop {
         [[maybe_unused]] ssize_t ignored = ::write(wakeFD, &one, sizeof one);
     }
 
-    // Main thread. Writes what the socket takes at once, which saves the answer a hand-over to
-    // the loop; the rest, or a peer that has gone, is left to the loop.
+    // Any thread. Answers that come while the loop has not yet taken the last ones ride on that
+    // wake-up.
     void post(Answer answer) {
-        std::lock_guard lock(stateLock);
-        auto found = connections.find(answer.connection);
-        // Its connection has closed meanwhile: the answer goes nowhere.
-        if (found == connections.end()) return;
-        Connection& connection = found->second;
-        if (connection.inFlight > 0) --connection.inFlight;
-        if (answer.verified) connection.framer.markVerified();
-        connection.lastActivity = AgentSocketClock::now();
-        const bool wasIdle = connection.outgoing.empty();
-        connection.outgoing += answer.line;
-        connection.outgoing += '\n';
-        if (wasIdle && flush(connection) && connection.outgoing.empty() &&
-            connection.inFlight + 1 < options.maxInFlightPerConnection)
-            return;
-        connection.broken = connection.broken || !flush(connection);
-        wake();
+        bool first = false;
+        {
+            std::lock_guard lock(answersLock);
+            first = answers.empty();
+            answers.push_back(std::move(answer));
+        }
+        if (first) wake();
     }
 
     void run() {
         nextRefresh = AgentSocketClock::now() + options.descriptorRefreshInterval;
         std::vector<pollfd> polled;
         std::vector<std::uint64_t> polledIDs;
-        std::unique_lock lock(stateLock);
+        std::vector<Answer> taken;
         while (!stopping) {
             polled.clear();
             polledIDs.clear();
@@ -147,10 +136,7 @@ struct VexelAgentBridge::IOLoop {
                 polled.push_back({connection.fd, events, 0});
                 polledIDs.push_back(id);
             }
-            lock.unlock();
-            dispatchHandedOver();
-            const int ready = ::poll(polled.data(), polled.size(), 1000);
-            lock.lock();
+            const int ready = ::poll(polled.data(), polled.size(), pollTimeout());
             if (ready < 0 && errno != EINTR) {
                 bridgeLog().error("poll failed errno={}", errno);
                 return;
@@ -158,8 +144,13 @@ struct VexelAgentBridge::IOLoop {
             if (polled[0].revents & POLLIN) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] ssize_t ignored = ::read(wakeFD, &count, sizeof count);
+                {
+                    std::lock_guard lock(answersLock);
+                    taken.swap(answers);
+                }
+                for (Answer& answer : taken) send(std::move(answer));
+                taken.clear();
             }
-            closeBrokenConnections();
             if (polled[1].revents & POLLIN) acceptConnections();
             for (std::size_t i = 0; i < polledIDs.size(); ++i) {
                 const short revents = polled[i + 2].revents;
@@ -177,12 +168,27 @@ struct VexelAgentBridge::IOLoop {
         }
     }
 
-    void closeBrokenConnections() {
-        for (auto it = connections.begin(); it != connections.end();) {
-            auto next = std::next(it);
-            if (it->second.broken) closeConnection(it);
-            it = next;
-        }
+    // Until the next endpoint refresh, which also bounds how late an idle peer is closed.
+    int pollTimeout() const {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - AgentSocketClock::now());
+        return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000));
+    }
+
+    void send(Answer answer) {
+        auto found = connections.find(answer.connection);
+        // Its connection has closed meanwhile: the answer goes nowhere.
+        if (found == connections.end()) return;
+        Connection& connection = found->second;
+        if (connection.inFlight > 0) --connection.inFlight;
+        if (answer.verified) connection.framer.markVerified();
+        connection.lastActivity = AgentSocketClock::now();
+        if (connection.outgoing.empty())
+            connection.outgoing = std::move(answer.line);
+        else
+            connection.outgoing += answer.line;
+        connection.outgoing += '\n';
+        if (!flush(connection)) closeConnection(found);
     }
 
     void acceptConnections() {
@@ -228,24 +234,18 @@ struct VexelAgentBridge::IOLoop {
         }
     }
 
+    // Each line becomes one task on the main thread, queued as soon as it is read.
     void handOver(std::uint64_t id, Connection& connection, std::vector<std::string>& lines) {
         for (std::string& line : lines) {
             ++connection.inFlight;
-            handedOver.emplace_back(id, std::move(line));
-        }
-        lines.clear();
-    }
-
-    // Loop thread, without the lock.
-    void dispatchHandedOver() {
-        for (auto& [id, line] : handedOver)
             QMetaObject::invokeMethod(
                 owner,
-                [guard = guard, id = id, line = std::move(line)] {
+                [guard = guard, id, line = std::move(line)] {
                     if (guard) guard->handleLine(id, line);
                 },
                 Qt::QueuedConnection);
-        handedOver.clear();
+        }
+        lines.clear();
     }
 
     // False when the peer has gone.

@@ -35,10 +35,9 @@ std::string VexelAgentBridgeRequest::encode() const {
 
 std::string encodeBridgeResult(const std::optional<std::string>& id, const VexelJSONValue& result) {
     try {
-        JSON json = JSON::object();
-        if (id) json["id"] = *id;
-        json["result"] = result.toJSON();
-        return json.dump(-1, ' ', false, JSON::error_handler_t::replace);
+        // The result's text goes straight into the line, without a copy of its tree.
+        return encodeBridgeResultText(
+            id, result.toJSON().dump(-1, ' ', false, JSON::error_handler_t::replace));
     } catch (const std::exception&) {
         return std::string(encodingFailedLine);
     }

@@ -19,6 +19,8 @@ using bridgetest::BridgeClient;
 struct ServerFixture {
     testmedia::TemporaryFolder home;
     std::vector<std::string> methodsRun;
+    // Completions of "later", which answers only when the test says.
+    std::vector<VexelAgentDispatchCompletion> held;
     std::unique_ptr<VexelAgentBridge> bridge;
 
     explicit ServerFixture(BridgeLineLimits limits = {},
@@ -34,6 +36,7 @@ struct ServerFixture {
             methodsRun.push_back(method);
             if (method == "echo") return completion({params.value_or(VexelJSONValue()), nullptr});
             if (method == "null") return completion({VexelJSONValue::null(), nullptr});
+            if (method == "later") return held.push_back(std::move(completion));
             if (method == "infinite")
                 return completion({VexelJSONValue::number(INFINITY), nullptr});
             completion({std::nullopt, std::make_exception_ptr(VexelAgentError::invalidRequest(
@@ -158,6 +161,25 @@ TEST(VexelAgentBridgeServer, BoundsAPeerThatHasNotShownTheToken) {
 
     BridgeClient idle(server.bridge->port());
     EXPECT_TRUE(idle.closedWithin(std::chrono::seconds(3)));
+}
+
+TEST(VexelAgentBridgeServer, DropsTheAnswerOfAClientThatHasGone) {
+    ServerFixture server;
+    {
+        BridgeClient gone(server.bridge->port());
+        gone.send(server.request("gone", "later") + "\n");
+        ASSERT_TRUE(bridgetest::pumpUntil([&] { return server.held.size() == 1; }));
+    }
+    // Let the loop see the close, so the next connection may take the same descriptor.
+    bridgetest::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    BridgeClient next(server.bridge->port());
+    next.send(server.request("next", "later") + "\n");
+    ASSERT_TRUE(bridgetest::pumpUntil([&] { return server.held.size() == 2; }));
+    server.held[0]({VexelJSONValue::string("for the first client"), nullptr});
+    EXPECT_TRUE(next.readLines(1, std::chrono::milliseconds(200)).empty());
+    server.held[1]({VexelJSONValue::string("for the second"), nullptr});
+    EXPECT_EQ(next.readLines(1),
+              std::vector<std::string>{R"({"id":"next","result":"for the second"})"});
 }
 
 TEST(VexelAgentBridgeServer, PublishesItsEndpointPrivately) {
