@@ -231,7 +231,8 @@ TimelineProject tenMinuteEditedProject() {
 // Where the history's bytes go: each list's share, measured by letting go of it in every
 // snapshot and in the project reached (what is left is the snapshot records themselves).
 // `project` still holds the unedited lists, so what the history shares with it is not counted.
-void printBreakdown(TimelineEditorStore::History history, TimelineProject current,
+// The snapshots are read out of the history first: they hold its lists, and the history is gone.
+void printBreakdown(std::vector<TimelineProject> history, TimelineProject current,
                     std::size_t historyBytes, int cuts) {
     std::printf("where the bytes go (KB a cut):\n");
     std::size_t counted = 0;
@@ -281,7 +282,7 @@ int main(int argc, char** argv) {
     constexpr int cuts = 200;
     std::vector<double> seconds;
     std::size_t historyBytes = 0;
-    TimelineEditorStore::History history;
+    std::vector<TimelineProject> history;
     TimelineProject reached;
     {
         TimelineEditorStore store(project, TimelineEditorStoreEnvironment{});
@@ -304,7 +305,7 @@ int main(int argc, char** argv) {
                     store.project().duration);
         bench::keep(store);
         if (breakdown) {
-            history = store.undoStack();
+            history.assign(store.undoStack().begin(), store.undoStack().end());
             reached = store.project();
         }
     }

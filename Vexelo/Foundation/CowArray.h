@@ -110,12 +110,17 @@ public:
 
     // `elements` packed, sharing with `previous` (an earlier version's packed copy, or null)
     // every piece whose items match apart from their times, every run of times that did not
-    // change, and every item of a changed piece still found near where it was.
-    static std::shared_ptr<const CowPackedList> pack(const std::vector<T>& elements,
-                                                     const CowPackedList* previous) {
+    // change, and every item of a changed piece still found near where it was. Without an
+    // earlier copy, the items are those of `storage` (which holds `elements`, and is never
+    // changed while shared) when given: the first packed copy then shares the list it packs.
+    static std::shared_ptr<const CowPackedList> pack(
+        const std::vector<T>& elements, const CowPackedList* previous,
+        const std::shared_ptr<const std::vector<T>>& storage = nullptr) {
         auto packed = std::make_shared<CowPackedList>();
         packed->m_size = elements.size();
-        Packer(*packed, elements, previous).run();
+        Packer(*packed, elements, previous, previous ? nullptr : storage).run();
+        // Every undo step keeps a piece list: the room it grew into is given back.
+        packed->m_pieces.shrink_to_fit();
         return packed;
     }
 
@@ -128,8 +133,9 @@ private:
 
     class Packer {
     public:
-        Packer(CowPackedList& out, const std::vector<T>& elements, const CowPackedList* previous)
-            : m_out(out), m_elements(elements) {
+        Packer(CowPackedList& out, const std::vector<T>& elements, const CowPackedList* previous,
+               std::shared_ptr<const std::vector<T>> storage)
+            : m_out(out), m_elements(elements), m_storage(std::move(storage)) {
             if (!previous) return;
             m_old = &previous->m_pieces;
             m_starts.reserve(m_old->size() + 1);
@@ -220,6 +226,7 @@ private:
                         return item;
                     }
             }
+            if (m_storage) return std::shared_ptr<const T>(m_storage, &element);
             return std::make_shared<const T>(element);
         }
 
@@ -312,6 +319,7 @@ private:
         void flush() {
             if (m_items.empty()) return;
             const std::size_t count = m_items.size();
+            m_items.shrink_to_fit();
             auto items = std::make_shared<const Items>(std::move(m_items));
             m_items = {};
             m_out.m_pieces.push_back(Piece{std::move(items), timesOf(m_itemsFrom, count, nullptr)});
@@ -319,6 +327,8 @@ private:
 
         CowPackedList& m_out;
         const std::vector<T>& m_elements;
+        // What `m_elements` lives in, when new items may point into it.
+        std::shared_ptr<const std::vector<T>> m_storage;
         const std::vector<Piece>* m_old = nullptr;
         // m_starts[c]: the index in the earlier version of piece c's first item; last, its size.
         std::vector<std::size_t> m_starts;
@@ -437,7 +447,7 @@ public:
     void keepPacked(const CowStorage* earlier) requires packable {
         if (m_packed.list) return;
         const CowPackedList<T>* previous = earlier ? earlier->m_packed.list.get() : nullptr;
-        m_packed.list = CowPackedList<T>::pack(elements(), previous);
+        m_packed.list = CowPackedList<T>::pack(elements(), previous, m_storage);
     }
 
     // Lets go of the elements where the packed copy holds them: what an undo snapshot keeps.

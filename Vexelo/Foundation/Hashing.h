@@ -3,6 +3,7 @@
 // Value hashing: a type feeds its fields in declaration order into a Hasher. Which inputs are
 // fed is fixed by each type; the mixing function is our own and never stored.
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,15 @@ concept Hashable = HasHashInto<T> || requires(Hasher& h, const T& v) {
 
 class Hasher {
 public:
+    Hasher() = default;
+    // For telling apart values that compare equal: each -0 fed (the only double two equal values
+    // can differ in, NaN never being equal) is noted in `negativeZeros` by its place among the
+    // doubles fed. Values that compare equal have equal bits when their lists are equal.
+    explicit Hasher(std::vector<std::uint32_t>* negativeZeros) : m_negativeZeros(negativeZeros) {}
+
+    // Noted instead of a place where the order of the doubles fed is not fixed (an unordered set).
+    static constexpr std::uint32_t unorderedNegativeZero = 0xFFFFFFFFu;
+
     void combineWord(std::uint64_t word) {
         m_state = mix(m_state ^ (word + 0x9E3779B97F4A7C15ull + (m_state << 6) + (m_state >> 2)));
     }
@@ -49,6 +59,10 @@ public:
 
     // -0 hashes like 0; every NaN alike.
     void combine(double v) {
+        if (m_negativeZeros) {
+            if (v == 0 && std::signbit(v)) m_negativeZeros->push_back(m_doublesFed);
+            ++m_doublesFed;
+        }
         if (v == 0) v = 0;
         if (v != v) {
             combineWord(0x7FF8000000000000ull);
@@ -109,11 +123,13 @@ public:
     template <class K, class H, class Eq>
     void combine(const std::unordered_set<K, H, Eq>& s) {
         std::uint64_t sum = 0;
+        std::vector<std::uint32_t> zeros;
         for (const auto& k : s) {
-            Hasher h;
+            Hasher h(m_negativeZeros ? &zeros : nullptr);
             h.combine(k);
             sum += h.finalize();
         }
+        if (!zeros.empty()) m_negativeZeros->push_back(unorderedNegativeZero);
         combineWord(s.size());
         combineWord(sum);
     }
@@ -141,6 +157,8 @@ private:
     }
 
     std::uint64_t m_state = 0x243F6A8885A308D3ull;
+    std::vector<std::uint32_t>* m_negativeZeros = nullptr;
+    std::uint32_t m_doublesFed = 0;
 };
 
 template <class T>

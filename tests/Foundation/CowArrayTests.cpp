@@ -431,6 +431,28 @@ TEST(CowVectorPacking, APieceAcrossAPowerOfTwoIsHeldAsTheShiftMostOfItMovedBy) {
     EXPECT_EQ(after.packedList()->unpacked(), items);
 }
 
+// A list's first packed copy takes no copy of its items but points into the list; a change of
+// the list afterwards clones it, so the copy held packed only still reads what it held.
+TEST(CowVectorPacking, TheFirstPackedCopyPointsIntoTheListAndAChangeLeavesItAlone) {
+    Clips list(evenClips(40));
+    const PackedClip* stored = &list.elements()[7];
+    const PackedClip* kept = &list.elements()[3];
+    list.keepPacked(nullptr);
+    EXPECT_TRUE(packedItems(list).contains(stored));
+    Clips snapshot = list;
+    snapshot.releaseUnpacked();
+    list[7].label = "changed";
+    list.push_back({99, 60, 61, "added"});
+    EXPECT_EQ(stored->label, "clip 7");
+    EXPECT_EQ(snapshot.elements(), evenClips(40));
+    EXPECT_EQ(list[7].label, "changed");
+    // Packed against the first copy, a later one shares the items the edit left.
+    list.keepPacked(&snapshot);
+    EXPECT_TRUE(packedItems(list).contains(kept));
+    EXPECT_FALSE(packedItems(list).contains(stored));
+    EXPECT_EQ(list.packedList()->unpacked(), list.elements());
+}
+
 TEST(CowVectorPacking, AChangeDropsThePackedCopyAndSharingFollowsIt) {
     Clips a(evenClips(50));
     a.keepPacked(nullptr);

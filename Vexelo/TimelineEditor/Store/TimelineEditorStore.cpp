@@ -157,16 +157,15 @@ bool TimelineEditorStore::applyAsOneStep(std::span<const TimelineEditOperation> 
 void TimelineEditorStore::undo() {
     notifying([&] {
         if (m_undoStack.empty()) return;
-        TimelineProject snapshot = std::move(m_undoStack.back());
-        m_undoStack.pop_back();
+        TimelineProject snapshot = m_undoStack.takeBack();
         changed(Property::undoStack);
+        const double clockOffsetLeft = m_project.agentClockOffset;
         m_redoStack.push_back(std::move(m_project));
-        m_redoStack.back().releaseUnpackedLists();
         changed(Property::redoStack);
         m_project = std::move(snapshot);
         m_project.unpackLists();
         giveProjectNewRevision();
-        if (m_ownsPackage && m_project.agentClockOffset != m_redoStack.back().agentClockOffset)
+        if (m_ownsPackage && m_project.agentClockOffset != clockOffsetLeft)
             syncAgentSessionFile(m_project.packageURL, m_project);
     });
 }
@@ -174,14 +173,14 @@ void TimelineEditorStore::undo() {
 void TimelineEditorStore::redo() {
     notifying([&] {
         if (m_redoStack.empty()) return;
-        TimelineProject snapshot = std::move(m_redoStack.back());
-        m_redoStack.pop_back();
+        TimelineProject snapshot = m_redoStack.takeBack();
         changed(Property::redoStack);
+        const double clockOffsetLeft = m_project.agentClockOffset;
         pushUndoSnapshot(std::move(m_project));
         m_project = std::move(snapshot);
         m_project.unpackLists();
         giveProjectNewRevision();
-        if (m_ownsPackage && m_project.agentClockOffset != m_undoStack.back().agentClockOffset)
+        if (m_ownsPackage && m_project.agentClockOffset != clockOffsetLeft)
             syncAgentSessionFile(m_project.packageURL, m_project);
     });
 }
@@ -213,7 +212,6 @@ bool TimelineEditorStore::changeProject(const std::function<void(TimelineProject
 void TimelineEditorStore::pushUndoSnapshot(TimelineProject snapshot) {
     notifying([&] {
         m_undoStack.push_back(std::move(snapshot));
-        m_undoStack.back().releaseUnpackedLists();
         keepNewest(m_undoStack);
         changed(Property::undoStack);
     });

@@ -6,7 +6,6 @@
 // views learn of changes through their subscriptions.
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "Vexelo/TimelineEditor/Reducer/TimelineEditReducer.h"
 #include "Vexelo/TimelineEditor/Store/TimelineAutosaveScheduler.h"
 #include "Vexelo/TimelineEditor/Store/TimelineMediaAssets.h"
+#include "Vexelo/TimelineEditor/Store/TimelineProjectHistory.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"
 
 namespace vexelo {
@@ -105,7 +105,7 @@ enum class TimelineProjectChangeHistory { recordUndoStep, noUndoStep };
 
 class TimelineEditorStore : public TimelineAnnotationPresetLibraryReader {
 public:
-    using History = std::deque<TimelineProject>;
+    using History = TimelineProjectHistory;
 
     static constexpr std::int64_t maxHistoryDepth = 200;
 

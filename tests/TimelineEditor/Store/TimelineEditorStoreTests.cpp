@@ -192,6 +192,22 @@ TEST_F(StoreTest, DeleteDropsTheItemFromTheMultiSelectionInTheSameEdit) {
     EXPECT_EQ(store.project().selectedTimelineItems.size(), 1u);
 }
 
+// An edit that only turns a setting's zero negative is still an undo step, and undo and redo
+// give back each sign, though every other setting is held once for the steps beside it.
+TEST_F(StoreTest, UndoAndRedoGiveBackTheSignOfAZeroSetting) {
+    const double volumes[] = {0.0, -0.0, 0.0, -0.0};
+    for (double volume : volumes) store.apply(Op::SetMasterVolume{.value = volume});
+    ASSERT_EQ(store.undoStack().size(), 4u);
+    for (int k = 3; k > 0; --k) {
+        store.undo();
+        EXPECT_EQ(std::signbit(store.project().masterVolume), std::signbit(volumes[k - 1])) << k;
+    }
+    for (int k = 1; k < 4; ++k) {
+        store.redo();
+        EXPECT_EQ(std::signbit(store.project().masterVolume), std::signbit(volumes[k])) << k;
+    }
+}
+
 TEST_F(StoreTest, HistoryKeepsTheNewest200Snapshots) {
     for (int i = 1; i <= 201; ++i) store.apply(Op::SetMasterVolume{.value = i / 1000.0});
     ASSERT_EQ(store.undoStack().size(), 200u);
