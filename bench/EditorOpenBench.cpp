@@ -1,7 +1,8 @@
 // Opening the edited hour-long package in the "Project" window until the preview shows its
 // first frame, against the sum of the parts done bare in the same run: reading the package into
 // a project (the session document and the project built from it) and decoding one frame of the
-// recording at the playhead with FFmpeg. Alternated rounds, best of each.
+// recording at the playhead with FFmpeg. The window opens as the application opens it: the
+// package read on a worker, the window made with what was read. Alternated rounds, best of each.
 // VEXELO_OPEN_BENCH_STEPS=1 prints the steps and the widgets the first paint spends most on;
 // VEXELO_OPEN_BENCH_GRAB=<file.png> saves the window as it was first shown.
 
@@ -18,9 +19,11 @@ extern "C" {
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,11 +125,23 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
     application->timing = printsSteps();
     QElapsedTimer clock;
     clock.start();
-    auto* window = new EditorWindowView(EditorWindowRoute{package.string()}, environment);
+    // As the application opens a package: read on a worker, the window made when it is done.
+    QEventLoop reading;
+    std::future<EditorPackageRead> read = std::async(std::launch::async, [&] {
+        EditorPackageRead done =
+            readEditorPackage(package, environment.musicCatalog.get(), Date::now());
+        QMetaObject::invokeMethod(&reading, &QEventLoop::quit, Qt::QueuedConnection);
+        return done;
+    });
+    reading.exec();
+    const double readMilliseconds = clock.elapsed();
+    auto* window =
+        new EditorWindowView(EditorWindowRoute{package.string()}, environment, read.get());
     const double built = clock.elapsed();
     window->show();
     if (printsSteps())
-        std::printf("  window built %.0f ms, shown %.0f ms\n", built, double(clock.elapsed()));
+        std::printf("  package read %.0f ms, window built %.0f ms, shown %.0f ms\n",
+                    readMilliseconds, built, double(clock.elapsed()));
     QEventLoop loop;
     bool shown = false;
     bool watching = false;
@@ -135,6 +150,12 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
         if (watching) return;
         if (auto* preview = window->findChild<PreviewCanvasView*>()) {
             watching = true;
+            // The picture may have come before this first look.
+            if (!preview->picture().isNull()) {
+                shown = true;
+                loop.quit();
+                return;
+            }
             QObject::connect(preview, &PreviewCanvasView::pictureShown, &loop, [&] {
                 shown = true;
                 loop.quit();
