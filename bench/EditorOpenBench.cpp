@@ -1,7 +1,10 @@
 // Opening the edited hour-long package in the "Project" window until the preview shows its
 // first frame, against the sum of the parts done bare in the same run: reading the package into
 // a project (the session document and the project built from it) and decoding one frame of the
-// recording at the playhead with FFmpeg. Alternated rounds, best of each.
+// recording at the playhead with FFmpeg. The window opens as the application opens it: the
+// package read on a worker, the window made with what was read. Alternated rounds, best of each.
+// VEXELO_OPEN_BENCH_STEPS=1 prints the steps and the widgets the first paint spends most on;
+// VEXELO_OPEN_BENCH_GRAB=<file.png> saves the window as it was first shown.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,11 +17,16 @@ extern "C" {
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../tests/Support/TestMedia.h"
 #include "BenchUtil.h"
@@ -33,6 +41,51 @@ namespace fs = std::filesystem;
 using namespace vexelo;
 
 namespace {
+
+bool printsSteps() {
+    return std::getenv("VEXELO_OPEN_BENCH_STEPS") != nullptr;
+}
+
+// Times each widget's paint handler while `timing` is set, so the steps can say which widgets
+// the first paint spends its time on. A widget's children are painted after it returns, so each
+// figure is the widget's own.
+class PaintTimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool timing = false;
+    std::map<QWidget*, double> paintMilliseconds;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!timing || event->type() != QEvent::Paint || !receiver->isWidgetType())
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        paintMilliseconds[static_cast<QWidget*>(receiver)] += clock.nsecsElapsed() / 1e6;
+        return handled;
+    }
+
+    // The costliest widgets of the paints timed, with what names them.
+    void printCostliest(int count) {
+        std::vector<std::pair<double, QWidget*>> costs;
+        double total = 0;
+        for (const auto& [widget, ms] : paintMilliseconds) {
+            costs.emplace_back(ms, widget);
+            total += ms;
+        }
+        std::sort(costs.rbegin(), costs.rend());
+        std::printf("  painting %.1f ms in %zu widgets; the costliest:\n", total, costs.size());
+        for (int i = 0; i < count && i < int(costs.size()); ++i) {
+            QWidget* widget = costs[size_t(i)].second;
+            std::printf(
+                "    %5.1f ms  %s \"%s\" %s (%dx%d)\n", costs[size_t(i)].first,
+                widget->metaObject()->className(), widget->accessibleName().toUtf8().constData(),
+                widget->objectName().toUtf8().constData(), widget->width(), widget->height());
+        }
+        paintMilliseconds.clear();
+    }
+};
 
 // The first frame at or after `t`, decoded from the nearest key frame before it.
 bool decodeFrameAt(const fs::path& movie, double t) {
@@ -68,13 +121,27 @@ bool decodeFrameAt(const fs::path& movie, double t) {
 
 // Seconds from asking for the window to the preview's first picture.
 double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& environment) {
+    auto* application = static_cast<PaintTimingApplication*>(QCoreApplication::instance());
+    application->timing = printsSteps();
     QElapsedTimer clock;
     clock.start();
-    auto* window = new EditorWindowView(EditorWindowRoute{package.string()}, environment);
+    // As the application opens a package: read on a worker, the window made when it is done.
+    QEventLoop reading;
+    std::future<EditorPackageRead> read = std::async(std::launch::async, [&] {
+        EditorPackageRead done =
+            readEditorPackage(package, environment.musicCatalog.get(), Date::now());
+        QMetaObject::invokeMethod(&reading, &QEventLoop::quit, Qt::QueuedConnection);
+        return done;
+    });
+    reading.exec();
+    const double readMilliseconds = clock.elapsed();
+    auto* window =
+        new EditorWindowView(EditorWindowRoute{package.string()}, environment, read.get());
     const double built = clock.elapsed();
     window->show();
-    if (std::getenv("VEXELO_OPEN_BENCH_STEPS"))
-        std::printf("  window built %.0f ms, shown %.0f ms\n", built, double(clock.elapsed()));
+    if (printsSteps())
+        std::printf("  package read %.0f ms, window built %.0f ms, shown %.0f ms\n",
+                    readMilliseconds, built, double(clock.elapsed()));
     QEventLoop loop;
     bool shown = false;
     bool watching = false;
@@ -83,6 +150,12 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
         if (watching) return;
         if (auto* preview = window->findChild<PreviewCanvasView*>()) {
             watching = true;
+            // The picture may have come before this first look.
+            if (!preview->picture().isNull()) {
+                shown = true;
+                loop.quit();
+                return;
+            }
             QObject::connect(preview, &PreviewCanvasView::pictureShown, &loop, [&] {
                 shown = true;
                 loop.quit();
@@ -93,6 +166,15 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     const double seconds = clock.elapsed() / 1000.0;
+    // VEXELO_OPEN_BENCH_GRAB names a picture file for the window as first shown, to compare
+    // what two builds draw.
+    if (const char* grab = std::getenv("VEXELO_OPEN_BENCH_GRAB"); grab && *grab && shown)
+        window->grab().save(QString::fromUtf8(grab));
+    if (application->timing) {
+        application->timing = false;
+        std::printf("  first frame shown %.0f ms\n", seconds * 1000);
+        application->printCostliest(8);
+    }
     window->controller().discardAndCloseProject();
     delete window;
     return shown ? seconds : -1;
@@ -102,7 +184,7 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    PaintTimingApplication application(argc, argv);
     const fs::path folder =
         fs::temp_directory_path() / ("vexelo-open-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);

@@ -32,6 +32,10 @@ void VexelProjectWindowRegistry::setClock(std::function<Date()> now) {
     m_now = now ? std::move(now) : std::function<Date()>(&Date::now);
 }
 
+void VexelProjectWindowRegistry::setPendingWindowSettler(std::function<void()> settle) {
+    m_settlePendingWindows = std::move(settle);
+}
+
 void VexelProjectWindowRegistry::registerWindow(const std::string& targetID,
                                                 TimelineEditorStore* store, QObject* window,
                                                 const std::string& title) {
@@ -61,6 +65,7 @@ TimelineEditorStore* VexelProjectWindowRegistry::storeForTarget(const std::strin
 
 std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
     const std::filesystem::path& packagePath) {
+    if (m_settlePendingWindows) m_settlePendingWindows();
     prune();
     const std::string path = standardizedFileURL(packagePath).string();
     std::vector<const Entry*> matches;
@@ -76,6 +81,7 @@ std::optional<std::string> VexelProjectWindowRegistry::windowTarget(
 
 std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePath(
     const std::filesystem::path& packagePath) {
+    if (m_settlePendingWindows) m_settlePendingWindows();
     prune();
     const std::string path = standardizedFileURL(packagePath).string();
     std::vector<TimelineEditorStore*> stores;
@@ -85,6 +91,7 @@ std::vector<TimelineEditorStore*> VexelProjectWindowRegistry::storesForPackagePa
 }
 
 std::vector<VexelOpenWindowSnapshot> VexelProjectWindowRegistry::openWindows() {
+    if (m_settlePendingWindows) m_settlePendingWindows();
     prune();
     const bool applicationActive = m_platform && m_platform->isApplicationActive();
     std::vector<VexelOpenWindowSnapshot> snapshots;

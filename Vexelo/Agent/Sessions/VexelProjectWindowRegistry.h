@@ -57,6 +57,9 @@ public:
     // finds no window to raise.
     void setPlatform(std::shared_ptr<VexelProjectWindowPlatform> platform);
     void setClock(std::function<Date()> now);
+    // Finishes the windows still reading their packages, so that a lookup by package finds the
+    // window's store rather than none (and an agent then opening a second store on the package).
+    void setPendingWindowSettler(std::function<void()> settle);
 
     // Puts or refreshes the entry of `targetID`; nothing without a store.
     void registerWindow(const std::string& targetID, TimelineEditorStore* store, QObject* window,
@@ -80,6 +83,7 @@ private:
     std::map<std::string, Entry> m_entries;
     std::shared_ptr<VexelProjectWindowPlatform> m_platform;
     std::function<Date()> m_now;
+    std::function<void()> m_settlePendingWindows;
 };
 
 // One editor whose project could not be saved.

@@ -283,7 +283,10 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     };
     recordingServices.activateProjectWindow = [&app](const std::filesystem::path& package) {
         if (VexelProjectWindowRegistry::shared().activateWindow(package)) return true;
-        EditorWindowView* window = app->projectWindow(QString::fromStdString(package.string()));
+        const QString path = QString::fromStdString(package.string());
+        // Not waited for: the window comes up raised once its package is read.
+        if (app->isOpeningProjectWindow(path)) return true;
+        EditorWindowView* window = app->projectWindow(path);
         if (!window) return false;
         window->raise();
         window->activateWindow();
@@ -328,6 +331,9 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
 
     KelvarApp shell(std::move(services), updater, themeStore);
     app = &shell;
+    // An agent asking for a package's window while it is being read gets that window's store.
+    VexelProjectWindowRegistry::shared().setPendingWindowSettler(
+        [&shell] { shell.settlePendingProjectWindows(); });
     QObject::connect(&shell, &KelvarApp::quitRequested, &application, &QApplication::quit);
     const TerminationSignalQuit signalQuit(&shell, [&shell] { shell.quit(); });
     QObject::connect(&updater, &AppUpdater::userCheckFinished,
@@ -373,7 +379,9 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
     if (!packages.isEmpty()) shell.openURLs(packages);
     if (options.started)
         options.started(qobject_cast<QWidget*>(RecordingWindowRegistry::shared().window.data()));
-    return application.exec();
+    const int exitCode = application.exec();
+    VexelProjectWindowRegistry::shared().setPendingWindowSettler({});
+    return exitCode;
 }
 
 }  // namespace vexelo

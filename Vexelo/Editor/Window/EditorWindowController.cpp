@@ -139,25 +139,44 @@ void EditorWindowController::clearProject() {
     Q_EMIT postRecordingJobChanged();
 }
 
+EditorPackageRead readEditorPackage(const fs::path& package,
+                                    const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+                                    Date now) {
+    EditorPackageRead read;
+    try {
+        read.project = SidecarResolver::resolve(package, musicCatalog);
+    } catch (const std::exception& error) {
+        read.failure = error.what();
+        return read;
+    }
+    try {
+        read.postRecordingJob = PostRecordingJob::load(package, now);
+    } catch (const std::exception&) {
+        read.postRecordingJob.reset();
+    }
+    return read;
+}
+
 void EditorWindowController::loadProject() {
     if (!m_route) {
         clearProject();
         return;
     }
-    const fs::path package = *packageURL();
-    TimelineProject project;
-    try {
-        project = SidecarResolver::resolve(package, m_env.musicCatalog.get());
-    } catch (const std::exception& error) {
+    loadProject(readEditorPackage(*packageURL(), m_env.musicCatalog.get(), m_env.now()));
+}
+
+void EditorWindowController::loadProject(EditorPackageRead read) {
+    if (!m_route) {
         clearProject();
-        setErrorMessage("Failed to open project: " + std::string(error.what()));
         return;
     }
-    try {
-        m_postRecordingJob = PostRecordingJob::load(package, m_env.now());
-    } catch (const std::exception&) {
-        m_postRecordingJob.reset();
+    if (!read.project) {
+        clearProject();
+        setErrorMessage("Failed to open project: " + read.failure);
+        return;
     }
+    const TimelineProject& project = *read.project;
+    m_postRecordingJob = std::move(read.postRecordingJob);
     m_project = project;
     TimelineEditorStoreEnvironment environment;
     environment.annotationPresetLibraryFolder = m_env.annotationPresetLibraryFolder;

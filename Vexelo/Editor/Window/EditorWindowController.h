@@ -80,6 +80,19 @@ struct EditorWindowEnvironment {
     std::function<Date()> now;
 };
 
+// What opening a package reads from disk: the project resolved from it (none, with the reason,
+// when it cannot be read) and its post-recording job.
+struct EditorPackageRead {
+    std::optional<TimelineProject> project;
+    std::string failure;
+    std::optional<PostRecordingJob> postRecordingJob;
+};
+
+// Reads and resolves `package`; safe on any thread, so the open path can read off the GUI thread.
+EditorPackageRead readEditorPackage(const std::filesystem::path& package,
+                                    const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+                                    Date now);
+
 class EditorWindowController : public QObject {
     Q_OBJECT
 
@@ -111,7 +124,10 @@ public:
     PerformanceMode resolvedPerformanceMode() const;
 
     // --- Life
+    // Reads the route's package here and opens it.
     void loadProject();
+    // Opens the package of the route from what was read of it (on a worker, say).
+    void loadProject(EditorPackageRead read);
     // Hands a copy of the project to the writer; the result comes back on the event loop.
     void persistSession();
     // Closing steps: saves unsaved edits first (waiting for the outcome), drops a record-more

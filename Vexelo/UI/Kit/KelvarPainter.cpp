@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 #include "Vexelo/UI/Hover/KelvarBoxBlur.h"
 
@@ -20,6 +24,20 @@ constexpr double cornerHandleEnd = 0.42;
 double layerScale(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
     return device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+}
+
+// The room a shadow's layer keeps around its shape for the blur.
+int shadowMargin(double blurRadius) {
+    return int(std::ceil(blurRadius * 1.5 + 2));
+}
+
+// The half width of each of kelvarBlur's box passes for a blur of `radius` pixels. The radius is
+// taken as two standard deviations; three box passes of width w add up to the variance
+// (w² - 1) / 4, so w = sqrt(4 σ² + 1).
+int blurPassHalf(double radius) {
+    const double sigma = radius / 2;
+    const int half = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    return std::max(1, half);
 }
 
 }  // namespace
@@ -143,11 +161,7 @@ void kelvarBlur(QImage& image, double radius) {
     if (radius <= 0.01 || image.isNull()) return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // The blur radius is taken as two standard deviations; three box passes of width w add up
-    // to the variance (w² - 1) / 4, so w = sqrt(4 σ² + 1).
-    const double sigma = radius / 2;
-    const int half = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    const int passHalf = std::max(1, half);
+    const int passHalf = blurPassHalf(radius);
     // Three passes of a box filter along rows and along columns approach a Gaussian.
     for (int pass = 0; pass < 3; ++pass) {
         kelvarBoxBlurPass(image.bits(), image.bytesPerLine(), image.width(), image.height(), 4,
@@ -161,7 +175,7 @@ void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarSha
                         const std::function<void(QPainter&)>& draw) {
     if (shadow.color.alpha() == 0 || bounds.isEmpty()) return;
     const double scale = layerScale(painter);
-    const double margin = std::ceil(shadow.blurRadius * 1.5 + 2);
+    const double margin = shadowMargin(shadow.blurRadius);
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
     QImage layer(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
                  QImage::Format_ARGB32_Premultiplied);
@@ -190,6 +204,102 @@ void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const Kelvar
         p.setBrush(Qt::black);
         p.drawPath(shape);
     });
+}
+
+void kelvarDrawNineSlice(QPainter& painter, const QRectF& target, const QImage& tile, int slice) {
+    const double scale = tile.devicePixelRatio();
+    const double side = tile.width() / scale;
+    if (target.width() < side || target.height() < side) return;
+    const double xs[] = {target.left(), target.left() + slice, target.right() - slice,
+                         target.right()};
+    const double ys[] = {target.top(), target.top() + slice, target.bottom() - slice,
+                         target.bottom()};
+    // The tile's cuts in its own pixels: the corner slices and the one middle row or column.
+    const double cuts[] = {0, slice * scale, (slice + 1) * scale, (2 * slice + 1) * scale};
+    painter.save();
+    // The middle slices are alike along their length: stretched without smoothing they keep
+    // their pixels exactly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            painter.drawImage(
+                QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])), tile,
+                QRectF(QPointF(cuts[column], cuts[row]), QPointF(cuts[column + 1], cuts[row + 1])));
+    painter.restore();
+}
+
+namespace {
+
+using RoundedShadowKey = std::tuple<double, double, quint64, double>;
+
+// The blur's reach, in pixels of the layer it runs on: three box passes of kelvarBlur.
+int blurReach(double radius) {
+    return radius <= 0.01 ? 0 : 3 * blurPassHalf(radius);
+}
+
+// Logical pixels from a shadow tile's edge to its middle row and column: the blur's room around
+// the rectangle, the corner's reach along the sides and the blur's reach past that, so the middle
+// row and column are what any larger rectangle has there.
+int roundedShadowSlice(double cornerRadius, const KelvarShadow& shadow, double scale) {
+    const int corner = int(std::ceil(cornerRadius * cornerExtent)) + 1;
+    const int reach = int(std::ceil(blurReach(shadow.blurRadius * scale) / scale)) + 1;
+    return shadowMargin(shadow.blurRadius) + corner + reach;
+}
+
+// A small rounded rectangle's shadow, made once per radius, shadow and pixel ratio.
+QImage roundedShadowTile(double cornerRadius, const KelvarShadow& shadow, double scale) {
+    static std::mutex lock;
+    static std::map<RoundedShadowKey, QImage> tiles;
+    const RoundedShadowKey key{cornerRadius, shadow.blurRadius, quint64(shadow.color.rgba64()),
+                               scale};
+    const std::lock_guard<std::mutex> guard(lock);
+    if (const auto found = tiles.find(key); found != tiles.end()) return found->second;
+    const int margin = shadowMargin(shadow.blurRadius);
+    const int slice = roundedShadowSlice(cornerRadius, shadow, scale);
+    const int side = 2 * slice + 1;
+    QImage tile(int(std::lround(side * scale)), int(std::lround(side * scale)),
+                QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(scale);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        const QRectF rect(margin, margin, side - 2 * margin, side - 2 * margin);
+        kelvarDrawShadow(painter, kelvarContinuousRoundedRect(rect, cornerRadius),
+                         {shadow.color, shadow.blurRadius, QPointF()});
+    }
+    // A handful of radii and colours are in use; a theme change brings a new handful.
+    if (tiles.size() >= 64) tiles.clear();
+    tiles.emplace(key, tile);
+    return tile;
+}
+
+bool onPixelGrid(double logical, double scale) {
+    const double device = logical * scale;
+    return std::abs(device - std::round(device)) < 1e-6;
+}
+
+}  // namespace
+
+void kelvarDrawRoundedRectShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
+                                 const KelvarShadow& shadow) {
+    if (shadow.color.alpha() == 0 || rect.isEmpty()) return;
+    const double scale = layerScale(painter);
+    const QTransform& transform = painter.transform();
+    const int margin = shadowMargin(shadow.blurRadius);
+    const double smallest = 2.0 * (roundedShadowSlice(cornerRadius, shadow, scale) - margin) + 1;
+    const bool sliceable = transform.type() <= QTransform::TxTranslate && onPixelGrid(scale, 1) &&
+                           onPixelGrid(transform.dx() + rect.x() + shadow.offset.x(), scale) &&
+                           onPixelGrid(transform.dy() + rect.y() + shadow.offset.y(), scale) &&
+                           onPixelGrid(rect.width(), scale) && onPixelGrid(rect.height(), scale) &&
+                           rect.width() >= smallest && rect.height() >= smallest;
+    if (!sliceable) {
+        kelvarDrawShadow(painter, kelvarContinuousRoundedRect(rect, cornerRadius), shadow);
+        return;
+    }
+    kelvarDrawNineSlice(painter,
+                        rect.adjusted(-margin, -margin, margin, margin).translated(shadow.offset),
+                        roundedShadowTile(cornerRadius, shadow, scale),
+                        roundedShadowSlice(cornerRadius, shadow, scale));
 }
 
 void kelvarAdjustColors(QImage& image, double saturation, double brightness) {

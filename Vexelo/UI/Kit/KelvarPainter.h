@@ -60,6 +60,17 @@ void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const Kelvar
 // The same for any drawing: `draw` paints into a layer whose alpha makes the silhouette.
 void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarShadow& shadow,
                         const std::function<void(QPainter&)>& draw);
+// Draws `tile` (square) over `target` in nine slices: its corners `slice` logical pixels wide as
+// they are, its one-pixel middle row and column stretched along the sides and over the middle.
+// Nothing for a target smaller than the tile.
+void kelvarDrawNineSlice(QPainter& painter, const QRectF& target, const QImage& tile, int slice);
+// The shadow of `kelvarContinuousRoundedRect(rect, cornerRadius)`: the pixels kelvarDrawShadow
+// draws for it, stretched from one small blurred tile (nine slices) instead of blurring the whole
+// rectangle, so a large panel's shadow costs about what a small one's does. Tiles are kept per
+// corner radius, shadow and device pixel ratio, shared by every caller; a rectangle too small to
+// slice, or off the pixel grid, is blurred whole.
+void kelvarDrawRoundedRectShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
+                                 const KelvarShadow& shadow);
 
 // Paints `draw` into a layer covering `bounds` (with room for `margin` around it), then adjusts
 // the layer's colours (saturation factor, brightness shift in 0..1 units) and draws it back at

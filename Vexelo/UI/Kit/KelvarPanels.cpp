@@ -65,10 +65,12 @@ void KelvarPanel::paintEvent(QPaintEvent*) {
     const KelvarPalette& theme = kelvarTheme(this);
     const QRectF panel = panelRect();
     const QPainterPath shape = kelvarContinuousRoundedRect(panel, m_cornerRadius);
-    kelvarDrawShadow(painter, shape,
-                     {kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, QPointF(0, 1)});
-    kelvarDrawShadow(painter, shape,
-                     {kelvarColorAtOpacity(theme.shadowColor, 0.34), 18, QPointF(0, 8)});
+    // From tiles shared by every panel: blurring a panel's whole size was most of the cost of
+    // a window's first paint.
+    kelvarDrawRoundedRectShadow(painter, panel, m_cornerRadius,
+                                {kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, QPointF(0, 1)});
+    kelvarDrawRoundedRectShadow(painter, panel, m_cornerRadius,
+                                {kelvarColorAtOpacity(theme.shadowColor, 0.34), 18, QPointF(0, 8)});
     painter.setPen(Qt::NoPen);
     painter.setBrush(kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
     painter.drawPath(shape);

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <future>
 
 #include "EditorWindowTestSupport.h"
 #include "Vexelo/Editor/Window/Views/EditorExportOptionsSheet.h"
@@ -80,6 +81,47 @@ TEST_F(EditorWindowViewTest, APackageThatCannotOpenShowsTheErrorOverTheEmptyStat
     view->errorAlert()->button(QMessageBox::Ok)->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->controller().errorMessage()) << "OK clears the message";
+}
+
+// The open path reads the package on a worker and hands the read to the window it then makes.
+TEST_F(EditorWindowViewTest, AWindowGivenItsPackageReadOpensItsStoreFromTheReadAlone) {
+    const fs::path package = makePackage(folder.path);
+    std::future<EditorPackageRead> reading = std::async(
+        std::launch::async, [package] { return readEditorPackage(package, nullptr, Date::now()); });
+    EditorPackageRead read = reading.get();
+    ASSERT_TRUE(read.project) << read.failure;
+    const TimelineProject project = *read.project;
+    // Were the window to read the package again it would find none.
+    fs::rename(package, folder.path / "Moved.vexelo");
+    EditorWindowEnvironment environment = harness->environment();
+    environment.recordingCoordinator = &coordinator;
+    view = new EditorWindowView(EditorWindowRoute{package.string()}, std::move(environment),
+                                std::move(read));
+    view->show();
+    ASSERT_NE(view->controller().timelineEditorStore(), nullptr);
+    EXPECT_EQ(view->controller().timelineEditorStore()->project(), project);
+    EXPECT_FALSE(view->errorAlert());
+    EXPECT_EQ(view->editorView()->objectName(), "timeline-editor-view");
+}
+
+TEST_F(EditorWindowViewTest, AFailedReadShowsTheMessageAReadingWindowShows) {
+    const fs::path missing = folder.path / "Missing.vexelo";
+    EditorPackageRead read = readEditorPackage(missing, nullptr, Date::now());
+    ASSERT_FALSE(read.project);
+    EditorWindowEnvironment environment = harness->environment();
+    environment.recordingCoordinator = &coordinator;
+    view = new EditorWindowView(EditorWindowRoute{missing.string()}, std::move(environment),
+                                std::move(read));
+    view->show();
+    ASSERT_TRUE(view->errorAlert());
+    const QString handed = view->errorAlert()->text();
+    view->controller().discardAndCloseProject();
+    delete view;
+    view = nullptr;
+    show(EditorWindowRoute{missing.string()}, harness->environment());
+    ASSERT_TRUE(view->errorAlert());
+    EXPECT_EQ(handed, view->errorAlert()->text());
+    EXPECT_TRUE(handed.startsWith("Failed to open project: "));
 }
 
 TEST_F(EditorWindowViewTest, AnOpenProjectShowsTheEditorAndTheTitleRenamesIt) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -85,6 +86,16 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
         RecordingCoordinator::shared().setSegmentTarget(std::nullopt);
         if (m_services.showRecordingWindow) m_services.showRecordingWindow();
     });
+    // A job update for a package still being read may be newer than what the read found, and
+    // its window, made now, would not hear it: the window is finished and handed the update.
+    connect(&state.bus(), &VexelRequestBus::postRecordingJobChanged, this,
+            [this](const PostRecordingJobUpdate& update) {
+                const QString path =
+                    standardizedPackagePath(QString::fromStdString(update.packageURL.string()));
+                if (!m_pendingProjectWindows.count(path)) return;
+                if (EditorWindowView* window = projectWindow(path))
+                    window->controller().applyPostRecordingJobUpdate(update);
+            });
     connect(&m_themeStore, &KelvarThemeStore::selectedThemeIDChanged, this, [this] {
         applyThemeToApplication(m_themeStore.palette());
         refreshStatusMenu();
@@ -191,22 +202,69 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
     activateApplication(openProjectWindow(*fixture));
 }
 
-EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) const {
-    const auto found = m_projectWindows.find(standardizedPackagePath(packagePath));
+struct KelvarApp::PendingProjectWindow {
+    EditorWindowEnvironment environment;
+    std::future<EditorPackageRead> read;
+};
+
+EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
+    const QString path = standardizedPackagePath(packagePath);
+    if (m_pendingProjectWindows.count(path)) finishProjectWindow(path);
+    const auto found = m_projectWindows.find(path);
     return found == m_projectWindows.end() ? nullptr : found->second.data();
+}
+
+bool KelvarApp::isOpeningProjectWindow(const QString& packagePath) const {
+    return m_pendingProjectWindows.count(standardizedPackagePath(packagePath)) > 0;
+}
+
+void KelvarApp::settlePendingProjectWindows() {
+    while (!m_pendingProjectWindows.empty())
+        finishProjectWindow(m_pendingProjectWindows.begin()->first);
 }
 
 EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
     // One window per package: a second store on it would overwrite the first one's saves.
-    if (EditorWindowView* existing = projectWindow(path)) {
-        activateApplication(existing);
-        return existing;
+    if (const auto found = m_projectWindows.find(path);
+        found != m_projectWindows.end() && found->second) {
+        activateApplication(found->second);
+        return found->second;
     }
+    // Its window comes up, raised, when the read is done.
+    if (m_pendingProjectWindows.count(path)) return nullptr;
+    auto pending = std::make_shared<PendingProjectWindow>();
+    pending->environment = m_services.editorWindowEnvironment ? m_services.editorWindowEnvironment()
+                                                              : EditorWindowEnvironment{};
+    // The session document of a long, edited recording takes a while to read: never on the GUI
+    // thread, which opens the window once it has the project.
+    const std::filesystem::path package = path.toStdString();
+    const auto catalog = pending->environment.musicCatalog;
+    const Date now = pending->environment.now ? pending->environment.now() : Date::now();
+    QPointer<KelvarApp> self(this);
+    pending->read = std::async(std::launch::async, [self, package, catalog, now, path] {
+        EditorPackageRead read = readEditorPackage(package, catalog.get(), now);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, path] {
+                if (self && self->m_pendingProjectWindows.count(path))
+                    self->finishProjectWindow(path);
+            },
+            Qt::QueuedConnection);
+        return read;
+    });
+    m_pendingProjectWindows[path] = std::move(pending);
+    return nullptr;
+}
+
+void KelvarApp::finishProjectWindow(QString path) {
+    const auto found = m_pendingProjectWindows.find(path);
+    if (found == m_pendingProjectWindows.end()) return;
+    const std::shared_ptr<PendingProjectWindow> pending = found->second;
+    m_pendingProjectWindows.erase(found);
+    EditorPackageRead read = pending->read.get();
     auto* window = new EditorWindowView(EditorWindowRoute{path.toStdString()},
-                                        m_services.editorWindowEnvironment
-                                            ? m_services.editorWindowEnvironment()
-                                            : EditorWindowEnvironment{});
+                                        std::move(pending->environment), std::move(read));
     // A renamed package keeps its one window under its new path.
     connect(&window->controller(), &EditorWindowController::routeChanged, this,
             [this, window](const std::optional<EditorWindowRoute>& previous) {
@@ -222,7 +280,6 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
     m_projectWindows[path] = window;
     window->show();
     activateApplication(window);
-    return window;
 }
 
 TimelineKeyboardShortcutsWindow* KelvarApp::openKeyboardShortcutsWindow() {
@@ -284,6 +341,8 @@ bool KelvarApp::quit() {
             !m_services.confirmQuitWithUnsavedEditors(text.trimmed()))
             return false;
     }
+    // Packages still being read open no window now.
+    m_pendingProjectWindows.clear();
     Q_EMIT quitRequested();
     return true;
 }

@@ -68,9 +68,17 @@ public:
 
     // Scenes.
     QWidget* openRecordingWindow();
+    // The package's window, raised, when it has one. Otherwise the package is read on a worker
+    // and its window opens with its store when the read is done; none is returned meanwhile,
+    // and opening the package again while it is read opens no second window.
     EditorWindowView* openProjectWindow(const QString& packagePath);
     TimelineKeyboardShortcutsWindow* openKeyboardShortcutsWindow();
-    EditorWindowView* projectWindow(const QString& packagePath) const;
+    // The package's window; one still reading its package is waited for.
+    EditorWindowView* projectWindow(const QString& packagePath);
+    // Waits for every package being read and opens its window.
+    void settlePendingProjectWindows();
+    // Whether the package is being read for its window, which comes up raised when it is.
+    bool isOpeningProjectWindow(const QString& packagePath) const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
 
@@ -111,7 +119,14 @@ private:
     MenuBarPulseState m_pulse;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    // Opens the window of a package whose read is done (or waits for the read). The path is a
+    // copy: the pending entry it may name goes first.
+    void finishProjectWindow(QString packagePath);
+
+    struct PendingProjectWindow;
     std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
+    // Packages being read for their windows.
+    std::map<QString, std::shared_ptr<PendingProjectWindow>> m_pendingProjectWindows;
     bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
     QPointer<QWidget> m_fixtureOpenedFor;

@@ -6,10 +6,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "Vexelo/UI/Hover/KelvarShadow.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -102,16 +104,31 @@ void EditorSplitHandle::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 EditorTimelinePane::EditorTimelinePane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("editor-timeline-pane"));
     setAccessibleName(QStringLiteral("Timeline"));
 }
+
+namespace {
+
+// The card's outline and its shadow as the pane draws them, for a pane of `size`.
+QPainterPath timelineCardShape(const QSizeF& size) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5),
+                         EditorTimelinePane::cornerRadius, EditorTimelinePane::cornerRadius);
+    return shape;
+}
+
+void drawTimelineCardShadow(QPainter& painter, const QSizeF& size, const QColor& color) {
+    drawKelvarShadow(painter, timelineCardShape(size), color, 1, 0, 1);
+}
+
+}  // namespace
 
 void EditorTimelinePane::paintEvent(QPaintEvent*) {
     const KelvarPalette& theme = kelvarTheme(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    const QPainterPath shape = timelineCardShape(size());
     const QColor shadow = kelvarColorAtOpacity(theme.shadowColor, 0.18);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -123,7 +140,22 @@ void EditorTimelinePane::paintEvent(QPaintEvent*) {
         m_shadow.fill(Qt::transparent);
         QPainter shadowPainter(&m_shadow);
         shadowPainter.setRenderHint(QPainter::Antialiasing);
-        drawKelvarShadow(shadowPainter, shape, shadow, 1, 0, 1);
+        // The blur reaches a few pixels past the outline: a small card's shadow, its straight
+        // middle stretched, has the large card's pixels without blurring the whole of it.
+        constexpr int slice = int(cornerRadius) + 8;
+        constexpr int side = 2 * slice + 1;
+        if (width() >= side && height() >= side && ratio == std::floor(ratio)) {
+            QImage tile((QSizeF(side, side) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            tile.setDevicePixelRatio(ratio);
+            tile.fill(Qt::transparent);
+            QPainter tilePainter(&tile);
+            tilePainter.setRenderHint(QPainter::Antialiasing);
+            drawTimelineCardShadow(tilePainter, QSizeF(side, side), shadow);
+            tilePainter.end();
+            kelvarDrawNineSlice(shadowPainter, QRectF(rect()), tile, slice);
+        } else {
+            drawTimelineCardShadow(shadowPainter, size(), shadow);
+        }
         m_shadowColor = shadow;
     }
     painter.drawImage(QPointF(0, 0), m_shadow);

@@ -49,10 +49,12 @@ QToolButton* editorToolbarButton(const QString& symbol, const QString& tooltip,
 }  // namespace
 
 EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
-                                   EditorWindowEnvironment environment, QWidget* parent)
+                                   EditorWindowEnvironment environment,
+                                   std::optional<EditorPackageRead> read, QWidget* parent)
     : QMainWindow(parent),
       m_controller(
-          std::make_unique<EditorWindowController>(std::move(route), std::move(environment))) {
+          std::make_unique<EditorWindowController>(std::move(route), std::move(environment))),
+      m_read(std::move(read)) {
     setObjectName(QStringLiteral("project-window"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The toolbar shows the project's name; the title bar keeps one for the window list.
@@ -509,7 +511,13 @@ void EditorWindowView::showEvent(QShowEvent* event) {
     if (m_loaded) return;
     m_loaded = true;
     m_controller->setAgentWindow(this);
-    m_controller->loadProject();
+    if (m_read) {
+        EditorPackageRead read = std::move(*m_read);
+        m_read.reset();
+        m_controller->loadProject(std::move(read));
+    } else {
+        m_controller->loadProject();
+    }
 }
 
 void EditorWindowView::closeEvent(QCloseEvent* event) {

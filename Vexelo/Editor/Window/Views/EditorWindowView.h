@@ -34,7 +34,10 @@ public:
     static constexpr int minimumContentWidth = 700;
     static constexpr int minimumContentHeight = 500;
 
+    // With `read`, the window opens the package from it when first shown instead of reading
+    // the package then.
     EditorWindowView(std::optional<EditorWindowRoute> route, EditorWindowEnvironment environment,
+                     std::optional<EditorPackageRead> read = std::nullopt,
                      QWidget* parent = nullptr);
     ~EditorWindowView() override;
 
@@ -79,6 +82,7 @@ private:
 
     std::unique_ptr<EditorWindowController> m_controller;
     bool m_loaded = false;
+    std::optional<EditorPackageRead> m_read;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_editorColumn = nullptr;
     QWidget* m_editor = nullptr;

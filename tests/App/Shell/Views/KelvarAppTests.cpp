@@ -3,15 +3,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <functional>
 #include <thread>
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingCoordinator.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
+#include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/App/Shell/State/AppUpdater.h"
 #include "Vexelo/App/Shell/State/KelvarBundleInfo.h"
 #include "Vexelo/App/Shell/State/KelvarLaunchEnvironment.h"
@@ -178,21 +182,65 @@ TEST_F(KelvarAppTest, ThemeItemsSelectTheThemeAndCopyItemsFillTheClipboard) {
     EXPECT_EQ(copied[2], helper);
 }
 
+// Runs the event loop until `done` holds or ten seconds pass.
+bool processEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+int projectWindowsNamed(const QString& title) {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<EditorWindowView*>(widget) && widget->windowTitle() == title) ++count;
+    return count;
+}
+
 TEST_F(KelvarAppTest, AProjectOpensOneWindowPerPackageAndOpenProjectNotesItAsRecent) {
-    EditorWindowView* first = app->openProjectWindow("/tmp/Demo.vexelo/");
-    EditorWindowView* again = app->openProjectWindow("/tmp/./Demo.vexelo");
-    EXPECT_EQ(first, again);
+    // The package is read on a worker; opening it again meanwhile opens no second window.
+    EXPECT_EQ(app->openProjectWindow("/tmp/Demo.vexelo/"), nullptr);
+    EXPECT_TRUE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
+    EXPECT_EQ(app->openProjectWindow("/tmp/./Demo.vexelo"), nullptr);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !app->isOpeningProjectWindow("/tmp/Demo.vexelo"); }));
+    EditorWindowView* first = app->projectWindow("/tmp/Demo.vexelo");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app->openProjectWindow("/tmp/./Demo.vexelo"), first);
+    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
     EXPECT_EQ(first->windowTitle(), "Demo");
+    EXPECT_TRUE(first->isVisible());
+    ASSERT_TRUE(first->errorAlert()) << "the read failed: there is no such package";
+    EXPECT_TRUE(first->errorAlert()->text().startsWith("Failed to open project: "));
     EXPECT_NE(first->menuBar()->findChild<QMenu*>("Agent API"), nullptr);
 
     chosenPackage = "/tmp/x/../Other.vexelo";
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
     EXPECT_EQ(recent, std::vector<QString>{"/tmp/Other.vexelo"});
+    // Asked for at once, the window being read is waited for.
     ASSERT_NE(app->projectWindow("/tmp/Other.vexelo"), nullptr);
     chosenPackage.reset();
     app->perform(KelvarMenuItem{"", "", "", true, KelvarMenuAction::openProject});
     EXPECT_EQ(recent.size(), 1u) << "a cancelled panel opens nothing";
     delete first;
+    delete app->projectWindow("/tmp/Other.vexelo");
+}
+
+TEST_F(KelvarAppTest, AnAgentLookingUpAPackageBeingReadGetsItsWindowFirst) {
+    VexelProjectWindowRegistry registry;
+    registry.setPendingWindowSettler([this] { app->settlePendingProjectWindows(); });
+    app->openProjectWindow("/tmp/Demo.vexelo");
+    app->openProjectWindow("/tmp/Other.vexelo");
+    registry.windowTarget("/tmp/Demo.vexelo");
+    EXPECT_FALSE(app->isOpeningProjectWindow("/tmp/Demo.vexelo"));
+    EXPECT_FALSE(app->isOpeningProjectWindow("/tmp/Other.vexelo"));
+    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
+    EXPECT_EQ(projectWindowsNamed("Other"), 1);
+    // The read's own reply, queued before, opens nothing more.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(projectWindowsNamed("Demo"), 1);
+    delete app->projectWindow("/tmp/Demo.vexelo");
     delete app->projectWindow("/tmp/Other.vexelo");
 }
 
