@@ -199,6 +199,34 @@ RowSpan roundedRectRowSpan(float py, float cx, float cy, float halfW, float half
             static_cast<int>(std::ceil(cx + halfSpan + margin))};
 }
 
+// The columns of the row at py that the webcam's picture and border reach.
+RowSpan webcamPictureSpan(const ZoomCompositeSetup& s, float py) {
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    return roundedRectRowSpan(py, s.camX + halfW, s.camY + halfH, halfW, halfH, s.camRadius, 0.5f);
+}
+
+// The columns of the row at py where the webcam's picture, border or shadow reaches, within its
+// frame and reach; elsewhere its layer is clear and blending it would change nothing.
+RowSpan webcamRowColumns(const ZoomCompositeSetup& s, float py) {
+    const float pad = webcamReach(s);
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    RowSpan reached = webcamPictureSpan(s, py);
+    if (s.camShadow) {
+        const RowSpan shadow =
+            roundedRectRowSpan(py - s.camShadowY, s.camX + halfW + s.camShadowX, s.camY + halfH,
+                               halfW, halfH, s.camRadius, 0.5f * std::max(s.camShadowRadius, 1.0f));
+        if (shadow.first < shadow.end) {
+            reached = reached.first < reached.end ? RowSpan{std::min(reached.first, shadow.first),
+                                                            std::max(reached.end, shadow.end)}
+                                                  : shadow;
+        }
+    }
+    return {std::max({0, static_cast<int>(std::floor(s.camX - pad)), reached.first}),
+            std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end})};
+}
+
 // Two rows of bytes blended with fixed weights into interleaved floats over texels [first, end).
 VEXELO_ROW_LOOPS void blendByteRows(const std::uint8_t* __restrict row0,
                                     const std::uint8_t* __restrict row1, float w0, float w1,
@@ -299,7 +327,16 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (s.webcamOn) {
         const float pad = webcamReach(s);
         if (py >= s.camY - pad && py <= s.camY + s.camH + pad) {
-            mark(s.camX - pad - 1, s.camX + s.camW + pad + 1);
+            if (s.camAlphaShadow) {
+                mark(s.camX - pad - 1, s.camX + s.camW + pad + 1);
+            } else {
+                // Only the columns webcamRow draws on: beside a round picture's top and bottom
+                // rows the content stays on the direct path.
+                const RowSpan drawn = webcamRowColumns(s, py);
+                if (drawn.first < drawn.end) {
+                    mark(static_cast<float>(drawn.first - 1), static_cast<float>(drawn.end + 1));
+                }
+            }
         }
     }
     if (s.overlayOn) {
@@ -358,26 +395,10 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
-    // Columns where neither the picture (with its border) nor the shadow reaches are left as they
-    // are: the layer there is clear, so blending it would change nothing.
-    const float halfW = s.camW * 0.5f;
-    const float halfH = s.camH * 0.5f;
-    const RowSpan covered =
-        roundedRectRowSpan(py, s.camX + halfW, s.camY + halfH, halfW, halfH, s.camRadius, 0.5f);
-    RowSpan reached = covered;
-    if (s.camShadow) {
-        const RowSpan shadow =
-            roundedRectRowSpan(py - s.camShadowY, s.camX + halfW + s.camShadowX, s.camY + halfH,
-                               halfW, halfH, s.camRadius, 0.5f * std::max(s.camShadowRadius, 1.0f));
-        if (shadow.first < shadow.end) {
-            reached = reached.first < reached.end ? RowSpan{std::min(reached.first, shadow.first),
-                                                            std::max(reached.end, shadow.end)}
-                                                  : shadow;
-        }
-    }
-    const int x0 = std::max({0, static_cast<int>(std::floor(s.camX - pad)), reached.first});
-    const int x1 =
-        std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end});
+    const RowSpan covered = webcamPictureSpan(s, py);
+    const RowSpan drawn = webcamRowColumns(s, py);
+    const int x0 = drawn.first;
+    const int x1 = drawn.end;
     if (x0 >= x1) return;
     webcamMaskRow(s, py, x0, x1, row);
     // The camera picture for the rectangle's columns; nothing elsewhere.
