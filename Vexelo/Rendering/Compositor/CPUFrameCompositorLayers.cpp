@@ -227,6 +227,28 @@ RowSpan webcamRowColumns(const ZoomCompositeSetup& s, float py) {
             std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end})};
 }
 
+// The camera picture's two rows read at py, as the first and the weight of the second.
+struct CameraRowPosition {
+    int base = 0;
+    float fy = 0;
+};
+
+CameraRowPosition cameraRowPosition(const ZoomCompositeSetup& s, float py) {
+    const float visibleH = 1.0f - s.cropT - s.cropB;
+    const float v = s.cropT + (py - s.camY) / s.camH * visibleH;
+    const float sy = v * static_cast<float>(s.webcam.height) - 0.5f;
+    const float fy0 = std::floor(sy);
+    return {static_cast<int>(fy0), sy - fy0};
+}
+
+// The columns of the row at py where webcamRow samples the picture.
+RowSpan webcamPictureColumns(const ZoomCompositeSetup& s, float py) {
+    const RowSpan drawn = webcamRowColumns(s, py);
+    const RowSpan covered = webcamPictureSpan(s, py);
+    return {std::max({drawn.first, s.camColumnBase, covered.first}),
+            std::min({drawn.end, s.camColumnBase + s.camColumnCount, covered.end})};
+}
+
 // Two rows of bytes blended with fixed weights into interleaved floats over texels [first, end).
 VEXELO_ROW_LOOPS void blendByteRows(const std::uint8_t* __restrict row0,
                                     const std::uint8_t* __restrict row1, float w0, float w1,
@@ -395,7 +417,6 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
-    const RowSpan covered = webcamPictureSpan(s, py);
     const RowSpan drawn = webcamRowColumns(s, py);
     const int x0 = drawn.first;
     const int x1 = drawn.end;
@@ -406,17 +427,14 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     std::fill(row.sg.data() + x0, row.sg.data() + x1, 0.0f);
     std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
     std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
-    const int columns = s.camColumnCount;
-    const int first = std::max({x0, s.camColumnBase, covered.first});
-    const int end = std::min({x1, s.camColumnBase + columns, covered.end});
+    const RowSpan picture = webcamPictureColumns(s, py);
+    const int first = picture.first;
+    const int end = picture.end;
     if (py >= s.camY && py < s.camY + s.camH && first < end) {
         const TextureView& t = s.webcam;
-        const float visibleH = 1.0f - s.cropT - s.cropB;
-        const float v = s.cropT + (py - s.camY) / s.camH * visibleH;
-        const float sy = v * static_cast<float>(t.height) - 0.5f;
-        const float fy0 = std::floor(sy);
-        const float fy = sy - fy0;
-        const int base = static_cast<int>(fy0);
+        const CameraRowPosition at = cameraRowPosition(s, py);
+        const float fy = at.fy;
+        const int base = at.base;
         auto cameraRow = [&](int yy) {
             return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
         };
@@ -431,6 +449,40 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
                               row.sg.data(), row.sb.data(), row.sa.data());
     }
     webcamCompositeRow(s, x0, x1, row);
+}
+
+RowSpan webcamHiddenSpan(const ZoomCompositeSetup& s, int y) {
+    if (!s.webcamOn || !s.camOpaque || s.camAlphaShadow || s.camOpacity != 1.0f) return {};
+    const float py = static_cast<float>(y) + 0.5f;
+    if (!(py >= s.camY && py < s.camY + s.camH)) return {};
+    // The picture's alpha on this row, blended from opaque texels as webcamRow blends them: a
+    // sum that misses 1 by a rounding leaves a trace of what lies beneath.
+    const CameraRowPosition at = cameraRowPosition(s, py);
+    const std::uint8_t opaque[4] = {255, 255, 255, 255};
+    float alpha[4];
+    blendByteRows(opaque, opaque, (1.0f - at.fy) * inv255, at.fy * inv255, 0, 1, alpha);
+    if (alpha[3] != 1.0f) return {};
+    // Pixel centres at least a pixel further in than the border and the edge's half-covered
+    // pixel: their coverage is 1 and their border 0 whatever the rounding of their distance.
+    const double inset = std::max(static_cast<double>(s.camStrokeWidth), 0.0) + 1.5;
+    const double halfW = s.camW * 0.5 - inset;
+    const double halfH = s.camH * 0.5 - inset;
+    const double dy = std::fabs(static_cast<double>(py) - (s.camY + s.camH * 0.5));
+    if (!(halfW > 0) || !(halfH > 0) || dy > halfH) return {};
+    // A rounded rectangle moved in by the inset is one with its radius less the inset.
+    const double radius = std::max(static_cast<double>(s.camRadius) - inset, 0.0);
+    const double qy = dy - (halfH - radius);
+    const double halfSpan =
+        qy <= 0 ? halfW : halfW - radius + std::sqrt(std::max(radius * radius - qy * qy, 0.0));
+    const double cx = s.camX + s.camW * 0.5;
+    constexpr double margin = 1;
+    const RowSpan picture = webcamPictureColumns(s, py);
+    const int first =
+        std::max({static_cast<int>(std::ceil(cx - halfSpan + margin - 0.5)), picture.first, 0});
+    const int end = std::min(
+        {static_cast<int>(std::floor(cx + halfSpan - margin - 0.5)) + 1, picture.end, s.width});
+    if (first >= end) return {};
+    return {first, end};
 }
 
 }  // namespace vexelo::compositor_kernels
