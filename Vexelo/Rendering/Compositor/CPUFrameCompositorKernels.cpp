@@ -107,18 +107,25 @@ float wallpaperHash(float n, float seed) {
 
 std::atomic<std::uint64_t> zoomCompositeCalls{0};
 
-// Whether every texel has alpha 255; whole pixels are AND-ed together, which vectorises.
-bool opaqueTexture(const TextureView& t) {
+// The AND of a row's pixels, which vectorises.
+VEXELO_ROW_LOOPS std::uint32_t rowPixelsAnded(const std::uint8_t* __restrict p, int width) {
     std::uint32_t all = 0xffffffffu;
-    for (int y = 0; y < t.height; ++y) {
-        const std::uint8_t* p = t.data + static_cast<std::size_t>(y) * t.stride;
-        for (int x = 0; x < t.width; ++x) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, p + static_cast<std::size_t>(x) * 4, sizeof pixel);
-            all &= pixel;
-        }
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p + static_cast<std::size_t>(x) * 4, sizeof pixel);
+        all &= pixel;
     }
-    return (all & 0xff000000u) == 0xff000000u;
+    return all;
+}
+
+// Whether every texel has alpha 255.
+bool opaqueTexture(const TextureView& t) {
+    for (int y = 0; y < t.height; ++y) {
+        const std::uint32_t all =
+            rowPixelsAnded(t.data + static_cast<std::size_t>(y) * t.stride, t.width);
+        if ((all & 0xff000000u) != 0xff000000u) return false;
+    }
+    return true;
 }
 
 // Everything a frame's rows read, but the column tables, which it sizes in `columns`.
