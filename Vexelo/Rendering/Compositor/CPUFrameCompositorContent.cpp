@@ -165,6 +165,53 @@ VEXELO_ROW_LOOPS void sharpenTexels(const std::uint8_t* __restrict centreBytes,
     std::memcpy(sa + x, &planes[3], sizeof planes[3]);
 }
 
+#if defined(VEXELO_WIDE_LANES)
+// Columns x + k and x + k + 4 in the halves of an eight-lane register, as resampleFourColumns
+// makes them: a multiply and an add, as its build for these processors has no fused one.
+__attribute__((target("avx2"), always_inline)) inline __m256 twoColumnsApart(
+    int x, int k, const ColumnTables& c, const float* __restrict texels) {
+    const __m256 t0 =
+        _mm256_loadu2_m128(texels + c.column0[x + k + 4] * 4, texels + c.column0[x + k] * 4);
+    const __m256 t1 =
+        _mm256_loadu2_m128(texels + c.column1[x + k + 4] * 4, texels + c.column1[x + k] * 4);
+    const __m256 w =
+        _mm256_set_m128(_mm_set1_ps(c.weight[x + k + 4]), _mm_set1_ps(c.weight[x + k]));
+    return _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), w));
+}
+
+// resampleColumns' eight-column steps where the processor has eight lanes but not sixteen: the
+// texels of columns k and k + 4 share a register, so one transposition within each half turns
+// them into the planes' eight lanes, where the generic steps shuffle sixteen-lane values the
+// processor does not have. The same floats. Returns the first column left.
+__attribute__((target("avx2"))) int resampleColumnsEight(int x, int end, const ColumnTables& c,
+                                                         const float* __restrict texels,
+                                                         float* __restrict sr, float* __restrict sg,
+                                                         float* __restrict sb,
+                                                         float* __restrict sa) {
+    const __m256 zero = _mm256_setzero_ps();
+    for (; x + 8 <= end; x += 8) {
+        const __m256 p0 = twoColumnsApart(x, 0, c, texels);
+        const __m256 p1 = twoColumnsApart(x, 1, c, texels);
+        const __m256 p2 = twoColumnsApart(x, 2, c, texels);
+        const __m256 p3 = twoColumnsApart(x, 3, c, texels);
+        const __m256 lo01 = _mm256_unpacklo_ps(p0, p1);  // b0 b1 g0 g1
+        const __m256 hi01 = _mm256_unpackhi_ps(p0, p1);  // r0 r1 a0 a1
+        const __m256 lo23 = _mm256_unpacklo_ps(p2, p3);
+        const __m256 hi23 = _mm256_unpackhi_ps(p2, p3);
+        const __m256 blue = _mm256_shuffle_ps(lo01, lo23, 0x44);
+        const __m256 green = _mm256_shuffle_ps(lo01, lo23, 0xee);
+        const __m256 red = _mm256_shuffle_ps(hi01, hi23, 0x44);
+        const __m256 alpha = _mm256_shuffle_ps(hi01, hi23, 0xee);
+        // As storeEightColumns: held within alpha, then at least 0.
+        _mm256_storeu_ps(sb + x, _mm256_max_ps(_mm256_min_ps(blue, alpha), zero));
+        _mm256_storeu_ps(sg + x, _mm256_max_ps(_mm256_min_ps(green, alpha), zero));
+        _mm256_storeu_ps(sr + x, _mm256_max_ps(_mm256_min_ps(red, alpha), zero));
+        _mm256_storeu_ps(sa + x, alpha);
+    }
+    return x;
+}
+#endif
+
 // Each output column from its two texels of the interleaved source row into the planar rows;
 // colours stay within alpha. Eight columns at a time are turned from texels into planes.
 VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
@@ -172,6 +219,9 @@ VEXELO_ROW_LOOPS void resampleColumns(int first, int end, const ColumnTables& c,
                                       float* __restrict sg, float* __restrict sb,
                                       float* __restrict sa) {
     int x = first;
+#if defined(VEXELO_WIDE_LANES)
+    if (eightLanesOnly()) x = resampleColumnsEight(x, end, c, texels, sr, sg, sb, sa);
+#endif
     for (; x + 8 <= end; x += 8) {
         storeEightColumns(x, resampleFourColumns(x, c, texels),
                           resampleFourColumns(x + 4, c, texels), sr, sg, sb, sa);

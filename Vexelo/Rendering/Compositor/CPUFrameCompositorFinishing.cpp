@@ -106,6 +106,17 @@ __attribute__((target("avx2"))) int storeEight(std::uint8_t* __restrict out, int
 }
 #endif
 
+// resampleIntoRow for [first, end) but the columns the webcam hides, which are left at zero.
+void resampleBesideHidden(const ZoomCompositeSetup& s, const SourceRows& texels, int first, int end,
+                          RowSpan hidden, KernelRowScratch& row) {
+    const int from = std::clamp(hidden.first, first, end);
+    const int to = std::clamp(hidden.end, from, end);
+    resampleIntoRow(s, texels, first, from, row);
+    for (float* plane : {row.r.data(), row.g.data(), row.b.data(), row.a.data()})
+        std::fill(plane + from, plane + to, 0.0f);
+    resampleIntoRow(s, texels, to, end, row);
+}
+
 }  // namespace
 
 VEXELO_ROW_LOOPS void storeSpan(std::uint8_t* __restrict out, int first, int end,
@@ -175,16 +186,17 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
             RowSpan opaque;
             if (g.inContentRows) {
                 const SourceRows texels = sourceRows(s, py, g.first, g.end, row);
+                const RowSpan hidden = webcamHiddenSpan(s, y);
                 opaque = opaqueContentSpan(s, py, g, texels, row);
                 if (s.directStore && opaque.first < opaque.end) findDirectSpans(opaque, row);
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
-                    resampleIntoRow(s, texels, from, direct.first, row);
+                    resampleBesideHidden(s, texels, from, direct.first, hidden, row);
                     resampleStoreSpan(s, texels, direct.first, direct.end,
                                       s.output + static_cast<std::size_t>(y) * s.outputStride, row);
                     from = direct.end;
                 }
-                resampleIntoRow(s, texels, from, g.end, row);
+                resampleBesideHidden(s, texels, from, g.end, hidden, row);
             }
             const std::array<RowSpan, 2> backdrop = backdropSpans(s, g);
             row.backdropSpans.clear();

@@ -107,6 +107,27 @@ float wallpaperHash(float n, float seed) {
 
 std::atomic<std::uint64_t> zoomCompositeCalls{0};
 
+// The AND of a row's pixels, which vectorises.
+VEXELO_ROW_LOOPS std::uint32_t rowPixelsAnded(const std::uint8_t* __restrict p, int width) {
+    std::uint32_t all = 0xffffffffu;
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p + static_cast<std::size_t>(x) * 4, sizeof pixel);
+        all &= pixel;
+    }
+    return all;
+}
+
+// Whether every texel has alpha 255.
+bool opaqueTexture(const TextureView& t) {
+    for (int y = 0; y < t.height; ++y) {
+        const std::uint32_t all =
+            rowPixelsAnded(t.data + static_cast<std::size_t>(y) * t.stride, t.width);
+        if ((all & 0xff000000u) != 0xff000000u) return false;
+    }
+    return true;
+}
+
 // Everything a frame's rows read, but the column tables, which it sizes in `columns`.
 ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameCompositorUniforms& u,
                                  CompositorColumnStorage& columns) {
@@ -311,6 +332,9 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
         s.cropR = std::clamp(u.webcamCrop[2], 0.0f, 1.0f - s.cropL);
         s.cropB = std::clamp(u.webcamCrop[3], 0.0f, 1.0f - s.cropT);
         if (s.camW < 0.5f || s.camH < 0.5f) s.webcamOn = false;
+        // Only an opaque picture hides what lies beneath it.
+        if (s.webcamOn && s.camOpacity == 1.0f && !s.camAlphaShadow)
+            s.camOpaque = opaqueTexture(s.webcam);
     }
     if (s.webcamOn) {
         const int first = std::clamp(static_cast<int>(std::floor(s.camX)), 0, s.width);

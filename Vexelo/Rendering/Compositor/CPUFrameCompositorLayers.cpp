@@ -199,6 +199,56 @@ RowSpan roundedRectRowSpan(float py, float cx, float cy, float halfW, float half
             static_cast<int>(std::ceil(cx + halfSpan + margin))};
 }
 
+// The columns of the row at py that the webcam's picture and border reach.
+RowSpan webcamPictureSpan(const ZoomCompositeSetup& s, float py) {
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    return roundedRectRowSpan(py, s.camX + halfW, s.camY + halfH, halfW, halfH, s.camRadius, 0.5f);
+}
+
+// The columns of the row at py where the webcam's picture, border or shadow reaches, within its
+// frame and reach; elsewhere its layer is clear and blending it would change nothing.
+RowSpan webcamRowColumns(const ZoomCompositeSetup& s, float py) {
+    const float pad = webcamReach(s);
+    const float halfW = s.camW * 0.5f;
+    const float halfH = s.camH * 0.5f;
+    RowSpan reached = webcamPictureSpan(s, py);
+    if (s.camShadow) {
+        const RowSpan shadow =
+            roundedRectRowSpan(py - s.camShadowY, s.camX + halfW + s.camShadowX, s.camY + halfH,
+                               halfW, halfH, s.camRadius, 0.5f * std::max(s.camShadowRadius, 1.0f));
+        if (shadow.first < shadow.end) {
+            reached = reached.first < reached.end ? RowSpan{std::min(reached.first, shadow.first),
+                                                            std::max(reached.end, shadow.end)}
+                                                  : shadow;
+        }
+    }
+    return {std::max({0, static_cast<int>(std::floor(s.camX - pad)), reached.first}),
+            std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end})};
+}
+
+// The camera picture's two rows read at py, as the first and the weight of the second.
+struct CameraRowPosition {
+    int base = 0;
+    float fy = 0;
+};
+
+CameraRowPosition cameraRowPosition(const ZoomCompositeSetup& s, float py) {
+    const float visibleH = 1.0f - s.cropT - s.cropB;
+    const float v = s.cropT + (py - s.camY) / s.camH * visibleH;
+    const float sy = v * static_cast<float>(s.webcam.height) - 0.5f;
+    const float fy0 = std::floor(sy);
+    return {static_cast<int>(fy0), sy - fy0};
+}
+
+// The columns of the row at py where webcamRow samples the picture.
+RowSpan webcamPictureColumns(const ZoomCompositeSetup& s, float py) {
+    const RowSpan drawn = webcamRowColumns(s, py);
+    const RowSpan covered = webcamPictureSpan(s, py);
+    return {std::max({drawn.first, s.camColumnBase, covered.first}),
+            std::min({drawn.end, s.camColumnBase + s.camColumnCount, covered.end})};
+}
+
 // Two rows of bytes blended with fixed weights into interleaved floats over texels [first, end).
 VEXELO_ROW_LOOPS void blendByteRows(const std::uint8_t* __restrict row0,
                                     const std::uint8_t* __restrict row1, float w0, float w1,
@@ -299,7 +349,16 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     if (s.webcamOn) {
         const float pad = webcamReach(s);
         if (py >= s.camY - pad && py <= s.camY + s.camH + pad) {
-            mark(s.camX - pad - 1, s.camX + s.camW + pad + 1);
+            if (s.camAlphaShadow) {
+                mark(s.camX - pad - 1, s.camX + s.camW + pad + 1);
+            } else {
+                // Only the columns webcamRow draws on: beside a round picture's top and bottom
+                // rows the content stays on the direct path.
+                const RowSpan drawn = webcamRowColumns(s, py);
+                if (drawn.first < drawn.end) {
+                    mark(static_cast<float>(drawn.first - 1), static_cast<float>(drawn.end + 1));
+                }
+            }
         }
     }
     if (s.overlayOn) {
@@ -358,26 +417,9 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const float py = static_cast<float>(y) + 0.5f;
     const float pad = webcamReach(s);
     if (py < s.camY - pad || py > s.camY + s.camH + pad) return;
-    // Columns where neither the picture (with its border) nor the shadow reaches are left as they
-    // are: the layer there is clear, so blending it would change nothing.
-    const float halfW = s.camW * 0.5f;
-    const float halfH = s.camH * 0.5f;
-    const RowSpan covered =
-        roundedRectRowSpan(py, s.camX + halfW, s.camY + halfH, halfW, halfH, s.camRadius, 0.5f);
-    RowSpan reached = covered;
-    if (s.camShadow) {
-        const RowSpan shadow =
-            roundedRectRowSpan(py - s.camShadowY, s.camX + halfW + s.camShadowX, s.camY + halfH,
-                               halfW, halfH, s.camRadius, 0.5f * std::max(s.camShadowRadius, 1.0f));
-        if (shadow.first < shadow.end) {
-            reached = reached.first < reached.end ? RowSpan{std::min(reached.first, shadow.first),
-                                                            std::max(reached.end, shadow.end)}
-                                                  : shadow;
-        }
-    }
-    const int x0 = std::max({0, static_cast<int>(std::floor(s.camX - pad)), reached.first});
-    const int x1 =
-        std::min({s.width, static_cast<int>(std::ceil(s.camX + s.camW + pad)), reached.end});
+    const RowSpan drawn = webcamRowColumns(s, py);
+    const int x0 = drawn.first;
+    const int x1 = drawn.end;
     if (x0 >= x1) return;
     webcamMaskRow(s, py, x0, x1, row);
     // The camera picture for the rectangle's columns; nothing elsewhere.
@@ -385,17 +427,14 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     std::fill(row.sg.data() + x0, row.sg.data() + x1, 0.0f);
     std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
     std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
-    const int columns = s.camColumnCount;
-    const int first = std::max({x0, s.camColumnBase, covered.first});
-    const int end = std::min({x1, s.camColumnBase + columns, covered.end});
+    const RowSpan picture = webcamPictureColumns(s, py);
+    const int first = picture.first;
+    const int end = picture.end;
     if (py >= s.camY && py < s.camY + s.camH && first < end) {
         const TextureView& t = s.webcam;
-        const float visibleH = 1.0f - s.cropT - s.cropB;
-        const float v = s.cropT + (py - s.camY) / s.camH * visibleH;
-        const float sy = v * static_cast<float>(t.height) - 0.5f;
-        const float fy0 = std::floor(sy);
-        const float fy = sy - fy0;
-        const int base = static_cast<int>(fy0);
+        const CameraRowPosition at = cameraRowPosition(s, py);
+        const float fy = at.fy;
+        const int base = at.base;
         auto cameraRow = [&](int yy) {
             return t.data + static_cast<std::size_t>(std::clamp(yy, 0, t.height - 1)) * t.stride;
         };
@@ -410,6 +449,40 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
                               row.sg.data(), row.sb.data(), row.sa.data());
     }
     webcamCompositeRow(s, x0, x1, row);
+}
+
+RowSpan webcamHiddenSpan(const ZoomCompositeSetup& s, int y) {
+    if (!s.webcamOn || !s.camOpaque || s.camAlphaShadow || s.camOpacity != 1.0f) return {};
+    const float py = static_cast<float>(y) + 0.5f;
+    if (!(py >= s.camY && py < s.camY + s.camH)) return {};
+    // The picture's alpha on this row, blended from opaque texels as webcamRow blends them: a
+    // sum that misses 1 by a rounding leaves a trace of what lies beneath.
+    const CameraRowPosition at = cameraRowPosition(s, py);
+    const std::uint8_t opaque[4] = {255, 255, 255, 255};
+    float alpha[4];
+    blendByteRows(opaque, opaque, (1.0f - at.fy) * inv255, at.fy * inv255, 0, 1, alpha);
+    if (alpha[3] != 1.0f) return {};
+    // Pixel centres at least a pixel further in than the border and the edge's half-covered
+    // pixel: their coverage is 1 and their border 0 whatever the rounding of their distance.
+    const double inset = std::max(static_cast<double>(s.camStrokeWidth), 0.0) + 1.5;
+    const double halfW = s.camW * 0.5 - inset;
+    const double halfH = s.camH * 0.5 - inset;
+    const double dy = std::fabs(static_cast<double>(py) - (s.camY + s.camH * 0.5));
+    if (!(halfW > 0) || !(halfH > 0) || dy > halfH) return {};
+    // A rounded rectangle moved in by the inset is one with its radius less the inset.
+    const double radius = std::max(static_cast<double>(s.camRadius) - inset, 0.0);
+    const double qy = dy - (halfH - radius);
+    const double halfSpan =
+        qy <= 0 ? halfW : halfW - radius + std::sqrt(std::max(radius * radius - qy * qy, 0.0));
+    const double cx = s.camX + s.camW * 0.5;
+    constexpr double margin = 1;
+    const RowSpan picture = webcamPictureColumns(s, py);
+    const int first =
+        std::max({static_cast<int>(std::ceil(cx - halfSpan + margin - 0.5)), picture.first, 0});
+    const int end = std::min(
+        {static_cast<int>(std::floor(cx + halfSpan - margin - 0.5)) + 1, picture.end, s.width});
+    if (first >= end) return {};
+    return {first, end};
 }
 
 }  // namespace vexelo::compositor_kernels

@@ -356,6 +356,8 @@ struct ZoomCompositeSetup {
     float camStrokeWidth = 0;
     KernelColor camStroke;
     bool camShadow = false, camAlphaShadow = false;
+    // Every texel of the webcam picture has alpha 255.
+    bool camOpaque = false;
     float camShadowRadius = 0, camShadowOpacity = 0, camShadowX = 0, camShadowY = 0;
     float cropL = 0, cropT = 0, cropR = 0, cropB = 0;
 
@@ -594,6 +596,11 @@ void markLayerRuns(const ZoomCompositeSetup& s, int y, KernelRowScratch& row);
 void overlayRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row);
 
 void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row);
+
+// The columns of row y that the webcam hides whatever lies beneath: its opaque picture, fully
+// covering and without border, at full opacity. What is drawn there before the webcam changes
+// no byte, as long as it is finite. Empty where there is none or it cannot be known exactly.
+RowSpan webcamHiddenSpan(const ZoomCompositeSetup& s, int y);
 
 // Defined in CPUFrameCompositorFinishing.cpp.
 

@@ -457,6 +457,72 @@ TEST_F(FrameCompositorRender, DirectAndLayeredColumnsAgree) {
     }
 }
 
+// Under an opaque webcam at full opacity the content is not drawn where the picture hides it
+// wholly. A picture with one texel of alpha 254, in a corner its shape leaves out, hides nothing
+// by that rule and is drawn over everything: both must give the same bytes, at the picture's
+// edge, its border and its shadow too, for each shape at fractional places.
+TEST_F(FrameCompositorRender, ContentUnderAnOpaqueWebcamIsSkippedWithoutChangingAByte) {
+    constexpr int w = 200;
+    constexpr int h = 120;
+    PixelBuffer patterned(173, 101);
+    for (int y = 0; y < 101; ++y) {
+        for (int x = 0; x < 173; ++x) {
+            setPixel(patterned, x, y, {(x * 37) % 256, (y * 53 + x) % 256, (x ^ y) * 7 % 256});
+        }
+    }
+    PixelBuffer camera(48, 40);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 48; ++x) setPixel(camera, x, y, {(x * 11) % 256, 200, (y * 9) % 256});
+    }
+    PixelBuffer nearlyOpaque = camera.clone();
+    nearlyOpaque.data()[3] = 254;
+    struct Case {
+        const char* name;
+        CanvasRect rect;  // measured from the bottom edge
+        const char* shape;
+        float corner;
+        float stroke;
+    };
+    const Case cases[] = {
+        {"circle with a border", {60.3, 20.7, 70.5, 70.5}, "circle", 0, 3},
+        {"circle", {101.6, 33.2, 55, 55}, "circle", 0, 0},
+        {"rounded rectangle", {20.4, 10.1, 90, 60}, "roundedRect", 14.5, 2},
+        {"square off the right edge", {150.5, 40.25, 80, 50}, "square", 0, 0},
+    };
+    for (const Case& k : cases) {
+        FrameCompositorConfig c = greyBackground();
+        c.sourceContentRect = {0.05, 0.08, 0.9, 0.84};
+        c.sourceCornerRadius = 12;
+        c.sharpenAmount = 0.4f;
+        c.webcamRect = k.rect;
+        c.webcamOpacity = 1;
+        c.webcamShape = k.shape;
+        c.webcamCornerRadius = k.corner;
+        c.webcamStrokeEnabled = k.stroke > 0;
+        c.webcamStrokeWidth = k.stroke;
+        c.webcamStrokeOpacity = 1;
+        c.webcamStrokeColor = {1, 1, 1, 1};
+        c.webcamShadowEnabled = true;
+        c.webcamShadowRadius = 8;
+        c.webcamShadowOpacity = 0.4f;
+        for (int threads : {1, 3}) {
+            FrameCompositor compositor(threads);
+            PixelBuffer skipped(w, h);
+            PixelBuffer drawn(w, h);
+            compositor.render(skipped, patterned, nullptr, nullptr, &camera, nullptr, c);
+            compositor.render(drawn, patterned, nullptr, nullptr, &nearlyOpaque, nullptr, c);
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(std::memcmp(skipped.row(y), drawn.row(y), w * 4), 0)
+                    << k.name << ", " << threads << " threads, row " << y;
+            }
+            // The picture is there, not the content beneath it.
+            const int cx = static_cast<int>(k.rect.x + k.rect.width / 2);
+            const int cy = h - static_cast<int>(k.rect.y + k.rect.height / 2);
+            if (cx < w) EXPECT_EQ(pixelAt(skipped, cx, cy).g, 200) << k.name;
+        }
+    }
+}
+
 // Whole rows resample the source through a column table shared by the frame, in groups of
 // columns where the processor allows; a wipe that hides nothing yet samples every pixel on its
 // own instead. Both must show the same picture (to rounding) whether the source is enlarged,
