@@ -83,12 +83,15 @@ std::size_t clipListKey(const TimelineProject& project) {
 }
 
 // A translucent fill taller than about a hundred rows is split by Qt over its thread pool, and
-// for a line a point or two wide the hand-off costs more than the fill. Bands of fewer rows,
-// cut at the same distance from the top, give the same pixels on the painting thread.
-void fillInRowBands(QPainter& p, const QRectF& r, const QColor& color) {
+// for a line or a fade a few points wide the hand-off costs more than the fill (and, with the
+// machine busy, waits for the pool's threads). Bands of whole rows give the same pixels on the
+// painting thread.
+template <typename Fill>
+void fillInRowBands(QPainter& p, const QRectF& r, const Fill& fill) {
     constexpr double band = 64;
+    if (r.top() != std::floor(r.top())) return p.fillRect(r, fill);
     for (double top = r.top(); top < r.bottom(); top += band)
-        p.fillRect(QRectF(r.left(), top, r.width(), std::min(band, r.bottom() - top)), color);
+        p.fillRect(QRectF(r.left(), top, r.width(), std::min(band, r.bottom() - top)), fill);
 }
 
 QRectF knobPart(const TimelineKnobRect& r) {
@@ -875,7 +878,7 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     }
     if (m_state.hoverPreviewTime) {
         const double x = m_pane.canvasX(*m_state.hoverPreviewTime);
-        p.fillRect(QRectF(x, 0, 1, m_pane.contentHeight), palette.timelineHover);
+        fillInRowBands(p, QRectF(x, 0, 1, m_pane.contentHeight), palette.timelineHover);
         p.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.8));
         p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1));
         p.drawEllipse(QRectF(x - 3, (M::rulerHeight - 8) / 2, 8, 8));
@@ -926,12 +929,12 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     leading.setColorAt(0, palette.trackEdgeFadeShadow);
     leading.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
     leading.setColorAt(1, Qt::transparent);
-    p.fillRect(QRectF(M::laneHeaderWidth, rulerBand, 10, h), leading);
+    fillInRowBands(p, QRectF(M::laneHeaderWidth, rulerBand, 10, h), QBrush(leading));
     QLinearGradient trailing(w - 10, 0, w, 0);
     trailing.setColorAt(0, Qt::transparent);
     trailing.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
     trailing.setColorAt(1, palette.trackEdgeFadeShadow);
-    p.fillRect(QRectF(w - 10, rulerBand, 10, h), trailing);
+    fillInRowBands(p, QRectF(w - 10, rulerBand, 10, h), QBrush(trailing));
     paintProjectEndFlag(p, palette, shown);
 }
 
