@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vexelo {
 
@@ -25,25 +27,47 @@ bool hasKelvarSymbol(const QString& name) {
 void paintKelvarSymbol(QPainter& painter, const QRectF& rect, const QString& name,
                        const QColor& color) {
     if (!hasKelvarSymbol(name) || rect.isEmpty()) return;
-    QSvgRenderer renderer(symbolPath(name));
-    if (!renderer.isValid()) return;
     const QPaintDevice* device = painter.device();
     const double scale = device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
     const double side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-    // The pictures are drawn in black; the colour replaces it, keeping their coverage.
-    QImage layer(QSize(int(std::ceil(side * scale)), int(std::ceil(side * scale))),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF(QPointF(0, 0), layer.size()));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(layer.rect(), color);
+    const QSize pixels(int(std::ceil(side * scale)), int(std::ceil(side * scale)));
+    // Lane headers, keys and the timeline's end flag draw their symbols at every repaint; each
+    // coloured picture is read from its artwork once and kept.
+    struct Layer {
+        QString name;
+        QSize pixels;
+        QRgb color;
+        double scale;
+        QImage image;
+    };
+    thread_local std::vector<Layer> layers;
+    const QRgb rgba = color.rgba();
+    auto found = std::find_if(layers.begin(), layers.end(), [&](const Layer& l) {
+        return l.pixels == pixels && l.color == rgba && l.scale == scale && l.name == name;
+    });
+    if (found == layers.end()) {
+        QImage layer;
+        QSvgRenderer renderer(symbolPath(name));
+        if (renderer.isValid()) {
+            // The pictures are drawn in black; the colour replaces it, keeping their coverage.
+            layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter p(&layer);
+                p.setRenderHint(QPainter::Antialiasing);
+                renderer.render(&p, QRectF(QPointF(0, 0), layer.size()));
+                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                p.fillRect(layer.rect(), color);
+            }
+            layer.setDevicePixelRatio(scale);
+        }
+        constexpr std::size_t keptLayers = 128;
+        if (layers.size() >= keptLayers) layers.clear();
+        layers.push_back({name, pixels, rgba, scale, std::move(layer)});
+        found = layers.end() - 1;
     }
-    layer.setDevicePixelRatio(scale);
-    painter.drawImage(square.topLeft(), layer);
+    if (!found->image.isNull()) painter.drawImage(square.topLeft(), found->image);
 }
 
 QIcon kelvarSymbolIcon(const QString& name, const QColor& color, int points) {

@@ -301,6 +301,34 @@ void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
     update();
 }
 
+void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& layer,
+                                              const QPainterPath& shape, const QColor& color,
+                                              double radius, double dy) {
+    // The playhead's readout repaints at every tick of playback while its case stays as it is:
+    // a blurred shadow is drawn once over nothing and laid over the same pixels again after.
+    if (!(radius > 0) || color.alpha() == 0) {
+        drawKelvarShadow(painter, shape, color, radius, 0, dy);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QRectF bounds = shape.boundingRect();
+    if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio ||
+        layer.shape != bounds || layer.color != color || layer.radius != radius || layer.dy != dy) {
+        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(ratio);
+        layer.image.fill(Qt::transparent);
+        QPainter shadowPainter(&layer.image);
+        shadowPainter.setRenderHints(painter.renderHints());
+        drawKelvarShadow(shadowPainter, shape, color, radius, 0, dy);
+        layer.shape = bounds;
+        layer.color = color;
+        layer.radius = radius;
+        layer.dy = dy;
+    }
+    painter.drawImage(QPointF(0, 0), layer.image);
+}
+
 void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent*) {
     const KelvarPalette& theme = kelvarTheme(this);
     const TimelineSegmentedTimeMetrics& m = m_view->metrics();
@@ -327,8 +355,8 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent*) {
     const double glowRadius =
         m_ringFrom.glowRadius + (m_ringTo.glowRadius - m_ringFrom.glowRadius) * t;
 
-    drawKelvarShadow(painter, shape, QColor::fromRgbF(0, 0, 0, 0.24f), 4, 0, 1);
-    drawKelvarShadow(painter, shape, glowColor, glowRadius);
+    drawShadow(painter, m_dropShadow, shape, QColor::fromRgbF(0, 0, 0, 0.24f), 4, 1);
+    drawShadow(painter, m_glow, shape, glowColor, glowRadius, 0);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(kelvarColorAtOpacity(theme.windowChrome, 0.97));
@@ -522,7 +550,12 @@ void TimelineSegmentedTimeView::editorChanged(SegmentedTimeAnimation animation) 
                                   });
         }
     }
-    updateGeometry();
+    // The playhead's time changes at every tick of playback and the readout's size seldom
+    // does: only a new size asks the toolbar for a new layout.
+    if (const QSize hint = sizeHint(); hint != m_hintedSize) {
+        m_hintedSize = hint;
+        updateGeometry();
+    }
     layOut();
     m_display->sync(animation);
     syncFocus();

@@ -8,12 +8,16 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeEditor.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeText.h"
+
+class QPainter;
+class QPainterPath;
 
 namespace vexelo {
 
@@ -63,6 +67,19 @@ private:
     double m_ringProgress = 1;
     SegmentedTimeRingStyle m_ringFrom;
     SegmentedTimeRingStyle m_ringTo;
+
+    // A blurred shadow of the case as last drawn, over nothing, with what it was drawn from.
+    struct ShadowLayer {
+        QImage image;
+        QRectF shape;
+        QColor color;
+        double radius = -1;
+        double dy = 0;
+    };
+    void drawShadow(QPainter& painter, ShadowLayer& layer, const QPainterPath& shape,
+                    const QColor& color, double radius, double dy);
+    ShadowLayer m_dropShadow;
+    ShadowLayer m_glow;
 };
 
 class TimelineSegmentedTimeView : public QWidget, public TimelineSegmentedTimeText {
@@ -131,6 +148,7 @@ private:
     QAbstractButton* m_cancel;
     double m_buttonsPresentation = 0;
     bool m_buttonsShown = false;
+    QSize m_hintedSize;
 };
 
 }  // namespace vexelo

@@ -292,6 +292,22 @@ TEST(KelvarSymbolPictures, CoverTheThemeMenuAndDrawInTheGivenColour) {
     painter.end();
     EXPECT_EQ(image.pixelColor(12, 12), QColor(10, 200, 30));
     EXPECT_EQ(qAlpha(image.pixel(12, 1)), 0);
+
+    // The pictures kept between paints are told apart by colour and size.
+    struct Case {
+        double side;
+        QColor colour;
+    };
+    for (const Case& c : {Case{24, QColor(200, 20, 40)}, Case{24, QColor(10, 200, 30)},
+                          Case{12, QColor(30, 30, 220)}, Case{24, QColor(200, 20, 40)}}) {
+        QImage again(24, 24, QImage::Format_ARGB32_Premultiplied);
+        again.fill(Qt::transparent);
+        QPainter p(&again);
+        paintKelvarSymbol(p, QRectF(0, 0, c.side, c.side), "rectangle.fill", c.colour);
+        p.end();
+        EXPECT_EQ(again.pixelColor(int(c.side) / 2, int(c.side) / 2), c.colour) << c.side;
+        EXPECT_EQ(qAlpha(again.pixel(18, 12)) > 0, c.side > 18) << c.side;
+    }
 }
 
 TEST(KelvarSymbolPictures, OneSetDrawsTheRecordingWindowsAndTheShellsSymbolsToo) {

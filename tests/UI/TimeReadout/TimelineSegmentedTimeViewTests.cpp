@@ -193,6 +193,49 @@ TEST_F(TimeViewTest, TheCaseIsAsWideAsItsGlyphsAndPadding) {
     EXPECT_NEAR(endTime->display()->caseRect().height(), 30, 1e-9);
 }
 
+// Counts the layout requests a widget receives.
+class LayoutRequestCount : public QObject {
+public:
+    explicit LayoutRequestCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
+
+// The playhead's readout changes at every tick of playback: a new time of the same width asks
+// its parent for no new layout, and after many times (and a wider one) it shows what a readout
+// made at the last time shows.
+TEST_F(TimeViewTest, ANewTimeAsksNoLayoutUnlessItsWidthChangesAndLooksAsAFreshReadout) {
+    LayoutRequestCount requests(&window);
+    QApplication::processEvents();
+    requests.count = 0;
+    const auto looksFresh = [&](double time) {
+        TimelineSegmentedTimeView::Configuration configuration;
+        configuration.time = time;
+        TimelineSegmentedTimeView fresh(configuration, &window, clock, registry);
+        fresh.resize(playhead->size());
+        return playhead->grab().toImage() == fresh.grab().toImage();
+    };
+    for (double t : {12.35, 12.52, 47.11, 59.99}) {
+        playhead->setTime(t);
+        QApplication::processEvents();
+        (void)playhead->grab();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_TRUE(looksFresh(59.99));
+
+    const double narrow = playhead->caseWidth();
+    playhead->setTime(600.01);
+    QApplication::processEvents();
+    ASSERT_GT(playhead->caseWidth(), narrow);
+    EXPECT_GE(requests.count, 1);
+    EXPECT_TRUE(looksFresh(600.01));
+}
+
 // Draws the readout idle, editing a valid draft, editing a refused one and a tooltip bubble;
 // writes them to VEXELO_UI_SHOT_FOLDER when that is set, to be looked at.
 TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -684,9 +685,16 @@ void TimelineEditorView::hideEvent(QHideEvent* event) {
     m_impl->removeKeyMonitor();
 }
 
-void TimelineEditorView::paintEvent(QPaintEvent*) {
+void TimelineEditorView::paintEvent(QPaintEvent* event) {
+    // Under the preview at every frame, and under the playhead's readout at every tick. A
+    // region of several rectangles makes the painter fill span by span over Qt's thread pool,
+    // which costs more than the fill; each rectangle alone is filled in place.
     QPainter painter(this);
-    painter.fillRect(rect(), kelvarTheme(this).timelineCanvasBackground);
+    const QColor background = kelvarTheme(this).timelineCanvasBackground;
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        painter.fillRect(part, background);
+    }
 }
 
 }  // namespace vexelo

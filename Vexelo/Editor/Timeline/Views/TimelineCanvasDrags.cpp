@@ -318,19 +318,24 @@ void TimelineCanvasView::paintProjectEnd(QPainter& p, const KelvarPalette& palet
     p.restore();
 }
 
-void TimelineCanvasView::paintProjectEndFlag(QPainter& p, const KelvarPalette& palette) {
+void TimelineCanvasView::paintProjectEndFlag(QPainter& p, const KelvarPalette& palette,
+                                             const QRect& exposed) {
     const double duration = m_projectLength.displayedProjectDuration();
     const double x = m_pane.canvasX(duration) - horizontalScrollBar()->value();
     const double width = viewport()->width();
+    const QRectF flag(projectEndFlagOffset(x, width), 0, 20, flagHeight);
+    // Its symbol is drawn from its artwork each time: a repaint of the playhead's strip away
+    // from the flag leaves it out.
+    const bool labelled = m_projectLength.isDragging() || m_projectLength.hasPreview();
+    if (!labelled && !flag.adjusted(-1, -1, 1, 1).intersects(QRectF(exposed))) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF flag(projectEndFlagOffset(x, width), 0, 20, flagHeight);
     p.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.92));
     p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.5), 0.8));
     p.drawRoundedRect(flag.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
     paintKelvarSymbol(p, flag.adjusted(5, 4, -5, -4), QStringLiteral("flag.fill"),
                       palette.focusRing);
-    if (m_projectLength.isDragging() || m_projectLength.hasPreview()) {
+    if (labelled) {
         const QString label = QString::fromStdString(projectLengthLabelText(duration));
         QFont font = p.font();
         font.setPixelSize(10);

@@ -82,6 +82,18 @@ std::size_t clipListKey(const TimelineProject& project) {
     return key;
 }
 
+// A translucent fill taller than about a hundred rows is split by Qt over its thread pool, and
+// for a line or a fade a few points wide the hand-off costs more than the fill (and, with the
+// machine busy, waits for the pool's threads). Bands of whole rows give the same pixels on the
+// painting thread.
+template <typename Fill>
+void fillInRowBands(QPainter& p, const QRectF& r, const Fill& fill) {
+    constexpr double band = 64;
+    if (r.top() != std::floor(r.top())) return p.fillRect(r, fill);
+    for (double top = r.top(); top < r.bottom(); top += band)
+        p.fillRect(QRectF(r.left(), top, r.width(), std::min(band, r.bottom() - top)), fill);
+}
+
 QRectF knobPart(const TimelineKnobRect& r) {
     return {r.x, r.y, r.width, r.height};
 }
@@ -716,8 +728,12 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     const double sy = verticalScrollBar()->value();
     const double w = viewport()->width(), h = viewport()->height();
     p.fillRect(exposed, palette.timelineCanvasBackground);
+    // Only what meets the exposed part is laid out and drawn: while playing, that is the
+    // playhead's strips, and clip titles and ruler labels elsewhere would be drawn to be clipped.
+    const QRect shown = exposed.intersected(viewport()->rect());
     const TimelineVisibleLayout visible =
-        visibleTimelineLayout(m_pane, project, m_clipIndex, sx, sy, w, h);
+        visibleTimelineLayout(m_pane, project, m_clipIndex, sx + shown.x(), sy + shown.y(),
+                              shown.width(), shown.height());
     p.save();
     p.translate(-sx, -sy);
     const double cw = m_pane.contentWidth;
@@ -727,11 +743,13 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     const QColor minorGrid = kelvarColorAtOpacity(palette.separator, 0.12);
     const QColor majorGrid = kelvarColorAtOpacity(palette.separator, 0.25);
     for (std::size_t i = visible.minorBegin; i < visible.minorEnd; ++i)
-        p.fillRect(QRectF(tickX(m_pane.ticks.minorTimes[i]), rulerBand, 1, m_pane.lanesHeight),
-                   minorGrid);
+        fillInRowBands(p,
+                       QRectF(tickX(m_pane.ticks.minorTimes[i]), rulerBand, 1, m_pane.lanesHeight),
+                       minorGrid);
     for (std::size_t i = visible.majorBegin; i < visible.majorEnd; ++i)
-        p.fillRect(QRectF(tickX(m_pane.ticks.majorTimes[i]), rulerBand, 1, m_pane.lanesHeight),
-                   majorGrid);
+        fillInRowBands(p,
+                       QRectF(tickX(m_pane.ticks.majorTimes[i]), rulerBand, 1, m_pane.lanesHeight),
+                       majorGrid);
 
     const QColor minorTick = kelvarColorAtOpacity(palette.separator, 0.3);
     const QColor majorTick = kelvarColorAtOpacity(palette.separator, 0.6);
@@ -850,8 +868,8 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
 
     // Playhead, hover line, cut preview, frame-hold marker.
     const double playX = m_pane.canvasX(project.playhead);
-    p.fillRect(QRectF(playX, 0, 2, m_pane.contentHeight),
-               kelvarColorAtOpacity(palette.timelinePlayhead, 0.95));
+    fillInRowBands(p, QRectF(playX, 0, 2, m_pane.contentHeight),
+                   kelvarColorAtOpacity(palette.timelinePlayhead, 0.95));
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_state.isPlaying) {
         p.setPen(Qt::NoPen);
@@ -860,7 +878,7 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     }
     if (m_state.hoverPreviewTime) {
         const double x = m_pane.canvasX(*m_state.hoverPreviewTime);
-        p.fillRect(QRectF(x, 0, 1, m_pane.contentHeight), palette.timelineHover);
+        fillInRowBands(p, QRectF(x, 0, 1, m_pane.contentHeight), palette.timelineHover);
         p.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.8));
         p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.9), 1));
         p.drawEllipse(QRectF(x - 3, (M::rulerHeight - 8) / 2, 8, 8));
@@ -911,13 +929,13 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     leading.setColorAt(0, palette.trackEdgeFadeShadow);
     leading.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
     leading.setColorAt(1, Qt::transparent);
-    p.fillRect(QRectF(M::laneHeaderWidth, rulerBand, 10, h), leading);
+    fillInRowBands(p, QRectF(M::laneHeaderWidth, rulerBand, 10, h), QBrush(leading));
     QLinearGradient trailing(w - 10, 0, w, 0);
     trailing.setColorAt(0, Qt::transparent);
     trailing.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
     trailing.setColorAt(1, palette.trackEdgeFadeShadow);
-    p.fillRect(QRectF(w - 10, rulerBand, 10, h), trailing);
-    paintProjectEndFlag(p, palette);
+    fillInRowBands(p, QRectF(w - 10, rulerBand, 10, h), QBrush(trailing));
+    paintProjectEndFlag(p, palette, shown);
 }
 
 }  // namespace vexelo

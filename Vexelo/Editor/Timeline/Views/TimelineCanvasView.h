@@ -155,7 +155,7 @@ private:
     void placeProjectLengthControls();
     void paintClipDragPreviews(QPainter& p, const KelvarPalette& palette);
     void paintProjectEnd(QPainter& p, const KelvarPalette& palette);
-    void paintProjectEndFlag(QPainter& p, const KelvarPalette& palette);
+    void paintProjectEndFlag(QPainter& p, const KelvarPalette& palette, const QRect& exposed);
     bool zoomWithWheel(QWheelEvent* event);
     bool zoomWithGesture(QEvent* event);
     void endWheelZoom();

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "Vexelo/Editor/Views/CameraInspector/CameraBackgroundControls.h"
 #include "Vexelo/Editor/Views/CameraInspector/CameraColorControls.h"
@@ -190,12 +192,16 @@ QWidget* CameraInspectorView::card(CameraInspectorCardKind kind) const {
 void CameraInspectorView::refresh() {
     const std::vector<CameraInspectorCard> cards =
         m_inspector.cards(m_hasCameraContent(m_inspector.store().project()));
+    // Every move of the playhead comes here while playing: a card shown before and after is
+    // left shown, as hiding and showing it again repaints the whole inspector.
+    std::vector<QWidget*> shown;
+    for (const CameraInspectorCard& model : cards) shown.push_back(card(model.kind));
     for (QWidget* frame :
          {static_cast<QWidget*>(m_noContent), static_cast<QWidget*>(m_pip),
           static_cast<QWidget*>(m_background), static_cast<QWidget*>(m_color),
           static_cast<QWidget*>(m_styleCollapsed), static_cast<QWidget*>(m_styleExpanded),
           static_cast<QWidget*>(m_layout), static_cast<QWidget*>(m_segment)})
-        frame->setVisible(false);
+        if (std::find(shown.begin(), shown.end(), frame) == shown.end()) frame->setVisible(false);
     for (const CameraInspectorCard& model : cards) {
         QWidget* frame = card(model.kind);
         showCameraCardGate(frame, m_inspector.isCardEnabled(model), m_inspector.cardOpacity(model));

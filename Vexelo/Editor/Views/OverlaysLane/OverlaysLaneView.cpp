@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -128,7 +129,7 @@ void OverlaysLaneView::refreshBars() {
     update();
 }
 
-void OverlaysLaneView::paintEvent(QPaintEvent*) {
+void OverlaysLaneView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
@@ -145,6 +146,11 @@ void OverlaysLaneView::paintEvent(QPaintEvent*) {
     for (const auto& [id, view] : m_barViews) {
         const OverlayLaneBarState& bar = view->barState();
         const QRectF shadow = QRectF(view->geometry()).translated(0, 1);
+        // The lane spans the whole timeline; a repaint of a strip of it (the playhead's, while
+        // playing) leaves the shadows elsewhere as they are.
+        const double reach = bar.shadowRadius + 1;
+        if (!shadow.adjusted(-reach, -reach, reach, reach).intersects(QRectF(event->rect())))
+            continue;
         for (int step = 1; step <= 2; ++step) {
             const double spread = bar.shadowRadius * step / 2;
             QPainterPath path;

@@ -83,6 +83,38 @@ TEST_F(CameraInspectorViewTests, WithoutCameraContentOnlyTheMessageCardShows) {
     EXPECT_TRUE(view().card(Kind::noCameraContent)->findChildren<QSlider*>().isEmpty());
 }
 
+// Counts the shows and hides inside a widget.
+class InspectorEventCount : public QObject {
+public:
+    explicit InspectorEventCount(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~InspectorEventCount() override { qApp->removeEventFilter(this); }
+    int shownOrHidden = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || (widget != m_root && !m_root->isAncestorOf(widget))) return false;
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) ++shownOrHidden;
+
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
+
+TEST_F(CameraInspectorViewTests, PlayheadMovesLeaveTheShownCardsAsTheyAre) {
+    open(fixtures::makeEditorFixture().project);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown(view().card(Kind::pictureInPicture)));
+    InspectorEventCount count(&view());
+    for (double time : {1.0, 1.02, 2.5, 4.0}) {
+        t().store.apply(Op::SetPlayhead{time});
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(count.shownOrHidden, 0);
+}
+
 TEST_F(CameraInspectorViewTests, EachSliderStepIsSentAtOnceAsOneEdit) {
     fixtures::EditorFixture f = projectWithoutLayout();
     f.project.webcamCrop.left = 0.2;
