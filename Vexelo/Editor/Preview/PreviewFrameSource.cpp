@@ -39,11 +39,20 @@ void ComposedPreviewFrameSource::request(const TimelineProject& project,
                                          const PreviewFrameRequest& request) {
     {
         std::lock_guard lock(m_mutex);
+        const bool samePlayback = m_request.playing && request.playing &&
+                                  request.projectRevision == m_request.projectRevision &&
+                                  request.width == m_request.width &&
+                                  request.height == m_request.height &&
+                                  std::clamp(request.frameRate, 1, 240) == m_request.frameRate;
         // A playing editor asks at every tick; its project changes only with its revision.
         if (!m_project || request.projectRevision != m_request.projectRevision)
             m_project = std::make_shared<const TimelineProject>(project);
         m_request = request;
         m_request.frameRate = std::clamp(request.frameRate, 1, 240);
+        // Every frame in reach is composed or being composed: the worker sleeps on.
+        if (samePlayback && !m_fresh && m_lastPlayedFrame &&
+            *m_lastPlayedFrame == previewDueFrame(m_request) + framesAhead)
+            return;
         m_fresh = true;
     }
     m_wake.notify_one();
