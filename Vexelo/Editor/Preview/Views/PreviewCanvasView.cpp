@@ -401,16 +401,23 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
     const QRect target = pictureRect(picture);
     painter.drawImage(target.topLeft(), picture);
     const int r = int(std::ceil(canvasCornerRadius));
-    if (target.width() <= 2 * r || target.height() <= 2 * r) return;
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(target), canvasCornerRadius, canvasCornerRadius);
+    if (target.width() <= 3 * r || target.height() <= 3 * r) return;
     const qreal ratio = picture.devicePixelRatio();
+    const QRectF whole(target);
     for (const QPoint& corner : {target.topLeft(), QPoint(target.right() + 1 - r, target.top()),
                                  QPoint(target.left(), target.bottom() + 1 - r),
                                  QPoint(target.right() + 1 - r, target.bottom() + 1 - r)}) {
         const QRect square(corner, QSize(r, r));
         painter.fillRect(square, surround);
+        // A small rounded box sharing this corner's arc: a clip of the whole canvas would be
+        // rasterised over all its rows.
+        const double box = 3 * r;
+        const double x = corner.x() == target.left() ? whole.left() : whole.right() - box;
+        const double y = corner.y() == target.top() ? whole.top() : whole.bottom() - box;
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(x, y, box, box), canvasCornerRadius, canvasCornerRadius);
         painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipPath(rounded);
         const QPoint at = corner - target.topLeft();
         painter.drawImage(QRectF(square), picture,
