@@ -49,10 +49,15 @@ void ComposedPreviewFrameSource::request(const TimelineProject& project,
             m_project = std::make_shared<const TimelineProject>(project);
         m_request = request;
         m_request.frameRate = std::clamp(request.frameRate, 1, 240);
-        // Every frame in reach is composed or being composed: the worker sleeps on.
-        if (samePlayback && !m_fresh && m_lastPlayedFrame &&
-            *m_lastPlayedFrame == previewDueFrame(m_request) + framesAhead)
-            return;
+        // Too few frames newly in reach to wake the worker for: it sleeps on. Those composed
+        // keep it at least `framesAhead - framesTogether + 1` frames ahead of the clock.
+        if (samePlayback && !m_fresh && m_lastPlayedFrame) {
+            const std::int64_t due = previewDueFrame(m_request);
+            // Beyond the frames in reach the clock went back, and the worker starts over.
+            if (*m_lastPlayedFrame > due + framesAhead - framesTogether &&
+                *m_lastPlayedFrame <= due + framesAhead)
+                return;
+        }
         m_fresh = true;
     }
     m_wake.notify_one();

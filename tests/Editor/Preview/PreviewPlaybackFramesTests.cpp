@@ -84,32 +84,35 @@ TEST(PreviewPlaybackFrames, PlayingComposesTheGridFramesAheadAndSkipsThosePassed
     const int W = 320, H = 180;
     const auto playingAt = [&](double t) { return PreviewFrameRequest{1, t, W, H, true, 30}; };
 
-    // From a time inside frame 3: that frame and two ahead, then nothing until the time moves.
+    // From a time inside frame 3: that frame and three ahead, then nothing until the time moves.
     source.request(project, playingAt(3.5 / 30));
-    const std::vector<PreviewFrame> first = got.waitFor(3);
-    EXPECT_EQ(gridFrames(first), (std::vector<long>{3, 4, 5}));
+    const std::vector<PreviewFrame> first = got.waitFor(4);
+    EXPECT_EQ(gridFrames(first), (std::vector<long>{3, 4, 5, 6}));
     for (const PreviewFrame& frame : first) {
         EXPECT_TRUE(frame.request.playing);
         ASSERT_FALSE(frame.pixels.isEmpty());
         EXPECT_EQ(frame.pixels.width(), W);
     }
 
-    // One frame on: only the one newly in reach.
+    // One frame on: a single frame newly in reach waits for the next.
     source.request(project, playingAt(4.2 / 30));
-    EXPECT_EQ(gridFrames(got.waitFor(4), 3), (std::vector<long>{6}));
+    EXPECT_EQ(got.waitFor(4).size(), 4u);
+    // Two frames on: both, one after the other.
+    source.request(project, playingAt(5.1 / 30));
+    EXPECT_EQ(gridFrames(got.waitFor(6), 4), (std::vector<long>{7, 8}));
 
     // Far on, as after a stall: the frames whose time passed are skipped, not drawn late.
     source.request(project, playingAt(20.1 / 30));
-    EXPECT_EQ(gridFrames(got.waitFor(7), 4), (std::vector<long>{20, 21, 22}));
+    EXPECT_EQ(gridFrames(got.waitFor(10), 6), (std::vector<long>{20, 21, 22, 23}));
 
     // Back to the start, as a loop or a seek does: the grid starts over there.
     source.request(project, playingAt(0.0));
-    EXPECT_EQ(gridFrames(got.waitFor(10), 7), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(gridFrames(got.waitFor(14), 10), (std::vector<long>{0, 1, 2, 3}));
 
     // Each frame holds the export's own pixels for its grid time.
     TimelineFrameComposer composer(project, W, H, 30);
-    const std::vector<PreviewFrame> all = got.waitFor(10);
-    for (std::size_t i : {std::size_t(0), std::size_t(7)}) {
+    const std::vector<PreviewFrame> all = got.waitFor(14);
+    for (std::size_t i : {std::size_t(0), std::size_t(10)}) {
         const PixelBuffer drawn = composer.compose(all[i].request.time);
         ASSERT_EQ(drawn.height(), all[i].pixels.height());
         bool same = true;
