@@ -39,11 +39,25 @@ void ComposedPreviewFrameSource::request(const TimelineProject& project,
                                          const PreviewFrameRequest& request) {
     {
         std::lock_guard lock(m_mutex);
+        const bool samePlayback = m_request.playing && request.playing &&
+                                  request.projectRevision == m_request.projectRevision &&
+                                  request.width == m_request.width &&
+                                  request.height == m_request.height &&
+                                  std::clamp(request.frameRate, 1, 240) == m_request.frameRate;
         // A playing editor asks at every tick; its project changes only with its revision.
         if (!m_project || request.projectRevision != m_request.projectRevision)
             m_project = std::make_shared<const TimelineProject>(project);
         m_request = request;
         m_request.frameRate = std::clamp(request.frameRate, 1, 240);
+        // Too few frames newly in reach to wake the worker for: it sleeps on. Those composed
+        // keep it at least `framesAhead - framesTogether + 1` frames ahead of the clock.
+        if (samePlayback && !m_fresh && m_lastPlayedFrame) {
+            const std::int64_t due = previewDueFrame(m_request);
+            // Beyond the frames in reach the clock went back, and the worker starts over.
+            if (*m_lastPlayedFrame > due + framesAhead - framesTogether &&
+                *m_lastPlayedFrame <= due + framesAhead)
+                return;
+        }
         m_fresh = true;
     }
     m_wake.notify_one();

@@ -50,8 +50,8 @@ public:
 // Composes on one worker: a request made while another is drawn replaces any waiting one, so a
 // scrub shows the latest time and never a queue of old ones. While playing, each request only
 // moves the playback time on: the worker draws the grid frames from the one due at that time up
-// to a few ahead, one after another on the same readers, and skips those whose time has passed
-// rather than fall behind. The project is copied once per revision.
+// to a few ahead, one after another on the same readers, a couple at a time, and skips those
+// whose time has passed rather than fall behind. The project is copied once per revision.
 class ComposedPreviewFrameSource final : public PreviewFrameSource {
 public:
     ComposedPreviewFrameSource();
@@ -60,7 +60,10 @@ public:
     void request(const TimelineProject& project, const PreviewFrameRequest& request) override;
 
     // Grid frames composed ahead of the one due while playing.
-    static constexpr int framesAhead = 2;
+    static constexpr int framesAhead = 3;
+    // While playing the worker is woken once this many frames are in reach and composes them
+    // one after another, on readers and tables still warm from the first.
+    static constexpr int framesTogether = 2;
 
 private:
     void run();

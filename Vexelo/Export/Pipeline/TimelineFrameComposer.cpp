@@ -14,6 +14,10 @@ namespace vexelo {
 
 namespace {
 
+// Frames a caller may hold at once (the preview keeps those composed ahead and the one shown)
+// reuse their buffers; a frame past them gets a buffer of its own.
+constexpr int pooledFrames = 6;
+
 int composerSide(int value) {
     const int even = value - value % 2;
     return std::max(2, even);
@@ -34,6 +38,7 @@ struct TimelineFrameComposer::Impl {
         run.width = composerSide(width);
         run.height = composerSide(height);
         run.frameRate = std::clamp(frameRate, 1, 240);
+        run.outputPool.emplace(run.width, run.height, pooledFrames);
         if (const std::optional<CanvasSize> source =
                 TimelineExporter::orientedNaturalSize(project.mediaURL)) {
             run.sourceWidth = source->width;

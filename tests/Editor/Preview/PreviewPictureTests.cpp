@@ -119,10 +119,18 @@ TEST(PreviewPicture, ADrawnRedactionIsBurntIntoThePreviewPictureWhereItWasDrawn)
     ASSERT_EQ(store.project().redactionDetections.size(), project.redactionDetections.size() + 1);
     EXPECT_EQ(state.interactionMode, TimelineInteractionMode::select);
     // Its controls offer the deletion of a drawn redaction.
-    const auto buttons = view.findChildren<QWidget*>();
-    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](QWidget* w) {
-        return w->accessibleName() == QStringLiteral("Delete redaction");
-    }));
+    const auto deleteButton = [&]() -> QWidget* {
+        for (QWidget* w : view.findChildren<QWidget*>())
+            if (w->accessibleName() == QStringLiteral("Delete redaction")) return w;
+        return nullptr;
+    };
+    QWidget* const button = deleteButton();
+    EXPECT_NE(button, nullptr);
+    // Playback refreshes at every tick: the same region keeps its button, so a click that
+    // lands between two ticks still reaches it.
+    view.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deleteButton(), button);
 
     ASSERT_TRUE(shown.wait(20000));
     const QImage after = view.picture();

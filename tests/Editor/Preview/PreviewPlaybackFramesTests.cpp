@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
 namespace vexelo {
 namespace previewplaybackframes {
@@ -80,32 +84,35 @@ TEST(PreviewPlaybackFrames, PlayingComposesTheGridFramesAheadAndSkipsThosePassed
     const int W = 320, H = 180;
     const auto playingAt = [&](double t) { return PreviewFrameRequest{1, t, W, H, true, 30}; };
 
-    // From a time inside frame 3: that frame and two ahead, then nothing until the time moves.
+    // From a time inside frame 3: that frame and three ahead, then nothing until the time moves.
     source.request(project, playingAt(3.5 / 30));
-    const std::vector<PreviewFrame> first = got.waitFor(3);
-    EXPECT_EQ(gridFrames(first), (std::vector<long>{3, 4, 5}));
+    const std::vector<PreviewFrame> first = got.waitFor(4);
+    EXPECT_EQ(gridFrames(first), (std::vector<long>{3, 4, 5, 6}));
     for (const PreviewFrame& frame : first) {
         EXPECT_TRUE(frame.request.playing);
         ASSERT_FALSE(frame.pixels.isEmpty());
         EXPECT_EQ(frame.pixels.width(), W);
     }
 
-    // One frame on: only the one newly in reach.
+    // One frame on: a single frame newly in reach waits for the next.
     source.request(project, playingAt(4.2 / 30));
-    EXPECT_EQ(gridFrames(got.waitFor(4), 3), (std::vector<long>{6}));
+    EXPECT_EQ(got.waitFor(4).size(), 4u);
+    // Two frames on: both, one after the other.
+    source.request(project, playingAt(5.1 / 30));
+    EXPECT_EQ(gridFrames(got.waitFor(6), 4), (std::vector<long>{7, 8}));
 
     // Far on, as after a stall: the frames whose time passed are skipped, not drawn late.
     source.request(project, playingAt(20.1 / 30));
-    EXPECT_EQ(gridFrames(got.waitFor(7), 4), (std::vector<long>{20, 21, 22}));
+    EXPECT_EQ(gridFrames(got.waitFor(10), 6), (std::vector<long>{20, 21, 22, 23}));
 
     // Back to the start, as a loop or a seek does: the grid starts over there.
     source.request(project, playingAt(0.0));
-    EXPECT_EQ(gridFrames(got.waitFor(10), 7), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(gridFrames(got.waitFor(14), 10), (std::vector<long>{0, 1, 2, 3}));
 
     // Each frame holds the export's own pixels for its grid time.
     TimelineFrameComposer composer(project, W, H, 30);
-    const std::vector<PreviewFrame> all = got.waitFor(10);
-    for (std::size_t i : {std::size_t(0), std::size_t(7)}) {
+    const std::vector<PreviewFrame> all = got.waitFor(14);
+    for (std::size_t i : {std::size_t(0), std::size_t(10)}) {
         const PixelBuffer drawn = composer.compose(all[i].request.time);
         ASSERT_EQ(drawn.height(), all[i].pixels.height());
         bool same = true;
@@ -121,11 +128,12 @@ public:
     void request(const TimelineProject&, const PreviewFrameRequest& request) override {
         requests.push_back(request);
     }
-    void feed(double time, bool playing) {
+    void feed(double time, bool playing, const std::function<void(PixelBuffer&)>& paint = {}) {
         PreviewFrameRequest r = requests.back();
         r.time = time;
         r.playing = playing;
         PixelBuffer pixels(r.width, r.height);
+        if (paint) paint(pixels);
         if (delivered) delivered(PreviewFrame{r, pixels, 0});
         fed.push_back(pixels);
     }
@@ -244,6 +252,106 @@ TEST(PreviewPlaybackFrames, AFrameWaitingWhenTheWholeViewPaintsIsShownByThatPain
     // Its queued delivery then finds nothing left to show.
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.count(), 1);
+}
+
+// Stands for the editor beneath the preview: counts its own paints.
+class PaintCountingHost final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::magenta);
+    }
+};
+
+TEST(PreviewPlaybackFrames, AFrameIsShownPixelForPixelAndRepaintsNothingBeneathThePreview) {
+    ensureApplication();
+    importtest::PackageFixture package;
+    TimelineEditorStore store(sampleProject(package));
+    auto owned = std::make_unique<HandFedFrameSource>();
+    HandFedFrameSource& source = *owned;
+    PreviewCanvasOptions options;
+    options.frameSource = std::move(owned);
+    PaintCountingHost host;
+    host.resize(520, 440);
+    auto* view = new PreviewCanvasView(store, std::move(options), &host);
+    // Taller than the canvas: a surround above and below it.
+    view->setGeometry(20, 20, 480, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    view->refresh();
+    ASSERT_FALSE(source.requests.empty());
+    // Each pixel its own colour, as a composed frame (premultiplied BGRA, opaque).
+    const auto pattern = [](int shade) {
+        return [shade](PixelBuffer& pixels) {
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x) {
+                    std::uint8_t* p = pixels.row(y) + 4 * x;
+                    p[0] = std::uint8_t(x);
+                    p[1] = std::uint8_t(y);
+                    p[2] = std::uint8_t(shade);
+                    p[3] = 255;
+                }
+        };
+    };
+    QSignalSpy shown(view, &PreviewCanvasView::pictureShown);
+    const auto show = [&](int shade) {
+        source.feed(source.requests.back().time, false, pattern(shade));
+        const bool arrived = shown.wait(2000);
+        // Its paint, and any other the first one set off.
+        QTest::qWait(50);
+        return arrived;
+    };
+    ASSERT_TRUE(show(40));
+    const int hostPaints = host.paints;
+
+    // The next frame repaints the preview's canvas; the host beneath is left alone.
+    ASSERT_TRUE(show(90));
+    EXPECT_EQ(host.paints, hostPaints);
+
+    const QImage shot = view->grab().toImage();
+    const QRectF canvas = view->canvasRect();
+    ASSERT_LT(canvas.height() + 20, view->height());
+    const QPoint origin = canvas.topLeft().toPoint();
+    // Inside the canvas, away from its rounded and bordered edge: the frame's own pixels.
+    for (const QPoint& at : {QPoint(5, 5), QPoint(100, 37), QPoint(200, 150),
+                             QPoint(int(canvas.width()) - 6, int(canvas.height()) - 6)}) {
+        const QColor c = shot.pixelColor(origin + at);
+        EXPECT_EQ(c.blue(), at.x() % 256) << at.x() << "," << at.y();
+        EXPECT_EQ(c.green(), at.y() % 256) << at.x() << "," << at.y();
+        EXPECT_EQ(c.red(), 90) << at.x() << "," << at.y();
+    }
+    // Above and below it, the editor's canvas colour, never the host's.
+    const QColor surround = kelvarTheme(view).timelineCanvasBackground;
+    EXPECT_EQ(shot.pixelColor(view->width() / 2, 2).rgb(), surround.rgb());
+    EXPECT_EQ(shot.pixelColor(view->width() / 2, view->height() - 3).rgb(), surround.rgb());
+}
+
+TEST(PreviewPlaybackFrames, ThePlayLoopTicksOnTheFramesTimesOnceAFrame) {
+    struct Case {
+        double time;
+        int frameRate;
+        double interval;
+        double delay;
+    };
+    const double tick60 = 1 / 60.0;
+    for (const Case& c : std::vector<Case>{
+             // A tick shorter than a frame: at the next frame's time.
+             {1.0 + 0.25 / 30, 30, tick60, 0.75 / 30},
+             // On a frame's time exactly: the one after it.
+             {2.0, 30, tick60, 1 / 30.0},
+             {0.0, 30, tick60, 1 / 30.0},
+             // A tick longer than a frame: every second frame.
+             {1.0 + 0.5 / 60, 60, 1 / 30.0, 1.5 / 60},
+             {10.0, 24, 1 / 24.0, 1 / 24.0},
+             // No grid: the mode's own tick.
+             {3.3, 0, tick60, tick60},
+         }) {
+        EXPECT_NEAR(playbackTickDelay(c.time, c.frameRate, c.interval), c.delay, 1e-9)
+            << c.time << " s at " << c.frameRate << " fps";
+    }
 }
 
 TEST(PreviewPlaybackFrames, TheEditorsPlaybackShowsSuccessiveGridFramesOfTheRecording) {

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -59,6 +60,10 @@ struct PreviewCanvasView::Subscriptions {
 struct PreviewCanvasView::Arrivals {
     std::mutex mutex;
     std::deque<PreviewFrame> frames;
+    // The time the view shows while playing; none while it does not play.
+    std::optional<double> playingTime;
+    // A call to take them is on its way to the GUI thread.
+    bool posted = false;
 };
 
 PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOptions options,
@@ -72,6 +77,9 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
     setMouseTracking(true);
+    // Every pixel is painted: the picture, and the surround in the colour the editor lays under
+    // it, so nothing beneath is painted again at each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(bool(m_options.dropFiles));
     if (!m_options.frameSource)
         m_options.frameSource = std::make_unique<ComposedPreviewFrameSource>();
@@ -80,7 +88,13 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     m_options.frameSource->delivered = [self, arrivals = m_arrivals](PreviewFrame frame) {
         {
             std::lock_guard lock(arrivals->mutex);
+            // While playing the view takes its frames at its own ticks: only a frame already due
+            // is worth waking it for.
+            const bool due = !frame.request.playing || !arrivals->playingTime ||
+                             frame.request.time <= *arrivals->playingTime + 1e-6;
             arrivals->frames.push_back(std::move(frame));
+            if (!due || arrivals->posted) return;
+            arrivals->posted = true;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -96,6 +110,10 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
             m_seenProjectRevision = m_store.project().revision;
             ++m_revision;
             m_transitions->invalidate();
+        } else if (m_options.time && m_options.state && m_options.state().isPlaying) {
+            // While playing, the playback's own call after each tick shows the new time; a
+            // second refresh per tick would only ask the worker again.
+            return;
         }
         // A change that lands during a drag (the drag's own selection) is shown with the
         // drag's edit still over it.
@@ -112,7 +130,17 @@ PreviewCanvasView::~PreviewCanvasView() {
 
 QRectF PreviewCanvasView::canvasRect() const {
     const CanvasSize c = m_geometry.canvas;
-    return QRectF((width() - c.width) / 2, (height() - c.height) / 2, c.width, c.height);
+    // On whole pixels, so that the picture is copied to the window as it is, never resampled.
+    return QRectF(std::floor((width() - c.width) / 2), std::floor((height() - c.height) / 2),
+                  c.width, c.height);
+}
+
+QRect PreviewCanvasView::pictureRect(const QImage& picture) const {
+    const QPoint origin = canvasRect().topLeft().toPoint();
+    if (picture.isNull()) return canvasRect().toAlignedRect();
+    const qreal ratio = picture.devicePixelRatio();
+    return QRect(origin, QSize(int(std::lround(picture.width() / ratio)),
+                               int(std::lround(picture.height() / ratio))));
 }
 
 QRectF PreviewCanvasView::screenFrameRect() const {
@@ -182,7 +210,9 @@ void PreviewCanvasView::refresh() {
     m_geometry = previewFrameGeometry(project, inputs);
     m_hasScreenClip =
         TimelineExporter::activeClip(TimelineTrackKind::screencast, project, m_time).has_value();
-    if (m_gesture == Gesture::none) updateHoverCursor(mapFromGlobal(QCursor::pos()));
+    // The pointer's last place over the view: asking the window system for it would cost a
+    // round trip at every tick of playback.
+    if (m_gesture == Gesture::none && m_hoverPoint) updateHoverCursor(*m_hoverPoint);
     rebuildRegionControls();
 
     const qreal ratio = devicePixelRatioF();
@@ -215,8 +245,15 @@ void PreviewCanvasView::refresh() {
         // Asked for again once the preview shows.
         m_transitions->invalidate();
     }
+    {
+        std::lock_guard lock(m_arrivals->mutex);
+        m_arrivals->playingTime = playing ? std::optional<double>(m_time) : std::nullopt;
+    }
     // While playing, each frame shown repaints; the ticks between frames change nothing seen.
-    if (playing) return showDueFrame();
+    if (playing) {
+        takeArrivals();
+        return showDueFrame();
+    }
     m_heldFrames.clear();
     update();
 }
@@ -232,6 +269,7 @@ void PreviewCanvasView::takeArrivals() {
     {
         std::lock_guard lock(m_arrivals->mutex);
         frames.swap(m_arrivals->frames);
+        m_arrivals->posted = false;
     }
     for (PreviewFrame& frame : frames) deliver(std::move(frame));
 }
@@ -279,43 +317,75 @@ void PreviewCanvasView::showDueFrame() {
 void PreviewCanvasView::present(HeldFrame held) {
     PreviewFrame& frame = held.frame;
     const std::optional<TransitionPreviewLayers::CompositeAsk>& compositeRender = held.composite;
-    // The composer's rows are premultiplied BGRA, which is Qt's ARGB32 in memory here. The
-    // picture shows the composed pixels themselves and keeps them until it is replaced.
+    // The composer's rows are premultiplied BGRA, Qt's ARGB32 layout in memory here. Taken as
+    // opaque RGB32, as the encoder takes them, they are what the window's backing store holds,
+    // so painting copies rows. The picture shows the composed pixels themselves and keeps them
+    // until it is replaced.
     auto* pixels = new PixelBuffer(std::move(frame.pixels));
+    const QRect before = pictureRect(m_picture);
     m_picture = QImage(
         pixels->data(), pixels->width(), pixels->height(), int(pixels->bytesPerRow()),
-        QImage::Format_ARGB32_Premultiplied,
-        [](void* kept) { delete static_cast<PixelBuffer*>(kept); }, pixels);
+        QImage::Format_RGB32, [](void* kept) { delete static_cast<PixelBuffer*>(kept); }, pixels);
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
     m_lastComposeMilliseconds = frame.composeMilliseconds;
-    if (!m_painting) update();
+    // A new frame changes the canvas only; the rest of the view is repainted with it when the
+    // picture's place changed.
+    if (!m_painting) {
+        const QRect now = pictureRect(m_picture);
+        if (now == before)
+            update(canvasRect().toAlignedRect().united(now));
+        else
+            update();
+    }
     emit pictureShown();
 }
 
 void PreviewCanvasView::rebuildRegionControls() {
+    std::vector<LiveRedactionRegion> regions;
+    const QRectF screen = screenFrameRect();
+    if (m_hasScreenClip)
+        regions = previewLiveRedactionRegions(m_store.project(), m_time,
+                                              {screen.width(), screen.height()});
+    // Offset (8, −8) from each region's top-trailing corner.
+    std::vector<RegionControl> wanted;
+    wanted.reserve(regions.size());
+    for (const LiveRedactionRegion& region : regions) {
+        const QPointF corner =
+            screen.topLeft() + QPointF(region.rect.x + region.rect.width, region.rect.y);
+        wanted.push_back({region.id, region.isManual,
+                          QPoint(int(std::round(corner.x() + 8 - removeBadgeSize / 2.0)),
+                                 int(std::round(corner.y() - 8 - removeBadgeSize / 2.0)))});
+    }
+    // Playback refreshes at every tick: the same regions keep their buttons, moved.
+    const bool sameRegions =
+        std::equal(wanted.begin(), wanted.end(), m_regionControlPlaces.begin(),
+                   m_regionControlPlaces.end(), [](const RegionControl& a, const RegionControl& b) {
+                       return a.id == b.id && a.isManual == b.isManual;
+                   });
+    if (sameRegions) {
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            if (wanted[i].at != m_regionControlPlaces[i].at)
+                m_regionControls[i]->move(wanted[i].at);
+        m_regionControlPlaces = std::move(wanted);
+        return;
+    }
     for (QWidget* control : m_regionControls) control->deleteLater();
     m_regionControls.clear();
-    if (!m_hasScreenClip) return;
-    const QRectF screen = screenFrameRect();
-    for (const LiveRedactionRegion& region : previewLiveRedactionRegions(
-             m_store.project(), m_time, {screen.width(), screen.height()})) {
+    m_regionControlPlaces = wanted;
+    for (const RegionControl& place : wanted) {
         auto* button = new QToolButton(this);
         button->setText(QStringLiteral("×"));
-        const QString title = region.isManual ? QStringLiteral("Delete redaction")
-                                              : QStringLiteral("Remove redaction");
+        const QString title = place.isManual ? QStringLiteral("Delete redaction")
+                                             : QStringLiteral("Remove redaction");
         button->setAccessibleName(title);
         kelvarTooltip(button, title);
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedSize(removeBadgeSize, removeBadgeSize);
-        // Offset (8, −8) from the region's top-trailing corner.
-        const QPointF corner =
-            screen.topLeft() + QPointF(region.rect.x + region.rect.width, region.rect.y);
-        button->move(int(std::round(corner.x() + 8 - removeBadgeSize / 2.0)),
-                     int(std::round(corner.y() - 8 - removeBadgeSize / 2.0)));
-        const Uuid id = region.id;
-        const bool isManual = region.isManual;
+        button->move(place.at);
+        const Uuid id = place.id;
+        const bool isManual = place.isManual;
         connect(button, &QToolButton::clicked, this, [this, id, isManual] {
             removePreviewRedaction(m_store, m_options.privacy, id, isManual);
         });
@@ -324,60 +394,123 @@ void PreviewCanvasView::rebuildRegionControls() {
     }
 }
 
-void PreviewCanvasView::drawPicture(QPainter& painter, const QRectF& canvas,
-                                    const QPainterPath& rounded) const {
-    // Through a rounded clip the whole picture would be blended span by span; only the corners
-    // need it, the rest is copied as it is.
-    const double r = canvasCornerRadius;
-    const double scale = m_picture.width() / canvas.width();
-    const auto part = [&](const QRectF& target) {
-        painter.drawImage(
-            target, m_picture,
-            QRectF((target.x() - canvas.x()) * scale, (target.y() - canvas.y()) * scale,
-                   target.width() * scale, target.height() * scale));
-    };
-    part(canvas.adjusted(r, 0, -r, 0));
-    part(QRectF(canvas.left(), canvas.top() + r, r, canvas.height() - 2 * r));
-    part(QRectF(canvas.right() - r, canvas.top() + r, r, canvas.height() - 2 * r));
-    painter.save();
-    painter.setClipPath(rounded);
-    for (const QPointF& corner : {canvas.topLeft(), QPointF(canvas.right() - r, canvas.top()),
-                                  QPointF(canvas.left(), canvas.bottom() - r),
-                                  QPointF(canvas.right() - r, canvas.bottom() - r)})
-        part(QRectF(corner, QSizeF(r, r)));
-    painter.restore();
+void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
+                                    const QColor& surround) const {
+    // Copied row by row at whole pixels; only the rounded corners are blended, over the
+    // surround that lies there.
+    const QRect target = pictureRect(picture);
+    painter.drawImage(target.topLeft(), picture);
+    const int r = int(std::ceil(canvasCornerRadius));
+    if (target.width() <= 3 * r || target.height() <= 3 * r) return;
+    const qreal ratio = picture.devicePixelRatio();
+    const QRectF whole(target);
+    for (const QPoint& corner : {target.topLeft(), QPoint(target.right() + 1 - r, target.top()),
+                                 QPoint(target.left(), target.bottom() + 1 - r),
+                                 QPoint(target.right() + 1 - r, target.bottom() + 1 - r)}) {
+        const QRect square(corner, QSize(r, r));
+        painter.fillRect(square, surround);
+        // A small rounded box sharing this corner's arc: a clip of the whole canvas would be
+        // rasterised over all its rows.
+        const double box = 3 * r;
+        const double x = corner.x() == target.left() ? whole.left() : whole.right() - box;
+        const double y = corner.y() == target.top() ? whole.top() : whole.bottom() - box;
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(x, y, box, box), canvasCornerRadius, canvasCornerRadius);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(rounded);
+        const QPoint at = corner - target.topLeft();
+        painter.drawImage(QRectF(square), picture,
+                          QRectF(at.x() * ratio, at.y() * ratio, r * ratio, r * ratio));
+        painter.restore();
+    }
+}
+
+void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color) {
+    // Stroked over the whole canvas, the hairline's spans are many enough for the paint engine
+    // to hand them to its thread pool at every frame; drawn once into strips along the edges,
+    // it is blended as four small pictures.
+    const qreal ratio = devicePixelRatioF();
+    const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
+    const int edge = int(std::ceil(canvasCornerRadius)) + 3;
+    if (outer.width() <= 2 * edge || outer.height() <= 2 * edge) return;
+    if (m_border.outer != outer || m_border.canvas != canvas || m_border.color != color ||
+        m_border.ratio != ratio) {
+        QImage ring((QSizeF(outer.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        ring.setDevicePixelRatio(ratio);
+        ring.fill(Qt::transparent);
+        {
+            QPainter p(&ring);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPen pen(color, 1);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(canvas.translated(-outer.topLeft()), canvasCornerRadius,
+                              canvasCornerRadius);
+        }
+        const auto strip = [&](const QRect& r) {
+            QImage part = ring.copy(
+                QRectF(QRectF(r).topLeft() * ratio, QSizeF(r.size()) * ratio).toAlignedRect());
+            part.setDevicePixelRatio(ratio);
+            return std::pair(r.topLeft() + outer.topLeft(), part);
+        };
+        const int w = outer.width();
+        const int h = outer.height();
+        m_border = {
+            outer,
+            canvas,
+            color,
+            ratio,
+            {strip({0, 0, w, edge}), strip({0, h - edge, w, edge}),
+             strip({0, edge, edge, h - 2 * edge}), strip({w - edge, edge, edge, h - 2 * edge})}};
+    }
+    for (const auto& [at, part] : m_border.strips) painter.drawImage(at, part);
 }
 
 void PreviewCanvasView::paintEvent(QPaintEvent* event) {
-    // A paint of the whole view shows what has arrived and needs no other; a partial one would
-    // leave the rest showing the earlier picture.
-    if ((QRegion(rect()) - event->region()).isEmpty()) {
+    // A paint of the whole picture shows what has arrived and needs no other; a partial one
+    // would leave the rest showing the earlier picture.
+    if ((QRegion(pictureRect(m_picture)) - event->region()).isEmpty()) {
         m_painting = true;
         takeArrivals();
         m_painting = false;
     }
     const KelvarPalette& palette = KelvarThemeStore::shared().palette();
+    // What the editor paints under the preview: the view is opaque and paints it itself.
+    const QColor surround = kelvarTheme(this).timelineCanvasBackground;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas = canvasRect();
-    QPainterPath clip;
-    clip.addRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
     const QImage* composite = m_transitions->composite();
-    if (!composite && !m_picture.isNull()) drawPicture(painter, canvas, clip);
+    const QImage* shown = composite ? composite : (m_picture.isNull() ? nullptr : &m_picture);
+    const QRect covered = shown ? pictureRect(*shown) : QRect();
+    for (const QRect& r : event->region() - QRegion(covered)) painter.fillRect(r, surround);
+    if (shown) drawPicture(painter, *shown, surround);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
-    painter.setClipPath(clip);
+    // The rounded clip is made only for what is drawn over the picture: rasterising it costs a
+    // pass over the canvas's rows at every frame.
+    bool clipped = false;
+    const auto clip = [&] {
+        if (clipped) return;
+        clipped = true;
+        QPainterPath rounded;
+        rounded.addRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
+        painter.setClipPath(rounded);
+    };
     const QRectF screen = screenFrameRect();
-    if (composite) {
-        painter.drawImage(canvas, *composite);
-    } else if (!m_picture.isNull()) {
+    if (!composite && !m_picture.isNull() && m_transitions->standsIn()) {
+        clip();
         m_transitions->paintStandIn(painter, canvas, screen, m_picture);
-    } else {
+    } else if (!shown) {
+        clip();
         painter.fillRect(canvas, palette.surfacePrimary);
     }
 
     const CanvasSize screenSize{screen.width(), screen.height()};
     const TimelineProject& project = m_store.project();
     if (!m_hasScreenClip) {
+        clip();
         QColor fill = palette.surfacePrimary;
         fill.setAlphaF(0.85f);
         painter.setPen(QPen(QColor(255, 255, 255, int(0.12 * 255)), 1));
@@ -390,11 +523,13 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
     } else {
         for (const LiveRedactionRegion& region :
              previewLiveRedactionRegions(project, m_time, screenSize)) {
+            clip();
             painter.setPen(QPen(palette.focusRing, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(toQRect(region.rect).translated(screen.topLeft()));
         }
         const auto drawOutline = [&](const PreviewSelectionOutline& outline) {
+            clip();
             QColor fill = palette.focusRing;
             fill.setAlphaF(0.14f);
             painter.setPen(QPen(palette.focusRing, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -411,6 +546,7 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
             drawOutline(*outline);
         if (drawingModeActive())
             if (const std::optional<CanvasRect> live = liveRegionRect(m_drag)) {
+                clip();
                 QColor fill = palette.focusRing;
                 fill.setAlphaF(0.12f);
                 painter.setPen(QPen(palette.focusRing, 2));
@@ -429,6 +565,7 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
                         screen.topLeft() + QPointF(f.x * screen.width(), f.y * screen.height());
                 }
             if (center) {
+                clip();
                 const double radius =
                     focusIndicatorSize / 2 * (m_gesture == Gesture::pan ? 1.08 : 1.0);
                 QColor ring(255, 255, 255);
@@ -447,13 +584,7 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
     painter.restore();
     QColor border = palette.controlBorder;
     border.setAlphaF(0.25f);
-    // A cosmetic hairline is drawn along the edge; a wide pen's outline would be filled over
-    // the whole canvas at every frame of playback.
-    QPen borderPen(border, 1);
-    borderPen.setCosmetic(true);
-    painter.setPen(borderPen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(canvas, canvasCornerRadius, canvasCornerRadius);
+    drawBorder(painter, canvas, border);
 
     if (m_showPerformanceOverlay) {
         const QString text =
@@ -497,7 +628,7 @@ void PreviewCanvasView::updateHoverCursor(const QPointF& position) {
         shape = Qt::OpenHandCursor;
         tip = QStringLiteral("Drag the preview to pan the zoom framing");
     }
-    setCursor(shape);
+    if (cursor().shape() != shape) setCursor(shape);
     if (toolTip() != tip) setToolTip(tip);
 }
 
@@ -543,7 +674,19 @@ void PreviewCanvasView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void PreviewCanvasView::enterEvent(QEnterEvent* event) {
+    m_hoverPoint = event->position();
+    if (m_gesture == Gesture::none) updateHoverCursor(*m_hoverPoint);
+    QWidget::enterEvent(event);
+}
+
+void PreviewCanvasView::leaveEvent(QEvent* event) {
+    m_hoverPoint.reset();
+    QWidget::leaveEvent(event);
+}
+
 void PreviewCanvasView::mouseMoveEvent(QMouseEvent* event) {
+    m_hoverPoint = event->position();
     if (m_gesture == Gesture::none || !m_pressPoint) {
         updateHoverCursor(event->position());
         return QWidget::mouseMoveEvent(event);

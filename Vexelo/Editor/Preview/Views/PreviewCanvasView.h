@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -93,6 +94,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -110,7 +113,10 @@ private:
         std::optional<TransitionPreviewLayers::CompositeAsk> composite;
     };
     void present(HeldFrame held);
-    void drawPicture(QPainter& painter, const QRectF& canvas, const QPainterPath& rounded) const;
+    // Where `picture` lies in the widget, on whole pixels; the canvas without one.
+    QRect pictureRect(const QImage& picture) const;
+    void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround) const;
+    void drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color);
     const TimelineProject& shownProject() const;
     void showPendingEdit(const std::optional<TimelineEditOperation>& edit);
     void updateHoverCursor(const QPointF& position);
@@ -136,6 +142,8 @@ private:
     enum class Gesture { none, region, pip, pan };
     Gesture m_gesture = Gesture::none;
     std::optional<QPointF> m_pressPoint;
+    // Where the pointer is over the view; none while it is elsewhere.
+    std::optional<QPointF> m_hoverPoint;
     bool m_dragStarted = false;
     PreviewPipDrag m_pipDrag;
     std::optional<PreviewPipDragTarget> m_pipTarget;
@@ -146,7 +154,22 @@ private:
     std::optional<QPointF> m_focusIndicatorAtStart;
     // The project with the running drag's edit, composed in place of the store's until release.
     std::unique_ptr<TimelineProject> m_livePreview;
+    // The canvas's hairline border, drawn once per place and colour as strips along its edges.
+    struct BorderStrips {
+        QRect outer;
+        QRectF canvas;
+        QColor color;
+        qreal ratio = 0;
+        std::array<std::pair<QPoint, QImage>, 4> strips;
+    };
+    BorderStrips m_border;
     std::vector<QWidget*> m_regionControls;
+    struct RegionControl {
+        Uuid id;
+        bool isManual = false;
+        QPoint at;
+    };
+    std::vector<RegionControl> m_regionControlPlaces;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> m_subscriptions;
     struct Arrivals;

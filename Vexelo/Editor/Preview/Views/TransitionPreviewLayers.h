@@ -54,6 +54,8 @@ public:
 
     // The composed frame of the current transition, when one is on show.
     const QImage* composite() const;
+    // Whether layers stand in over the picture: inside a transition whose frame is not on show.
+    bool standsIn() const { return m_state && !composite(); }
     // Over `picture` drawn in `canvas`, the layers that stand in for the transition while its
     // composed frame is not on show; `screen` is the recording's frame.
     void paintStandIn(QPainter& painter, const QRectF& canvas, const QRectF& screen,
