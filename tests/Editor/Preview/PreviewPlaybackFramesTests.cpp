@@ -329,31 +329,6 @@ TEST(PreviewPlaybackFrames, AFrameIsShownPixelForPixelAndRepaintsNothingBeneathT
     EXPECT_EQ(shot.pixelColor(view->width() / 2, view->height() - 3).rgb(), surround.rgb());
 }
 
-TEST(PreviewPlaybackFrames, ThePlayLoopTicksOnTheFramesTimesOnceAFrame) {
-    struct Case {
-        double time;
-        int frameRate;
-        double interval;
-        double delay;
-    };
-    const double tick60 = 1 / 60.0;
-    for (const Case& c : std::vector<Case>{
-             // A tick shorter than a frame: at the next frame's time.
-             {1.0 + 0.25 / 30, 30, tick60, 0.75 / 30},
-             // On a frame's time exactly: the one after it.
-             {2.0, 30, tick60, 1 / 30.0},
-             {0.0, 30, tick60, 1 / 30.0},
-             // A tick longer than a frame: every second frame.
-             {1.0 + 0.5 / 60, 60, 1 / 30.0, 1.5 / 60},
-             {10.0, 24, 1 / 24.0, 1 / 24.0},
-             // No grid: the mode's own tick.
-             {3.3, 0, tick60, tick60},
-         }) {
-        EXPECT_NEAR(playbackTickDelay(c.time, c.frameRate, c.interval), c.delay, 1e-9)
-            << c.time << " s at " << c.frameRate << " fps";
-    }
-}
-
 TEST(PreviewPlaybackFrames, TheEditorsPlaybackShowsSuccessiveGridFramesOfTheRecording) {
     ensureApplication();
     importtest::PackageFixture package;

@@ -4,9 +4,7 @@
 #include <QMetaObject>
 #include <QThreadPool>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
 #include "Vexelo/Audio/Preview/QtSoundEffectPlayer.h"
@@ -39,14 +37,6 @@ double steadySeconds() {
 
 }  // namespace
 
-double playbackTickDelay(double time, int frameRate, double interval) {
-    if (frameRate <= 0 || !std::isfinite(time)) return std::max(0.0, interval);
-    const double frame = 1.0 / frameRate;
-    const double shown = std::floor(time * frameRate + 1e-6);
-    const double steps = std::max(1.0, std::ceil(interval * frameRate - 1e-6));
-    return std::max(0.0, (shown + steps) * frame - time);
-}
-
 EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, TimelineEditorState& state,
                                              std::function<void()> stateChanged,
                                              std::function<void()> persist)
@@ -75,15 +65,11 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
         if (!music) return std::nullopt;
         return music->fileURL;
     };
-    // One shot at a time, each aimed at the next frame's time: one wake-up per frame shown.
-    m_timer->setSingleShot(true);
     env.startTimer = [this](std::int64_t interval, std::function<void()> tick) {
         m_timer->disconnect();
-        QObject::connect(m_timer.get(), &QTimer::timeout, [tick = std::move(tick), this, interval] {
+        QObject::connect(m_timer.get(), &QTimer::timeout, [tick = std::move(tick), this] {
             tick();
             previewChanged();
-            if (m_controller->isPlaybackLoopRunning() && !m_timer->isActive())
-                m_timer->start(nextTickMilliseconds(interval));
         });
         m_timer->start(std::max<int>(1, static_cast<int>(interval / 1'000'000)));
     };
@@ -181,19 +167,6 @@ double EditorPlaybackSession::previewTime() const {
 
 void EditorPlaybackSession::setPreviewChanged(std::function<void()> handler) {
     m_previewChanged = std::move(handler);
-}
-
-int EditorPlaybackSession::nextTickMilliseconds(std::int64_t intervalNanoseconds) const {
-    const double interval = double(intervalNanoseconds) / 1e9;
-    const std::optional<double> startedAt = m_controller->playbackStartedAt();
-    // Until the sound starts the playhead waits, and the loop looks again at the mode's rate.
-    if (!startedAt) return std::max(1, int(std::lround(interval * 1000)));
-    const double time = m_controller->playbackStartPlayhead() +
-                        std::max(0.0, PreviewAudioOutput::shared().clock() - *startedAt);
-    const double delay =
-        playbackTickDelay(time, rawValue(m_store.project().exportSettings.fps), interval);
-    // Never before the frame's time: a tick just short of it would find nothing new.
-    return std::max(1, int(std::ceil(delay * 1000)));
 }
 
 void EditorPlaybackSession::previewChanged() {

@@ -6,7 +6,6 @@
 // the preview composes every frame from the project, so a shown frame is decoded once.
 
 #include <QObject>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +20,6 @@ namespace vexelo {
 class FFmpegPreviewPlayer;
 class PreviewSoundEffectPlayback;
 struct TimelineEditorObserverHooks;
-
-// Seconds from timeline time `time` to the next tick of the play loop. Ticks fall on the frame
-// grid of `frameRate`, one a frame, or one every few frames where `interval` (the performance
-// mode's tick) is longer: between them the preview has no new frame to show.
-double playbackTickDelay(double time, int frameRate, double interval);
 
 class EditorPlaybackSession : public PlaybackPreviewFeed {
 public:
@@ -59,8 +53,6 @@ public:
 
 private:
     void previewChanged();
-    // When the play loop ticks next, in whole milliseconds.
-    int nextTickMilliseconds(std::int64_t intervalNanoseconds) const;
     // Measures the recording's frame rate off the main thread.
     void measureSourceFrameRate();
 
