@@ -10,6 +10,10 @@
 // - the earlier baseline, kept so its change shows: a bare encode of already-decoded frames
 //   through the export's own movie writer, which converts them from BGRA first.
 //
+// The memory measure exports the full project at 1080p for [seconds at 1080p] (the rounds) and
+// once for [long export seconds] between them, each in a process of its own, and prints the long
+// export's peak resident memory as a ratio to the short ones' median: flat is 1.
+//
 // Each case runs its export and its baselines alternately for several rounds and prints every
 // round and the medians. CPU is user + system time of the process concerned (of this process for
 // the export and the bare encode, of the child for the others), per second of output.
@@ -36,6 +40,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -600,44 +605,74 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     std::fflush(stdout);
 }
 
-// The process's own peak resident memory in KiB (VmHWM), or -1 when it cannot be read.
-long peakResidentKiB() {
+// A figure of this process's /proc status in KiB ("VmHWM", "RssAnon"), or -1 when it cannot be
+// read.
+long statusKiB(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return -1;
     char line[256];
     long kib = -1;
+    const std::size_t length = std::strlen(field);
     while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':' &&
+            std::sscanf(line + length + 1, "%ld", &kib) == 1)
+            break;
     std::fclose(status);
     return kib;
 }
 
-// Peak resident memory of one export, run by this program in a process of its own, in MiB. The
-// child reports its own peak: a forked child's getrusage figure would also count the pages it
-// shared with this process before its exec.
-double peakMemoryMiB(const fs::path& work, int seconds) {
+struct PeakMemory {
+    // VmHWM: counts the program's own code too, which the kernel drops and reads again as the
+    // machine's other work needs memory.
+    double residentMiB = -1;
+    // The largest anonymous resident memory seen, sampled: the export's own data alone.
+    double anonymousMiB = -1;
+};
+
+// Peak memory of one export, run by this program in a process of its own. The child reports its
+// own peak: a forked child's getrusage figure would also count the pages it shared with this
+// process before its exec.
+PeakMemory peakMemory(const fs::path& work, int seconds) {
     makePackage(work, 1920, 1080, seconds);
     char self[4096] = {};
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return -1;
+    if (length <= 0) return {};
     const std::string command = "'" + std::string(self, std::size_t(length)) + "' --memory " +
                                 std::to_string(seconds) + " '" + work.string() + "'";
     std::FILE* child = ::popen(command.c_str(), "r");
-    if (!child) return -1;
-    long kib = -1;
+    if (!child) return {};
+    long resident = -1, anonymous = -1;
     char line[256];
-    while (std::fgets(line, sizeof line, child)) std::sscanf(line, "peak %ld KiB", &kib);
-    if (::pclose(child) != 0 || kib < 0) return -1;
-    return double(kib) / 1024.0;
+    while (std::fgets(line, sizeof line, child))
+        std::sscanf(line, "peak %ld KiB anonymous %ld KiB", &resident, &anonymous);
+    if (::pclose(child) != 0 || resident < 0 || anonymous < 0) return {};
+    return {double(resident) / 1024.0, double(anonymous) / 1024.0};
 }
 
 int exportForMemory(int seconds, const fs::path& work) {
     try {
         const TimelineProject project =
             benchProject(makePackage(work, 1920, 1080, seconds), seconds);
-        TimelineExporter::exportMovie(project, benchSettings(TimelineExportCodec::h264),
-                                      work / "memory-export.mp4");
-        std::printf("peak %ld KiB\n", peakResidentKiB());
+        std::atomic<bool> exporting{true};
+        std::atomic<long> anonymousPeak{statusKiB("RssAnon")};
+        std::thread sampler([&] {
+            while (exporting) {
+                anonymousPeak = std::max(anonymousPeak.load(), statusKiB("RssAnon"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        try {
+            TimelineExporter::exportMovie(project, benchSettings(TimelineExportCodec::h264),
+                                          work / "memory-export.mp4");
+        } catch (...) {
+            exporting = false;
+            sampler.join();
+            throw;
+        }
+        exporting = false;
+        sampler.join();
+        anonymousPeak = std::max(anonymousPeak.load(), statusKiB("RssAnon"));
+        std::printf("peak %ld KiB anonymous %ld KiB\n", statusKiB("VmHWM"), anonymousPeak.load());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "export failed: %s\n", error.what());
@@ -677,9 +712,31 @@ int main(int argc, char** argv) {
     if (wanted("2160h264"))
         throughput(work, "2160p30 H.264", 3840, 2160, seconds4K, TimelineExportCodec::h264, false);
     if (!wanted("memory")) return 0;
-    const double shortPeak = peakMemoryMiB(work, std::max(1, longSeconds / 10));
-    const double longPeak = peakMemoryMiB(work, longSeconds);
-    std::printf("peak memory  %d s export %.0f MiB   %d s export %.0f MiB\n",
-                std::max(1, longSeconds / 10), shortPeak, longSeconds, longPeak);
+    // The short export's rounds around the long one, as memory also depends on the machine's
+    // load; the long one takes about half an hour for an hour of movie.
+    std::vector<double> shortResident, shortAnonymous;
+    PeakMemory longPeak;
+    const int rounds = benchRounds();
+    for (int round = 0; round <= rounds; ++round) {
+        const bool isLong = round == (rounds + 1) / 2;
+        const int seconds = isLong ? longSeconds : seconds1080;
+        const PeakMemory peak = peakMemory(work, seconds);
+        if (peak.residentMiB < 0) throw std::runtime_error("a memory export failed");
+        if (isLong) {
+            longPeak = peak;
+        } else {
+            shortResident.push_back(peak.residentMiB);
+            shortAnonymous.push_back(peak.anonymousMiB);
+        }
+        std::printf("peak memory  %5d s export  resident %.1f MiB  anonymous %.1f MiB\n", seconds,
+                    peak.residentMiB, peak.anonymousMiB);
+        std::fflush(stdout);
+    }
+    std::printf(
+        "peak memory  %d s / median of %zu %d s exports: resident %.1f / %.1f MiB = %.3f  "
+        "anonymous %.1f / %.1f MiB = %.3f\n",
+        longSeconds, shortResident.size(), seconds1080, longPeak.residentMiB, median(shortResident),
+        longPeak.residentMiB / median(shortResident), longPeak.anonymousMiB, median(shortAnonymous),
+        longPeak.anonymousMiB / median(shortAnonymous));
     return 0;
 }

@@ -22,6 +22,10 @@ void keepLargeBuffersOutOfTheHeap() {
     ::mallopt(M_TRIM_THRESHOLD, keptHeapTopBytes);
 }
 
+void returnFreeHeapMemory() {
+    ::malloc_trim(0);
+}
+
 std::uint8_t* mapLargeBuffer(std::size_t length, bool populate) {
     void* buffer =
         ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -13,6 +13,11 @@ namespace vexelo {
 // frame and paging it in again. Call once, early in main, before threads start.
 void keepLargeBuffersOutOfTheHeap();
 
+// Hands the free pages the heaps keep (above) back to the kernel. Each thread's heap otherwise
+// stays as large as it ever was: call after a phase that freed much (a mix, the readers'
+// opening) and now and then in a long task, whose heaps creep up with it.
+void returnFreeHeapMemory();
+
 // `length` bytes mapped on their own, zero-filled, in large pages where the kernel gives them;
 // paged in now when `populate`, else one fault at a time as first written. For frame-sized
 // buffers: taking their pages one 4 KiB fault at a time costs many times more (tens of

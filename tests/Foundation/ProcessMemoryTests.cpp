@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Vexelo/Foundation/ProcessMemory.h"
@@ -14,6 +18,22 @@ void* touchedBlock(std::size_t bytes) {
     auto* block = static_cast<volatile char*>(std::malloc(bytes));
     if (block) block[bytes / 2] = 1;
     return const_cast<char*>(block);
+}
+
+// Whether the whole pages inside `bytes` from `start` are all resident, or none are.
+enum class Residency { all, none, some };
+Residency residencyInside(void* start, std::size_t bytes) {
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(start) + page - 1) / page * page;
+    const std::uintptr_t end = (std::uintptr_t(start) + bytes) / page * page;
+    std::vector<unsigned char> pages((end - first) / page);
+    if (pages.empty() || ::mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0)
+        return Residency::some;
+    std::size_t resident = 0;
+    for (unsigned char p : pages) resident += p & 1;
+    return resident == pages.size() ? Residency::all
+           : resident == 0          ? Residency::none
+                                    : Residency::some;
 }
 
 TEST(ProcessMemory, AFrameAllocatedAfterAnotherWasFreedIsStillMappedOnItsOwn) {
@@ -49,6 +69,31 @@ TEST(ProcessMemory, SmallBuffersFreedAtTheHeapTopStayWithTheHeap) {
     for (void* block : blocks) ASSERT_NE(block, nullptr);
     // Given back, the next frame would page all of it in again.
     EXPECT_GE(heapAfter + blockBytes, heapWith);
+}
+
+TEST(ProcessMemory, FreedHeapPagesGoBackToTheKernelWhenAsked) {
+    keepLargeBuffersOutOfTheHeap();
+    // Blocks under the mapping threshold, fully written, then freed below a block still in use:
+    // the heap can neither shrink past them nor trim them at its top.
+    constexpr std::size_t blockBytes = 256 * 1024;
+    constexpr int blockCount = 16;
+    std::vector<char*> blocks;
+    for (int i = 0; i < blockCount; ++i) {
+        auto* block = static_cast<char*>(std::malloc(blockBytes));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, blockBytes);
+        blocks.push_back(block);
+    }
+    void* inUse = touchedBlock(blockBytes);
+    ASSERT_NE(inUse, nullptr);
+    for (char* block : blocks) std::free(block);
+    // Leaves the first and last pages, which hold the free chunks' bookkeeping.
+    void* inside = blocks[blockCount / 2];
+
+    EXPECT_EQ(residencyInside(inside, blockBytes), Residency::all);
+    returnFreeHeapMemory();
+    EXPECT_EQ(residencyInside(inside, blockBytes), Residency::none);
+    std::free(inUse);
 }
 
 }  // namespace

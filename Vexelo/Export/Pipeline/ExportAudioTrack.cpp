@@ -8,6 +8,7 @@
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Export/Pipeline/ExportTemporaryFiles.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
@@ -63,6 +64,9 @@ void writeAudioTrack(const TimelineProject& project, const std::filesystem::path
         report(p > 0 ? 0.85 + 0.1 * std::min(p, 1.0) : 0.85);
     });
     report(0.95);
+    // The mix's readers are closed: their sample indexes (megabytes for an hour-long recording)
+    // would otherwise stay resident beside the frames for the rest of the export.
+    returnFreeHeapMemory();
     if (isCancelled(token)) throw TimelineExportError::cancelled();
 
     const MediaFileInfo info = probeMediaFile(file.path);

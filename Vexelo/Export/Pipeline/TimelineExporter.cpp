@@ -30,6 +30,7 @@
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
 #include "Vexelo/Export/Setup/ExportWebcamReaders.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
@@ -58,6 +59,10 @@ constexpr int writerQueuedFrames = 3;
 // Output buffers beyond the frames being drawn: the writer's queue, the frame its encoder is
 // converting and the one being handed over.
 constexpr int writerQueueAllowance = writerQueuedFrames + 2;
+// How often the heaps' free pages go back to the kernel, in seconds of the movie: memory comes
+// and goes on many threads, each heap keeps what was freed in it, and without this they creep up
+// through a long export. Rare enough that paging the memory in again costs nothing.
+constexpr int heapReturnSeconds = 60;
 
 int hardwareThreads() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -162,6 +167,8 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     std::vector<std::unique_ptr<FrameDrawingTools>> tools;
     for (int worker = 0; worker < plan.workers; ++worker)
         tools.push_back(std::make_unique<FrameDrawingTools>(plan.threadsPerWorker));
+    // The probe's and the readers' opening freed the sample indexes they built on the way.
+    returnFreeHeapMemory();
 
     if (!codecSupported)
         throw TimelineExportError::writerFailed(
@@ -229,6 +236,8 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
             audioPass->forwardCancel(token);
             audioPass->throwIfFailed();
         }
+        if (i > 0 && i % (std::int64_t(heapReturnSeconds) * run.frameRate) == 0)
+            returnFreeHeapMemory();
         pacer.waitForFrame(i);
         WorkedFrame frame = workers.takeOldest();
         if (frame.prepared.isEmpty())
