@@ -925,7 +925,8 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     p.restore();
 
     // Edge fades below the ruler band, fixed to the viewport.
-    QLinearGradient leading(0, 0, 10, 0);
+    // The gradient starts where its rectangle does, beside the lane headers.
+    QLinearGradient leading(M::laneHeaderWidth, 0, M::laneHeaderWidth + 10, 0);
     leading.setColorAt(0, palette.trackEdgeFadeShadow);
     leading.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
     leading.setColorAt(1, Qt::transparent);

@@ -240,6 +240,13 @@ TEST_F(TimelineCanvasViewTest, PaintsPlayheadRulerAndClipsNotABlankCanvas) {
     const int screenY = int(row("screen")->top + 20);
     EXPECT_NE(shot.pixelColor(at(4, 0).x(), screenY), theme.timelineCanvasBackground);
     EXPECT_EQ(shot.pixelColor(at(9, 0).x() + 1, screenY), theme.timelineCanvasBackground);
+    // Both edge fades darken an empty row beside the lane headers and at the trailing edge.
+    ASSERT_TRUE(row("zoom"));
+    const int emptyY = int(row("zoom")->top + 4);
+    const int headers = int(TimelineEditorMetrics::laneHeaderWidth);
+    EXPECT_NE(shot.pixelColor(headers + 1, emptyY), shot.pixelColor(headers + 20, emptyY));
+    const int right = canvas()->width();
+    EXPECT_NE(shot.pixelColor(right - 2, emptyY), shot.pixelColor(right - 20, emptyY));
 }
 
 TEST_F(TimelineCanvasViewTest, ScrollingStopsWhileAnItemIsDragged) {
