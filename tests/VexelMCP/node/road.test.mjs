@@ -137,12 +137,24 @@ before(async () => {
   mkdirSync(join(root, 'runtime'), { mode: 0o700 });
 
   display = await startXServer();
-  const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
-  await waitFor('the window manager', async () => {
-    if (openbox.exitCode !== null) throw ended('openbox', openbox);
-    const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
-    return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
-  });
+  // openbox ends silently on SIGTERM. Once in a CI run one ended so within a quarter
+  // second of its start, which only a signal meant for an earlier process of the same id can do
+  // (process ids wrap at 32768 here, and other tests end their servers beside this one): it is
+  // started once more then; any other ending fails the test.
+  for (let attempt = 1; ; ++attempt) {
+    const openbox = startProcess('openbox', [], { env: { ...process.env, DISPLAY: display, HOME: home } });
+    try {
+      await waitFor('the window manager', async () => {
+        if (openbox.exitCode !== null) throw ended('openbox', openbox);
+        const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTED']);
+        return stdout.includes('_NET_ACTIVE_WINDOW') || undefined;
+      });
+      break;
+    } catch (error) {
+      if (!error.ended || attempt > 1 || openbox.log !== '') throw error;
+      console.error(`openbox ended silently as it started (status ${openbox.exitCode}); once more`);
+    }
+  }
   await startPulseAudio();
 
   vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
