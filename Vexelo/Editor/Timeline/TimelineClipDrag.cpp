@@ -7,6 +7,7 @@
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
+#include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
@@ -15,12 +16,6 @@ namespace vexelo {
 namespace {
 
 using ClipDragOp = TimelineEditOperation;
-
-const TimelineTrackClip* clipDragFind(const TimelineProject& project, const Uuid& id) {
-    for (const TimelineTrackClip& clip : project.trackClips)
-        if (clip.id == id) return &clip;
-    return nullptr;
-}
 
 ClipGestureSeed clipDragSeedOr(const std::unordered_map<Uuid, ClipGestureSeed>& seeds,
                                const TimelineTrackClip& clip) {
@@ -114,14 +109,14 @@ TimelineClipRange clipDragPreviewRange(const TimelineProject& project,
 }
 
 std::vector<Uuid> clipMoveTargets(const TimelineProject& project, const Uuid& clipID) {
-    const TimelineTrackClip* clip = clipDragFind(project, clipID);
+    const TimelineTrackClip* clip = firstClipWithID(project, clipID);
     const TimelineSelectionSet& selected = project.selectedTimelineItems;
     if (!clip || !selected.contains(TimelineSelectionItem::clip(clipID))) return {clipID};
     std::vector<Uuid> group;
     for (const TimelineSelectionItem& item : selected) {
         const auto* member = std::get_if<TimelineSelectionItem::Clip>(&item.value);
         if (!member) continue;
-        const TimelineTrackClip* other = clipDragFind(project, member->value);
+        const TimelineTrackClip* other = firstClipWithID(project, member->value);
         if (other && other->trackID == clip->trackID) group.push_back(member->value);
     }
     if (group.size() < 2) return {clipID};
@@ -211,7 +206,7 @@ void TimelineClipDrag::commit(const Uuid& clipID, TimelineClipEditMode mode) {
     if (!isMove || m_previews.empty()) {
         if (const auto preview = m_previews.find(clipID); !isMove && preview != m_previews.end()) {
             finals[clipID] = preview->second;
-        } else if (const TimelineTrackClip* clip = clipDragFind(project, clipID)) {
+        } else if (const TimelineTrackClip* clip = firstClipWithID(project, clipID)) {
             finals[clipID] = {clip->start, clip->end};
         }
     } else {

@@ -46,12 +46,6 @@ std::vector<Uuid> idsByStartTime(const List& list) {
         list, [](const auto& item) { return item.startTime; }, [](const auto&) { return true; });
 }
 
-const TimelineTrackClip* firstClipWithID(const TimelineProject& project, const Uuid& id) {
-    for (const TimelineTrackClip& clip : project.trackClips)
-        if (clip.id == id) return &clip;
-    return nullptr;
-}
-
 // The UUID an item carries, for the eleven cases that carry one.
 std::optional<Uuid> carriedID(const Item& item) {
     return std::visit(
@@ -102,6 +96,12 @@ const TimelineSelectionFrame* firstFrameOf(const std::vector<TimelineSelectionFr
 }
 
 }  // namespace
+
+const TimelineTrackClip* firstClipWithID(const TimelineProject& project, const Uuid& id) {
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.id == id) return &clip;
+    return nullptr;
+}
 
 bool isTimelineItemSelected(const TimelineProject& project, const TimelineSelectionItem& item) {
     if (project.selectedTimelineItems.contains(item)) return true;

@@ -18,6 +18,9 @@ namespace vexelo {
 class TimelineEditorStore;
 struct TimelineEditorState;
 
+// The first clip of the project with that id, or none.
+const TimelineTrackClip* firstClipWithID(const TimelineProject& project, const Uuid& id);
+
 // In the multi-selection, or named by its kind's selected id (gaps and boundary transitions
 // only through the multi-selection).
 bool isTimelineItemSelected(const TimelineProject& project, const TimelineSelectionItem& item);

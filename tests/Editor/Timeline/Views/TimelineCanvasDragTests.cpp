@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "EditorFixtures.h"
+#include "TimelineViewsTestApplication.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -15,21 +16,9 @@
 namespace vexelo {
 namespace {
 
-void ensureDragTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorTimelineViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
-
 class TimelineCanvasDragTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureDragTestApplication(); }
+    static void SetUpTestSuite() { ensureTimelineViewsTestApplication(); }
 
     void SetUp() override {
         fixture = fixtures::makeEditorFixture();

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "EditorFixtures.h"
+#include "TimelineViewsTestApplication.h"
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
@@ -20,18 +21,6 @@ namespace canvas_selection_tests {
 
 using Item = TimelineSelectionItem;
 
-void ensureSelectionTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorTimelineViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
-
 void sendBarMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF global = widget->mapToGlobal(local.toPoint());
@@ -42,7 +31,7 @@ void sendBarMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseBu
 // The canvas with the overlays lane on its row, both selecting by the editor's shared rules.
 class TimelineCanvasSelectionTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureSelectionTestApplication(); }
+    static void SetUpTestSuite() { ensureTimelineViewsTestApplication(); }
 
     void SetUp() override {
         fixture = fixtures::makeEditorFixture();

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "EditorFixtures.h"
+#include "TimelineViewsTestApplication.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -21,21 +22,9 @@
 namespace vexelo {
 namespace {
 
-void ensureTimelineTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorTimelineViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
-
 class TimelineCanvasViewTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureTimelineTestApplication(); }
+    static void SetUpTestSuite() { ensureTimelineViewsTestApplication(); }
 
     void SetUp() override {
         fixture = fixtures::makeEditorFixture();

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "EditorFixtures.h"
+#include "TimelineViewsTestApplication.h"
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -17,18 +18,6 @@
 
 namespace vexelo {
 namespace playhead_repaint_tests {
-
-void ensureRepaintTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorTimelineViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // Collects what the viewport and every widget inside it repaint, in viewport coordinates.
 class PaintLog : public QObject {
@@ -56,7 +45,7 @@ private:
 // The canvas with the overlays lane and its bars on their row, as the editor shows them.
 class TimelinePlayheadRepaintTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureRepaintTestApplication(); }
+    static void SetUpTestSuite() { ensureTimelineViewsTestApplication(); }
 
     void SetUp() override {
         fixture = fixtures::makeEditorFixture();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "EditorFixtures.h"
+#include "TimelineViewsTestApplication.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
@@ -18,22 +19,10 @@
 namespace vexelo {
 namespace {
 
-void ensureToolbarTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorTimelineViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
-
 // The toolbar inside the whole editor view, so its buttons reach the real playback controller.
 class TimelineTransportToolbarTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureToolbarTestApplication(); }
+    static void SetUpTestSuite() { ensureTimelineViewsTestApplication(); }
 
     void SetUp() override {
         fixture = fixtures::makeEditorFixture();
