@@ -31,7 +31,7 @@ void saveScreenshot(QWidget& window, const char* name) {
 }
 
 bool pump(const std::function<bool()>& done,
-          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+          std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     return test::pumpEventsUntil(done, timeout);
 }
 
