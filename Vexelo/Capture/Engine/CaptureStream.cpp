@@ -477,7 +477,9 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
         systemTap.reset();
         microphoneTap.reset();
         {
+            // A start that finished opening after the stop read the flags has set it again.
             std::lock_guard lock(mutex);
+            running = false;
             grabbed.clear();
             freeSegments.clear();
         }
@@ -594,8 +596,10 @@ void CaptureStream::stopCapture(Completion completion) {
     std::thread([engine, completion = std::move(completion)] {
         bool wasRunning;
         {
+            // A stream still opening counts as running: the close below waits for the open
+            // and takes it down.
             std::lock_guard lock(engine->mutex);
-            wasRunning = engine->running;
+            wasRunning = engine->running || engine->starting;
             engine->running = false;
         }
         engine->close();

@@ -309,6 +309,29 @@ TEST_F(CaptureStreamTest, AnAreaOfTheDisplayIsCapturedAtItsOwnSize) {
     EXPECT_NEAR(streamPixel(image, 6, 6)[0], 16, 3);
 }
 
+TEST_F(CaptureStreamTest, AStopWhileTheStreamStartsStopsItWithoutAnError) {
+    // A settings change restarts the setup preview at once: its stop can come before the
+    // stream it stops has finished opening.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto queue = std::make_shared<SerialDispatchQueue>("com.kelvar.capture");
+        auto collector = std::make_shared<StreamCollector>(
+            std::vector<std::shared_ptr<SerialDispatchQueue>>{queue});
+        auto stream = CaptureStream::create(wholeDisplay(), streamConfiguration(320, 200), {},
+                                            m_xvfb->display());
+        stream->addStreamOutput(collector, CaptureStreamOutputType::screen, queue);
+        std::promise<std::optional<CaptureStreamError>> started;
+        stream->startCapture([&](std::optional<CaptureStreamError> e) { started.set_value(e); });
+        EXPECT_EQ(runStream(*stream, false), std::nullopt);
+        EXPECT_EQ(started.get_future().get(), std::nullopt);
+        EXPECT_FALSE(stream->isRunning());
+        // Stopped, it can start again.
+        ASSERT_EQ(runStream(*stream, true), std::nullopt);
+        EXPECT_TRUE(stream->isRunning());
+        ASSERT_EQ(runStream(*stream, false), std::nullopt);
+    }
+}
+
 TEST_F(CaptureStreamTest, StartsThatCannotWorkFailAndOpenNothing) {
     struct Case {
         const char* name;
