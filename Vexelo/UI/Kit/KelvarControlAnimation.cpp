@@ -2,6 +2,9 @@
 
 #include <QVariantAnimation>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace vexelo {
 
@@ -10,6 +13,35 @@ KelvarAnimationCurve kelvarEaseOut(int durationMs) {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     return {durationMs, curve};
+}
+
+double kelvarSpringPosition(double seconds, double response, double dampingFraction) {
+    if (!(seconds > 0)) return 0;
+    if (!(response > 0)) return 1;
+    const double omega = 2 * std::numbers::pi / response;
+    const double zeta = std::max(0.0, dampingFraction);
+    if (zeta >= 1) {
+        // Critically damped (over-damped springs are treated alike: they only settle later).
+        return 1 - std::exp(-omega * seconds) * (1 + omega * seconds);
+    }
+    const double damped = omega * std::sqrt(1 - zeta * zeta);
+    const double decay = std::exp(-zeta * omega * seconds);
+    return 1 - decay * (std::cos(damped * seconds) +
+                        zeta * omega / damped * std::sin(damped * seconds));
+}
+
+double kelvarSpringSettleSeconds(double response, double dampingFraction) {
+    if (!(response > 0)) return 0;
+    const double omega = 2 * std::numbers::pi / response;
+    const double zeta = std::clamp(dampingFraction, 0.05, 1.0);
+    if (zeta < 1) {
+        // The oscillation's envelope starts at 1 / sqrt(1 - zeta^2).
+        return std::log(1000 / std::sqrt(1 - zeta * zeta)) / (zeta * omega);
+    }
+    // e^-x (1 + x) = 1/1000, solved by iterating x = ln(1000 (1 + x)).
+    double x = 7;
+    for (int i = 0; i < 8; ++i) x = std::log(1000 * (1 + x));
+    return x / omega;
 }
 
 namespace KelvarControlAnimation {

@@ -38,6 +38,13 @@ inline const KelvarAnimationCurve& controlActivationAnimation() {
 // An ease-out curve of any length (the picker's 0.2 s centring scroll).
 KelvarAnimationCurve kelvarEaseOut(int durationMs);
 
+// A damped spring released at rest from 0 towards 1: `response` is the period in seconds of the
+// undamped oscillation and `dampingFraction` the share of critical damping (1 and above do not
+// overshoot).
+double kelvarSpringPosition(double seconds, double response, double dampingFraction);
+// When the spring stays within a thousandth of its target, the length given to its curve.
+double kelvarSpringSettleSeconds(double response, double dampingFraction);
+
 // A number a widget paints with that moves to a new target along a curve, calling `changed`
 // (as a rule the widget's update) at every step. With animations off, or while its parent widget
 // is hidden, it jumps.

@@ -1,6 +1,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "../UITestApplication.h"
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
@@ -19,6 +21,41 @@ namespace {
 
 using ToggleTest = UITest;
 using Size = KelvarPhysicalControlSize;
+
+TEST(KelvarSpring, RisesOvershootsByItsDampingAndSettlesInItsTime) {
+    struct Case {
+        double response, damping, overshoot;
+    };
+    // A released spring's first peak overshoots by e^(-zeta pi / sqrt(1 - zeta^2)).
+    for (const Case c : {Case{0.32, 0.84, 0.00773}, Case{0.18, 0.85, 0.00637},
+                         Case{0.5, 0.5, 0.16303}, Case{0.32, 1.0, 0.0}}) {
+        SCOPED_TRACE(c.damping);
+        EXPECT_EQ(kelvarSpringPosition(0, c.response, c.damping), 0);
+        const double settle = kelvarSpringSettleSeconds(c.response, c.damping);
+        double peak = 0;
+        double previous = 0;
+        bool rising = true;
+        for (int i = 1; i <= 2000; ++i) {
+            const double x = kelvarSpringPosition(settle * i / 2000, c.response, c.damping);
+            if (rising && x < previous) rising = false;
+            if (rising) EXPECT_GE(x, previous);
+            peak = std::max(peak, x);
+            previous = x;
+        }
+        if (c.overshoot > 0)
+            EXPECT_NEAR(peak - 1, c.overshoot, 0.0005);
+        else
+            EXPECT_LE(peak, 1);
+        // From its settling time on it stays within a thousandth of its target.
+        for (double t = settle; t < settle * 3; t += settle / 50)
+            EXPECT_NEAR(kelvarSpringPosition(t, c.response, c.damping), 1, 0.001 + 1e-9) << t;
+        // Without oscillation the bound is tight: the curve is not longer than it needs.
+        if (c.damping >= 1)
+            EXPECT_GT(1 - kelvarSpringPosition(settle * 0.9, c.response, c.damping), 0.001);
+    }
+    // The sidebar's spring settles in under half a second.
+    EXPECT_NEAR(kelvarSpringSettleSeconds(0.32, 0.84), 0.456, 0.001);
+}
 
 TEST(KelvarPhysicalControlMetricsTable, GivesEachSizeItsLengths) {
     EXPECT_EQ(kelvarPhysicalControlMetrics(Size::small),

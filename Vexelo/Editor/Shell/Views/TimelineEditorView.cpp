@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -53,6 +57,7 @@
 #include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
 #include "Vexelo/Subtitles/Transcripts/SubtitleScriptCardState.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -67,6 +72,45 @@ constexpr int sidebarWidth = 373;
 constexpr int inspectorPanelWidth = 324;
 constexpr int previewSidebarSpacing = 12;
 constexpr int placeholderPageHeight = 160;
+
+// The sidebar's switch between the inspector and the assistant: a spring of response 0.32 s and
+// damping fraction 0.84, along which one side fades out as the other fades in.
+constexpr double sidebarSpringResponse = 0.32;
+constexpr double sidebarSpringDamping = 0.84;
+
+qreal sidebarSpringEase(qreal progress) {
+    if (progress >= 1) return 1;
+    const double settle = kelvarSpringSettleSeconds(sidebarSpringResponse, sidebarSpringDamping);
+    return kelvarSpringPosition(progress * settle, sidebarSpringResponse, sidebarSpringDamping);
+}
+
+const KelvarAnimationCurve& sidebarSpring() {
+    static const KelvarAnimationCurve curve = [] {
+        QEasingCurve easing;
+        easing.setCustomType(&sidebarSpringEase);
+        const double settle =
+            kelvarSpringSettleSeconds(sidebarSpringResponse, sidebarSpringDamping);
+        return KelvarAnimationCurve{int(std::lround(settle * 1000)), easing};
+    }();
+    return curve;
+}
+
+// `side` at `opacity`, hidden at 0 unless `fading`; fully opaque sides carry no effect, which
+// would render them through an offscreen picture at every repaint.
+void setSideOpacity(QWidget* side, double opacity, bool fading) {
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    side->setVisible(fading || opacity > 0);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(side->graphicsEffect());
+    if (opacity >= 1 || (opacity <= 0 && !fading)) {
+        if (effect) side->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(side);
+        side->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
 
 QString tabTitle(InspectorTab tab) {
     const std::string_view title = inspectorTabTitle(tab);
@@ -227,6 +271,8 @@ struct TimelineEditorView::Impl {
     std::map<InspectorTab, QWidget*> inspectorContents;
     QVBoxLayout* inspectorPages = nullptr;
     QWidget* assistantPanel = nullptr;
+    // 0 with the inspector shown, 1 with the assistant.
+    KelvarAnimatedValue* sidebarFade = nullptr;
     EditorSplitHandle* splitHandle = nullptr;
     EditorTimelinePane* timelinePane = nullptr;
     QWidget* toolbarRow = nullptr;
@@ -255,6 +301,7 @@ struct TimelineEditorView::Impl {
     QRect previewPaneRect() const;
     void layoutTimelineCanvas();
     void refreshSidebar();
+    void showSidebarFade();
     void catchUp();
 };
 
@@ -331,10 +378,13 @@ void TimelineEditorView::Impl::build() {
     assistantPanel = new EditorPlaceholderPane(
         QStringLiteral("Timeline assistant"),
         QStringLiteral("Requests to the planner and its replies will show here."), sidebar);
-    auto* sidebarLayout = new QHBoxLayout(sidebar);
+    // Both sides in one cell: while they cross-fade they lie over each other.
+    auto* sidebarLayout = new QGridLayout(sidebar);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
-    sidebarLayout->addWidget(inspectorSidebar);
-    sidebarLayout->addWidget(assistantPanel);
+    sidebarLayout->addWidget(inspectorSidebar, 0, 0);
+    sidebarLayout->addWidget(assistantPanel, 0, 0);
+    sidebarFade = new KelvarAnimatedValue(
+        state.isAssistantPanelOpen ? 1 : 0, [this] { showSidebarFade(); }, sidebar);
 
     splitHandle = new EditorSplitHandle(&view, &view);
     splitHandle->onDrag = [this](double y) {
@@ -482,8 +532,17 @@ void TimelineEditorView::Impl::refreshSidebar() {
     inspectorContent(state.selectedInspectorTab);
     for (const auto& [tab, content] : inspectorContents)
         content->setVisible(tab == state.selectedInspectorTab);
-    inspectorSidebar->setVisible(!state.isAssistantPanelOpen);
-    assistantPanel->setVisible(state.isAssistantPanelOpen);
+    const double side = state.isAssistantPanelOpen ? 1 : 0;
+    if (sidebarFade->target() != side) sidebarFade->animateTo(side, sidebarSpring());
+    showSidebarFade();
+}
+
+void TimelineEditorView::Impl::showSidebarFade() {
+    // Both sides stay in place until the spring lands, however far it overshoots.
+    const double shown = sidebarFade->value();
+    const bool fading = shown != sidebarFade->target();
+    setSideOpacity(inspectorSidebar, 1 - shown, fading);
+    setSideOpacity(assistantPanel, shown, fading);
 }
 
 void TimelineEditorView::Impl::catchUp() {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -141,7 +144,9 @@ TEST_F(EditorShellViews, PanesSitWhereTheLayoutPutsThem) {
     view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
     QApplication::processEvents();
     EXPECT_EQ(view.previewPane()->geometry(), previewBefore);
-    EXPECT_FALSE(view.assistantPanel()->isVisible());
+    // The assistant fades out beneath the inspector coming in.
+    QTRY_VERIFY_WITH_TIMEOUT(!view.assistantPanel()->isVisible(), 3000);
+    EXPECT_EQ(view.previewPane()->geometry(), previewBefore);
     EXPECT_EQ(geometryIn(view.inspectorTabRail(), &view).x(), 1500 - 4 - 373);
     EXPECT_EQ(view.inspectorTabRail()->width(), 48);
     EXPECT_EQ(view.inspectorPanel()->width(), 324);
@@ -181,6 +186,63 @@ TEST_F(EditorShellViews, PanesSitWhereTheLayoutPutsThem) {
     EXPECT_GT(colours.size(), 20u);
 
     holdForScreenshot();
+}
+
+double sideOpacity(const QWidget* side) {
+    if (!side->isVisible()) return 0;
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(side->graphicsEffect());
+    return effect ? effect->opacity() : 1;
+}
+
+TEST_F(EditorShellViews, TheSidebarCrossFadesAlongItsSpringAndLandsWithoutEffects) {
+    TimelineEditorStore store(agentProject());
+    TimelineEditorView view(store);
+    view.resize(1500, 970);
+    view.show();
+    QApplication::processEvents();
+    QWidget* assistant = view.assistantPanel();
+    QWidget* inspector = view.inspectorPanel()->parentWidget();
+    ASSERT_EQ(sideOpacity(assistant), 1);
+    ASSERT_EQ(sideOpacity(inspector), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+    // Both lie in the sidebar's one place while they fade, their opacities adding up to one.
+    EXPECT_TRUE(assistant->isVisible());
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(assistant->geometry(), inspector->geometry());
+    double lastInspector = 0;
+    bool sawMiddle = false;
+    while (assistant->isVisible() && clock.elapsed() < 3000) {
+        QTest::qWait(15);
+        const double in = sideOpacity(inspector);
+        const double out = assistant->isVisible() ? sideOpacity(assistant) : 0;
+        if (!assistant->isVisible()) break;
+        EXPECT_NEAR(in + out, 1, 1e-9);
+        EXPECT_GE(in, lastInspector - 0.01) << "the spring barely overshoots";
+        if (in > 0.3 && in < 0.7) sawMiddle = true;
+        lastInspector = in;
+    }
+    const qint64 took = clock.elapsed();
+    EXPECT_TRUE(sawMiddle);
+    EXPECT_GE(took, 400);
+    EXPECT_LT(took, 2000);
+    EXPECT_FALSE(assistant->isVisible());
+    EXPECT_EQ(inspector->graphicsEffect(), nullptr) << "a landed side is drawn directly";
+
+    // Turned back half-way, the fade goes on from where it was instead of jumping.
+    view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = true; });
+    QElapsedTimer turn;
+    turn.start();
+    while (sideOpacity(assistant) < 0.05 && turn.elapsed() < 2000) QTest::qWait(5);
+    const double halfWay = sideOpacity(assistant);
+    ASSERT_GT(halfWay, 0.05);
+    ASSERT_LT(halfWay, 0.99);
+    view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+    EXPECT_NEAR(sideOpacity(assistant), halfWay, 0.05);
+    QTRY_VERIFY_WITH_TIMEOUT(!assistant->isVisible(), 3000);
+    EXPECT_EQ(sideOpacity(inspector), 1);
 }
 
 TEST_F(EditorShellViews, ARecordedPackageOpensWithTheAgentsWorkShowing) {

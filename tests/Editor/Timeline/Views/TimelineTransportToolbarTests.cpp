@@ -166,7 +166,8 @@ TEST_F(TimelineTransportToolbarTest, ToolsSidebarAndZoomWriteTheStateAndTheStore
     EXPECT_TRUE(editor->state().isAssistantPanelOpen);
     EXPECT_TRUE(editor->assistantPanel()->isVisible());
     press(toolbar->sidebarPicker()->segment(0));
-    EXPECT_FALSE(editor->assistantPanel()->isVisible());
+    EXPECT_FALSE(editor->state().isAssistantPanelOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->assistantPanel()->isVisible(), 3000);
 
     toolbar->zoomSlider()->setValueAsUser(4);
     EXPECT_EQ(store->timelineScale(), 4);
