@@ -10,8 +10,26 @@
 
 namespace vexelo {
 
+namespace {
+
+// A column aligned to the leading edge is as wide as its widest row, while the card's height is
+// measured at the card's width: a wrapped text would be laid out narrower, on more lines than the
+// card has room for, and clipped. A column that holds wrapped text spans the card's width.
+class InspectorCardColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    Qt::Orientations expandingDirections() const override {
+        Qt::Orientations directions = QVBoxLayout::expandingDirections();
+        if (hasHeightForWidth()) directions |= Qt::Horizontal;
+        return directions;
+    }
+};
+
+}  // namespace
+
 InspectorCardChrome::InspectorCardChrome(double cornerRadius, QWidget* parent)
-    : QFrame(parent), m_cornerRadius(cornerRadius), m_layout(new QVBoxLayout(this)) {
+    : QFrame(parent), m_cornerRadius(cornerRadius), m_layout(new InspectorCardColumn(this)) {
     m_layout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     m_layout->setSpacing(contentSpacing);
     m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
