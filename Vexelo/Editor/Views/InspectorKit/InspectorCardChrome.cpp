@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -12,9 +13,11 @@ namespace vexelo {
 
 namespace {
 
-// A column aligned to the leading edge is as wide as its widest row, while the card's height is
-// measured at the card's width: a wrapped text would be laid out narrower, on more lines than the
-// card has room for, and clipped. A column that holds wrapped text spans the card's width.
+// The card's height is measured at the card's width, with the height its wrapped rows need there.
+// A column aligned to the leading edge is as wide as its widest row, and one aligned to the top as
+// tall as its rows' size hints: either way wrapped rows (text, a wrapping row of toggles) got less
+// room than the card made for them and were clipped. So a column that holds wrapped rows spans
+// the card's width, and the column takes, from the top, the height its rows need at that width.
 class InspectorCardColumn : public QVBoxLayout {
 public:
     using QVBoxLayout::QVBoxLayout;
@@ -24,6 +27,14 @@ public:
         if (hasHeightForWidth()) directions |= Qt::Horizontal;
         return directions;
     }
+
+    void setGeometry(const QRect& rect) override {
+        const int needed =
+            hasHeightForWidth() ? totalHeightForWidth(rect.width()) : totalSizeHint().height();
+        QRect column = rect;
+        column.setHeight(std::min(rect.height(), needed));
+        QVBoxLayout::setGeometry(column);
+    }
 };
 
 }  // namespace
@@ -32,7 +43,8 @@ InspectorCardChrome::InspectorCardChrome(double cornerRadius, QWidget* parent)
     : QFrame(parent), m_cornerRadius(cornerRadius), m_layout(new InspectorCardColumn(this)) {
     m_layout->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     m_layout->setSpacing(contentSpacing);
-    m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // At the top: see InspectorCardColumn::setGeometry.
+    m_layout->setAlignment(Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
