@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 
 #include "../../Inspector/CameraInspectorTestStore.h"
 #include "../ViewsTestApplication.h"
@@ -165,9 +166,16 @@ TEST_F(CameraInspectorViewTests, PlayheadMovesRepaintNoSliderRowUntilAValueChang
     open(f.project);
     view().inspector().toggleInspectorSection(InspectorDisclosureSectionID::cameraStyle);
     view().refresh();
-    QApplication::processEvents();
     ASSERT_GT(view().findChildren<InspectorSliderRow*>().size(), 10);
     SliderRowPaintCount paints(&view());
+    // The window's first paints come when the platform exposes it: wait until they are done.
+    for (int quiet = 0; quiet < 3;) {
+        const int before = paints.painted;
+        QApplication::processEvents();
+        QThread::msleep(10);
+        quiet = paints.painted == before ? quiet + 1 : 0;
+    }
+    paints.painted = 0;
     for (double time : {1.0, 1.02, 2.5, 4.0}) {
         t().store.apply(Op::SetPlayhead{time});
         QApplication::processEvents();
