@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Model/TimelineRecordedFrame.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 
 namespace vexelo {
@@ -294,10 +296,82 @@ std::optional<LaneTimeMap> linearPieceMap(const TimeMap& map, const Item& stored
     return LaneTimeMap{piece.scale, piece.offset};
 }
 
+// Stretches of a movie's seconds shorter than this are what float error leaves at a seam.
+constexpr double boundSecondsTolerance = 0.001;
+
+using SecondsRanges = std::vector<TimelineSampleTimeRange>;
+
+SecondsRanges intersectedSeconds(const SecondsRanges& ranges, const SecondsRanges& within) {
+    SecondsRanges out;
+    for (const TimelineSampleTimeRange& r : ranges)
+        for (const TimelineSampleTimeRange& w : within) {
+            const double lo = std::max(r.lowerBound, w.lowerBound);
+            const double hi = std::min(r.upperBound, w.upperBound);
+            const bool point = r.lowerBound == r.upperBound && lo == hi;
+            if (hi - lo > boundSecondsTolerance || point) out.push_back({lo, hi});
+        }
+    return out;
+}
+
+SecondsRanges subtractedSeconds(const SecondsRanges& ranges, const SecondsRanges& taken) {
+    SecondsRanges out;
+    for (const TimelineSampleTimeRange& r : ranges) {
+        SecondsRanges left = {r};
+        for (const TimelineSampleTimeRange& t : taken) {
+            SecondsRanges next;
+            for (const TimelineSampleTimeRange& piece : left) {
+                if (t.upperBound < piece.lowerBound || t.lowerBound > piece.upperBound) {
+                    next.push_back(piece);
+                    continue;
+                }
+                if (t.lowerBound - piece.lowerBound > boundSecondsTolerance)
+                    next.push_back({piece.lowerBound, t.lowerBound});
+                if (piece.upperBound - t.upperBound > boundSecondsTolerance)
+                    next.push_back({t.upperBound, piece.upperBound});
+            }
+            left = std::move(next);
+        }
+        out.insert(out.end(), left.begin(), left.end());
+    }
+    return out;
+}
+
+// A bound redaction hides its movie's seconds wherever they are shown, so pieces that all kept
+// the whole binding would each draw over the others' frames too: the secret drawn twice, with a
+// remove button per piece, and removing one piece would leave its frames hidden by the others.
+// Each later piece is bound to the seconds its own span shows in `project` now (the clips laid
+// out as the edit leaves them); the first keeps the rest, so no frame the redaction hid is left
+// uncovered. A piece whose span shows nothing of the movie keeps the whole binding.
+void separateBoundPieces(const TimelineProject& project, const TimelineRedactionDetection& original,
+                         std::vector<TimelineRedactionDetection>& pieces) {
+    if (pieces.size() < 2 || !original.sourceMedia || !original.sourceRanges) return;
+    SecondsRanges taken;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        TimelineRedactionDetection rebound = boundToRecordedFrames(project, pieces[i]);
+        if (rebound.sourceMedia != original.sourceMedia || !rebound.sourceRanges) continue;
+        SecondsRanges own = intersectedSeconds(*rebound.sourceRanges, *original.sourceRanges);
+        if (own.empty()) continue;
+        taken.insert(taken.end(), own.begin(), own.end());
+        rebound.sourceRanges = std::move(own);
+        pieces[i] = std::move(rebound);
+    }
+    SecondsRanges rest = subtractedSeconds(*original.sourceRanges, taken);
+    if (!rest.empty()) pieces.front().sourceRanges = std::move(rest);
+}
+
+template <class Item>
+std::vector<Item> mappedLaneItems(const TimelineProject& project, const TimeMap& map,
+                                  const Item& item) {
+    std::vector<Item> pieces = mappedItems(map, item, false);
+    if constexpr (std::is_same_v<Item, TimelineRedactionDetection>)
+        separateBoundPieces(project, item, pieces);
+    return pieces;
+}
+
 // Items that move by one piece's map keep their arrays; only those the map splits, clips or
 // gives boundary samples are read and rebuilt.
 template <class Item, class Timing>
-bool mapLane(RecordedLane<Item, Timing>& lane, const TimeMap& map) {
+bool mapLane(const TimelineProject& project, RecordedLane<Item, Timing>& lane, const TimeMap& map) {
     const bool changed = lane.retimeEach(
         [&](const Item& stored, const LaneTimeMap& at) -> std::optional<LaneTimeMap> {
             const double start = at(stored.start), end = at(stored.end);
@@ -312,15 +386,15 @@ bool mapLane(RecordedLane<Item, Timing>& lane, const TimeMap& map) {
             return std::nullopt;
         },
         [&](Item item, std::vector<Item>& out) {
-            for (Item& m : mappedItems(map, item, false)) out.push_back(std::move(m));
+            for (Item& m : mappedLaneItems(project, map, item)) out.push_back(std::move(m));
         });
     if (changed) sortByStartIfNeeded(lane);
     return changed;
 }
 
 bool mapPrivacyLanes(TimelineProject& project, const TimeMap& map) {
-    bool changed = mapLane(project.redactionDetections, map);
-    changed = mapLane(project.textReplacementOverlays, map) || changed;
+    bool changed = mapLane(project, project.redactionDetections, map);
+    changed = mapLane(project, project.textReplacementOverlays, map) || changed;
     return changed;
 }
 

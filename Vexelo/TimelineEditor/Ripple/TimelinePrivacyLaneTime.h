@@ -5,7 +5,8 @@
 // left behind would show its secret in the export. Each function below maps old timeline time to
 // new and keeps every item covering the same recorded frames: an item whose frames end up in
 // pieces that no longer touch is split (the earliest piece keeps the id, the others get new
-// ids), and the tracked samples get boundary samples where needed, so that the region drawn on
+// ids; the pieces of a redaction bound to its movie each hide only their own seconds of it), and
+// the tracked samples get boundary samples where needed, so that the region drawn on
 // each frame stays the one drawn on that frame before. Nothing is clamped to the project's end:
 // coverage never shrinks because the project is shorter for a moment. Each returns whether it
 // changed either list; an argument that is not finite, or an empty span, changes nothing.
@@ -26,6 +27,8 @@ bool cutPrivacyLanes(TimelineProject& project, double start, double end, bool ri
 // The frames of sourceStart…sourceEnd now play from destinationStart, over time that showed nothing
 // of the moved clip's track. What covered the destination's old time is cut back to outside it:
 // left there it would draw over the moved frames with the region of frames no longer shown.
+// The clips must already lie where the move puts them: the pieces of a split bound redaction are
+// each bound to the seconds of its movie that their own spans show then.
 bool movePrivacyLanes(TimelineProject& project, double sourceStart, double sourceEnd,
                       double destinationStart);
 

@@ -102,6 +102,8 @@ void KelvarSlider::setValue(double value) {
 }
 
 void KelvarSlider::setRange(double minimum, double maximum) {
+    // Views set the range again each time they show their model, at every playhead move.
+    if (minimum == m_minimum && maximum == m_maximum) return;
     m_minimum = minimum;
     m_maximum = maximum;
     update();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "PrivacyRenderingTestSupport.h"
+#include "Reducer/ReducerTestSupport.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Model/TimelineRecordedFrame.h"
 #include "Vexelo/Privacy/Rendering/TimelineRedactionRenderer.h"
@@ -111,6 +113,66 @@ TEST(BoundRedaction, ItCoversItsFramesWhereverTheClipsNowShowThem) {
     p.trackClips = {screenClip(2, 0, 10, 5), screenClip(3, 10, 20, 5)};
     EXPECT_TRUE(regionAt(p, 3));
     EXPECT_TRUE(regionAt(p, 13));
+}
+
+std::vector<TimelineRedactionRenderer::ActiveRedaction> activeAt(const TimelineProject& p,
+                                                                 double t) {
+    return TimelineRedactionRenderer::activeRedactions(p, t);
+}
+
+// The second clip cut at 10 s and its right half moved to 20…25: the redaction over 8…12 splits
+// into 8…10 (frames 8…10 s) and 20…22 (frames 10…12 s). Each piece hides its own frames, once,
+// and removing either leaves the other's frames hidden.
+TEST(BoundRedaction, APieceSplitOffByAMoveHidesOnlyItsOwnFrames) {
+    TimelineProject split = laidOutProject();
+    split.duration = split.outPoint = 30;
+    const Uuid original = split.redactionDetections[0].id;
+    const Uuid left = split.trackClips[1].id;
+    ASSERT_TRUE(reducertest::reduceEdit(
+        split,
+        TimelineEditOperation::SplitClip{.id = left, .at = 10, .mode = TimelineSplitMode::blade}));
+    const auto right = std::find_if(split.trackClips.begin(), split.trackClips.end(),
+                                    [](const TimelineTrackClip& c) { return c.start == 10; });
+    ASSERT_NE(right, split.trackClips.end());
+    ASSERT_TRUE(reducertest::reduceEdit(
+        split, TimelineEditOperation::SetClipRange{.id = right->id,
+                                                   .start = 20,
+                                                   .end = 25,
+                                                   .snap = false,
+                                                   .mode = TimelineClipEditMode::move}));
+    ASSERT_EQ(split.redactionDetections.size(), 2u);
+    const TimelineRedactionDetection kept = split.redactionDetections[0];
+    const TimelineRedactionDetection moved = split.redactionDetections[1];
+    ASSERT_EQ(kept.id, original);
+    ASSERT_NE(moved.id, original);
+    EXPECT_EQ(kept.sourceRanges, (std::vector<TimelineSampleTimeRange>{{8, 10}}));
+    EXPECT_EQ(moved.sourceRanges, (std::vector<TimelineSampleTimeRange>{{10, 12}}));
+
+    struct Row {
+        double t;
+        std::optional<Uuid> by;
+        std::optional<TimelineNormalizedRect> region;
+    };
+    const auto expectDrawn = [](const TimelineProject& p, std::initializer_list<Row> rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.t);
+            const auto active = activeAt(p, r.t);
+            ASSERT_EQ(active.size(), r.by ? 1u : 0u);
+            if (!r.by) continue;
+            EXPECT_EQ(active[0].detectionID, *r.by);
+            EXPECT_EQ(active[0].region, *r.region);
+        }
+    };
+    expectDrawn(split, {{9, original, early}, {21, moved.id, later}, {21.9, moved.id, later}});
+
+    TimelineProject withoutMoved = split;
+    ASSERT_TRUE(reducertest::reduceEdit(
+        withoutMoved, TimelineEditOperation::DeleteRedactionDetection{.id = moved.id}));
+    expectDrawn(withoutMoved, {{9, original, early}, {21, std::nullopt, std::nullopt}});
+    TimelineProject withoutKept = split;
+    ASSERT_TRUE(reducertest::reduceEdit(
+        withoutKept, TimelineEditOperation::DeleteRedactionDetection{.id = original}));
+    expectDrawn(withoutKept, {{9, std::nullopt, std::nullopt}, {21, moved.id, later}});
 }
 
 TEST(BoundRedaction, OnlyTheMovieItWasFoundOnIsCovered) {

@@ -30,6 +30,13 @@ std::optional<QImage> loadProjectImage(const TimelineProject& project,
     return AnnotationRenderer::loadPackagePicture(project.packageURL, std::string(relativePath));
 }
 
+std::function<std::optional<QImage>()> projectImageDecoder(const TimelineProject& project,
+                                                           std::string relativePath) {
+    return [package = project.packageURL, path = std::move(relativePath)] {
+        return AnnotationRenderer::loadPackagePicture(package, path);
+    };
+}
+
 std::optional<QImage> visualAssetImage(const TimelineProject& project,
                                        const TimelineVisualAssetLibraryItem& item) {
     if (item.isSVG()) return std::nullopt;
@@ -58,9 +65,15 @@ VisualAssetSizeReader decodedImageSizeReader() {
     };
 }
 
-std::optional<QImage> loadWatermarkImage(const TimelineProject& project) {
+std::optional<std::string> rasterWatermarkPath(const TimelineProject& project) {
     const std::optional<std::string>& path = project.watermarkSettings.imageAssetPath;
     if (!path || path->empty() || isSVGWatermarkPath(*path)) return std::nullopt;
+    return path;
+}
+
+std::optional<QImage> loadWatermarkImage(const TimelineProject& project) {
+    const std::optional<std::string> path = rasterWatermarkPath(project);
+    if (!path) return std::nullopt;
     return loadProjectImage(project, *path);
 }
 

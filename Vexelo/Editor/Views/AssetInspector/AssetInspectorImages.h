@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
@@ -19,6 +21,10 @@ struct TimelineVisualAssetLibraryItem;
 // path, a refused one, or a file that does not decode.
 std::optional<QImage> loadProjectImage(const TimelineProject& project,
                                        std::string_view relativePath);
+// loadProjectImage as a function to run on a worker: it holds copies of the package folder and
+// of the path, not the project.
+std::function<std::optional<QImage>()> projectImageDecoder(const TimelineProject& project,
+                                                           std::string relativePath);
 // The decoded picture of a raster library item; none for an SVG item.
 std::optional<QImage> visualAssetImage(const TimelineProject& project,
                                        const TimelineVisualAssetLibraryItem& item);
@@ -27,6 +33,8 @@ std::optional<VisualAssetPixelSize> visualAssetPixelSize(const QImage& image);
 // Reads a picture's size through the image decoders, for the import's measurements.
 VisualAssetSizeReader decodedImageSizeReader();
 
+// The path of the raster logo; none without a path or for an SVG path.
+std::optional<std::string> rasterWatermarkPath(const TimelineProject& project);
 // The raster logo decoded; none without a path, for an SVG path or a file that does not decode.
 std::optional<QImage> loadWatermarkImage(const TimelineProject& project);
 

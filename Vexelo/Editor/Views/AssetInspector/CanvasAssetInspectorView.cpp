@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vexelo/Editor/Views/AnnotationAnimation/AnimationStepper.h"
+#include "Vexelo/Editor/Views/AssetInspector/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetSymbolTile.h"
 #include "Vexelo/Editor/Views/InspectorKit/InspectorCardChrome.h"
@@ -200,16 +202,20 @@ void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
     m_preview = nullptr;
     if (m_shownItem) {
         if (!m_shownItem->isSVG()) {
-            if (const std::optional<QImage> image =
-                    loadProjectImage(project, m_shownItem->relativePath)) {
-                m_preview =
-                    new AssetPictureView(*image, AssetPictureView::Scaling::fit, 8, summary);
-                const double aspect = static_cast<double>(image->width()) / image->height();
-                m_preview->setMinimumHeight(40);
-                m_preview->setMaximumHeight(previewMaximumHeight);
-                m_preview->setFixedHeight(
+            // Decoded on a worker; it takes the picture's shape when it arrives, and a file that
+            // does not decode shows no preview.
+            auto* picture = new AssetDecodedPictureView(
+                projectImageDecoder(project, m_shownItem->relativePath),
+                AssetPictureView::Scaling::fit, 8, visualAssetPlaceholder(8), {}, summary);
+            picture->setFixedHeight(previewMaximumHeight);
+            connect(picture, &AssetDecodedPictureView::decodeFinished, picture, [picture] {
+                const QImage& image = picture->image();
+                if (image.isNull()) return;
+                const double aspect = static_cast<double>(image.width()) / image.height();
+                picture->setFixedHeight(
                     std::min(previewMaximumHeight, static_cast<int>(280 / std::max(aspect, 0.05))));
-            }
+            });
+            m_preview = picture;
         } else if (const auto file = resolvedProjectAssetPath(project, m_shownItem->relativePath)) {
             m_preview =
                 makeSVGImageView(m_sharedViews, *file, QSize(560, 280), TimelineSVGContentMode::fit,

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/MediaLibraryPanel.h"
+#include "Vexelo/Editor/Views/AssetInspector/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetSymbolTile.h"
 #include "Vexelo/Editor/Views/AssetInspector/MiddleElidedLabel.h"
@@ -116,24 +117,20 @@ QWidget* MediaLibraryCard::makeRow(const TimelineVisualAssetLibraryItem& item) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    // Raster thumbnails are read from the package each time the row is built.
-    const std::optional<QImage> image = visualAssetImage(project, item);
+    // Raster thumbnails are read from the package, on a worker, each time the row is built.
     QWidget* thumbnail = nullptr;
-    switch (visualAssetThumbnailKind(item, image.has_value())) {
-        case VisualAssetThumbnailKind::image:
-            thumbnail = new AssetPictureView(*image, AssetPictureView::Scaling::fill, 6, row);
-            break;
-        case VisualAssetThumbnailKind::svg:
-            if (const auto file = resolvedProjectAssetPath(project, item.relativePath))
-                thumbnail =
-                    makeSVGImageView(m_sharedViews, *file, QSize(88, 64),
+    if (!item.isSVG()) {
+        // A file that does not decode shows the "photo" tile.
+        thumbnail = new AssetDecodedPictureView(
+            projectImageDecoder(project, item.relativePath), AssetPictureView::Scaling::fill, 6,
+            visualAssetPlaceholder(6),
+            [](QWidget* parent) { return new AssetSymbolTile(QStringLiteral("photo"), 6, parent); },
+            row);
+    } else if (const auto file = resolvedProjectAssetPath(project, item.relativePath)) {
+        thumbnail = makeSVGImageView(m_sharedViews, *file, QSize(88, 64),
                                      TimelineSVGContentMode::fill, visualAssetPlaceholder(6), row);
-            else
-                thumbnail = visualAssetPlaceholder(6, row);
-            break;
-        case VisualAssetThumbnailKind::missingImage:
-            thumbnail = new AssetSymbolTile(QStringLiteral("photo"), 6, row);
-            break;
+    } else {
+        thumbnail = visualAssetPlaceholder(6, row);
     }
     thumbnail->setFixedSize(44, 32);
     thumbnail->setProperty("role", QStringLiteral("thumbnail"));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Editor/Views/AssetInspector/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetSymbolTile.h"
 #include "Vexelo/Editor/Views/AssetInspector/MiddleElidedLabel.h"
@@ -205,9 +206,15 @@ void WatermarkCard::rebuildThumbnail() {
         m_thumbnail->hide();
         m_thumbnail->deleteLater();
     }
-    if (const std::optional<QImage> image = loadWatermarkImage(project)) {
-        m_thumbnail =
-            new AssetPictureView(*image, AssetPictureView::Scaling::fit, 7, m_thumbnailFrame);
+    if (const std::optional<std::string> path = rasterWatermarkPath(project)) {
+        // Decoded on a worker; a logo that does not decode shows the tile of no logo.
+        m_thumbnail = new AssetDecodedPictureView(
+            projectImageDecoder(project, *path), AssetPictureView::Scaling::fit, 7,
+            visualAssetPlaceholder(7),
+            [](QWidget* parent) {
+                return new AssetSymbolTile(QStringLiteral("photo.badge.plus"), 7, parent);
+            },
+            m_thumbnailFrame);
     } else if (settings.imageAssetPath && isSVGWatermarkPath(*settings.imageAssetPath)) {
         if (const auto file = watermarkImageURL(project))
             m_thumbnail = makeSVGImageView(

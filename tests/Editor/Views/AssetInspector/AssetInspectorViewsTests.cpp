@@ -5,13 +5,21 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <future>
 #include <map>
+#include <memory>
 
 #include "../../../Support/TestMedia.h"
 #include "../ViewsTestApplication.h"
+#include "Vexelo/Editor/Inspector/MediaLibraryPanel.h"
 #include "Vexelo/Editor/Views/AnnotationAnimation/AnimationStepper.h"
+#include "Vexelo/Editor/Views/AssetInspector/AssetDecodedPictureView.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetInspectorImages.h"
 #include "Vexelo/Editor/Views/AssetInspector/AssetSymbolTile.h"
 #include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
@@ -115,6 +123,15 @@ TEST_F(AssetInspectorViewsTests, LibraryRowsNewestFirstWithThumbnailsAddAndRemov
     auto* original = rows[0]->findChild<MiddleElidedLabel*>("originalFilename");
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(original->fullText(), "title.final.png");
+    // The pictures are decoded on a worker: none is there before the event loop runs.
+    const QList<AssetDecodedPictureView*> pictures = card.findChildren<AssetDecodedPictureView*>();
+    ASSERT_EQ(pictures.size(), 3);
+    for (const AssetDecodedPictureView* picture : pictures) EXPECT_TRUE(picture->isPending());
+    EXPECT_EQ(rows[0]->findChild<AssetPictureView*>(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::none_of(pictures.begin(), pictures.end(),
+                            [](const AssetDecodedPictureView* p) { return p->isPending(); });
+    }));
     // A decoded picture, the "photo" tile for an unreadable file, the SVG placeholder.
     EXPECT_NE(rows[0]->findChild<AssetPictureView*>(), nullptr);
     ASSERT_NE(rows[2]->findChild<AssetSymbolTile*>(), nullptr);
@@ -257,7 +274,10 @@ TEST_F(AssetInspectorViewsTests, ChoosingEditingAndRemovingTheLogo) {
     EXPECT_TRUE(card.enabledSwitch()->isOn());
     EXPECT_EQ(card.chooseButton()->text(), QString::fromUtf8("Replace…"));
     EXPECT_FALSE(card.removeButton()->isHidden());
-    EXPECT_NE(qobject_cast<AssetPictureView*>(card.thumbnail()), nullptr);
+    auto* logo = qobject_cast<AssetDecodedPictureView*>(card.thumbnail());
+    ASSERT_NE(logo, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !logo->isPending(); }));
+    EXPECT_NE(qobject_cast<AssetPictureView*>(logo->content()), nullptr);
 
     // Typing goes straight to the box; text that is not a number changes nothing.
     QLineEdit* x = card.field(WatermarkFrameField::x);
@@ -309,6 +329,7 @@ TEST_F(AssetInspectorViewsTests, PicturesAreDecodedByTheirContentWhateverTheirNa
                           R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
                           R"(<rect width="20" height="10" fill="#00ff00"/></svg>)");
     EXPECT_EQ(loadProjectImage(project, "assets/disguised.png"), std::nullopt);
+    EXPECT_EQ(projectImageDecoder(project, "assets/disguised.png")(), std::nullopt);
     TimelineVisualAssetLibraryItem item = addItem("disguised.png", 1, false);
     EXPECT_EQ(visualAssetImage(project, item), std::nullopt);
     project.watermarkSettings.imageAssetPath = "assets/disguised.png";
@@ -319,6 +340,73 @@ TEST_F(AssetInspectorViewsTests, PicturesAreDecodedByTheirContentWhateverTheirNa
     ASSERT_TRUE(drawing);
     EXPECT_DOUBLE_EQ(static_cast<double>(drawing->width()) / drawing->height(), 2);
     EXPECT_EQ(drawing->pixelColor(drawing->width() / 2, drawing->height() / 2), QColor(0, 255, 0));
+}
+
+// The decoding runs on a worker and its result comes back on the event loop, to a view that may
+// be gone by then.
+TEST_F(AssetInspectorViewsTests, PicturesArriveFromAWorkerAndMayOutliveTheirView) {
+    struct Decoding {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<QThread*> thread = nullptr;
+    };
+    auto decoding = std::make_shared<Decoding>();
+    const auto decode = [decoding](bool decodes) {
+        return [decoding, decodes]() -> std::optional<QImage> {
+            decoding->thread = QThread::currentThread();
+            decoding->released.wait();
+            if (!decodes) return std::nullopt;
+            QImage image(8, 4, QImage::Format_ARGB32);
+            image.fill(Qt::blue);
+            return image;
+        };
+    };
+    const auto photoTile = [](QWidget* parent) {
+        return new AssetSymbolTile(QStringLiteral("photo"), 6, parent);
+    };
+    QWidget host;
+    auto* placeholder = visualAssetPlaceholder(6);
+    auto* picture = new AssetDecodedPictureView(decode(true), AssetPictureView::Scaling::fit, 6,
+                                                placeholder, photoTile, &host);
+    auto* broken = new AssetDecodedPictureView(decode(false), AssetPictureView::Scaling::fit, 6,
+                                               visualAssetPlaceholder(6), photoTile, &host);
+    auto* hidden = new AssetDecodedPictureView(decode(false), AssetPictureView::Scaling::fit, 6,
+                                               visualAssetPlaceholder(6), {}, &host);
+    delete new AssetDecodedPictureView(decode(true), AssetPictureView::Scaling::fit, 6,
+                                       visualAssetPlaceholder(6), photoTile, &host);
+    host.show();
+    EXPECT_TRUE(picture->isPending());
+    EXPECT_EQ(picture->content(), placeholder);
+
+    decoding->release.set_value();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !picture->isPending() && !broken->isPending() && !hidden->isPending(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();  // the result for the destroyed view arrives too
+    EXPECT_NE(decoding->thread.load(), QThread::currentThread());
+    EXPECT_EQ(picture->image().size(), QSize(8, 4));
+    EXPECT_NE(qobject_cast<AssetPictureView*>(picture->content()), nullptr);
+    EXPECT_TRUE(broken->image().isNull());
+    auto* tile = qobject_cast<AssetSymbolTile*>(broken->content());
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->systemImage(), "photo");
+    EXPECT_TRUE(hidden->isHidden());
+}
+
+// Rows rebuilt, and the card closed, while their thumbnails are still being decoded.
+TEST_F(AssetInspectorViewsTests, RowsGoneBeforeTheirThumbnailsArrive) {
+    for (int i = 0; i < 6; ++i) addItem("picture-" + std::to_string(i) + ".png", i);
+    TimelineEditorStore store(project);
+    VisualAssetEditorActions actions(store, preparedChooser());
+    auto card = std::make_unique<MediaLibraryCard>(actions);
+    ASSERT_EQ(card->rows().size(), 6u);
+    removeVisualAssetLibraryItem(store, store.project().visualAssetLibrary[0].id);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(card->rows().size(), 5u);
+    card.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.project().visualAssetLibrary.size(), 5u);
 }
 
 class CanvasAssetInspectorViewTests : public AssetInspectorViewsTests {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 
 #include "../../Inspector/CameraInspectorTestStore.h"
 #include "../ViewsTestApplication.h"
@@ -83,6 +84,27 @@ TEST_F(CameraInspectorViewTests, WithoutCameraContentOnlyTheMessageCardShows) {
     EXPECT_TRUE(view().card(Kind::noCameraContent)->findChildren<QSlider*>().isEmpty());
 }
 
+// The card's text wraps at the card's width and the card is tall enough for all of its lines, at
+// the inspector page's default width, with its scroll bar, and narrower.
+TEST_F(CameraInspectorViewTests, TheMessageCardShowsItsWholeText) {
+    open(projectWithoutLayout().project, false);
+    QWidget* card = view().card(Kind::noCameraContent);
+    QLabel* message = nullptr;
+    for (QLabel* label : card->findChildren<QLabel*>())
+        if (label->text() == "There is no camera content in this project.") message = label;
+    ASSERT_NE(message, nullptr);
+    for (int width : {312, 297, 220}) {
+        SCOPED_TRACE(width);
+        view().resize(width, 600);
+        QApplication::processEvents();
+        const int inner = card->width() - 2 * InspectorCardChrome::contentPadding;
+        EXPECT_EQ(message->width(), inner);
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_LE(message->geometry().bottom(),
+                  card->height() - InspectorCardChrome::contentPadding);
+    }
+}
+
 // Counts the shows and hides inside a widget.
 class InspectorEventCount : public QObject {
 public:
@@ -113,6 +135,58 @@ TEST_F(CameraInspectorViewTests, PlayheadMovesLeaveTheShownCardsAsTheyAre) {
         QApplication::processEvents();
     }
     EXPECT_EQ(count.shownOrHidden, 0);
+}
+
+// Counts the paint events of the slider rows inside a widget and of everything in them.
+class SliderRowPaintCount : public QObject {
+public:
+    explicit SliderRowPaintCount(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~SliderRowPaintCount() override { qApp->removeEventFilter(this); }
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        for (auto* widget = qobject_cast<QWidget*>(object); widget && widget != m_root;
+             widget = widget->parentWidget())
+            if (qobject_cast<InspectorSliderRow*>(widget)) {
+                ++painted;
+                break;
+            }
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
+
+// While playing, the playhead moves sixty times a second; the rows show nothing that follows it.
+TEST_F(CameraInspectorViewTests, PlayheadMovesRepaintNoSliderRowUntilAValueChanges) {
+    fixtures::EditorFixture f = projectWithoutLayout();
+    open(f.project);
+    view().inspector().toggleInspectorSection(InspectorDisclosureSectionID::cameraStyle);
+    view().refresh();
+    ASSERT_GT(view().findChildren<InspectorSliderRow*>().size(), 10);
+    SliderRowPaintCount paints(&view());
+    // The window's first paints come when the platform exposes it: wait until they are done.
+    for (int quiet = 0; quiet < 3;) {
+        const int before = paints.painted;
+        QApplication::processEvents();
+        QThread::msleep(10);
+        quiet = paints.painted == before ? quiet + 1 : 0;
+    }
+    paints.painted = 0;
+    for (double time : {1.0, 1.02, 2.5, 4.0}) {
+        t().store.apply(Op::SetPlayhead{time});
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(paints.painted, 0);
+
+    InspectorSliderRow* size = in(Kind::pictureInPicture, "PiP Size");
+    ASSERT_NE(size, nullptr);
+    view().inspector().setSliderValue(CameraInspectorSlider::pipSize, size->value() * 0.8);
+    QApplication::processEvents();
+    EXPECT_GT(paints.painted, 0);
 }
 
 TEST_F(CameraInspectorViewTests, EachSliderStepIsSentAtOnceAsOneEdit) {

@@ -183,6 +183,27 @@ TEST_F(SubtitlesInspectorViewTests, CueRowsShowTimesAndSendTheirEdits) {
     EXPECT_EQ(list->rows()[0]->segmentID(), first);
 }
 
+// At a width where the switches wrap onto a second line, the card makes room for it and its
+// rows get the height they need, at the card's height for that width.
+TEST_F(SubtitlesInspectorViewTests, TheStyleCardsRowsGetTheHeightTheyNeedAtItsWidth) {
+    open();
+    SubtitleStyleCard card(*store);
+    card.show();
+    for (int width : {280, 200}) {
+        SCOPED_TRACE(width);
+        card.resize(width, card.heightForWidth(width));
+        QApplication::processEvents();
+        QWidget* toggles = card.groupWidget(G::toggles);
+        EXPECT_GT(toggles->heightForWidth(toggles->width()), toggles->sizeHint().height())
+            << "the switches wrap";
+        for (QWidget* row : card.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (row->isHidden() || !row->hasHeightForWidth()) continue;
+            EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+            EXPECT_LE(row->geometry().bottom(), card.height());
+        }
+    }
+}
+
 TEST_F(SubtitlesInspectorViewTests, TheStyleCardShowsTheStyleAndSendsEachChange) {
     open();
     SubtitleStyleCard* card = view->styleCard();
