@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Foundation/CountedRef.h"
 #include "Vexelo/Foundation/Hashing.h"
 
 namespace vexelo {
@@ -109,59 +110,6 @@ struct FieldTiming {
 // What a range edit does to the items after the range.
 enum class LaneTail { follows, stays };
 
-// Shared ownership of a lane's storage, counted in the object itself: every undo version keeps
-// the chunk lists of the lanes an edit touched and the chunks it cut into, and a control block
-// and a second pointer beside each would be a good part of them. The count is atomic: versions
-// are read and let go of on other threads.
-class LaneCounted {
-    template <class>
-    friend class LaneRef;
-    mutable std::atomic<std::uint32_t> m_laneRefs{1};
-};
-
-template <class T>
-class LaneRef {
-public:
-    LaneRef() = default;
-    LaneRef(std::nullptr_t) {}
-    // Takes over an object just made, whose count is one.
-    static LaneRef adopt(T* made) {
-        LaneRef ref;
-        ref.m_p = made;
-        return ref;
-    }
-    LaneRef(const LaneRef& other) : m_p(other.m_p) {
-        if (m_p) m_p->m_laneRefs.fetch_add(1, std::memory_order_relaxed);
-    }
-    LaneRef(LaneRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-    LaneRef& operator=(LaneRef other) noexcept {
-        std::swap(m_p, other.m_p);
-        return *this;
-    }
-    ~LaneRef() {
-        if (m_p && m_p->m_laneRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            if constexpr (requires { T::destroy(m_p); })
-                T::destroy(m_p);
-            else
-                delete m_p;
-        }
-    }
-
-    T* get() const { return m_p; }
-    T& operator*() const { return *m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    std::uint32_t use_count() const {
-        return m_p ? m_p->m_laneRefs.load(std::memory_order_acquire) : 0;
-    }
-    void reset() { *this = LaneRef(); }
-    friend bool operator==(const LaneRef& a, const LaneRef& b) { return a.m_p == b.m_p; }
-    friend bool operator==(const LaneRef& a, std::nullptr_t) { return a.m_p == nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
-
 // Lanes index their items in 32 bits: a lane or base array longer than that is refused.
 inline std::uint32_t laneIndex(std::size_t i) {
     if (i > std::numeric_limits<std::uint32_t>::max())
@@ -173,7 +121,7 @@ inline std::uint32_t laneIndex(std::size_t i) {
 // while one lane owns it), so what a save learns of it once holds for every later edit: whether
 // all of its numbers are finite, and the largest magnitude of a time a map moves.
 template <class T>
-class RecordedLaneItems : public std::vector<T>, public LaneCounted {
+class RecordedLaneItems : public std::vector<T>, public RefCounted {
 public:
     struct FiniteSummary {
         bool allFinite = false;
@@ -185,8 +133,8 @@ public:
     explicit RecordedLaneItems(std::vector<T>&& items) : std::vector<T>(std::move(items)) {}
 
     template <class... Args>
-    static LaneRef<RecordedLaneItems> make(Args&&... args) {
-        return LaneRef<RecordedLaneItems>::adopt(
+    static CountedRef<RecordedLaneItems> make(Args&&... args) {
+        return CountedRef<RecordedLaneItems>::adopt(
             new RecordedLaneItems(std::forward<Args>(args)...));
     }
 
@@ -218,7 +166,7 @@ private:
 // Items [begin, end) of a base array, read through `map`. Equal slices read equal items.
 template <class T>
 struct RecordedLaneSlice {
-    LaneRef<RecordedLaneItems<T>> base;
+    CountedRef<RecordedLaneItems<T>> base;
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
     LaneTimeMap map;
@@ -227,57 +175,21 @@ struct RecordedLaneSlice {
     bool operator==(const RecordedLaneSlice&) const = default;
 };
 
-// `count` As, then `count` Bs, after a header H, in one allocation: a chunk list and a chunk
-// are each one block, with no room kept for growth.
-template <class H, class A, class B>
-struct LaneBlockLayout {
-    static constexpr std::size_t roundUp(std::size_t n, std::size_t a) {
-        return (n + a - 1) / a * a;
-    }
-    static constexpr std::size_t aAt = roundUp(sizeof(H), alignof(A));
-    static constexpr std::size_t bAt(std::size_t count) {
-        return roundUp(aAt + count * sizeof(A), alignof(B));
-    }
-    static constexpr std::size_t bytes(std::size_t count) { return bAt(count) + count * sizeof(B); }
-
-    // A header made with `count` and `args`; its arrays are still to be constructed.
-    template <class... Args>
-    static H* allocate(std::size_t count, Args&&... args) {
-        static_assert(alignof(H) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        static_assert(std::is_trivially_destructible_v<B>);
-        void* raw = ::operator new(bytes(count));
-        return new (raw) H(laneIndex(count), std::forward<Args>(args)...);
-    }
-    static A* as(const H* h) {
-        return std::launder(reinterpret_cast<A*>(
-            const_cast<std::byte*>(reinterpret_cast<const std::byte*>(h)) + aAt));
-    }
-    static B* bs(const H* h, std::size_t count) {
-        return std::launder(reinterpret_cast<B*>(
-            const_cast<std::byte*>(reinterpret_cast<const std::byte*>(h)) + bAt(count)));
-    }
-    static void destroy(const H* h, std::size_t count) {
-        std::destroy_n(as(h), count);
-        h->~H();
-        ::operator delete(const_cast<void*>(static_cast<const void*>(h)));
-    }
-};
-
 // A run of neighbouring slices of a lane. Lanes and their copies share chunks, and a chunk is not
 // changed while shared, so an edit copies only the chunks it cuts into; the others it keeps, and
 // re-times them by their lane's map of the chunk. `ends()[s]` is the index in the chunk just
 // after slice s.
 template <class T>
-class RecordedLaneChunk : public LaneCounted {
-    using Layout = LaneBlockLayout<RecordedLaneChunk, RecordedLaneSlice<T>, std::uint32_t>;
+class RecordedLaneChunk : public RefCounted {
+    using Layout = TrailingArrays<RecordedLaneChunk, RecordedLaneSlice<T>, std::uint32_t>;
 
 public:
     using Slice = RecordedLaneSlice<T>;
 
     // A chunk of the `count` slices from `first` on (moved from a move iterator).
     template <class It>
-    static LaneRef<RecordedLaneChunk> make(It first, std::size_t count) {
-        RecordedLaneChunk* chunk = Layout::allocate(count);
+    static CountedRef<RecordedLaneChunk> make(It first, std::size_t count) {
+        RecordedLaneChunk* chunk = Layout::allocate(count, count, laneIndex(count));
         Slice* slices = Layout::as(chunk);
         std::uint32_t* ends = Layout::bs(chunk, count);
         std::uint32_t n = 0;
@@ -285,7 +197,7 @@ public:
             new (slices + s) Slice(*first);
             ends[s] = n = laneIndex(n + slices[s].size());
         }
-        return LaneRef<RecordedLaneChunk>::adopt(chunk);
+        return CountedRef<RecordedLaneChunk>::adopt(chunk);
     }
     static void destroy(const RecordedLaneChunk* chunk) { Layout::destroy(chunk, chunk->m_count); }
 
@@ -301,7 +213,7 @@ public:
 
 private:
     template <class, class, class>
-    friend struct LaneBlockLayout;
+    friend struct TrailingArrays;
     explicit RecordedLaneChunk(std::uint32_t count) : m_count(count) {}
     std::uint32_t m_count;
 };
@@ -309,7 +221,7 @@ private:
 // A chunk as a lane reads it: each slice through its own map, then through `map`.
 template <class T>
 struct RecordedLaneChunkRef {
-    LaneRef<RecordedLaneChunk<T>> chunk;
+    CountedRef<RecordedLaneChunk<T>> chunk;
     LaneTimeMap map;
 
     bool operator==(const RecordedLaneChunkRef&) const = default;
@@ -799,17 +711,17 @@ public:
 
 private:
     // The chunk list, one block: `ends()[c]` is the lane index just after chunk c.
-    class Pieces : public LaneCounted {
-        using Layout = LaneBlockLayout<Pieces, ChunkRef, std::uint32_t>;
+    class Pieces : public RefCounted {
+        using Layout = TrailingArrays<Pieces, ChunkRef, std::uint32_t>;
 
     public:
         // A list of `chunks` (moved in unless const), with room for `extra` more at the end,
         // which the caller fills.
         template <class Ref>
-        static LaneRef<Pieces> make(std::span<Ref> chunks, std::span<const std::uint32_t> ends,
-                                    std::size_t extra = 0) {
+        static CountedRef<Pieces> make(std::span<Ref> chunks, std::span<const std::uint32_t> ends,
+                                       std::size_t extra = 0) {
             const std::size_t count = chunks.size() + extra;
-            Pieces* p = Layout::allocate(count);
+            Pieces* p = Layout::allocate(count, count, laneIndex(count));
             ChunkRef* refs = Layout::as(p);
             std::uint32_t* to = Layout::bs(p, count);
             for (std::size_t c = 0; c < chunks.size(); ++c) {
@@ -823,7 +735,7 @@ private:
                 new (refs + c) ChunkRef();
                 to[c] = 0;
             }
-            return LaneRef<Pieces>::adopt(p);
+            return CountedRef<Pieces>::adopt(p);
         }
         static void destroy(const Pieces* p) { Layout::destroy(p, p->m_count); }
 
@@ -838,12 +750,12 @@ private:
 
     private:
         template <class, class, class>
-        friend struct LaneBlockLayout;
+        friend struct TrailingArrays;
         explicit Pieces(std::uint32_t count) : m_count(count) {}
         std::uint32_t m_count;
     };
 
-    static Slice sliceOf(LaneRef<RecordedLaneItems<T>> base, std::size_t begin, std::size_t end,
+    static Slice sliceOf(CountedRef<RecordedLaneItems<T>> base, std::size_t begin, std::size_t end,
                          const LaneTimeMap& map = {}) {
         return Slice{std::move(base), laneIndex(begin), laneIndex(end), map};
     }
@@ -889,13 +801,13 @@ private:
         }
 
         // Null when nothing was pushed.
-        LaneRef<Pieces> finish() {
+        CountedRef<Pieces> finish() {
             seal(m_openCount);
             if (m_chunks.empty()) return nullptr;
             // Chunks of a few slices each, as many appends of short lanes leave them, are
             // gathered again.
             if (m_chunks.size() > m_sliceCount / (chunkSlices / 4) + 4) regroup();
-            LaneRef<Pieces> p = Pieces::make(std::span<ChunkRef>(m_chunks), m_ends);
+            CountedRef<Pieces> p = Pieces::make(std::span<ChunkRef>(m_chunks), m_ends);
             p->sliceCount = laneIndex(m_sliceCount);
             return p;
         }
@@ -906,7 +818,7 @@ private:
             if (count == 0) return;
             const auto first = m_open.begin();
             const auto last = first + static_cast<std::ptrdiff_t>(count);
-            LaneRef<Chunk> chunk = Chunk::make(std::make_move_iterator(first), count);
+            CountedRef<Chunk> chunk = Chunk::make(std::make_move_iterator(first), count);
             const std::size_t n = chunk->size();
             std::move(last, first + static_cast<std::ptrdiff_t>(m_openCount), first);
             m_openCount -= count;
@@ -940,8 +852,8 @@ private:
     };
 
     // The chunk list copied, with room for `extra` chunks at its end.
-    LaneRef<Pieces> piecesCopy(std::size_t extra) const {
-        LaneRef<Pieces> p = Pieces::make(m_pieces->chunks(), m_pieces->ends(), extra);
+    CountedRef<Pieces> piecesCopy(std::size_t extra) const {
+        CountedRef<Pieces> p = Pieces::make(m_pieces->chunks(), m_pieces->ends(), extra);
         p->sliceCount = m_pieces->sliceCount;
         p->sorted = m_pieces->sorted;
         return p;
@@ -1118,7 +1030,7 @@ private:
 
     // Null when empty; never holds an empty chunk or slice. Shared between copies and not
     // changed while shared.
-    LaneRef<Pieces> m_pieces;
+    CountedRef<Pieces> m_pieces;
 };
 
 // The larger members are defined out of the class: not inline, so that a lane type declared
@@ -1332,7 +1244,7 @@ void RecordedLane<T, Timing>::push_back(T item) {
             return;
         }
     }
-    LaneRef<Pieces> grown = piecesCopy(1);
+    CountedRef<Pieces> grown = piecesCopy(1);
     const Slice fresh = sliceOf(RecordedLaneItems<T>::make(1, std::move(item)), 0, 1);
     grown->mutableChunks().back() = ChunkRef{Chunk::make(&fresh, 1), {}};
     grown->mutableEnds().back() = grownSize;
@@ -1383,7 +1295,7 @@ void RecordedLane<T, Timing>::assign(std::vector<T> items) {
     }
     const std::uint32_t n = laneIndex(items.size());
     const Slice slice = sliceOf(RecordedLaneItems<T>::make(std::move(items)), 0, n);
-    LaneRef<Pieces> p = Pieces::make(std::span<const ChunkRef>(), {}, 1);
+    CountedRef<Pieces> p = Pieces::make(std::span<const ChunkRef>(), {}, 1);
     p->mutableChunks()[0] = ChunkRef{Chunk::make(&slice, 1), {}};
     p->mutableEnds()[0] = n;
     p->sliceCount = 1;
