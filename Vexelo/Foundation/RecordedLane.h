@@ -948,45 +948,50 @@ private:
     std::size_t firstIndexWhere(std::size_t from, Pred pred) const {
         const std::size_t n = size();
         if (from >= n) return n;
-        const Pieces& pieces = *m_pieces;
+        const std::span<const ChunkRef> chunks = m_pieces->chunks();
         const Place at = placeOf(from);
-        const auto lastTime = [](const ChunkRef& ref, std::size_t s) {
-            const Slice& slice = ref.chunk->slices()[s];
-            const double t = Timing::time((*slice.base)[slice.end - 1]);
-            return ref.map.isIdentity() ? slice.map(t) : slice.map.then(ref.map)(t);
+        const auto mapOf = [](const ChunkRef& ref, const Slice& slice) {
+            return ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
         };
-        std::size_t lo = at.c, hi = pieces.chunks().size();
+        const auto lastTime = [&](const ChunkRef& ref, const Slice& slice) {
+            return mapOf(ref, slice)(Timing::time((*slice.base)[slice.end - 1]));
+        };
+        std::size_t lo = at.c, hi = chunks.size();
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            const ChunkRef& ref = pieces.chunks()[mid];
-            if (pred(lastTime(ref, ref.chunk->slices().size() - 1)))
+            const ChunkRef& ref = chunks[mid];
+            if (pred(lastTime(ref, ref.chunk->slices().back())))
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        if (lo == pieces.chunks().size()) return n;
+        if (lo == chunks.size()) return n;
         const std::size_t c = lo;
-        const ChunkRef& ref = pieces.chunks()[c];
-        std::size_t slo = c == at.c ? at.s : 0, shi = ref.chunk->slices().size() - 1;
+        const ChunkRef& ref = chunks[c];
+        const std::span<const Slice> slices = ref.chunk->slices();
+        std::size_t slo = c == at.c ? at.s : 0, shi = slices.size() - 1;
         while (slo < shi) {
             const std::size_t mid = slo + (shi - slo) / 2;
-            if (pred(lastTime(ref, mid)))
+            if (pred(lastTime(ref, slices[mid])))
                 shi = mid;
             else
                 slo = mid + 1;
         }
-        const std::size_t base = chunkStart(c);
-        const Place p{c, slo, base + (slo == 0 ? 0 : ref.chunk->ends()[slo - 1]),
-                      base + ref.chunk->ends()[slo]};
-        std::size_t first = std::max(from, p.start), last = p.end - 1;
+        const std::span<const std::uint32_t> ends = ref.chunk->ends();
+        const std::size_t start = chunkStart(c) + (slo == 0 ? 0 : ends[slo - 1]);
+        const Slice& slice = slices[slo];
+        const LaneTimeMap map = mapOf(ref, slice);
+        const T* stored = slice.base->data() + slice.begin;
+        // Indices into the slice from here on.
+        std::size_t first = std::max(from, start) - start, last = slice.size() - 1;
         while (first < last) {
             const std::size_t mid = first + (last - first) / 2;
-            if (pred(timeIn(p, mid)))
+            if (pred(map(Timing::time(stored[mid]))))
                 last = mid;
             else
                 first = mid + 1;
         }
-        return first;
+        return start + first;
     }
 
     // Items [from, to) into `out`, their times then through `map`: chunks the range covers go
