@@ -24,8 +24,10 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "Vexelo/Foundation/CountedRef.h"
 #include "Vexelo/Foundation/CowPacking.h"
 #include "Vexelo/Foundation/Hashing.h"
 
@@ -39,64 +41,105 @@ concept CowPackableItem = requires(const T& item, T& out) {
 };
 
 // A packed list: pieces of up to about `pieceItems` shared items, each with its own times.
-// Immutable once built, so versions and their copies share it freely.
+// Immutable once built, so versions and their copies share it freely. The list, each piece's
+// items and each run of times are one block apiece, counted in themselves.
 template <class T>
-class CowPackedList {
+class CowPackedList : public RefCounted {
 public:
     using Times = typename CowPacking<T>::Times;
-    using Items = std::vector<std::shared_ptr<const T>>;
+
+    // A piece's items.
+    class Items : public RefCounted {
+        using Layout = TrailingArrays<Items, std::shared_ptr<const T>>;
+
+    public:
+        using Item = std::shared_ptr<const T>;
+
+        static CountedRef<const Items> make(std::vector<Item>&& items) {
+            Items* block = Layout::allocate(items.size(), 0, items.size());
+            std::uninitialized_move(items.begin(), items.end(), Layout::as(block));
+            return CountedRef<Items>::adopt(block);
+        }
+        static void destroy(const Items* items) { Layout::destroy(items, items->m_count); }
+
+        std::size_t size() const { return m_count; }
+        const Item& operator[](std::size_t j) const { return Layout::as(this)[j]; }
+        const Item* begin() const { return Layout::as(this); }
+        const Item* end() const { return Layout::as(this) + m_count; }
+
+    private:
+        friend Layout;
+        explicit Items(std::size_t count) : m_count(static_cast<std::uint32_t>(count)) {}
+        std::uint32_t m_count;
+    };
 
     static constexpr std::size_t pieceItems = 16;
 
     // A piece's times: held as they are, or as an earlier version's run with every time less
     // `shift` (as a ripple cut moves the items after it), but for the items `at` whose times
-    // that subtraction does not give bit for bit, held in `values`. Chains stay short, so a
-    // read applies a few subtractions a time.
-    struct TimesRun {
-        // The times held: all of them without a base, else the exceptions to the shift.
-        struct Held {
-            std::vector<Times> values;
-            std::vector<std::uint32_t> at;
-        };
+    // that subtraction does not give bit for bit, held beside them. Chains stay short, so a
+    // read applies a few subtractions a time. A run that is a pure shift is a few words.
+    class TimesRun : public RefCounted {
+        using Layout = TrailingArrays<TimesRun, Times, std::uint32_t>;
 
-        std::shared_ptr<const TimesRun> base;
+    public:
+        // Without a base, `values` are all the times; with one, the exceptions at `at`.
+        static CountedRef<const TimesRun> make(CountedRef<const TimesRun> base, double shift,
+                                               std::span<const Times> values,
+                                               std::span<const std::uint32_t> at) {
+            const std::size_t n = values.size();
+            TimesRun* run = Layout::allocate(n, base ? n : 0, std::move(base), shift, n);
+            std::uninitialized_copy(values.begin(), values.end(), Layout::as(run));
+            if (run->base) std::copy(at.begin(), at.end(), Layout::bs(run, n));
+            return CountedRef<TimesRun>::adopt(run);
+        }
+        static void destroy(const TimesRun* run) { Layout::destroy(run, run->m_held); }
+
+        CountedRef<const TimesRun> base;
         double shift = 0;
         std::uint32_t depth = 0;
-        // Apart, and none for a pure shift: a cut shifts every later piece, and each such run
-        // is then a few words.
-        std::unique_ptr<const Held> held;
 
-        std::size_t heldCount() const { return held ? held->values.size() : 0; }
+        std::size_t heldCount() const { return m_held; }
 
         // The times as the run holds them, into `out` (sized to the piece).
         void read(Times* out, std::size_t count) const {
+            const Times* values = Layout::as(this);
             if (!base) {
-                if (held) std::copy(held->values.begin(), held->values.end(), out);
+                std::copy(values, values + m_held, out);
                 return;
             }
             base->read(out, count);
             for (std::size_t j = 0; j < count; ++j) out[j] = cowShifted(out[j], shift);
-            if (!held) return;
-            for (std::size_t k = 0; k < held->at.size(); ++k) out[held->at[k]] = held->values[k];
+            const std::uint32_t* at = Layout::bs(this, m_held);
+            for (std::size_t k = 0; k < m_held; ++k) out[at[k]] = values[k];
         }
+
+    private:
+        friend Layout;
+        TimesRun(CountedRef<const TimesRun> from, double by, std::size_t held)
+            : base(std::move(from)),
+              shift(by),
+              depth(base ? base->depth + 1 : 0),
+              m_held(static_cast<std::uint32_t>(held)) {}
+        std::uint32_t m_held;
     };
 
     struct Piece {
-        std::shared_ptr<const Items> items;
-        std::shared_ptr<const TimesRun> times;
+        CountedRef<const Items> items;
+        CountedRef<const TimesRun> times;
     };
 
     // Chains longer than this are held as plain times again.
     static constexpr std::uint32_t longestShiftChain = 48;
 
     std::size_t size() const { return m_size; }
-    const std::vector<Piece>& pieces() const { return m_pieces; }
+    std::span<const Piece> pieces() const { return {Layout::as(this), m_count}; }
 
     std::vector<T> unpacked() const {
         std::vector<T> out;
         out.reserve(m_size);
         std::vector<Times> times;
-        for (const Piece& piece : m_pieces) {
+        for (const Piece& piece : pieces()) {
             const std::size_t count = piece.items->size();
             times.resize(count);
             piece.times->read(times.data(), count);
@@ -113,18 +156,24 @@ public:
     // change, and every item of a changed piece still found near where it was. Without an
     // earlier copy, the items are those of `storage` (which holds `elements`, and is never
     // changed while shared) when given: the first packed copy then shares the list it packs.
-    static std::shared_ptr<const CowPackedList> pack(
+    static CountedRef<const CowPackedList> pack(
         const std::vector<T>& elements, const CowPackedList* previous,
         const std::shared_ptr<const std::vector<T>>& storage = nullptr) {
-        auto packed = std::make_shared<CowPackedList>();
-        packed->m_size = elements.size();
-        Packer(*packed, elements, previous, previous ? nullptr : storage).run();
-        // Every undo step keeps a piece list: the room it grew into is given back.
-        packed->m_pieces.shrink_to_fit();
-        return packed;
+        std::vector<Piece> pieces;
+        Packer(pieces, elements, previous, previous ? nullptr : storage).run();
+        CowPackedList* packed = Layout::allocate(pieces.size(), 0, pieces.size(), elements.size());
+        std::uninitialized_move(pieces.begin(), pieces.end(), Layout::as(packed));
+        return CountedRef<CowPackedList>::adopt(packed);
     }
+    static void destroy(const CowPackedList* list) { Layout::destroy(list, list->m_count); }
 
 private:
+    using Layout = TrailingArrays<CowPackedList, Piece>;
+    friend Layout;
+
+    CowPackedList(std::size_t count, std::size_t size)
+        : m_count(static_cast<std::uint32_t>(count)), m_size(size) {}
+
     static bool sameApartFromTimes(const T& item, const T& stored) {
         T retimed = stored;
         CowPacking<T>::setTimes(retimed, CowPacking<T>::times(item));
@@ -133,11 +182,11 @@ private:
 
     class Packer {
     public:
-        Packer(CowPackedList& out, const std::vector<T>& elements, const CowPackedList* previous,
-               std::shared_ptr<const std::vector<T>> storage)
+        Packer(std::vector<Piece>& out, const std::vector<T>& elements,
+               const CowPackedList* previous, std::shared_ptr<const std::vector<T>> storage)
             : m_out(out), m_elements(elements), m_storage(std::move(storage)) {
             if (!previous) return;
-            m_old = &previous->m_pieces;
+            m_old = previous->pieces();
             m_starts.reserve(m_old->size() + 1);
             std::size_t n = 0;
             for (const Piece& piece : *m_old) {
@@ -159,7 +208,7 @@ private:
                         const Piece& piece = (*m_old)[m_c];
                         const std::size_t count = piece.items->size();
                         if (m_items.empty()) {
-                            m_out.m_pieces.push_back(Piece{piece.items, timesOf(a, count, &piece)});
+                            m_out.push_back(Piece{piece.items, timesOf(a, count, &piece)});
                         } else {
                             // Too few loose items for a piece of their own: this piece's join
                             // them, and the next piece is shared again.
@@ -232,8 +281,7 @@ private:
 
         // The times of elements [a, a + count): an old piece's run when they are its times, or
         // that run shifted when one subtraction gives most of them, else held as they are.
-        std::shared_ptr<const TimesRun> timesOf(std::size_t a, std::size_t count,
-                                                const Piece* old) {
+        CountedRef<const TimesRun> timesOf(std::size_t a, std::size_t count, const Piece* old) {
             std::vector<Times> times;
             times.reserve(count);
             for (std::size_t j = 0; j < count; ++j)
@@ -245,10 +293,7 @@ private:
                 if (old->times->depth < longestShiftChain)
                     if (auto run = shiftedRun(old->times, was, times)) return run;
             }
-            auto run = std::make_shared<TimesRun>();
-            run->held = std::make_unique<const typename TimesRun::Held>(
-                typename TimesRun::Held{std::move(times), {}});
-            return run;
+            return TimesRun::make(nullptr, 0, times, {});
         }
 
         static bool sameBits(const std::vector<Times>& a, const std::vector<Times>& b) {
@@ -262,9 +307,9 @@ private:
         // each one an item moved by: a subtraction rounds to the times' own precision, so items
         // either side of a power of two move by shifts a bit apart. Null when too many items
         // are not given exactly.
-        std::shared_ptr<const TimesRun> shiftedRun(const std::shared_ptr<const TimesRun>& base,
-                                                   const std::vector<Times>& was,
-                                                   const std::vector<Times>& times) {
+        CountedRef<const TimesRun> shiftedRun(const CountedRef<const TimesRun>& base,
+                                              const std::vector<Times>& was,
+                                              const std::vector<Times>& times) {
             const std::size_t count = times.size();
             // The items that `shift` does not give, counted up to one past `limit`.
             const auto misses = [&](double shift, std::size_t limit) {
@@ -289,20 +334,15 @@ private:
             for (std::size_t j = 0; j < count && fewest > 0; ++j)
                 if (const auto moved = cowShiftBetween(was[j], times[j])) consider(*moved);
             if (!shift) return nullptr;
-            auto run = std::make_shared<TimesRun>();
-            run->base = base;
-            run->shift = *shift;
-            run->depth = base->depth + 1;
-            typename TimesRun::Held held;
+            std::vector<Times> held;
+            std::vector<std::uint32_t> at;
             for (std::size_t j = 0; j < count; ++j)
                 if (!cowSameBits(cowShifted(was[j], *shift), times[j])) {
-                    held.at.push_back(static_cast<std::uint32_t>(j));
-                    held.values.push_back(times[j]);
+                    at.push_back(static_cast<std::uint32_t>(j));
+                    held.push_back(times[j]);
                 }
-            if (!held.at.empty())
-                run->held = std::make_unique<const typename TimesRun::Held>(std::move(held));
             m_lastShift = shift;
-            return run;
+            return TimesRun::make(base, *shift, held, at);
         }
 
         void take(std::size_t a, std::shared_ptr<const T> item) {
@@ -319,30 +359,29 @@ private:
         void flush() {
             if (m_items.empty()) return;
             const std::size_t count = m_items.size();
-            m_items.shrink_to_fit();
-            auto items = std::make_shared<const Items>(std::move(m_items));
+            CountedRef<const Items> items = Items::make(std::move(m_items));
             m_items = {};
-            m_out.m_pieces.push_back(Piece{std::move(items), timesOf(m_itemsFrom, count, nullptr)});
+            m_out.push_back(Piece{std::move(items), timesOf(m_itemsFrom, count, nullptr)});
         }
 
-        CowPackedList& m_out;
+        std::vector<Piece>& m_out;
         const std::vector<T>& m_elements;
         // What `m_elements` lives in, when new items may point into it.
         std::shared_ptr<const std::vector<T>> m_storage;
-        const std::vector<Piece>* m_old = nullptr;
+        std::optional<std::span<const Piece>> m_old;
         // m_starts[c]: the index in the earlier version of piece c's first item; last, its size.
         std::vector<std::size_t> m_starts;
         // The earlier version's next item, and the piece that holds it.
         std::size_t m_o = 0;
         std::size_t m_c = 0;
         // Items gathered for a new piece, for elements from m_itemsFrom on.
-        Items m_items;
+        std::vector<typename Items::Item> m_items;
         std::size_t m_itemsFrom = 0;
         std::optional<double> m_lastShift;
     };
 
-    std::vector<Piece> m_pieces;
-    std::size_t m_size = 0;
+    std::uint32_t m_count;
+    std::size_t m_size;
 };
 
 // Nothing, for item types that are never packed.
@@ -350,7 +389,7 @@ template <class T>
 struct CowPackedHolder {};
 template <CowPackableItem T>
 struct CowPackedHolder<T> {
-    std::shared_ptr<const CowPackedList<T>> list;
+    CountedRef<const CowPackedList<T>> list;
 };
 
 template <class T>

@@ -16,14 +16,20 @@
 #include <cmath>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Foundation/CountedRef.h"
 #include "Vexelo/Foundation/Hashing.h"
 
 namespace vexelo {
@@ -104,11 +110,18 @@ struct FieldTiming {
 // What a range edit does to the items after the range.
 enum class LaneTail { follows, stays };
 
+// Lanes index their items in 32 bits: a lane or base array longer than that is refused.
+inline std::uint32_t laneIndex(std::size_t i) {
+    if (i > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("recorded lane too long");
+    return static_cast<std::uint32_t>(i);
+}
+
 // A base array. It stays as it is once a second slice or lane reads it (recording appends only
 // while one lane owns it), so what a save learns of it once holds for every later edit: whether
 // all of its numbers are finite, and the largest magnitude of a time a map moves.
 template <class T>
-class RecordedLaneItems : public std::vector<T> {
+class RecordedLaneItems : public std::vector<T>, public RefCounted {
 public:
     struct FiniteSummary {
         bool allFinite = false;
@@ -118,6 +131,12 @@ public:
     RecordedLaneItems() = default;
     RecordedLaneItems(std::size_t count, T item) : std::vector<T>(count, std::move(item)) {}
     explicit RecordedLaneItems(std::vector<T>&& items) : std::vector<T>(std::move(items)) {}
+
+    template <class... Args>
+    static CountedRef<RecordedLaneItems> make(Args&&... args) {
+        return CountedRef<RecordedLaneItems>::adopt(
+            new RecordedLaneItems(std::forward<Args>(args)...));
+    }
 
     void append(T item) {
         this->push_back(std::move(item));
@@ -147,9 +166,9 @@ private:
 // Items [begin, end) of a base array, read through `map`. Equal slices read equal items.
 template <class T>
 struct RecordedLaneSlice {
-    std::shared_ptr<RecordedLaneItems<T>> base;
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    CountedRef<RecordedLaneItems<T>> base;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
     LaneTimeMap map;
 
     std::size_t size() const { return end - begin; }
@@ -158,20 +177,51 @@ struct RecordedLaneSlice {
 
 // A run of neighbouring slices of a lane. Lanes and their copies share chunks, and a chunk is not
 // changed while shared, so an edit copies only the chunks it cuts into; the others it keeps, and
-// re-times them by their lane's map of the chunk. `ends[s]` is the index in the chunk just after
-// slice s.
+// re-times them by their lane's map of the chunk. `ends()[s]` is the index in the chunk just
+// after slice s.
 template <class T>
-struct RecordedLaneChunk {
-    std::vector<RecordedLaneSlice<T>> slices;
-    std::vector<std::size_t> ends;
+class RecordedLaneChunk : public RefCounted {
+    using Layout = TrailingArrays<RecordedLaneChunk, RecordedLaneSlice<T>, std::uint32_t>;
 
-    std::size_t size() const { return ends.back(); }
+public:
+    using Slice = RecordedLaneSlice<T>;
+
+    // A chunk of the `count` slices from `first` on (moved from a move iterator).
+    template <class It>
+    static CountedRef<RecordedLaneChunk> make(It first, std::size_t count) {
+        RecordedLaneChunk* chunk = Layout::allocate(count, count, laneIndex(count));
+        Slice* slices = Layout::as(chunk);
+        std::uint32_t* ends = Layout::bs(chunk, count);
+        std::uint32_t n = 0;
+        for (std::size_t s = 0; s < count; ++s, ++first) {
+            new (slices + s) Slice(*first);
+            ends[s] = n = laneIndex(n + slices[s].size());
+        }
+        return CountedRef<RecordedLaneChunk>::adopt(chunk);
+    }
+    static void destroy(const RecordedLaneChunk* chunk) { Layout::destroy(chunk, chunk->m_count); }
+
+    std::span<const Slice> slices() const { return {Layout::as(this), m_count}; }
+    std::span<const std::uint32_t> ends() const { return {Layout::bs(this, m_count), m_count}; }
+    std::size_t size() const { return ends().back(); }
+
+    // The last slice grown by one item of its array, by a lane that alone holds the chunk.
+    void growLastSlice() {
+        ++Layout::as(this)[m_count - 1].end;
+        ++Layout::bs(this, m_count)[m_count - 1];
+    }
+
+private:
+    template <class, class, class>
+    friend struct TrailingArrays;
+    explicit RecordedLaneChunk(std::uint32_t count) : m_count(count) {}
+    std::uint32_t m_count;
 };
 
 // A chunk as a lane reads it: each slice through its own map, then through `map`.
 template <class T>
 struct RecordedLaneChunkRef {
-    std::shared_ptr<RecordedLaneChunk<T>> chunk;
+    CountedRef<RecordedLaneChunk<T>> chunk;
     LaneTimeMap map;
 
     bool operator==(const RecordedLaneChunkRef&) const = default;
@@ -279,7 +329,7 @@ public:
 
         // The current slice's array and map, read once per slice rather than once per item.
         void load() {
-            if (!m_lane->m_pieces || m_place.c == m_lane->m_pieces->chunks.size()) return;
+            if (!m_lane->m_pieces || m_place.c == m_lane->m_pieces->chunks().size()) return;
             const Slice& slice = m_lane->sliceAt(m_place);
             m_base = slice.base.get();
             m_offset = slice.begin - m_place.start;
@@ -309,13 +359,13 @@ public:
 
             iterator() = default;
             Slice operator*() const {
-                const ChunkRef& ref = m_pieces->chunks[m_c];
-                Slice slice = ref.chunk->slices[m_s];
+                const ChunkRef& ref = m_pieces->chunks()[m_c];
+                Slice slice = ref.chunk->slices()[m_s];
                 slice.map = slice.map.then(ref.map);
                 return slice;
             }
             iterator& operator++() {
-                if (++m_s == m_pieces->chunks[m_c].chunk->slices.size()) {
+                if (++m_s == m_pieces->chunks()[m_c].chunk->slices().size()) {
                     ++m_c;
                     m_s = 0;
                 }
@@ -339,11 +389,13 @@ public:
         std::size_t size() const { return m_pieces ? m_pieces->sliceCount : 0; }
         bool empty() const { return size() == 0; }
         iterator begin() const { return iterator(m_pieces, 0); }
-        iterator end() const { return iterator(m_pieces, m_pieces ? m_pieces->chunks.size() : 0); }
+        iterator end() const {
+            return iterator(m_pieces, m_pieces ? m_pieces->chunks().size() : 0);
+        }
         Slice operator[](std::size_t k) const {
             std::size_t c = 0;
-            while (k >= m_pieces->chunks[c].chunk->slices.size())
-                k -= m_pieces->chunks[c++].chunk->slices.size();
+            while (k >= m_pieces->chunks()[c].chunk->slices().size())
+                k -= m_pieces->chunks()[c++].chunk->slices().size();
             auto it = iterator(m_pieces, c);
             it.m_s = k;
             return *it;
@@ -361,7 +413,7 @@ public:
 
     // ---- Reading ------------------------------------------------------------------------------
 
-    std::size_t size() const { return m_pieces ? m_pieces->ends.back() : 0; }
+    std::size_t size() const { return m_pieces ? m_pieces->ends().back() : 0; }
     bool empty() const { return size() == 0; }
     // Read by value; const, so that a write to a field of the copy fails to build (items change
     // through set, update and the edits below).
@@ -392,8 +444,8 @@ public:
     template <class Pred>
     std::size_t indexOfStored(Pred pred) const {
         std::size_t start = 0;
-        for (std::size_t c = 0; m_pieces && c < m_pieces->chunks.size(); ++c)
-            for (const Slice& slice : m_pieces->chunks[c].chunk->slices) {
+        for (std::size_t c = 0; m_pieces && c < m_pieces->chunks().size(); ++c)
+            for (const Slice& slice : m_pieces->chunks()[c].chunk->slices()) {
                 for (std::size_t i = slice.begin; i < slice.end; ++i)
                     if (pred((*slice.base)[i])) return start + (i - slice.begin);
                 start += slice.size();
@@ -411,7 +463,7 @@ public:
     // The chunks in order: what an edit copied shows as a chunk that no earlier copy holds.
     std::span<const ChunkRef> chunks() const {
         if (!m_pieces) return {};
-        return m_pieces->chunks;
+        return m_pieces->chunks();
     }
 
     // By value; chunks and slices that two lanes share at the same place are skipped unread.
@@ -461,7 +513,7 @@ public:
         const std::size_t n = size();
         tailFrom = std::min(tailFrom, n);
         bool changed = tailFrom < n && !tail.isIdentity();
-        auto fresh = std::make_shared<RecordedLaneItems<T>>();
+        auto fresh = RecordedLaneItems<T>::make();
         Builder out = builder();
         // Items before `run` are in `out`.
         std::size_t run = 0;
@@ -476,7 +528,7 @@ public:
                 if (!map.isIdentity()) Timing::retime(item, map);
                 const std::size_t from = fresh->size();
                 edit(std::move(item), *fresh);
-                out.pushSlice(Slice{fresh, from, fresh->size(), {}});
+                out.pushSlice(sliceOf(fresh, from, fresh->size()));
                 run = i + 1;
                 changed = true;
             }
@@ -506,19 +558,19 @@ public:
     bool retimeEach(Classify classify, Edit edit) {
         const std::size_t n = size();
         bool changed = false;
-        auto fresh = std::make_shared<RecordedLaneItems<T>>();
+        auto fresh = RecordedLaneItems<T>::make();
         Builder out = builder();
         // Items before `run` are in `out`; those from it on are kept as they are so far.
         std::size_t run = 0;
         // A chunk's items are classified first: when all move by one map (as a cut moves every
         // item after it) the chunk moves whole, still shared, instead of being rebuilt.
         std::vector<std::optional<LaneTimeMap>> maps;
-        const std::size_t chunkCount = m_pieces ? m_pieces->chunks.size() : 0;
+        const std::size_t chunkCount = m_pieces ? m_pieces->chunks().size() : 0;
         for (std::size_t c = 0; c < chunkCount; ++c) {
-            const ChunkRef& ref = m_pieces->chunks[c];
+            const ChunkRef& ref = m_pieces->chunks()[c];
             maps.clear();
             bool alike = true;
-            for (const Slice& slice : ref.chunk->slices) {
+            for (const Slice& slice : ref.chunk->slices()) {
                 const LaneTimeMap sliceMap =
                     ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
                 for (std::size_t at = slice.begin; at < slice.end; ++at) {
@@ -531,11 +583,11 @@ public:
             if (alike) {
                 appendRange(out, run, chunkStart(c), {});
                 out.pushChunk(ChunkRef{ref.chunk, ref.map.then(*maps.front())});
-                run = m_pieces->ends[c];
+                run = m_pieces->ends()[c];
                 continue;
             }
             std::size_t i = chunkStart(c), k = 0;
-            for (const Slice& slice : ref.chunk->slices) {
+            for (const Slice& slice : ref.chunk->slices()) {
                 const LaneTimeMap sliceMap =
                     ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
                 for (std::size_t at = slice.begin; at < slice.end; ++at, ++i, ++k) {
@@ -544,14 +596,14 @@ public:
                     appendRange(out, run, i, {});
                     run = i + 1;
                     if (map) {
-                        out.pushSlice(Slice{slice.base, at, at + 1, sliceMap.then(*map)});
+                        out.pushSlice(sliceOf(slice.base, at, at + 1, sliceMap.then(*map)));
                         continue;
                     }
                     T item = (*slice.base)[at];
                     if (!sliceMap.isIdentity()) Timing::retime(item, sliceMap);
                     const std::size_t from = fresh->size();
                     edit(std::move(item), *fresh);
-                    out.pushSlice(Slice{fresh, from, fresh->size(), {}});
+                    out.pushSlice(sliceOf(fresh, from, fresh->size()));
                 }
             }
         }
@@ -658,13 +710,55 @@ public:
     bool sortByTime();
 
 private:
-    struct Pieces {
-        std::vector<ChunkRef> chunks;
-        // ends[c]: the lane index just after chunk c.
-        std::vector<std::size_t> ends;
-        std::size_t sliceCount = 0;
+    // The chunk list, one block: `ends()[c]` is the lane index just after chunk c.
+    class Pieces : public RefCounted {
+        using Layout = TrailingArrays<Pieces, ChunkRef, std::uint32_t>;
+
+    public:
+        // A list of `chunks` (moved in unless const), with room for `extra` more at the end,
+        // which the caller fills.
+        template <class Ref>
+        static CountedRef<Pieces> make(std::span<Ref> chunks, std::span<const std::uint32_t> ends,
+                                       std::size_t extra = 0) {
+            const std::size_t count = chunks.size() + extra;
+            Pieces* p = Layout::allocate(count, count, laneIndex(count));
+            ChunkRef* refs = Layout::as(p);
+            std::uint32_t* to = Layout::bs(p, count);
+            for (std::size_t c = 0; c < chunks.size(); ++c) {
+                if constexpr (!std::is_const_v<Ref>)
+                    new (refs + c) ChunkRef(std::move(chunks[c]));
+                else
+                    new (refs + c) ChunkRef(chunks[c]);
+                to[c] = ends[c];
+            }
+            for (std::size_t c = chunks.size(); c < count; ++c) {
+                new (refs + c) ChunkRef();
+                to[c] = 0;
+            }
+            return CountedRef<Pieces>::adopt(p);
+        }
+        static void destroy(const Pieces* p) { Layout::destroy(p, p->m_count); }
+
+        std::span<const ChunkRef> chunks() const { return {Layout::as(this), m_count}; }
+        std::span<const std::uint32_t> ends() const { return {Layout::bs(this, m_count), m_count}; }
+        // For a lane that alone holds the list.
+        std::span<ChunkRef> mutableChunks() { return {Layout::as(this), m_count}; }
+        std::span<std::uint32_t> mutableEnds() { return {Layout::bs(this, m_count), m_count}; }
+
+        std::uint32_t sliceCount = 0;
         bool sorted = true;
+
+    private:
+        template <class, class, class>
+        friend struct TrailingArrays;
+        explicit Pieces(std::uint32_t count) : m_count(count) {}
+        std::uint32_t m_count;
     };
+
+    static Slice sliceOf(CountedRef<RecordedLaneItems<T>> base, std::size_t begin, std::size_t end,
+                         const LaneTimeMap& map = {}) {
+        return Slice{std::move(base), laneIndex(begin), laneIndex(end), map};
+    }
 
     // Collects an edit's result: slices pushed one by one gather into new chunks, and whole
     // chunks pushed are kept as they are, re-timed by their map.
@@ -692,7 +786,7 @@ private:
         void pushChunk(ChunkRef ref) {
             if (m_openCount > 0 && m_openCount < chunkSlices / 2) {
                 // Too few loose slices for a chunk of their own: this chunk's join them.
-                for (const Slice& slice : ref.chunk->slices) {
+                for (const Slice& slice : ref.chunk->slices()) {
                     Slice piece = slice;
                     piece.map = piece.map.then(ref.map);
                     pushSlice(std::move(piece));
@@ -701,26 +795,20 @@ private:
             }
             seal(m_openCount);
             m_size += ref.chunk->size();
-            m_sliceCount += ref.chunk->slices.size();
-            m_ends.push_back(m_size);
+            m_sliceCount += ref.chunk->slices().size();
+            m_ends.push_back(laneIndex(m_size));
             m_chunks.push_back(std::move(ref));
         }
 
         // Null when nothing was pushed.
-        std::shared_ptr<Pieces> finish() {
+        CountedRef<Pieces> finish() {
             seal(m_openCount);
             if (m_chunks.empty()) return nullptr;
             // Chunks of a few slices each, as many appends of short lanes leave them, are
             // gathered again.
             if (m_chunks.size() > m_sliceCount / (chunkSlices / 4) + 4) regroup();
-            auto p = std::make_shared<Pieces>();
-            // Every undo step keeps a chunk list of every lane an edit touched: the room reserved
-            // while building is given back.
-            m_chunks.shrink_to_fit();
-            m_ends.shrink_to_fit();
-            p->chunks = std::move(m_chunks);
-            p->ends = std::move(m_ends);
-            p->sliceCount = m_sliceCount;
+            CountedRef<Pieces> p = Pieces::make(std::span<ChunkRef>(m_chunks), m_ends);
+            p->sliceCount = laneIndex(m_sliceCount);
             return p;
         }
 
@@ -728,18 +816,15 @@ private:
         // The first `count` loose slices as a new chunk.
         void seal(std::size_t count) {
             if (count == 0) return;
-            auto chunk = std::make_shared<Chunk>();
             const auto first = m_open.begin();
             const auto last = first + static_cast<std::ptrdiff_t>(count);
-            chunk->slices.assign(std::make_move_iterator(first), std::make_move_iterator(last));
-            chunk->ends.reserve(count);
-            std::size_t n = 0;
-            for (const Slice& slice : chunk->slices) chunk->ends.push_back(n += slice.size());
+            CountedRef<Chunk> chunk = Chunk::make(std::make_move_iterator(first), count);
+            const std::size_t n = chunk->size();
             std::move(last, first + static_cast<std::ptrdiff_t>(m_openCount), first);
             m_openCount -= count;
             m_size += n;
             m_sliceCount += count;
-            m_ends.push_back(m_size);
+            m_ends.push_back(laneIndex(m_size));
             m_chunks.push_back(ChunkRef{std::move(chunk), {}});
         }
 
@@ -749,7 +834,7 @@ private:
             m_ends.clear();
             m_size = m_sliceCount = 0;
             for (const ChunkRef& ref : chunks)
-                for (const Slice& slice : ref.chunk->slices) {
+                for (const Slice& slice : ref.chunk->slices()) {
                     Slice piece = slice;
                     piece.map = piece.map.then(ref.map);
                     pushSlice(std::move(piece));
@@ -758,7 +843,7 @@ private:
         }
 
         std::vector<ChunkRef> m_chunks;
-        std::vector<std::size_t> m_ends;
+        std::vector<std::uint32_t> m_ends;
         // Slices not yet in a chunk: the first m_openCount.
         std::array<Slice, 2 * chunkSlices> m_open;
         std::size_t m_openCount = 0;
@@ -766,8 +851,16 @@ private:
         std::size_t m_sliceCount = 0;
     };
 
+    // The chunk list copied, with room for `extra` chunks at its end.
+    CountedRef<Pieces> piecesCopy(std::size_t extra) const {
+        CountedRef<Pieces> p = Pieces::make(m_pieces->chunks(), m_pieces->ends(), extra);
+        p->sliceCount = m_pieces->sliceCount;
+        p->sorted = m_pieces->sorted;
+        return p;
+    }
+
     Builder builder(std::size_t extraChunks = 0) const {
-        return Builder((m_pieces ? m_pieces->chunks.size() : 0) + extraChunks + 2);
+        return Builder((m_pieces ? m_pieces->chunks().size() : 0) + extraChunks + 2);
     }
 
     // Each slice costs every snapshot of the lane its share of the chunk list (snapshots share
@@ -779,48 +872,50 @@ private:
     static std::size_t compactionBound(std::size_t n) {
         if constexpr (requires { Timing::retimesNestedTimes; }) return std::max<std::size_t>(64, n);
         constexpr double sliceShare =
-            double(sizeof(ChunkRef) + sizeof(std::size_t)) / double(chunkSlices);
+            double(sizeof(ChunkRef) + sizeof(std::uint32_t)) / double(chunkSlices);
         const double balance = std::sqrt(static_cast<double>(n) * sizeof(T) / sliceShare);
         return std::max<std::size_t>(64, static_cast<std::size_t>(balance));
     }
 
-    std::size_t chunkStart(std::size_t c) const { return c == 0 ? 0 : m_pieces->ends[c - 1]; }
+    std::size_t chunkStart(std::size_t c) const { return c == 0 ? 0 : m_pieces->ends()[c - 1]; }
 
     Place placeOf(std::size_t i) const {
         if (!m_pieces) return {};
-        const auto& ends = m_pieces->ends;
+        const auto& ends = m_pieces->ends();
         const auto c =
             static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin());
         if (c == ends.size()) return {c, 0, ends.back(), ends.back()};
         const std::size_t base = chunkStart(c);
-        const auto& local = m_pieces->chunks[c].chunk->ends;
+        const auto& local = m_pieces->chunks()[c].chunk->ends();
         const auto s = static_cast<std::size_t>(
             std::upper_bound(local.begin(), local.end(), i - base) - local.begin());
         return {c, s, base + (s == 0 ? 0 : local[s - 1]), base + local[s]};
     }
     Place firstPlaceOfChunk(std::size_t c) const {
-        if (c == m_pieces->chunks.size()) return {c, 0, size(), size()};
+        if (c == m_pieces->chunks().size()) return {c, 0, size(), size()};
         const std::size_t base = chunkStart(c);
-        return {c, 0, base, base + m_pieces->chunks[c].chunk->ends[0]};
+        return {c, 0, base, base + m_pieces->chunks()[c].chunk->ends()[0]};
     }
     // The slice after / before the one at `p`.
     Place nextPlace(const Place& p) const {
-        const Chunk& chunk = *m_pieces->chunks[p.c].chunk;
-        if (p.s + 1 < chunk.slices.size())
-            return {p.c, p.s + 1, p.end, p.end + (chunk.ends[p.s + 1] - chunk.ends[p.s])};
+        const Chunk& chunk = *m_pieces->chunks()[p.c].chunk;
+        if (p.s + 1 < chunk.slices().size())
+            return {p.c, p.s + 1, p.end, p.end + (chunk.ends()[p.s + 1] - chunk.ends()[p.s])};
         return firstPlaceOfChunk(p.c + 1);
     }
     Place previousPlace(const Place& p) const {
         const std::size_t c = p.s > 0 ? p.c : p.c - 1;
-        const Chunk& chunk = *m_pieces->chunks[c].chunk;
-        const std::size_t s = p.s > 0 ? p.s - 1 : chunk.slices.size() - 1;
-        return {c, s, p.start - chunk.slices[s].size(), p.start};
+        const Chunk& chunk = *m_pieces->chunks()[c].chunk;
+        const std::size_t s = p.s > 0 ? p.s - 1 : chunk.slices().size() - 1;
+        return {c, s, p.start - chunk.slices()[s].size(), p.start};
     }
 
-    const Slice& sliceAt(const Place& p) const { return m_pieces->chunks[p.c].chunk->slices[p.s]; }
+    const Slice& sliceAt(const Place& p) const {
+        return m_pieces->chunks()[p.c].chunk->slices()[p.s];
+    }
     LaneTimeMap mapAt(const Place& p) const {
-        const ChunkRef& ref = m_pieces->chunks[p.c];
-        const LaneTimeMap& own = ref.chunk->slices[p.s].map;
+        const ChunkRef& ref = m_pieces->chunks()[p.c];
+        const LaneTimeMap& own = ref.chunk->slices()[p.s].map;
         return ref.map.isIdentity() ? own : own.then(ref.map);
     }
     const T& storedIn(const Place& p, std::size_t i) const {
@@ -841,8 +936,8 @@ private:
     template <class F>
     void forEachSlice(F f) const {
         if (!m_pieces) return;
-        for (const ChunkRef& ref : m_pieces->chunks)
-            for (const Slice& slice : ref.chunk->slices)
+        for (const ChunkRef& ref : m_pieces->chunks())
+            for (const Slice& slice : ref.chunk->slices())
                 f(slice, ref.map.isIdentity() ? slice.map : slice.map.then(ref.map));
     }
 
@@ -853,45 +948,50 @@ private:
     std::size_t firstIndexWhere(std::size_t from, Pred pred) const {
         const std::size_t n = size();
         if (from >= n) return n;
-        const Pieces& pieces = *m_pieces;
+        const std::span<const ChunkRef> chunks = m_pieces->chunks();
         const Place at = placeOf(from);
-        const auto lastTime = [](const ChunkRef& ref, std::size_t s) {
-            const Slice& slice = ref.chunk->slices[s];
-            const double t = Timing::time((*slice.base)[slice.end - 1]);
-            return ref.map.isIdentity() ? slice.map(t) : slice.map.then(ref.map)(t);
+        const auto mapOf = [](const ChunkRef& ref, const Slice& slice) {
+            return ref.map.isIdentity() ? slice.map : slice.map.then(ref.map);
         };
-        std::size_t lo = at.c, hi = pieces.chunks.size();
+        const auto lastTime = [&](const ChunkRef& ref, const Slice& slice) {
+            return mapOf(ref, slice)(Timing::time((*slice.base)[slice.end - 1]));
+        };
+        std::size_t lo = at.c, hi = chunks.size();
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            const ChunkRef& ref = pieces.chunks[mid];
-            if (pred(lastTime(ref, ref.chunk->slices.size() - 1)))
+            const ChunkRef& ref = chunks[mid];
+            if (pred(lastTime(ref, ref.chunk->slices().back())))
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        if (lo == pieces.chunks.size()) return n;
+        if (lo == chunks.size()) return n;
         const std::size_t c = lo;
-        const ChunkRef& ref = pieces.chunks[c];
-        std::size_t slo = c == at.c ? at.s : 0, shi = ref.chunk->slices.size() - 1;
+        const ChunkRef& ref = chunks[c];
+        const std::span<const Slice> slices = ref.chunk->slices();
+        std::size_t slo = c == at.c ? at.s : 0, shi = slices.size() - 1;
         while (slo < shi) {
             const std::size_t mid = slo + (shi - slo) / 2;
-            if (pred(lastTime(ref, mid)))
+            if (pred(lastTime(ref, slices[mid])))
                 shi = mid;
             else
                 slo = mid + 1;
         }
-        const std::size_t base = chunkStart(c);
-        const Place p{c, slo, base + (slo == 0 ? 0 : ref.chunk->ends[slo - 1]),
-                      base + ref.chunk->ends[slo]};
-        std::size_t first = std::max(from, p.start), last = p.end - 1;
+        const std::span<const std::uint32_t> ends = ref.chunk->ends();
+        const std::size_t start = chunkStart(c) + (slo == 0 ? 0 : ends[slo - 1]);
+        const Slice& slice = slices[slo];
+        const LaneTimeMap map = mapOf(ref, slice);
+        const T* stored = slice.base->data() + slice.begin;
+        // Indices into the slice from here on.
+        std::size_t first = std::max(from, start) - start, last = slice.size() - 1;
         while (first < last) {
             const std::size_t mid = first + (last - first) / 2;
-            if (pred(timeIn(p, mid)))
+            if (pred(map(Timing::time(stored[mid]))))
                 last = mid;
             else
                 first = mid + 1;
         }
-        return first;
+        return start + first;
     }
 
     // Items [from, to) into `out`, their times then through `map`: chunks the range covers go
@@ -935,7 +1035,7 @@ private:
 
     // Null when empty; never holds an empty chunk or slice. Shared between copies and not
     // changed while shared.
-    std::shared_ptr<Pieces> m_pieces;
+    CountedRef<Pieces> m_pieces;
 };
 
 // The larger members are defined out of the class: not inline, so that a lane type declared
@@ -965,8 +1065,8 @@ bool RecordedLane<T, Timing>::operator==(const RecordedLane& other) const {
         while (pa.end <= i) pa = nextPlace(pa);
         while (pb.end <= i) pb = other.nextPlace(pb);
         if (pa.s == 0 && pb.s == 0 && pa.start == i && pb.start == i &&
-            m_pieces->chunks[pa.c] == other.m_pieces->chunks[pb.c]) {
-            i = m_pieces->ends[pa.c];
+            m_pieces->chunks()[pa.c] == other.m_pieces->chunks()[pb.c]) {
+            i = m_pieces->ends()[pa.c];
             pa = firstPlaceOfChunk(pa.c + 1);
             pb = other.firstPlaceOfChunk(pb.c + 1);
             continue;
@@ -1123,39 +1223,39 @@ void RecordedLane<T, Timing>::push_back(T item) {
         assign(std::vector<T>{std::move(item)});
         return;
     }
-    if (m_pieces.use_count() > 1) m_pieces = std::make_shared<Pieces>(*m_pieces);
+    const std::uint32_t grownSize = laneIndex(size() + 1);
+    if (m_pieces.use_count() > 1) m_pieces = piecesCopy(0);
     Pieces& p = *m_pieces;
     p.sorted = sorted;
-    ChunkRef& last = p.chunks.back();
-    ++p.ends.back();
+    ChunkRef& last = p.mutableChunks().back();
     if (last.chunk.use_count() == 1 && last.map.isIdentity()) {
         Chunk& chunk = *last.chunk;
-        Slice& slice = chunk.slices.back();
+        const Slice& slice = chunk.slices().back();
         if (slice.map.isIdentity() && slice.base.use_count() == 1 &&
             slice.end == slice.base->size()) {
+            laneIndex(slice.base->size() + 1);
             slice.base->append(std::move(item));
-            ++slice.end;
-            ++chunk.ends.back();
+            chunk.growLastSlice();
+            p.mutableEnds().back() = grownSize;
             return;
         }
-        if (chunk.slices.size() < 2 * chunkSlices) {
-            chunk.slices.push_back(
-                Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
-            chunk.ends.push_back(chunk.ends.back() + 1);
+        if (chunk.slices().size() < 2 * chunkSlices) {
+            std::vector<Slice> slices(chunk.slices().begin(), chunk.slices().end());
+            slices.push_back(sliceOf(RecordedLaneItems<T>::make(1, std::move(item)), 0, 1));
+            last.chunk = Chunk::make(std::make_move_iterator(slices.begin()), slices.size());
+            p.mutableEnds().back() = grownSize;
             ++p.sliceCount;
             if (p.sliceCount > compactionBound(size())) flatten();
             return;
         }
     }
-    --p.ends.back();
-    auto chunk = std::make_shared<Chunk>();
-    chunk->slices.push_back(
-        Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
-    chunk->ends.push_back(1);
-    p.chunks.push_back(ChunkRef{std::move(chunk), {}});
-    p.ends.push_back(p.ends.back() + 1);
-    ++p.sliceCount;
-    if (p.sliceCount > compactionBound(size())) flatten();
+    CountedRef<Pieces> grown = piecesCopy(1);
+    const Slice fresh = sliceOf(RecordedLaneItems<T>::make(1, std::move(item)), 0, 1);
+    grown->mutableChunks().back() = ChunkRef{Chunk::make(&fresh, 1), {}};
+    grown->mutableEnds().back() = grownSize;
+    ++grown->sliceCount;
+    m_pieces = std::move(grown);
+    if (m_pieces->sliceCount > compactionBound(size())) flatten();
 }
 
 template <class T, class Timing>
@@ -1163,7 +1263,7 @@ void RecordedLane<T, Timing>::set(std::size_t i, T item) {
     const std::size_t n = size();
     Builder out = builder();
     appendRange(out, 0, i, {});
-    out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+    out.pushSlice(Slice{RecordedLaneItems<T>::make(1, std::move(item)), 0, 1, {}});
     appendRange(out, i + 1, n, {});
     adopt(out, isSortedByTime());
 }
@@ -1173,7 +1273,7 @@ void RecordedLane<T, Timing>::insert(std::size_t i, T item) {
     const std::size_t n = size();
     Builder out = builder();
     appendRange(out, 0, i, {});
-    out.pushSlice(Slice{std::make_shared<RecordedLaneItems<T>>(1, std::move(item)), 0, 1, {}});
+    out.pushSlice(Slice{RecordedLaneItems<T>::make(1, std::move(item)), 0, 1, {}});
     appendRange(out, i, n, {});
     adopt(out, isSortedByTime());
 }
@@ -1198,14 +1298,11 @@ void RecordedLane<T, Timing>::assign(std::vector<T> items) {
         const double t = Timing::time(items[i]);
         sorted = !std::isnan(t) && (i == 0 || !(t < Timing::time(items[i - 1])));
     }
-    const std::size_t n = items.size();
-    auto chunk = std::make_shared<Chunk>();
-    chunk->slices.push_back(
-        Slice{std::make_shared<RecordedLaneItems<T>>(std::move(items)), 0, n, {}});
-    chunk->ends.push_back(n);
-    auto p = std::make_shared<Pieces>();
-    p->chunks.push_back(ChunkRef{std::move(chunk), {}});
-    p->ends.push_back(n);
+    const std::uint32_t n = laneIndex(items.size());
+    const Slice slice = sliceOf(RecordedLaneItems<T>::make(std::move(items)), 0, n);
+    CountedRef<Pieces> p = Pieces::make(std::span<const ChunkRef>(), {}, 1);
+    p->mutableChunks()[0] = ChunkRef{Chunk::make(&slice, 1), {}};
+    p->mutableEnds()[0] = n;
     p->sliceCount = 1;
     p->sorted = sorted;
     m_pieces = std::move(p);
@@ -1269,18 +1366,18 @@ void RecordedLane<T, Timing>::appendRange(Builder& out, std::size_t from, std::s
                                           const LaneTimeMap& map) const {
     if (from >= to) return;
     const Pieces& pieces = *m_pieces;
-    for (Place p = placeOf(from); p.c < pieces.chunks.size() && p.start < to;) {
-        const ChunkRef& ref = pieces.chunks[p.c];
-        const std::size_t start = chunkStart(p.c), end = pieces.ends[p.c];
+    for (Place p = placeOf(from); p.c < pieces.chunks().size() && p.start < to;) {
+        const ChunkRef& ref = pieces.chunks()[p.c];
+        const std::size_t start = chunkStart(p.c), end = pieces.ends()[p.c];
         if (from <= start && end <= to) {
             out.pushChunk(ChunkRef{ref.chunk, ref.map.then(map)});
             p = firstPlaceOfChunk(p.c + 1);
             continue;
         }
         const std::size_t a = std::max(from, p.start), b = std::min(to, p.end);
-        Slice piece = ref.chunk->slices[p.s];
-        piece.begin += a - p.start;
-        piece.end = piece.begin + (b - a);
+        Slice piece = ref.chunk->slices()[p.s];
+        piece.begin += static_cast<std::uint32_t>(a - p.start);
+        piece.end = piece.begin + static_cast<std::uint32_t>(b - a);
         piece.map = piece.map.then(ref.map).then(map);
         out.pushSlice(std::move(piece));
         p = nextPlace(p);

@@ -7,10 +7,13 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "Vexelo/Foundation/CountedRef.h"
 #include "Vexelo/Foundation/CowArray.h"
 
 namespace vexelo {
@@ -397,8 +400,6 @@ TEST(CowVectorPacking, MovedTimesAreHeldAsAShiftOfTheEarlierRunAndReadBackExactl
     for (std::size_t c = 0; c < now.size(); ++c) {
         EXPECT_EQ(now[c].items, was[c].items);
         EXPECT_EQ(now[c].times->base, was[c].times);
-        // A piece that moved alike holds no times at all.
-        EXPECT_EQ(now[c].times->held == nullptr, now[c].times->heldCount() == 0);
         held += now[c].times->heldCount();
     }
     // The first clip did not move; of the others, few if any lie where one subtraction of the
@@ -479,6 +480,59 @@ TEST(CowVectorPacking, AChangeDropsThePackedCopyAndSharingFollowsIt) {
     EXPECT_TRUE(d.empty());
     EXPECT_FALSE(d.isPacked());
     EXPECT_TRUE(d.sharesStorageWith(Clips{}));
+}
+
+// A block with its array, counted in itself, as packed lists and recorded lanes keep their parts.
+struct CountedNames : RefCounted {
+    using Layout = TrailingArrays<CountedNames, std::string>;
+    static inline int destroyed = 0;
+
+    static CountedRef<CountedNames> make(const std::vector<std::string>& names) {
+        CountedNames* block = Layout::allocate(names.size(), 0, names.size());
+        std::uninitialized_copy(names.begin(), names.end(), Layout::as(block));
+        return CountedRef<CountedNames>::adopt(block);
+    }
+    static void destroy(const CountedNames* block) {
+        ++destroyed;
+        Layout::destroy(block, block->count);
+    }
+    std::span<const std::string> names() const { return {Layout::as(this), count}; }
+
+    explicit CountedNames(std::size_t n) : count(n) {}
+    std::size_t count;
+};
+
+// Let go of once, with its last reference, also when copies come and go on several threads.
+TEST(CountedRef, LetsGoOfItsObjectOnceWithTheLastReference) {
+    CountedNames::destroyed = 0;
+    {
+        CountedRef<CountedNames> made =
+            CountedNames::make({"a name too long to be held inside the string", "b", ""});
+        const CountedRef<const CountedNames> read = made;
+        EXPECT_EQ(made.use_count(), 2u);
+        EXPECT_EQ(read.get(), made.get());
+        CountedRef<CountedNames> moved = std::move(made);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(moved.use_count(), 2u);
+        ASSERT_EQ(read->names().size(), 3u);
+        EXPECT_EQ(read->names()[0], "a name too long to be held inside the string");
+        EXPECT_EQ(read->names()[2], "");
+
+        std::vector<std::thread> threads;
+        for (int k = 0; k < 4; ++k)
+            threads.emplace_back([read] {
+                for (int i = 0; i < 20000; ++i) {
+                    CountedRef<const CountedNames> copy = read;
+                    CountedRef<const CountedNames> other = std::move(copy);
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(read.use_count(), 2u);
+        moved.reset();
+        EXPECT_EQ(CountedNames::destroyed, 0);
+        EXPECT_EQ(read.use_count(), 1u);
+    }
+    EXPECT_EQ(CountedNames::destroyed, 1);
 }
 
 }  // namespace

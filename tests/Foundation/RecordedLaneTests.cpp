@@ -192,7 +192,7 @@ TEST_P(RecordedLaneRandomEdits, AgreeWithEditsAppliedOneByOne) {
         mostSlices = std::max(mostSlices, lane.slices().size());
         // A slice costs a snapshot its share of the chunk list.
         const double sliceShare =
-            double(sizeof(Lane::ChunkRef) + sizeof(std::size_t)) / double(Lane::chunkSlices);
+            double(sizeof(Lane::ChunkRef) + sizeof(std::uint32_t)) / double(Lane::chunkSlices);
         ASSERT_LE(static_cast<double>(lane.slices().size()),
                   std::max(bound, std::sqrt(lane.size() * sizeof(Sample) / sliceShare)));
         expectMatches(lane, ref, step);
@@ -362,6 +362,51 @@ TEST(RecordedLane, RecordingAppendsInPlaceUntilCopied) {
     EXPECT_TRUE(lane.isSortedByTime());
     lane.push_back({5, 102, 0});
     EXPECT_FALSE(lane.isSortedByTime());
+}
+
+// Appends to a last chunk held alone, shared with a copy, cut so that its slices read an array
+// other slices share, and copied before every append: each reads what a plain array would, and
+// leaves every earlier copy as it was.
+TEST(RecordedLane, AppendsLeaveEarlierCopiesAsTheyWere) {
+    Lane cut(evenSamples(300, 0.1));
+    cut.eraseTimeRange(10, 10.55);
+    cut.eraseTimeRange(20.05, 20.3);
+    const Lane shared(evenSamples(50, 0.1));
+    const struct {
+        const char* name;
+        Lane lane;
+        bool copyEachTime;
+    } cases[] = {
+        {"empty", Lane(), false},
+        {"array of its own", Lane(evenSamples(50, 0.1)), false},
+        {"shared with a copy", shared, false},
+        {"cut", cut, false},
+        {"copied before every append", cut, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lane lane = c.lane;
+        std::vector<Lane> copies{lane};
+        std::vector<std::vector<Sample>> copied{lane.toVector()};
+        std::vector<Sample> expected = lane.toVector();
+        for (int i = 0; i < 200; ++i) {
+            const Sample s{100.0 + i * 0.25, 9000 + i, 0};
+            lane.push_back(s);
+            expected.push_back(s);
+            if (c.copyEachTime) {
+                copies.push_back(lane);
+                copied.push_back(expected);
+            }
+        }
+        EXPECT_EQ(lane.toVector(), expected);
+        ASSERT_EQ(lane.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); i += 7) EXPECT_EQ(lane[i], expected[i]);
+        EXPECT_EQ(std::vector<Sample>(lane.begin(), lane.end()), expected);
+        EXPECT_TRUE(lane.isSortedByTime());
+        EXPECT_LT(lane.slices().size(), 70u);
+        for (std::size_t k = 0; k < copies.size(); ++k) EXPECT_EQ(copies[k].toVector(), copied[k]);
+    }
+    EXPECT_EQ(shared.toVector(), evenSamples(50, 0.1));
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
