@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeEditor.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeText.h"
@@ -60,8 +61,16 @@ protected:
 private:
     friend class TimelineSegmentedTimeView;
 
+    // Each glyph's frame in the display, in order.
+    std::vector<QRectF> glyphFrames(const std::vector<SegmentedGlyph>& glyphs) const;
+    // What drawing a glyph in `frame` touches.
+    static QRect glyphDirtyRect(const QRectF& frame);
+
     TimelineSegmentedTimeView* m_view;
     QWidget* m_hoverLayer = nullptr;
+    // The glyphs and the case as last asked for, so that a new time redraws only its changes.
+    std::vector<SegmentedGlyph> m_shownGlyphs;
+    QRectF m_shownCase;
     double m_caretOpacity = 1;
     double m_caretTarget = 1;
     double m_ringProgress = 1;

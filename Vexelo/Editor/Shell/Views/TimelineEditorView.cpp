@@ -162,6 +162,7 @@ struct TimelineEditorView::Impl {
               [this] {
                   observers.evaluate(this->store.project());
                   if (toolbar) toolbar->refresh();
+                  if (timelineCanvas) timelineCanvas->playStateChanged();
               },
               options.onPersist) {
         playback.bind(observers.hooks());
@@ -255,7 +256,8 @@ struct TimelineEditorView::Impl {
     QRect previewPaneRect() const;
     void layoutTimelineCanvas();
     void refreshSidebar();
-    void catchUp();
+    // After a store notification of `changes`, or any change of the state when none.
+    void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
 };
 
 void TimelineEditorView::Impl::build() {
@@ -414,7 +416,7 @@ void TimelineEditorView::Impl::build() {
     });
 
     subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp();
+        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp(&changes);
     });
     refreshSidebar();
 }
@@ -486,14 +488,15 @@ void TimelineEditorView::Impl::refreshSidebar() {
     assistantPanel->setVisible(state.isAssistantPanelOpen);
 }
 
-void TimelineEditorView::Impl::catchUp() {
+void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes) {
     observers.evaluate(store.project());
     // The preview time follows the playhead, hover and cut preview of the state.
     if (preview) preview->refresh();
     // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
     // panes as they are; the canvas repaints the playhead itself.
-    const bool playheadOnly =
-        playheadWatch.see(store.project()) == TimelineProjectChange::playheadOnly;
+    const TimelineProjectChange change =
+        changes ? playheadWatch.see(*changes, store.project()) : playheadWatch.see(store.project());
+    const bool playheadOnly = change == TimelineProjectChange::playheadOnly;
     if (!playheadOnly) refreshSidebar();
     if (toolbar) toolbar->refresh();
     if (!playheadOnly) layoutPanes();

@@ -332,12 +332,15 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
             !changes.contains(TimelineEditorStoreProperty::timelineScale))
             return;
         const double before = m_playheadWatch.seenPlayhead();
-        const TimelineProjectChange change = m_playheadWatch.see(m_store.project());
+        const TimelineProjectChange change = m_playheadWatch.see(changes, m_store.project());
         if (change == TimelineProjectChange::playheadOnly &&
             !changes.contains(TimelineEditorStoreProperty::timelineScale)) {
-            // Playback moves the playhead at every tick: only its old and new strips change.
+            // Playback moves the playhead at every tick: only its old and new strips change,
+            // and nothing at all while its line stays on the same device pixels.
+            const double now = m_store.project().playhead;
+            if (m_state.isPlaying && playheadLinesMatch(before, now)) return;
             updatePlayheadStrip(before);
-            updatePlayheadStrip(m_store.project().playhead);
+            updatePlayheadStrip(now);
             return;
         }
         refresh();
@@ -367,6 +370,23 @@ QWidget* TimelineCanvasView::laneHeader(const std::string& trackID) const {
 
 void TimelineCanvasView::refresh() {
     relayout();
+}
+
+void TimelineCanvasView::playStateChanged() {
+    updatePlayheadStrip(m_store.project().playhead);
+}
+
+bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
+    // While playing the line is filled without antialiasing from its x: it lands on the device
+    // pixel its x rounds to, whatever the fraction. (Fractional scales round elsewhere.)
+    const double ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) return false;
+    const double scroll = horizontalScrollBar()->value();
+    const double xa = (m_pane.canvasX(a) - scroll) * ratio;
+    const double xb = (m_pane.canvasX(b) - scroll) * ratio;
+    if (!std::isfinite(xa) || !std::isfinite(xb) || std::abs(xa) > 1e9 || std::abs(xb) > 1e9)
+        return false;
+    return std::floor(xa + 0.5) == std::floor(xb + 0.5);
 }
 
 void TimelineCanvasView::updatePlayheadStrip(double time) {

@@ -68,6 +68,9 @@ public:
 
     // Lays out again from the store and state, and repaints.
     void refresh();
+    // Repaints the playhead, whose knob shows only while paused, after playback started or
+    // stopped.
+    void playStateChanged();
 
     const TimelinePaneLayout& pane() const { return m_pane; }
     const TimelineCanvasInteraction& interaction() const { return m_interaction; }
@@ -142,6 +145,8 @@ private:
     void changedState();
     // Repaints the viewport strip the playhead at `time` covers.
     void updatePlayheadStrip(double time);
+    // Whether the playing playhead's line at `a` and at `b` covers the same device pixels.
+    bool playheadLinesMatch(double a, double b) const;
     // A press and release within the drag distance over a clip selects it by the shared rules
     // (Shift ranges, Ctrl toggles) before the canvas seeks.
     void selectClipOnClick(const QPointF& canvas, Qt::KeyboardModifiers modifiers);
