@@ -302,7 +302,7 @@ void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
         whole = true;
         animateKelvarProperty(this, "caretOpacity", caretTarget, 0.08, QEasingCurve::InOutQuad);
     }
-    std::vector<SegmentedGlyph> glyphs = editor.glyphs();
+    std::vector<SegmentedGlyph> glyphs = m_view->glyphs();
     const bool sameRow = glyphs.size() == m_shownGlyphs.size() &&
                          std::equal(glyphs.begin(), glyphs.end(), m_shownGlyphs.begin(),
                                     [](const SegmentedGlyph& a, const SegmentedGlyph& b) {
@@ -433,7 +433,7 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
 
     // The glyph row; a glyph outside what is drawn again is left as it is.
     const double h = m.digitHeight;
-    const std::vector<SegmentedGlyph> glyphs = editor.glyphs();
+    const std::vector<SegmentedGlyph>& glyphs = m_view->glyphs();
     const std::vector<QRectF> frames = glyphFrames(glyphs);
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const SegmentedGlyph& glyph = glyphs[i];
@@ -545,8 +545,18 @@ QColor TimelineSegmentedTimeView::inactiveColor() const {
     return m_inactiveColor.value_or(kelvarTheme(this).segmentedTimeInactive);
 }
 
+const std::vector<SegmentedGlyph>& TimelineSegmentedTimeView::glyphs() const {
+    // Asked several times for each new time, by the layout, the sync and the paint.
+    std::string text = m_editor.displayText();
+    if (!m_glyphText || *m_glyphText != text) {
+        m_glyphs = segmentedGlyphsOfText(text);
+        m_glyphText = std::move(text);
+    }
+    return m_glyphs;
+}
+
 double TimelineSegmentedTimeView::caseWidth() const {
-    const std::vector<SegmentedGlyph> glyphs = m_editor.glyphs();
+    const std::vector<SegmentedGlyph>& glyphs = this->glyphs();
     double width = 2 * m_metrics.horizontalPadding;
     for (const SegmentedGlyph& glyph : glyphs)
         width += segmentedGlyphWidth(glyph, m_metrics.digitHeight);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeEditor.h"
@@ -129,6 +130,8 @@ public:
     QColor inactiveColor() const;
     // The case's width for the shown glyphs.
     double caseWidth() const;
+    // The glyphs of the editor's display text.
+    const std::vector<SegmentedGlyph>& glyphs() const;
 
     double buttonsPresentation() const { return m_buttonsPresentation; }
     void setButtonsPresentation(double presentation);
@@ -158,6 +161,9 @@ private:
     double m_buttonsPresentation = 0;
     bool m_buttonsShown = false;
     QSize m_hintedSize;
+    // The glyphs of the display text they were made from.
+    mutable std::optional<std::string> m_glyphText;
+    mutable std::vector<SegmentedGlyph> m_glyphs;
 };
 
 }  // namespace vexelo

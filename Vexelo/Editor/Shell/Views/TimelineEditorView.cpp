@@ -490,13 +490,14 @@ void TimelineEditorView::Impl::refreshSidebar() {
 
 void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes) {
     observers.evaluate(store.project());
-    // The preview time follows the playhead, hover and cut preview of the state.
-    if (preview) preview->refresh();
     // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
     // panes as they are; the canvas repaints the playhead itself.
     const TimelineProjectChange change =
         changes ? playheadWatch.see(*changes, store.project()) : playheadWatch.see(store.project());
     const bool playheadOnly = change == TimelineProjectChange::playheadOnly;
+    // The preview time follows the playhead, hover and cut preview of the state; while
+    // playing, the playback's own call after each tick shows the new time.
+    if (preview && !(playheadOnly && state.isPlaying)) preview->refresh();
     if (!playheadOnly) refreshSidebar();
     if (toolbar) toolbar->refresh();
     if (!playheadOnly) layoutPanes();

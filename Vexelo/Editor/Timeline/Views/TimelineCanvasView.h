@@ -7,7 +7,11 @@
 // viewport's left edge. Presses on the canvas go through one pointer dispatcher.
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
+#include <QPair>
 #include <QScrollBar>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +31,8 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWheelEvent;
+
+class QPainter;
 
 namespace vexelo {
 
@@ -173,6 +179,15 @@ private:
     TimelinePaneLayout m_pane;
     TimelineClipIndex m_clipIndex;
     std::size_t m_indexedClipKey = 0;
+    // Clip titles as elided to a width, with the width of what is drawn, in the font they were
+    // measured in: the playhead's strips repaint the clip under them at every tick.
+    struct ElidedTitle {
+        QString text;
+        int advance = 0;
+    };
+    const ElidedTitle& elidedClipTitle(const QString& title, int width, const QPainter& p);
+    QHash<QPair<QString, int>, ElidedTitle> m_elidedTitles;
+    QFont m_elidedTitleFont;
     std::vector<std::string> m_hiddenLaneIDs;
     bool m_hiddenLanesMenuBuilt = false;
     std::size_t m_indexedClipCount = std::size_t(-1);
