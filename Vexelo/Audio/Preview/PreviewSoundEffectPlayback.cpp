@@ -58,22 +58,49 @@ PreviewSoundEffectPlayback::makePlayerPool(const std::filesystem::path& file) {
     return players;
 }
 
+PlannedSoundCues::PlannedSoundCues(std::vector<SoundCue> cues) : m_cues(std::move(cues)) {
+    m_byTime.resize(m_cues.size());
+    for (std::size_t i = 0; i < m_byTime.size(); ++i) m_byTime[i] = i;
+    std::stable_sort(m_byTime.begin(), m_byTime.end(),
+                     [&](std::size_t a, std::size_t b) { return m_cues[a].time < m_cues[b].time; });
+}
+
+std::vector<const SoundCue*> PlannedSoundCues::due(double after, double upTo) const {
+    const auto timeOf = [&](std::size_t i) { return m_cues[i].time; };
+    auto first = std::upper_bound(m_byTime.begin(), m_byTime.end(), after,
+                                  [&](double t, std::size_t i) { return t < timeOf(i); });
+    std::vector<std::size_t> positions;
+    for (; first != m_byTime.end() && timeOf(*first) <= upTo; ++first) positions.push_back(*first);
+    std::sort(positions.begin(), positions.end());
+    std::vector<const SoundCue*> out;
+    out.reserve(positions.size());
+    for (std::size_t i : positions) out.push_back(&m_cues[i]);
+    return out;
+}
+
 void PreviewSoundEffectPlayback::prepareSoundEffectPlayers(const TimelineProject& project) {
     if (!project.soundEffectsSettings.enabled) {
         stopSoundEffectPlayers();
         return;
     }
+    if (m_poolsSettled && soundEffectPlayers.size() == m_settledPoolCount) return;
     for (const SoundEffectTrack& track : m_catalog.allTracks()) {
         if (soundEffectPlayers.count(track.id) || m_unavailableSounds.count(track.id)) continue;
+        // A sound without a file, or whose players cannot be made, is left out quietly and
+        // tried again once playback stops, not at every tick: each try looks for its file on
+        // disk, reads and decodes it.
         const auto file = m_fileURL(track);
-        if (!file) continue;
-        // A sound whose players cannot be made is left out quietly and tried again once
-        // playback stops, not at every tick: each try reads and decodes its file.
+        if (!file) {
+            m_unavailableSounds.insert(track.id);
+            continue;
+        }
         if (auto players = makePlayerPool(*file))
             soundEffectPlayers[track.id] = std::move(*players);
         else
             m_unavailableSounds.insert(track.id);
     }
+    m_poolsSettled = true;
+    m_settledPoolCount = soundEffectPlayers.size();
 }
 
 void PreviewSoundEffectPlayback::stopSoundEffectPlayers() {
@@ -85,6 +112,7 @@ void PreviewSoundEffectPlayback::stopSoundEffectPlayers() {
     }
     lastSoundEffectTimelineTime.reset();
     m_unavailableSounds.clear();
+    m_poolsSettled = false;
 }
 
 void PreviewSoundEffectPlayback::playDueSoundEffects(double time, bool isPlaying,
@@ -93,12 +121,22 @@ void PreviewSoundEffectPlayback::playDueSoundEffects(double time, bool isPlaying
         lastSoundEffectTimelineTime = time;
         return;
     }
+    playDueSoundEffects(time, isPlaying, project,
+                        PlannedSoundCues(SoundCuePlanner::plan(project, m_catalog)));
+}
+
+void PreviewSoundEffectPlayback::playDueSoundEffects(double time, bool isPlaying,
+                                                     const TimelineProject& project,
+                                                     const PlannedSoundCues& planned) {
+    if (!isPlaying) {
+        lastSoundEffectTimelineTime = time;
+        return;
+    }
     prepareSoundEffectPlayers(project);
     const double last = lastSoundEffectTimelineTime.value_or(time);
     // A jump backwards plays nothing; the cues sound again once the playhead passes them anew.
     if (time >= last) {
-        for (const SoundCue& cue : SoundCuePlanner::plan(project, m_catalog))
-            if (cue.time > last && cue.time <= time) playSoundCue(cue, project);
+        for (const SoundCue* cue : planned.due(last, time)) playSoundCue(*cue, project);
     }
     lastSoundEffectTimelineTime = time;
 }

@@ -23,6 +23,23 @@ struct SoundEffectTrack;
 struct TimelineClipTransition;
 struct TimelineProject;
 
+// A project's cues as planned once, in planned order, with the order of their times: a playback
+// tick finds those due without planning them again or looking at the others.
+class PlannedSoundCues {
+public:
+    PlannedSoundCues() = default;
+    explicit PlannedSoundCues(std::vector<SoundCue> cues);
+
+    const std::vector<SoundCue>& cues() const { return m_cues; }
+    // The cues after `after` and at or before `upTo`, in planned order.
+    std::vector<const SoundCue*> due(double after, double upTo) const;
+
+private:
+    std::vector<SoundCue> m_cues;
+    // Positions in m_cues by ascending time: the planned order keeps near ties by id.
+    std::vector<std::size_t> m_byTime;
+};
+
 class PreviewSoundEffectPlayback {
 public:
     static constexpr int playersPerSound = 3;
@@ -45,6 +62,9 @@ public:
     void stopSoundEffectPlayers();
     // One playback-loop tick with the new playhead `time`.
     void playDueSoundEffects(double time, bool isPlaying, const TimelineProject& project);
+    // The same with the project's cues as already planned for it.
+    void playDueSoundEffects(double time, bool isPlaying, const TimelineProject& project,
+                             const PlannedSoundCues& planned);
     void playSoundCue(const SoundCue& cue, const TimelineProject& project);
     std::unique_ptr<SoundEffectPlayer> makeSoundEffectPlayer(const std::filesystem::path& file);
 
@@ -76,8 +96,13 @@ private:
     const SoundEffectsCatalog& m_catalog;
     SoundEffectPlayerFactory m_makePlayer;
     SoundFileResolver m_fileURL;
-    // Sounds whose players could not be made since playback last stopped.
+    // Sounds whose players could not be made, or that have no file, since playback last
+    // stopped.
     std::set<std::string> m_unavailableSounds;
+    // Whether every catalogue sound has its pool or is unavailable, so that a tick need not
+    // go over the catalogue again; until playback stops.
+    bool m_poolsSettled = false;
+    std::size_t m_settledPoolCount = 0;
 };
 
 }  // namespace vexelo

@@ -90,6 +90,7 @@ double EditorPlaybackController::clockAnchor() const {
 }
 
 void EditorPlaybackController::handleEditorAppear() {
+    m_knownFiles.clear();
     if (m_player) m_screencastSeeks.attach(m_player);
     if (m_webcamPlayer) m_webcamSeeks.attach(m_webcamPlayer);
     refreshWebcamPlayer();
@@ -131,6 +132,8 @@ void EditorPlaybackController::togglePlayback() {
     const double playhead = project().playhead;
     m_playbackStartPlayhead = playhead;
     m_playbackStartedAt = clockAnchor();
+    // Files copied in or removed while paused count from the start.
+    m_knownFiles.clear();
     seekPlayers(playhead, true);
     rememberPlaybackClips(playhead);
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(playhead);
@@ -226,7 +229,21 @@ void EditorPlaybackController::syncPlaybackRates(double time) {
 
 std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(TimelineTrackKind kind,
                                                                         double time) const {
-    return vexelo::playbackClip(project(), kind, time, m_env.fileExists, reviewTake());
+    // Ranking the webcam clips asks whether their files exist at every lookup, several times a
+    // tick while playing: the disk is asked once per file until the project changes.
+    const TimelineProject& p = project();
+    if (m_knownFilesRevision != p.revision) {
+        m_knownFiles.clear();
+        m_knownFilesRevision = p.revision;
+    }
+    const PlaybackFileExists known = [this](const std::filesystem::path& file) {
+        const auto found = m_knownFiles.find(file);
+        if (found != m_knownFiles.end()) return found->second;
+        const bool exists = m_env.fileExists(file);
+        m_knownFiles.emplace(file, exists);
+        return exists;
+    };
+    return vexelo::playbackClip(p, kind, time, known, reviewTake());
 }
 
 std::optional<double> EditorPlaybackController::sourceTime(TimelineTrackKind kind,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,6 +183,9 @@ private:
     std::optional<double> m_lastInteractivePreviewUpdateAt;
     long m_mixGeneration = 0;
     std::optional<double> m_lastWaveformLoadMs;
+    // Whether the files the webcam ranking asked about exist, as of the project revision.
+    mutable std::map<std::filesystem::path, bool> m_knownFiles;
+    mutable std::int64_t m_knownFilesRevision = 0;
     // Waveform completions that come back after the controller has gone find nothing.
     std::shared_ptr<EditorPlaybackController*> m_handle;
 };

@@ -35,9 +35,18 @@ TimelineProjectChange TimelinePlayheadWatch::see(const TimelineProject& project)
     return more ? TimelineProjectChange::more : TimelineProjectChange::playheadOnly;
 }
 
+TimelineProjectChange TimelinePlayheadWatch::see(const TimelineEditorStoreChanges& changes,
+                                                 const TimelineProject& project) {
+    if (!changes.isPlayheadMoveAlone()) return see(project);
+    // The store saw that the rest stayed as it was: no copy or comparison of it here.
+    if (!playheadMoved(project.playhead, m_seenPlayhead)) return TimelineProjectChange::none;
+    m_seenPlayhead = project.playhead;
+    return TimelineProjectChange::playheadOnly;
+}
+
 bool TimelinePlayheadWatch::onlyPlayheadMoved(const TimelineEditorStoreChanges& changes,
                                               const TimelineProject& project) {
-    const TimelineProjectChange change = see(project);
+    const TimelineProjectChange change = see(changes, project);
     TimelineEditorStoreChanges projectAlone;
     projectAlone.insert(TimelineEditorStoreProperty::project);
     return changes == projectAlone && change == TimelineProjectChange::playheadOnly;

@@ -18,6 +18,10 @@ public:
 
     // What differs between `project` and the one seen last; `project` is seen from now on.
     TimelineProjectChange see(const TimelineProject& project);
+    // The same after the store's notification of `changes`, which may already tell that only
+    // the playhead moved.
+    TimelineProjectChange see(const TimelineEditorStoreChanges& changes,
+                              const TimelineProject& project);
     // Sees `project`, and tells whether the store's notification of `changes` reported nothing
     // but a move of the playhead.
     bool onlyPlayheadMoved(const TimelineEditorStoreChanges& changes,

@@ -1,6 +1,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -86,6 +87,23 @@ void TimelineEditorStore::setProject(TimelineProject project) {
     });
 }
 
+void TimelineEditorStore::changedUnreported(TimelineProject& before) {
+    // One comparison tells both: the rest compares with the playhead made equal.
+    const double playhead = before.playhead;
+    before.playhead = m_project.playhead;
+    const bool restEqual = m_project == before;
+    // Two not-a-numbers are the same playhead, or a damaged one would count as a move forever.
+    const bool moved =
+        playhead != m_project.playhead && !(std::isnan(playhead) && std::isnan(m_project.playhead));
+    if (!restEqual) {
+        changed(Property::project);
+    } else if (moved) {
+        TimelineEditorStoreChanges changes;
+        changes.insertPlayheadMove();
+        m_observable.notify(changes);
+    }
+}
+
 bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
     bool reported = false;
     notifying([&] {
@@ -104,7 +122,7 @@ bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
             syncAgentSessionFile(m_project.packageURL, m_project);
         if (!reported) {
             // The playhead or a pruned multi-selection: shown, but neither history nor saved.
-            if (m_project != before) changed(Property::project);
+            changedUnreported(before);
             return;
         }
         // A reported change is an edit even when the project compares equal afterwards (a
@@ -141,7 +159,7 @@ bool TimelineEditorStore::applyAsOneStep(std::span<const TimelineEditOperation> 
         }
         m_project.shareListsEqualTo(before);
         if (!reported) {
-            if (m_project != before) changed(Property::project);
+            changedUnreported(before);
             return;
         }
         if (recorded) {

@@ -86,16 +86,42 @@ public:
         return (m_bits & bit(property)) != 0;
     }
     bool empty() const { return m_bits == 0; }
-    void insert(TimelineEditorStoreProperty property) { m_bits |= bit(property); }
-    void formUnion(const TimelineEditorStoreChanges& more) { m_bits |= more.m_bits; }
+    void insert(TimelineEditorStoreProperty property) {
+        if (property == TimelineEditorStoreProperty::project) m_playheadAlone = false;
+        m_bits |= bit(property);
+    }
+    // A change of the project in its playhead alone, as playback makes at every tick. It is a
+    // change of the project, so listeners of the project hear it; those that do not show the
+    // playhead can tell it from the others and skip it.
+    void insertPlayheadMove() {
+        if (!contains(TimelineEditorStoreProperty::project)) m_playheadAlone = true;
+        m_bits |= bit(TimelineEditorStoreProperty::project);
+    }
+    void formUnion(const TimelineEditorStoreChanges& more) {
+        const auto project = TimelineEditorStoreProperty::project;
+        if (contains(project) && more.contains(project))
+            m_playheadAlone = m_playheadAlone && more.m_playheadAlone;
+        else if (more.contains(project))
+            m_playheadAlone = more.m_playheadAlone;
+        m_bits |= more.m_bits;
+    }
+    // Whether nothing changed but the project's playhead.
+    bool isPlayheadMoveAlone() const {
+        return m_playheadAlone && m_bits == bit(TimelineEditorStoreProperty::project);
+    }
 
-    bool operator==(const TimelineEditorStoreChanges&) const = default;
+    // The same properties; what of the project changed is not compared.
+    bool operator==(const TimelineEditorStoreChanges& other) const {
+        return m_bits == other.m_bits;
+    }
 
 private:
     static std::uint32_t bit(TimelineEditorStoreProperty property) {
         return std::uint32_t{1} << static_cast<unsigned>(property);
     }
     std::uint32_t m_bits = 0;
+    // Meaningful while the project bit is set: its change moved the playhead and nothing more.
+    bool m_playheadAlone = false;
 };
 
 using TimelineEditorStoreListener = std::function<void(const TimelineEditorStoreChanges&)>;
@@ -243,6 +269,9 @@ private:
         changes.insert(property);
         m_observable.notify(changes);
     }
+    // After an operation that reported no edit: tells what it changed of the project, if
+    // anything, from `before`.
+    void changedUnreported(TimelineProject& before);
 
     void giveProjectNewRevision();
     void loadAnnotationPresetLibrary();

@@ -48,9 +48,15 @@ bool KelvarTooltipModifier::eventFilter(QObject* watched, QEvent* event) {
             m_state.handleHover(false);
             break;
         case QEvent::Hide:
-            // The bubble goes with its view; the hover flags stay as they were.
+            // The bubble goes with its view; the hover flags stay as they were. It is a child
+            // of the window, which may be hiding its children one by one right now: deleted
+            // later, not from under that.
             m_state.cancelPendingTooltip();
-            hideBubble(false);
+            if (m_bubble) {
+                m_bubble->hide();
+                m_bubble->deleteLater();
+                m_bubble = nullptr;
+            }
             break;
         case QEvent::Show:
             if (m_state.showsTooltip()) showBubble();

@@ -6,6 +6,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -285,20 +286,61 @@ void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
         m_hoverLayer->setGeometry(caseRect().toAlignedRect());
     }
 
+    bool whole = editor.isEditing() || m_ringProgress < 1 || m_caretOpacity != m_caretTarget;
     const SegmentedTimeRingStyle target = editor.ringStyle();
     if (target != m_ringTo) {
         m_ringFrom = m_ringTo;
         m_ringTo = target;
         m_ringProgress = 0;
+        whole = true;
         animateKelvarProperty(this, "ringProgress", 1.0, readoutSeconds(animation),
                               readoutCurve(animation));
     }
     const double caretTarget = editor.caretVisible() ? 1.0 : 0.0;
     if (caretTarget != m_caretTarget) {
         m_caretTarget = caretTarget;
+        whole = true;
         animateKelvarProperty(this, "caretOpacity", caretTarget, 0.08, QEasingCurve::InOutQuad);
     }
-    update();
+    std::vector<SegmentedGlyph> glyphs = m_view->glyphs();
+    const bool sameRow = glyphs.size() == m_shownGlyphs.size() &&
+                         std::equal(glyphs.begin(), glyphs.end(), m_shownGlyphs.begin(),
+                                    [](const SegmentedGlyph& a, const SegmentedGlyph& b) {
+                                        return a.kind == b.kind;
+                                    });
+    if (whole || !sameRow || m_shownCase != caseRect()) {
+        update();
+    } else {
+        // During playback the hundredths change at every tick and the rest seldom does: only
+        // the digits that changed are drawn again, over the case as it is.
+        const std::vector<QRectF> frames = glyphFrames(glyphs);
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            if (!(glyphs[i] == m_shownGlyphs[i])) update(glyphDirtyRect(frames[i]));
+    }
+    m_shownGlyphs = std::move(glyphs);
+    m_shownCase = caseRect();
+}
+
+std::vector<QRectF> TimelineSegmentedTimeDisplay::glyphFrames(
+    const std::vector<SegmentedGlyph>& glyphs) const {
+    const TimelineSegmentedTimeMetrics& m = m_view->metrics();
+    const QRectF box = caseRect();
+    const double h = m.digitHeight;
+    double x = box.left() + m.horizontalPadding;
+    const double top = box.top() + m.verticalPadding;
+    std::vector<QRectF> frames;
+    frames.reserve(glyphs.size());
+    for (const SegmentedGlyph& glyph : glyphs) {
+        const double width = segmentedGlyphWidth(glyph, h);
+        frames.emplace_back(x, top, width, h);
+        x += width + m_view->interDigitSpacing();
+    }
+    return frames;
+}
+
+QRect TimelineSegmentedTimeDisplay::glyphDirtyRect(const QRectF& frame) {
+    // The segments are drawn antialiased: a pixel more on each side.
+    return frame.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& layer,
@@ -329,7 +371,7 @@ void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& la
     painter.drawImage(QPointF(0, 0), layer.image);
 }
 
-void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent*) {
+void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
     const KelvarPalette& theme = kelvarTheme(this);
     const TimelineSegmentedTimeMetrics& m = m_view->metrics();
     const TimelineSegmentedTimeEditor& editor = m_view->m_editor;
@@ -389,13 +431,14 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent*) {
         painter.drawPath(shape);
     }
 
-    // The glyph row.
+    // The glyph row; a glyph outside what is drawn again is left as it is.
     const double h = m.digitHeight;
-    double x = box.left() + m.horizontalPadding;
-    const double top = box.top() + m.verticalPadding;
-    for (const SegmentedGlyph& glyph : editor.glyphs()) {
-        const double width = segmentedGlyphWidth(glyph, h);
-        const QRectF frame(x, top, width, h);
+    const std::vector<SegmentedGlyph>& glyphs = m_view->glyphs();
+    const std::vector<QRectF> frames = glyphFrames(glyphs);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const SegmentedGlyph& glyph = glyphs[i];
+        const QRectF& frame = frames[i];
+        if (!event->region().intersects(glyphDirtyRect(frame))) continue;
         if (glyph.kind == SegmentedGlyph::Kind::digit) {
             SegmentedDigitView::paintDigit(painter, frame, glyph.digit, active, inactive);
         } else {
@@ -405,7 +448,6 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent*) {
                                                        : SegmentedSeparatorView::Kind::decimal,
                                                    h, active);
         }
-        x += width + m_view->interDigitSpacing();
     }
 
     if (editor.isEditing() && m_caretOpacity > 0) {
@@ -503,8 +545,18 @@ QColor TimelineSegmentedTimeView::inactiveColor() const {
     return m_inactiveColor.value_or(kelvarTheme(this).segmentedTimeInactive);
 }
 
+const std::vector<SegmentedGlyph>& TimelineSegmentedTimeView::glyphs() const {
+    // Asked several times for each new time, by the layout, the sync and the paint.
+    std::string text = m_editor.displayText();
+    if (!m_glyphText || *m_glyphText != text) {
+        m_glyphs = segmentedGlyphsOfText(text);
+        m_glyphText = std::move(text);
+    }
+    return m_glyphs;
+}
+
 double TimelineSegmentedTimeView::caseWidth() const {
-    const std::vector<SegmentedGlyph> glyphs = m_editor.glyphs();
+    const std::vector<SegmentedGlyph>& glyphs = this->glyphs();
     double width = 2 * m_metrics.horizontalPadding;
     for (const SegmentedGlyph& glyph : glyphs)
         width += segmentedGlyphWidth(glyph, m_metrics.digitHeight);

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeEditor.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeText.h"
@@ -60,8 +62,16 @@ protected:
 private:
     friend class TimelineSegmentedTimeView;
 
+    // Each glyph's frame in the display, in order.
+    std::vector<QRectF> glyphFrames(const std::vector<SegmentedGlyph>& glyphs) const;
+    // What drawing a glyph in `frame` touches.
+    static QRect glyphDirtyRect(const QRectF& frame);
+
     TimelineSegmentedTimeView* m_view;
     QWidget* m_hoverLayer = nullptr;
+    // The glyphs and the case as last asked for, so that a new time redraws only its changes.
+    std::vector<SegmentedGlyph> m_shownGlyphs;
+    QRectF m_shownCase;
     double m_caretOpacity = 1;
     double m_caretTarget = 1;
     double m_ringProgress = 1;
@@ -120,6 +130,8 @@ public:
     QColor inactiveColor() const;
     // The case's width for the shown glyphs.
     double caseWidth() const;
+    // The glyphs of the editor's display text.
+    const std::vector<SegmentedGlyph>& glyphs() const;
 
     double buttonsPresentation() const { return m_buttonsPresentation; }
     void setButtonsPresentation(double presentation);
@@ -149,6 +161,9 @@ private:
     double m_buttonsPresentation = 0;
     bool m_buttonsShown = false;
     QSize m_hintedSize;
+    // The glyphs of the display text they were made from.
+    mutable std::optional<std::string> m_glyphText;
+    mutable std::vector<SegmentedGlyph> m_glyphs;
 };
 
 }  // namespace vexelo

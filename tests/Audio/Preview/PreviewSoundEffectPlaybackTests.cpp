@@ -2,6 +2,7 @@
 
 #include "../Sounds/SoundCueTestCatalog.h"
 #include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
+#include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {
@@ -176,6 +177,63 @@ TEST_F(SoundEffectPlaybackTest, DueCuesAreThoseSinceThePreviousTick) {
 
     playback.stopSoundEffectPlayers();
     EXPECT_EQ(playback.lastSoundEffectTimelineTime, std::nullopt);
+}
+
+// Planned order keeps cues within a tenth of a millisecond by id, so it is not quite the order
+// of their times: the due cues of a window are those the window holds, in planned order.
+TEST(PlannedSoundCuesTest, DueCuesAreThoseOfTheWindowInPlannedOrder) {
+    const auto cue = [](const char* id, double time) {
+        return SoundCue{id, time, SoundEffectCategory::zoom, "tavik-open-003", "zoomIn", 0.5};
+    };
+    const PlannedSoundCues planned(
+        {cue("a", 0.5), cue("b", 1.00005), cue("c", 1.0), cue("d", 1.0), cue("e", 3.0)});
+    struct Window {
+        double after;
+        double upTo;
+        std::string due;
+    };
+    const std::vector<Window> windows = {
+        {0, 0.4, ""},        {0, 0.5, "a"},      {0.5, 1.0, "cd"},  {0.5, 1.00005, "bcd"},
+        {1.0, 1.00005, "b"}, {1.00005, 2.9, ""}, {-1, 10, "abcde"}, {2.0, 2.0, ""},
+        {2.9999, 3.0, "e"},  {3.0, 4.0, ""},
+    };
+    for (const Window& w : windows) {
+        std::string due;
+        for (const SoundCue* c : planned.due(w.after, w.upTo)) due += c->id;
+        EXPECT_EQ(due, w.due) << "(" << w.after << ", " << w.upTo << "]";
+    }
+    EXPECT_TRUE(PlannedSoundCues().due(-1, 10).empty());
+}
+
+// Playback plans the cues once per revision: a minute of ticks, a jump back and a pause with
+// cues planned once sound as with cues planned at every tick.
+TEST_F(SoundEffectPlaybackTest, CuesPlannedOnceSoundAsCuesPlannedAtEveryTick) {
+    zoomsAt({0.5, 1.0, 2.25, 7.5, 30.0, 59.0});
+    const PlannedSoundCues planned(SoundCuePlanner::plan(project, catalog));
+    ASSERT_EQ(planned.cues().size(), 6u);
+    std::vector<std::vector<std::string>> heard;
+    for (bool once : {false, true}) {
+        log = {};
+        auto playback = makePlayback();
+        playback.setLastSoundEffectTimelineTime(0.0);
+        const auto tick = [&](double t, bool playing) {
+            if (once)
+                playback.playDueSoundEffects(t, playing, project, planned);
+            else
+                playback.playDueSoundEffects(t, playing, project);
+        };
+        for (int i = 1; i <= 60 * 60; ++i) {
+            const double t = i / 60.0;
+            tick(t, true);
+            // Back to the start at 10 s, and a pause between 20 and 25 s.
+            if (i == 600) tick(0.75, true);
+            if (i >= 1200 && i < 1500) tick(t, false);
+        }
+        heard.push_back(log.lines);
+        // Four cues to 10 s, three again after the jump back, two after the pause.
+        EXPECT_EQ(countPlays(log.lines), 9) << (once ? "planned once" : "planned every tick");
+    }
+    EXPECT_EQ(heard[0], heard[1]);
 }
 
 TEST_F(SoundEffectPlaybackTest, FourthHitRestartsTheFirstPlayer) {

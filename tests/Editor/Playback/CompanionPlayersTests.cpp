@@ -15,6 +15,37 @@ TimelineProject webcamProject(bool visible = true) {
     return p;
 }
 
+// Two camera clips over the same time are ranked by whether their files exist: playback asks
+// the disk once per file, not at every tick, until the project changes or playback starts.
+TEST(WebcamPlayer, TheRankingAsksTheDiskOncePerFileUntilTheProjectChanges) {
+    TimelineProject p = screenProject(30);
+    p.tracks.push_back(trackOf("cam", TimelineTrackKind::webcam));
+    const TimelineTrackClip clipA = clipOn("cam", 0, 20, 0, 20, "cam-a.mov");
+    const TimelineTrackClip clipB = clipOn("cam", 0, 20, 0, 20, "cam-b.mov");
+    p.trackClips.push_back(clipA);
+    p.trackClips.push_back(clipB);
+    PlaybackBench b(p);
+    b.files.insert("/pkg/cam-b.mov");
+    b.controller.togglePlayback();
+    const int atStart = b.fileChecks;
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(b.tick(1.0 / 60));
+    EXPECT_EQ(b.controller.playbackClip(TimelineTrackKind::webcam, 2)->id, clipB.id);
+    EXPECT_LE(b.fileChecks - atStart, 2) << "asked once per file at most";
+
+    // The other file appears: seen after an edit, not before.
+    b.files.insert("/pkg/cam-a.mov");
+    b.tick(1.0 / 60);
+    EXPECT_EQ(b.controller.playbackClip(TimelineTrackKind::webcam, 2)->id, clipB.id);
+    b.store.apply(TimelineEditOperation::SetMasterVolume{0.5});
+    EXPECT_EQ(b.controller.playbackClip(TimelineTrackKind::webcam, 2)->id, clipA.id);
+
+    // Gone while paused: seen when playback starts again.
+    b.controller.pausePlayback();
+    b.files.erase("/pkg/cam-a.mov");
+    b.controller.togglePlayback();
+    EXPECT_EQ(b.controller.playbackClip(TimelineTrackKind::webcam, 2)->id, clipB.id);
+}
+
 TEST(WebcamPlayer, IsReusedForItsMovieReplacedForAnotherAndDroppedWithoutOne) {
     PlaybackBench b(webcamProject());
     b.files.insert({"/pkg/cam-a.mov", "/pkg/cam-b.mov"});

@@ -125,6 +125,8 @@ struct PlaybackBench {
     double deviceLatency = 0;
     PerformanceMode mode = PerformanceMode::balanced;
     std::set<std::filesystem::path> files{"/pkg/rec.mov"};
+    // How often the files were asked about.
+    int fileChecks = 0;
     std::optional<std::filesystem::path> music;
     std::optional<double> displayedDuration;
     std::optional<std::int64_t> timerInterval;
@@ -155,7 +157,10 @@ struct PlaybackBench {
             made[file] = player;
             return player;
         };
-        e.fileExists = [this](const std::filesystem::path& file) { return files.count(file) > 0; };
+        e.fileExists = [this](const std::filesystem::path& file) {
+            ++fileChecks;
+            return files.count(file) > 0;
+        };
         e.musicFile = [this](const TimelineProject&) { return music; };
         e.startTimer = [this](std::int64_t interval, std::function<void()>) {
             timerInterval = interval;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -159,6 +160,78 @@ TEST_F(StoreTest, PlayheadMovesWithoutRevisionOrHistory) {
     store.undo();  // the snapshot brings back the playhead of its time
     EXPECT_EQ(store.project().playhead, 0);
     EXPECT_EQ(store.project().masterVolume, 1.0);
+}
+
+// Playback moves the playhead at every tick: listeners that do not show it tell those moves
+// from every other change by the notification alone.
+TEST_F(StoreTest, NotificationsTellAPlayheadMoveAloneFromOtherChanges) {
+    const Uuid zoomID = store.project().zoomSegments[0].id;
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        bool playheadAlone;
+    };
+    const std::vector<Row> rows = {
+        {"playhead", [&] { store.apply(Op::SetPlayhead{.value = 4}); }, true},
+        {"two moves as one",
+         [&] {
+             store.notifying([&] {
+                 store.apply(Op::SetPlayhead{.value = 5});
+                 store.apply(Op::SetPlayhead{.value = 6});
+             });
+         },
+         true},
+        {"moves in one step",
+         [&] {
+             const std::vector<TimelineEditOperation> ops = {Op::SetPlayhead{.value = 2}};
+             store.applyAsOneStep(ops);
+         },
+         true},
+        {"an edit", [&] { store.apply(Op::SetMasterVolume{.value = 0.5}); }, false},
+        {"a move with an edit",
+         [&] {
+             store.notifying([&] {
+                 store.apply(Op::SetPlayhead{.value = 7});
+                 store.apply(Op::DeleteZoomSegment{.id = zoomID});
+             });
+         },
+         false},
+        {"an edit then a move",
+         [&] {
+             store.notifying([&] {
+                 store.apply(Op::SetMasterVolume{.value = 0.25});
+                 store.apply(Op::SetPlayhead{.value = 1});
+             });
+         },
+         false},
+        {"a move with the scale",
+         [&] {
+             store.notifying([&] {
+                 store.apply(Op::SetPlayhead{.value = 3});
+                 store.setTimelineScale(2);
+             });
+         },
+         false},
+        {"a whole project with another playhead",
+         [&] {
+             TimelineProject p = store.project();
+             p.playhead = 8;
+             store.setProject(p);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        told.clear();
+        row.change();
+        ASSERT_EQ(told.size(), 1u) << row.name;
+        EXPECT_TRUE(told[0].contains(P::project)) << row.name;
+        EXPECT_EQ(told[0].isPlayheadMoveAlone(), row.playheadAlone) << row.name;
+    }
+
+    // The same playhead again is no change at all.
+    told.clear();
+    store.apply(Op::SetPlayhead{.value = store.project().playhead});
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(StoreTest, NoChangeStillPrunesTheMultiSelection) {

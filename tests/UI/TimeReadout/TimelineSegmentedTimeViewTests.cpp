@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
 #include <vector>
 
 #include "../UITestApplication.h"
@@ -234,6 +238,63 @@ TEST_F(TimeViewTest, ANewTimeAsksNoLayoutUnlessItsWidthChangesAndLooksAsAFreshRe
     ASSERT_GT(playhead->caseWidth(), narrow);
     EXPECT_GE(requests.count, 1);
     EXPECT_TRUE(looksFresh(600.01));
+}
+
+// Collects the regions a widget repaints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// At every tick of playback the hundredths change: the readout draws again the digits that
+// changed, and what it leaves on screen is what drawing it whole shows.
+TEST_F(TimeViewTest, ANewTimeRedrawsItsChangedDigitsAloneAndLooksAsDrawnWhole) {
+    QWidget* display = playhead->display();
+    QApplication::processEvents();
+    const auto onScreen = [&] {
+        const QPoint origin = display->mapTo(&window, QPoint(0, 0));
+        return window.windowHandle()
+            ->screen()
+            ->grabWindow(window.winId(), origin.x(), origin.y(), display->width(),
+                         display->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const double h = playhead->metrics().digitHeight;
+    // A digit's frame with its antialiased edge, rounded out.
+    const double digitArea =
+        (std::ceil(segmentedGlyphWidth(SegmentedGlyph::makeDigit(0), h)) + 3) * (std::ceil(h) + 3);
+    struct Step {
+        double time;
+        int changedDigits;
+    };
+    // From 0:12.34.
+    for (const Step& step : {Step{12.35, 1}, Step{12.52, 2}, Step{13.52, 1}, Step{59.99, 4}}) {
+        PaintedRegion painted(display);
+        playhead->setTime(step.time);
+        QApplication::processEvents();
+        double area = 0;
+        for (const QRect& r : painted.region) area += double(r.width()) * r.height();
+        EXPECT_GT(area, 0) << step.time;
+        EXPECT_LE(area, step.changedDigits * digitArea) << step.time;
+        const QImage shown = onScreen();
+        ASSERT_FALSE(shown.isNull());
+        display->repaint();
+        EXPECT_TRUE(shown == onScreen()) << step.time;
+    }
+
+    // The editor's ring and caret still draw the case whole.
+    PaintedRegion painted(endTime->display());
+    clickToEdit();
+    QApplication::processEvents();
+    EXPECT_TRUE(QRegion(endTime->display()->rect()).subtracted(painted.region).isEmpty());
 }
 
 // Draws the readout idle, editing a valid draft, editing a refused one and a tooltip bubble;

@@ -8,6 +8,7 @@
 
 #include "Vexelo/Audio/Preview/PreviewSoundEffectPlayback.h"
 #include "Vexelo/Audio/Preview/QtSoundEffectPlayer.h"
+#include "Vexelo/Audio/Sounds/SoundCuePlanner.h"
 #include "Vexelo/Audio/Sounds/SoundEffectsCatalog.h"
 #include "Vexelo/Audio/Sounds/TimelineBackgroundMusicCatalog.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
@@ -76,7 +77,14 @@ EditorPlaybackSession::EditorPlaybackSession(TimelineEditorStore& store, Timelin
     env.stopTimer = [this] { m_timer->stop(); };
     env.stopSoundEffects = [this] { m_soundEffects->stopSoundEffectPlayers(); };
     env.playDueSoundEffects = [this](double time) {
-        m_soundEffects->playDueSoundEffects(time, true, m_store.project());
+        const TimelineProject& project = m_store.project();
+        // Every edit gives the project a new revision; the playhead moves without one.
+        if (!m_plannedCues || m_plannedCuesRevision != project.revision) {
+            m_plannedCues = std::make_unique<PlannedSoundCues>(
+                SoundCuePlanner::plan(project, SoundEffectsCatalog::shared()));
+            m_plannedCuesRevision = project.revision;
+        }
+        m_soundEffects->playDueSoundEffects(time, true, project, *m_plannedCues);
     };
     env.setLastSoundEffectTime = [this](std::optional<double> time) {
         m_soundEffects->setLastSoundEffectTimelineTime(time);

@@ -6,6 +6,7 @@
 // the preview composes every frame from the project, so a shown frame is decoded once.
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ class QTimer;
 namespace vexelo {
 
 class FFmpegPreviewPlayer;
+class PlannedSoundCues;
 class PreviewSoundEffectPlayback;
 struct TimelineEditorObserverHooks;
 
@@ -59,6 +61,9 @@ private:
     TimelineEditorStore& m_store;
     std::shared_ptr<FFmpegPreviewPlayer> m_screen;
     std::unique_ptr<PreviewSoundEffectPlayback> m_soundEffects;
+    // The project's sound cues, planned at the first tick after each new revision.
+    std::unique_ptr<PlannedSoundCues> m_plannedCues;
+    std::int64_t m_plannedCuesRevision = 0;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<EditorPlaybackController> m_controller;
     std::function<void()> m_previewChanged;

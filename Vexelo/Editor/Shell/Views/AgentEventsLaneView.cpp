@@ -70,7 +70,9 @@ AgentEventsLaneView::AgentEventsLaneView(TimelineEditorStore& store, QWidget* pa
     setAccessibleName(QStringLiteral("Agent events lane"));
     setFixedHeight(int(AgentEventChip::laneHeight));
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) rebuildIfChanged();
+        if (changes.contains(TimelineEditorStoreProperty::project) &&
+            !changes.isPlayheadMoveAlone())
+            rebuildIfChanged();
     });
     rebuildIfChanged();
 }

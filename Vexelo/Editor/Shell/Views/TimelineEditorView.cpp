@@ -206,6 +206,7 @@ struct TimelineEditorView::Impl {
               [this] {
                   observers.evaluate(this->store.project());
                   if (toolbar) toolbar->refresh();
+                  if (timelineCanvas) timelineCanvas->playStateChanged();
               },
               options.onPersist) {
         playback.bind(observers.hooks());
@@ -302,7 +303,8 @@ struct TimelineEditorView::Impl {
     void layoutTimelineCanvas();
     void refreshSidebar();
     void showSidebarFade();
-    void catchUp();
+    // After a store notification of `changes`, or any change of the state when none.
+    void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
 };
 
 void TimelineEditorView::Impl::build() {
@@ -464,7 +466,7 @@ void TimelineEditorView::Impl::build() {
     });
 
     subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp();
+        if (changes.contains(TimelineEditorStoreProperty::project)) catchUp(&changes);
     });
     refreshSidebar();
 }
@@ -545,14 +547,16 @@ void TimelineEditorView::Impl::showSidebarFade() {
     setSideOpacity(assistantPanel, shown, fading);
 }
 
-void TimelineEditorView::Impl::catchUp() {
+void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes) {
     observers.evaluate(store.project());
-    // The preview time follows the playhead, hover and cut preview of the state.
-    if (preview) preview->refresh();
     // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
     // panes as they are; the canvas repaints the playhead itself.
-    const bool playheadOnly =
-        playheadWatch.see(store.project()) == TimelineProjectChange::playheadOnly;
+    const TimelineProjectChange change =
+        changes ? playheadWatch.see(*changes, store.project()) : playheadWatch.see(store.project());
+    const bool playheadOnly = change == TimelineProjectChange::playheadOnly;
+    // The preview time follows the playhead, hover and cut preview of the state; while
+    // playing, the playback's own call after each tick shows the new time.
+    if (preview && !(playheadOnly && state.isPlaying)) preview->refresh();
     if (!playheadOnly) refreshSidebar();
     if (toolbar) toolbar->refresh();
     if (!playheadOnly) layoutPanes();

@@ -332,12 +332,15 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
             !changes.contains(TimelineEditorStoreProperty::timelineScale))
             return;
         const double before = m_playheadWatch.seenPlayhead();
-        const TimelineProjectChange change = m_playheadWatch.see(m_store.project());
+        const TimelineProjectChange change = m_playheadWatch.see(changes, m_store.project());
         if (change == TimelineProjectChange::playheadOnly &&
             !changes.contains(TimelineEditorStoreProperty::timelineScale)) {
-            // Playback moves the playhead at every tick: only its old and new strips change.
+            // Playback moves the playhead at every tick: only its old and new strips change,
+            // and nothing at all while its line stays on the same device pixels.
+            const double now = m_store.project().playhead;
+            if (m_state.isPlaying && playheadLinesMatch(before, now)) return;
             updatePlayheadStrip(before);
-            updatePlayheadStrip(m_store.project().playhead);
+            updatePlayheadStrip(now);
             return;
         }
         refresh();
@@ -367,6 +370,44 @@ QWidget* TimelineCanvasView::laneHeader(const std::string& trackID) const {
 
 void TimelineCanvasView::refresh() {
     relayout();
+}
+
+const TimelineCanvasView::ElidedTitle& TimelineCanvasView::elidedClipTitle(const QString& title,
+                                                                           int width,
+                                                                           const QPainter& p) {
+    const QFont& font = p.font();
+    // A few hundred clips are visible at most; the cache is emptied rather than pruned.
+    if (font != m_elidedTitleFont || m_elidedTitles.size() > 4096) {
+        m_elidedTitles.clear();
+        m_elidedTitleFont = font;
+    }
+    const QPair<QString, int> key(title, width);
+    auto found = m_elidedTitles.find(key);
+    if (found == m_elidedTitles.end()) {
+        const QFontMetrics metrics = p.fontMetrics();
+        ElidedTitle elided;
+        elided.text = metrics.elidedText(title, Qt::ElideRight, width);
+        elided.advance = metrics.horizontalAdvance(elided.text);
+        found = m_elidedTitles.insert(key, elided);
+    }
+    return *found;
+}
+
+void TimelineCanvasView::playStateChanged() {
+    updatePlayheadStrip(m_store.project().playhead);
+}
+
+bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
+    // While playing the line is filled without antialiasing from its x: it lands on the device
+    // pixel its x rounds to, whatever the fraction. (Fractional scales round elsewhere.)
+    const double ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) return false;
+    const double scroll = horizontalScrollBar()->value();
+    const double xa = (m_pane.canvasX(a) - scroll) * ratio;
+    const double xb = (m_pane.canvasX(b) - scroll) * ratio;
+    if (!std::isfinite(xa) || !std::isfinite(xb) || std::abs(xa) > 1e9 || std::abs(xb) > 1e9)
+        return false;
+    return std::floor(xa + 0.5) == std::floor(xb + 0.5);
 }
 
 void TimelineCanvasView::updatePlayheadStrip(double time) {
@@ -731,6 +772,7 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     // Only what meets the exposed part is laid out and drawn: while playing, that is the
     // playhead's strips, and clip titles and ruler labels elsewhere would be drawn to be clipped.
     const QRect shown = exposed.intersected(viewport()->rect());
+    const QRectF exposedInCanvas = QRectF(shown).translated(sx, sy);
     const TimelineVisibleLayout visible =
         visibleTimelineLayout(m_pane, project, m_clipIndex, sx + shown.x(), sy + shown.y(),
                               shown.width(), shown.height());
@@ -857,9 +899,14 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
                 textRect.setLeft(badge.right() + 4);
                 p.setFont(clipFont);
             }
-            p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                       p.fontMetrics().elidedText(qs(clipDisplayTitle(project, clip, row.track)),
-                                                  Qt::ElideRight, int(textRect.width())));
+            const ElidedTitle& title = elidedClipTitle(
+                qs(clipDisplayTitle(project, clip, row.track)), int(textRect.width()), p);
+            // A title outside the exposed part is not laid out again to be clipped away; a few
+            // points on each side hold the glyphs' overhang.
+            const QRectF inked(textRect.left() - 4, textRect.top() - 2, title.advance + 8,
+                               textRect.height() + 4);
+            if (inked.intersects(exposedInCanvas))
+                p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title.text);
         }
     }
     flush();

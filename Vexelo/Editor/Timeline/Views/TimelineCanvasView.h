@@ -7,7 +7,11 @@
 // viewport's left edge. Presses on the canvas go through one pointer dispatcher.
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
+#include <QPair>
 #include <QScrollBar>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +31,8 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWheelEvent;
+
+class QPainter;
 
 namespace vexelo {
 
@@ -68,6 +74,9 @@ public:
 
     // Lays out again from the store and state, and repaints.
     void refresh();
+    // Repaints the playhead, whose knob shows only while paused, after playback started or
+    // stopped.
+    void playStateChanged();
 
     const TimelinePaneLayout& pane() const { return m_pane; }
     const TimelineCanvasInteraction& interaction() const { return m_interaction; }
@@ -142,6 +151,8 @@ private:
     void changedState();
     // Repaints the viewport strip the playhead at `time` covers.
     void updatePlayheadStrip(double time);
+    // Whether the playing playhead's line at `a` and at `b` covers the same device pixels.
+    bool playheadLinesMatch(double a, double b) const;
     // A press and release within the drag distance over a clip selects it by the shared rules
     // (Shift ranges, Ctrl toggles) before the canvas seeks.
     void selectClipOnClick(const QPointF& canvas, Qt::KeyboardModifiers modifiers);
@@ -168,6 +179,15 @@ private:
     TimelinePaneLayout m_pane;
     TimelineClipIndex m_clipIndex;
     std::size_t m_indexedClipKey = 0;
+    // Clip titles as elided to a width, with the width of what is drawn, in the font they were
+    // measured in: the playhead's strips repaint the clip under them at every tick.
+    struct ElidedTitle {
+        QString text;
+        int advance = 0;
+    };
+    const ElidedTitle& elidedClipTitle(const QString& title, int width, const QPainter& p);
+    QHash<QPair<QString, int>, ElidedTitle> m_elidedTitles;
+    QFont m_elidedTitleFont;
     std::vector<std::string> m_hiddenLaneIDs;
     bool m_hiddenLanesMenuBuilt = false;
     std::size_t m_indexedClipCount = std::size_t(-1);

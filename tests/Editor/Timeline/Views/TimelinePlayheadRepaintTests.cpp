@@ -7,6 +7,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
@@ -89,22 +92,56 @@ protected:
 
 TEST_F(TimelinePlayheadRepaintTest, PlaybackTicksRepaintThePlayheadStripsAlone) {
     ASSERT_GT(laneView->barViewCount(), 0u);
+    const double pointsPerSecond = view->pane().canvasX(4) - view->pane().canvasX(3);
+    ASSERT_GT(pointsPerSecond, 4.0);
+    // Moves of a tenth of a point up to several points.
+    const std::vector<double> steps = {0.1, 0.15, 0.3, 1.0, 2.5, 0.2, 6.0};
     for (bool playing : {true, false}) {
         state.isPlaying = playing;
         double time = 3;
         store->apply(TimelineEditOperation::SetPlayhead{time});
         QApplication::processEvents();
-        for (int tick = 0; tick < 6; ++tick) {
-            const double next = time + 1.0 / 60 + tick * 0.4;
+        int quietTicks = 0;
+        for (std::size_t tick = 0; tick < steps.size(); ++tick) {
+            const double next = time + steps[tick] / pointsPerSecond;
+            const bool samePixel =
+                std::round(view->pane().canvasX(time)) == std::round(view->pane().canvasX(next));
             PaintLog log(canvas());
             store->apply(TimelineEditOperation::SetPlayhead{next});
             QApplication::processEvents();
-            EXPECT_FALSE(log.painted.isEmpty()) << "tick " << tick;
+            const std::string name =
+                "tick " + std::to_string(tick) + (playing ? " playing" : " paused");
+            // Playing, the line is drawn on whole pixels: a move within one repaints nothing.
+            // Paused, the antialiased knob shows every fraction.
+            if (playing && samePixel) {
+                EXPECT_TRUE(log.painted.isEmpty()) << name;
+                ++quietTicks;
+            } else {
+                EXPECT_FALSE(log.painted.isEmpty()) << name;
+            }
             EXPECT_TRUE(log.painted.subtracted(strip(time).united(strip(next))).isEmpty())
-                << "tick " << tick << (playing ? " playing" : " paused") << ": painted "
-                << log.painted.boundingRect().width() << " wide";
+                << name << ": painted " << log.painted.boundingRect().width() << " wide";
             time = next;
         }
+        if (playing) EXPECT_GT(quietTicks, 0);
+    }
+}
+
+TEST_F(TimelinePlayheadRepaintTest, StartingAndStoppingShowsTheKnobAsAFullRepaint) {
+    for (bool playing : {true, false}) {
+        // A move within one pixel, then playback starts or stops.
+        state.isPlaying = !playing;
+        store->apply(TimelineEditOperation::SetPlayhead{5});
+        QApplication::processEvents();
+        store->apply(TimelineEditOperation::SetPlayhead{5.001});
+        state.isPlaying = playing;
+        view->playStateChanged();
+        QApplication::processEvents();
+        const QImage shown = onScreen();
+        ASSERT_FALSE(shown.isNull());
+        canvas()->repaint();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown == onScreen()) << (playing ? "started" : "stopped");
     }
 }
 
