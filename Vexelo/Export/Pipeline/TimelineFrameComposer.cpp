@@ -76,7 +76,7 @@ void TimelineFrameReaders::prepare(const TimelineProject& project, int frameRate
     if (TimelineExporter::sourceReaderFileKey(project.mediaURL) !=
         TimelineExporter::sourceReaderFileKey(m_impl->movie))
         m_impl->reopen(project.mediaURL, frameRate);
-    // Opened on another grid before the project was known: nothing was decoded on it yet.
+    // Opened before the project named its grid: later requests snap to the project's.
     if (const int fps = std::clamp(frameRate, 1, 240); fps != m_impl->frameRate) {
         for (auto& [key, reader] : m_impl->readers) reader->setFrameGrid(fps);
         m_impl->frameRate = fps;

@@ -205,6 +205,8 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
 struct KelvarApp::PendingProjectWindow {
     EditorWindowEnvironment environment;
     std::future<EditorPackageRead> read;
+    // Made while the package is read; shown when the read is done.
+    QPointer<EditorWindowView> window;
 };
 
 EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
@@ -253,18 +255,16 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
             Qt::QueuedConnection);
         return read;
     });
+    // The window's own making does not wait for the read, nor the read for it.
+    pending->window = makeProjectWindow(path, pending->environment);
     m_pendingProjectWindows[path] = std::move(pending);
     return nullptr;
 }
 
-void KelvarApp::finishProjectWindow(QString path) {
-    const auto found = m_pendingProjectWindows.find(path);
-    if (found == m_pendingProjectWindows.end()) return;
-    const std::shared_ptr<PendingProjectWindow> pending = found->second;
-    m_pendingProjectWindows.erase(found);
-    EditorPackageRead read = pending->read.get();
-    auto* window = new EditorWindowView(EditorWindowRoute{path.toStdString()},
-                                        std::move(pending->environment), std::move(read));
+EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
+                                               EditorWindowEnvironment environment) {
+    auto* window =
+        new EditorWindowView(EditorWindowRoute{path.toStdString()}, std::move(environment));
     // A renamed package keeps its one window under its new path.
     connect(&window->controller(), &EditorWindowController::routeChanged, this,
             [this, window](const std::optional<EditorWindowRoute>& previous) {
@@ -277,6 +277,19 @@ void KelvarApp::finishProjectWindow(QString path) {
             });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
+    return window;
+}
+
+void KelvarApp::finishProjectWindow(QString path) {
+    const auto found = m_pendingProjectWindows.find(path);
+    if (found == m_pendingProjectWindows.end()) return;
+    const std::shared_ptr<PendingProjectWindow> pending = found->second;
+    m_pendingProjectWindows.erase(found);
+    EditorPackageRead read = pending->read.get();
+    EditorWindowView* window = pending->window
+                                   ? pending->window.data()
+                                   : makeProjectWindow(path, std::move(pending->environment));
+    window->takePackageRead(std::move(read));
     m_projectWindows[path] = window;
     window->show();
     activateApplication(window);

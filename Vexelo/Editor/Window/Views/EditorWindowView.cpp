@@ -89,6 +89,10 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
 
 EditorWindowView::~EditorWindowView() = default;
 
+void EditorWindowView::takePackageRead(EditorPackageRead read) {
+    if (!m_loaded) m_read = std::move(read);
+}
+
 void EditorWindowView::buildToolbar() {
     auto* bar = new QToolBar(QStringLiteral("Project"));
     bar->setObjectName(QStringLiteral("editor-toolbar"));
