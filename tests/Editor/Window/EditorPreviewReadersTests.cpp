@@ -158,5 +158,29 @@ TEST(EditorPreviewReaders, AWindowOpenedFromItsReadShowsTheFrameOfAWindowWithout
     EXPECT_EQ(handed, opened);
 }
 
+// The open path makes the window while the package is read and hands it the read afterwards.
+TEST(EditorPreviewReaders, AWindowMadeBeforeTheReadOpensThePackageFromTheReadItIsHanded) {
+    ensureApplication();
+    TemporaryFolder folder;
+    const fs::path package = editedPackage(folder.path);
+    Harness harness(folder.path);
+    RecordingCoordinator coordinator;
+    EditorWindowEnvironment environment = harness.environment();
+    environment.recordingCoordinator = &coordinator;
+    auto* window = new EditorWindowView(EditorWindowRoute{package.string()}, environment);
+    EditorPackageRead read = readEditorPackage(package, nullptr, Date::now());
+    ASSERT_TRUE(read.project);
+    const TimelineProject project = *read.project;
+    // Were the window to read the package itself it would find none.
+    fs::rename(package, folder.path / "Moved.vexelo");
+    window->takePackageRead(std::move(read));
+    window->show();
+    ASSERT_NE(window->controller().timelineEditorStore(), nullptr);
+    EXPECT_EQ(window->controller().timelineEditorStore()->project().playhead, project.playhead);
+    EXPECT_FALSE(window->errorAlert());
+    window->controller().discardAndCloseProject();
+    delete window;
+}
+
 }  // namespace
 }  // namespace vexelo
