@@ -103,8 +103,6 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
     m_pulse.setRecordingState(currentRecordingFlags());
 }
 
-KelvarApp::~KelvarApp() = default;
-
 void KelvarApp::start() {
     applyThemeToApplication(m_themeStore.palette());
     m_statusMenu = std::make_unique<QMenu>();
@@ -208,6 +206,11 @@ struct KelvarApp::PendingProjectWindow {
     // Made while the package is read; shown when the read is done.
     QPointer<EditorWindowView> window;
 };
+
+KelvarApp::~KelvarApp() {
+    // Windows made for reads still running were never shown: nothing else holds them.
+    for (const auto& [path, pending] : m_pendingProjectWindows) delete pending->window.data();
+}
 
 EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
