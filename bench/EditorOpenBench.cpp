@@ -2,7 +2,8 @@
 // first frame, against the sum of the parts done bare in the same run: reading the package into
 // a project (the session document and the project built from it) and decoding one frame of the
 // recording at the playhead with FFmpeg. The window opens as the application opens it: the
-// package read on a worker, the window made with what was read. Alternated rounds, best of each.
+// package read on a worker while the window is made, which then opens the package from what was
+// read. Alternated rounds, best of each.
 // VEXELO_OPEN_BENCH_STEPS=1 prints the steps and the widgets the first paint spends most on;
 // VEXELO_OPEN_BENCH_GRAB=<file.png> saves the window as it was first shown.
 
@@ -125,23 +126,31 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
     application->timing = printsSteps();
     QElapsedTimer clock;
     clock.start();
-    // As the application opens a package: read on a worker, the window made when it is done.
+    // As the application opens a package: read on a worker while the window is made, which
+    // opens the package from the read when it is done.
     QEventLoop reading;
+    bool readDone = false;
     std::future<EditorPackageRead> read = std::async(std::launch::async, [&] {
         EditorPackageRead done =
             readEditorPackage(package, environment.musicCatalog.get(), Date::now());
-        QMetaObject::invokeMethod(&reading, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &reading,
+            [&] {
+                readDone = true;
+                reading.quit();
+            },
+            Qt::QueuedConnection);
         return done;
     });
-    reading.exec();
-    const double readMilliseconds = clock.elapsed();
-    auto* window =
-        new EditorWindowView(EditorWindowRoute{package.string()}, environment, read.get());
+    auto* window = new EditorWindowView(EditorWindowRoute{package.string()}, environment);
     const double built = clock.elapsed();
+    if (!readDone) reading.exec();
+    const double readMilliseconds = clock.elapsed();
+    window->takePackageRead(read.get());
     window->show();
     if (printsSteps())
-        std::printf("  package read %.0f ms, window built %.0f ms, shown %.0f ms\n",
-                    readMilliseconds, built, double(clock.elapsed()));
+        std::printf("  window built %.0f ms, package read %.0f ms, shown %.0f ms\n", built,
+                    readMilliseconds, double(clock.elapsed()));
     QEventLoop loop;
     bool shown = false;
     bool watching = false;

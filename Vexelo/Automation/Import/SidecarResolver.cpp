@@ -223,16 +223,18 @@ double recordingDuration(const RecordingTelemetrySidecar& s,
 }
 
 TimelineProject resolve(const fs::path& packageURL,
-                        const TimelineBackgroundMusicCatalogIndex* musicCatalog) {
+                        const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+                        const std::function<void(const fs::path& movie)>& recordingFound) {
     std::vector<SidecarResolverNotice> notices;
-    TimelineProject project = resolve(packageURL, musicCatalog, notices);
+    TimelineProject project = resolve(packageURL, musicCatalog, notices, recordingFound);
     for (const auto& notice : notices) resolverLog().notice("{}", notice.message);
     return project;
 }
 
 TimelineProject resolve(const fs::path& packageURL,
                         const TimelineBackgroundMusicCatalogIndex* musicCatalog,
-                        std::vector<SidecarResolverNotice>& notices) {
+                        std::vector<SidecarResolverNotice>& notices,
+                        const std::function<void(const fs::path& movie)>& recordingFound) {
     const std::string extension = lowercased(packageURL.extension().string());
     if (extension != ".vexelo" && extension != ".kelvar")
         throw SidecarResolverError(SidecarResolverError::Kind::invalidPackageURL, packageURL);
@@ -247,6 +249,7 @@ TimelineProject resolve(const fs::path& packageURL,
     std::error_code ec;
     if (!fs::exists(movie, ec))
         throw SidecarResolverError(SidecarResolverError::Kind::recordingFileMissing, movie);
+    if (recordingFound) recordingFound(movie);
 
     ConvertedRecording lists = convertedLists(sidecar);
     const double duration =

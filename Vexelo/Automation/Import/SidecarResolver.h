@@ -5,6 +5,7 @@
 // Every function is a pure step of that road except `resolve`, which reads the package.
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -61,12 +62,18 @@ namespace SidecarResolver {
 // whose default style a new recording starts with ("lofi" without one). Fails with
 // SidecarResolverError, the sidecar's read or decoding error, or a FileError when an unreadable
 // saved session cannot even be set aside.
-TimelineProject resolve(const std::filesystem::path& packageURL,
-                        const TimelineBackgroundMusicCatalogIndex* musicCatalog);
+// `recordingFound`, when given, is called with the recording's movie as soon as it is known,
+// before the saved edits are read, so that a caller can start opening the movie meanwhile.
+TimelineProject resolve(
+    const std::filesystem::path& packageURL,
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+    const std::function<void(const std::filesystem::path& movie)>& recordingFound = {});
 // The same, telling what was set aside or refused in `notices` (appended in the order met).
-TimelineProject resolve(const std::filesystem::path& packageURL,
-                        const TimelineBackgroundMusicCatalogIndex* musicCatalog,
-                        std::vector<SidecarResolverNotice>& notices);
+TimelineProject resolve(
+    const std::filesystem::path& packageURL,
+    const TimelineBackgroundMusicCatalogIndex* musicCatalog,
+    std::vector<SidecarResolverNotice>& notices,
+    const std::function<void(const std::filesystem::path& movie)>& recordingFound = {});
 
 // The path of the movie the sidecar names, inside the sidecar's folder: "." parts and a leading
 // ".\" dropped as whole parts, so that no text becomes "..". Fails with

@@ -63,12 +63,23 @@ void ComposedPreviewFrameSource::request(const TimelineProject& project,
     m_wake.notify_one();
 }
 
+void ComposedPreviewFrameSource::takeReadersAhead(TimelineFrameReadersAhead ahead) {
+    std::lock_guard lock(m_mutex);
+    m_ahead = std::move(ahead);
+}
+
+bool ComposedPreviewFrameSource::tookReadersAhead() const {
+    std::lock_guard lock(m_mutex);
+    return m_tookAhead;
+}
+
 void ComposedPreviewFrameSource::run() {
     std::unique_ptr<TimelineFrameComposer> composer;
     std::optional<PreviewFrameRequest> composerMadeFor;
     for (;;) {
         std::shared_ptr<const TimelineProject> project;
         PreviewFrameRequest r;
+        std::optional<TimelineFrameReadersAhead> ahead;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || m_fresh; });
@@ -91,6 +102,9 @@ void ComposedPreviewFrameSource::run() {
             } else {
                 m_lastPlayedFrame.reset();
             }
+            // Only the first composer may take them.
+            ahead = std::move(m_ahead);
+            m_ahead.reset();
         }
         PreviewFrame frame{r, {}, 0};
         const auto started = std::chrono::steady_clock::now();
@@ -101,8 +115,26 @@ void ComposedPreviewFrameSource::run() {
                 composerMadeFor->width != r.width || composerMadeFor->height != r.height ||
                 composerMadeFor->frameRate != r.frameRate) {
                 composer.reset();
-                composer = std::make_unique<TimelineFrameComposer>(*project, r.width, r.height,
-                                                                   r.frameRate);
+                // Readers opened for another project or time would show another frame than
+                // the one asked for: they go unused.
+                std::shared_ptr<TimelineFrameReaders> opened;
+                if (ahead && !r.playing && ahead->fits(*project, r.time, r.frameRate)) {
+                    try {
+                        opened = ahead->readers.get();
+                    } catch (const std::exception&) {
+                        opened.reset();
+                    }
+                }
+                ahead.reset();
+                if (opened) {
+                    composer = std::make_unique<TimelineFrameComposer>(*project, r.width, r.height,
+                                                                       r.frameRate, *opened);
+                    std::lock_guard lock(m_mutex);
+                    m_tookAhead = true;
+                } else {
+                    composer = std::make_unique<TimelineFrameComposer>(*project, r.width, r.height,
+                                                                       r.frameRate);
+                }
                 composerMadeFor = r;
             }
             frame.pixels = composer->compose(r.time);

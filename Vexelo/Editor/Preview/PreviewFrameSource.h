@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
@@ -58,6 +59,12 @@ public:
     // Waits for the frame being drawn.
     ~ComposedPreviewFrameSource() override;
     void request(const TimelineProject& project, const PreviewFrameRequest& request) override;
+    // Readers opened while the window was made, for the first frame: its composer takes them
+    // when it draws their project at their time on their grid, and opens its own otherwise.
+    // Give them before the first request.
+    void takeReadersAhead(TimelineFrameReadersAhead ahead);
+    // Whether the first composer took the readers given; false before it was made.
+    bool tookReadersAhead() const;
 
     // Grid frames composed ahead of the one due while playing.
     static constexpr int framesAhead = 3;
@@ -68,7 +75,7 @@ public:
 private:
     void run();
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::shared_ptr<const TimelineProject> m_project;
     PreviewFrameRequest m_request;
@@ -77,6 +84,8 @@ private:
     // The last grid frame composed while playing.
     std::optional<std::int64_t> m_lastPlayedFrame;
     bool m_stopping = false;
+    std::optional<TimelineFrameReadersAhead> m_ahead;
+    bool m_tookAhead = false;
     std::thread m_worker;
 };
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <exception>
+#include <future>
+#include <thread>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -22,6 +24,7 @@
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/ExportCancellationToken.h"
 #include "Vexelo/Model/TimelineExportError.h"
+#include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/TimelineEditor/Import/SubtitleTextFormat.h"
 #include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
 #include "Vexelo/TimelineEditor/Media/FFmpegTimelineMediaAssets.h"
@@ -39,6 +42,31 @@ template <class Done>
 void backOnGuiThread(Done&& done) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Done>(done),
                               Qt::QueuedConnection);
+}
+
+// Opens `movie` on a thread of its own, then waits for the project and readies the readers for
+// its frame at the playhead. The thread owns what it makes: readers nobody takes go with it.
+std::shared_future<std::shared_ptr<TimelineFrameReaders>> openPreviewReaders(
+    const fs::path& movie, std::future<std::shared_ptr<const TimelineProject>> project) {
+    std::promise<std::shared_ptr<TimelineFrameReaders>> opened;
+    std::shared_future<std::shared_ptr<TimelineFrameReaders>> readers = opened.get_future().share();
+    std::thread([movie, project = std::move(project), opened = std::move(opened)]() mutable {
+        std::shared_ptr<TimelineFrameReaders> readers;
+        try {
+            // On the usual grid until the project names its own.
+            readers = std::make_shared<TimelineFrameReaders>(
+                movie, rawValue(TimelineExportSettings{}.fps));
+            if (const std::shared_ptr<const TimelineProject> read = project.get())
+                readers->prepare(*read, rawValue(read->exportSettings.fps), read->playhead);
+            else
+                readers.reset();
+        } catch (const std::exception&) {
+            // The preview opens its own and meets the error there.
+            readers.reset();
+        }
+        opened.set_value(std::move(readers));
+    }).detach();
+    return readers;
 }
 
 std::string describe(const std::exception_ptr& error) {
@@ -112,6 +140,12 @@ std::optional<fs::path> EditorWindowController::packageURL() const {
     return standardizedFileURL(fs::path(m_route->packagePath));
 }
 
+std::optional<TimelineFrameReadersAhead> EditorWindowController::takePreviewReaders() {
+    std::optional<TimelineFrameReadersAhead> readers = std::move(m_previewReaders);
+    m_previewReaders.reset();
+    return readers;
+}
+
 PerformanceMode EditorWindowController::resolvedPerformanceMode() const {
     if (m_env.performancePolicy) return m_env.performancePolicy->resolvedMode();
     return resolved(PerformanceMode::automatic, false, ThermalState::nominal);
@@ -129,6 +163,7 @@ void EditorWindowController::trackUsage(const QString& event, const QVariantMap&
 // ---- Life -------------------------------------------------------------------------------
 
 void EditorWindowController::clearProject() {
+    m_previewReaders.reset();
     Q_EMIT storeWillChange();
     m_analysisPasses.reset();
     if (m_store) m_store->stopAutoSave();
@@ -143,11 +178,22 @@ EditorPackageRead readEditorPackage(const fs::path& package,
                                     const TimelineBackgroundMusicCatalogIndex* musicCatalog,
                                     Date now) {
     EditorPackageRead read;
+    std::promise<std::shared_ptr<const TimelineProject>> project;
+    std::optional<std::shared_future<std::shared_ptr<TimelineFrameReaders>>> readers;
     try {
-        read.project = SidecarResolver::resolve(package, musicCatalog);
+        read.project = SidecarResolver::resolve(package, musicCatalog, [&](const fs::path& movie) {
+            readers = openPreviewReaders(movie, project.get_future());
+        });
     } catch (const std::exception& error) {
+        if (readers) project.set_value(nullptr);
         read.failure = error.what();
         return read;
+    }
+    if (readers) {
+        auto opened = std::make_shared<const TimelineProject>(*read.project);
+        project.set_value(opened);
+        read.previewReaders = TimelineFrameReadersAhead{
+            opened, opened->playhead, rawValue(opened->exportSettings.fps), std::move(*readers)};
     }
     try {
         read.postRecordingJob = PostRecordingJob::load(package, now);
@@ -177,6 +223,7 @@ void EditorWindowController::loadProject(EditorPackageRead read) {
     }
     const TimelineProject& project = *read.project;
     m_postRecordingJob = std::move(read.postRecordingJob);
+    m_previewReaders = std::move(read.previewReaders);
     m_project = project;
     TimelineEditorStoreEnvironment environment;
     environment.annotationPresetLibraryFolder = m_env.annotationPresetLibraryFolder;

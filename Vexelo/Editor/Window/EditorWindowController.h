@@ -23,6 +23,7 @@
 #include "Vexelo/Editor/Window/EditorExportState.h"
 #include "Vexelo/Editor/Window/EditorWindowRoute.h"
 #include "Vexelo/Export/Pipeline/ExportFramePacing.h"
+#include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Foundation/Date.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/PerformanceMode.h"
@@ -81,14 +82,18 @@ struct EditorWindowEnvironment {
 };
 
 // What opening a package reads from disk: the project resolved from it (none, with the reason,
-// when it cannot be read) and its post-recording job.
+// when it cannot be read) and its post-recording job; and the preview's readers, which open on a
+// thread of their own while the package is read and the window is made.
 struct EditorPackageRead {
     std::optional<TimelineProject> project;
     std::string failure;
     std::optional<PostRecordingJob> postRecordingJob;
+    std::optional<TimelineFrameReadersAhead> previewReaders;
 };
 
 // Reads and resolves `package`; safe on any thread, so the open path can read off the GUI thread.
+// The recording starts opening as soon as its path is known, and the frame at the playhead is
+// decoded once the project is: the preview's first frame then waits for neither.
 EditorPackageRead readEditorPackage(const std::filesystem::path& package,
                                     const TimelineBackgroundMusicCatalogIndex* musicCatalog,
                                     Date now);
@@ -122,6 +127,9 @@ public:
     EditorSessionWriter& sessionWriter() { return *m_writer; }
     // The performance mode in force, for the export sheet's note.
     PerformanceMode resolvedPerformanceMode() const;
+    // The readers opened for the open project's first preview frame, once: the preview that
+    // asks first takes them.
+    std::optional<TimelineFrameReadersAhead> takePreviewReaders();
 
     // --- Life
     // Reads the route's package here and opens it.
@@ -216,6 +224,7 @@ private:
     std::optional<std::string> m_errorMessage;
     EditorExportState m_exportState;
     std::optional<PostRecordingJob> m_postRecordingJob;
+    std::optional<TimelineFrameReadersAhead> m_previewReaders;
     std::string m_agentWindowTargetID;
     QPointer<QObject> m_agentWindow;
     std::unique_ptr<EditorSessionWriter> m_writer;

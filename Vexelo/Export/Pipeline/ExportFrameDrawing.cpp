@@ -28,17 +28,27 @@ namespace {
 // thread more keeps pictures of its own.
 constexpr int readerDecoderThreads = 2;
 
-std::string readerKey(const std::filesystem::path& file) {
+}  // namespace
+
+std::string sourceReaderFileKey(const std::filesystem::path& file) {
     return file.lexically_normal().string();
 }
 
-// One reader per distinct screen file: the recording, and every existing file that a clip of a
-// screencast track names, at each file's upright size made even. The recording's upright size,
-// when the run has probed it already, is not probed again.
+std::unique_ptr<AssetFrameProvider> openSourceReader(const std::filesystem::path& file,
+                                                     int frameRate, CanvasSize size) {
+    const std::optional<int> width = evenPixelCount(size.width);
+    const std::optional<int> height = evenPixelCount(size.height);
+    if (!width || !height) return nullptr;
+    return std::make_unique<AssetFrameProvider>(file, frameRate, MovieTime::invalid(), true,
+                                                FrameRenderSize{*width, *height},
+                                                readerDecoderThreads);
+}
+
 SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate,
-                                       std::optional<CanvasSize> recordingSize) {
+                                       std::optional<CanvasSize> recordingSize,
+                                       SourceFrameProviders opened) {
     std::map<std::string, std::filesystem::path> files;
-    files.emplace(readerKey(project.mediaURL), project.mediaURL);
+    files.emplace(sourceReaderFileKey(project.mediaURL), project.mediaURL);
     std::vector<std::string> screenTracks;
     for (const TimelineTrack& track : project.tracks)
         if (track.kind == TimelineTrackKind::screencast) screenTracks.push_back(track.id);
@@ -52,22 +62,20 @@ SourceFrameProviders openSourceReaders(const TimelineProject& project, int frame
     }
     SourceFrameProviders readers;
     for (const auto& [key, file] : files) {
+        if (const auto ahead = opened.find(key); ahead != opened.end() && ahead->second) {
+            readers.emplace(key, std::move(ahead->second));
+            continue;
+        }
         const std::optional<CanvasSize> size =
-            recordingSize && readerKey(file) == readerKey(project.mediaURL)
+            recordingSize && sourceReaderFileKey(file) == sourceReaderFileKey(project.mediaURL)
                 ? recordingSize
                 : orientedNaturalSize(file);
         if (!size) continue;
-        const std::optional<int> width = evenPixelCount(size->width);
-        const std::optional<int> height = evenPixelCount(size->height);
-        if (!width || !height) continue;
-        readers.emplace(key, std::make_unique<AssetFrameProvider>(
-                                 file, frameRate, MovieTime::invalid(), true,
-                                 FrameRenderSize{*width, *height}, readerDecoderThreads));
+        if (std::unique_ptr<AssetFrameProvider> reader = openSourceReader(file, frameRate, *size))
+            readers.emplace(key, std::move(reader));
     }
     return readers;
 }
-
-}  // namespace
 
 void prepareFrameDrawing(ExportRun& run) {
     const TimelineProject& project = run.project;
@@ -80,7 +88,8 @@ void prepareFrameDrawing(ExportRun& run) {
     std::optional<CanvasSize> recordingSize;
     if (run.sourceWidth > 0 && run.sourceHeight > 0)
         recordingSize = CanvasSize{run.sourceWidth, run.sourceHeight};
-    run.sourceReaders = openSourceReaders(project, run.frameRate, recordingSize);
+    run.sourceReaders =
+        openSourceReaders(project, run.frameRate, recordingSize, std::move(run.sourceReaders));
     run.webcamReaders =
         loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate);
     if (!run.stillsOnDemand) run.stills = loadTransitionStills(project, run.frameRate);

@@ -6,8 +6,10 @@
 // preview draws the frame at its time with it, so both show the same pixels.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Vexelo/Export/Compositing/TimelineExporterFrameSources.h"
 #include "Vexelo/Export/Overlays/ExportOverlayBuffer.h"
@@ -46,6 +48,7 @@ struct ExportRun {
     int height = 2;
     std::optional<PixelBuffer> backgroundImage;
     bool overlaysVisible = false;
+    // Readers opened ahead on the run's grid are taken by prepareFrameDrawing where they fit.
     SourceFrameProviders sourceReaders;
     WebcamFrameProviders webcamReaders;
     TransitionStills stills;
@@ -59,6 +62,22 @@ struct ExportRun {
     ExportRun(const TimelineProject& p, const TimelineExportSettings& s)
         : project(p), settings(s) {}
 };
+
+// The key openSourceReaders files the reader of `file` under.
+std::string sourceReaderFileKey(const std::filesystem::path& file);
+
+// The screen reader of `file` on the grid of `frameRate`, at its upright `size` made even; none
+// for a size without pixels. Throws the reader's errors.
+std::unique_ptr<AssetFrameProvider> openSourceReader(const std::filesystem::path& file,
+                                                     int frameRate, CanvasSize size);
+
+// One reader per distinct screen file: the recording, and every existing file that a clip of a
+// screencast track names, at each file's upright size made even. The recording's upright size,
+// when the caller has probed it already, is not probed again; readers in `opened` (opened ahead
+// on the same grid, under the same keys) are taken instead of opening their files again.
+SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate,
+                                       std::optional<CanvasSize> recordingSize,
+                                       SourceFrameProviders opened = {});
 
 // Opens the readers, stills, camera processor and pictures for frames of run.width ×
 // run.height at run.frameRate. Throws the readers' errors.

@@ -23,7 +23,68 @@ int composerSide(int value) {
     return std::max(2, even);
 }
 
+// The time a composer draws for `t`.
+double composerTime(double t) {
+    return std::isfinite(t) ? std::max(t, 0.0) : 0.0;
+}
+
 }  // namespace
+
+bool TimelineFrameReadersAhead::fits(const TimelineProject& shown, double t, int fps) const {
+    if (!project || !readers.valid()) return false;
+    if (t != time || fps != frameRate) return false;
+    // The same recording and clips show the same screen frame at the same time.
+    const TimelineProject& p = *project;
+    return TimelineExporter::sourceReaderFileKey(p.mediaURL) ==
+               TimelineExporter::sourceReaderFileKey(shown.mediaURL) &&
+           p.packageURL == shown.packageURL && p.tracks == shown.tracks &&
+           p.trackClips == shown.trackClips && p.mediaLibrary == shown.mediaLibrary;
+}
+
+struct TimelineFrameReaders::Impl {
+    std::filesystem::path movie;
+    int frameRate = 30;
+    std::optional<CanvasSize> recordingSize;
+    TimelineExporter::SourceFrameProviders readers;
+
+    // Opened for `file` on this grid, and nothing else.
+    void reopen(const std::filesystem::path& file, int fps) {
+        readers.clear();
+        movie = file;
+        frameRate = std::clamp(fps, 1, 240);
+        recordingSize = TimelineExporter::orientedNaturalSize(movie);
+    }
+};
+
+TimelineFrameReaders::TimelineFrameReaders(const std::filesystem::path& movie, int frameRate)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->reopen(movie, frameRate);
+    if (!m_impl->recordingSize) return;
+    try {
+        if (auto reader = TimelineExporter::openSourceReader(movie, m_impl->frameRate,
+                                                             *m_impl->recordingSize))
+            m_impl->readers.emplace(TimelineExporter::sourceReaderFileKey(movie),
+                                    std::move(reader));
+    } catch (const std::exception&) {
+        // The composer opens it again and meets the error where it would have.
+    }
+}
+
+TimelineFrameReaders::~TimelineFrameReaders() = default;
+
+void TimelineFrameReaders::prepare(const TimelineProject& project, int frameRate, double t) {
+    if (TimelineExporter::sourceReaderFileKey(project.mediaURL) !=
+        TimelineExporter::sourceReaderFileKey(m_impl->movie))
+        m_impl->reopen(project.mediaURL, frameRate);
+    // Opened before the project named its grid: later requests snap to the project's.
+    if (const int fps = std::clamp(frameRate, 1, 240); fps != m_impl->frameRate) {
+        for (auto& [key, reader] : m_impl->readers) reader->setFrameGrid(fps);
+        m_impl->frameRate = fps;
+    }
+    m_impl->readers = TimelineExporter::openSourceReaders(
+        project, m_impl->frameRate, m_impl->recordingSize, std::move(m_impl->readers));
+    TimelineExporter::deferredSourceFrame(project, m_impl->readers, composerTime(t));
+}
 
 struct TimelineFrameComposer::Impl {
     TimelineProject project;
@@ -32,15 +93,25 @@ struct TimelineFrameComposer::Impl {
     TimelineExporter::ExportRun run;
     TimelineExporter::FrameDrawingTools tools;
 
-    Impl(const TimelineProject& p, int width, int height, int frameRate)
+    Impl(const TimelineProject& p, int width, int height, int frameRate,
+         TimelineFrameReaders* opened)
         : project(p), run(project, settings), tools(1) {
         settings.burnsInSubtitles = true;
         run.width = composerSide(width);
         run.height = composerSide(height);
         run.frameRate = std::clamp(frameRate, 1, 240);
         run.outputPool.emplace(run.width, run.height, pooledFrames);
-        if (const std::optional<CanvasSize> source =
-                TimelineExporter::orientedNaturalSize(project.mediaURL)) {
+        std::optional<CanvasSize> source;
+        // Readers opened ahead fit when they read this recording on this grid.
+        if (opened && opened->m_impl->frameRate == run.frameRate &&
+            TimelineExporter::sourceReaderFileKey(opened->m_impl->movie) ==
+                TimelineExporter::sourceReaderFileKey(project.mediaURL)) {
+            source = opened->m_impl->recordingSize;
+            run.sourceReaders = std::move(opened->m_impl->readers);
+        } else {
+            source = TimelineExporter::orientedNaturalSize(project.mediaURL);
+        }
+        if (source) {
             run.sourceWidth = source->width;
             run.sourceHeight = source->height;
         }
@@ -51,7 +122,11 @@ struct TimelineFrameComposer::Impl {
 
 TimelineFrameComposer::TimelineFrameComposer(const TimelineProject& project, int width, int height,
                                              int frameRate)
-    : m_impl(std::make_unique<Impl>(project, width, height, frameRate)) {}
+    : m_impl(std::make_unique<Impl>(project, width, height, frameRate, nullptr)) {}
+
+TimelineFrameComposer::TimelineFrameComposer(const TimelineProject& project, int width, int height,
+                                             int frameRate, TimelineFrameReaders& opened)
+    : m_impl(std::make_unique<Impl>(project, width, height, frameRate, &opened)) {}
 
 TimelineFrameComposer::~TimelineFrameComposer() = default;
 
@@ -73,7 +148,7 @@ double TimelineFrameComposer::sourceHeight() const {
 
 PixelBuffer TimelineFrameComposer::compose(double t) {
     TimelineExporter::ExportRun& run = m_impl->run;
-    const double time = std::isfinite(t) ? std::max(t, 0.0) : 0.0;
+    const double time = composerTime(t);
     // The export evaluates a frame's transition at the middle of its duration.
     const ExportFrameTimes times{time, time + 0.5 / run.frameRate};
     TimelineExporter::loadTransitionStillsNear(m_impl->project, run.frameRate, time, run.stills);

@@ -4,6 +4,8 @@
 // the project outside an export (the editor's preview). Not synchronised: one composer belongs
 // to one thread at a time.
 
+#include <filesystem>
+#include <future>
 #include <memory>
 
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
@@ -12,6 +14,43 @@ namespace vexelo {
 
 struct TimelineProject;
 
+// The screen readers of a composer opened ahead of it, on any thread, so that its first frame
+// does not wait for the files to open: the recording's as soon as its path is known, the
+// project's other files once the project is. Not synchronised.
+class TimelineFrameReaders {
+public:
+    // Opens the recording `movie` on the grid of `frameRate`; one that cannot be read is left to
+    // the composer, which then opens it as it would.
+    TimelineFrameReaders(const std::filesystem::path& movie, int frameRate);
+    ~TimelineFrameReaders();
+    TimelineFrameReaders(const TimelineFrameReaders&) = delete;
+    TimelineFrameReaders& operator=(const TimelineFrameReaders&) = delete;
+
+    // Makes these the readers a composer of `project` on the grid of `frameRate` reads (those of
+    // another recording or grid go, missing ones are opened), then decodes the screen frame at
+    // timeline time `t`, which such a composer asked for `t` first then has at hand. Throws the
+    // readers' errors.
+    void prepare(const TimelineProject& project, int frameRate, double t);
+
+private:
+    friend class TimelineFrameComposer;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Readers being opened ahead for the frame of `project` at `time` on the grid of `frameRate`;
+// whoever takes them compares its own project and time with these.
+struct TimelineFrameReadersAhead {
+    std::shared_ptr<const TimelineProject> project;
+    double time = 0;
+    int frameRate = 30;
+    // Ready once opened and that frame decoded; none when they could not be.
+    std::shared_future<std::shared_ptr<TimelineFrameReaders>> readers;
+    // Whether they were opened for the screen frame `shown` shows at `t` on the grid of `fps`:
+    // the same time, grid, recording and clips.
+    bool fits(const TimelineProject& shown, double t, int fps) const;
+};
+
 class TimelineFrameComposer {
 public:
     // Frames of width × height pixels (each side made even and at least 2) on a grid of
@@ -19,6 +58,10 @@ public:
     // whose recording cannot be read composes frames without a screen picture.
     TimelineFrameComposer(const TimelineProject& project, int width, int height,
                           int frameRate = 30);
+    // The same, taking the readers of `opened` that fit the project and grid instead of opening
+    // their files again.
+    TimelineFrameComposer(const TimelineProject& project, int width, int height, int frameRate,
+                          TimelineFrameReaders& opened);
     ~TimelineFrameComposer();
     TimelineFrameComposer(const TimelineFrameComposer&) = delete;
     TimelineFrameComposer& operator=(const TimelineFrameComposer&) = delete;

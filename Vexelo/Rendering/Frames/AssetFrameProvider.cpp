@@ -533,6 +533,10 @@ AssetFrameProvider::AssetFrameProvider(const std::filesystem::path& url, int fps
         throw TimelineExportError::failedToCreateReader();
 
     makeReader(startTime, readFromStart);
+    setFrameGrid(fps);
+}
+
+void AssetFrameProvider::setFrameGrid(int fps) {
     m_sourceFPS = fps < 2 ? 1.0 : static_cast<double>(fps);
 }
 

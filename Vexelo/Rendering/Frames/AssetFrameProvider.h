@@ -93,6 +93,10 @@ public:
     // keeps the ended run, so later requests return the last decoded frame.
     void restartReader(MovieTime time);
 
+    // Snaps later requests to the grid of `fps` instead (below 2 gives 1): a reader opened
+    // before its caller knew the grid.
+    void setFrameGrid(int fps);
+
     FrameRenderSize renderSize() const { return m_renderSize; }
     double sourceFPS() const { return m_sourceFPS; }
     // Duration of the movie; invalid when the file does not say.

@@ -103,8 +103,6 @@ KelvarApp::KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& t
     m_pulse.setRecordingState(currentRecordingFlags());
 }
 
-KelvarApp::~KelvarApp() = default;
-
 void KelvarApp::start() {
     applyThemeToApplication(m_themeStore.palette());
     m_statusMenu = std::make_unique<QMenu>();
@@ -205,7 +203,14 @@ void KelvarApp::openFixtureIfNeeded(QWidget* recordingWindow) {
 struct KelvarApp::PendingProjectWindow {
     EditorWindowEnvironment environment;
     std::future<EditorPackageRead> read;
+    // Made while the package is read; shown when the read is done.
+    QPointer<EditorWindowView> window;
 };
+
+KelvarApp::~KelvarApp() {
+    // Windows made for reads still running were never shown: nothing else holds them.
+    for (const auto& [path, pending] : m_pendingProjectWindows) delete pending->window.data();
+}
 
 EditorWindowView* KelvarApp::projectWindow(const QString& packagePath) {
     const QString path = standardizedPackagePath(packagePath);
@@ -253,18 +258,16 @@ EditorWindowView* KelvarApp::openProjectWindow(const QString& packagePath) {
             Qt::QueuedConnection);
         return read;
     });
+    // The window's own making does not wait for the read, nor the read for it.
+    pending->window = makeProjectWindow(path, pending->environment);
     m_pendingProjectWindows[path] = std::move(pending);
     return nullptr;
 }
 
-void KelvarApp::finishProjectWindow(QString path) {
-    const auto found = m_pendingProjectWindows.find(path);
-    if (found == m_pendingProjectWindows.end()) return;
-    const std::shared_ptr<PendingProjectWindow> pending = found->second;
-    m_pendingProjectWindows.erase(found);
-    EditorPackageRead read = pending->read.get();
-    auto* window = new EditorWindowView(EditorWindowRoute{path.toStdString()},
-                                        std::move(pending->environment), std::move(read));
+EditorWindowView* KelvarApp::makeProjectWindow(const QString& path,
+                                               EditorWindowEnvironment environment) {
+    auto* window =
+        new EditorWindowView(EditorWindowRoute{path.toStdString()}, std::move(environment));
     // A renamed package keeps its one window under its new path.
     connect(&window->controller(), &EditorWindowController::routeChanged, this,
             [this, window](const std::optional<EditorWindowRoute>& previous) {
@@ -277,6 +280,19 @@ void KelvarApp::finishProjectWindow(QString path) {
             });
     new KelvarThemeContainer(window, m_themeStore);
     installMainMenu(window);
+    return window;
+}
+
+void KelvarApp::finishProjectWindow(QString path) {
+    const auto found = m_pendingProjectWindows.find(path);
+    if (found == m_pendingProjectWindows.end()) return;
+    const std::shared_ptr<PendingProjectWindow> pending = found->second;
+    m_pendingProjectWindows.erase(found);
+    EditorPackageRead read = pending->read.get();
+    EditorWindowView* window = pending->window
+                                   ? pending->window.data()
+                                   : makeProjectWindow(path, std::move(pending->environment));
+    window->takePackageRead(std::move(read));
     m_projectWindows[path] = window;
     window->show();
     activateApplication(window);

@@ -122,10 +122,13 @@ private:
     // Opens the window of a package whose read is done (or waits for the read). The path is a
     // copy: the pending entry it may name goes first.
     void finishProjectWindow(QString packagePath);
+    // A project window of the shell, not shown yet.
+    EditorWindowView* makeProjectWindow(const QString& packagePath,
+                                        EditorWindowEnvironment environment);
 
     struct PendingProjectWindow;
     std::map<QString, QPointer<EditorWindowView>> m_projectWindows;
-    // Packages being read for their windows.
+    // Packages being read for their windows, which are made meanwhile.
     std::map<QString, std::shared_ptr<PendingProjectWindow>> m_pendingProjectWindows;
     bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;

@@ -324,6 +324,7 @@ void TimelineEditorView::Impl::build() {
     previewOptions.regionAnalysis = regionAnalysis.get();
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
+    previewOptions.frameSource = std::move(options.previewFrameSource);
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
     playback.setPreviewChanged([preview = QPointer<PreviewCanvasView>(preview)] {

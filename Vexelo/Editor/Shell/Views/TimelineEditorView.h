@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Shell/InspectorTab.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 
@@ -39,6 +40,8 @@ struct TimelineEditorViewOptions {
     // The size the view takes at once in a window already on screen: the preview then asks for
     // its first frame before the other panes are built.
     QSize openingSize;
+    // Where the preview's pictures come from; none: the export's own drawing on a worker.
+    std::unique_ptr<PreviewFrameSource> previewFrameSource;
 };
 
 class TimelineEditorView : public QWidget {

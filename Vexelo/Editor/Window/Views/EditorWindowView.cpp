@@ -89,6 +89,10 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
 
 EditorWindowView::~EditorWindowView() = default;
 
+void EditorWindowView::takePackageRead(EditorPackageRead read) {
+    if (!m_loaded) m_read = std::move(read);
+}
+
 void EditorWindowView::buildToolbar() {
     auto* bar = new QToolBar(QStringLiteral("Project"));
     bar->setObjectName(QStringLiteral("editor-toolbar"));
@@ -302,6 +306,12 @@ void EditorWindowView::syncEditorView() {
     options.onRecordSegment = [c] { c->recordSegmentIntoProject(); };
     options.postRecordingJob = c->postRecordingJob();
     options.analysisPasses = c->analysisPasses();
+    // The readers opened while the package was read: the first frame need not open them again.
+    if (std::optional<TimelineFrameReadersAhead> readers = c->takePreviewReaders()) {
+        auto source = std::make_unique<ComposedPreviewFrameSource>();
+        source->takeReadersAhead(std::move(*readers));
+        options.previewFrameSource = std::move(source);
+    }
     // In a window on screen the editor fills the pages inside the column's margins.
     if (m_pages->isVisible())
         options.openingSize = m_pages->size().shrunkBy(m_editorColumn->layout()->contentsMargins());

@@ -42,6 +42,9 @@ public:
     ~EditorWindowView() override;
 
     EditorWindowController& controller() { return *m_controller; }
+    // What was read of the package, for a window made while it was read: the window opens the
+    // package from it when first shown. Ignored once shown.
+    void takePackageRead(EditorPackageRead read);
 
     // Where the editor's main view goes; a placeholder until one is installed.
     void setEditorView(QWidget* editor);
