@@ -101,10 +101,18 @@ void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
                       const EncoderPicture& picture, int firstRow, int endRow) {
     if (!bgra || !picture.isUsable()) return;
     const int first = std::clamp(firstRow, 0, picture.height) & ~1;
+    writeEncoderRowsFrom(bgra + std::size_t(first) * bgraBytesPerRow, bgraBytesPerRow, picture,
+                         first, endRow);
+}
+
+void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
+                          const EncoderPicture& picture, int firstRow, int endRow) {
+    if (!rows || !picture.isUsable() || firstRow % 2 != 0) return;
+    const int first = std::clamp(firstRow, 0, picture.height);
     const int end = std::min((std::max(endRow, 0) + 1) & ~1, picture.height);
     const int pairs = picture.width / 2;
     for (int y = first; y < end; y += 2) {
-        const std::uint8_t* upper = bgra + std::size_t(y) * bgraBytesPerRow;
+        const std::uint8_t* upper = rows + std::size_t(y - first) * bgraBytesPerRow;
         const std::uint8_t* lower = upper + bgraBytesPerRow;
         lumaRow(upper, picture.width, picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0]);
         lumaRow(lower, picture.width,
