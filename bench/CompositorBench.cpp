@@ -4,7 +4,8 @@
 // frame at rest, zoomed and zooming in (see exportConfig), on the thread counts given
 // as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
 // plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
-// composed bytes of several scenes instead (each drawn three times), to compare two builds. Before
+// composed bytes of several scenes instead (each drawn three times), and the encoder's 4:2:0
+// picture of each written beside the frame and in place of it, to compare two builds. Before
 // the compositor, the conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the
 // movie readers' own converter and by libswscale as they set it up otherwise, one thread each.
 
@@ -27,6 +28,7 @@ extern "C" {
 #include <vector>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
 #include "Vexelo/Rendering/Frames/PlanarPictureConversion.h"
@@ -340,6 +342,29 @@ void dumpScenes(const std::string& dir) {
                 std::fwrite(output.row(y), 4, static_cast<std::size_t>(scene.w), file);
             }
             std::fclose(file);
+            // The export's picture, composed beside the frame and alone.
+            for (bool keepsFrame : {true, false}) {
+                std::vector<std::uint8_t> planes(std::size_t(scene.w) * scene.h * 3 / 2);
+                EncoderPicture picture;
+                picture.width = scene.w;
+                picture.height = scene.h;
+                picture.planes[0] = planes.data();
+                picture.planes[1] = planes.data() + std::size_t(scene.w) * scene.h;
+                picture.bytesPerRow[0] = picture.bytesPerRow[1] = scene.w;
+                picture.keepsFrame = keepsFrame;
+                if (!picture.isUsable()) continue;
+                compositor.render(output, source, scene.sourceB ? &other : nullptr, nullptr,
+                                  &webcam, &overlay, scene.config, &picture);
+                const std::string name = fmt::format("{}/{}-{}threads-{}.nv12", dir, scene.name,
+                                                     threads, keepsFrame ? "beside" : "alone");
+                std::FILE* nv12 = std::fopen(name.c_str(), "wb");
+                if (nv12 == nullptr) {
+                    fmt::print(stderr, "cannot write {}\n", name);
+                    std::exit(1);
+                }
+                std::fwrite(planes.data(), 1, planes.size(), nv12);
+                std::fclose(nv12);
+            }
         }
     }
 }

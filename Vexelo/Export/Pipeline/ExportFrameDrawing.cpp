@@ -212,6 +212,16 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
     setup.config.transitionSourceBEnabled = sourceB ? 1 : 0;
     if (overlay) setup.config.overlayDrawnRect = overlayDrawn;
 
+    // Where nothing is drawn over the composed frame, the encoder's picture alone holds it.
+    const std::optional<TimelineSubtitleSegment> cue =
+        run.settings.burnsInSubtitles ? activeSubtitle(project.subtitleSegments, t0) : std::nullopt;
+    std::optional<EncoderPicture> pictureAlone;
+    if (encoded && !run.watermark.image && !cue) {
+        pictureAlone = *encoded;
+        pictureAlone->keepsFrame = false;
+        encoded = &*pictureAlone;
+    }
+
     const PixelBuffer* background = run.backgroundImage ? &*run.backgroundImage : nullptr;
     const PixelBuffer* cameraInput = in.cameraPicture ? &*in.cameraPicture : nullptr;
     const PixelBuffer* overlayInput = overlay ? &*overlay : nullptr;
@@ -259,11 +269,9 @@ PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInput
         followLateDrawing(compositor, output, encoded,
                           drawWatermark(output, project.watermarkSettings, *run.watermark.image, W,
                                         H, run.watermark.aspectRatio));
-    if (run.settings.burnsInSubtitles)
-        if (const std::optional<TimelineSubtitleSegment> cue =
-                activeSubtitle(project.subtitleSegments, t0))
-            followLateDrawing(compositor, output, encoded,
-                              tools.subtitles.draw(output, *cue, project.subtitleSettings, W, H));
+    if (cue)
+        followLateDrawing(compositor, output, encoded,
+                          tools.subtitles.draw(output, *cue, project.subtitleSettings, W, H));
     return std::move(output);
 }
 

@@ -115,7 +115,8 @@ FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffe
 
 // Composes one frame into its own output buffer: nothing of an earlier frame carries over, and a
 // frame that cannot be composed throws instead of being returned half made. Where `encoded` is
-// given, the frame is written into it too, in the encoder's format.
+// given, the frame is written into it, in the encoder's format, and the returned buffer need not
+// hold the frame: where nothing is drawn after the compositor, only the picture does.
 PixelBuffer drawFrame(const ExportRun& run, FrameDrawingTools& tools, FrameInputs& in,
                       const EncoderPicture* encoded);
 

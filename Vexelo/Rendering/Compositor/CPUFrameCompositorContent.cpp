@@ -473,6 +473,22 @@ __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoColumns
         _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
 }
 
+// levelsOfTwoColumns for columns x + k and x + k + 1 whose right texels follow their left ones:
+// each column's two texels come in one load, and `weights` holds the weights of columns x … x + 7.
+__attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoNeighbourColumns(
+    int x, int k, const ColumnTables& c, const float* __restrict texels, __m256 weights) {
+    const __m256 first = _mm256_loadu_ps(texels + c.column0[x + k] * 4);
+    const __m256 second = _mm256_loadu_ps(texels + c.column0[x + k + 1] * 4);
+    const __m256 t0 = _mm256_permute2f128_ps(first, second, 0x20);
+    const __m256 t1 = _mm256_permute2f128_ps(first, second, 0x31);
+    const __m256 w = _mm256_permutevar8x32_ps(
+        weights, _mm256_setr_epi32(k, k, k, k, k + 1, k + 1, k + 1, k + 1));
+    const __m256 v = _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), w));
+    const __m256 held = _mm256_min_ps(v, _mm256_permute_ps(v, 0xff));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
 // resampleStore's four-column steps eight columns at a time where the processor has eight-lane
 // registers but not sixteen: the same levels and saturation with a quarter of the shuffles.
 // Returns the first column left.
@@ -480,7 +496,24 @@ __attribute__((target("avx2"))) int resampleStoreEight(int x, int end, const Col
                                                        const float* __restrict texels,
                                                        std::uint8_t* __restrict out) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i one = _mm256_set1_epi32(1);
     for (; x + 8 <= end; x += 8) {
+        // Mostly each column's right texel is the one after its left: not where the source's
+        // edge holds both.
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.column0 + x));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.column1 + x));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(right, _mm256_add_epi32(left, one))) == -1) {
+            const __m256 weights = _mm256_loadu_ps(c.weight + x);
+            const __m256i pairs01 = levelsOfTwoNeighbourColumns(x, 0, c, texels, weights);
+            const __m256i pairs23 = levelsOfTwoNeighbourColumns(x, 2, c, texels, weights);
+            const __m256i pairs45 = levelsOfTwoNeighbourColumns(x, 4, c, texels, weights);
+            const __m256i pairs67 = levelsOfTwoNeighbourColumns(x, 6, c, texels, weights);
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(pairs01, pairs23),
+                                                      _mm256_packs_epi32(pairs45, pairs67));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                                _mm256_permutevar8x32_epi32(bytes, order));
+            continue;
+        }
         // Halves hold columns (0, 1), (2, 3), (4, 5), (6, 7); the packs interleave them by
         // halves, the permutation puts them back in order.
         const __m256i pairs01 = levelsOfTwoColumns(x, c, texels);

@@ -173,11 +173,13 @@ std::array<RowSpan, 2> backdropSpans(const ZoomCompositeSetup& s, const Separabl
     return {RowSpan{0, g.first}, RowSpan{g.end, s.width}};
 }
 
-void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
+void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, std::uint8_t* rows,
+                       std::size_t stride) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
     for (int y = firstRow; y < endRow; ++y) {
+        std::uint8_t* const out = rows + static_cast<std::size_t>(y - firstRow) * stride;
         const float py = static_cast<float>(y) + 0.5f;
         markLayerRuns(s, y, row);
         row.directSpans.clear();
@@ -192,8 +194,7 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
                 int from = g.first;
                 for (RowSpan direct : row.directSpans) {
                     resampleBesideHidden(s, texels, from, direct.first, hidden, row);
-                    resampleStoreSpan(s, texels, direct.first, direct.end,
-                                      s.output + static_cast<std::size_t>(y) * s.outputStride, row);
+                    resampleStoreSpan(s, texels, direct.first, direct.end, out, row);
                     from = direct.end;
                 }
                 resampleBesideHidden(s, texels, from, g.end, hidden, row);
@@ -225,7 +226,6 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
                 }
             }
             if (!row.backdropSpans.empty()) {
-                std::uint8_t* out = s.output + static_cast<std::size_t>(y) * s.outputStride;
                 for (RowSpan copied : row.backdropSpans) {
                     std::memcpy(out + static_cast<std::size_t>(copied.first) * 4,
                                 backdropAt(s, y, g, copied.first),
@@ -243,7 +243,6 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow) {
         if (s.overlayOn) overlayRow(s, y, row);
         if (s.webcamOn) webcamRow(s, y, row);
         colourWashRow(s, y, row);
-        std::uint8_t* out = s.output + static_cast<std::size_t>(y) * s.outputStride;
         // The columns written straight from the source are left as they are.
         int from = 0;
         for (RowSpan direct : row.directSpans) {

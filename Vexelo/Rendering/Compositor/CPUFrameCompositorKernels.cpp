@@ -1,6 +1,7 @@
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 
 #include <atomic>
+#include <vector>
 
 #include "Vexelo/Rendering/Compositor/CPUFrameCompositorRows.h"
 #include "Vexelo/Rendering/Compositor/CompositorThreadPool.h"
@@ -138,8 +139,6 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
     const float W = static_cast<float>(s.width);
     const float H = static_cast<float>(s.height);
     s.source = t.source != nullptr ? textureView(t.source) : textureView(t.planarSource);
-    s.output = t.output->data();
-    s.outputStride = t.output->bytesPerRow();
     s.webcam = textureView(t.webcam);
     s.background = textureView(t.background);
     s.overlay = textureView(t.overlay);
@@ -545,6 +544,9 @@ namespace {
 // Row pairs drawn before they are written in the encoder's format: 32 rows of a 4K frame are
 // about 1 MB of BGRA, within the second-level cache.
 constexpr int encoderRowPairsAtOnce = 16;
+// Row pairs drawn into scratch at a time where the frame is not kept: 8 rows of a 4K frame are
+// about 120 KB, which leaves the second-level cache room for the source rows being read.
+constexpr int scratchRowPairsAtOnce = 4;
 
 }  // namespace
 
@@ -592,7 +594,9 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         m_columns->filled = false;
     }
     forEachOutputBand(*textures.output, textures.encoded,
-                      [&setup](int first, int end) { zoomCompositeBand(setup, first, end); });
+                      [&setup](int first, int end, std::uint8_t* rows, std::size_t stride) {
+                          zoomCompositeBand(setup, first, end, rows, stride);
+                      });
     if (setup.backdrop == ZoomCompositeSetup::Backdrop::write) m_backdrop->filled = true;
 }
 
@@ -605,8 +609,6 @@ void CPUFrameCompositorKernels::fullFrameTransition(const FullFrameTransitionTex
     s.outgoing = textureView(textures.outgoing);
     s.incoming = textureView(textures.incoming);
     s.plain = textureView(textures.plain);
-    s.output = textures.output->data();
-    s.outputStride = textures.output->bytesPerRow();
     s.kind = static_cast<int>(std::lround(u.transitionKind));
     s.progress = u.transitionProgress;
     s.eased = u.transitionEasedProgress;
@@ -621,7 +623,9 @@ void CPUFrameCompositorKernels::fullFrameTransition(const FullFrameTransitionTex
     s.cardH = std::max(u.sourceContentRect[3] * H, 1.0f);
     s.cardRadius = std::clamp(u.sourceCornerRadius, 0.0f, std::min(s.cardW, s.cardH) * 0.5f);
     forEachOutputBand(*textures.output, textures.encoded,
-                      [&s](int first, int end) { fullFrameBand(s, first, end); });
+                      [&s](int first, int end, std::uint8_t* rows, std::size_t stride) {
+                          fullFrameBand(s, first, end, rows, stride);
+                      });
 }
 
 void CPUFrameCompositorKernels::encoderRows(const PixelBuffer& frame, const EncoderPicture& picture,
@@ -636,21 +640,41 @@ void CPUFrameCompositorKernels::encoderRows(const PixelBuffer& frame, const Enco
     });
 }
 
-void CPUFrameCompositorKernels::forEachOutputBand(const PixelBuffer& output,
+void CPUFrameCompositorKernels::forEachOutputBand(PixelBuffer& output,
                                                   const EncoderPicture* encoded,
-                                                  const std::function<void(int, int)>& band) {
+                                                  const OutputBand& band) {
+    std::uint8_t* const frame = output.data();
+    const std::size_t stride = output.bytesPerRow();
+    const auto frameRow = [&](int y) { return frame + static_cast<std::size_t>(y) * stride; };
     if (!encoded || !encoded->fits(output)) {
-        m_pool->forEachBand(output.height(), band);
+        m_pool->forEachBand(output.height(),
+                            [&](int first, int end) { band(first, end, frameRow(first), stride); });
         return;
     }
     // Bands of whole row pairs: each chroma row needs both of its rows drawn. A band is drawn
     // and written a few rows at a time, so the rows are read back while still in the cache.
     const int height = output.height();
+    if (encoded->keepsFrame) {
+        m_pool->forEachBand(height / 2, [&](int first, int end) {
+            for (int pair = first; pair < end; pair += encoderRowPairsAtOnce) {
+                const int last = std::min(end, pair + encoderRowPairsAtOnce);
+                band(2 * pair, 2 * last, frameRow(2 * pair), stride);
+                writeEncoderRows(frame, stride, *encoded, 2 * pair, 2 * last);
+            }
+        });
+        return;
+    }
+    // Nothing reads the frame: its rows are drawn into the same few rows of scratch each time,
+    // which stay in the cache, instead of into a frame far larger than the caches.
+    const std::size_t rowBytes = static_cast<std::size_t>(output.width()) * 4;
     m_pool->forEachBand(height / 2, [&](int first, int end) {
-        for (int pair = first; pair < end; pair += encoderRowPairsAtOnce) {
-            const int last = std::min(end, pair + encoderRowPairsAtOnce);
-            band(2 * pair, 2 * last);
-            writeEncoderRows(output.data(), output.bytesPerRow(), *encoded, 2 * pair, 2 * last);
+        thread_local std::vector<std::uint8_t> scratch;
+        const std::size_t bytes = rowBytes * 2 * scratchRowPairsAtOnce;
+        if (scratch.size() < bytes) scratch.resize(bytes);
+        for (int pair = first; pair < end; pair += scratchRowPairsAtOnce) {
+            const int last = std::min(end, pair + scratchRowPairsAtOnce);
+            band(2 * pair, 2 * last, scratch.data(), rowBytes);
+            writeEncoderRowsFrom(scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last);
         }
     });
 }

@@ -3,6 +3,8 @@
 // The compositor passes on the CPU: each frame is split into row bands run on the compositor's own
 // thread pool; the per-row loops work on planar float rows so that the compiler vectorises them.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,10 +32,14 @@ public:
                      int endRow) override;
 
 private:
-    // Runs band(first, end) over the output's rows; where the picture fits the output, in whole
-    // row pairs, each band's rows then written into it.
-    void forEachOutputBand(const PixelBuffer& output, const EncoderPicture* encoded,
-                           const std::function<void(int, int)>& band);
+    // Draws rows [first, end) into `rows` (row `first`, each next row `stride` bytes on).
+    using OutputBand =
+        std::function<void(int first, int end, std::uint8_t* rows, std::size_t stride)>;
+    // Runs band over the output's rows; where the picture fits the output, in whole row pairs,
+    // each band's rows then written into it, and drawn into scratch instead of the output where
+    // the picture does not keep the frame.
+    void forEachOutputBand(PixelBuffer& output, const EncoderPicture* encoded,
+                           const OutputBand& band);
 
     std::unique_ptr<CompositorThreadPool> m_pool;
     // The frame's column tables, their storage kept between frames.

@@ -296,8 +296,6 @@ struct ZoomCompositeSetup {
     TextureView background;
     TextureView overlay;
     TextureView cursor;
-    std::uint8_t* output = nullptr;
-    std::size_t outputStride = 0;
 
     // Background.
     int backgroundMode = 0;
@@ -544,8 +542,6 @@ struct FullFrameSetup {
     int width = 0;
     int height = 0;
     TextureView outgoing, incoming, plain;
-    std::uint8_t* output = nullptr;
-    std::size_t outputStride = 0;
     int kind = 0;
     float progress = 0, eased = 0, dip = 0, intensity = 0;
     DirectionVector direction;
@@ -613,11 +609,16 @@ void storeSpan(std::uint8_t* __restrict out, int first, int end, const KernelRow
 // where the content does not reach it, else those either side of the content.
 std::array<RowSpan, 2> backdropSpans(const ZoomCompositeSetup& s, const SeparableRowGeometry& g);
 
-void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow);
+// Rows [firstRow, endRow) into `rows`, which receives row firstRow, each next row `stride` bytes
+// further: the output's own rows, or scratch rows on their way to the encoder's picture.
+void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, std::uint8_t* rows,
+                       std::size_t stride);
 
 // Defined in CPUFrameCompositorTransitions.cpp.
 
-void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow);
+// As zoomCompositeBand.
+void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow, std::uint8_t* rows,
+                   std::size_t stride);
 
 }  // namespace compositor_kernels
 

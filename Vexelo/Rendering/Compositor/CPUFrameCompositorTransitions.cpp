@@ -87,7 +87,8 @@ KernelColor fullFramePixel(const FullFrameSetup& s, float px, float py) {
 
 }  // namespace
 
-void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
+void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow, std::uint8_t* rows,
+                   std::size_t stride) {
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     for (int y = firstRow; y < endRow; ++y) {
@@ -99,7 +100,7 @@ void fullFrameBand(const FullFrameSetup& s, int firstRow, int endRow) {
             row.b[x] = c.b;
             row.a[x] = c.a;
         }
-        storeSpan(s.output + static_cast<std::size_t>(y) * s.outputStride, 0, s.width, row);
+        storeSpan(rows + static_cast<std::size_t>(y - firstRow) * stride, 0, s.width, row);
     }
 }
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define VEXELO_ENCODER_EIGHT_LANES 1
+#endif
+
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 // Built for AVX2 and AVX-512 too; the loader picks the build the processor runs.
@@ -82,6 +87,123 @@ VEXELO_ENCODER_ROW_LOOPS void planarChromaRow(const std::uint8_t* __restrict row
     }
 }
 
+#if defined(VEXELO_ENCODER_EIGHT_LANES)
+// The row loops with 16-bit products summed in pairs (the processor's multiply-add), where the
+// generic build multiplies 32-bit lanes: the same integers, several times fewer instructions.
+
+// The factors for b, g, r, a as 16-bit values, in pairs for the multiply-add: b·fb + g·fg and
+// r·fr + a·0.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairFactors(int fromBlue,
+                                                                          int fromGreen,
+                                                                          int fromRed) {
+    return _mm256_set1_epi64x(std::int64_t(std::uint16_t(fromBlue)) |
+                              std::int64_t(std::uint16_t(fromGreen)) << 16 |
+                              std::int64_t(std::uint16_t(fromRed)) << 32);
+}
+
+// The bytes of eight levels given as pixels 0-3 | 4-7 of `first` and 8-11 | 12-15 of `second`,
+// in order.
+__attribute__((target("avx2"), always_inline)) inline __m128i orderedBytes(__m256i first,
+                                                                           __m256i second) {
+    // Words of 0-3, 8-11 | 4-7, 12-15, then bytes; the four-byte groups put in order.
+    const __m256i words = _mm256_packs_epi32(first, second);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0)));
+}
+
+// Lumas of pixels x + 8·half … x + 8·half + 7.
+__attribute__((target("avx2"), always_inline)) inline __m256i eightLumas(const std::uint8_t* row,
+                                                                         int x) {
+    const __m256i factors = pairFactors(lumaFromBlue, lumaFromGreen, lumaFromRed);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pixels =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(x) * 4));
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: their pairs summed, in order.
+    const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), factors);
+    const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), factors);
+    const __m256i sums =
+        _mm256_add_epi32(_mm256_hadd_epi32(low, high), _mm256_set1_epi32(lumaOffset));
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(sums, 9), _mm256_set1_epi32(32)),
+                             6);
+}
+
+__attribute__((target("avx2"))) int lumaRowEight(const std::uint8_t* __restrict row, int width,
+                                                 std::uint8_t* __restrict luma) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x),
+                         orderedBytes(eightLumas(row, x), eightLumas(row, x + 8)));
+    return x;
+}
+
+// Cb or Cr of the column pairs whose channel sums are given (pairs 0, 1 | 2, 3 in `first`, 4, 5
+// | 6, 7 in `second`), as pairs 0, 1, 4, 5 | 2, 3, 6, 7.
+__attribute__((target("avx2"), always_inline)) inline __m256i chromaLevels(__m256i first,
+                                                                           __m256i second,
+                                                                           __m256i factors) {
+    const __m256i v = _mm256_add_epi32(
+        _mm256_hadd_epi32(_mm256_madd_epi16(first, factors), _mm256_madd_epi16(second, factors)),
+        _mm256_set1_epi32(chromaOffset));
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(v, 10), _mm256_set1_epi32(32)), 6);
+}
+
+// The b, g, r, a sums of column pairs p … p + 3 (p, p + 1 | p + 2, p + 3), as 16-bit values.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairSums(const std::uint8_t* row,
+                                                                       int p) {
+    // Each pair's two pixels side by side channel by channel, then added.
+    const __m256i byChannel =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                         7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i pixels =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(2 * p) * 4));
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, byChannel), _mm256_set1_epi8(1));
+}
+
+// Cb, Cr of column pairs p … p + 7 of a row, interleaved.
+__attribute__((target("avx2"), always_inline)) inline __m128i eightChromaPairs(
+    const std::uint8_t* row, int p) {
+    const __m256i first = pairSums(row, p);
+    const __m256i second = pairSums(row, p + 4);
+    const __m256i cb = chromaLevels(first, second, pairFactors(cbFromBlue, cbFromGreen, cbFromRed));
+    const __m256i cr = chromaLevels(first, second, pairFactors(crFromBlue, crFromGreen, crFromRed));
+    // Cb, Cr of pairs 0, 1 | 2, 3 and of 4, 5 | 6, 7.
+    return orderedBytes(_mm256_unpacklo_epi32(cb, cr), _mm256_unpackhi_epi32(cb, cr));
+}
+
+__attribute__((target("avx2"))) int interleavedChromaRowEight(const std::uint8_t* __restrict row,
+                                                              int pairs,
+                                                              std::uint8_t* __restrict out) {
+    int p = 0;
+    for (; p + 8 <= pairs; p += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(p) * 2),
+                         eightChromaPairs(row, p));
+    return p;
+}
+
+bool eightLanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// The rows with the wide loops where the processor has them, the rest column by column.
+void writeLumaRow(const std::uint8_t* row, int width, std::uint8_t* luma) {
+    int x = 0;
+#if defined(VEXELO_ENCODER_EIGHT_LANES)
+    if (eightLanes()) x = lumaRowEight(row, width, luma);
+#endif
+    lumaRow(row + std::size_t(x) * 4, width - x, luma + x);
+}
+
+void writeInterleavedChromaRow(const std::uint8_t* row, int pairs, std::uint8_t* out) {
+    int p = 0;
+#if defined(VEXELO_ENCODER_EIGHT_LANES)
+    if (eightLanes()) p = interleavedChromaRowEight(row, pairs, out);
+#endif
+    interleavedChromaRow(row + std::size_t(p) * 8, pairs - p, out + std::size_t(p) * 2);
+}
+
 }  // namespace
 
 bool EncoderPicture::isUsable() const {
@@ -101,18 +223,27 @@ void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
                       const EncoderPicture& picture, int firstRow, int endRow) {
     if (!bgra || !picture.isUsable()) return;
     const int first = std::clamp(firstRow, 0, picture.height) & ~1;
+    writeEncoderRowsFrom(bgra + std::size_t(first) * bgraBytesPerRow, bgraBytesPerRow, picture,
+                         first, endRow);
+}
+
+void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
+                          const EncoderPicture& picture, int firstRow, int endRow) {
+    if (!rows || !picture.isUsable() || firstRow % 2 != 0) return;
+    const int first = std::clamp(firstRow, 0, picture.height);
     const int end = std::min((std::max(endRow, 0) + 1) & ~1, picture.height);
     const int pairs = picture.width / 2;
     for (int y = first; y < end; y += 2) {
-        const std::uint8_t* upper = bgra + std::size_t(y) * bgraBytesPerRow;
+        const std::uint8_t* upper = rows + std::size_t(y - first) * bgraBytesPerRow;
         const std::uint8_t* lower = upper + bgraBytesPerRow;
-        lumaRow(upper, picture.width, picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0]);
-        lumaRow(lower, picture.width,
-                picture.planes[0] + std::size_t(y + 1) * picture.bytesPerRow[0]);
+        writeLumaRow(upper, picture.width,
+                     picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0]);
+        writeLumaRow(lower, picture.width,
+                     picture.planes[0] + std::size_t(y + 1) * picture.bytesPerRow[0]);
         const std::size_t chromaRowIndex = std::size_t(y / 2);
         std::uint8_t* cb = picture.planes[1] + chromaRowIndex * picture.bytesPerRow[1];
         if (picture.layout == EncoderPictureLayout::nv12)
-            interleavedChromaRow(lower, pairs, cb);
+            writeInterleavedChromaRow(lower, pairs, cb);
         else
             planarChromaRow(lower, pairs, cb,
                             picture.planes[2] + chromaRowIndex * picture.bytesPerRow[2]);

@@ -26,6 +26,10 @@ struct EncoderPicture {
     int height = 0;
     std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     int bytesPerRow[3] = {0, 0, 0};
+    // Whether the BGRA frame composed beside the picture must hold the frame too. Where nothing
+    // reads that frame afterwards, its rows only pass through a few rows of scratch per thread on
+    // their way into the picture, and the frame's own pixels are left as they were.
+    bool keepsFrame = true;
 
     // Even sides, and every plane the layout needs.
     bool isUsable() const;
@@ -38,5 +42,10 @@ struct EncoderPicture {
 // the picture. Alpha is ignored, as the encoder's conversion ignores it.
 void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
                       const EncoderPicture& picture, int firstRow, int endRow);
+
+// The same for rows held apart from the rest of the picture: `rows` holds row firstRow (which
+// must be even), the next rows follow it.
+void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
+                          const EncoderPicture& picture, int firstRow, int endRow);
 
 }  // namespace vexelo

@@ -40,7 +40,8 @@ public:
     // not given. Throws FrameCompositorError when the output or the source is missing or empty;
     // the output is then left as it was, never passed on as a composed frame. Where `encoded`
     // fits the output (EncoderPicture::fits), the frame is written into it too, in the
-    // encoder's format, as each band of rows is finished; the output keeps its BGRA pixels.
+    // encoder's format, as each band of rows is finished; the output keeps its BGRA pixels, unless
+    // the picture does not keep the frame (EncoderPicture::keepsFrame): it is then left as it was.
     void render(PixelBuffer& output, const PixelBuffer& source,
                 const PixelBuffer* transitionSourceB, const PixelBuffer* backgroundImage,
                 const PixelBuffer* webcamFrame, const PixelBuffer* overlayFrame,

@@ -31,7 +31,8 @@ struct ZoomCompositeTextures {
     std::array<int, 4> overlayDrawnRect{0, 0, std::numeric_limits<int>::max(),
                                         std::numeric_limits<int>::max()};
     // Where given (and of the output's size), each band's rows are written into it too, in the
-    // encoder's format, while they are still in the cache.
+    // encoder's format, while they are still in the cache; into it alone where it does not keep
+    // the frame.
     const EncoderPicture* encoded = nullptr;
 };
 
@@ -48,7 +49,8 @@ struct FullFrameTransitionTextures {
 class FrameCompositorKernels {
 public:
     virtual ~FrameCompositorKernels() = default;
-    // Writes every pixel of the output. Both return once the pass is complete.
+    // Writes every pixel of the output (but where the encoder's picture does not keep the
+    // frame). Both return once the pass is complete.
     virtual void zoomComposite(const ZoomCompositeTextures& textures,
                                const FrameCompositorUniforms& uniforms) = 0;
     virtual void fullFrameTransition(const FullFrameTransitionTextures& textures,

@@ -185,6 +185,63 @@ TEST(EncoderPictureRows, ComposedFramesMatchTheConvertedBGRAFrame) {
     }
 }
 
+// Where the picture does not keep the frame, it gets the very bytes it gets beside the frame,
+// over several scratch chunks per band, and the frame's own pixels are not touched.
+TEST(EncoderPictureRows, APictureAloneIsTheSamePictureAndLeavesTheFrame) {
+    const PixelBuffer source = patterned(160, 90, 1);
+    const PixelBuffer other = patterned(160, 90, 2);
+    const PixelBuffer webcam = patterned(48, 48, 3);
+    const std::uint8_t untouched = 0x5a;
+    const auto frameUntouched = [&](const PixelBuffer& frame) {
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width() * 4; ++x)
+                if (frame.row(y)[x] != untouched) return false;
+        return true;
+    };
+    for (int threads : {1, 3}) {
+        FrameCompositor compositor(threads);
+        for (const CompositionCase& c : compositionCases()) {
+            for (EncoderPictureLayout layout :
+                 {EncoderPictureLayout::nv12, EncoderPictureLayout::yuv420p}) {
+                SCOPED_TRACE(c.name + (layout == EncoderPictureLayout::nv12 ? " nv12" : " planar") +
+                             ", threads " + std::to_string(threads));
+                PixelBuffer kept(c.width, c.height);
+                Planes beside(layout, c.width, c.height);
+                compositor.render(kept, source, c.transitionSide ? &other : nullptr, nullptr,
+                                  c.webcam ? &webcam : nullptr, nullptr, c.config, &beside.picture);
+                PixelBuffer frame(c.width, c.height);
+                std::fill_n(frame.data(), frame.bytesPerRow() * std::size_t(c.height), untouched);
+                Planes alone(layout, c.width, c.height);
+                alone.picture.keepsFrame = false;
+                compositor.render(frame, source, c.transitionSide ? &other : nullptr, nullptr,
+                                  c.webcam ? &webcam : nullptr, nullptr, c.config, &alone.picture);
+                EXPECT_EQ(alone.luma, beside.luma);
+                EXPECT_EQ(alone.chroma, beside.chroma);
+                EXPECT_EQ(alone.cr, beside.cr);
+                EXPECT_TRUE(frameUntouched(frame));
+            }
+        }
+    }
+    // The full-frame transitions too.
+    const PixelBuffer plain = solidFrame(160, 90, {40, 90, 200});
+    FrameCompositorConfig c;
+    c.sourceContentRect = {0.2, 0.2, 0.6, 0.6};
+    c.transitionKind = 6;
+    c.transitionEasedProgress = 0.3f;
+    FrameCompositor compositor(3);
+    PixelBuffer kept(160, 90);
+    Planes beside(EncoderPictureLayout::nv12, 160, 90);
+    compositor.renderFullFrameTransition(kept, source, other, plain, c, &beside.picture);
+    PixelBuffer frame(160, 90);
+    std::fill_n(frame.data(), frame.bytesPerRow() * 90, untouched);
+    Planes alone(EncoderPictureLayout::nv12, 160, 90);
+    alone.picture.keepsFrame = false;
+    compositor.renderFullFrameTransition(frame, source, other, plain, c, &alone.picture);
+    EXPECT_EQ(alone.luma, beside.luma);
+    EXPECT_EQ(alone.chroma, beside.chroma);
+    EXPECT_TRUE(frameUntouched(frame));
+}
+
 TEST(EncoderPictureRows, FullFrameTransitionsWriteThePictureToo) {
     const PixelBuffer outgoing = patterned(120, 64, 4);
     const PixelBuffer incoming = patterned(120, 64, 5);
