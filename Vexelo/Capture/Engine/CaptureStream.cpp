@@ -470,6 +470,11 @@ struct CaptureStream::Engine : std::enable_shared_from_this<CaptureStream::Engin
             return;
         }
         std::lock_guard closing(closeMutex);
+        release();
+    }
+
+    // What `close` takes down, with `closeMutex` held.
+    void release() {
         for (std::thread* thread : {&captureThread, &convertThread})
             if (thread->joinable()) thread->join();
         if (systemTap) systemTap->stopRecording();
@@ -571,15 +576,21 @@ void CaptureStream::startCapture(Completion completion) {
             std::lock_guard closing(engine->closeMutex);
             error = engine->open();
             if (!error) {
-                std::lock_guard lock(engine->mutex);
-                engine->starting = false;
-                if (!engine->stopping) {
-                    engine->running = true;
-                    engine->captureThread = std::thread([engine] { engine->captureLoop(); });
-                    engine->convertThread = std::thread([engine] { engine->convertLoop(); });
-                    engine->captureThreadID = engine->captureThread.get_id();
-                    engine->convertThreadID = engine->convertThread.get_id();
+                bool stopped;
+                {
+                    std::lock_guard lock(engine->mutex);
+                    engine->starting = false;
+                    stopped = engine->stopping;
+                    if (!stopped) {
+                        engine->running = true;
+                        engine->captureThread = std::thread([engine] { engine->captureLoop(); });
+                        engine->convertThread = std::thread([engine] { engine->convertLoop(); });
+                        engine->captureThreadID = engine->captureThread.get_id();
+                        engine->convertThreadID = engine->convertThread.get_id();
+                    }
                 }
+                // A stop that closed before this open took the lock left what it opened.
+                if (stopped) engine->release();
             }
         }
         if (error) {
