@@ -6,7 +6,8 @@
 //   shows is matched to the frame of the 30 fps grid it belongs to and to the playback clock at
 //   that moment. A frame counts as dropped when no picture of it was shown before the next
 //   frame's presentation time. The process's CPU (all threads, user + system) over the minute,
-//   divided by the frames shown, is the cost per shown frame.
+//   divided by the frames shown, is the cost per shown frame. The window's paint cycles per
+//   picture shown tell what else paints on its own besides the pictures.
 // - The same with the editor's playback session and its preview alone, at the size the editor
 //   gives the preview: the video's own cost, without the timeline and lanes that follow the
 //   playhead.
@@ -25,8 +26,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -167,12 +171,35 @@ TimelineProject editedProject(const fs::path& package, int seconds) {
 struct PlaybackFigures {
     double cpuSeconds = 0;
     long pictures = 0;
+    // The window's paint cycles, each flushed to the window system on its own.
+    long windowPaints = 0;
     long framesDue = 0;
     long framesShown = 0;
     int width = 0;
     int height = 0;
     // The grid times of the frames due while the clock ran, in order.
     std::vector<double> dueTimes;
+};
+
+// Counts the paint cycles of one window: each update request paints what is dirty and flushes it.
+class WindowPaintCount : public QObject {
+public:
+    explicit WindowPaintCount(QWidget* window) : m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    ~WindowPaintCount() override { qApp->removeEventFilter(this); }
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest &&
+            (object == m_window || object == m_window->windowHandle()))
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 long frameIndex(double t) {
@@ -211,11 +238,13 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
             if (clock < double(k + 1) / gridFPS) shown[std::size_t(k - first)] = true;
             if (clock >= playFrom + seconds) loop.quit();
         });
+    WindowPaintCount paints(preview->window());
     const double cpu = processCPUSeconds();
     controller.togglePlayback();
     QTimer::singleShot(int((seconds + 5) * 1000), &loop, &QEventLoop::quit);
     loop.exec();
     f.cpuSeconds = processCPUSeconds() - cpu;
+    f.windowPaints = paints.paints;
     QObject::disconnect(counting);
     controller.pausePlayback();
     // Frames due while the clock ran: the first frame to the one the minute ends in.
@@ -310,10 +339,12 @@ int main(int argc, char** argv) {
         const double perDrawn = baseline / double(played.dueTimes.size());
         std::printf(
             "round %d, %s: %.0f s at %dx%d: %ld of %ld frames shown in time (%ld dropped), %ld "
-            "pictures, %.2f cores; playback CPU %.2f ms per shown %s, export drawing %.2f ms "
-            "per frame, ratio %.2f (goal at most 1.2, no dropped frame)\n",
+            "pictures, %.2f window paints per picture, %.2f cores; playback CPU %.2f ms per shown "
+            "%s, export drawing %.2f ms per frame, ratio %.2f (goal at most 1.2, no dropped "
+            "frame)\n",
             round + 1, name, seconds, played.width, played.height, played.framesShown,
             played.framesDue, played.framesDue - played.framesShown, played.pictures,
+            double(played.windowPaints) / double(std::max(1L, played.pictures)),
             played.cpuSeconds / seconds, perShown * 1e3, played.framesShown ? "frame" : "picture",
             perDrawn * 1e3, perShown / perDrawn);
         std::fflush(stdout);

@@ -309,16 +309,34 @@ void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
                                         return a.kind == b.kind;
                                     });
     if (whole || !sameRow || m_shownCase != caseRect()) {
+        m_heldDigits = QRegion();
         update();
     } else {
         // During playback the hundredths change at every tick and the rest seldom does: only
         // the digits that changed are drawn again, over the case as it is.
         const std::vector<QRectF> frames = glyphFrames(glyphs);
         for (std::size_t i = 0; i < glyphs.size(); ++i)
-            if (!(glyphs[i] == m_shownGlyphs[i])) update(glyphDirtyRect(frames[i]));
+            if (!(glyphs[i] == m_shownGlyphs[i])) {
+                if (m_digitRepaintsHeld)
+                    m_heldDigits += glyphDirtyRect(frames[i]);
+                else
+                    update(glyphDirtyRect(frames[i]));
+            }
     }
     m_shownGlyphs = std::move(glyphs);
     m_shownCase = caseRect();
+}
+
+void TimelineSegmentedTimeDisplay::setDigitRepaintsHeld(bool held) {
+    if (!held) releaseHeldDigitRepaints();
+    m_digitRepaintsHeld = held;
+}
+
+bool TimelineSegmentedTimeDisplay::releaseHeldDigitRepaints() {
+    if (m_heldDigits.isEmpty()) return false;
+    update(m_heldDigits);
+    m_heldDigits = QRegion();
+    return true;
 }
 
 std::vector<QRectF> TimelineSegmentedTimeDisplay::glyphFrames(

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -53,6 +54,13 @@ public:
     // Brings the drawn ring, caret and layers up to the editor's state.
     void sync(SegmentedTimeAnimation animation);
 
+    // While held, digits that change are drawn again only when released: playback draws them
+    // in the same paint as its next picture.
+    void setDigitRepaintsHeld(bool held);
+    // Draws the digits held back; whether there were any.
+    bool releaseHeldDigitRepaints();
+    bool holdsDigitRepaints() const { return !m_heldDigits.isEmpty(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,6 +80,8 @@ private:
     // The glyphs and the case as last asked for, so that a new time redraws only its changes.
     std::vector<SegmentedGlyph> m_shownGlyphs;
     QRectF m_shownCase;
+    bool m_digitRepaintsHeld = false;
+    QRegion m_heldDigits;
     double m_caretOpacity = 1;
     double m_caretTarget = 1;
     double m_ringProgress = 1;

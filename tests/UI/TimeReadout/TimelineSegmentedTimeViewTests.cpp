@@ -297,6 +297,49 @@ TEST_F(TimeViewTest, ANewTimeRedrawsItsChangedDigitsAloneAndLooksAsDrawnWhole) {
     EXPECT_TRUE(QRegion(endTime->display()->rect()).subtracted(painted.region).isEmpty());
 }
 
+// Playback holds the changed digits back to draw them with its next picture: nothing is drawn
+// until they are released, and then what shows is the readout at its newest time.
+TEST_F(TimeViewTest, HeldDigitsAreDrawnAtReleaseAsTheNewestTimeShows) {
+    TimelineSegmentedTimeDisplay* display = playhead->display();
+    QApplication::processEvents();
+    const auto onScreen = [&] {
+        const QPoint origin = display->mapTo(&window, QPoint(0, 0));
+        return window.windowHandle()
+            ->screen()
+            ->grabWindow(window.winId(), origin.x(), origin.y(), display->width(),
+                         display->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    playhead->setTime(12.34);
+    QApplication::processEvents();
+    display->setDigitRepaintsHeld(true);
+    {
+        PaintedRegion painted(display);
+        for (double t : {12.35, 12.37, 12.52}) {
+            playhead->setTime(t);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(painted.region.isEmpty());
+        EXPECT_TRUE(display->holdsDigitRepaints());
+    }
+    PaintedRegion painted(display);
+    EXPECT_TRUE(display->releaseHeldDigitRepaints());
+    EXPECT_FALSE(display->releaseHeldDigitRepaints());
+    QApplication::processEvents();
+    EXPECT_FALSE(painted.region.isEmpty());
+    const QImage shown = onScreen();
+    ASSERT_FALSE(shown.isNull());
+    display->setDigitRepaintsHeld(false);
+    display->repaint();
+    EXPECT_TRUE(shown == onScreen());
+    // No longer held, a new time draws at once.
+    PaintedRegion unheld(display);
+    playhead->setTime(12.53);
+    QApplication::processEvents();
+    EXPECT_FALSE(unheld.region.isEmpty());
+}
+
 // Draws the readout idle, editing a valid draft, editing a refused one and a tooltip bubble;
 // writes them to VEXELO_UI_SHOT_FOLDER when that is set, to be looked at.
 TEST_F(TimeViewTest, PaintsLitSegmentsTheRingAndTheCaret) {

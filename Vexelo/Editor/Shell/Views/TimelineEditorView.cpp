@@ -62,6 +62,7 @@
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 #include "Vexelo/UI/TimeReadout/InlineKeyEditingRegistry.h"
+#include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
 
 namespace vexelo {
 
@@ -207,6 +208,7 @@ struct TimelineEditorView::Impl {
                   observers.evaluate(this->store.project());
                   if (toolbar) toolbar->refresh();
                   if (timelineCanvas) timelineCanvas->playStateChanged();
+                  holdTimelineRepaints(this->state.isPlaying);
               },
               options.onPersist) {
         playback.bind(observers.hooks());
@@ -305,6 +307,14 @@ struct TimelineEditorView::Impl {
     void showSidebarFade();
     // After a store notification of `changes`, or any change of the state when none.
     void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
+    // While playing, the readout's digits and the playhead's strips are drawn in the paint of
+    // the next picture rather than in one of their own (a paint costs its flush to the window
+    // system): a tick without a picture holds them, the next tick draws them in any case.
+    void holdTimelineRepaints(bool held);
+    void releaseTimelineRepaints();
+    void timelineTickEnded();
+    bool timelineRepaintsHeld = false;
+    bool heldThroughTick = false;
 };
 
 void TimelineEditorView::Impl::build() {
@@ -327,9 +337,12 @@ void TimelineEditorView::Impl::build() {
     previewOptions.frameSource = std::move(options.previewFrameSource);
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
-    playback.setPreviewChanged([preview = QPointer<PreviewCanvasView>(preview)] {
+    playback.setPreviewChanged([this, preview = QPointer<PreviewCanvasView>(preview)] {
         if (preview) preview->refresh();
+        timelineTickEnded();
     });
+    QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
+                     [this] { releaseTimelineRepaints(); });
     previewPane = preview;
     if (options.openingSize.isValid()) {
         // Its frame is composed on the worker while the rest of the editor is built.
@@ -559,8 +572,31 @@ void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes
     // playing, the playback's own call after each tick shows the new time.
     if (preview && !(playheadOnly && state.isPlaying)) preview->refresh();
     if (!playheadOnly) refreshSidebar();
-    if (toolbar) toolbar->refresh();
+    // The toolbar's readout follows the playhead from its own subscription.
+    if (toolbar && !playheadOnly) toolbar->refresh();
     if (!playheadOnly) layoutPanes();
+}
+
+void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {
+    if (held == timelineRepaintsHeld || !timelineCanvas || !toolbar) return;
+    timelineRepaintsHeld = held;
+    heldThroughTick = false;
+    timelineCanvas->setPlayheadRepaintsHeld(held);
+    toolbar->playheadField()->display()->setDigitRepaintsHeld(held);
+}
+
+void TimelineEditorView::Impl::releaseTimelineRepaints() {
+    heldThroughTick = false;
+    if (!timelineRepaintsHeld) return;
+    timelineCanvas->releaseHeldPlayheadRepaints();
+    toolbar->playheadField()->display()->releaseHeldDigitRepaints();
+}
+
+void TimelineEditorView::Impl::timelineTickEnded() {
+    if (!timelineRepaintsHeld) return;
+    if (heldThroughTick) return releaseTimelineRepaints();
+    heldThroughTick = timelineCanvas->holdsPlayheadRepaints() ||
+                      toolbar->playheadField()->display()->holdsDigitRepaints();
 }
 
 QRect TimelineEditorView::Impl::previewPaneRect() const {

@@ -339,8 +339,8 @@ TimelineCanvasView::TimelineCanvasView(TimelineEditorStore& store, TimelineEdito
             // and nothing at all while its line stays on the same device pixels.
             const double now = m_store.project().playhead;
             if (m_state.isPlaying && playheadLinesMatch(before, now)) return;
-            updatePlayheadStrip(before);
-            updatePlayheadStrip(now);
+            updatePlayheadStrip(before, m_state.isPlaying);
+            updatePlayheadStrip(now, m_state.isPlaying);
             return;
         }
         refresh();
@@ -397,6 +397,18 @@ void TimelineCanvasView::playStateChanged() {
     updatePlayheadStrip(m_store.project().playhead);
 }
 
+void TimelineCanvasView::setPlayheadRepaintsHeld(bool held) {
+    if (!held) releaseHeldPlayheadRepaints();
+    m_playheadRepaintsHeld = held;
+}
+
+bool TimelineCanvasView::releaseHeldPlayheadRepaints() {
+    if (m_heldPlayheadStrips.isEmpty()) return false;
+    viewport()->update(m_heldPlayheadStrips);
+    m_heldPlayheadStrips = QRegion();
+    return true;
+}
+
 bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
     // While playing the line is filled without antialiasing from its x: it lands on the device
     // pixel its x rounds to, whatever the fraction. (Fractional scales round elsewhere.)
@@ -410,7 +422,7 @@ bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
     return std::floor(xa + 0.5) == std::floor(xb + 0.5);
 }
 
-void TimelineCanvasView::updatePlayheadStrip(double time) {
+void TimelineCanvasView::updatePlayheadStrip(double time, bool mayHold) {
     if (!std::isfinite(time)) return viewport()->update();
     // The line is 2 points wide from its x and the knob reaches 4 before and 6 after it, drawn
     // antialiased: a point more on each side.
@@ -418,7 +430,11 @@ void TimelineCanvasView::updatePlayheadStrip(double time) {
     const int left = int(std::floor(x)) - playheadStripBefore;
     const int right = int(std::ceil(x)) + playheadStripAfter;
     if (right < 0 || left > viewport()->width()) return;
-    viewport()->update(QRect(left, 0, right - left, viewport()->height()));
+    const QRect strip(left, 0, right - left, viewport()->height());
+    if (mayHold && m_playheadRepaintsHeld)
+        m_heldPlayheadStrips += strip;
+    else
+        viewport()->update(strip);
 }
 
 void TimelineCanvasView::changedState() {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPair>
+#include <QRegion>
 #include <QScrollBar>
 #include <QString>
 #include <functional>
@@ -77,6 +78,12 @@ public:
     // Repaints the playhead, whose knob shows only while paused, after playback started or
     // stopped.
     void playStateChanged();
+    // While held, the strips a playing playhead moves over are drawn again only when released:
+    // playback draws them in the same paint as its next picture.
+    void setPlayheadRepaintsHeld(bool held);
+    // Draws the strips held back; whether there were any.
+    bool releaseHeldPlayheadRepaints();
+    bool holdsPlayheadRepaints() const { return !m_heldPlayheadStrips.isEmpty(); }
 
     const TimelinePaneLayout& pane() const { return m_pane; }
     const TimelineCanvasInteraction& interaction() const { return m_interaction; }
@@ -149,8 +156,8 @@ private:
     // The clip painted under a canvas point, if any.
     const TimelineTrackClip* clipAt(const QPointF& canvas) const;
     void changedState();
-    // Repaints the viewport strip the playhead at `time` covers.
-    void updatePlayheadStrip(double time);
+    // Repaints the viewport strip the playhead at `time` covers, later when `mayHold` and held.
+    void updatePlayheadStrip(double time, bool mayHold = false);
     // Whether the playing playhead's line at `a` and at `b` covers the same device pixels.
     bool playheadLinesMatch(double a, double b) const;
     // A press and release within the drag distance over a clip selects it by the shared rules
@@ -221,6 +228,8 @@ private:
     QToolButton* m_cancelLength = nullptr;
     // The project the canvas last laid out or moved the playhead for.
     TimelinePlayheadWatch m_playheadWatch;
+    bool m_playheadRepaintsHeld = false;
+    QRegion m_heldPlayheadStrips;
 };
 
 }  // namespace vexelo

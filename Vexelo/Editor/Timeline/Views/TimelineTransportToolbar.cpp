@@ -176,6 +176,8 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
     row->addWidget(m_sidebar);
 
     m_subscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // Playback moves the playhead at every tick: only the readout shows it.
+        if (changes.isPlayheadMoveAlone()) return showPlayhead();
         if (changes.contains(TimelineEditorStoreProperty::project) ||
             changes.contains(TimelineEditorStoreProperty::timelineScale) ||
             changes.contains(TimelineEditorStoreProperty::undoStack) ||
@@ -186,6 +188,12 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
 }
 
 TimelineTransportToolbar::~TimelineTransportToolbar() = default;
+
+void TimelineTransportToolbar::showPlayhead() {
+    const double playhead =
+        m_actions.previewTime ? m_actions.previewTime() : m_store.project().playhead;
+    if (m_playhead->time() != playhead) m_playhead->setTime(playhead);
+}
 
 void TimelineTransportToolbar::rebuildTransport() {
     // The play key's symbol and help follow playback; the kit's keys are made with theirs.
@@ -238,8 +246,7 @@ void TimelineTransportToolbar::refresh() {
     if (m_history->isOptionEnabled(0) != canUndo) m_history->setOptionEnabled(0, canUndo);
     if (m_history->isOptionEnabled(1) != canRedo) m_history->setOptionEnabled(1, canRedo);
     if (m_state.isPlaying != m_shownPlaying) rebuildTransport();
-    const double playhead = m_actions.previewTime ? m_actions.previewTime() : project.playhead;
-    if (m_playhead->time() != playhead) m_playhead->setTime(playhead);
+    showPlayhead();
     if (m_length->time() != project.outPoint) m_length->setTime(project.outPoint);
     m_zoom->setValue(m_store.timelineScale());
     const QString scale = QString::fromStdString(timelineScaleLabel(m_store.timelineScale()));

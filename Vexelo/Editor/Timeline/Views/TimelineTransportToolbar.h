@@ -55,6 +55,8 @@ public:
 
 private:
     void rebuildTransport();
+    // The readout at the preview time.
+    void showPlayhead();
 
     TimelineEditorStore& m_store;
     const TimelineEditorState& m_state;

@@ -54,7 +54,10 @@ CanvasAssetInspectorView::CanvasAssetInspectorView(TimelineEditorStore& store,
     auto* layout = verticalLayout(this, 0);
     layout->setAlignment(Qt::AlignTop);
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) refresh();
+        // Playback moves the playhead at every tick; nothing here shows it.
+        if (changes.contains(TimelineEditorStoreProperty::project) &&
+            !changes.isPlayheadMoveAlone())
+            refresh();
     });
     refresh();
 }

@@ -162,7 +162,10 @@ WatermarkCard::WatermarkCard(VisualAssetEditorActions& actions,
     contentLayout()->addWidget(body);
 
     m_subscription = m_actions.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) refresh();
+        // Playback moves the playhead at every tick; nothing here shows it.
+        if (changes.contains(TimelineEditorStoreProperty::project) &&
+            !changes.isPlayheadMoveAlone())
+            refresh();
     });
     refresh();
 }

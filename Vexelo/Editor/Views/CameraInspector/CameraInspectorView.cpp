@@ -113,7 +113,10 @@ CameraInspectorView::CameraInspectorView(TimelineEditorStore& store, CameraInspe
     column->addWidget(m_segment);
 
     m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
-        if (changes.contains(TimelineEditorStoreProperty::project)) refresh();
+        // Playback moves the playhead at every tick; nothing here shows it.
+        if (changes.contains(TimelineEditorStoreProperty::project) &&
+            !changes.isPlayheadMoveAlone())
+            refresh();
     });
     refresh();
 }

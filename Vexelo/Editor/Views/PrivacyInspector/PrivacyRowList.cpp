@@ -86,7 +86,10 @@ PrivacyRowList::PrivacyRowList(PrivacyInspector& inspector, const KelvarPalette&
     column->addStretch(1);
 
     m_storeSubscription =
-        m_inspector.store().subscribe([this](const TimelineEditorStoreChanges&) { refresh(); });
+        m_inspector.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            // Playback moves the playhead at every tick; the rows do not show it.
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     m_stateSubscription =
         m_inspector.subscribe([this](const TimelinePrivacyInspectorState&) { refresh(); });
     refresh();

@@ -143,7 +143,10 @@ PrivacyTabView::PrivacyTabView(PrivacyInspector& inspector,
     m_column->addStretch(1);
 
     m_storeSubscription =
-        inspector.store().subscribe([this](const TimelineEditorStoreChanges&) { refresh(); });
+        inspector.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            // Playback moves the playhead at every tick; the tab does not show it.
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     m_stateSubscription =
         inspector.subscribe([this](const TimelinePrivacyInspectorState&) { refresh(); });
     refresh();

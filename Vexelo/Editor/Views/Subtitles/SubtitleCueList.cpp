@@ -127,7 +127,10 @@ SubtitleCueList::SubtitleCueList(SubtitlesTab& tab, QWidget* parent) : QWidget(p
     m_rowLayout = new QVBoxLayout;
     m_rowLayout->setSpacing(8);
     column->addLayout(m_rowLayout);
-    m_subscription = m_tab.store().subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; the list does not show it.
+    m_subscription = m_tab.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (!changes.isPlayheadMoveAlone()) refresh();
+    });
     refresh();
 }
 

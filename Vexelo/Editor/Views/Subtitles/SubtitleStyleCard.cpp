@@ -154,7 +154,10 @@ SubtitleStyleCard::SubtitleStyleCard(TimelineEditorStore& store, QWidget* parent
     for (StyleGroup group : order) column->addWidget(m_groups[group]);
     column->addLayout(colorLine);
 
-    m_subscription = m_store.subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; the style does not depend on it.
+    m_subscription = m_store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (!changes.isPlayheadMoveAlone()) refresh();
+    });
     refresh();
 }
 

@@ -60,7 +60,11 @@ SubtitleTranscriptionCard::SubtitleTranscriptionCard(SubtitlesTab& tab, QWidget*
 
     connect(m_button, &QPushButton::clicked, this, [this] { m_tab.startSubtitleTranscription(); });
     m_tabSubscription = m_tab.subscribe([this](const auto&) { refresh(); });
-    m_storeSubscription = m_tab.store().subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; the card does not show it.
+    m_storeSubscription =
+        m_tab.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     refresh();
 }
 

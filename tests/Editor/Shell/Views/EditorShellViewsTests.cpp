@@ -296,6 +296,111 @@ TEST_F(EditorShellViews, WithTheStoresAnalysesThePrivacyAndSubtitleViewsTakeThei
     EXPECT_FALSE(plain.inspectorContent(InspectorTab::privacy)->accessibleName().isEmpty());
 }
 
+// Counts what an inspector page does to its widgets: paints, and children made, shown or hidden.
+class InspectorPageActivity : public QObject {
+public:
+    explicit InspectorPageActivity(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~InspectorPageActivity() override { qApp->removeEventFilter(this); }
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || (widget != m_root && !m_root->isAncestorOf(widget))) return false;
+        switch (event->type()) {
+            case QEvent::Paint:
+            case QEvent::ChildAdded:
+            case QEvent::ChildRemoved:
+            case QEvent::Show:
+            case QEvent::Hide:
+                ++events;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
+
+// Playback moves the playhead sixty times a second: no inspector page shows it, so none is
+// rebuilt or repainted for it, while an edit of what the page shows still reaches it.
+TEST_F(EditorShellViews, PlayheadMovesLeaveEveryInspectorPageAloneWhileEditsReachIt) {
+    std::ofstream(m_folder / "demo.vexelo" / "webcam.mov") << "camera";
+    struct Case {
+        InspectorTab tab;
+        std::function<void(TimelineProject&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {InspectorTab::camera,
+         [](TimelineProject& p) {
+             TimelineTrack webcam;
+             webcam.id = "webcam";
+             webcam.kind = TimelineTrackKind::webcam;
+             webcam.isVisible = true;
+             p.tracks.push_back(webcam);
+         }},
+        {InspectorTab::media,
+         [](TimelineProject& p) {
+             TimelineVisualAssetLibraryItem item;
+             item.id = Uuid::random();
+             item.originalFilename = "logo.png";
+             item.relativePath = "assets/logo.png";
+             p.visualAssetLibrary.push_back(item);
+         }},
+        {InspectorTab::privacy,
+         [](TimelineProject& p) {
+             p.redactionSettings.isEnabled = !p.redactionSettings.isEnabled;
+         }},
+        {InspectorTab::subtitles,
+         [](TimelineProject& p) {
+             p.subtitleSegments =
+                 std::vector<TimelineSubtitleSegment>{{Uuid::random(), 1, 3, "Hello there"}};
+         }},
+        {InspectorTab::annotations,
+         [](TimelineProject& p) {
+             p.watermarkSettings.isEnabled = !p.watermarkSettings.isEnabled;
+         }},
+    };
+    auto executor = std::make_shared<ManualTaskExecutor>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.tab)));
+        TimelineEditorStore store(agentProject(), {.taskExecutor = executor});
+        TimelineAnalysisPasses passes(store, {}, executor);
+        TimelineEditorView view(store,
+                                {.initialSelectedInspectorTab = c.tab, .analysisPasses = &passes});
+        view.resize(1500, 970);
+        view.show();
+        view.updateState([](TimelineEditorState& s) { s.isAssistantPanelOpen = false; });
+        QWidget* page = view.inspectorContent(c.tab);
+        ASSERT_TRUE(page->isVisible());
+        InspectorPageActivity activity(page);
+        // The first paints come when the platform exposes the window: wait until they are done.
+        for (int quiet = 0; quiet < 3;) {
+            const int before = activity.events;
+            QApplication::processEvents();
+            QTest::qWait(10);
+            quiet = activity.events == before ? quiet + 1 : 0;
+        }
+        activity.events = 0;
+        for (double time : {1.0, 1.02, 2.5, 4.0}) {
+            store.apply(TimelineEditOperation::SetPlayhead{time});
+            QApplication::processEvents();
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(activity.events, 0);
+
+        TimelineProject edited = store.project();
+        c.edit(edited);
+        store.setProject(edited);
+        QTest::qWait(20);
+        QApplication::processEvents();
+        EXPECT_GT(activity.events, 0);
+    }
+}
+
 TEST_F(EditorShellViews, TheHandleMovesTheSplitWithThePointer) {
     TimelineEditorStore store(TimelineProject{});
     TimelineEditorView view(store);

@@ -127,6 +127,43 @@ TEST_F(TimelinePlayheadRepaintTest, PlaybackTicksRepaintThePlayheadStripsAlone) 
     }
 }
 
+// Playback holds the strips back to draw them with its next picture: nothing is drawn until
+// they are released, then every strip the line left, and the canvas looks as drawn whole.
+TEST_F(TimelinePlayheadRepaintTest, HeldStripsAreDrawnAtReleaseAsTheCanvasDrawnWhole) {
+    state.isPlaying = true;
+    store->apply(TimelineEditOperation::SetPlayhead{3});
+    QApplication::processEvents();
+    const std::vector<double> times = {3, 3.4, 3.9, 4.5};
+    view->setPlayheadRepaintsHeld(true);
+    {
+        PaintLog log(canvas());
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            store->apply(TimelineEditOperation::SetPlayhead{times[i]});
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(log.painted.isEmpty());
+        EXPECT_TRUE(view->holdsPlayheadRepaints());
+    }
+    PaintLog log(canvas());
+    EXPECT_TRUE(view->releaseHeldPlayheadRepaints());
+    QApplication::processEvents();
+    QRegion strips;
+    for (double t : times) {
+        // The line's own column at each time the playhead was at.
+        const int x =
+            int(std::round(view->pane().canvasX(t))) - view->horizontalScrollBar()->value();
+        EXPECT_TRUE(QRegion(x, 0, 1, canvas()->height()).subtracted(log.painted).isEmpty()) << t;
+        strips += strip(t);
+    }
+    EXPECT_TRUE(log.painted.subtracted(strips).isEmpty());
+    const QImage shown = onScreen();
+    ASSERT_FALSE(shown.isNull());
+    view->setPlayheadRepaintsHeld(false);
+    canvas()->repaint();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown == onScreen());
+}
+
 TEST_F(TimelinePlayheadRepaintTest, StartingAndStoppingShowsTheKnobAsAFullRepaint) {
     for (bool playing : {true, false}) {
         // A move within one pixel, then playback starts or stops.
