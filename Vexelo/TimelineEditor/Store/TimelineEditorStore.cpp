@@ -20,6 +20,17 @@ const Logger& timelineEditorStoreLog() {
 
 namespace {
 
+bool isDefaultReducer(const TimelineEditReducer& reducer) {
+    using Function = bool (*)(TimelineEditContext&, const TimelineEditOperation&);
+    const Function* target = reducer.target<Function>();
+    return target && *target == &reduceTimelineEdit;
+}
+
+bool samePlayhead(double a, double b) {
+    // Two not-a-numbers are the same playhead, or a damaged one would count as a move forever.
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 using Property = TimelineEditorStoreProperty;
 
 // Samples tracked before smoothing existed, or smoothed by an older rule, carry another
@@ -92,9 +103,7 @@ void TimelineEditorStore::changedUnreported(TimelineProject& before) {
     const double playhead = before.playhead;
     before.playhead = m_project.playhead;
     const bool restEqual = m_project == before;
-    // Two not-a-numbers are the same playhead, or a damaged one would count as a move forever.
-    const bool moved =
-        playhead != m_project.playhead && !(std::isnan(playhead) && std::isnan(m_project.playhead));
+    const bool moved = !samePlayhead(playhead, m_project.playhead);
     if (!restEqual) {
         changed(Property::project);
     } else if (moved) {
@@ -105,6 +114,25 @@ void TimelineEditorStore::changedUnreported(TimelineProject& before) {
 }
 
 bool TimelineEditorStore::apply(const TimelineEditOperation& operation) {
+    // Playback moves the playhead at every tick: the reducer's rule for it is applied here
+    // without copying and comparing the project, as long as nothing else would change with it
+    // (a selected item that has gone is pruned by the full path).
+    if (const auto* move = operation.payloadIf<TimelineEditOperation::SetPlayhead>();
+        move && isDefaultReducer(m_reducer) &&
+        std::ranges::all_of(m_project.selectedTimelineItems,
+                            [&](const TimelineSelectionItem& item) {
+                                return selectionItemExists(m_project, item);
+                            })) {
+        notifying([&] {
+            const double playhead = clampedTimelineTime(m_project, move->value);
+            if (samePlayhead(playhead, m_project.playhead)) return;
+            m_project.playhead = playhead;
+            TimelineEditorStoreChanges changes;
+            changes.insertPlayheadMove();
+            m_observable.notify(changes);
+        });
+        return false;
+    }
     bool reported = false;
     notifying([&] {
         TimelineProject before = m_project;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -160,6 +161,74 @@ TEST_F(StoreTest, PlayheadMovesWithoutRevisionOrHistory) {
     store.undo();  // the snapshot brings back the playhead of its time
     EXPECT_EQ(store.project().playhead, 0);
     EXPECT_EQ(store.project().masterVolume, 1.0);
+}
+
+// The store moves the playhead without the reducer's copy and comparison of the project; it
+// must end where the reducer's own path ends and tell the same.
+TEST(StorePlayheadMoves, EndAndNotifyAsTheReducersPathDoes) {
+    Logger::setMinimumLevel(LogLevel::fault);
+    TimelineEditorStoreEnvironment wrapped;
+    wrapped.reducer = [](TimelineEditContext& context, const TimelineEditOperation& operation) {
+        return reduceTimelineEdit(context, operation);
+    };
+    const TimelineProject project = smallProject();
+    TimelineEditorStore direct(project);
+    TimelineEditorStore reduced(project, wrapped);
+    std::vector<TimelineEditorStoreChanges> toldDirect, toldReduced;
+    const Subscription a =
+        direct.subscribe([&](const TimelineEditorStoreChanges& c) { toldDirect.push_back(c); });
+    const Subscription b =
+        reduced.subscribe([&](const TimelineEditorStoreChanges& c) { toldReduced.push_back(c); });
+    struct Row {
+        const char* name;
+        std::function<void(TimelineEditorStore&)> before;
+        double playhead;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {"a move", {}, 4},
+        {"the same place", {}, 4},
+        {"past the end", {}, 25},
+        {"before the start", {}, -3},
+        {"not a number", {}, nan},
+        {"infinity", {}, std::numeric_limits<double>::infinity()},
+        {"with a selected item",
+         [&](TimelineEditorStore& s) {
+             s.apply(Op::SelectZoomSegment{.value = s.project().zoomSegments[0].id});
+         },
+         6},
+        {"with a selected item that has gone",
+         [&](TimelineEditorStore& s) {
+             s.changeProject(
+                 [&](TimelineProject& p) {
+                     p.selectedTimelineItems.insert(
+                         TimelineSelectionItem::zoomSegment(Uuid::random()));
+                 },
+                 TimelineProjectChangeHistory::noUndoStep);
+         },
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.before) {
+            row.before(direct);
+            row.before(reduced);
+        }
+        toldDirect.clear();
+        toldReduced.clear();
+        EXPECT_FALSE(direct.apply(Op::SetPlayhead{.value = row.playhead}));
+        EXPECT_FALSE(reduced.apply(Op::SetPlayhead{.value = row.playhead}));
+        TimelineProject left = direct.project(), right = reduced.project();
+        EXPECT_EQ(left.selectedTimelineItems, right.selectedTimelineItems);
+        EXPECT_EQ(left.playhead, right.playhead);
+        left.revision = right.revision = 0;
+        EXPECT_EQ(left, right);
+        EXPECT_EQ(toldDirect, toldReduced);
+        ASSERT_EQ(toldDirect.size(), toldReduced.size());
+        for (std::size_t i = 0; i < toldDirect.size(); ++i)
+            EXPECT_EQ(toldDirect[i].isPlayheadMoveAlone(), toldReduced[i].isPlayheadMoveAlone());
+    }
+    Logger::setMinimumLevel(LogLevel::notice);
 }
 
 // Playback moves the playhead at every tick: listeners that do not show it tell those moves
