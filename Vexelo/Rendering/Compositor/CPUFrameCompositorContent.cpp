@@ -459,11 +459,40 @@ const float* blendedTexels(const SourceRows& rows, int first, int end, KernelRow
 }
 
 #if defined(VEXELO_WIDE_LANES)
+// Texels of a row already blended, as resampleStoreEight reads them.
+struct BlendedTexelReads {
+    const float* texels;
+    __attribute__((target("avx2"), always_inline)) __m128 one(int texel) const {
+        return _mm_loadu_ps(texels + texel * 4);
+    }
+    __attribute__((target("avx2"), always_inline)) __m256 two(int texel) const {
+        return _mm256_loadu_ps(texels + texel * 4);
+    }
+};
+
+// Texels blended from the two source rows where they are read, with blendTexelRows's two
+// products and sum (its build for these processors has no fused multiply-add): the same floats,
+// without the blended row written out and read back.
+struct BlendingTexelReads {
+    const float* r0;
+    const float* r1;
+    __m256 w0, w1;
+    __attribute__((target("avx2"), always_inline)) __m128 one(int texel) const {
+        return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(r0 + texel * 4), _mm256_castps256_ps128(w0)),
+                          _mm_mul_ps(_mm_loadu_ps(r1 + texel * 4), _mm256_castps256_ps128(w1)));
+    }
+    __attribute__((target("avx2"), always_inline)) __m256 two(int texel) const {
+        return _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(r0 + texel * 4), w0),
+                             _mm256_mul_ps(_mm256_loadu_ps(r1 + texel * 4), w1));
+    }
+};
+
 // Two columns of resampleStore in the halves of an eight-lane register, as levels.
+template <class Reads>
 __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoColumns(
-    int x, const ColumnTables& c, const float* __restrict texels) {
-    const __m256 t0 = _mm256_loadu2_m128(texels + c.column0[x + 1] * 4, texels + c.column0[x] * 4);
-    const __m256 t1 = _mm256_loadu2_m128(texels + c.column1[x + 1] * 4, texels + c.column1[x] * 4);
+    int x, const ColumnTables& c, const Reads& texels) {
+    const __m256 t0 = _mm256_set_m128(texels.one(c.column0[x + 1]), texels.one(c.column0[x]));
+    const __m256 t1 = _mm256_set_m128(texels.one(c.column1[x + 1]), texels.one(c.column1[x]));
     const __m256 w = _mm256_set_m128(_mm_set1_ps(c.weight[x + 1]), _mm_set1_ps(c.weight[x]));
     // A multiply and an add, as the four-column loop's build for these processors has no fused
     // multiply-add: the bytes are the same.
@@ -474,11 +503,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoColumns
 }
 
 // levelsOfTwoColumns for columns x + k and x + k + 1 whose right texels follow their left ones:
-// each column's two texels come in one load, and `weights` holds the weights of columns x … x + 7.
+// each column's two texels come in one read, and `weights` holds the weights of columns x … x + 7.
+template <class Reads>
 __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoNeighbourColumns(
-    int x, int k, const ColumnTables& c, const float* __restrict texels, __m256 weights) {
-    const __m256 first = _mm256_loadu_ps(texels + c.column0[x + k] * 4);
-    const __m256 second = _mm256_loadu_ps(texels + c.column0[x + k + 1] * 4);
+    int x, int k, const ColumnTables& c, const Reads& texels, __m256 weights) {
+    const __m256 first = texels.two(c.column0[x + k]);
+    const __m256 second = texels.two(c.column0[x + k + 1]);
     const __m256 t0 = _mm256_permute2f128_ps(first, second, 0x20);
     const __m256 t1 = _mm256_permute2f128_ps(first, second, 0x31);
     const __m256 w = _mm256_permutevar8x32_ps(
@@ -492,9 +522,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoNeighbo
 // resampleStore's four-column steps eight columns at a time where the processor has eight-lane
 // registers but not sixteen: the same levels and saturation with a quarter of the shuffles.
 // Returns the first column left.
-__attribute__((target("avx2"))) int resampleStoreEight(int x, int end, const ColumnTables& c,
-                                                       const float* __restrict texels,
-                                                       std::uint8_t* __restrict out) {
+template <class Reads>
+__attribute__((target("avx2"), always_inline)) inline int resampleStoreEight(
+    int x, int end, const ColumnTables& c, const Reads& texels, std::uint8_t* __restrict out) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i one = _mm256_set1_epi32(1);
     for (; x + 8 <= end; x += 8) {
@@ -528,6 +558,12 @@ __attribute__((target("avx2"))) int resampleStoreEight(int x, int end, const Col
     return x;
 }
 
+__attribute__((target("avx2"))) int resampleStoreEightBlended(int x, int end, const ColumnTables& c,
+                                                              const float* __restrict texels,
+                                                              std::uint8_t* __restrict out) {
+    return resampleStoreEight(x, end, c, BlendedTexelReads{texels}, out);
+}
+
 #endif
 
 VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
@@ -535,7 +571,7 @@ VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
     int x = first;
     for (; x < end && x % 4 != 0; ++x) resampleStoreColumn(x, c, texels, out);
 #if defined(VEXELO_WIDE_LANES)
-    if (eightLanesOnly()) x = resampleStoreEight(x, end, c, texels, out);
+    if (eightLanesOnly()) x = resampleStoreEightBlended(x, end, c, texels, out);
 #endif
 #if defined(__SSE2__)
     const Lanes16 scale16 = Lanes16{} + 255.0f, half16 = Lanes16{} + 0.5f;
@@ -561,6 +597,30 @@ VEXELO_ROW_LOOPS void resampleStore(int first, int end, const ColumnTables& c,
 #endif
     for (; x < end; ++x) resampleStoreColumn(x, c, texels, out);
 }
+
+#if defined(VEXELO_WIDE_LANES)
+// resampleStore where the processor has eight float lanes but not sixteen, from the two source
+// rows: the eight-column steps blend as they read. The columns before and after them take the
+// blend of just their own texels.
+__attribute__((target("avx2"))) void resampleStoreBlendingEight(int first, int end,
+                                                                const ColumnTables& tables,
+                                                                const SourceRows& rows,
+                                                                float* __restrict mid,
+                                                                std::uint8_t* __restrict out) {
+    const ColumnTables c = tables;
+    auto blendedSpan = [&](int from, int to) {
+        if (from >= to) return;
+        blendTexelRows(rows.r0, rows.r1, rows.w0, rows.w1, c.column0[from] * 4,
+                       (c.column1[to - 1] + 1) * 4, mid);
+        resampleStore(from, to, c, mid, out);
+    };
+    const int head = std::min(end, (first + 3) / 4 * 4);
+    blendedSpan(first, head);
+    const BlendingTexelReads reads{rows.r0, rows.r1, _mm256_set1_ps(rows.w0),
+                                   _mm256_set1_ps(rows.w1)};
+    blendedSpan(resampleStoreEight(head, end, c, reads, out), end);
+}
+#endif
 
 #if defined(VEXELO_WIDE_LANES)
 // The compiler's wide intrinsics start from an undefined register, which it then reports as
@@ -848,6 +908,10 @@ void resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int 
     // The group tables are made only where the wide build runs.
     if (c.groupWindow != nullptr) {
         resampleStoreWide(first, end, c, rows, row.source.blended.data(), out);
+        return;
+    }
+    if (eightLanesOnly()) {
+        resampleStoreBlendingEight(first, end, c, rows, row.source.blended.data(), out);
         return;
     }
 #endif

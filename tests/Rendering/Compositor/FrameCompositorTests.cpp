@@ -430,29 +430,37 @@ TEST_F(FrameCompositorRender, BandsDoNotChangeThePicture) {
 
 // Opaque content under no other layer is written straight from the sampled source; a
 // transparent overlay of another size makes every column go through the layered path instead.
-// Both must give the same bytes, sharpening overshoot and clamps included.
+// Both must give the same bytes, sharpening overshoot and clamps included, enlarged and reduced
+// (where neighbouring columns read texels apart), from a column that is not a multiple of four,
+// and where the source's edge columns, both of whose texels are the edge texel, lie inside.
 TEST_F(FrameCompositorRender, DirectAndLayeredColumnsAgree) {
-    constexpr int w = 300;
-    constexpr int h = 24;
-    PixelBuffer patterned(97, 20);
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 97; ++x) {
-            setPixel(patterned, x, y, {(x * 37) % 256, (y * 53 + x) % 256, (x ^ y) * 7 % 256});
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+        double left, contentWidth;
+    };
+    for (const Case& k : {Case{97, 20, 300, 24, -0.1, 1.3}, Case{397, 61, 230, 40, 0.013, 1.3},
+                          Case{13, 9, 300, 24, 0.05, 0.9}}) {
+        PixelBuffer patterned(k.sourceWidth, k.sourceHeight);
+        for (int y = 0; y < k.sourceHeight; ++y) {
+            for (int x = 0; x < k.sourceWidth; ++x) {
+                setPixel(patterned, x, y, {(x * 37) % 256, (y * 53 + x) % 256, (x ^ y) * 7 % 256});
+            }
         }
-    }
-    FrameCompositorConfig c = greyBackground();
-    c.sourceContentRect = {-0.1, -0.1, 1.3, 1.2};
-    c.sharpenAmount = 0.8f;
-    c.annotationEnabled = true;
-    const PixelBuffer clearOverlay(8, 8);
-    for (int threads : {1, 3}) {
-        FrameCompositor compositor(threads);
-        PixelBuffer direct(w, h);
-        PixelBuffer layered(w, h);
-        compositor.render(direct, patterned, nullptr, nullptr, nullptr, nullptr, c);
-        compositor.render(layered, patterned, nullptr, nullptr, nullptr, &clearOverlay, c);
-        for (int y = 0; y < h; ++y) {
-            ASSERT_EQ(std::memcmp(direct.row(y), layered.row(y), w * 4), 0) << "row " << y;
+        FrameCompositorConfig c = greyBackground();
+        c.sourceContentRect = {k.left, -0.1, k.contentWidth, 1.2};
+        c.sharpenAmount = 0.8f;
+        c.annotationEnabled = true;
+        const PixelBuffer clearOverlay(8, 8);
+        for (int threads : {1, 3}) {
+            FrameCompositor compositor(threads);
+            PixelBuffer direct(k.width, k.height);
+            PixelBuffer layered(k.width, k.height);
+            compositor.render(direct, patterned, nullptr, nullptr, nullptr, nullptr, c);
+            compositor.render(layered, patterned, nullptr, nullptr, nullptr, &clearOverlay, c);
+            for (int y = 0; y < k.height; ++y) {
+                ASSERT_EQ(std::memcmp(direct.row(y), layered.row(y), k.width * 4), 0)
+                    << k.sourceWidth << " wide, row " << y;
+            }
         }
     }
 }
