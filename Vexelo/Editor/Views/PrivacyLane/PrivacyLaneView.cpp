@@ -57,9 +57,12 @@ void PrivacyLaneView::setLaneWidth(double laneWidth) {
 }
 
 void PrivacyLaneView::setLaneScale(const TimelineLaneScale& scale) {
-    if (m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset)
-        m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
-    setLaneWidth(scale.width);
+    // The canvas hands the scale over at every layout and scroll; the items change with the
+    // store, which the view follows itself.
+    const bool insetChanged =
+        m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
+    if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    if (insetChanged || scale.width != m_laneWidth) setLaneWidth(scale.width);
 }
 
 PrivacyLaneItemView* PrivacyLaneView::itemView(const Uuid& id) const {
