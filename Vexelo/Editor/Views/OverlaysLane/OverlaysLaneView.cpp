@@ -58,6 +58,8 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
     connect(m_collapsedRow, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
     // Playback moves the playhead at every tick; the lane does not show it.
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // The lane shows the project alone: the store's saves, waveforms and history leave it.
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
         if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
     });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshBars(); });

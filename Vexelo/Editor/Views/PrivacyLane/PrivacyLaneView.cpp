@@ -42,6 +42,8 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
     connect(m_collapsedStrip, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
     // Playback moves the playhead at every tick; the lane does not show it.
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // The lane shows the project alone: the store's saves, waveforms and history leave it.
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
         if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
     });
     m_analysisSubscription = lane.inspector().subscribe([this](const auto&) { refreshBlocks(); });
