@@ -243,7 +243,7 @@ public:
     }
 
 private:
-    static constexpr qint64 maxPixels = 4 << 20;
+    static constexpr qint64 maxPixels = 2 << 20;
     std::mutex m_lock;
     std::map<ShadowLayerKey, QImage> m_layers;
     qint64 m_pixels = 0;
