@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include "Vexelo/UI/Hover/KelvarBoxBlur.h"
 
@@ -198,12 +200,106 @@ void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarSha
     painter.restore();
 }
 
+namespace {
+
+// A shadow's blurred layer depends only on the shape as seen from the layer's corner, the
+// shadow's colour and blur, and the pixel ratio.
+struct ShadowLayerKey {
+    std::vector<double> shape;
+    quint64 color = 0;
+    double blurRadius = 0;
+    double scale = 1;
+    QSize pixels;
+
+    bool operator<(const ShadowLayerKey& other) const {
+        return std::forward_as_tuple(shape, color, blurRadius, scale, pixels.width(),
+                                     pixels.height()) <
+               std::forward_as_tuple(other.shape, other.color, other.blurRadius, other.scale,
+                                     other.pixels.width(), other.pixels.height());
+    }
+};
+
+// The keys of a row, the faces of a picker and the same controls in every window cast the same
+// few shadows: each is blurred once. Bounded by pixels, emptied when full.
+class ShadowLayerCache {
+public:
+    std::optional<QImage> find(const ShadowLayerKey& key) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_layers.find(key);
+        if (found == m_layers.end()) return std::nullopt;
+        return found->second;
+    }
+
+    void keep(ShadowLayerKey key, const QImage& layer) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        const qint64 pixels = qint64(layer.width()) * layer.height();
+        if (pixels > maxPixels / 8) return;
+        if (m_pixels + pixels > maxPixels) {
+            m_layers.clear();
+            m_pixels = 0;
+        }
+        m_pixels += pixels;
+        m_layers.emplace(std::move(key), layer);
+    }
+
+private:
+    static constexpr qint64 maxPixels = 2 << 20;
+    std::mutex m_lock;
+    std::map<ShadowLayerKey, QImage> m_layers;
+    qint64 m_pixels = 0;
+};
+
+ShadowLayerCache& shadowLayers() {
+    static ShadowLayerCache cache;
+    return cache;
+}
+
+}  // namespace
+
 void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const KelvarShadow& shadow) {
-    kelvarDrawShadowOf(painter, shape.boundingRect(), shadow, [&](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawPath(shape);
-    });
+    const QRectF bounds = shape.boundingRect();
+    if (shadow.color.alpha() == 0 || bounds.isEmpty()) return;
+    const double scale = layerScale(painter);
+    const double margin = shadowMargin(shadow.blurRadius);
+    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    ShadowLayerKey key;
+    key.shape.reserve(size_t(shape.elementCount()) * 3 + 1);
+    key.shape.push_back(double(shape.fillRule()));
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element element = shape.elementAt(i);
+        key.shape.push_back(double(element.type));
+        key.shape.push_back(element.x - area.left());
+        key.shape.push_back(element.y - area.top());
+    }
+    key.color = quint64(shadow.color.rgba64());
+    key.blurRadius = shadow.blurRadius;
+    key.scale = scale;
+    key.pixels = QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    std::optional<QImage> layer = shadowLayers().find(key);
+    if (!layer) {
+        // Drawn as kelvarDrawShadowOf draws it, into a layer of its own.
+        QImage made(key.pixels, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        {
+            QPainter p(&made);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
+            p.translate(-area.topLeft());
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawPath(shape);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.resetTransform();
+            p.fillRect(made.rect(), shadow.color);
+        }
+        kelvarBlur(made, shadow.blurRadius * scale);
+        made.setDevicePixelRatio(scale);
+        shadowLayers().keep(std::move(key), made);
+        layer = std::move(made);
+    }
+    painter.save();
+    painter.drawImage(area.topLeft() + shadow.offset, *layer);
+    painter.restore();
 }
 
 void kelvarDrawNineSlice(QPainter& painter, const QRectF& target, const QImage& tile, int slice) {

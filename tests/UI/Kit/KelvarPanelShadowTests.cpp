@@ -97,5 +97,50 @@ TEST_F(KelvarPanelShadow, SlicedShadowHasThePixelsOfTheWholeBlur) {
     }
 }
 
+// A shape's shadow drawn again, elsewhere or with another colour or blur, against the same shadow
+// blurred afresh: a kept layer is reused only for the shadow it was made for.
+TEST_F(KelvarPanelShadow, ShadowDrawnAgainHasThePixelsOfAFreshBlur) {
+    const QColor grey = QColor::fromRgbF(0, 0, 0, 0.42f);
+    const QColor tint = QColor::fromRgbF(0.2f, 0.4f, 0.9f, 0.5f);
+    struct Case {
+        const char* name;
+        QRectF rect;
+        KelvarShadow shadow;
+        double scale;
+    };
+    // The first case is the shadow the others are drawn after.
+    const Case cases[] = {
+        {"first", {30, 30, 53, 26}, {grey, 3.2, {0, 2.4}}, 1},
+        {"moved by whole pixels", {130, 230, 53, 26}, {grey, 3.2, {0, 2.4}}, 1},
+        {"moved off the pixel grid", {130.5, 230.25, 53, 26}, {grey, 3.2, {0, 2.4}}, 1},
+        {"another colour", {130, 230, 53, 26}, {tint, 3.2, {0, 2.4}}, 1},
+        {"another blur", {130, 230, 53, 26}, {grey, 8.5, {0, 2.4}}, 1},
+        {"another size", {130, 230, 54, 26}, {grey, 3.2, {0, 2.4}}, 1},
+        {"doubled pixels", {130, 230, 53, 26}, {grey, 3.2, {0, 2.4}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPainterPath shape = kelvarContinuousRoundedRect(c.rect, 1.5);
+        QImage drawn = canvas(c.scale);
+        QImage fresh = canvas(c.scale);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kelvarDrawShadow(painter, shape, c.shadow);
+        }
+        {
+            QPainter painter(&fresh);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kelvarDrawShadowOf(painter, shape.boundingRect(), c.shadow, [&](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                p.drawPath(shape);
+            });
+        }
+        ASSERT_GT(coveredPixels(fresh), 0);
+        EXPECT_EQ(largestDifference(drawn, fresh), 0);
+    }
+}
+
 }  // namespace
 }  // namespace vexelo

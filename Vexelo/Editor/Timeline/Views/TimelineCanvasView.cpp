@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
@@ -553,10 +554,12 @@ void TimelineCanvasView::refreshFrameHoldPopover() {
 void TimelineCanvasView::placeChildren() {
     const int sx = horizontalScrollBar()->value();
     const int sy = verticalScrollBar()->value();
-    for (auto& [kind, lane] : m_laneWidgets) lane.widget->hide();
     // The lanes sit at the ruler's origin, so the ruler's scale puts their items under its ticks.
     const TimelineLaneScale laneScale =
         TimelineTimeConversions{m_pane.duration}.laneScale(m_pane.contentWidth);
+    // Only lanes without a row are hidden: hiding and showing a lane of an hour's items at every
+    // layout costs more than the layout.
+    std::set<TimelineTrackKind> placed;
     for (const TimelinePaneRow& row : m_pane.rows) {
         const auto found = m_laneWidgets.find(row.track.kind);
         if (found == m_laneWidgets.end()) continue;
@@ -564,8 +567,9 @@ void TimelineCanvasView::placeChildren() {
         if (lane.setLaneScale) lane.setLaneScale(laneScale);
         lane.widget->setGeometry(int(M::laneLabelWidth) - sx, int(row.top) - sy,
                                  int(std::ceil(m_pane.contentWidth)), int(std::ceil(row.height)));
-        lane.widget->show();
+        placed.insert(row.track.kind);
     }
+    for (auto& [kind, lane] : m_laneWidgets) lane.widget->setVisible(placed.count(kind) > 0);
     for (const TimelinePaneRow& row : m_pane.rows) {
         QWidget* header = laneHeader(row.track.id);
         if (!header) continue;
@@ -574,10 +578,12 @@ void TimelineCanvasView::placeChildren() {
         header->raise();
     }
     m_corner->setGeometry(0, 0, int(M::laneHeaderWidth), int(rulerBand));
-    m_corner->setStyleSheet(
+    // A style sheet set again repolishes the corner and its button, though it is the same.
+    const QString cornerStyle =
         QStringLiteral("background: %1; border-right: 1px solid %2;")
             .arg(kelvarTheme(this).surfacePrimary.name(QColor::HexArgb),
-                 kelvarColorAtOpacity(kelvarTheme(this).separator, 0.6).name(QColor::HexArgb)));
+                 kelvarColorAtOpacity(kelvarTheme(this).separator, 0.6).name(QColor::HexArgb));
+    if (m_corner->styleSheet() != cornerStyle) m_corner->setStyleSheet(cornerStyle);
     m_corner->raise();
     if (m_state.frameHoldRequest) {
         const double x = m_pane.canvasX(m_state.frameHoldRequest->time) - sx;

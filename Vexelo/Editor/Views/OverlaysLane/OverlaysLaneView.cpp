@@ -58,6 +58,8 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
     connect(m_collapsedRow, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
     // Playback moves the playhead at every tick; the lane does not show it.
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // The lane shows the project alone: the store's saves, waveforms and history leave it.
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
         if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
     });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshBars(); });
@@ -72,9 +74,12 @@ void OverlaysLaneView::setLaneWidth(double laneWidth) {
 }
 
 void OverlaysLaneView::setLaneScale(const TimelineLaneScale& scale) {
-    if (m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset)
-        m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
-    setLaneWidth(scale.width);
+    // The canvas hands the scale over at every layout and scroll; the items change with the
+    // store, which the view follows itself.
+    const bool insetChanged =
+        m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
+    if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    if (insetChanged || scale.width != m_laneWidth) setLaneWidth(scale.width);
 }
 
 OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {

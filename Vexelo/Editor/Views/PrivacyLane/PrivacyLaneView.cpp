@@ -42,6 +42,8 @@ PrivacyLaneView::PrivacyLaneView(PrivacyLane& lane, double laneWidth,
     connect(m_collapsedStrip, &QPushButton::clicked, this, [this] { m_lane.toggleCollapsed(); });
     // Playback moves the playhead at every tick; the lane does not show it.
     m_storeSubscription = lane.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+        // The lane shows the project alone: the store's saves, waveforms and history leave it.
+        if (!changes.contains(TimelineEditorStoreProperty::project)) return;
         if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
     });
     m_analysisSubscription = lane.inspector().subscribe([this](const auto&) { refreshBlocks(); });
@@ -57,9 +59,12 @@ void PrivacyLaneView::setLaneWidth(double laneWidth) {
 }
 
 void PrivacyLaneView::setLaneScale(const TimelineLaneScale& scale) {
-    if (m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset)
-        m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
-    setLaneWidth(scale.width);
+    // The canvas hands the scale over at every layout and scroll; the items change with the
+    // store, which the view follows itself.
+    const bool insetChanged =
+        m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
+    if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
+    if (insetChanged || scale.width != m_laneWidth) setLaneWidth(scale.width);
 }
 
 PrivacyLaneItemView* PrivacyLaneView::itemView(const Uuid& id) const {
