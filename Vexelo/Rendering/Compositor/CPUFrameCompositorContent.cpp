@@ -487,6 +487,17 @@ struct BlendingTexelReads {
     }
 };
 
+// Texels `t0` and `t1` mixed by `w` and held under their alpha, as levels. A multiply and an add,
+// as the four-column loop's build for these processors has no fused multiply-add: the bytes are
+// the same.
+__attribute__((target("avx2"), always_inline)) inline __m256i levelsOfMix(__m256 t0, __m256 t1,
+                                                                          __m256 w) {
+    const __m256 v = _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), w));
+    const __m256 held = _mm256_min_ps(v, _mm256_permute_ps(v, 0xff));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
 // Two columns of resampleStore in the halves of an eight-lane register, as levels.
 template <class Reads>
 __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoColumns(
@@ -494,12 +505,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoColumns
     const __m256 t0 = _mm256_set_m128(texels.one(c.column0[x + 1]), texels.one(c.column0[x]));
     const __m256 t1 = _mm256_set_m128(texels.one(c.column1[x + 1]), texels.one(c.column1[x]));
     const __m256 w = _mm256_set_m128(_mm_set1_ps(c.weight[x + 1]), _mm_set1_ps(c.weight[x]));
-    // A multiply and an add, as the four-column loop's build for these processors has no fused
-    // multiply-add: the bytes are the same.
-    const __m256 v = _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), w));
-    const __m256 held = _mm256_min_ps(v, _mm256_permute_ps(v, 0xff));
-    return _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+    return levelsOfMix(t0, t1, w);
 }
 
 // levelsOfTwoColumns for columns x + k and x + k + 1 whose right texels follow their left ones:
@@ -513,10 +519,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i levelsOfTwoNeighbo
     const __m256 t1 = _mm256_permute2f128_ps(first, second, 0x31);
     const __m256 w = _mm256_permutevar8x32_ps(
         weights, _mm256_setr_epi32(k, k, k, k, k + 1, k + 1, k + 1, k + 1));
-    const __m256 v = _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), w));
-    const __m256 held = _mm256_min_ps(v, _mm256_permute_ps(v, 0xff));
-    return _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+    return levelsOfMix(t0, t1, w);
 }
 
 // resampleStore's four-column steps eight columns at a time where the processor has eight-lane

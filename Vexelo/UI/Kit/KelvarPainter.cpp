@@ -173,14 +173,16 @@ void kelvarBlur(QImage& image, double radius) {
     }
 }
 
-void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarShadow& shadow,
-                        const std::function<void(QPainter&)>& draw) {
-    if (shadow.color.alpha() == 0 || bounds.isEmpty()) return;
-    const double scale = layerScale(painter);
-    const double margin = shadowMargin(shadow.blurRadius);
-    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
-    QImage layer(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))),
-                 QImage::Format_ARGB32_Premultiplied);
+namespace {
+
+QSize shadowLayerPixels(const QRectF& area, double scale) {
+    return QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+}
+
+// What `draw` paints over `area`, as a silhouette in the shadow's colour, blurred.
+QImage blurredShadowLayer(const QRectF& area, double scale, const KelvarShadow& shadow,
+                          const std::function<void(QPainter&)>& draw) {
+    QImage layer(shadowLayerPixels(area, scale), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
@@ -195,6 +197,18 @@ void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarSha
     }
     kelvarBlur(layer, shadow.blurRadius * scale);
     layer.setDevicePixelRatio(scale);
+    return layer;
+}
+
+}  // namespace
+
+void kelvarDrawShadowOf(QPainter& painter, const QRectF& bounds, const KelvarShadow& shadow,
+                        const std::function<void(QPainter&)>& draw) {
+    if (shadow.color.alpha() == 0 || bounds.isEmpty()) return;
+    const double scale = layerScale(painter);
+    const double margin = shadowMargin(shadow.blurRadius);
+    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    const QImage layer = blurredShadowLayer(area, scale, shadow, draw);
     painter.save();
     painter.drawImage(area.topLeft() + shadow.offset, layer);
     painter.restore();
@@ -274,28 +288,15 @@ void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const Kelvar
     key.color = quint64(shadow.color.rgba64());
     key.blurRadius = shadow.blurRadius;
     key.scale = scale;
-    key.pixels = QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    key.pixels = shadowLayerPixels(area, scale);
     std::optional<QImage> layer = shadowLayers().find(key);
     if (!layer) {
-        // Drawn as kelvarDrawShadowOf draws it, into a layer of its own.
-        QImage made(key.pixels, QImage::Format_ARGB32_Premultiplied);
-        made.fill(Qt::transparent);
-        {
-            QPainter p(&made);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(scale, scale);
-            p.translate(-area.topLeft());
+        layer = blurredShadowLayer(area, scale, shadow, [&](QPainter& p) {
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             p.drawPath(shape);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.resetTransform();
-            p.fillRect(made.rect(), shadow.color);
-        }
-        kelvarBlur(made, shadow.blurRadius * scale);
-        made.setDevicePixelRatio(scale);
-        shadowLayers().keep(std::move(key), made);
-        layer = std::move(made);
+        });
+        shadowLayers().keep(std::move(key), *layer);
     }
     painter.save();
     painter.drawImage(area.topLeft() + shadow.offset, *layer);
