@@ -15,6 +15,9 @@
 //   due over the same span at the preview's picture size, in order, with the process's CPU per
 //   frame.
 //
+// The sound is mixed and fed to the device only where one plays (a PulseAudio server, null sink
+// or not): each round says whether it did.
+//
 // Rounds alternate the cases and their baselines; VEXELO_PLAYBACK_BENCH_ALONE set plays the
 // preview alone only. Run it under an X server of its own (DISPLAY set, QT_QPA_PLATFORM
 // xcb) to include the window system's share; offscreen otherwise.
@@ -177,6 +180,8 @@ struct PlaybackFigures {
     long framesShown = 0;
     int width = 0;
     int height = 0;
+    // Whether a sound device played the mix (its feeding and the sound server's are then counted).
+    bool soundDevice = false;
     // The grid times of the frames due while the clock ran, in order.
     std::vector<double> dueTimes;
 };
@@ -244,6 +249,7 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
     QTimer::singleShot(int((seconds + 5) * 1000), &loop, &QEventLoop::quit);
     loop.exec();
     f.cpuSeconds = processCPUSeconds() - cpu;
+    f.soundDevice = PreviewAudioOutput::shared().isRunning();
     f.windowPaints = paints.paints;
     QObject::disconnect(counting);
     controller.pausePlayback();
@@ -338,12 +344,13 @@ int main(int argc, char** argv) {
             double(std::max(1L, played.framesShown ? played.framesShown : played.pictures));
         const double perDrawn = baseline / double(played.dueTimes.size());
         std::printf(
-            "round %d, %s: %.0f s at %dx%d: %ld of %ld frames shown in time (%ld dropped), %ld "
-            "pictures, %.2f window paints per picture, %.2f cores; playback CPU %.2f ms per shown "
-            "%s, export drawing %.2f ms per frame, ratio %.2f (goal at most 1.2, no dropped "
-            "frame)\n",
-            round + 1, name, seconds, played.width, played.height, played.framesShown,
-            played.framesDue, played.framesDue - played.framesShown, played.pictures,
+            "round %d, %s: %.0f s at %dx%d, sound device %s: %ld of %ld frames shown in time (%ld "
+            "dropped), %ld pictures, %.2f window paints per picture, %.2f cores; playback CPU "
+            "%.2f ms per shown %s, export drawing %.2f ms per frame, ratio %.2f (goal at most 1.2, "
+            "no dropped frame)\n",
+            round + 1, name, seconds, played.width, played.height,
+            played.soundDevice ? "playing" : "none", played.framesShown, played.framesDue,
+            played.framesDue - played.framesShown, played.pictures,
             double(played.windowPaints) / double(std::max(1L, played.pictures)),
             played.cpuSeconds / seconds, perShown * 1e3, played.framesShown ? "frame" : "picture",
             perDrawn * 1e3, perShown / perDrawn);

@@ -20,7 +20,9 @@ constexpr int frameBytes = PreviewAudioReader::channels * sizeof(float);
 // What the sink holds ahead of the device: short, so that a pause or a seek is heard at once,
 // and still enough to ride out a busy moment of a loaded machine.
 constexpr int sinkBufferFrames = PreviewAudioReader::sampleRate / 10;
-constexpr int feedIntervalMilliseconds = 5;
+// Each feed wakes this thread and the sound server's; every 10 ms keeps the sink nine tenths full
+// at half the wake-ups of every 5 ms, and the clock's reports within its interpolation.
+constexpr int feedIntervalMilliseconds = 10;
 // Between two reports of the device the clock runs on steady time, never further than this.
 constexpr double longestInterpolation = 0.02;
 // A device that has played nothing for this long has stalled (a PulseAudio null sink may take

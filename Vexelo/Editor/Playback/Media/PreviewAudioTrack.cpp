@@ -16,6 +16,11 @@ constexpr std::size_t bufferedSamples =
     PreviewAudioReader::sampleRate * PreviewAudioReader::channels * 3 / 10;
 constexpr int readFrames = 2048;
 
+// Below this many buffered samples the reader reads on; faster sound drains the buffer faster.
+std::size_t refillMark(double rate) {
+    return static_cast<std::size_t>(static_cast<double>(bufferedSamples) * std::max(1.0, rate));
+}
+
 }  // namespace
 
 PreviewAudioTrack::PreviewAudioTrack() : m_thread([this] { run(); }) {}
@@ -91,6 +96,7 @@ long PreviewAudioTrack::consumedFrames() const {
 
 int PreviewAudioTrack::mixInto(float* mix, int frames, std::int64_t firstFrame) {
     int mixed = 0;
+    bool refill = false;
     {
         std::lock_guard lock(m_mutex);
         if (!(m_rate > 0) || frames <= 0) return 0;
@@ -133,8 +139,11 @@ int PreviewAudioTrack::mixInto(float* mix, int frames, std::int64_t firstFrame) 
         }
         mixed = k - offset;
         m_nextFrame = firstFrame + k;
+        // The reader is woken only once there is room for it to read into: at every mix it would
+        // wake, find its buffer full enough and sleep again.
+        refill = m_buffer.size() < refillMark(m_rate);
     }
-    m_wake.notify_all();
+    if (refill) m_wake.notify_all();
     return mixed;
 }
 
@@ -145,11 +154,7 @@ void PreviewAudioTrack::run() {
     bool ended = false;
     bool readSinceSeek = false;
     std::unique_lock lock(m_mutex);
-    // Faster sound drains the buffer faster.
-    const auto bufferTarget = [&] {
-        return static_cast<std::size_t>(static_cast<double>(bufferedSamples) *
-                                        std::max(1.0, m_rate));
-    };
+    const auto bufferTarget = [&] { return refillMark(m_rate); };
     while (true) {
         m_wake.wait(lock, [&] {
             return m_stopping || m_fileGeneration != openedFile ||
