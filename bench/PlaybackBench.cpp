@@ -26,6 +26,7 @@
 //     (defaults: 60, 1, $TMPDIR/vexelo-playback-bench; the movies are kept between runs)
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +40,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,59 @@ double processCPUSeconds() {
         return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU seconds (user + system) of each of the process's threads now, by thread id, with its name.
+struct ThreadCPU {
+    std::string name;
+    double seconds = 0;
+};
+
+std::map<long, ThreadCPU> threadCPUSeconds() {
+    std::map<long, ThreadCPU> threads;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+        // The name is in parentheses and may hold spaces; utime and stime are the 12th and 13th
+        // fields after it.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        double utime = 0;
+        double stime = 0;
+        for (int i = 1; i <= 13 && rest >> field; ++i) {
+            if (i == 12) utime = std::atof(field.c_str());
+            if (i == 13) stime = std::atof(field.c_str());
+        }
+        std::ifstream commFile(entry.path() / "comm");
+        std::string name;
+        std::getline(commFile, name);
+        threads[std::atol(entry.path().filename().c_str())] = {name, (utime + stime) / tick};
+    }
+    return threads;
+}
+
+// Where the playback's CPU went: the GUI thread (ticks, paints, the picture's copy to the
+// window), the sound's feeding (the sink's thread and the sound server client's), and the rest
+// (the composer, its decoders, the sound's readers).
+struct CPUShares {
+    double gui = 0;
+    double soundFeed = 0;
+};
+
+CPUShares cpuSharesSince(const std::map<long, ThreadCPU>& before) {
+    CPUShares shares;
+    for (const auto& [tid, now] : threadCPUSeconds()) {
+        const auto was = before.find(tid);
+        const double used = now.seconds - (was != before.end() ? was->second.seconds : 0);
+        if (tid == long(getpid()))
+            shares.gui += used;
+        else if (now.name == "PreviewAudio" || now.name == "threaded-ml")
+            shares.soundFeed += used;
+    }
+    return shares;
 }
 
 bool run(const std::string& command) {
@@ -182,6 +239,7 @@ struct PlaybackFigures {
     int height = 0;
     // Whether a sound device played the mix (its feeding and the sound server's are then counted).
     bool soundDevice = false;
+    CPUShares shares;
     // The grid times of the frames due while the clock ran, in order.
     std::vector<double> dueTimes;
 };
@@ -244,11 +302,13 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
             if (clock >= playFrom + seconds) loop.quit();
         });
     WindowPaintCount paints(preview->window());
+    const std::map<long, ThreadCPU> threadsBefore = threadCPUSeconds();
     const double cpu = processCPUSeconds();
     controller.togglePlayback();
     QTimer::singleShot(int((seconds + 5) * 1000), &loop, &QEventLoop::quit);
     loop.exec();
     f.cpuSeconds = processCPUSeconds() - cpu;
+    f.shares = cpuSharesSince(threadsBefore);
     f.soundDevice = PreviewAudioOutput::shared().isRunning();
     f.windowPaints = paints.paints;
     QObject::disconnect(counting);
@@ -354,6 +414,12 @@ int main(int argc, char** argv) {
             double(played.windowPaints) / double(std::max(1L, played.pictures)),
             played.cpuSeconds / seconds, perShown * 1e3, played.framesShown ? "frame" : "picture",
             perDrawn * 1e3, perShown / perDrawn);
+        const double frames = double(std::max(1L, played.framesShown));
+        std::printf(
+            "    of which per shown frame: GUI thread %.2f ms, sound feeding %.2f ms, composer, "
+            "decoders and sound readers %.2f ms\n",
+            played.shares.gui / frames * 1e3, played.shares.soundFeed / frames * 1e3,
+            (played.cpuSeconds - played.shares.gui - played.shares.soundFeed) / frames * 1e3);
         std::fflush(stdout);
         return perShown / perDrawn;
     };

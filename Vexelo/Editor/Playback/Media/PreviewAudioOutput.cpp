@@ -20,11 +20,12 @@ constexpr int frameBytes = PreviewAudioReader::channels * sizeof(float);
 // What the sink holds ahead of the device: short, so that a pause or a seek is heard at once,
 // and still enough to ride out a busy moment of a loaded machine.
 constexpr int sinkBufferFrames = PreviewAudioReader::sampleRate / 10;
-// Each feed wakes this thread and the sound server's; every 10 ms keeps the sink nine tenths full
-// at half the wake-ups of every 5 ms, and the clock's reports within its interpolation.
-constexpr int feedIntervalMilliseconds = 10;
-// Between two reports of the device the clock runs on steady time, never further than this.
-constexpr double longestInterpolation = 0.02;
+// Each feed wakes this thread and the sound client's, which cost more than the mixing: a fifth of
+// the sink's buffer at a time keeps it four fifths full or more.
+constexpr int feedIntervalMilliseconds = 20;
+// Between two reports of the device (one per feed) the clock runs on steady time, never further
+// than this: a late feed leaves it running on.
+constexpr double longestInterpolation = 2 * feedIntervalMilliseconds / 1000.0;
 // A device that has played nothing for this long has stalled (a PulseAudio null sink may take
 // seconds to start taking sound); the clock runs on steady time until it plays again.
 constexpr double stallSeconds = 0.25;
