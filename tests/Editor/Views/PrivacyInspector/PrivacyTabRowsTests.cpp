@@ -2,7 +2,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <memory>
 #include <stdexcept>
@@ -10,9 +9,8 @@
 #include "../ViewsTestApplication.h"
 #include "EditorFixtures.h"
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
-#include "Vexelo/Editor/Views/PrivacyInspector/PrivacyRowList.h"
+#include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/RedactionDetectionRow.h"
-#include "Vexelo/Editor/Views/PrivacyInspector/RedactionScanControl.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/TextReplacementRow.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/TextReplacementStyleEditor.h"
 #include "Vexelo/Foundation/Log.h"
@@ -20,7 +18,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
-namespace privacy_row_list_tests {
+namespace privacy_tab_rows_tests {
 
 using Op = TimelineEditOperation;
 
@@ -54,10 +52,11 @@ void clickAt(QWidget* widget, QPoint point) {
     QApplication::sendEvent(widget, &press);
 }
 
-class PrivacyRowListTest : public ViewsTest {
+class PrivacyTabRowsTest : public ViewsTest {
 protected:
-    PrivacyRowListTest() {
+    PrivacyTabRowsTest() {
         Logger::setMinimumLevel(LogLevel::fault);
+        fixture.project.redactionSettings.isEnabled = true;
         scanner->answer = {fixture.project.redactionDetections[1]};
         scanner->answer[0].id = Uuid::random();
         scanner->answer[0].preview = "sk-n...0001";
@@ -65,14 +64,14 @@ protected:
         passes = std::make_unique<TimelineAnalysisPasses>(
             *store, TimelineAnalysisEngines{nullptr, scanner, nullptr}, executor);
         inspector = std::make_unique<PrivacyInspector>(*store, *passes, executor);
-        list = std::make_unique<PrivacyRowList>(*inspector);
-        list->resize(360, 900);
+        list = std::make_unique<PrivacyTabView>(*inspector, mode, expanded);
+        list->resize(360, 1600);
         list->show();
     }
-    ~PrivacyRowListTest() override { Logger::setMinimumLevel(LogLevel::notice); }
+    ~PrivacyTabRowsTest() override { Logger::setMinimumLevel(LogLevel::notice); }
 
-    RedactionDetectionRow* manualRow() const { return list->redactionRows().at(0); }
-    RedactionDetectionRow* ocrRow() const { return list->redactionRows().at(1); }
+    RedactionDetectionRow* manualRow() const { return list->manualRows().at(0); }
+    RedactionDetectionRow* ocrRow() const { return list->detectedRows().at(0); }
 
     fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
     std::shared_ptr<FoundKeyScanner> scanner = std::make_shared<FoundKeyScanner>();
@@ -80,11 +79,14 @@ protected:
     std::unique_ptr<TimelineEditorStore> store;
     std::unique_ptr<TimelineAnalysisPasses> passes;
     std::unique_ptr<PrivacyInspector> inspector;
-    std::unique_ptr<PrivacyRowList> list;
+    TimelineInteractionMode mode = TimelineInteractionMode::select;
+    InspectorDisclosureSectionSet expanded;
+    std::unique_ptr<PrivacyTabView> list;
 };
 
-TEST_F(PrivacyRowListTest, ListsARowPerItemShowingWhatItsOriginAllows) {
-    ASSERT_EQ(list->redactionRows().size(), 2u);
+TEST_F(PrivacyTabRowsTest, ListsARowPerItemShowingWhatItsOriginAllows) {
+    ASSERT_EQ(list->manualRows().size(), 1u);
+    ASSERT_EQ(list->detectedRows().size(), 1u);
     EXPECT_EQ(manualRow()->detection().id, fixture.manualRedaction);
     EXPECT_EQ(ocrRow()->detection().id, fixture.ocrRedaction);
     ASSERT_EQ(list->replacementRows().size(), 1u);
@@ -113,7 +115,7 @@ TEST_F(PrivacyRowListTest, ListsARowPerItemShowingWhatItsOriginAllows) {
     EXPECT_EQ(replacement->deleteButton()->toolTip(), "Delete this replacement");
 }
 
-TEST_F(PrivacyRowListTest, ButtonsSendTheirEdits) {
+TEST_F(PrivacyTabRowsTest, ButtonsSendTheirEdits) {
     // Clicking the card outside its buttons selects without moving the playhead.
     clickAt(ocrRow(), QPoint(ocrRow()->width() - 4, 4));
     EXPECT_EQ(store->project().selectedRedactionDetectionID, fixture.ocrRedaction);
@@ -128,10 +130,11 @@ TEST_F(PrivacyRowListTest, ButtonsSendTheirEdits) {
     ocrRow()->deleteButton()->click();
     EXPECT_EQ(store->project().redactionSettings.dismissedDetectionIDs,
               std::vector<Uuid>{fixture.ocrRedaction});
-    ASSERT_EQ(list->redactionRows().size(), 1u);
+    EXPECT_TRUE(list->detectedRows().empty());
+    ASSERT_EQ(list->manualRows().size(), 1u);
 
     manualRow()->deleteButton()->click();
-    EXPECT_TRUE(list->redactionRows().empty());
+    EXPECT_TRUE(list->manualRows().empty());
     EXPECT_EQ(store->project().redactionDetections.size(), 1u);  // the dismissed one stays
 
     TextReplacementRow* replacement = list->replacementRows()[0];
@@ -148,7 +151,7 @@ TEST_F(PrivacyRowListTest, ButtonsSendTheirEdits) {
     QApplication::processEvents();
 }
 
-TEST_F(PrivacyRowListTest, RenamingTypesIntoTheLabelAndEndsWithReturnOrDone) {
+TEST_F(PrivacyTabRowsTest, RenamingTypesIntoTheLabelAndEndsWithReturnOrDone) {
     manualRow()->renameButton()->click();
     QLineEdit* field = manualRow()->renameField();
     ASSERT_TRUE(field->isVisible());
@@ -175,38 +178,16 @@ TEST_F(PrivacyRowListTest, RenamingTypesIntoTheLabelAndEndsWithReturnOrDone) {
     EXPECT_FALSE(manualRow()->renameField()->isVisible());
 }
 
-TEST_F(PrivacyRowListTest, TheScanButtonStartsShowsAndCancelsTheScan) {
-    RedactionScanControl control(*inspector);
-    control.show();
-    EXPECT_EQ(control.scanButton()->text(), "Scan for Secrets");
-
-    control.scanButton()->click();
-    EXPECT_EQ(control.scanButton()->text(), "Cancel Scan");
-    EXPECT_TRUE(control.progressBar()->isVisible());
-    EXPECT_EQ(control.statusLabel()->text(), "Preparing scan…");
+TEST_F(PrivacyTabRowsTest, AScanReplacesTheEarlierScansRowsAfterTheDrawnOnes) {
+    list->autoDetectButton()->click();
     executor->runBackgroundWork();
     executor->runStoreThreadWork();
-    EXPECT_FALSE(control.progressBar()->isVisible());
-    EXPECT_EQ(control.scanButton()->text(), "Scan for Secrets");
-    // The found key replaced the earlier scan's and is listed after the drawn redaction.
-    ASSERT_EQ(list->redactionRows().size(), 2u);
+    ASSERT_EQ(list->manualRows().size(), 1u);
+    EXPECT_EQ(manualRow()->detection().id, fixture.manualRedaction);
+    ASSERT_EQ(list->detectedRows().size(), 1u);
     EXPECT_EQ(ocrRow()->detection().id, scanner->answer[0].id);
     EXPECT_EQ(ocrRow()->previewLabel()->text(), "sk-n...0001");
-
-    control.scanButton()->click();
-    control.scanButton()->click();  // cancel
-    EXPECT_EQ(control.scanButton()->text(), "Cancelling…");
-    EXPECT_FALSE(control.scanButton()->isEnabled());
-    executor->runUntilIdle();
-    EXPECT_EQ(control.scanButton()->text(), "Scan for Secrets");
-    EXPECT_FALSE(control.errorLabel()->isVisible());
-
-    scanner->failure = "The recording could not be read.";
-    control.scanButton()->click();
-    executor->runUntilIdle();
-    EXPECT_TRUE(control.errorLabel()->isVisible());
-    EXPECT_EQ(control.errorLabel()->text(), "The recording could not be read.");
 }
 
-}  // namespace privacy_row_list_tests
+}  // namespace privacy_tab_rows_tests
 }  // namespace vexelo
