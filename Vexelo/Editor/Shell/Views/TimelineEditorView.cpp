@@ -334,6 +334,13 @@ void TimelineEditorView::Impl::build() {
     previewOptions.regionAnalysis = regionAnalysis.get();
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
+    previewOptions.performanceText = [this] {
+        PerformanceOverlayFigures figures = playback.performanceOverlayFigures();
+        if (privacyInspector)
+            figures.lastRedactionAnalysisDurationMs =
+                privacyInspector->state().lastRedactionAnalysisDurationMs;
+        return performanceOverlayText(figures);
+    };
     previewOptions.frameSource = std::move(options.previewFrameSource);
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
