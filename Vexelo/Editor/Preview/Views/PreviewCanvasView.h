@@ -84,6 +84,10 @@ public:
     // The picture-in-picture in widget coordinates; none where no webcam picture is shown.
     std::optional<QRectF> pipRect() const;
     void setShowsPerformanceOverlay(bool shown);
+    // Composes the picture with `edit` applied until it is called with none: the live frame of
+    // a drag of something the picture draws (a visual asset, the watermark), whose edit waits
+    // for the release. Ignored while a drag of the preview's own runs.
+    void showPendingItemEdit(const std::optional<TimelineEditOperation>& edit);
 
 signals:
     void pictureShown();
