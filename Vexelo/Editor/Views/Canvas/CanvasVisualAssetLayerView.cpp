@@ -83,6 +83,9 @@ void CanvasVisualAssetLayerView::resizeEvent(QResizeEvent* event) {
 }
 
 void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
+    // Under every frame of playback the preview repaints: the last refresh knows whether there
+    // is anything to draw.
+    if (!m_drewSomething) return;
     const auto items = shownItems();
     if (!items) return;
     QPainter painter(this);

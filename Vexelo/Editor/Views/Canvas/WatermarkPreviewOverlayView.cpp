@@ -55,6 +55,9 @@ void WatermarkPreviewOverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
+    // Under every frame of playback the preview repaints: the last refresh knows whether there
+    // is anything to draw.
+    if (!m_drewSomething) return;
     const auto item = shownOverlay();
     if (!item || (!m_drawsPictures && !item->showsChrome)) return;
     QPainter painter(this);

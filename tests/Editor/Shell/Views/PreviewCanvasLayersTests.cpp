@@ -42,6 +42,12 @@ void ensureApplication() {
     (void)application;
 }
 
+// Keeps the window up for a screenshot when the run asks for one.
+void holdForLook() {
+    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0)
+        QTest::qWait(hold * 1000);
+}
+
 const Uuid assetID = Uuid::random();
 const Uuid libraryID = Uuid::random();
 
@@ -162,6 +168,7 @@ int channelDistance(const QColor& a, const QColor& b) {
 }
 
 TEST_F(PreviewCanvasLayers, TheLayersLieOverThePictureAndFollowItsResizes) {
+    holdForLook();
     EXPECT_EQ(watermark->geometry(), canvasPlace());
     EXPECT_LE(std::abs(canvasPlace().width() - preview->canvasRect().width()), 1);
     EXPECT_LE(std::abs(canvasPlace().height() - preview->canvasRect().height()), 1);
@@ -214,6 +221,7 @@ TEST_F(PreviewCanvasLayers, TheLogoAndThePictureAreDrawnOnceAsTheExportDrawsThem
     release(assetCentre());
     EXPECT_EQ(store->project().selectedVisualAssetID, assetID);
     EXPECT_EQ(view->state().selectedInspectorTab, InspectorTab::annotations);
+    holdForLook();
     const QColor ring = kelvarTheme(nullptr).focusRing;
     const CanvasRect logo = watermark->shownOverlay()->geometry.rect;
     const QPoint logoCorner = QPointF(logo.x, logo.y).toPoint();
