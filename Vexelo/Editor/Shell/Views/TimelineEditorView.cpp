@@ -367,13 +367,13 @@ void TimelineEditorView::Impl::build() {
     QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
                      [this] { releaseTimelineRepaints(); });
     previewPane = preview;
-    buildCanvasLayers();
     if (options.openingSize.isValid()) {
         // Its frame is composed on the worker while the rest of the editor is built.
         view.resize(options.openingSize);
         preview->setGeometry(previewPaneRect());
         preview->askBeforeShown();
     }
+    buildCanvasLayers();
 
     sidebar = new QWidget(&view);
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
