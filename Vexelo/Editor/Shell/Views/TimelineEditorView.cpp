@@ -625,10 +625,12 @@ private:
 void TimelineEditorView::Impl::buildCanvasLayers() {
     canvasPictures = std::make_unique<CanvasPictureLoader>(store);
     const auto focusOverlays = [this] { focusTab(InspectorTab::annotations); };
-    canvasAssets = std::make_unique<CanvasVisualAssetLayer>(store, *canvasPictures,
-                                                            options.onPersist, focusOverlays);
-    canvasWatermark = std::make_unique<WatermarkPreviewOverlay>(store, *canvasPictures,
-                                                                options.onPersist, focusOverlays);
+    // The playback saves every new revision, the release's edit too: the layers' own save
+    // would write it twice.
+    canvasAssets =
+        std::make_unique<CanvasVisualAssetLayer>(store, *canvasPictures, nullptr, focusOverlays);
+    canvasWatermark =
+        std::make_unique<WatermarkPreviewOverlay>(store, *canvasPictures, nullptr, focusOverlays);
     // Made in this order, the watermark lies above the assets; the webcam's picture, between
     // them, is cut out of the assets' view.
     canvasAssetsView = new CanvasVisualAssetLayerView(*canvasAssets, *canvasPictures, preview);

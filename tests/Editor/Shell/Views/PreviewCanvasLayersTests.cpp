@@ -98,7 +98,8 @@ protected:
         project.selectedTimelineItems.clear();
         project.playhead = 0.3;
         store = std::make_unique<TimelineEditorStore>(project);
-        view = std::make_unique<TimelineEditorView>(*store);
+        view = std::make_unique<TimelineEditorView>(
+            *store, TimelineEditorViewOptions{.onPersist = [this] { ++saves; }});
         view->resize(1400, 900);
         view->show();
         preview = static_cast<PreviewCanvasView*>(view->previewPane());
@@ -154,6 +155,7 @@ protected:
         return preview->grab().toImage().pixelColor(canvasPoint + canvasPlace().topLeft());
     }
 
+    int saves = 0;
     importtest::PackageFixture package;
     std::unique_ptr<TimelineEditorStore> store;
     std::unique_ptr<TimelineEditorView> view;
@@ -225,6 +227,13 @@ TEST_F(PreviewCanvasLayers, TheLogoAndThePictureAreDrawnOnceAsTheExportDrawsThem
     const QColor ring = kelvarTheme(nullptr).focusRing;
     const CanvasRect logo = watermark->shownOverlay()->geometry.rect;
     const QPoint logoCorner = QPointF(logo.x, logo.y).toPoint();
+    // The pointer shows what a press there would do.
+    move(logoCentre());
+    EXPECT_EQ(watermark->cursor().shape(), Qt::OpenHandCursor);
+    move(QPointF(logo.x + logo.width, logo.y).toPoint());
+    EXPECT_EQ(watermark->cursor().shape(), Qt::SizeBDiagCursor);
+    move(logoCorner);
+    EXPECT_EQ(watermark->cursor().shape(), Qt::SizeFDiagCursor);
     EXPECT_LT(channelDistance(shownPixel(logoCorner), ring),
               channelDistance(picture.pixelColor(logoCorner), ring));
     const CanvasRect square = assets->shownItems()->front().geometry.rect;
@@ -247,6 +256,7 @@ TEST_F(PreviewCanvasLayers, DragsMoveTheItemsLiveAndCommitOneUndoableEditOnRelea
     const QPoint to = from + QPoint(-300, 150);
     const QColor underTo = preview->picture().pixelColor(to);
     const QColor atFrom = preview->picture().pixelColor(from);
+    const int savesBefore = saves;
     press(from);
     move(from + QPoint(-20, 10));
     move(to);
@@ -257,7 +267,10 @@ TEST_F(PreviewCanvasLayers, DragsMoveTheItemsLiveAndCommitOneUndoableEditOnRelea
     }));
     EXPECT_EQ(store->project().watermarkSettings.frame, before.watermarkSettings.frame);
     EXPECT_EQ(store->undoStack().size(), undoDepth);
+    EXPECT_EQ(saves, savesBefore);
     release(to);
+    // One edit and one save for the whole drag.
+    EXPECT_EQ(saves, savesBefore + 1);
     const TimelineNormalizedRect moved = store->project().watermarkSettings.frame;
     EXPECT_NEAR(moved.x, 0.6 - 300 / W, 1e-9);
     EXPECT_NEAR(moved.y, 0.05 + 150 / H, 1e-9);
@@ -275,6 +288,7 @@ TEST_F(PreviewCanvasLayers, DragsMoveTheItemsLiveAndCommitOneUndoableEditOnRelea
     const CanvasRect square = assets->shownItems()->front().geometry.rect;
     const QPoint corner = QPointF(square.x + square.width, square.y + square.height).toPoint();
     const auto selectedDepth = store->undoStack().size();
+    const int savedBeforeResize = saves;
     press(corner);
     move(corner + QPoint(20, 5));
     move(corner + QPoint(40, 10));
@@ -285,6 +299,7 @@ TEST_F(PreviewCanvasLayers, DragsMoveTheItemsLiveAndCommitOneUndoableEditOnRelea
     EXPECT_NEAR(resized.y, square.y / H, 1e-9);
     EXPECT_NEAR(resized.width, (square.width + 40) / W, 1e-9);
     EXPECT_EQ(store->undoStack().size(), selectedDepth + 1);
+    EXPECT_EQ(saves, savedBeforeResize + 1);
     store->undo();
     EXPECT_EQ(store->project().visualAssets[0].frame, before.visualAssets[0].frame);
 }
