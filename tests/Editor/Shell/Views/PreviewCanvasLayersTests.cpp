@@ -17,6 +17,7 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Views/Canvas/CanvasVisualAssetLayerView.h"
 #include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
+#include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -215,6 +216,15 @@ TEST_F(PreviewCanvasLayers, TheLogoAndThePictureAreDrawnOnceAsTheExportDrawsThem
     const QColor once((255 + under[2]) / 2, under[1] / 2, under[0] / 2);
     EXPECT_LE(channelDistance(shownPixel(logoCentre()), once), 3);
     EXPECT_GT(channelDistance(QColor(under[2], under[1], under[0]), once), 20);
+
+    // Selected from its bar on the overlays lane, the watermark shows its chrome here too.
+    OverlayLaneBarView* bar = nullptr;
+    for (QWidget* w : view->timelineCanvas()->findChildren<QWidget*>())
+        if (auto* b = dynamic_cast<OverlayLaneBarView*>(w); b && b->item().isWatermark()) bar = b;
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(watermark->shownOverlay()->showsChrome);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+    EXPECT_TRUE(watermark->shownOverlay()->showsChrome);
 
     // Selected, the views add their border and handles and still leave the pictures alone.
     press(logoCentre());
