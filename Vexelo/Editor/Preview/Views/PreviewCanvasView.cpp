@@ -192,6 +192,12 @@ void PreviewCanvasView::showPendingEdit(const std::optional<TimelineEditOperatio
     ++m_revision;
 }
 
+void PreviewCanvasView::showPendingItemEdit(const std::optional<TimelineEditOperation>& edit) {
+    if (m_gesture != Gesture::none || (!edit && !m_livePreview)) return;
+    showPendingEdit(edit);
+    refresh();
+}
+
 std::optional<Uuid> PreviewCanvasView::selectedKeyframeID() const {
     if (!m_options.state) return std::nullopt;
     return m_options.state().selectedZoomCameraKeyframeID;

@@ -90,6 +90,10 @@ public:
     void setShowsPerformanceOverlay(bool shown);
     // Where the badge is drawn now with its text; none while it is hidden or has no text.
     std::optional<std::pair<QRectF, QString>> performanceBadge() const;
+    // Composes the picture with `edit` applied until it is called with none: the live frame of
+    // a drag of something the picture draws (a visual asset, the watermark), whose edit waits
+    // for the release. Ignored while a drag of the preview's own runs.
+    void showPendingItemEdit(const std::optional<TimelineEditOperation>& edit);
 
 signals:
     void pictureShown();
