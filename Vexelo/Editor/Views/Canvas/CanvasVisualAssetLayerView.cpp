@@ -27,7 +27,11 @@ CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& l
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    m_storeSubscription = m_layer.store().subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; what this layer shows does not follow it.
+    m_storeSubscription =
+        m_layer.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     m_layerSubscription = m_layer.subscribe([this](const auto&) { refresh(); });
     refresh();
 }

@@ -18,7 +18,11 @@ WatermarkPreviewOverlayView::WatermarkPreviewOverlayView(WatermarkPreviewOverlay
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    m_storeSubscription = m_overlay.store().subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; what this layer shows does not follow it.
+    m_storeSubscription =
+        m_overlay.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     m_overlaySubscription = m_overlay.subscribe([this](const auto&) { refresh(); });
     refresh();
 }
