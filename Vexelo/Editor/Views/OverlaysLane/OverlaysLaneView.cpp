@@ -11,6 +11,7 @@
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 
 namespace vexelo {
 
@@ -136,13 +137,11 @@ void OverlaysLaneView::refreshBars() {
 
 void OverlaysLaneView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
     const bool collapsed = m_lane.isCollapsed();
-    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.lightBlue, backgroundOpacity()));
-    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.glassStroke, collapsed ? 0.5 : 0.45), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
+    kelvarPaintOutlinedRect(painter, rect(),
+                            kelvarColorAtOpacity(m_theme.lightBlue, backgroundOpacity()),
+                            kelvarColorAtOpacity(m_theme.glassStroke, collapsed ? 0.5 : 0.45));
+    painter.setRenderHint(QPainter::Antialiasing);
     if (collapsed) return;
 
     // Each bar's drop shadow, 1 point down, spread by its radius; drawn here because it reaches
