@@ -424,11 +424,14 @@ struct SlicedTileKey {
     }
 };
 
-// A few cards per window and theme; a theme change brings new ones.
+// A few cards per window and theme, and a few looks of a lane's bars; a theme change brings
+// new ones. Bounded by count and pixels, emptied when full.
 QImage slicedTile(const SlicedTileKey& key, const QSize& size,
                   const std::function<void(QPainter&, const QRectF&)>& paint) {
+    static constexpr qint64 maxPixels = 2 << 20;
     static std::mutex lock;
     static std::map<SlicedTileKey, QImage> tiles;
+    static qint64 pixels = 0;
     {
         const std::lock_guard<std::mutex> guard(lock);
         if (const auto found = tiles.find(key); found != tiles.end()) return found->second;
@@ -441,7 +444,12 @@ QImage slicedTile(const SlicedTileKey& key, const QSize& size,
         paint(painter, QRectF(QPointF(), QSizeF(size)));
     }
     const std::lock_guard<std::mutex> guard(lock);
-    if (tiles.size() >= 64) tiles.clear();
+    const qint64 tilePixels = qint64(tile.width()) * tile.height();
+    if (tiles.size() >= 256 || pixels + tilePixels > maxPixels) {
+        tiles.clear();
+        pixels = 0;
+    }
+    pixels += tilePixels;
     tiles.emplace(key, tile);
     return tile;
 }
