@@ -775,6 +775,9 @@ TimelineEditorView::TimelineEditorView(TimelineEditorStore& store,
     : QWidget(parent), m_impl(std::make_unique<Impl>(*this, store, std::move(options))) {
     setAccessibleName(QStringLiteral("Editor"));
     setAcceptDrops(false);
+    // Every pixel is filled in the opaque colour of the canvas: the window need not paint
+    // beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_impl->build();
 }
 
