@@ -56,6 +56,9 @@ public:
 
     bool timing = false;
     std::map<QWidget*, double> paintMilliseconds;
+    // Since the window was asked for, at the end of the latest paint handler.
+    QElapsedTimer sinceAsked;
+    double lastPaintEnded = 0;
 
     bool notify(QObject* receiver, QEvent* event) override {
         if (!timing || event->type() != QEvent::Paint || !receiver->isWidgetType())
@@ -64,6 +67,7 @@ public:
         clock.start();
         const bool handled = QApplication::notify(receiver, event);
         paintMilliseconds[static_cast<QWidget*>(receiver)] += clock.nsecsElapsed() / 1e6;
+        lastPaintEnded = sinceAsked.nsecsElapsed() / 1e6;
         return handled;
     }
 
@@ -124,6 +128,8 @@ bool decodeFrameAt(const fs::path& movie, double t) {
 double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& environment) {
     auto* application = static_cast<PaintTimingApplication*>(QCoreApplication::instance());
     application->timing = printsSteps();
+    application->sinceAsked.start();
+    application->lastPaintEnded = 0;
     QElapsedTimer clock;
     clock.start();
     // As the application opens a package: read on a worker while the window is made, which
@@ -181,7 +187,10 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
         window->grab().save(QString::fromUtf8(grab));
     if (application->timing) {
         application->timing = false;
-        std::printf("  first frame shown %.0f ms\n", seconds * 1000);
+        // Which came last, the window's painting or the composed frame, says what the first
+        // frame waited for.
+        std::printf("  first frame shown %.0f ms (the paints before it ended at %.0f ms)\n",
+                    seconds * 1000, application->lastPaintEnded);
         application->printCostliest(8);
     }
     window->controller().discardAndCloseProject();

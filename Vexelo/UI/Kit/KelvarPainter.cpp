@@ -399,6 +399,131 @@ void kelvarDrawRoundedRectShadow(QPainter& painter, const QRectF& rect, double c
                         roundedShadowSlice(cornerRadius, shadow, scale));
 }
 
+void kelvarFillInRowBands(QPainter& painter, const QRectF& rect, const QBrush& brush) {
+    const double scale = layerScale(painter);
+    const double band = std::max(1.0, std::floor(64 / scale));
+    // Bands off the pixel grid would meet inside a row.
+    if (rect.height() <= band || rect.top() * scale != std::floor(rect.top() * scale) ||
+        painter.transform().type() > QTransform::TxTranslate)
+        return painter.fillRect(rect, brush);
+    for (double top = rect.top(); top < rect.bottom(); top += band)
+        painter.fillRect(
+            QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)), brush);
+}
+
+namespace {
+
+struct SlicedTileKey {
+    QString key;
+    double scale = 1;
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    bool operator<(const SlicedTileKey& other) const {
+        return std::tie(key, scale, left, top, right, bottom) <
+               std::tie(other.key, other.scale, other.left, other.top, other.right, other.bottom);
+    }
+};
+
+// A few cards per window and theme, and a few looks of a lane's bars; a theme change brings
+// new ones. Bounded by count and pixels, emptied when full.
+QImage slicedTile(const SlicedTileKey& key, const QSize& size,
+                  const std::function<void(QPainter&, const QRectF&)>& paint) {
+    static constexpr qint64 maxPixels = 2 << 20;
+    static std::mutex lock;
+    static std::map<SlicedTileKey, QImage> tiles;
+    static qint64 pixels = 0;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (const auto found = tiles.find(key); found != tiles.end()) return found->second;
+    }
+    QImage tile(size * int(key.scale), QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(key.scale);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        paint(painter, QRectF(QPointF(), QSizeF(size)));
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    const qint64 tilePixels = qint64(tile.width()) * tile.height();
+    if (tiles.size() >= 256 || pixels + tilePixels > maxPixels) {
+        tiles.clear();
+        pixels = 0;
+    }
+    pixels += tilePixels;
+    tiles.emplace(key, tile);
+    return tile;
+}
+
+}  // namespace
+
+void kelvarDrawSlicedCard(QPainter& painter, const QRect& target, const QString& key,
+                          const KelvarTileSlices& slices,
+                          const std::function<void(QPainter&, const QRectF&)>& paint) {
+    const double scale = layerScale(painter);
+    const QTransform& transform = painter.transform();
+    const QSize size(slices.left + 1 + slices.right, slices.top + 1 + slices.bottom);
+    const bool sliceable =
+        scale == std::floor(scale) && transform.type() <= QTransform::TxTranslate &&
+        onPixelGrid(transform.dx(), scale) && onPixelGrid(transform.dy(), scale) &&
+        target.width() >= size.width() && target.height() >= size.height() &&
+        std::min({slices.left, slices.top, slices.right, slices.bottom}) >= 0;
+    if (!sliceable) {
+        painter.save();
+        paint(painter, QRectF(target));
+        painter.restore();
+        return;
+    }
+    const QImage tile =
+        slicedTile({key, scale, slices.left, slices.top, slices.right, slices.bottom}, size, paint);
+    const int xs[] = {target.left(), target.left() + slices.left,
+                      target.left() + target.width() - slices.right,
+                      target.left() + target.width()};
+    const int ys[] = {target.top(), target.top() + slices.top,
+                      target.top() + target.height() - slices.bottom,
+                      target.top() + target.height()};
+    const int cutsX[] = {0, slices.left, slices.left + 1, size.width()};
+    const int cutsY[] = {0, slices.top, slices.top + 1, size.height()};
+    painter.save();
+    // The middle slices are alike along their length: stretched without smoothing they keep
+    // their pixels exactly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            if (to.isEmpty()) continue;
+            if (row == 1 && column == 1) continue;
+            const QRectF from(QPointF(cutsX[column], cutsY[row]) * scale,
+                              QPointF(cutsX[column + 1], cutsY[row + 1]) * scale);
+            painter.drawImage(to, tile, from);
+        }
+    // The middle is one colour: filled, it costs a fraction of stretching a pixel over it.
+    const QRectF middle(QPointF(xs[1], ys[1]), QPointF(xs[2], ys[2]));
+    if (!middle.isEmpty()) {
+        const QRgb pixel = tile.pixel(int(slices.left * scale), int(slices.top * scale));
+        if (qAlpha(pixel) != 0)
+            kelvarFillInRowBands(painter, middle,
+                                 QColor::fromRgba64(QRgba64::fromArgb32(pixel).unpremultiplied()));
+    }
+    painter.restore();
+}
+
+void kelvarPaintOutlinedRect(QPainter& painter, const QRect& rect, const QColor& fill,
+                             const QColor& stroke) {
+    // Alike along its length past a few pixels from each end, and not stretched across.
+    constexpr int ends = 3;
+    const int above = rect.height() / 2;
+    const KelvarTileSlices slices{ends, above, ends, std::max(0, rect.height() - above - 1)};
+    const QString key = QStringLiteral("outlined %1 %2").arg(fill.rgba64()).arg(stroke.rgba64());
+    kelvarDrawSlicedCard(painter, rect, key, slices,
+                         [&fill, &stroke](QPainter& p, const QRectF& bounds) {
+                             p.setRenderHint(QPainter::Antialiasing);
+                             p.fillRect(bounds, fill);
+                             p.setPen(QPen(stroke, 0.5));
+                             p.setBrush(Qt::NoBrush);
+                             p.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
+                         });
+}
+
 void kelvarAdjustColors(QImage& image, double saturation, double brightness) {
     if (saturation == 1 && brightness == 0) return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)

@@ -72,6 +72,36 @@ void kelvarDrawNineSlice(QPainter& painter, const QRectF& target, const QImage& 
 void kelvarDrawRoundedRectShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
                                  const KelvarShadow& shadow);
 
+// Fills `rect` in bands of fewer than a hundred device rows. Qt hands a translucent fill taller
+// than that to its thread pool and waits for it; with the machine busy the hand-off costs more
+// than the fill. The pixels are the same.
+void kelvarFillInRowBands(QPainter& painter, const QRectF& rect, const QBrush& brush);
+
+// The logical pixels from each edge of a sliced tile to its one middle row or column.
+struct KelvarTileSlices {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Paints over `target` what `paint` draws into a rectangle of that size, for a picture alike
+// along its rows and columns between the slices (a card's shadows, fills and outline): `paint`
+// draws once per `key` and pixel ratio into a tile of (left + 1 + right) x (top + 1 + bottom)
+// logical pixels, whose corners are drawn as they are, its middle row and column stretched and
+// its middle pixel filled over the rest. Antialiased outlines and fills of a large card are
+// handed to Qt's thread pool piece by piece; the tile's are small. `key` names everything the
+// picture depends on but its size. A target smaller than the tile, or off the pixel grid, is
+// painted by `paint` directly.
+void kelvarDrawSlicedCard(QPainter& painter, const QRect& target, const QString& key,
+                          const KelvarTileSlices& slices,
+                          const std::function<void(QPainter&, const QRectF&)>& paint);
+
+// Fills `rect` with `fill` and draws a half-point antialiased line of `stroke` just inside its
+// edge, as the timeline's lanes are drawn, from a sliced tile (kelvarDrawSlicedCard).
+void kelvarPaintOutlinedRect(QPainter& painter, const QRect& rect, const QColor& fill,
+                             const QColor& stroke);
+
 // Paints `draw` into a layer covering `bounds` (with room for `margin` around it), then adjusts
 // the layer's colours (saturation factor, brightness shift in 0..1 units) and draws it back at
 // `opacity`. Saturation 1 and brightness 0 leave the colours as they are.

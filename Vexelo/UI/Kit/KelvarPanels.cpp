@@ -59,17 +59,16 @@ QRectF KelvarPanel::panelRect() const {
                                    -panelShadowBottom);
 }
 
-void KelvarPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+namespace {
+
+// The panel's shadows, surfaces and outline for a panel of `panel` inside `bounds`.
+void paintPanel(QPainter& painter, const QRectF& panel, double cornerRadius,
+                const KelvarPalette& theme) {
     painter.setRenderHint(QPainter::Antialiasing);
-    const KelvarPalette& theme = kelvarTheme(this);
-    const QRectF panel = panelRect();
-    const QPainterPath shape = kelvarContinuousRoundedRect(panel, m_cornerRadius);
-    // From tiles shared by every panel: blurring a panel's whole size was most of the cost of
-    // a window's first paint.
-    kelvarDrawRoundedRectShadow(painter, panel, m_cornerRadius,
+    const QPainterPath shape = kelvarContinuousRoundedRect(panel, cornerRadius);
+    kelvarDrawRoundedRectShadow(painter, panel, cornerRadius,
                                 {kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, QPointF(0, 1)});
-    kelvarDrawRoundedRectShadow(painter, panel, m_cornerRadius,
+    kelvarDrawRoundedRectShadow(painter, panel, cornerRadius,
                                 {kelvarColorAtOpacity(theme.shadowColor, 0.34), 18, QPointF(0, 8)});
     painter.setPen(Qt::NoPen);
     painter.setBrush(kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
@@ -79,6 +78,38 @@ void KelvarPanel::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(kelvarColorAtOpacity(theme.glassStroke, 0.18), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+}
+
+// From the panel's edge to where its rows and columns no longer change: the corner, and the
+// larger shadow's room, blur and offset.
+constexpr int panelSliceReach(double cornerRadius) {
+    return int(cornerRadius * 1.28) + 2 + 29 + 27 + 8 + 2;
+}
+
+}  // namespace
+
+void KelvarPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const KelvarPalette& theme = kelvarTheme(this);
+    const double radius = m_cornerRadius;
+    const int reach = panelSliceReach(radius);
+    const KelvarTileSlices slices{int(panelShadowSide) + reach, int(panelShadowTop) + reach,
+                                  int(panelShadowSide) + reach, int(panelShadowBottom) + reach};
+    // One small tile per look, shared by every panel: the outline and surfaces of a whole panel
+    // were handed to Qt's thread pool in pieces at every first paint.
+    const QString key = QStringLiteral("panel %1 %2 %3 %4 %5")
+                            .arg(radius)
+                            .arg(theme.shadowColor.rgba64())
+                            .arg(theme.surfacePrimary.rgba64())
+                            .arg(theme.surfaceSecondary.rgba64())
+                            .arg(theme.glassStroke.rgba64());
+    kelvarDrawSlicedCard(painter, rect(), key, slices,
+                         [radius, &theme](QPainter& p, const QRectF& bounds) {
+                             paintPanel(p,
+                                        bounds.adjusted(panelShadowSide, panelShadowTop,
+                                                        -panelShadowSide, -panelShadowBottom),
+                                        radius, theme);
+                         });
 }
 
 KelvarChip::KelvarChip(const QString& text, bool active, QWidget* parent)

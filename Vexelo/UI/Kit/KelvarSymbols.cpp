@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -21,7 +22,15 @@ QString symbolPath(const QString& name) {
 }  // namespace
 
 bool hasKelvarSymbol(const QString& name) {
-    return !name.isEmpty() && QFile::exists(symbolPath(name));
+    if (name.isEmpty()) return false;
+    // Asked at every paint of a lane header, key and tool button; the artwork is compiled in
+    // and never changes, so each name is looked up in the resources once.
+    thread_local QHash<QString, bool> known;
+    const auto found = known.constFind(name);
+    if (found != known.constEnd()) return *found;
+    const bool exists = QFile::exists(symbolPath(name));
+    if (known.size() < 1024) known.insert(name, exists);
+    return exists;
 }
 
 void paintKelvarSymbol(QPainter& painter, const QRectF& rect, const QString& name,

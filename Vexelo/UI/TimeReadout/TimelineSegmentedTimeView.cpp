@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 #include "Vexelo/UI/Hover/KelvarShadow.h"
@@ -361,6 +364,34 @@ QRect TimelineSegmentedTimeDisplay::glyphDirtyRect(const QRectF& frame) {
     return frame.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+namespace {
+
+// Everything a readout's blurred shadow layer depends on.
+struct ReadoutShadowKey {
+    std::vector<double> shape;
+    int width = 0;
+    int height = 0;
+    double ratio = 1;
+    quint64 color = 0;
+    double radius = 0;
+    double dy = 0;
+
+    bool operator<(const ReadoutShadowKey& other) const {
+        return std::tie(shape, width, height, ratio, color, radius, dy) <
+               std::tie(other.shape, other.width, other.height, other.ratio, other.color,
+                        other.radius, other.dy);
+    }
+};
+
+// The playhead's and the length's readouts, in every window, cast the same few shadows: each
+// is blurred once. Painted on the GUI thread only.
+std::map<ReadoutShadowKey, QImage>& readoutShadows() {
+    static std::map<ReadoutShadowKey, QImage> layers;
+    return layers;
+}
+
+}  // namespace
+
 void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& layer,
                                               const QPainterPath& shape, const QColor& color,
                                               double radius, double dy) {
@@ -375,12 +406,36 @@ void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& la
     const QRectF bounds = shape.boundingRect();
     if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio ||
         layer.shape != bounds || layer.color != color || layer.radius != radius || layer.dy != dy) {
-        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.image.setDevicePixelRatio(ratio);
-        layer.image.fill(Qt::transparent);
-        QPainter shadowPainter(&layer.image);
-        shadowPainter.setRenderHints(painter.renderHints());
-        drawKelvarShadow(shadowPainter, shape, color, radius, 0, dy);
+        ReadoutShadowKey key;
+        key.shape.reserve(size_t(shape.elementCount()) * 3 + 1);
+        key.shape.push_back(double(int(painter.renderHints())));
+        for (int i = 0; i < shape.elementCount(); ++i) {
+            const QPainterPath::Element element = shape.elementAt(i);
+            key.shape.push_back(double(element.type));
+            key.shape.push_back(element.x);
+            key.shape.push_back(element.y);
+        }
+        key.width = pixels.width();
+        key.height = pixels.height();
+        key.ratio = ratio;
+        key.color = quint64(color.rgba64());
+        key.radius = radius;
+        key.dy = dy;
+        std::map<ReadoutShadowKey, QImage>& layers = readoutShadows();
+        if (const auto found = layers.find(key); found != layers.end()) {
+            layer.image = found->second;
+        } else {
+            layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.image.setDevicePixelRatio(ratio);
+            layer.image.fill(Qt::transparent);
+            QPainter shadowPainter(&layer.image);
+            shadowPainter.setRenderHints(painter.renderHints());
+            drawKelvarShadow(shadowPainter, shape, color, radius, 0, dy);
+            shadowPainter.end();
+            // The glow's colour and radius follow the readout's hover and editing.
+            if (layers.size() >= 32) layers.clear();
+            layers.emplace(std::move(key), layer.image);
+        }
         layer.shape = bounds;
         layer.color = color;
         layer.radius = radius;

@@ -17,6 +17,7 @@
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 
 namespace vexelo {
 namespace previewpicture {
@@ -146,6 +147,49 @@ TEST(PreviewPicture, ADrawnRedactionIsBurntIntoThePreviewPictureWhereItWasDrawn)
     EXPECT_GT(changedInside, 100);
     const QPoint outside = (origin + QPointF(screen.width() - 20, screen.height() - 20)).toPoint();
     EXPECT_EQ(before.pixel(outside), after.pixel(outside));
+}
+
+TEST(PreviewPicture, ThePerformanceBadgeShowsTheLineItIsGivenOverThePicture) {
+    ensureApplication();
+    setKelvarAnimationsEnabled(false);
+    importtest::PackageFixture package;
+    importtest::PackageFixture::fill(package);
+    TimelineEditorStore store(SidecarResolver::resolve(package.package(), nullptr));
+    TimelineEditorState state;
+    std::string line = "Mode: Balanced \u2022 Seeks 0";
+    PreviewCanvasOptions options;
+    options.state = [&]() -> const TimelineEditorState& { return state; };
+    options.performanceText = [&] { return line; };
+    PreviewCanvasView view(store, std::move(options));
+    view.resize(640, 400);
+    view.show();
+    view.refresh();
+    QSignalSpy shown(&view, &PreviewCanvasView::pictureShown);
+    ASSERT_TRUE(shown.wait(20000));
+    EXPECT_FALSE(view.performanceBadge());
+    const QImage without = view.grab().toImage();
+
+    view.setShowsPerformanceOverlay(true);
+    const auto badge = view.performanceBadge();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->second, QString::fromStdString(line));
+    const QRectF canvas = view.canvasRect();
+    EXPECT_EQ(badge->first.topLeft(), canvas.topLeft() + QPointF(10, 10));
+    EXPECT_TRUE(canvas.contains(badge->first));
+    const QImage with = view.grab().toImage();
+    int changed = 0;
+    const QRect inside = badge->first.toAlignedRect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            changed += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GT(changed, inside.width() * inside.height() / 2);
+    // The line is read again at each paint: a new count shows at the next one.
+    line = "Mode: Balanced \u2022 Seeks 12";
+    EXPECT_EQ(view.performanceBadge()->second, QString::fromStdString(line));
+
+    view.setShowsPerformanceOverlay(false);
+    EXPECT_FALSE(view.performanceBadge());
+    setKelvarAnimationsEnabled(true);
 }
 
 }  // namespace previewpicture

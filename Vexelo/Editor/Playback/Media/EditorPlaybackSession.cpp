@@ -157,7 +157,7 @@ void EditorPlaybackSession::measureSourceFrameRate() {
     });
 }
 
-std::string EditorPlaybackSession::performanceOverlayText() const {
+PerformanceOverlayFigures EditorPlaybackSession::performanceOverlayFigures() const {
     PerformanceOverlayFigures f;
     f.resolvedMode = PerformancePolicyStore::shared().resolvedMode();
     f.policy = policy(f.resolvedMode);
@@ -166,7 +166,7 @@ std::string EditorPlaybackSession::performanceOverlayText() const {
     f.editorSeekCount = m_controller->editorSeekCount();
     f.coalescedEditorPreviewUpdateCount = m_controller->coalescedEditorPreviewUpdateCount();
     f.lastWaveformLoadDurationMs = m_controller->lastWaveformLoadDurationMs();
-    return vexelo::performanceOverlayText(f);
+    return f;
 }
 
 double EditorPlaybackSession::previewTime() const {

@@ -39,8 +39,9 @@ public:
     void appear();
     void disappear();
 
-    // The performance overlay's line for the preview's badge.
-    std::string performanceOverlayText() const;
+    // The performance overlay's figures that playback knows (mode, targets, seeks, waveforms);
+    // the analyses' times are the editor's to add.
+    PerformanceOverlayFigures performanceOverlayFigures() const;
     // The recording's frame rate once measured.
     std::optional<double> sourceMeasuredFrameRate() const { return m_sourceMeasuredFrameRate; }
 

@@ -30,6 +30,7 @@
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
+#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -47,6 +48,13 @@ constexpr double focusIndicatorSize = 40;
 
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
+}
+
+// The performance badge's line: a size below the caption font's.
+QFont performanceBadgeFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(kelvarCaptionFont().pointSizeF() * 0.9);
+    return font;
 }
 
 }  // namespace
@@ -72,6 +80,8 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
       m_store(store),
       m_options(std::move(options)),
       m_subscriptions(std::make_unique<Subscriptions>()),
+      m_badgeOpacity(new KelvarAnimatedValue(
+          0, [this] { update(); }, this)),
       m_arrivals(std::make_shared<Arrivals>()),
       m_transitions(std::make_unique<TransitionPreviewLayers>(this)) {
     setAccessibleName(QStringLiteral("Preview"));
@@ -149,7 +159,24 @@ QRectF PreviewCanvasView::screenFrameRect() const {
 
 void PreviewCanvasView::setShowsPerformanceOverlay(bool shown) {
     m_showPerformanceOverlay = shown;
+    m_badgeOpacity->animateTo(shown ? 1 : 0, kelvarEaseOut(200));
     update();
+}
+
+std::optional<std::pair<QRectF, QString>> PreviewCanvasView::performanceBadge() const {
+    if (m_badgeOpacity->value() <= 0 || !m_options.performanceText) return std::nullopt;
+    const QString text = QString::fromStdString(m_options.performanceText());
+    if (text.isEmpty()) return std::nullopt;
+    const QFontMetricsF metrics(performanceBadgeFont(font()));
+    const QRectF canvas = canvasRect();
+    // 8 by 5 of padding round the line, 10 round the badge, within the canvas; the line's width
+    // is rounded up (and a pixel more), as eliding it to a whole-pixel width that falls short
+    // would cut its end.
+    const double line = std::ceil(metrics.horizontalAdvance(text)) + 1;
+    const double width = std::min(line + 16, canvas.width() - 20);
+    return std::pair{
+        QRectF(canvas.left() + 10, canvas.top() + 10, std::max(width, 0.0), metrics.height() + 10),
+        text};
 }
 
 const TimelineProject& PreviewCanvasView::shownProject() const {
@@ -163,6 +190,12 @@ void PreviewCanvasView::showPendingEdit(const std::optional<TimelineEditOperatio
     else
         m_livePreview.reset();
     ++m_revision;
+}
+
+void PreviewCanvasView::showPendingItemEdit(const std::optional<TimelineEditOperation>& edit) {
+    if (m_gesture != Gesture::none || (!edit && !m_livePreview)) return;
+    showPendingEdit(edit);
+    refresh();
 }
 
 std::optional<Uuid> PreviewCanvasView::selectedKeyframeID() const {
@@ -329,7 +362,6 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
-    m_lastComposeMilliseconds = frame.composeMilliseconds;
     // A new frame changes the canvas only; the rest of the view is repainted with it when the
     // picture's place changed.
     if (!m_painting) {
@@ -586,22 +618,20 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
     border.setAlphaF(0.25f);
     drawBorder(painter, canvas, border);
 
-    if (m_showPerformanceOverlay) {
-        const QString text =
-            QStringLiteral("Frame composed in %1 ms").arg(m_lastComposeMilliseconds, 0, 'f', 1);
-        QFont font = painter.font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        painter.setFont(font);
-        const QRectF textRect = painter.fontMetrics().boundingRect(text);
-        const QRectF badge(canvas.left() + 10, canvas.top() + 10, textRect.width() + 16,
-                           textRect.height() + 10);
-        QColor fill = palette.surfacePrimary;
-        fill.setAlphaF(0.8f);
+    if (const auto badge = performanceBadge()) {
+        const auto& [frame, text] = *badge;
+        painter.save();
+        painter.setOpacity(m_badgeOpacity->value());
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(badge, 8, 8);
+        painter.setBrush(kelvarColorAtOpacity(palette.surfacePrimary, 0.6));
+        painter.drawRoundedRect(frame, 8, 8);
+        painter.setFont(performanceBadgeFont(font()));
         painter.setPen(palette.textPrimary);
-        painter.drawText(badge, Qt::AlignCenter, text);
+        const QRectF line = frame.adjusted(8, 5, -8, -5);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, int(line.width())));
+        painter.restore();
     }
 }
 

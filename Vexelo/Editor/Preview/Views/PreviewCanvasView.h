@@ -27,6 +27,7 @@ class QMimeData;
 
 namespace vexelo {
 
+class KelvarAnimatedValue;
 class PrivacyInspector;
 class PrivacyRegionAnalysis;
 class TimelineEditorStore;
@@ -52,6 +53,8 @@ struct PreviewCanvasOptions {
     std::unique_ptr<PreviewFrameSource> frameSource;
     // The screen recording's measured frame rate, which transition stills are read at.
     std::function<std::optional<double>()> measuredFrameRate;
+    // The performance badge's line, read at each paint while the badge shows; none: no badge.
+    std::function<std::string()> performanceText;
 };
 
 class PreviewCanvasView : public QWidget {
@@ -83,7 +86,14 @@ public:
     bool showsZoomFramingControls() const;
     // The picture-in-picture in widget coordinates; none where no webcam picture is shown.
     std::optional<QRectF> pipRect() const;
+    // The badge fades in and out.
     void setShowsPerformanceOverlay(bool shown);
+    // Where the badge is drawn now with its text; none while it is hidden or has no text.
+    std::optional<std::pair<QRectF, QString>> performanceBadge() const;
+    // Composes the picture with `edit` applied until it is called with none: the live frame of
+    // a drag of something the picture draws (a visual asset, the watermark), whose edit waits
+    // for the release. Ignored while a drag of the preview's own runs.
+    void showPendingItemEdit(const std::optional<TimelineEditOperation>& edit);
 
 signals:
     void pictureShown();
@@ -135,8 +145,8 @@ private:
     PreviewFrameRequest m_lastRequest;
     QImage m_picture;
     double m_pictureTime = -1;
-    double m_lastComposeMilliseconds = 0;
     bool m_showPerformanceOverlay = false;
+    KelvarAnimatedValue* m_badgeOpacity;
     bool m_asksBeforeShown = false;
     PreviewRegionDrag m_drag;
     enum class Gesture { none, region, pip, pan };

@@ -110,16 +110,17 @@ EditorTimelinePane::EditorTimelinePane(QWidget* parent) : QWidget(parent) {
 
 namespace {
 
-// The card's outline and its shadow as the pane draws them, for a pane of `size`.
-QPainterPath timelineCardShape(const QSizeF& size) {
+// The card's shadow, surfaces and outline for a card over `bounds`.
+void paintTimelineCard(QPainter& painter, const QRectF& bounds, const KelvarPalette& theme) {
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5),
-                         EditorTimelinePane::cornerRadius, EditorTimelinePane::cornerRadius);
-    return shape;
-}
-
-void drawTimelineCardShadow(QPainter& painter, const QSizeF& size, const QColor& color) {
-    drawKelvarShadow(painter, timelineCardShape(size), color, 1, 0, 1);
+    shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), EditorTimelinePane::cornerRadius,
+                         EditorTimelinePane::cornerRadius);
+    drawKelvarShadow(painter, shape, kelvarColorAtOpacity(theme.shadowColor, 0.18), 1, 0, 1);
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
+    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.12));
+    painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.16), 0.5));
+    painter.drawPath(shape);
 }
 
 }  // namespace
@@ -127,42 +128,18 @@ void drawTimelineCardShadow(QPainter& painter, const QSizeF& size, const QColor&
 void EditorTimelinePane::paintEvent(QPaintEvent*) {
     const KelvarPalette& theme = kelvarTheme(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = timelineCardShape(size());
-    const QColor shadow = kelvarColorAtOpacity(theme.shadowColor, 0.18);
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_shadow.size() != pixels || m_shadow.devicePixelRatio() != ratio ||
-        m_shadowColor != shadow) {
-        // Drawn over nothing, the shadow keeps its pixels exactly when laid over the pane.
-        m_shadow = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_shadow.setDevicePixelRatio(ratio);
-        m_shadow.fill(Qt::transparent);
-        QPainter shadowPainter(&m_shadow);
-        shadowPainter.setRenderHint(QPainter::Antialiasing);
-        // The blur reaches a few pixels past the outline: a small card's shadow, its straight
-        // middle stretched, has the large card's pixels without blurring the whole of it.
-        constexpr int slice = int(cornerRadius) + 8;
-        constexpr int side = 2 * slice + 1;
-        if (width() >= side && height() >= side && ratio == std::floor(ratio)) {
-            QImage tile((QSizeF(side, side) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            tile.setDevicePixelRatio(ratio);
-            tile.fill(Qt::transparent);
-            QPainter tilePainter(&tile);
-            tilePainter.setRenderHint(QPainter::Antialiasing);
-            drawTimelineCardShadow(tilePainter, QSizeF(side, side), shadow);
-            tilePainter.end();
-            kelvarDrawNineSlice(shadowPainter, QRectF(rect()), tile, slice);
-        } else {
-            drawTimelineCardShadow(shadowPainter, size(), shadow);
-        }
-        m_shadowColor = shadow;
-    }
-    painter.drawImage(QPointF(0, 0), m_shadow);
-    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.94));
-    painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceSecondary, 0.12));
-    painter.setPen(QPen(kelvarColorAtOpacity(theme.separator, 0.16), 0.5));
-    painter.drawPath(shape);
+    // The blur reaches a few pixels past the outline: a small card, its straight middle
+    // stretched, has the large card's pixels. A whole card's antialiased outline and fills went
+    // to Qt's thread pool in pieces at each first paint.
+    constexpr int slice = int(cornerRadius) + 8;
+    const QString key = QStringLiteral("timeline card %1 %2 %3 %4")
+                            .arg(theme.shadowColor.rgba64())
+                            .arg(theme.surfacePrimary.rgba64())
+                            .arg(theme.surfaceSecondary.rgba64())
+                            .arg(theme.separator.rgba64());
+    kelvarDrawSlicedCard(
+        painter, rect(), key, {slice, slice, slice, slice},
+        [&theme](QPainter& p, const QRectF& bounds) { paintTimelineCard(p, bounds, theme); });
 }
 
 }  // namespace vexelo

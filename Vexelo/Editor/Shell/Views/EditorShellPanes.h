@@ -72,12 +72,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    // The card's blurred shadow for the size and colour it was drawn at: any child's repaint,
-    // the playhead's at every tick of playback too, paints the card beneath it.
-    QImage m_shadow;
-    QColor m_shadowColor;
 };
 
 }  // namespace vexelo

@@ -24,6 +24,8 @@
 #include <map>
 #include <thread>
 
+#include "Vexelo/Editor/Canvas/CanvasVisualAssetLayer.h"
+#include "Vexelo/Editor/Canvas/WatermarkPreviewOverlay.h"
 #include "Vexelo/Editor/Inspector/CameraInspectorState.h"
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
 #include "Vexelo/Editor/Inspector/SubtitlesTab.h"
@@ -48,6 +50,9 @@
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Views/AssetInspector/WatermarkCard.h"
 #include "Vexelo/Editor/Views/CameraInspector/CameraInspectorView.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
+#include "Vexelo/Editor/Views/Canvas/CanvasVisualAssetLayerView.h"
+#include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
@@ -289,6 +294,24 @@ struct TimelineEditorView::Impl {
     Subscription overlaysDragSubscription;
     Subscription privacyDragSubscription;
 
+    // The visual assets and the watermark over the preview's picture, which already draws
+    // them: their views draw only the selection's chrome and take the pointer over the items.
+    // A drag shows its live frame through the picture, composed with the edit the release
+    // will make.
+    std::unique_ptr<CanvasPictureLoader> canvasPictures;
+    std::unique_ptr<CanvasVisualAssetLayer> canvasAssets;
+    std::unique_ptr<WatermarkPreviewOverlay> canvasWatermark;
+    QPointer<CanvasVisualAssetLayerView> canvasAssetsView;
+    QPointer<WatermarkPreviewOverlayView> canvasWatermarkView;
+    std::unique_ptr<QObject> canvasResizeWatch;
+    Subscription canvasAssetsSubscription;
+    Subscription canvasWatermarkSubscription;
+    Subscription canvasLaneSubscription;
+    void buildCanvasLayers();
+    // Lays the views over the picture shown, at its time, under the webcam's picture.
+    void placeCanvasLayers();
+    void syncCanvasLayers();
+
     // Shows `tab` in the inspector, closing the assistant.
     void focusTab(InspectorTab tab) {
         view.updateState([tab](TimelineEditorState& s) {
@@ -334,6 +357,13 @@ void TimelineEditorView::Impl::build() {
     previewOptions.regionAnalysis = regionAnalysis.get();
     previewOptions.time = [this] { return playback.previewTime(); };
     previewOptions.measuredFrameRate = [this] { return playback.sourceMeasuredFrameRate(); };
+    previewOptions.performanceText = [this] {
+        PerformanceOverlayFigures figures = playback.performanceOverlayFigures();
+        if (privacyInspector)
+            figures.lastRedactionAnalysisDurationMs =
+                privacyInspector->state().lastRedactionAnalysisDurationMs;
+        return performanceOverlayText(figures);
+    };
     previewOptions.frameSource = std::move(options.previewFrameSource);
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
@@ -350,6 +380,7 @@ void TimelineEditorView::Impl::build() {
         preview->setGeometry(previewPaneRect());
         preview->askBeforeShown();
     }
+    buildCanvasLayers();
 
     sidebar = new QWidget(&view);
     sidebar->setAccessibleName(QStringLiteral("Sidebar"));
@@ -563,6 +594,7 @@ void TimelineEditorView::Impl::showSidebarFade() {
 
 void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes) {
     observers.evaluate(store.project());
+    syncCanvasLayers();
     // A move of the playhead alone, at every tick of playback, leaves the sidebar and the
     // panes as they are; the canvas repaints the playhead itself.
     const TimelineProjectChange change =
@@ -575,6 +607,113 @@ void TimelineEditorView::Impl::catchUp(const TimelineEditorStoreChanges* changes
     // The toolbar's readout follows the playhead from its own subscription.
     if (toolbar && !playheadOnly) toolbar->refresh();
     if (!playheadOnly) layoutPanes();
+}
+
+namespace {
+
+// Hands each resize of the preview on, once the preview has placed its canvas.
+class CanvasResizeWatch : public QObject {
+public:
+    explicit CanvasResizeWatch(std::function<void()> resized) : m_resized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(this, m_resized, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
+}  // namespace
+
+void TimelineEditorView::Impl::buildCanvasLayers() {
+    canvasPictures = std::make_unique<CanvasPictureLoader>(store);
+    const auto focusOverlays = [this] { focusTab(InspectorTab::annotations); };
+    // The playback saves every new revision, the release's edit too: the layers' own save
+    // would write it twice.
+    canvasAssets =
+        std::make_unique<CanvasVisualAssetLayer>(store, *canvasPictures, nullptr, focusOverlays);
+    canvasWatermark =
+        std::make_unique<WatermarkPreviewOverlay>(store, *canvasPictures, nullptr, focusOverlays);
+    // Made in this order, the watermark lies above the assets; the webcam's picture, between
+    // them, is cut out of the assets' view.
+    canvasAssetsView = new CanvasVisualAssetLayerView(*canvasAssets, *canvasPictures, preview);
+    canvasAssetsView->setAccessibleName(QStringLiteral("Visual assets"));
+    canvasAssetsView->setDrawsPictures(false);
+    canvasWatermarkView =
+        new WatermarkPreviewOverlayView(*canvasWatermark, *canvasPictures, preview);
+    canvasWatermarkView->setAccessibleName(QStringLiteral("Watermark"));
+    canvasWatermarkView->setDrawsPictures(false);
+
+    canvasAssetsSubscription =
+        canvasAssets->subscribe([this](const CanvasVisualAssetGestureState& s) {
+            std::optional<TimelineEditOperation> edit;
+            const std::optional<Uuid> id = s.activeCanvasVisualAssetID
+                                               ? s.activeCanvasVisualAssetID
+                                               : s.activeCanvasVisualAssetResizeID;
+            if (id && s.visualAssetCanvasPreviewFrame)
+                for (const TimelineVisualAsset& asset : store.project().visualAssets)
+                    if (asset.id == *id) {
+                        TimelineVisualAsset moved = asset;
+                        moved.frame = *s.visualAssetCanvasPreviewFrame;
+                        edit = TimelineEditOperation::UpdateVisualAsset{std::move(moved)};
+                        break;
+                    }
+            if (preview) preview->showPendingItemEdit(edit);
+        });
+    canvasWatermarkSubscription =
+        canvasWatermark->subscribe([this](const WatermarkGestureState& s) {
+            std::optional<TimelineEditOperation> edit;
+            if ((s.isWatermarkCanvasDragging || s.isWatermarkCanvasResizing) &&
+                s.watermarkCanvasPreviewFrame)
+                edit = TimelineEditOperation::SetWatermarkFrame{*s.watermarkCanvasPreviewFrame};
+            if (preview) preview->showPendingItemEdit(edit);
+            // Selected on the preview, its lane bar shows it too.
+            if (s.isWatermarkSelected && !overlaysLane.state().isWatermarkSelected)
+                overlaysLane.selectWatermarkLaneItem();
+        });
+    canvasLaneSubscription = overlaysLane.subscribe([this](const OverlaysLaneViewState& s) {
+        if (s.isWatermarkSelected && !canvasWatermark->state().isWatermarkSelected)
+            canvasWatermark->selectWatermarkLaneItem();
+    });
+
+    QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
+                     [this] { placeCanvasLayers(); });
+    canvasResizeWatch = std::make_unique<CanvasResizeWatch>([this] { placeCanvasLayers(); });
+    preview->installEventFilter(canvasResizeWatch.get());
+    syncCanvasLayers();
+    placeCanvasLayers();
+}
+
+void TimelineEditorView::Impl::placeCanvasLayers() {
+    if (!preview || !canvasAssetsView || !canvasWatermarkView) return;
+    // Where the picture is drawn: its corner on whole pixels, its size the composed one (the
+    // composer may round it), or the canvas's before the first.
+    const QRectF canvas = preview->canvasRect();
+    const QImage& picture = preview->picture();
+    const qreal ratio = picture.isNull() ? 1 : picture.devicePixelRatio();
+    const QSizeF size = picture.isNull() ? canvas.size() : QSizeF(picture.size()) / ratio;
+    const QRect place(canvas.topLeft().toPoint(),
+                      QSize(int(std::lround(size.width())), int(std::lround(size.height()))));
+    for (QWidget* layer : {static_cast<QWidget*>(canvasAssetsView.data()),
+                           static_cast<QWidget*>(canvasWatermarkView.data())}) {
+        if (layer->geometry() != place) layer->setGeometry(place);
+        if (!layer->isVisible()) layer->show();
+    }
+    // The assets at the time of the picture on screen; before the first, the preview's time.
+    const double shown = preview->pictureTime();
+    canvasAssetsView->setTime(shown >= 0 ? shown : playback.previewTime());
+    const std::optional<QRectF> pip = preview->pipRect();
+    canvasAssetsView->setCoveredRegion(
+        pip ? QRegion(pip->translated(-place.topLeft()).toAlignedRect()) : QRegion());
+}
+
+void TimelineEditorView::Impl::syncCanvasLayers() {
+    if (canvasAssets) canvasAssets->setInteractionMode(state.interactionMode);
+    if (canvasWatermark) canvasWatermark->setInteractionMode(state.interactionMode);
 }
 
 void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {
@@ -636,6 +775,9 @@ TimelineEditorView::TimelineEditorView(TimelineEditorStore& store,
     : QWidget(parent), m_impl(std::make_unique<Impl>(*this, store, std::move(options))) {
     setAccessibleName(QStringLiteral("Editor"));
     setAcceptDrops(false);
+    // Every pixel is filled in the opaque colour of the canvas: the window need not paint
+    // beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_impl->build();
 }
 

@@ -16,6 +16,7 @@
 #include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -292,7 +293,7 @@ void TimelineCanvasView::paintProjectEnd(QPainter& p, const KelvarPalette& palet
         const QRectF region(endX, top, remaining, height);
         p.save();
         p.setClipRect(region);
-        p.fillRect(region, QColor(0, 0, 0, int(0.22 * 255)));
+        kelvarFillInRowBands(p, region, QColor(0, 0, 0, int(0.22 * 255)));
         p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.22), 1));
         // Only the stripes that reach the visible part: an hour's hatch is long at full zoom.
         const double sx = horizontalScrollBar()->value();
@@ -307,8 +308,8 @@ void TimelineCanvasView::paintProjectEnd(QPainter& p, const KelvarPalette& palet
         p.restore();
     }
     const bool active = m_projectLength.isDragging() || m_projectLength.hasPreview();
-    p.fillRect(QRectF(endX, 0, 1, m_pane.contentHeight),
-               kelvarColorAtOpacity(palette.focusRing, active ? 0.7 : 0.42));
+    kelvarFillInRowBands(p, QRectF(endX, 0, 1, m_pane.contentHeight),
+                         kelvarColorAtOpacity(palette.focusRing, active ? 0.7 : 0.42));
     // The grab strip on the ruler.
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

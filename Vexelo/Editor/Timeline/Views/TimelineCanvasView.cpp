@@ -450,6 +450,9 @@ void TimelineCanvasView::changedState() {
 }
 
 void TimelineCanvasView::relayout() {
+    // Made, filled with lanes and sized before it is first shown, the canvas lays itself out
+    // once, when it shows, rather than at each of those steps.
+    if (!isVisible() || !m_hasShown) return;
     const TimelineProject& project = m_store.project();
     // The pane is the viewport plus the pane's 4 pt sides.
     m_pane = makeTimelinePaneLayout(project, m_store.timelineScale(), viewport()->width() + 8,
@@ -622,6 +625,7 @@ void TimelineCanvasView::resizeEvent(QResizeEvent* event) {
 
 void TimelineCanvasView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    m_hasShown = true;
     relayout();
     if (!m_hasScrolledOnce) {
         m_hasScrolledOnce = true;

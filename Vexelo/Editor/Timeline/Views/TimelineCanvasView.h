@@ -201,6 +201,8 @@ private:
     TimelineCanvasPointer m_pointer;
     double m_shownScale = -1;
     bool m_hasScrolledOnce = false;
+    // Until its first show the canvas skips its layouts: it lays itself out when it shows.
+    bool m_hasShown = false;
     std::optional<QPointF> m_selectionPress;
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;

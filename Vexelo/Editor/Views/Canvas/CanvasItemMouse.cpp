@@ -23,10 +23,14 @@ void CanvasItemMouse::press(QMouseEvent& event,
 }
 
 void CanvasItemMouse::move(QMouseEvent& event, const Pointer& moved, const Pointer& hovered) {
-    if (m_pressed)
+    if (m_pressed) {
         moved(canvasItemMousePoint(event));
-    else
-        hovered(canvasItemMousePoint(event));
+        event.accept();
+        return;
+    }
+    hovered(canvasItemMousePoint(event));
+    // The widget below sees the pointer too: its hover, and a drag it took the press of.
+    event.ignore();
 }
 
 bool CanvasItemMouse::release(QMouseEvent& event, const Pointer& released) {

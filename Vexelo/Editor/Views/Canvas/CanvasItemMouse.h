@@ -24,7 +24,8 @@ public:
 
     // `pressed` hands a left press to the layer and says whether the layer took it.
     void press(QMouseEvent& event, const std::function<bool(const CanvasPoint&)>& pressed);
-    // During a press the point goes to `moved`, else to `hovered`.
+    // During a press the point goes to `moved`; else to `hovered`, and the event goes on to the
+    // widget below.
     void move(QMouseEvent& event, const Pointer& moved, const Pointer& hovered);
     // Returns whether a press ended here (after `released` had the point).
     bool release(QMouseEvent& event, const Pointer& released);

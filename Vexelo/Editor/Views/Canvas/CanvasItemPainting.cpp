@@ -62,6 +62,36 @@ QRegion canvasItemRegion(const CanvasItemGeometry& geometry, const QRect& visibl
     return QRegion(qtRect(geometry.paintedBounds()).toAlignedRect().intersected(visible));
 }
 
+QRegion canvasItemHitRegion(const CanvasItemGeometry& geometry, bool picture, bool handles,
+                            const QRect& visible) {
+    const OverlayAnimationState& a = geometry.animation;
+    if (!geometry.isDrawable() || !(a.opacity > 0) || !(a.scale > 0)) return {};
+    const CanvasRect box = geometry.box();
+    const double centreX = geometry.rect.x + geometry.rect.width / 2 + a.offsetX;
+    const double centreY = geometry.rect.y + geometry.rect.height / 2 + a.offsetY;
+    // A rectangle of the box's own coordinates, where the animated box puts it on the canvas.
+    const auto placed = [&](double x, double y, double width, double height) {
+        return QRectF(centreX + (x - box.width / 2) * a.scale,
+                      centreY + (y - box.height / 2) * a.scale, width * a.scale, height * a.scale)
+            .toAlignedRect()
+            .intersected(visible);
+    };
+    QRegion region;
+    // The border's stroke straddles the picture's edge.
+    const double stroke = canvasSelectionBorderWidth;
+    if (picture)
+        region += placed(canvasItemBoxMargin - stroke, canvasItemBoxMargin - stroke,
+                         geometry.rect.width + 2 * stroke, geometry.rect.height + 2 * stroke);
+    if (handles)
+        for (CanvasResizeHandle handle : allCanvasResizeHandles) {
+            const CanvasPoint c =
+                canvasHandleCentre(handle, geometry.rect.width, geometry.rect.height);
+            const double half = canvasHandleHitSize / 2;
+            region += placed(c.x - half, c.y - half, canvasHandleHitSize, canvasHandleHitSize);
+        }
+    return region;
+}
+
 void paintCanvasItem(QPainter& painter, const CanvasItemGeometry& geometry, const QImage* picture,
                      bool chrome, const KelvarPalette& palette, const QRect& visible) {
     const OverlayAnimationState& a = geometry.animation;

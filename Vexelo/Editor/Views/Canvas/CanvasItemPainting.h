@@ -27,6 +27,12 @@ void paintCanvasItem(QPainter& painter, const CanvasItemGeometry& geometry, cons
 // The part of `visible` that an item's painting can touch, in whole pixels.
 QRegion canvasItemRegion(const CanvasItemGeometry& geometry, const QRect& visible);
 
+// The part of `visible` where an item takes the pointer, in whole pixels: its picture's
+// rectangle when `picture`, and the hit squares of its handles when `handles`, moved and scaled
+// as its animation moves the box. Its border and handle marks lie inside it.
+QRegion canvasItemHitRegion(const CanvasItemGeometry& geometry, bool picture, bool handles,
+                            const QRect& visible);
+
 // The open hand over a picture, the diagonal resize shapes over the handles.
 QCursor canvasItemCursor(std::optional<CanvasResizeHandle> handle);
 

@@ -27,7 +27,11 @@ CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& l
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    m_storeSubscription = m_layer.store().subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; what this layer shows does not follow it.
+    m_storeSubscription =
+        m_layer.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     m_layerSubscription = m_layer.subscribe([this](const auto&) { refresh(); });
     refresh();
 }
@@ -35,7 +39,20 @@ CanvasVisualAssetLayerView::CanvasVisualAssetLayerView(CanvasVisualAssetLayer& l
 CanvasVisualAssetLayerView::~CanvasVisualAssetLayerView() = default;
 
 void CanvasVisualAssetLayerView::setTime(double time) {
+    if (time == m_time) return;
     m_time = time;
+    refresh();
+}
+
+void CanvasVisualAssetLayerView::setDrawsPictures(bool draws) {
+    if (draws == m_drawsPictures) return;
+    m_drawsPictures = draws;
+    refresh();
+}
+
+void CanvasVisualAssetLayerView::setCoveredRegion(const QRegion& covered) {
+    if (covered == m_covered) return;
+    m_covered = covered;
     refresh();
 }
 
@@ -47,13 +64,21 @@ void CanvasVisualAssetLayerView::refresh() {
     // Only the assets take the pointer; everywhere else it reaches the widgets below.
     const auto items = shownItems();
     QRegion region;
+    bool drawsSomething = false;
     if (items)
-        for (const CanvasVisualAssetItem& item : *items)
-            region += canvasItemRegion(item.geometry, rect());
+        for (const CanvasVisualAssetItem& item : *items) {
+            region += m_drawsPictures ? canvasItemRegion(item.geometry, rect())
+                                      : canvasItemHitRegion(item.geometry, item.hasPicture,
+                                                            item.selected, rect());
+            drawsSomething = drawsSomething || m_drawsPictures || item.selected;
+        }
+    region -= m_covered;
     // A running press keeps the pointer even when its asset leaves the region.
     setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
-    if (!region.isEmpty()) setMask(region);
-    QWidget::update();
+    if (!region.isEmpty() && region != mask()) setMask(region);
+    // At every frame of playback: a layer that draws nothing, before or now, repaints nothing.
+    if (drawsSomething || m_drewSomething) QWidget::update();
+    m_drewSomething = drawsSomething;
 }
 
 void CanvasVisualAssetLayerView::resizeEvent(QResizeEvent* event) {
@@ -62,13 +87,17 @@ void CanvasVisualAssetLayerView::resizeEvent(QResizeEvent* event) {
 }
 
 void CanvasVisualAssetLayerView::paintEvent(QPaintEvent*) {
+    // Under every frame of playback the preview repaints: the last refresh knows whether there
+    // is anything to draw.
+    if (!m_drewSomething) return;
     const auto items = shownItems();
     if (!items) return;
     QPainter painter(this);
     const KelvarPalette palette = kelvarTheme(this);
     for (const CanvasVisualAssetItem& item : *items) {
+        if (!m_drawsPictures && !item.selected) continue;
         std::optional<QImage> picture;
-        if (item.hasPicture)
+        if (item.hasPicture && m_drawsPictures)
             picture = m_pictures.visualAssetPicture(
                 item.libraryItem, item.geometry.rect.width * devicePixelRatioF(),
                 item.geometry.rect.height * devicePixelRatioF());

@@ -6,6 +6,7 @@
 // clicks into the layer's selection, moves and resizes. Presses that hit no asset go to the
 // widget below: the widget takes the pointer only where its assets are.
 
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -29,6 +30,13 @@ public:
     // Seconds on the project timeline: the preview's time.
     void setTime(double time);
     double time() const { return m_time; }
+    // Off over a picture that already shows the assets (the composed preview): only the
+    // selection's border and handles are drawn, and only the pictures and handles take the
+    // pointer.
+    void setDrawsPictures(bool draws);
+    // Where something above the layer lies (widget coordinates): the layer neither draws nor
+    // takes the pointer there.
+    void setCoveredRegion(const QRegion& covered);
 
     // The assets drawn now at the widget's size; none while the layer is absent.
     std::optional<std::vector<CanvasVisualAssetItem>> shownItems() const;
@@ -49,6 +57,10 @@ private:
     Subscription m_layerSubscription;
     double m_time = 0;
     CanvasItemMouse m_mouse;
+    bool m_drawsPictures = true;
+    QRegion m_covered;
+    // Whether the last refresh had something to draw.
+    bool m_drewSomething = false;
 };
 
 }  // namespace vexelo

@@ -18,7 +18,11 @@ WatermarkPreviewOverlayView::WatermarkPreviewOverlayView(WatermarkPreviewOverlay
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    m_storeSubscription = m_overlay.store().subscribe([this](const auto&) { refresh(); });
+    // Playback moves the playhead at every tick; what this layer shows does not follow it.
+    m_storeSubscription =
+        m_overlay.store().subscribe([this](const TimelineEditorStoreChanges& changes) {
+            if (!changes.isPlayheadMoveAlone()) refresh();
+        });
     m_overlaySubscription = m_overlay.subscribe([this](const auto&) { refresh(); });
     refresh();
 }
@@ -29,12 +33,24 @@ std::optional<WatermarkOverlayItem> WatermarkPreviewOverlayView::shownOverlay() 
     return m_overlay.overlay(width(), height());
 }
 
+void WatermarkPreviewOverlayView::setDrawsPictures(bool draws) {
+    if (draws == m_drawsPictures) return;
+    m_drawsPictures = draws;
+    refresh();
+}
+
 void WatermarkPreviewOverlayView::refresh() {
     const auto item = shownOverlay();
-    const QRegion region = item ? canvasItemRegion(item->geometry, rect()) : QRegion();
+    QRegion region;
+    if (item)
+        region = m_drawsPictures
+                     ? canvasItemRegion(item->geometry, rect())
+                     : canvasItemHitRegion(item->geometry, true, item->showsChrome, rect());
     setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
-    if (!region.isEmpty()) setMask(region);
-    QWidget::update();
+    if (!region.isEmpty() && region != mask()) setMask(region);
+    const bool drawsSomething = item && (m_drawsPictures || item->showsChrome);
+    if (drawsSomething || m_drewSomething) QWidget::update();
+    m_drewSomething = drawsSomething;
 }
 
 void WatermarkPreviewOverlayView::resizeEvent(QResizeEvent* event) {
@@ -43,13 +59,18 @@ void WatermarkPreviewOverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void WatermarkPreviewOverlayView::paintEvent(QPaintEvent*) {
+    // Under every frame of playback the preview repaints: the last refresh knows whether there
+    // is anything to draw.
+    if (!m_drewSomething) return;
     const auto item = shownOverlay();
-    if (!item) return;
+    if (!item || (!m_drawsPictures && !item->showsChrome)) return;
     QPainter painter(this);
     // An SVG logo that is not rasterised (yet) draws nothing but still takes the pointer.
     const std::optional<QImage> picture =
-        m_pictures.watermarkPicture(item->settings, item->geometry.rect.width * devicePixelRatioF(),
-                                    item->geometry.rect.height * devicePixelRatioF());
+        m_drawsPictures ? m_pictures.watermarkPicture(
+                              item->settings, item->geometry.rect.width * devicePixelRatioF(),
+                              item->geometry.rect.height * devicePixelRatioF())
+                        : std::nullopt;
     paintCanvasItem(painter, item->geometry, picture ? &*picture : nullptr, item->showsChrome,
                     kelvarTheme(this), rect());
 }

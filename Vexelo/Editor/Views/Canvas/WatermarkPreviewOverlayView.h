@@ -24,6 +24,11 @@ public:
                                 const CanvasPictureLoader& pictures, QWidget* parent = nullptr);
     ~WatermarkPreviewOverlayView() override;
 
+    // Off over a picture that already shows the logo (the composed preview): only its border
+    // and handles are drawn while it is selected, and only the logo and handles take the
+    // pointer.
+    void setDrawsPictures(bool draws);
+
     // The watermark drawn now at the widget's size; none while it is absent.
     std::optional<WatermarkOverlayItem> shownOverlay() const;
 
@@ -42,6 +47,8 @@ private:
     Subscription m_storeSubscription;
     Subscription m_overlaySubscription;
     CanvasItemMouse m_mouse;
+    bool m_drawsPictures = true;
+    bool m_drewSomething = false;
 };
 
 }  // namespace vexelo

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/UI/Kit/KelvarPainter.h"
+
 namespace vexelo {
 
 namespace {
@@ -99,32 +101,51 @@ QColor OverlayLaneBarView::stripColor() const {
 
 void OverlayLaneBarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, barCornerRadius, barCornerRadius);
-    QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
-    gradient.setColorAt(0, kelvarColorAtOpacity(m_theme.bodyTop, m_bar.bodyOpacity));
-    gradient.setColorAt(1, kelvarColorAtOpacity(m_theme.bodyBottom, m_bar.bodyOpacity));
-    painter.save();
-    painter.setOpacity(m_bar.fillOpacity);
-    painter.fillPath(shape, gradient);
-    painter.restore();
-    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.textPrimary, 0.1), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25), barCornerRadius,
-                            barCornerRadius);
-
-    // The lit strip along the top edge; a selected bar glows wider.
     const OverlayLaneStripMetrics& m = m_bar.strip;
+    const QColor top = kelvarColorAtOpacity(m_theme.bodyTop, m_bar.bodyOpacity);
+    const QColor bottom = kelvarColorAtOpacity(m_theme.bodyBottom, m_bar.bodyOpacity);
+    const QColor outline = kelvarColorAtOpacity(m_theme.textPrimary, 0.1);
     const QColor strip = kelvarColorAtOpacity(stripColor(), m_bar.stripOpacity);
-    const QRectF stripRect(m.horizontalInset, m.topInset,
-                           std::max(0.0, bounds.width() - 2 * m.horizontalInset), m.thickness);
     const double glow = m_bar.stripSelected ? m.selectedGlowRadius : m.idleGlowRadius;
-    painter.fillRect(stripRect.adjusted(0, -glow / 2, 0, glow / 2),
-                     kelvarColorAtOpacity(strip, 0.25));
-    painter.fillRect(stripRect, strip);
+    const double fillOpacity = m_bar.fillOpacity;
+    // The body, its outline and the lit strip along its top edge (a selected bar glows wider)
+    // are alike along the bar past its corners: an hour's bars are drawn from a few tiles.
+    const auto paintBody = [&](QPainter& p, const QRectF& b) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(b, barCornerRadius, barCornerRadius);
+        QLinearGradient gradient(b.topLeft(), b.bottomLeft());
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, bottom);
+        p.save();
+        p.setOpacity(fillOpacity);
+        p.fillPath(shape, gradient);
+        p.restore();
+        p.setPen(QPen(outline, 0.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(b.adjusted(0.25, 0.25, -0.25, -0.25), barCornerRadius, barCornerRadius);
+        const QRectF stripRect(b.left() + m.horizontalInset, b.top() + m.topInset,
+                               std::max(0.0, b.width() - 2 * m.horizontalInset), m.thickness);
+        p.fillRect(stripRect.adjusted(0, -glow / 2, 0, glow / 2),
+                   kelvarColorAtOpacity(strip, 0.25));
+        p.fillRect(stripRect, strip);
+    };
+    const int ends = int(std::ceil(std::max(barCornerRadius, m.horizontalInset))) + 2;
+    const int above = height() / 2;
+    const QString key = QStringLiteral("overlay bar %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                            .arg(top.rgba64())
+                            .arg(bottom.rgba64())
+                            .arg(outline.rgba64())
+                            .arg(strip.rgba64())
+                            .arg(glow)
+                            .arg(fillOpacity)
+                            .arg(m.horizontalInset)
+                            .arg(m.topInset)
+                            .arg(m.thickness);
+    kelvarDrawSlicedCard(painter, rect(), key,
+                         {ends, above, ends, std::max(0, height() - above - 1)}, paintBody);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     if (!m_bar.showsLabel) return;
     const QColor labelColor = kelvarColorAtOpacity(m_theme.clipLabelText, m_bar.labelOpacity);

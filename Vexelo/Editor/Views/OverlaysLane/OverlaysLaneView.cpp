@@ -7,10 +7,13 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 
 namespace vexelo {
 
@@ -63,7 +66,10 @@ OverlaysLaneView::OverlaysLaneView(OverlaysLane& lane, double laneWidth,
         if (!m_playheadWatch.onlyPlayheadMoved(changes, m_lane.store().project())) rebuild();
     });
     m_laneSubscription = lane.subscribe([this](const auto&) { refreshBars(); });
-    rebuild();
+    if (laneWidth > 0)
+        rebuild();
+    else
+        m_collapsedRow->hide();
 }
 
 OverlaysLaneView::~OverlaysLaneView() = default;
@@ -79,7 +85,7 @@ void OverlaysLaneView::setLaneScale(const TimelineLaneScale& scale) {
     const bool insetChanged =
         m_lane.state().laneContentLeadingInset != scale.laneContentLeadingInset;
     if (insetChanged) m_lane.setLaneContentLeadingInset(scale.laneContentLeadingInset);
-    if (insetChanged || scale.width != m_laneWidth) setLaneWidth(scale.width);
+    if (insetChanged || scale.width != m_laneWidth || !m_built) setLaneWidth(scale.width);
 }
 
 OverlayLaneBarView* OverlaysLaneView::barView(const Uuid& id) const {
@@ -93,6 +99,7 @@ double OverlaysLaneView::backgroundOpacity() const {
 }
 
 void OverlaysLaneView::rebuild() {
+    m_built = true;
     const std::vector<OverlayLaneItem> items = m_lane.overlayLaneItems();
     m_hasItems = !items.empty();
 
@@ -136,13 +143,11 @@ void OverlaysLaneView::refreshBars() {
 
 void OverlaysLaneView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
     const bool collapsed = m_lane.isCollapsed();
-    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.lightBlue, backgroundOpacity()));
-    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.glassStroke, collapsed ? 0.5 : 0.45), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
+    kelvarPaintOutlinedRect(painter, rect(),
+                            kelvarColorAtOpacity(m_theme.lightBlue, backgroundOpacity()),
+                            kelvarColorAtOpacity(m_theme.glassStroke, collapsed ? 0.5 : 0.45));
+    painter.setRenderHint(QPainter::Antialiasing);
     if (collapsed) return;
 
     // Each bar's drop shadow, 1 point down, spread by its radius; drawn here because it reaches
@@ -156,14 +161,33 @@ void OverlaysLaneView::paintEvent(QPaintEvent* event) {
         const double reach = bar.shadowRadius + 1;
         if (!shadow.adjusted(-reach, -reach, reach, reach).intersects(QRectF(event->rect())))
             continue;
-        for (int step = 1; step <= 2; ++step) {
-            const double spread = bar.shadowRadius * step / 2;
-            QPainterPath path;
-            path.addRoundedRect(shadow.adjusted(-spread, -spread, spread, spread), 2 + spread,
-                                2 + spread);
-            painter.fillPath(
-                path, kelvarColorAtOpacity(m_theme.shadowColor, bar.shadowOpacity / (2 * step)));
-        }
+        // Alike along the bar past its ends: drawn from a tile per height and shadow.
+        const double radius = bar.shadowRadius;
+        const QColor color = m_theme.shadowColor;
+        const double opacity = bar.shadowOpacity;
+        const int room = int(std::ceil(std::max(0.0, radius))) + 1;
+        const QRect area = view->geometry().translated(0, 1).adjusted(-room, -room, room, room);
+        const int ends = room + 5;
+        const int above = area.height() / 2;
+        kelvarDrawSlicedCard(
+            painter, area,
+            QStringLiteral("overlay bar shadow %1 %2 %3")
+                .arg(radius)
+                .arg(opacity)
+                .arg(color.rgba64()),
+            {ends, above, ends, std::max(0, area.height() - above - 1)},
+            [radius, color, opacity, room](QPainter& p, const QRectF& b) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                const QRectF under = b.adjusted(room, room, -room, -room);
+                for (int step = 1; step <= 2; ++step) {
+                    const double spread = radius * step / 2;
+                    QPainterPath path;
+                    path.addRoundedRect(under.adjusted(-spread, -spread, spread, spread),
+                                        2 + spread, 2 + spread);
+                    p.fillPath(path, kelvarColorAtOpacity(color, opacity / (2 * step)));
+                }
+            });
     }
 }
 

@@ -55,6 +55,8 @@ private:
     double m_laneWidth;
     OverlaysLanePalette m_theme;
     bool m_hasItems = false;
+    // Made without a width, the lane builds its bars when the canvas first gives it one.
+    bool m_built = false;
     QPushButton* m_collapsedRow;
     std::unordered_map<Uuid, OverlayLaneBarView*> m_barViews;
     Subscription m_storeSubscription;

@@ -10,6 +10,7 @@
 #include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneItemView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 
 namespace vexelo {
@@ -128,12 +129,8 @@ void PrivacyLaneView::updateSpinnerTimer() {
 void PrivacyLaneView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double opacity = m_hasItems ? 0.1 : 0.05;
-    const QRectF bounds = QRectF(rect());
-    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.controlActive, opacity));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kelvarColorAtOpacity(m_theme.glassStroke, 0.5), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25));
+    kelvarPaintOutlinedRect(painter, rect(), kelvarColorAtOpacity(m_theme.controlActive, opacity),
+                            kelvarColorAtOpacity(m_theme.glassStroke, 0.5));
 }
 
 }  // namespace vexelo

@@ -9,10 +9,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +28,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -46,6 +50,40 @@ QToolButton* editorToolbarButton(const QString& symbol, const QString& tooltip,
     return button;
 }
 
+// The window's toolbar. Fusion's toolbar face is alike along its length (a gradient down it,
+// lines along it); drawn from one narrow tile, its translucent lines are not handed to Qt's
+// thread pool a few pixels at a time at each first paint. Other styles, and a toolbar showing
+// its overflow, are painted by the style as they are.
+class EditorToolBar : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const auto* overflow = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        if (isWindow() || isMovable() || (overflow && overflow->isVisible()) ||
+            style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+            return QToolBar::paintEvent(event);
+        QStyleOptionToolBar option;
+        initStyleOption(&option);
+        QPainter painter(this);
+        const QString key = QStringLiteral("fusion toolbar %1 %2 %3 %4 %5 %6")
+                                .arg(palette().cacheKey())
+                                .arg(int(option.state))
+                                .arg(int(option.toolBarArea))
+                                .arg(int(option.positionOfLine))
+                                .arg(int(option.positionWithinLine))
+                                .arg(int(option.features));
+        const int above = height() / 2;
+        kelvarDrawSlicedCard(painter, rect(), key, {4, above, 4, std::max(0, height() - above - 1)},
+                             [this, &option](QPainter& p, const QRectF& bounds) {
+                                 QStyleOptionToolBar face = option;
+                                 face.rect = bounds.toRect();
+                                 style()->drawControl(QStyle::CE_ToolBar, &face, &p, this);
+                             });
+    }
+};
+
 }  // namespace
 
 EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
@@ -57,6 +95,8 @@ EditorWindowView::EditorWindowView(std::optional<EditorWindowRoute> route,
       m_read(std::move(read)) {
     setObjectName(QStringLiteral("project-window"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The window paints every pixel itself, in an opaque colour.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The toolbar shows the project's name; the title bar keeps one for the window list.
     setWindowTitle(QString::fromStdString(m_controller->projectDisplayName()));
     setMinimumSize(minimumContentWidth, minimumContentHeight);
@@ -94,7 +134,7 @@ void EditorWindowView::takePackageRead(EditorPackageRead read) {
 }
 
 void EditorWindowView::buildToolbar() {
-    auto* bar = new QToolBar(QStringLiteral("Project"));
+    auto* bar = new EditorToolBar(QStringLiteral("Project"));
     bar->setObjectName(QStringLiteral("editor-toolbar"));
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -552,8 +592,15 @@ void EditorWindowView::closeEvent(QCloseEvent* event) {
 }
 
 void EditorWindowView::paintEvent(QPaintEvent* event) {
+    // Around the editor, which paints itself: a fill clipped to a region of several rectangles
+    // is done span by span over Qt's thread pool, each rectangle alone in place.
     QPainter painter(this);
-    painter.fillRect(rect(), kelvarTheme(this).timelineCanvasBackground);
+    const QColor background = kelvarTheme(this).timelineCanvasBackground;
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        painter.fillRect(part, background);
+    }
+    painter.end();
     QMainWindow::paintEvent(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include "../../OverlaysLane/OverlaysLaneTestStore.h"
 #include "../ViewsTestApplication.h"
+#include "Vexelo/Editor/SegmentLane/TimelineLaneScale.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
 
@@ -63,6 +64,30 @@ TEST_F(OverlaysLaneViewTest, PlacesBarsOnPackedRowsBelowTheWatermark) {
     EXPECT_EQ(bar(1)->geometry().y(), 3);
     EXPECT_EQ(view->height(), 39);
     EXPECT_FALSE(view->grab().isNull());
+}
+
+// The editor makes the lane before the canvas knows its width: the bars come with the first
+// width the canvas gives, and a first width of none still makes them.
+TEST_F(OverlaysLaneViewTest, LaneMadeWithoutAWidthMakesItsBarsWithTheFirstOneGiven) {
+    harness = std::make_unique<OverlaysLaneHarness>(
+        std::vector<TimelineVisualAsset>{placedAsset(1, 0, 5), placedAsset(2, 1, 2)},
+        std::vector<TimelineAnnotation>{laneAnnotation(3, 8, 8.1)}, std::nullopt);
+    view = std::make_unique<OverlaysLaneView>(*harness->lane, 0);
+    EXPECT_EQ(view->barViewCount(), 0u);
+    TimelineLaneScale scale;
+    scale.duration = 20;
+    scale.width = laneWidth;
+    scale.laneContentLeadingInset = harness->lane->state().laneContentLeadingInset;
+    view->setLaneScale(scale);
+    EXPECT_EQ(view->barViewCount(), 3u);
+    EXPECT_EQ(view->size(), QSize(406, 39));
+    EXPECT_EQ(bar(1)->geometry(), QRect(0, 3, 100, 14));
+    EXPECT_EQ(bar(3)->geometry(), QRect(160, 3, 12, 14));
+
+    view = std::make_unique<OverlaysLaneView>(*harness->lane, 0);
+    scale.width = 0;
+    view->setLaneScale(scale);
+    EXPECT_EQ(view->barViewCount(), 3u);
 }
 
 TEST_F(OverlaysLaneViewTest, CollapsedRowSummarisesAndExpands) {

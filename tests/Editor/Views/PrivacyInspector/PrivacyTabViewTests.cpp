@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -41,11 +45,30 @@ struct OneKeyScanner : TimelineSecretScanning {
     }
 };
 
+// Types `text` into a field as key presses.
+void typeInto(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+void pressKey(QWidget* field, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+}
+
+void clickAt(QWidget* widget, QPoint point) {
+    QMouseEvent press(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
 class PrivacyTabViewTest : public ViewsTest {
 protected:
-    PrivacyTabViewTest() {
+    explicit PrivacyTabViewTest(bool redactionEnabled = false) {
         Logger::setMinimumLevel(LogLevel::fault);
-        fixture.project.redactionSettings.isEnabled = false;
+        fixture.project.redactionSettings.isEnabled = redactionEnabled;
         scanner->found = fixture.project.redactionDetections[1];
         scanner->found.id = Uuid::random();
         store = std::make_unique<TimelineEditorStore>(fixture.project);
@@ -77,6 +100,15 @@ protected:
     TimelineInteractionMode mode = TimelineInteractionMode::select;
     InspectorDisclosureSectionSet expanded;
     std::unique_ptr<PrivacyTabView> view;
+};
+
+// The rows of the tab, with redaction on.
+class PrivacyTabRowsTest : public PrivacyTabViewTest {
+protected:
+    PrivacyTabRowsTest() : PrivacyTabViewTest(true) {}
+
+    RedactionDetectionRow* manualRow() const { return view->manualRows().at(0); }
+    RedactionDetectionRow* ocrRow() const { return view->detectedRows().at(0); }
 };
 
 TEST_F(PrivacyTabViewTest, RedactionOffShowsOnlyTheButtonsAndTextReplace) {
@@ -293,6 +325,112 @@ TEST_F(PrivacyTabViewTest, SelectedReplacementGetsItsEditorAboveTheList) {
 
     store->apply(Op::SelectTextReplacementOverlay{std::nullopt});
     EXPECT_FALSE(view->styleEditor());
+}
+
+TEST_F(PrivacyTabRowsTest, ListsARowPerItemShowingWhatItsOriginAllows) {
+    ASSERT_EQ(view->manualRows().size(), 1u);
+    ASSERT_EQ(view->detectedRows().size(), 1u);
+    EXPECT_EQ(manualRow()->detection().id, fixture.manualRedaction);
+    EXPECT_EQ(ocrRow()->detection().id, fixture.ocrRedaction);
+    ASSERT_EQ(view->replacementRows().size(), 1u);
+    EXPECT_FALSE(view->styleEditor());
+
+    EXPECT_TRUE(manualRow()->renameButton()->isVisible());
+    EXPECT_EQ(manualRow()->renameButton()->text(), "Custom");
+    EXPECT_FALSE(manualRow()->summaryLabel()->isVisible());
+    EXPECT_TRUE(manualRow()->retrackButton()->isVisible());
+    // Re-tracking needs the region analysis, which this tab was not given.
+    EXPECT_FALSE(manualRow()->retrackButton()->isEnabled());
+    EXPECT_EQ(manualRow()->deleteButton()->toolTip(), "Delete this redaction");
+
+    EXPECT_EQ(ocrRow()->label()->text(), "Custom");
+    EXPECT_FALSE(ocrRow()->renameButton()->isVisible());
+    EXPECT_TRUE(ocrRow()->summaryLabel()->isVisible());
+    EXPECT_EQ(ocrRow()->summaryLabel()->text(), "API key");
+    EXPECT_FALSE(ocrRow()->retrackButton()->isVisible());
+    EXPECT_EQ(ocrRow()->deleteButton()->toolTip(), "Remove this detection");
+    EXPECT_EQ(ocrRow()->timeRange()->startText(), "00:13.00");
+    EXPECT_EQ(ocrRow()->timeRange()->endText(), "00:16.00");
+
+    TextReplacementRow* replacement = view->replacementRows()[0];
+    EXPECT_EQ(replacement->titleLabel()->text(), "user@example.com");
+    EXPECT_FALSE(replacement->sourceBlock()->isVisible());
+    EXPECT_EQ(replacement->deleteButton()->toolTip(), "Delete this replacement");
+}
+
+TEST_F(PrivacyTabRowsTest, ButtonsSendTheirEdits) {
+    // Clicking the card outside its buttons selects without moving the playhead.
+    clickAt(ocrRow(), QPoint(ocrRow()->width() - 4, 4));
+    EXPECT_EQ(store->project().selectedRedactionDetectionID, fixture.ocrRedaction);
+    EXPECT_EQ(store->project().playhead, fixture.project.playhead);
+    EXPECT_EQ(ocrRow()->jumpButton()->toolTip(), "Selected — jump to this redaction");
+    EXPECT_EQ(manualRow()->jumpButton()->toolTip(), "Jump to this redaction");
+
+    manualRow()->jumpButton()->click();
+    EXPECT_EQ(store->project().selectedRedactionDetectionID, fixture.manualRedaction);
+    EXPECT_EQ(store->project().playhead, 6);
+
+    ocrRow()->deleteButton()->click();
+    EXPECT_EQ(store->project().redactionSettings.dismissedDetectionIDs,
+              std::vector<Uuid>{fixture.ocrRedaction});
+    EXPECT_TRUE(view->detectedRows().empty());
+    ASSERT_EQ(view->manualRows().size(), 1u);
+
+    manualRow()->deleteButton()->click();
+    EXPECT_TRUE(view->manualRows().empty());
+    EXPECT_EQ(store->project().redactionDetections.size(), 1u);  // the dismissed one stays
+
+    TextReplacementRow* replacement = view->replacementRows()[0];
+    replacement->jumpButton()->click();
+    EXPECT_EQ(store->project().selectedTextReplacementOverlayID, fixture.textReplacement);
+    EXPECT_EQ(store->project().playhead, 11);
+    // Selecting a replacement opens its style editor below the rows.
+    ASSERT_TRUE(view->styleEditor());
+    EXPECT_EQ(view->styleEditor()->overlay().id, fixture.textReplacement);
+    view->replacementRows()[0]->deleteButton()->click();
+    EXPECT_TRUE(store->project().textReplacementOverlays.empty());
+    EXPECT_TRUE(view->replacementRows().empty());
+    EXPECT_FALSE(view->styleEditor());
+    QApplication::processEvents();
+}
+
+TEST_F(PrivacyTabRowsTest, RenamingTypesIntoTheLabelAndEndsWithReturnOrDone) {
+    manualRow()->renameButton()->click();
+    QLineEdit* field = manualRow()->renameField();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_FALSE(manualRow()->renameButton()->isVisible());
+
+    typeInto(field, "Pw");
+    EXPECT_EQ(store->undoStack().size(), 2u);
+    EXPECT_EQ(fixtures::findByID(store->project().redactionDetections, fixture.manualRedaction)
+                  ->userLabel,
+              "Pw");
+    // The row was updated in place, so typing goes on in the same field.
+    EXPECT_EQ(manualRow()->renameField(), field);
+
+    pressKey(field, Qt::Key_Return);
+    EXPECT_FALSE(inspector->state().editingRedactionLabelID);
+    EXPECT_TRUE(manualRow()->renameButton()->isVisible());
+    EXPECT_EQ(manualRow()->renameButton()->text(), "Pw");
+
+    manualRow()->renameButton()->click();
+    pressKey(manualRow()->renameField(), Qt::Key_Backspace);
+    pressKey(manualRow()->renameField(), Qt::Key_Backspace);
+    EXPECT_EQ(manualRow()->renameButton()->text(), "Custom");
+    manualRow()->doneButton()->click();
+    EXPECT_FALSE(manualRow()->renameField()->isVisible());
+}
+
+TEST_F(PrivacyTabRowsTest, AScanReplacesTheEarlierScansRowsAfterTheDrawnOnes) {
+    scanner->found.preview = "sk-n...0001";
+    view->autoDetectButton()->click();
+    executor->runBackgroundWork();
+    executor->runStoreThreadWork();
+    ASSERT_EQ(view->manualRows().size(), 1u);
+    EXPECT_EQ(manualRow()->detection().id, fixture.manualRedaction);
+    ASSERT_EQ(view->detectedRows().size(), 1u);
+    EXPECT_EQ(ocrRow()->detection().id, scanner->found.id);
+    EXPECT_EQ(ocrRow()->previewLabel()->text(), "sk-n...0001");
 }
 
 }  // namespace privacy_tab_view_tests
