@@ -1014,27 +1014,44 @@ inline void storeLevelColumn(const SourceRows& rows, int x, std::uint8_t* out) {
 }
 
 #if defined(VEXELO_WIDE_LANES)
-// Four columns of storeLevels as sixteen levels.
+// Four columns' sixteen levels of the vertical mix.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixedLevels(const std::int16_t* h0,
+                                                                          const std::int16_t* h1,
+                                                                          __m256i v1) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1));
+    return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), v1));
+}
+
+// Four columns of storeLevels, rounded to byte levels. Where both rows are opaque, alpha is 255
+// exactly and holding the colours within it is the bytes' own saturation.
+template <bool opaque>
 __attribute__((target("avx2"), always_inline)) inline __m256i storedLevels(const std::int16_t* h0,
                                                                            const std::int16_t* h1,
                                                                            __m256i v1, __m256i half,
                                                                            __m128i count) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1));
-    const __m256i v = _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), v1));
-    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff);
-    return _mm256_sra_epi16(_mm256_add_epi16(_mm256_min_epi16(v, alpha), half), count);
+    __m256i v = mixedLevels(h0, h1, v1);
+    if (!opaque) {
+        const __m256i alphas =
+            _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                             7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        v = _mm256_min_epi16(v, _mm256_shuffle_epi8(v, alphas));
+    }
+    return _mm256_sra_epi16(_mm256_add_epi16(v, half), count);
 }
 
+template <bool opaque>
 __attribute__((target("avx2"))) int storeLevelsEight(const SourceRows& rows, int x, int end,
                                                      std::uint8_t* __restrict out) {
     const __m256i v1 = _mm256_set1_epi16(static_cast<short>(rows.v1));
     const __m256i half = _mm256_set1_epi16(static_cast<short>((1 << rows.levelShift) >> 1));
     const __m128i count = _mm_cvtsi32_si128(rows.levelShift);
+    const std::int16_t* h0 = rows.h0;
+    const std::int16_t* h1 = rows.h1;
     for (; x + 8 <= end; x += 8) {
-        const __m256i low = storedLevels(rows.h0 + x * 4, rows.h1 + x * 4, v1, half, count);
+        const __m256i low = storedLevels<opaque>(h0 + x * 4, h1 + x * 4, v1, half, count);
         const __m256i high =
-            storedLevels(rows.h0 + x * 4 + 16, rows.h1 + x * 4 + 16, v1, half, count);
+            storedLevels<opaque>(h0 + x * 4 + 16, h1 + x * 4 + 16, v1, half, count);
         // Quarters: columns (0, 1), (4, 5), (2, 3), (6, 7).
         const __m256i bytes = _mm256_packus_epi16(low, high);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
@@ -1044,34 +1061,89 @@ __attribute__((target("avx2"))) int storeLevelsEight(const SourceRows& rows, int
 }
 #endif
 
-// Output columns [first, end) as bytes of the row at `out`: colours held
-// within alpha and 0 … 255, as the float rows' store holds them.
+// Output columns [first, end) as bytes of the row at `out`: colours held within alpha and
+// 0 … 255, as the float rows' store holds them.
 void storeLevels(const SourceRows& rows, int first, int end, std::uint8_t* out) {
     int x = first;
 #if defined(VEXELO_WIDE_LANES)
-    if (fixedEightLanes()) x = storeLevelsEight(rows, x, end, out);
+    if (fixedEightLanes()) {
+        x = rows.opaque ? storeLevelsEight<true>(rows, x, end, out)
+                        : storeLevelsEight<false>(rows, x, end, out);
+    }
 #endif
     for (; x < end; ++x) storeLevelColumn(rows, x, out + x * 4);
 }
 
-// Output columns [first, end) into the planar float rows, as resampleColumns leaves them.
-VEXELO_ROW_LOOPS void levelsIntoPlanes(const std::int16_t* __restrict h0,
-                                       const std::int16_t* __restrict h1, int v1, float unit,
-                                       int first, int end, float* __restrict sr,
-                                       float* __restrict sg, float* __restrict sb,
-                                       float* __restrict sa) {
-    for (int x = first; x < end; ++x) {
-        auto level = [&](int k) {
-            const int j = x * 4 + k;
-            return static_cast<float>(h0[j] + roundedHighProduct(h1[j] - h0[j], v1)) * unit *
-                   inv255;
-        };
-        const float alpha = level(3);
-        sa[x] = alpha;
-        sb[x] = laneClamp(level(0), 0.0f, alpha);
-        sg[x] = laneClamp(level(1), 0.0f, alpha);
-        sr[x] = laneClamp(level(2), 0.0f, alpha);
+// One column of levelsIntoPlanes.
+inline void levelColumnIntoPlanes(const SourceRows& rows, int x, float unit, float* __restrict sr,
+                                  float* __restrict sg, float* __restrict sb,
+                                  float* __restrict sa) {
+    auto level = [&](int k) { return static_cast<float>(mixedLevel(rows, x * 4 + k)) * unit; };
+    const float alpha = level(3);
+    sa[x] = alpha;
+    sb[x] = laneClamp(level(0), 0.0f, alpha);
+    sg[x] = laneClamp(level(1), 0.0f, alpha);
+    sr[x] = laneClamp(level(2), 0.0f, alpha);
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// Eight levels of one channel as floats 0 … 1 (unscaled levels times `unit`).
+__attribute__((target("avx2"), always_inline)) inline __m256 levelFloats(__m128i levels,
+                                                                         __m256 unit) {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(levels)), unit);
+}
+
+// A colour held within alpha and 0.
+__attribute__((target("avx2"), always_inline)) inline __m256 heldWithin(__m256 alpha, __m256 v) {
+    return _mm256_max_ps(_mm256_min_ps(v, alpha), _mm256_setzero_ps());
+}
+
+__attribute__((target("avx2"))) int levelsIntoPlanesEight(const SourceRows& rows, int x, int end,
+                                                          float unitScale, float* __restrict sr,
+                                                          float* __restrict sg,
+                                                          float* __restrict sb,
+                                                          float* __restrict sa) {
+    const __m256i v1 = _mm256_set1_epi16(static_cast<short>(rows.v1));
+    const __m256 unit = _mm256_set1_ps(unitScale);
+    // Within each half: b, g, r and a of its two columns side by side.
+    const __m256i byChannel =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
+                         11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (; x + 8 <= end; x += 8) {
+        // Halves: columns (0, 1), (2, 3); then (4, 5), (6, 7).
+        const __m256i low =
+            _mm256_shuffle_epi8(mixedLevels(rows.h0 + x * 4, rows.h1 + x * 4, v1), byChannel);
+        const __m256i high = _mm256_shuffle_epi8(
+            mixedLevels(rows.h0 + x * 4 + 16, rows.h1 + x * 4 + 16, v1), byChannel);
+        // b then g of columns 0 … 7, and r then a.
+        const __m256i blueGreen =
+            _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi32(low, high), inOrder);
+        const __m256i redAlpha =
+            _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi32(low, high), inOrder);
+        const __m256 alpha = levelFloats(_mm256_extracti128_si256(redAlpha, 1), unit);
+        _mm256_storeu_ps(sa + x, alpha);
+        _mm256_storeu_ps(sb + x,
+                         heldWithin(alpha, levelFloats(_mm256_castsi256_si128(blueGreen), unit)));
+        _mm256_storeu_ps(
+            sg + x, heldWithin(alpha, levelFloats(_mm256_extracti128_si256(blueGreen, 1), unit)));
+        _mm256_storeu_ps(sr + x,
+                         heldWithin(alpha, levelFloats(_mm256_castsi256_si128(redAlpha), unit)));
     }
+    return x;
+}
+#endif
+
+// Output columns [first, end) into the planar float rows, as resampleColumns leaves them.
+void levelsIntoPlanes(const SourceRows& rows, int first, int end, float* __restrict sr,
+                      float* __restrict sg, float* __restrict sb, float* __restrict sa) {
+    // Exact: a power of two, then the byte levels' own factor.
+    const float unit = 1.0f / static_cast<float>(1 << rows.levelShift) * inv255;
+    int x = first;
+#if defined(VEXELO_WIDE_LANES)
+    if (fixedEightLanes()) x = levelsIntoPlanesEight(rows, x, end, unit, sr, sg, sb, sa);
+#endif
+    for (; x < end; ++x) levelColumnIntoPlanes(rows, x, unit, sr, sg, sb, sa);
 }
 
 // The frame's pair tables and units in the thread's fixed rows, for output columns [first, end).
@@ -1203,8 +1275,7 @@ void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int fi
                      KernelRowScratch& row) {
     if (first >= end) return;
     if (rows.h0 != nullptr) {
-        levelsIntoPlanes(rows.h0, rows.h1, rows.v1, 1.0f / static_cast<float>(1 << rows.levelShift),
-                         first, end, row.r.data(), row.g.data(), row.b.data(), row.a.data());
+        levelsIntoPlanes(rows, first, end, row.r.data(), row.g.data(), row.b.data(), row.a.data());
         return;
     }
     const float* texels =
