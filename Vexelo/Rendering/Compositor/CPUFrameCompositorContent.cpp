@@ -939,6 +939,13 @@ void sharpenedLevels(const std::uint8_t* __restrict centre, const std::uint8_t* 
         out[j] = sharpenedLevel(centre, above, below, j, shift, j % 4 == 3 ? 0 : factor);
 }
 
+// Where output column x's levels lie in a resampled row: each run of eight columns from a multiple
+// of eight holds them in the order 0, 1, 4, 5, 2, 3, 6, 7, the order in which the eight-lane
+// steps make them and in which they narrow them to bytes, so that neither reorders them.
+inline int levelSlot(int x) {
+    return (x & ~7) | (x & 1) | (x & 2) << 1 | (x & 4) >> 1;
+}
+
 // One output column of resampleLevels: its pair of texels mixed by the pair's weights, rounded.
 inline void resampleLevelColumn(int x, const std::int32_t* start, const std::int32_t* weights,
                                 const std::int16_t* __restrict texels,
@@ -947,7 +954,8 @@ inline void resampleLevelColumn(int x, const std::int32_t* start, const std::int
     const int w0 = static_cast<std::int16_t>(weights[x] & 0xffff);
     const int w1 = weights[x] >> 16;
     for (int k = 0; k < 4; ++k)
-        out[x * 4 + k] = static_cast<std::int16_t>((t[k] * w0 + t[k + 4] * w1 + 8192) >> 14);
+        out[levelSlot(x) * 4 + k] =
+            static_cast<std::int16_t>((t[k] * w0 + t[k + 4] * w1 + 8192) >> 14);
 }
 
 #if defined(VEXELO_WIDE_LANES)
@@ -974,24 +982,23 @@ __attribute__((target("avx2"))) int resampleLevelsEight(int x, int end, const st
     for (; x + 8 <= end; x += 8) {
         const __m256i weights =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weightTable + x));
-        // Halves: columns (0, 1) and (4, 5), then (2, 3) and (6, 7).
+        // Halves: columns (0, 1) and (4, 5), then (2, 3) and (6, 7): levelSlot's order.
         const __m256i first = _mm256_packs_epi32(levelPairsApart<0>(x, start, weights, texels),
                                                  levelPairsApart<1>(x, start, weights, texels));
         const __m256i second = _mm256_packs_epi32(levelPairsApart<2>(x, start, weights, texels),
                                                   levelPairsApart<3>(x, start, weights, texels));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-                            _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4 + 16),
-                            _mm256_permute2x128_si256(first, second, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4 + 16), second);
     }
     return x;
 }
 #endif
 
-// Output columns [first, end) of one source row's levels.
+// Output columns [first, end) of one source row's levels, at their levelSlot.
 void resampleLevels(int first, int end, const std::int32_t* start, const std::int32_t* weights,
                     const std::int16_t* __restrict texels, std::int16_t* __restrict out) {
     int x = first;
+    for (; x < end && x % 8 != 0; ++x) resampleLevelColumn(x, start, weights, texels, out);
 #if defined(VEXELO_WIDE_LANES)
     if (fixedEightLanes()) x = resampleLevelsEight(x, end, start, weights, texels, out);
 #endif
@@ -1006,9 +1013,10 @@ inline int mixedLevel(const SourceRows& rows, int j) {
 // One column of storeLevels.
 inline void storeLevelColumn(const SourceRows& rows, int x, std::uint8_t* out) {
     const int half = (1 << rows.levelShift) >> 1;
-    const int alpha = mixedLevel(rows, x * 4 + 3);
+    const int j = levelSlot(x) * 4;
+    const int alpha = mixedLevel(rows, j + 3);
     for (int k = 0; k < 4; ++k) {
-        const int v = std::min(mixedLevel(rows, x * 4 + k), alpha);
+        const int v = std::min(mixedLevel(rows, j + k), alpha);
         out[k] = static_cast<std::uint8_t>(std::clamp((v + half) >> rows.levelShift, 0, 255));
     }
 }
@@ -1052,10 +1060,9 @@ __attribute__((target("avx2"))) int storeLevelsEight(const SourceRows& rows, int
         const __m256i low = storedLevels<opaque>(h0 + x * 4, h1 + x * 4, v1, half, count);
         const __m256i high =
             storedLevels<opaque>(h0 + x * 4 + 16, h1 + x * 4 + 16, v1, half, count);
-        // Quarters: columns (0, 1), (4, 5), (2, 3), (6, 7).
-        const __m256i bytes = _mm256_packus_epi16(low, high);
+        // From levelSlot's order the narrowing leaves the columns in theirs.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
-                            _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+                            _mm256_packus_epi16(low, high));
     }
     return x;
 }
@@ -1065,6 +1072,7 @@ __attribute__((target("avx2"))) int storeLevelsEight(const SourceRows& rows, int
 // 0 … 255, as the float rows' store holds them.
 void storeLevels(const SourceRows& rows, int first, int end, std::uint8_t* out) {
     int x = first;
+    for (; x < end && x % 8 != 0; ++x) storeLevelColumn(rows, x, out + x * 4);
 #if defined(VEXELO_WIDE_LANES)
     if (fixedEightLanes()) {
         x = rows.opaque ? storeLevelsEight<true>(rows, x, end, out)
@@ -1078,7 +1086,9 @@ void storeLevels(const SourceRows& rows, int first, int end, std::uint8_t* out) 
 inline void levelColumnIntoPlanes(const SourceRows& rows, int x, float unit, float* __restrict sr,
                                   float* __restrict sg, float* __restrict sb,
                                   float* __restrict sa) {
-    auto level = [&](int k) { return static_cast<float>(mixedLevel(rows, x * 4 + k)) * unit; };
+    auto level = [&](int k) {
+        return static_cast<float>(mixedLevel(rows, levelSlot(x) * 4 + k)) * unit;
+    };
     const float alpha = level(3);
     sa[x] = alpha;
     sb[x] = laneClamp(level(0), 0.0f, alpha);
@@ -1109,18 +1119,17 @@ __attribute__((target("avx2"))) int levelsIntoPlanesEight(const SourceRows& rows
     const __m256i byChannel =
         _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
                          11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     for (; x + 8 <= end; x += 8) {
-        // Halves: columns (0, 1), (2, 3); then (4, 5), (6, 7).
+        // Halves (levelSlot's order): columns (0, 1), (4, 5); then (2, 3), (6, 7).
         const __m256i low =
             _mm256_shuffle_epi8(mixedLevels(rows.h0 + x * 4, rows.h1 + x * 4, v1), byChannel);
         const __m256i high = _mm256_shuffle_epi8(
             mixedLevels(rows.h0 + x * 4 + 16, rows.h1 + x * 4 + 16, v1), byChannel);
         // b then g of columns 0 … 7, and r then a.
         const __m256i blueGreen =
-            _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi32(low, high), inOrder);
+            _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(low, high), _MM_SHUFFLE(3, 1, 2, 0));
         const __m256i redAlpha =
-            _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi32(low, high), inOrder);
+            _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(low, high), _MM_SHUFFLE(3, 1, 2, 0));
         const __m256 alpha = levelFloats(_mm256_extracti128_si256(redAlpha, 1), unit);
         _mm256_storeu_ps(sa + x, alpha);
         _mm256_storeu_ps(sb + x,
@@ -1140,6 +1149,7 @@ void levelsIntoPlanes(const SourceRows& rows, int first, int end, float* __restr
     // Exact: a power of two, then the byte levels' own factor.
     const float unit = 1.0f / static_cast<float>(1 << rows.levelShift) * inv255;
     int x = first;
+    for (; x < end && x % 8 != 0; ++x) levelColumnIntoPlanes(rows, x, unit, sr, sg, sb, sa);
 #if defined(VEXELO_WIDE_LANES)
     if (fixedEightLanes()) x = levelsIntoPlanesEight(rows, x, end, unit, sr, sg, sb, sa);
 #endif
@@ -1194,7 +1204,8 @@ const KernelFixedRows::Entry& fixedSourceRow(const ZoomCompositeSetup& s, int y,
     const TextureView& t = s.source;
     const std::size_t texelLevels = (static_cast<std::size_t>(t.width) + 2) * 4;
     if (f.texels.size() < texelLevels) f.texels.resize(texelLevels);
-    const std::size_t columnLevels = static_cast<std::size_t>(s.width) * 4;
+    // Whole runs of eight columns, as levelSlot places them.
+    const std::size_t columnLevels = static_cast<std::size_t>(s.width + 7) / 8 * 8 * 4;
     if (oldest->columns.size() < columnLevels) oldest->columns.resize(columnLevels);
     auto bytes = [&](int yy) {
         return sourceRowBytes(t, s.frameID, std::clamp(yy, 0, t.height - 1), lo, hi + 1);
@@ -1384,7 +1395,7 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
         // The fixed-point rows are already resampled: their columns are tested.
         const int limit = 509 << rows.levelShift;
         for (int x = first; x < end; ++x)
-            if (2 * mixedLevel(rows, x * 4 + 3) < limit) return {};
+            if (2 * mixedLevel(rows, levelSlot(x) * 4 + 3) < limit) return {};
         return {first, end};
     }
     const int lo = s.sourceColumn0[first];
