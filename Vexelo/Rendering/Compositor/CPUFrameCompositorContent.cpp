@@ -874,11 +874,12 @@ inline int roundedHighProduct(int a, int b) {
 }
 
 // The finest units in which every sharpened level, and the difference of any two, fit 16 bits:
-// sharpened levels lie within −255k … 255(1 + k).
+// sharpened levels lie within −255k … 255(1 + k), give or take the roundings the margin leaves
+// room for.
 int fixedLevelShift(float k) {
     const float span = 255.0f * (1.0f + 2.0f * k);
     int shift = 7;
-    while (shift > 0 && span * static_cast<float>(1 << shift) > 32767.0f) --shift;
+    while (shift > 0 && span * static_cast<float>(1 << shift) > 32700.0f) --shift;
     return shift;
 }
 
