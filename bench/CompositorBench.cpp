@@ -3,7 +3,8 @@
 // rectangle the overlay renderer reports around them, at 1080p and 4K, then the export's own 4K
 // frame at rest, zoomed and zooming in (see exportConfig), on the thread counts given
 // as arguments (1 and all cores by default; pin a one-thread run with taskset). The baseline is a
-// plain copy of the frame's bytes measured in the same run. With "--dump DIR" it writes the
+// plain copy of the frame's bytes measured in the same run, and after each the same frames with
+// the content's source rows in floats instead of fixed point. With "--dump DIR" it writes the
 // composed bytes of several scenes instead (each drawn three times), and the encoder's 4:2:0
 // picture of each written beside the frame and in place of it, to compare two builds. Before
 // the compositor, the conversion of a decoded 4:2:0 picture to the BGRA frame it reads, by the
@@ -28,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Rendering/Compositor/CPUFrameCompositorKernels.h"
 #include "Vexelo/Rendering/Compositor/EncoderPicture.h"
 #include "Vexelo/Rendering/Compositor/FrameCompositor.h"
 #include "Vexelo/Rendering/Compositor/SyntheticCursorCatalog.h"
@@ -207,6 +209,16 @@ void measure(const char* label, int w, int h, int runs, const std::vector<int>& 
         if (oneThreadMs > 0 && threads > 1) {
             fmt::print(", {:.2f}x of 1 thread", oneThreadMs / t.wallMs);
         }
+        // The same frames with the content's source rows in floats, their reference.
+        CPUFrameCompositorKernels::setFixedPointContentRows(false);
+        next = 0;
+        const BenchTiming floats = timed(runs, [&] {
+            compositor.render(output, source, nullptr, nullptr, &webcam, &overlay,
+                              configs[next++ % configs.size()]);
+        });
+        CPUFrameCompositorKernels::setFixedPointContentRows(true);
+        fmt::print("; float content rows {:.3f} ms median, {:.2f} ms CPU: fixed point {:.2f}x",
+                   floats.wallMs, floats.cpuMs, t.cpuMs / floats.cpuMs);
         fmt::print("\n");
     }
 }

@@ -851,6 +851,387 @@ VEXELO_ROW_LOOPS bool anyBelowEvery4th(const float* __restrict values, int first
     return below != 0;
 }
 
+// The content's source rows in 16-bit fixed point: twice the lanes of floats per instruction and
+// half the bytes per row. Each source row is sharpened as levels, resampled across the output
+// columns once (kept while the output rows beside it read it), and each output row is the
+// vertical mix of two such rows. Sharpening and both resamplings are linear and the clamps come
+// last, so this is the float rows' arithmetic in another order, rounded to a level in
+// 1 / (255 · 2^levelShift) at each step.
+
+// Whether the processor runs the eight-lane integer steps.
+bool fixedEightLanes() {
+#if defined(VEXELO_WIDE_LANES)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// (a · b + 2^14) >> 15: the processor's rounded high product of 16-bit lanes.
+inline int roundedHighProduct(int a, int b) {
+    return (a * b + 16384) >> 15;
+}
+
+// The finest units in which every sharpened level, and the difference of any two, fit 16 bits:
+// sharpened levels lie within −255k … 255(1 + k), give or take the roundings the margin leaves
+// room for.
+int fixedLevelShift(float k) {
+    const float span = 255.0f * (1.0f + 2.0f * k);
+    int shift = 7;
+    while (shift > 0 && span * static_cast<float>(1 << shift) > 32700.0f) --shift;
+    return shift;
+}
+
+// Texels [first, end) of a row as levels: c · 2^shift for every channel.
+void plainLevels(const std::uint8_t* __restrict bytes, int first, int end, int shift,
+                 std::int16_t* __restrict out) {
+    for (int j = first * 4; j < end * 4; ++j) out[j] = static_cast<std::int16_t>(bytes[j] << shift);
+}
+
+// One channel of sharpenedLevels: c · 2^shift + k/4 · (4c − its four neighbours) · 2^shift, the
+// product rounded as the processor's; `factor` is k · 2^shift · 256 (0 for alpha).
+inline std::int16_t sharpenedLevel(const std::uint8_t* centre, const std::uint8_t* above,
+                                   const std::uint8_t* below, int j, int shift, int factor) {
+    const int c = centre[j];
+    const int detail = 4 * c - (centre[j - 4] + centre[j + 4] + above[j] + below[j]);
+    return static_cast<std::int16_t>((c << shift) + roundedHighProduct(detail * 32, factor));
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// Sixteen bytes as 16-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i widened(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) int sharpenedLevelsEight(const std::uint8_t* __restrict centre,
+                                                         const std::uint8_t* __restrict above,
+                                                         const std::uint8_t* __restrict below,
+                                                         int j, int endJ, int shift, int factor,
+                                                         std::int16_t* __restrict out) {
+    const short f = static_cast<short>(factor);
+    const __m256i factors = _mm256_setr_epi16(f, f, f, 0, f, f, f, 0, f, f, f, 0, f, f, f, 0);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (; j + 16 <= endJ; j += 16) {
+        const __m256i c = widened(centre + j);
+        const __m256i around =
+            _mm256_add_epi16(_mm256_add_epi16(widened(centre + j - 4), widened(centre + j + 4)),
+                             _mm256_add_epi16(widened(above + j), widened(below + j)));
+        const __m256i detail =
+            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_slli_epi16(c, 2), around), 5);
+        const __m256i v =
+            _mm256_add_epi16(_mm256_sll_epi16(c, count), _mm256_mulhrs_epi16(detail, factors));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), v);
+    }
+    return j;
+}
+#endif
+
+// Texels [first, end) sharpened as levels; their outer neighbours must exist.
+void sharpenedLevels(const std::uint8_t* __restrict centre, const std::uint8_t* __restrict above,
+                     const std::uint8_t* __restrict below, int first, int end, int shift,
+                     int factor, std::int16_t* __restrict out) {
+    int j = first * 4;
+#if defined(VEXELO_WIDE_LANES)
+    if (fixedEightLanes())
+        j = sharpenedLevelsEight(centre, above, below, j, end * 4, shift, factor, out);
+#endif
+    for (; j < end * 4; ++j)
+        out[j] = sharpenedLevel(centre, above, below, j, shift, j % 4 == 3 ? 0 : factor);
+}
+
+// Where output column x's levels lie in a resampled row: each run of eight columns from a multiple
+// of eight holds them in the order 0, 1, 4, 5, 2, 3, 6, 7, the order in which the eight-lane
+// steps make them and in which they narrow them to bytes, so that neither reorders them.
+inline int levelSlot(int x) {
+    return (x & ~7) | (x & 1) | (x & 2) << 1 | (x & 4) >> 1;
+}
+
+// One output column of resampleLevels: its pair of texels mixed by the pair's weights, rounded.
+inline void resampleLevelColumn(int x, const std::int32_t* start, const std::int32_t* weights,
+                                const std::int16_t* __restrict texels,
+                                std::int16_t* __restrict out) {
+    const std::int16_t* t = texels + start[x] * 4;
+    const int w0 = static_cast<std::int16_t>(weights[x] & 0xffff);
+    const int w1 = weights[x] >> 16;
+    for (int k = 0; k < 4; ++k)
+        out[levelSlot(x) * 4 + k] =
+            static_cast<std::int16_t>((t[k] * w0 + t[k + 4] * w1 + 8192) >> 14);
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// Columns x + k and x + k + 4 in the halves of a register, as resampleLevelColumn makes them but
+// not yet narrowed: the pair's texels are put side by side channel by channel, so that one
+// multiply-add of 16-bit lanes mixes them.
+template <int k>
+__attribute__((target("avx2"), always_inline)) inline __m256i levelPairsApart(
+    int x, const std::int32_t* start, __m256i weights, const std::int16_t* texels) {
+    const __m256i pairs =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(texels + start[x + k + 4] * 4),
+                            reinterpret_cast<const __m128i*>(texels + start[x + k] * 4));
+    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0,
+                                           1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i w = _mm256_shuffle_epi32(weights, k * 0x55);
+    const __m256i mixed = _mm256_madd_epi16(_mm256_shuffle_epi8(pairs, order), w);
+    return _mm256_srai_epi32(_mm256_add_epi32(mixed, _mm256_set1_epi32(8192)), 14);
+}
+
+__attribute__((target("avx2"))) int resampleLevelsEight(int x, int end, const std::int32_t* start,
+                                                        const std::int32_t* weightTable,
+                                                        const std::int16_t* __restrict texels,
+                                                        std::int16_t* __restrict out) {
+    for (; x + 8 <= end; x += 8) {
+        const __m256i weights =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weightTable + x));
+        // Halves: columns (0, 1) and (4, 5), then (2, 3) and (6, 7): levelSlot's order.
+        const __m256i first = _mm256_packs_epi32(levelPairsApart<0>(x, start, weights, texels),
+                                                 levelPairsApart<1>(x, start, weights, texels));
+        const __m256i second = _mm256_packs_epi32(levelPairsApart<2>(x, start, weights, texels),
+                                                  levelPairsApart<3>(x, start, weights, texels));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4 + 16), second);
+    }
+    return x;
+}
+#endif
+
+// Output columns [first, end) of one source row's levels, at their levelSlot.
+void resampleLevels(int first, int end, const std::int32_t* start, const std::int32_t* weights,
+                    const std::int16_t* __restrict texels, std::int16_t* __restrict out) {
+    int x = first;
+    for (; x < end && x % 8 != 0; ++x) resampleLevelColumn(x, start, weights, texels, out);
+#if defined(VEXELO_WIDE_LANES)
+    if (fixedEightLanes()) x = resampleLevelsEight(x, end, start, weights, texels, out);
+#endif
+    for (; x < end; ++x) resampleLevelColumn(x, start, weights, texels, out);
+}
+
+// Level j of the vertical mix of two resampled rows.
+inline int mixedLevel(const SourceRows& rows, int j) {
+    return rows.h0[j] + roundedHighProduct(rows.h1[j] - rows.h0[j], rows.v1);
+}
+
+// One column of storeLevels.
+inline void storeLevelColumn(const SourceRows& rows, int x, std::uint8_t* out) {
+    const int half = (1 << rows.levelShift) >> 1;
+    const int j = levelSlot(x) * 4;
+    const int alpha = mixedLevel(rows, j + 3);
+    for (int k = 0; k < 4; ++k) {
+        const int v = std::min(mixedLevel(rows, j + k), alpha);
+        out[k] = static_cast<std::uint8_t>(std::clamp((v + half) >> rows.levelShift, 0, 255));
+    }
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// Four columns' sixteen levels of the vertical mix.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixedLevels(const std::int16_t* h0,
+                                                                          const std::int16_t* h1,
+                                                                          __m256i v1) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1));
+    return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), v1));
+}
+
+// Four columns of storeLevels, rounded to byte levels. Where both rows are opaque, alpha is 255
+// exactly and holding the colours within it is the bytes' own saturation.
+template <bool opaque>
+__attribute__((target("avx2"), always_inline)) inline __m256i storedLevels(const std::int16_t* h0,
+                                                                           const std::int16_t* h1,
+                                                                           __m256i v1, __m256i half,
+                                                                           __m128i count) {
+    __m256i v = mixedLevels(h0, h1, v1);
+    if (!opaque) {
+        const __m256i alphas =
+            _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                             7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        v = _mm256_min_epi16(v, _mm256_shuffle_epi8(v, alphas));
+    }
+    return _mm256_sra_epi16(_mm256_add_epi16(v, half), count);
+}
+
+template <bool opaque>
+__attribute__((target("avx2"))) int storeLevelsEight(const SourceRows& rows, int x, int end,
+                                                     std::uint8_t* __restrict out) {
+    const __m256i v1 = _mm256_set1_epi16(static_cast<short>(rows.v1));
+    const __m256i half = _mm256_set1_epi16(static_cast<short>((1 << rows.levelShift) >> 1));
+    const __m128i count = _mm_cvtsi32_si128(rows.levelShift);
+    const std::int16_t* h0 = rows.h0;
+    const std::int16_t* h1 = rows.h1;
+    for (; x + 8 <= end; x += 8) {
+        const __m256i low = storedLevels<opaque>(h0 + x * 4, h1 + x * 4, v1, half, count);
+        const __m256i high =
+            storedLevels<opaque>(h0 + x * 4 + 16, h1 + x * 4 + 16, v1, half, count);
+        // From levelSlot's order the narrowing leaves the columns in theirs.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                            _mm256_packus_epi16(low, high));
+    }
+    return x;
+}
+#endif
+
+// Output columns [first, end) as bytes of the row at `out`: colours held within alpha and
+// 0 … 255, as the float rows' store holds them.
+void storeLevels(const SourceRows& rows, int first, int end, std::uint8_t* out) {
+    int x = first;
+    for (; x < end && x % 8 != 0; ++x) storeLevelColumn(rows, x, out + x * 4);
+#if defined(VEXELO_WIDE_LANES)
+    if (fixedEightLanes()) {
+        x = rows.opaque ? storeLevelsEight<true>(rows, x, end, out)
+                        : storeLevelsEight<false>(rows, x, end, out);
+    }
+#endif
+    for (; x < end; ++x) storeLevelColumn(rows, x, out + x * 4);
+}
+
+// One column of levelsIntoPlanes.
+inline void levelColumnIntoPlanes(const SourceRows& rows, int x, float unit, float* __restrict sr,
+                                  float* __restrict sg, float* __restrict sb,
+                                  float* __restrict sa) {
+    auto level = [&](int k) {
+        return static_cast<float>(mixedLevel(rows, levelSlot(x) * 4 + k)) * unit;
+    };
+    const float alpha = level(3);
+    sa[x] = alpha;
+    sb[x] = laneClamp(level(0), 0.0f, alpha);
+    sg[x] = laneClamp(level(1), 0.0f, alpha);
+    sr[x] = laneClamp(level(2), 0.0f, alpha);
+}
+
+#if defined(VEXELO_WIDE_LANES)
+// Eight levels of one channel as floats 0 … 1 (unscaled levels times `unit`).
+__attribute__((target("avx2"), always_inline)) inline __m256 levelFloats(__m128i levels,
+                                                                         __m256 unit) {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(levels)), unit);
+}
+
+// A colour held within alpha and 0.
+__attribute__((target("avx2"), always_inline)) inline __m256 heldWithin(__m256 alpha, __m256 v) {
+    return _mm256_max_ps(_mm256_min_ps(v, alpha), _mm256_setzero_ps());
+}
+
+__attribute__((target("avx2"))) int levelsIntoPlanesEight(const SourceRows& rows, int x, int end,
+                                                          float unitScale, float* __restrict sr,
+                                                          float* __restrict sg,
+                                                          float* __restrict sb,
+                                                          float* __restrict sa) {
+    const __m256i v1 = _mm256_set1_epi16(static_cast<short>(rows.v1));
+    const __m256 unit = _mm256_set1_ps(unitScale);
+    // Within each half: b, g, r and a of its two columns side by side.
+    const __m256i byChannel =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
+                         11, 4, 5, 12, 13, 6, 7, 14, 15);
+    for (; x + 8 <= end; x += 8) {
+        // Halves (levelSlot's order): columns (0, 1), (4, 5); then (2, 3), (6, 7).
+        const __m256i low =
+            _mm256_shuffle_epi8(mixedLevels(rows.h0 + x * 4, rows.h1 + x * 4, v1), byChannel);
+        const __m256i high = _mm256_shuffle_epi8(
+            mixedLevels(rows.h0 + x * 4 + 16, rows.h1 + x * 4 + 16, v1), byChannel);
+        // b then g of columns 0 … 7, and r then a.
+        const __m256i blueGreen =
+            _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i redAlpha =
+            _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256 alpha = levelFloats(_mm256_extracti128_si256(redAlpha, 1), unit);
+        _mm256_storeu_ps(sa + x, alpha);
+        _mm256_storeu_ps(sb + x,
+                         heldWithin(alpha, levelFloats(_mm256_castsi256_si128(blueGreen), unit)));
+        _mm256_storeu_ps(
+            sg + x, heldWithin(alpha, levelFloats(_mm256_extracti128_si256(blueGreen, 1), unit)));
+        _mm256_storeu_ps(sr + x,
+                         heldWithin(alpha, levelFloats(_mm256_castsi256_si128(redAlpha), unit)));
+    }
+    return x;
+}
+#endif
+
+// Output columns [first, end) into the planar float rows, as resampleColumns leaves them.
+void levelsIntoPlanes(const SourceRows& rows, int first, int end, float* __restrict sr,
+                      float* __restrict sg, float* __restrict sb, float* __restrict sa) {
+    // Exact: a power of two, then the byte levels' own factor.
+    const float unit = 1.0f / static_cast<float>(1 << rows.levelShift) * inv255;
+    int x = first;
+    for (; x < end && x % 8 != 0; ++x) levelColumnIntoPlanes(rows, x, unit, sr, sg, sb, sa);
+#if defined(VEXELO_WIDE_LANES)
+    if (fixedEightLanes()) x = levelsIntoPlanesEight(rows, x, end, unit, sr, sg, sb, sa);
+#endif
+    for (; x < end; ++x) levelColumnIntoPlanes(rows, x, unit, sr, sg, sb, sa);
+}
+
+// The frame's pair tables and units in the thread's fixed rows, for output columns [first, end).
+void prepareFixedRows(const ZoomCompositeSetup& s, int first, int end, KernelFixedRows& f) {
+    f.frame = s.frameID;
+    const float k = s.sharpen > 0 ? s.sharpen : 0.0f;
+    f.levelShift = fixedLevelShift(k);
+    f.sharpenFactor =
+        static_cast<std::int16_t>(std::lround(k * static_cast<float>(1 << f.levelShift) * 256.0f));
+    const std::size_t n = static_cast<std::size_t>(s.width);
+    if (f.pairStart.size() < n) {
+        f.pairStart.resize(n);
+        f.pairWeights.resize(n);
+    }
+    const int maxX = s.source.width - 1;
+    for (int x = first; x < end; ++x) {
+        const int c0 = s.sourceColumn0[x];
+        int p = c0, w1 = 0;
+        if (s.sourceColumn1[x] == c0 + 1) {
+            w1 = std::clamp(static_cast<int>(std::lround(s.sourceColumnWeight[x] * 16384.0f)), 0,
+                            16384);
+        } else {
+            // Both texels are the clamped edge one: a pair that takes all of it.
+            p = std::min(c0, maxX - 1);
+            w1 = c0 > p ? 16384 : 0;
+        }
+        f.pairStart[static_cast<std::size_t>(x)] = p;
+        f.pairWeights[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(16384 - w1) | static_cast<std::uint32_t>(w1) << 16);
+    }
+}
+
+// Source row y (beyond the frame, its edge row, sharpened as sharpenedSourceRow does it) over
+// texels [lo, hi], resampled across output columns [first, end).
+const KernelFixedRows::Entry& fixedSourceRow(const ZoomCompositeSetup& s, int y, int lo, int hi,
+                                             bool sharpen, int first, int end,
+                                             KernelRowScratch& row) {
+    KernelFixedRows& f = row.fixedRows;
+    ++f.uses;
+    KernelFixedRows::Entry* oldest = &f.entries[0];
+    for (KernelFixedRows::Entry& e : f.entries) {
+        if (e.frame == s.frameID && e.y == y) {
+            e.lastUse = f.uses;
+            return e;
+        }
+        if (e.lastUse < oldest->lastUse) oldest = &e;
+    }
+    const TextureView& t = s.source;
+    const std::size_t texelLevels = (static_cast<std::size_t>(t.width) + 2) * 4;
+    if (f.texels.size() < texelLevels) f.texels.resize(texelLevels);
+    // Whole runs of eight columns, as levelSlot places them.
+    const std::size_t columnLevels = static_cast<std::size_t>(s.width + 7) / 8 * 8 * 4;
+    if (oldest->columns.size() < columnLevels) oldest->columns.resize(columnLevels);
+    auto bytes = [&](int yy) {
+        return sourceRowBytes(t, s.frameID, std::clamp(yy, 0, t.height - 1), lo, hi + 1);
+    };
+    const std::uint8_t* centre = bytes(y);
+    std::int16_t* levels = f.texels.data();
+    if (sharpen) {
+        const std::uint8_t* above = bytes(y - 1);
+        const std::uint8_t* below = bytes(y + 1);
+        sharpenedLevels(centre, above, below, lo + 1, hi, f.levelShift, f.sharpenFactor, levels);
+        plainLevels(centre, lo, lo + 1, f.levelShift, levels);
+        plainLevels(centre, hi, hi + 1, f.levelShift, levels);
+    } else {
+        plainLevels(centre, lo, hi + 1, f.levelShift, levels);
+    }
+    resampleLevels(first, end, f.pairStart.data(), f.pairWeights.data(), levels,
+                   oldest->columns.data());
+    oldest->frame = s.frameID;
+    oldest->y = y;
+    oldest->lastUse = f.uses;
+    // A decoded picture converts to opaque pixels.
+    oldest->opaque = t.planar != nullptr || allOpaque(centre, lo, hi + 1);
+    return *oldest;
+}
+
 }  // namespace
 
 SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
@@ -878,6 +1259,21 @@ SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
         }
     }
     const bool sharpen = s.sharpen > 0 && hi - lo >= 2;
+    if (s.fixedPointContent && t.width >= 2) {
+        KernelFixedRows& f = row.fixedRows;
+        if (f.frame != s.frameID) prepareFixedRows(s, first, end, f);
+        const KernelFixedRows::Entry& e0 =
+            fixedSourceRow(s, base, lo, hi, sharpen, first, end, row);
+        const KernelFixedRows::Entry& e1 =
+            fixedSourceRow(s, base + 1, lo, hi, sharpen, first, end, row);
+        SourceRows rows;
+        rows.opaque = e0.opaque && e1.opaque;
+        rows.h0 = e0.columns.data();
+        rows.h1 = e1.columns.data();
+        rows.v1 = std::clamp(static_cast<int>(std::lround(w1 * 32768.0f)), 0, 32767);
+        rows.levelShift = f.levelShift;
+        return rows;
+    }
     const KernelSourceRowCache::Entry& e0 =
         sharpen ? sharpenedSourceRow(s, base, lo, hi, row)
                 : cachedSourceRow(s, base, lo, hi + 1, row.sourceCache);
@@ -890,6 +1286,10 @@ SourceRows sourceRows(const ZoomCompositeSetup& s, float py, int first, int end,
 void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
                      KernelRowScratch& row) {
     if (first >= end) return;
+    if (rows.h0 != nullptr) {
+        levelsIntoPlanes(rows, first, end, row.r.data(), row.g.data(), row.b.data(), row.a.data());
+        return;
+    }
     const float* texels =
         blendedTexels(rows, s.sourceColumn0[first], s.sourceColumn1[end - 1] + 1, row);
 #if defined(VEXELO_WIDE_LANES)
@@ -906,6 +1306,10 @@ void resampleIntoRow(const ZoomCompositeSetup& s, const SourceRows& rows, int fi
 
 void resampleStoreSpan(const ZoomCompositeSetup& s, const SourceRows& rows, int first, int end,
                        std::uint8_t* out, KernelRowScratch& row) {
+    if (rows.h0 != nullptr) {
+        storeLevels(rows, first, end, out);
+        return;
+    }
     const ColumnTables& c = s.columnTables;
 #if defined(VEXELO_WIDE_LANES)
     // The group tables are made only where the wide build runs.
@@ -988,6 +1392,13 @@ RowSpan opaqueContentSpan(const ZoomCompositeSetup& s, float py, const Separable
     // Two opaque source rows blend to an opaque row, so only a row with some translucent texel
     // is blended here to be tested.
     if (rows.opaque) return {first, end};
+    if (rows.h0 != nullptr) {
+        // The fixed-point rows are already resampled: their columns are tested.
+        const int limit = 509 << rows.levelShift;
+        for (int x = first; x < end; ++x)
+            if (2 * mixedLevel(rows, levelSlot(x) * 4 + 3) < limit) return {};
+        return {first, end};
+    }
     const int lo = s.sourceColumn0[first];
     const int hi = s.sourceColumn1[end - 1];
     const float* texels = blendedTexels(rows, lo, hi + 1, row);

@@ -108,6 +108,8 @@ float wallpaperHash(float n, float seed) {
 
 std::atomic<std::uint64_t> zoomCompositeCalls{0};
 
+std::atomic<bool> fixedPointContentRows{true};
+
 // The AND of a row's pixels, which vectorises.
 VEXELO_ROW_LOOPS std::uint32_t rowPixelsAnded(const std::uint8_t* __restrict p, int width) {
     std::uint32_t all = 0xffffffffu;
@@ -134,6 +136,7 @@ ZoomCompositeSetup makeZoomSetup(const ZoomCompositeTextures& t, const FrameComp
                                  CompositorColumnStorage& columns) {
     ZoomCompositeSetup s;
     s.frameID = ++zoomCompositeCalls;
+    s.fixedPointContent = fixedPointContentRows.load(std::memory_order_relaxed);
     s.width = t.output->width();
     s.height = t.output->height();
     const float W = static_cast<float>(s.width);
@@ -549,6 +552,10 @@ constexpr int encoderRowPairsAtOnce = 16;
 constexpr int scratchRowPairsAtOnce = 4;
 
 }  // namespace
+
+void CPUFrameCompositorKernels::setFixedPointContentRows(bool on) {
+    compositor_kernels::fixedPointContentRows.store(on, std::memory_order_relaxed);
+}
 
 CPUFrameCompositorKernels::CPUFrameCompositorKernels(int threadCount)
     : m_pool(std::make_unique<CompositorThreadPool>(threadCount)),

@@ -24,6 +24,10 @@ public:
 
     int threadCount() const;
 
+    // Whether the content's source rows are sampled in 16-bit fixed point (the default, for every
+    // compositor of the process) or in floats, the reference the fixed-point rows are held to.
+    static void setFixedPointContentRows(bool on);
+
     void zoomComposite(const ZoomCompositeTextures& textures,
                        const FrameCompositorUniforms& uniforms) override;
     void fullFrameTransition(const FullFrameTransitionTextures& textures,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -365,6 +366,8 @@ struct ZoomCompositeSetup {
     // No colour wash: rows where the content is opaque and no layer lies above it may go from the
     // sampled source straight to the output bytes.
     bool directStore = false;
+    // The content's source rows in 16-bit fixed point rather than floats.
+    bool fixedPointContent = true;
 
     // The source's x mapping, shared by every row of the separable path: left and right texel of
     // each output column (clamped to the source) and the right one's weight. Filled by
@@ -464,12 +467,47 @@ struct SourceRows {
     float w1 = 0;
     // Both rows are opaque over every texel the row's columns read.
     bool opaque = false;
+    // Where the rows are in fixed point (r0 and r1 then unused): the two source rows already
+    // resampled across the output columns, b, g, r, a per column in units of
+    // 1 / (255 · 2^levelShift), and h1's weight in 1/32768.
+    const std::int16_t* h0 = nullptr;
+    const std::int16_t* h1 = nullptr;
+    int v1 = 0;
+    int levelShift = 0;
+};
+
+// The fixed-point source rows of a frame, per worker thread: how each output column reads a pair
+// of neighbouring texels, one source row's texels sharpened, and the last few source rows
+// resampled across the output columns (each serves the one or two output rows between it and
+// its neighbours).
+struct KernelFixedRows {
+    std::uint64_t frame = 0;
+    int levelShift = 0;
+    // The sharpening's weight in the units the products need; 0 for none.
+    std::int16_t sharpenFactor = 0;
+    // Per output column: the left texel of its pair and the pair's weights in 1/16384 (left in
+    // the low half, right in the high half).
+    std::vector<std::int32_t> pairStart;
+    std::vector<std::int32_t> pairWeights;
+    // b, g, r, a per texel.
+    std::vector<std::int16_t> texels;
+    struct Entry {
+        std::uint64_t frame = 0;
+        int y = std::numeric_limits<int>::min();
+        std::uint64_t lastUse = 0;
+        bool opaque = false;
+        // b, g, r, a per output column, indexed from column 0.
+        std::vector<std::int16_t> columns;
+    };
+    std::array<Entry, 4> entries;
+    std::uint64_t uses = 0;
 };
 
 struct KernelRowScratch {
     KernelSourceRows source;
     KernelSourceRowCache sourceCache;
     KernelSourceRowCache sharpenedCache;
+    KernelFixedRows fixedRows;
     std::vector<float> r, g, b, a;
     std::vector<float> sr, sg, sb, sa;
     std::vector<float> coverage, shadow, stroke;
