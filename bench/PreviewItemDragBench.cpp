@@ -1,11 +1,11 @@
-// A drag of a visual asset on the editor preview, step by step. Each step shows the asset at
-// its live frame through the picture: the preview copies the project with the step's edit (on
-// the GUI thread) and has the frame composed again for that copy (on its worker, which opens
-// its readers anew for a new project). Measured against a step of playback on the same movie:
-// the next frame composed on warm readers. Both on one 1080p30 movie made with the ffmpeg
-// command line, at the size the preview has in a 1920 x 1080 window, alternated step by step on
-// two frame sources; and the GUI thread's copy per step on an edited hour (an hour's recorded
-// lanes and 3000 placed pictures).
+// Drags on the editor preview, step by step: a visual asset, the webcam picture and the
+// watermark. Each step shows the item at its live place through the picture: the preview copies
+// the project with the step's edit (on the GUI thread) and has the frame composed again for that
+// copy (on its worker, with a composer made for the new project). Measured against a step of
+// playback on the same movies: the next frame composed on warm readers. On a 1080p30 screen movie
+// and a 720p30 camera movie made with the ffmpeg command line, at the size the preview has in a
+// 1920 x 1080 window, alternated step by step on two frame sources; and the GUI thread's copy per
+// step on an edited hour (an hour's recorded lanes and 3000 placed pictures).
 
 #include <QImage>
 #include <algorithm>
@@ -89,21 +89,36 @@ int main(int argc, char** argv) {
                                          ("vexelo-item-drag-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path movie = folder / "screen.mp4";
-    const std::string make =
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 20 "
-        "-c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p '" +
-        movie.string() + "'";
-    if (std::system(make.c_str()) != 0) {
+    const auto makeMovie = [](const std::filesystem::path& file, const char* size) {
+        const std::string make = std::string(
+                                     "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                     "testsrc2=size=") +
+                                 size +
+                                 ":rate=30 -t 20 -c:v libx264 -preset veryfast -g 60 "
+                                 "-pix_fmt yuv420p '" +
+                                 file.string() + "'";
+        return std::system(make.c_str()) == 0;
+    };
+    if (!makeMovie(movie, "1920x1080")) {
         std::fprintf(stderr, "ffmpeg could not make the movie\n");
         return 1;
     }
     const std::filesystem::path package =
         ImportedMediaProjectBuilder::createProject({movie}, nullptr, folder);
     TimelineProject project = SidecarResolver::resolve(package, nullptr);
+    if (!makeMovie(package / "webcam.mov", "1280x720")) {
+        std::fprintf(stderr, "ffmpeg could not make the camera movie\n");
+        return 1;
+    }
     std::filesystem::create_directories(package / "assets");
     QImage picture(400, 400, QImage::Format_ARGB32);
     picture.fill(QColor(0, 0, 255, 160));
     picture.save(QString::fromStdString((package / "assets/picture.png").string()));
+    QImage logo(320, 120, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 255, 255, 200));
+    logo.save(QString::fromStdString((package / "assets/logo.png").string()));
+    project.watermarkSettings.isEnabled = true;
+    project.watermarkSettings.imageAssetPath = "assets/logo.png";
     TimelineVisualAssetLibraryItem item;
     item.id = Uuid::random();
     item.relativePath = "assets/picture.png";
@@ -115,11 +130,28 @@ int main(int argc, char** argv) {
     overlays.id = "overlays";
     overlays.kind = TimelineTrackKind::overlays;
     overlays.isVisible = true;
-    std::vector<TimelineTrack> tracks(project.tracks.begin(), project.tracks.end());
+    std::vector<TimelineTrack> tracks;
+    for (const TimelineTrack& track : project.tracks)
+        if (track.kind != TimelineTrackKind::webcam) tracks.push_back(track);
     tracks.push_back(overlays);
+    TimelineTrack camera;
+    camera.id = "camera";
+    camera.kind = TimelineTrackKind::webcam;
+    camera.isVisible = true;
+    tracks.push_back(camera);
     project.tracks = tracks;
+    std::vector<TimelineTrackClip> clips;
+    for (const TimelineTrackClip& clip : project.trackClips)
+        if (clip.trackID != camera.id) clips.push_back(clip);
+    TimelineTrackClip cameraClip;
+    cameraClip.id = Uuid::random();
+    cameraClip.trackID = camera.id;
+    cameraClip.end = cameraClip.sourceEnd = 20;
+    clips.push_back(cameraClip);
+    project.trackClips = clips;
 
-    // The drag holds the time still; playback moves on a frame a step.
+    // The drag holds the time still; playback moves on a frame a step. The three kinds of drag
+    // take turns, each step followed by a playback step.
     const double dragTime = 5.0;
     ComposedPreviewFrameSource dragSource;
     ComposedPreviewFrameSource playSource;
@@ -127,13 +159,26 @@ int main(int argc, char** argv) {
     FrameWait play(playSource);
     drag.ask(project, {1, dragTime, 1280, 720, false, 30});
     play.ask(project, {1, 2.0, 1280, 720, false, 30});
-    std::vector<double> dragMs, playMs;
+    const char* const kinds[] = {"visual asset", "webcam picture", "watermark"};
+    std::vector<double> dragMs[3], allDragMs, playMs;
     for (int i = 0; i < steps; ++i) {
-        TimelineVisualAsset moved = dragged;
-        moved.frame.x = 0.1 + 0.002 * (i + 1);
-        const TimelineProject live = projectWithPendingEdit(
-            project, TimelineEditOperation::UpdateVisualAsset{std::move(moved)});
-        dragMs.push_back(drag.ask(live, {std::uint64_t(i + 2), dragTime, 1280, 720, false, 30}));
+        const double shift = 0.002 * (i + 1);
+        const int kind = i % 3;
+        const TimelineEditOperation edit = [&]() -> TimelineEditOperation {
+            if (kind == 0) {
+                TimelineVisualAsset moved = dragged;
+                moved.frame.x = 0.1 + shift;
+                return TimelineEditOperation::UpdateVisualAsset{std::move(moved)};
+            }
+            if (kind == 1) return webcamPipMoveOperation(project, dragTime, {0.7 - shift, 0.7});
+            TimelineNormalizedRect frame = project.watermarkSettings.frame;
+            frame.x -= shift;
+            return TimelineEditOperation::SetWatermarkFrame{frame};
+        }();
+        const TimelineProject live = projectWithPendingEdit(project, edit);
+        const double ms = drag.ask(live, {std::uint64_t(i + 2), dragTime, 1280, 720, false, 30});
+        dragMs[kind].push_back(ms);
+        allDragMs.push_back(ms);
         playMs.push_back(play.ask(project, {1, 2.0 + (i + 1) / 30.0, 1280, 720, false, 30}));
     }
 
@@ -156,15 +201,20 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 
-    const double d50 = percentile(dragMs, 0.5), d95 = percentile(dragMs, 0.95);
     const double p50 = percentile(playMs, 0.5), p95 = percentile(playMs, 0.95);
     const double c50 = percentile(copyMs, 0.5), c95 = percentile(copyMs, 0.95);
-    std::printf("%d steps, 1080p30 movie, preview 1280 x 720\n", steps);
-    std::printf("drag step, picture recomposed with the edit: p50 %.1f ms  p95 %.1f ms\n", d50,
+    std::printf("%d steps, 1080p30 movie and 720p30 camera, preview 1280 x 720\n", steps);
+    for (int kind = 0; kind < 3; ++kind) {
+        if (dragMs[kind].empty()) continue;
+        std::printf("drag step, %-14s recomposed with the edit: p50 %.1f ms  p95 %.1f ms\n",
+                    kinds[kind], percentile(dragMs[kind], 0.5), percentile(dragMs[kind], 0.95));
+    }
+    const double d50 = percentile(allDragMs, 0.5), d95 = percentile(allDragMs, 0.95);
+    std::printf("drag step, every kind:                          p50 %.1f ms  p95 %.1f ms\n", d50,
                 d95);
-    std::printf("playback step, next frame on warm readers:   p50 %.1f ms  p95 %.1f ms\n", p50,
+    std::printf("playback step, next frame on warm readers:      p50 %.1f ms  p95 %.1f ms\n", p50,
                 p95);
-    std::printf("p95 ratio drag step / playback step: %.2f\n", d95 / p95);
+    std::printf("ratio drag step / playback step: p50 %.2f  p95 %.2f\n", d50 / p50, d95 / p95);
     std::printf("edited hour, project copied with the edit:   p50 %.2f ms  p95 %.2f ms\n", c50,
                 c95);
     std::printf("p95 ratio copy / playback step: %.3f\n", c95 / p95);

@@ -109,12 +109,19 @@ void ComposedPreviewFrameSource::run() {
         PreviewFrame frame{r, {}, 0};
         const auto started = std::chrono::steady_clock::now();
         try {
-            // The readers and pictures are opened again only for another project, size or grid;
-            // frames asked in order then decode forward on the same readers.
-            if (!composer || composerMadeFor->projectRevision != r.projectRevision ||
-                composerMadeFor->width != r.width || composerMadeFor->height != r.height ||
-                composerMadeFor->frameRate != r.frameRate) {
-                composer.reset();
+            // A composer serves one project, size and grid; frames asked in order then decode
+            // forward on the same readers.
+            if (composer &&
+                (composerMadeFor->projectRevision != r.projectRevision ||
+                 composerMadeFor->width != r.width || composerMadeFor->height != r.height ||
+                 composerMadeFor->frameRate != r.frameRate)) {
+                // The next one takes the readers and pictures that still fit: a drag step
+                // costs about a frame's drawing, not the files opened and decoded again.
+                composer = std::make_unique<TimelineFrameComposer>(
+                    *project, r.width, r.height, r.frameRate, std::move(*composer));
+                composerMadeFor = r;
+            }
+            if (!composer) {
                 // Readers opened for another project or time would show another frame than
                 // the one asked for: they go unused.
                 std::shared_ptr<TimelineFrameReaders> opened;

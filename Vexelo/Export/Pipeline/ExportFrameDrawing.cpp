@@ -79,7 +79,7 @@ SourceFrameProviders openSourceReaders(const TimelineProject& project, int frame
 
 void prepareFrameDrawing(ExportRun& run) {
     const TimelineProject& project = run.project;
-    if (project.backgroundSettings.isEnabled)
+    if (!run.kept.backgroundImage && project.backgroundSettings.isEnabled)
         run.backgroundImage = makeBackgroundPixelBuffer(project, run.width, run.height);
     const auto overlays = std::find_if(
         project.tracks.begin(), project.tracks.end(),
@@ -90,14 +90,15 @@ void prepareFrameDrawing(ExportRun& run) {
         recordingSize = CanvasSize{run.sourceWidth, run.sourceHeight};
     run.sourceReaders =
         openSourceReaders(project, run.frameRate, recordingSize, std::move(run.sourceReaders));
-    run.webcamReaders =
-        loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate);
+    run.webcamReaders = loadWebcamFrameProviders(project, project.packageURL / "webcam.mov",
+                                                 run.frameRate, std::move(run.webcamReaders));
     if (!run.stillsOnDemand) run.stills = loadTransitionStills(project, run.frameRate);
-    if (exportNeedsWebcamProcessor(project))
+    if (!run.kept.webcamProcessor && exportNeedsWebcamProcessor(project))
         run.webcamProcessor =
             std::make_unique<WebcamSegmentationProcessor>(WebcamSegmentationQuality::export_);
-    run.assetImages = loadVisualAssetImages(project, run.width, run.height);
-    run.watermark = loadWatermarkImage(project, run.width, run.height);
+    if (!run.kept.assetImages)
+        run.assetImages = loadVisualAssetImages(project, run.width, run.height);
+    if (!run.kept.watermark) run.watermark = loadWatermarkImage(project, run.width, run.height);
 }
 
 PixelBuffer readCameraPicture(const ExportRun& run, double t0) {

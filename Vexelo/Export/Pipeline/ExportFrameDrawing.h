@@ -58,6 +58,15 @@ struct ExportRun {
     VisualAssetImages assetImages;
     LoadedExportImage watermark;
     std::optional<PixelBufferPool> outputPool;
+    // Set by a caller that filled these in from an earlier run whose inputs were the same (the
+    // preview's composer at a new revision of the project): prepareFrameDrawing keeps them.
+    // Camera readers given in webcamReaders are taken where they fit, as the screen's are.
+    struct KeptParts {
+        bool backgroundImage = false;
+        bool webcamProcessor = false;
+        bool assetImages = false;
+        bool watermark = false;
+    } kept;
 
     ExportRun(const TimelineProject& p, const TimelineExportSettings& s)
         : project(p), settings(s) {}

@@ -62,6 +62,12 @@ public:
     // their files again.
     TimelineFrameComposer(const TimelineProject& project, int width, int height, int frameRate,
                           TimelineFrameReaders& opened);
+    // The same for a later project, taking from `earlier` (which may then only be destroyed) what
+    // draws this project's frames exactly as it draws them: its readers of the same files on the
+    // same grid, and its pictures made from the same inputs at the same size. Files written
+    // again since it opened them are opened again.
+    TimelineFrameComposer(const TimelineProject& project, int width, int height, int frameRate,
+                          TimelineFrameComposer&& earlier);
     ~TimelineFrameComposer();
     TimelineFrameComposer(const TimelineFrameComposer&) = delete;
     TimelineFrameComposer& operator=(const TimelineFrameComposer&) = delete;

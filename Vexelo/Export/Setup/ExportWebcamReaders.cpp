@@ -48,7 +48,7 @@ std::optional<std::filesystem::path> webcamClipFile(const TimelineTrackClip& cli
 
 WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
                                               const std::filesystem::path& defaultCameraURL,
-                                              std::int32_t frameRate) {
+                                              std::int32_t frameRate, WebcamFrameProviders opened) {
     WebcamFrameProviders providers;
     bool anyVisible = false;
     for (const TimelineTrack& track : project.tracks)
@@ -74,6 +74,10 @@ WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
     }
 
     for (const auto& [key, file] : candidates) {
+        if (const auto before = opened.find(key); before != opened.end() && before->second) {
+            providers.emplace(key, std::move(before->second));
+            continue;
+        }
         const std::optional<CanvasSize> size = orientedNaturalSize(file);
         if (!size) continue;
         const std::optional<int> width = evenPixelCount(size->width);
