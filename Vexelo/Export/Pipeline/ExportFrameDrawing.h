@@ -58,6 +58,10 @@ struct ExportRun {
     VisualAssetImages assetImages;
     LoadedExportImage watermark;
     std::optional<PixelBufferPool> outputPool;
+    // Decoding threads of each reader prepareFrameDrawing opens. A preview seeking about gets its
+    // frames sooner with two; an export reading in order spends less with one, as the decoder's
+    // threads wait on each other row by row of every frame.
+    int decoderThreads = 2;
 
     ExportRun(const TimelineProject& p, const TimelineExportSettings& s)
         : project(p), settings(s) {}
@@ -69,15 +73,17 @@ std::string sourceReaderFileKey(const std::filesystem::path& file);
 // The screen reader of `file` on the grid of `frameRate`, at its upright `size` made even; none
 // for a size without pixels. Throws the reader's errors.
 std::unique_ptr<AssetFrameProvider> openSourceReader(const std::filesystem::path& file,
-                                                     int frameRate, CanvasSize size);
+                                                     int frameRate, CanvasSize size,
+                                                     int decoderThreads = 2);
 
 // One reader per distinct screen file: the recording, and every existing file that a clip of a
 // screencast track names, at each file's upright size made even. The recording's upright size,
 // when the caller has probed it already, is not probed again; readers in `opened` (opened ahead
-// on the same grid, under the same keys) are taken instead of opening their files again.
+// on the same grid, under the same keys) are taken instead of opening their files again. The
+// readers opened here decode on `decoderThreads` threads.
 SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate,
                                        std::optional<CanvasSize> recordingSize,
-                                       SourceFrameProviders opened = {});
+                                       SourceFrameProviders opened = {}, int decoderThreads = 2);
 
 // Opens the readers, stills, camera processor and pictures for frames of run.width ×
 // run.height at run.frameRate. Throws the readers' errors.

@@ -161,6 +161,8 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
             return made;
         });
 
+    // Frames are read in order beside the drawing: one decoding thread each keeps ahead.
+    run.decoderThreads = 1;
     prepareFrameDrawing(run);
     const ExportDrawingPlan plan = exportDrawingPlan(run.width, run.height, hardwareThreads());
     run.outputPool.emplace(run.width, run.height, plan.framesInFlight + writerQueueAllowance);

@@ -22,10 +22,11 @@ using WebcamFrameProviders = std::map<std::string, std::unique_ptr<AssetFramePro
 // upright size made even, reading from the start at `frameRate`. Empty when no webcam track is
 // visible. A file that is missing or has no video stream is left out; an existing file that
 // cannot be read throws (MediaFileError or TimelineExportError), failing the export.
-// `defaultCameraURL` is the package's "webcam.mov".
+// `defaultCameraURL` is the package's "webcam.mov". Each reader decodes on `decoderThreads`
+// threads.
 WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
                                               const std::filesystem::path& defaultCameraURL,
-                                              std::int32_t frameRate);
+                                              std::int32_t frameRate, int decoderThreads = 2);
 
 }  // namespace TimelineExporter
 
