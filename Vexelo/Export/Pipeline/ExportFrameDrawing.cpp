@@ -109,7 +109,18 @@ PixelBuffer readCameraPicture(const ExportRun& run, double t0) {
     return picture ? std::move(*picture) : PixelBuffer();
 }
 
+SourceFrame readScreenFrame(const ExportRun& run, double t0) {
+    return deferredSourceFrame(run.project, run.sourceReaders, t0);
+}
+
 FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture) {
+    // Decoded here in order; converted on the worker that draws the frame.
+    SourceFrame screen = readScreenFrame(run, times.t0);
+    return gatherFrameInputs(run, times, std::move(cameraPicture), std::move(screen));
+}
+
+FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture,
+                              SourceFrame screen) {
     const TimelineProject& project = run.project;
     FrameInputs in;
     in.times = times;
@@ -124,8 +135,7 @@ FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffe
     in.output = std::move(*output);
 
     in.transition = ClipTransitionState::evaluate(project, in.times.tMid);
-    // Decoded here in order; converted on the worker that draws the frame.
-    in.screen = deferredSourceFrame(project, run.sourceReaders, t0);
+    in.screen = std::move(screen);
     in.stillFrame = transitionStill(in.transition, run.stills, in.times.tMid);
     return in;
 }

@@ -118,6 +118,13 @@ PixelBuffer readCameraPicture(const ExportRun& run, double t0);
 
 // Reads the screen frame, transition and still for the frame at `times`, in order.
 FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture);
+// The same with the screen frame read ahead by readScreenFrame, in order, on another thread.
+FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture,
+                              SourceFrame screen);
+
+// The screen frame at t0, decoded and not yet converted. Calls for one run come in frame order,
+// from one thread at a time; nothing else reads the run's screen readers meanwhile.
+SourceFrame readScreenFrame(const ExportRun& run, double t0);
 
 // Composes one frame into its own output buffer: nothing of an earlier frame carries over, and a
 // frame that cannot be composed throws instead of being returned half made. Where `encoded` is
