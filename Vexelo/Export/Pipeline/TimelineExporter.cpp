@@ -63,9 +63,9 @@ constexpr int writerQueueAllowance = writerQueuedFrames + 2;
 // and goes on many threads, each heap keeps what was freed in it, and without this they creep up
 // through a long export. Rare enough that paging the memory in again costs nothing.
 constexpr int heapReturnSeconds = 60;
-// Screen frames decoded ahead of the frame being gathered: enough for the decoding to run beside
-// the gathering; each holds a decoded picture.
-constexpr int screenFramesReadAhead = 2;
+// Screen frames decoded ahead of the frame being gathered: enough for the one decoding thread to
+// ride out a late turn on a busy machine; each holds a decoded picture.
+constexpr int screenFramesReadAhead = 4;
 
 int hardwareThreads() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -198,7 +198,7 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     // Declared after everything its work reads, so an error unwinding the loop waits for the
     // frames still being drawn before their inputs go.
     OrderedFrameWorkers workers(plan.workers, plan.framesInFlight);
-    // The camera is read a few frames ahead of the screen, beside it; the screen a frame or two
+    // The camera is read a few frames ahead of the screen, beside it; the screen a few frames
     // ahead of the frames gathered, each decoded picture held until its frame is drawn.
     OrderedFrameWorkers cameraReads(1, plan.framesInFlight + 1);
     OrderedFrameWorkers screenReads(1, screenFramesReadAhead);
