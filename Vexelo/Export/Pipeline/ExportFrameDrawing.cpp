@@ -22,31 +22,24 @@
 
 namespace vexelo::TimelineExporter {
 
-namespace {
-
-// Decoding threads of each screen reader: enough to stay ahead of the encoder; each
-// thread more keeps pictures of its own.
-constexpr int readerDecoderThreads = 2;
-
-}  // namespace
-
 std::string sourceReaderFileKey(const std::filesystem::path& file) {
     return file.lexically_normal().string();
 }
 
 std::unique_ptr<AssetFrameProvider> openSourceReader(const std::filesystem::path& file,
-                                                     int frameRate, CanvasSize size) {
+                                                     int frameRate, CanvasSize size,
+                                                     int decoderThreads) {
     const std::optional<int> width = evenPixelCount(size.width);
     const std::optional<int> height = evenPixelCount(size.height);
     if (!width || !height) return nullptr;
     return std::make_unique<AssetFrameProvider>(file, frameRate, MovieTime::invalid(), true,
                                                 FrameRenderSize{*width, *height},
-                                                readerDecoderThreads);
+                                                std::max(1, decoderThreads));
 }
 
 SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate,
                                        std::optional<CanvasSize> recordingSize,
-                                       SourceFrameProviders opened) {
+                                       SourceFrameProviders opened, int decoderThreads) {
     std::map<std::string, std::filesystem::path> files;
     files.emplace(sourceReaderFileKey(project.mediaURL), project.mediaURL);
     std::vector<std::string> screenTracks;
@@ -71,7 +64,8 @@ SourceFrameProviders openSourceReaders(const TimelineProject& project, int frame
                 ? recordingSize
                 : orientedNaturalSize(file);
         if (!size) continue;
-        if (std::unique_ptr<AssetFrameProvider> reader = openSourceReader(file, frameRate, *size))
+        if (std::unique_ptr<AssetFrameProvider> reader =
+                openSourceReader(file, frameRate, *size, decoderThreads))
             readers.emplace(key, std::move(reader));
     }
     return readers;
@@ -88,10 +82,11 @@ void prepareFrameDrawing(ExportRun& run) {
     std::optional<CanvasSize> recordingSize;
     if (run.sourceWidth > 0 && run.sourceHeight > 0)
         recordingSize = CanvasSize{run.sourceWidth, run.sourceHeight};
-    run.sourceReaders =
-        openSourceReaders(project, run.frameRate, recordingSize, std::move(run.sourceReaders));
-    run.webcamReaders = loadWebcamFrameProviders(project, project.packageURL / "webcam.mov",
-                                                 run.frameRate, std::move(run.webcamReaders));
+    run.sourceReaders = openSourceReaders(project, run.frameRate, recordingSize,
+                                          std::move(run.sourceReaders), run.decoderThreads);
+    run.webcamReaders =
+        loadWebcamFrameProviders(project, project.packageURL / "webcam.mov", run.frameRate,
+                                 run.decoderThreads, std::move(run.webcamReaders));
     if (!run.stillsOnDemand) run.stills = loadTransitionStills(project, run.frameRate);
     if (!run.kept.webcamProcessor && exportNeedsWebcamProcessor(project))
         run.webcamProcessor =
@@ -116,7 +111,18 @@ PixelBuffer readCameraPicture(const ExportRun& run, double t0) {
     return picture ? std::move(*picture) : PixelBuffer();
 }
 
+SourceFrame readScreenFrame(const ExportRun& run, double t0) {
+    return deferredSourceFrame(run.project, run.sourceReaders, t0);
+}
+
 FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture) {
+    // Decoded here in order; converted on the worker that draws the frame.
+    SourceFrame screen = readScreenFrame(run, times.t0);
+    return gatherFrameInputs(run, times, std::move(cameraPicture), std::move(screen));
+}
+
+FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture,
+                              SourceFrame screen) {
     const TimelineProject& project = run.project;
     FrameInputs in;
     in.times = times;
@@ -131,8 +137,7 @@ FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffe
     in.output = std::move(*output);
 
     in.transition = ClipTransitionState::evaluate(project, in.times.tMid);
-    // Decoded here in order; converted on the worker that draws the frame.
-    in.screen = deferredSourceFrame(project, run.sourceReaders, t0);
+    in.screen = std::move(screen);
     in.stillFrame = transitionStill(in.transition, run.stills, in.times.tMid);
     return in;
 }

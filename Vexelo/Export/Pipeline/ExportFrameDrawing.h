@@ -67,6 +67,10 @@ struct ExportRun {
         bool assetImages = false;
         bool watermark = false;
     } kept;
+    // Decoding threads of each reader prepareFrameDrawing opens. A preview seeking about gets its
+    // frames sooner with two; an export reading in order spends less with one, as the decoder's
+    // threads wait on each other row by row of every frame.
+    int decoderThreads = 2;
 
     ExportRun(const TimelineProject& p, const TimelineExportSettings& s)
         : project(p), settings(s) {}
@@ -78,15 +82,17 @@ std::string sourceReaderFileKey(const std::filesystem::path& file);
 // The screen reader of `file` on the grid of `frameRate`, at its upright `size` made even; none
 // for a size without pixels. Throws the reader's errors.
 std::unique_ptr<AssetFrameProvider> openSourceReader(const std::filesystem::path& file,
-                                                     int frameRate, CanvasSize size);
+                                                     int frameRate, CanvasSize size,
+                                                     int decoderThreads = 2);
 
 // One reader per distinct screen file: the recording, and every existing file that a clip of a
 // screencast track names, at each file's upright size made even. The recording's upright size,
 // when the caller has probed it already, is not probed again; readers in `opened` (opened ahead
-// on the same grid, under the same keys) are taken instead of opening their files again.
+// on the same grid, under the same keys) are taken instead of opening their files again. The
+// readers opened here decode on `decoderThreads` threads.
 SourceFrameProviders openSourceReaders(const TimelineProject& project, int frameRate,
                                        std::optional<CanvasSize> recordingSize,
-                                       SourceFrameProviders opened = {});
+                                       SourceFrameProviders opened = {}, int decoderThreads = 2);
 
 // Opens the readers, stills, camera processor and pictures for frames of run.width ×
 // run.height at run.frameRate. Throws the readers' errors.
@@ -121,6 +127,13 @@ PixelBuffer readCameraPicture(const ExportRun& run, double t0);
 
 // Reads the screen frame, transition and still for the frame at `times`, in order.
 FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture);
+// The same with the screen frame read ahead by readScreenFrame, in order, on another thread.
+FrameInputs gatherFrameInputs(ExportRun& run, ExportFrameTimes times, PixelBuffer cameraPicture,
+                              SourceFrame screen);
+
+// The screen frame at t0, decoded and not yet converted. Calls for one run come in frame order,
+// from one thread at a time; nothing else reads the run's screen readers meanwhile.
+SourceFrame readScreenFrame(const ExportRun& run, double t0);
 
 // Composes one frame into its own output buffer: nothing of an earlier frame carries over, and a
 // frame that cannot be composed throws instead of being returned half made. Where `encoded` is

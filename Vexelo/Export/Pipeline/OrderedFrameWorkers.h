@@ -11,16 +11,18 @@
 #include <functional>
 #include <memory>
 
+#include "Vexelo/Export/Compositing/TimelineExporterFrameSources.h"
 #include "Vexelo/Export/Pipeline/ExportMovieWriter.h"
 #include "Vexelo/Rendering/Frames/PixelBuffer.h"
 
 namespace vexelo {
 
 // A frame as a worker hands it back: its pixels, or, once the worker has converted it for the
-// encoder, the converted frame alone.
+// encoder, the converted frame alone; or, read ahead for a frame to come, its screen frame.
 struct WorkedFrame {
     PixelBuffer pixels;
     ExportPreparedFrame prepared;
+    TimelineExporter::SourceFrame screen;
 };
 
 class OrderedFrameWorkers {

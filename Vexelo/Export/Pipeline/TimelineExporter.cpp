@@ -63,6 +63,9 @@ constexpr int writerQueueAllowance = writerQueuedFrames + 2;
 // and goes on many threads, each heap keeps what was freed in it, and without this they creep up
 // through a long export. Rare enough that paging the memory in again costs nothing.
 constexpr int heapReturnSeconds = 60;
+// Screen frames decoded ahead of the frame being gathered: enough for the one decoding thread to
+// ride out a late turn on a busy machine; each holds a decoded picture.
+constexpr int screenFramesReadAhead = 4;
 
 int hardwareThreads() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -161,6 +164,9 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
             return made;
         });
 
+    // Frames are read in order on threads of their own, ahead of the drawing: one decoding thread
+    // each keeps ahead, where a second one only added the waits of the two on each other.
+    run.decoderThreads = 1;
     prepareFrameDrawing(run);
     const ExportDrawingPlan plan = exportDrawingPlan(run.width, run.height, hardwareThreads());
     run.outputPool.emplace(run.width, run.height, plan.framesInFlight + writerQueueAllowance);
@@ -192,9 +198,12 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
     // Declared after everything its work reads, so an error unwinding the loop waits for the
     // frames still being drawn before their inputs go.
     OrderedFrameWorkers workers(plan.workers, plan.framesInFlight);
-    // The camera is read a few frames ahead of the screen, beside it.
+    // The camera is read a few frames ahead of the screen, beside it; the screen a few frames
+    // ahead of the frames gathered, each decoded picture held until its frame is drawn.
     OrderedFrameWorkers cameraReads(1, plan.framesInFlight + 1);
+    OrderedFrameWorkers screenReads(1, screenFramesReadAhead);
     std::int64_t cameraQueued = 0;
+    std::int64_t screenQueued = 0;
     std::int64_t gathered = 0;
     bool gatheringFailed = false;
     for (std::int64_t i = 0; i < run.frameCount; ++i) {
@@ -204,26 +213,34 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
                     const double t0 =
                         exportFrameTimes(index, run.frameRate, run.rangeStart, run.rangeDuration)
                             .t0;
-                    return WorkedFrame{readCameraPicture(run, t0), {}};
+                    return WorkedFrame{readCameraPicture(run, t0), {}, {}};
+                });
+            for (; screenQueued < run.frameCount && !screenReads.isFull(); ++screenQueued)
+                screenReads.submit([&run, index = screenQueued](int) {
+                    const double t0 =
+                        exportFrameTimes(index, run.frameRate, run.rangeStart, run.rangeDuration)
+                            .t0;
+                    return WorkedFrame{{}, {}, readScreenFrame(run, t0)};
                 });
             try {
+                PixelBuffer camera = cameraReads.takeOldest().pixels;
                 auto inputs = std::make_shared<FrameInputs>(gatherFrameInputs(
                     run,
                     exportFrameTimes(gathered, run.frameRate, run.rangeStart, run.rangeDuration),
-                    cameraReads.takeOldest().pixels));
+                    std::move(camera), screenReads.takeOldest().screen));
                 workers.submit([&run, &tools, &writer, inputs](int worker) {
                     // The compositor writes the encoder's own picture as it draws, where the
                     // writer hands one out: no conversion of the finished frame.
                     ExportPreparedFrame target = writer.encoderPicture();
                     PixelBuffer frame = drawFrame(run, *tools[std::size_t(worker)], *inputs,
                                                   target.isEmpty() ? nullptr : &target.encoded);
-                    if (!target.isEmpty()) return WorkedFrame{{}, std::move(target)};
+                    if (!target.isEmpty()) return WorkedFrame{{}, std::move(target), {}};
                     // Else converted here, beside the other frames being drawn, rather than one
                     // by one ahead of the encoder; the composed pixels go back to the pool at
                     // once.
                     ExportPreparedFrame prepared = writer.prepareVideo(frame);
-                    if (prepared.isEmpty()) return WorkedFrame{std::move(frame), {}};
-                    return WorkedFrame{{}, std::move(prepared)};
+                    if (prepared.isEmpty()) return WorkedFrame{std::move(frame), {}, {}};
+                    return WorkedFrame{{}, std::move(prepared), {}};
                 });
             } catch (...) {
                 // Its turn comes after the frames before it, as if drawn one by one.

@@ -1,5 +1,6 @@
 #include "Vexelo/Export/Setup/ExportWebcamReaders.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -48,7 +49,8 @@ std::optional<std::filesystem::path> webcamClipFile(const TimelineTrackClip& cli
 
 WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
                                               const std::filesystem::path& defaultCameraURL,
-                                              std::int32_t frameRate, WebcamFrameProviders opened) {
+                                              std::int32_t frameRate, int decoderThreads,
+                                              WebcamFrameProviders opened) {
     WebcamFrameProviders providers;
     bool anyVisible = false;
     for (const TimelineTrack& track : project.tracks)
@@ -83,11 +85,10 @@ WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
         const std::optional<int> width = evenPixelCount(size->width);
         const std::optional<int> height = evenPixelCount(size->height);
         if (!width || !height) throw TimelineExportError::failedToCreateReader();
-        // Two decoding threads keep ahead of the export's frames; each thread more keeps pictures
-        // of its own.
-        providers.emplace(
-            key, std::make_unique<AssetFrameProvider>(file, frameRate, MovieTime::invalid(), true,
-                                                      FrameRenderSize{*width, *height}, 2));
+        // Each decoding thread more keeps pictures of its own.
+        providers.emplace(key, std::make_unique<AssetFrameProvider>(
+                                   file, frameRate, MovieTime::invalid(), true,
+                                   FrameRenderSize{*width, *height}, std::max(1, decoderThreads)));
     }
     return providers;
 }

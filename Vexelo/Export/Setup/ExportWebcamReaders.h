@@ -22,11 +22,12 @@ using WebcamFrameProviders = std::map<std::string, std::unique_ptr<AssetFramePro
 // upright size made even, reading from the start at `frameRate`. Empty when no webcam track is
 // visible. A file that is missing or has no video stream is left out; an existing file that
 // cannot be read throws (MediaFileError or TimelineExportError), failing the export.
-// `defaultCameraURL` is the package's "webcam.mov". Readers in `opened` (opened before on the
-// same grid, under the same keys) are taken instead of opening their files again.
+// `defaultCameraURL` is the package's "webcam.mov". Each reader decodes on `decoderThreads`
+// threads. Readers in `opened` (opened before on the same grid, under the same keys) are taken
+// instead of opening their files again.
 WebcamFrameProviders loadWebcamFrameProviders(const TimelineProject& project,
                                               const std::filesystem::path& defaultCameraURL,
-                                              std::int32_t frameRate,
+                                              std::int32_t frameRate, int decoderThreads = 2,
                                               WebcamFrameProviders opened = {});
 
 }  // namespace TimelineExporter

@@ -421,12 +421,19 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
     const int x0 = drawn.first;
     const int x1 = drawn.end;
     if (x0 >= x1) return;
-    webcamMaskRow(s, py, x0, x1, row);
-    // The camera picture for the rectangle's columns; nothing elsewhere.
-    std::fill(row.sr.data() + x0, row.sr.data() + x1, 0.0f);
-    std::fill(row.sg.data() + x0, row.sg.data() + x1, 0.0f);
-    std::fill(row.sb.data() + x0, row.sb.data() + x1, 0.0f);
-    std::fill(row.sa.data() + x0, row.sa.data() + x1, 0.0f);
+    // Where the opaque picture covers the pixel whole, with no border, the blend gives the
+    // picture's own colour to the bit: it is resampled straight into the row there, without its
+    // mask and blend.
+    const RowSpan hidden = webcamHiddenSpan(s, y);
+    const int h0 = hidden.first < hidden.end ? std::clamp(hidden.first, x0, x1) : x1;
+    const int h1 = hidden.first < hidden.end ? std::clamp(hidden.end, h0, x1) : x1;
+    for (RowSpan part : {RowSpan{x0, h0}, RowSpan{h1, x1}}) {
+        if (part.first >= part.end) continue;
+        webcamMaskRow(s, py, part.first, part.end, row);
+        // The camera picture for the rectangle's columns; nothing elsewhere.
+        for (float* plane : {row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data()})
+            std::fill(plane + part.first, plane + part.end, 0.0f);
+    }
     const RowSpan picture = webcamPictureColumns(s, py);
     const int first = picture.first;
     const int end = picture.end;
@@ -444,11 +451,21 @@ void webcamRow(const ZoomCompositeSetup& s, int y, KernelRowScratch& row) {
         const int hi = s.camColumn1[end - 1 - s.camColumnBase];
         blendByteRows(cameraRow(base), cameraRow(base + 1), (1.0f - fy) * inv255, fy * inv255, lo,
                       hi + 1, row.cameraTexels.data());
-        resampleCameraColumns(first, end, s.camColumn0 + k0, s.camColumn1 + k0,
-                              s.camColumnWeight + k0, row.cameraTexels.data(), row.sr.data(),
-                              row.sg.data(), row.sb.data(), row.sa.data());
+        const auto resample = [&](int from, int to, float* r, float* g, float* b, float* a) {
+            if (from >= to) return;
+            const int k = from - s.camColumnBase;
+            resampleCameraColumns(from, to, s.camColumn0 + k, s.camColumn1 + k,
+                                  s.camColumnWeight + k, row.cameraTexels.data(), r, g, b, a);
+        };
+        // The hidden span lies within the picture's columns.
+        const int pictureH0 = std::clamp(h0, first, end);
+        const int pictureH1 = std::clamp(h1, pictureH0, end);
+        resample(first, pictureH0, row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data());
+        resample(pictureH0, pictureH1, row.r.data(), row.g.data(), row.b.data(), row.a.data());
+        resample(pictureH1, end, row.sr.data(), row.sg.data(), row.sb.data(), row.sa.data());
     }
-    webcamCompositeRow(s, x0, x1, row);
+    if (x0 < h0) webcamCompositeRow(s, x0, h0, row);
+    if (h1 < x1) webcamCompositeRow(s, h1, x1, row);
 }
 
 RowSpan webcamHiddenSpan(const ZoomCompositeSetup& s, int y) {

@@ -28,14 +28,18 @@ constexpr int cbFromRed = -4865, cbFromGreen = -9528, cbFromBlue = 14392;
 constexpr int crFromRed = 14392, crFromGreen = -12061, crFromBlue = -2332;
 constexpr int lumaOffset = (16 << 15) + (1 << 8);
 constexpr int chromaOffset = (256 << 15) + (1 << 9);
+// The second rounding folded into the first: ((v >> 9) + 32) >> 6 is (v + (32 << 9)) >> 15 for
+// every integer v, as adding a whole number commutes with the floor. One shift instead of two.
+constexpr int lumaRounding = lumaOffset + (32 << 9);
+constexpr int chromaRounding = chromaOffset + (32 << 10);
 
 // Every sum stays within the 8-bit range (16…235, 16…240): no clamp is needed.
 inline int lumaOf(int r, int g, int b) {
-    return (((lumaFromRed * r + lumaFromGreen * g + lumaFromBlue * b + lumaOffset) >> 9) + 32) >> 6;
+    return (lumaFromRed * r + lumaFromGreen * g + lumaFromBlue * b + lumaRounding) >> 15;
 }
 
 inline int chromaOf(int r, int g, int b, int fromRed, int fromGreen, int fromBlue) {
-    return (((fromRed * r + fromGreen * g + fromBlue * b + chromaOffset) >> 10) + 32) >> 6;
+    return (fromRed * r + fromGreen * g + fromBlue * b + chromaRounding) >> 16;
 }
 
 inline std::uint32_t pixelAt(const std::uint8_t* row, int x) {
@@ -122,10 +126,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightLumas(const s
     // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: their pairs summed, in order.
     const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), factors);
     const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), factors);
-    const __m256i sums =
-        _mm256_add_epi32(_mm256_hadd_epi32(low, high), _mm256_set1_epi32(lumaOffset));
-    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(sums, 9), _mm256_set1_epi32(32)),
-                             6);
+    return _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_hadd_epi32(low, high), _mm256_set1_epi32(lumaRounding)), 15);
 }
 
 __attribute__((target("avx2"))) int lumaRowEight(const std::uint8_t* __restrict row, int width,
@@ -144,8 +146,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i chromaLevels(__m25
                                                                            __m256i factors) {
     const __m256i v = _mm256_add_epi32(
         _mm256_hadd_epi32(_mm256_madd_epi16(first, factors), _mm256_madd_epi16(second, factors)),
-        _mm256_set1_epi32(chromaOffset));
-    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(v, 10), _mm256_set1_epi32(32)), 6);
+        _mm256_set1_epi32(chromaRounding));
+    return _mm256_srai_epi32(v, 16);
 }
 
 // The b, g, r, a sums of column pairs p … p + 3 (p, p + 1 | p + 2, p + 3), as 16-bit values.

@@ -307,6 +307,56 @@ TEST(EncoderPictureRows, EveryLevelMatchesTheConverter) {
     }
 }
 
+// The levels to the bit, by the converter's arithmetic as written out here: its 15-bit BT.601
+// factors, a rounding to its 14-bit intermediate, then one to 8 bits; chroma from the pair of the
+// lower row. A width that is no multiple of the wide steps takes the column-by-column tail too.
+TEST(EncoderPictureRows, EveryLevelIsTheConvertersTwoRoundingsToTheBit) {
+    const auto twoRoundings = [](long sum, int first, int second) {
+        return int(((sum >> first) + 32) >> second);
+    };
+    const int width = 530, height = 6;
+    PixelBuffer frame(width, height);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = frame.row(y) + x * 4;
+            for (int c = 0; c < 3; ++c)
+                p[c] = y < 2 ? std::uint8_t((x + y) % 2 ? 255 : 0) : std::uint8_t(random());
+            p[3] = 255;
+        }
+    for (EncoderPictureLayout layout :
+         {EncoderPictureLayout::nv12, EncoderPictureLayout::yuv420p}) {
+        Planes written(layout, width, height);
+        writeEncoderRows(frame.data(), frame.bytesPerRow(), written.picture, 0, height);
+        const EncoderPicture& picture = written.picture;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = frame.row(y) + x * 4;
+                const long sum =
+                    8414L * p[2] + 16519L * p[1] + 3208L * p[0] + (16 << 15) + (1 << 8);
+                ASSERT_EQ(picture.planes[0][y * picture.bytesPerRow[0] + x],
+                          twoRoundings(sum, 9, 6))
+                    << "luma at " << x << ", " << y;
+            }
+        for (int y = 0; y < height / 2; ++y)
+            for (int x = 0; x < width / 2; ++x) {
+                const std::uint8_t* p0 = frame.row(2 * y + 1) + x * 8;
+                const std::uint8_t* p1 = p0 + 4;
+                const long b = p0[0] + p1[0], g = p0[1] + p1[1], r = p0[2] + p1[2];
+                const long offset = (256 << 15) + (1 << 9);
+                const int cb = twoRoundings(-4865 * r - 9528 * g + 14392 * b + offset, 10, 6);
+                const int cr = twoRoundings(14392 * r - 12061 * g - 2332 * b + offset, 10, 6);
+                const bool interleaved = layout == EncoderPictureLayout::nv12;
+                const std::uint8_t* cbRow = picture.planes[1] + y * picture.bytesPerRow[1];
+                const int gotCb = interleaved ? cbRow[2 * x] : cbRow[x];
+                const int gotCr = interleaved ? cbRow[2 * x + 1]
+                                              : picture.planes[2][y * picture.bytesPerRow[2] + x];
+                ASSERT_EQ(gotCb, cb) << "Cb at " << x << ", " << y;
+                ASSERT_EQ(gotCr, cr) << "Cr at " << x << ", " << y;
+            }
+    }
+}
+
 // A picture of another size, of odd sides or without its planes is left alone; the BGRA frame
 // is composed all the same.
 TEST(EncoderPictureRows, APictureThatDoesNotFitIsLeftAlone) {
