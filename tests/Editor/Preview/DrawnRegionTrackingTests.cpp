@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -14,16 +15,7 @@ namespace vexelo {
 namespace drawnregiontracking {
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorPreviewTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
 }
 
 // Finds no text under any rectangle.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Editor/Preview/PreviewDragGestures.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
@@ -268,16 +269,7 @@ TEST(ZoomFramingPan, AKeyframeRegionKeepsItsZoomLevelInsideTheFrame) {
 // ---- The widget ---------------------------------------------------------------------------------
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorPreviewTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
 }
 
 // Keeps the projects it is asked to draw; draws nothing.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
+#include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
@@ -23,16 +24,7 @@ namespace vexelo {
 namespace previewpicture {
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorPreviewTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
 }
 
 // Mean absolute difference of the colour channels of two frames of one size, over 4 × 4 blocks:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
+#include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
@@ -31,16 +32,7 @@ namespace previewplaybackframes {
 using namespace std::chrono_literals;
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorPreviewTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
 }
 
 TimelineProject sampleProject(const importtest::PackageFixture& package) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "../../Automation/Import/ImportPackageFixture.h"
+#include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
@@ -19,16 +20,7 @@ namespace previewrevisionframes {
 using namespace std::chrono_literals;
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorPreviewTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
 }
 
 // Asks a source for one frame at a time and waits for it.

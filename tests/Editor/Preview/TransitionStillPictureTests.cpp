@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 
+#include "../../Support/OffscreenApplication.h"
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Editor/Preview/TransitionPreviewRequests.h"
 #include "Vexelo/Editor/Preview/TransitionStillRendering.h"
@@ -31,16 +32,7 @@ namespace transitionpictures {
 namespace fs = std::filesystem;
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorPreviewTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorPreviewTests");
 }
 
 // Two different moving test pictures, made once a process.

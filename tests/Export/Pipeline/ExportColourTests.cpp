@@ -24,6 +24,7 @@ extern "C" {
 #include <vector>
 
 #include "../../Rendering/Frames/TestMovieWriter.h"
+#include "../../Support/OffscreenApplication.h"
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
@@ -187,17 +188,7 @@ int barCentre(std::size_t bar) {
 }
 
 void ensureApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe.
-    // The program's other suites may have made it first: a process holds one.
-    static QCoreApplication* application = [] {
-        if (QCoreApplication* existing = QCoreApplication::instance()) return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ExportPipelineTests";
-        static char* argv[] = {name, nullptr};
-        return static_cast<QCoreApplication*>(new QGuiApplication(argc, argv));
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QGuiApplication>("ExportPipelineTests");
 }
 
 // A package around the recording, opened as the editor opens it, shown without a background.

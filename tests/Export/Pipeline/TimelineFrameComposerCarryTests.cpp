@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "../../Support/OffscreenApplication.h"
 #include "../../Support/TestMedia.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -17,17 +18,7 @@ namespace vexelo {
 namespace composercarry {
 
 void ensureComposerTestApplication() {
-    // Never destroyed: tearing Qt down during static destruction is not safe. The program's
-    // other suites may have made it first.
-    static QCoreApplication* application = [] {
-        if (QCoreApplication* existing = QCoreApplication::instance()) return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ExportPipelineTests";
-        static char* argv[] = {name, nullptr};
-        return static_cast<QCoreApplication*>(new QGuiApplication(argc, argv));
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QGuiApplication>("ExportPipelineTests");
 }
 
 bool ffmpeg(std::vector<std::string> arguments) {

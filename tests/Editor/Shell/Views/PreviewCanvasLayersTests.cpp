@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
+#include "../../../Support/OffscreenApplication.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
@@ -31,16 +32,7 @@ namespace previewcanvaslayers {
 using Op = TimelineEditOperation;
 
 void ensureApplication() {
-    static QApplication* application = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "EditorShellViewsTests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
+    testsupport::ensureOffscreenApplication<QApplication>("EditorShellViewsTests");
 }
 
 // Keeps the window up for a screenshot when the run asks for one.
