@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace vexelo::bench {
 
@@ -36,6 +37,13 @@ double bestCPUSeconds(int runs, F&& f) {
         best = std::min(best, now() - start);
     }
     return best;
+}
+
+// The value `p` (0 to 1) of the way through the sorted values: the one p × size places in, the
+// last at most. `values` must not be empty.
+inline double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
 // Keeps a value alive so the optimiser cannot drop the work that made it.

@@ -32,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
-}
-
 double milliseconds(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
@@ -201,15 +196,16 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 
-    const double p50 = percentile(playMs, 0.5), p95 = percentile(playMs, 0.95);
-    const double c50 = percentile(copyMs, 0.5), c95 = percentile(copyMs, 0.95);
+    const double p50 = bench::percentile(playMs, 0.5), p95 = bench::percentile(playMs, 0.95);
+    const double c50 = bench::percentile(copyMs, 0.5), c95 = bench::percentile(copyMs, 0.95);
     std::printf("%d steps, 1080p30 movie and 720p30 camera, preview 1280 x 720\n", steps);
     for (int kind = 0; kind < 3; ++kind) {
         if (dragMs[kind].empty()) continue;
         std::printf("drag step, %-14s recomposed with the edit: p50 %.1f ms  p95 %.1f ms\n",
-                    kinds[kind], percentile(dragMs[kind], 0.5), percentile(dragMs[kind], 0.95));
+                    kinds[kind], bench::percentile(dragMs[kind], 0.5),
+                    bench::percentile(dragMs[kind], 0.95));
     }
-    const double d50 = percentile(allDragMs, 0.5), d95 = percentile(allDragMs, 0.95);
+    const double d50 = bench::percentile(allDragMs, 0.5), d95 = bench::percentile(allDragMs, 0.95);
     std::printf("drag step, every kind:                          p50 %.1f ms  p95 %.1f ms\n", d50,
                 d95);
     std::printf("playback step, next frame on warm readers:      p50 %.1f ms  p95 %.1f ms\n", p50,

@@ -262,13 +262,6 @@ void printBreakdown(std::vector<TimelineProject> history, TimelineProject curren
                 double(historyBytes > counted ? historyBytes - counted : 0) / cuts / 1024);
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const std::size_t i =
-        std::min(values.size() - 1, std::size_t(fraction * double(values.size())));
-    return values[i];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +312,6 @@ int main(int argc, char** argv) {
         historyBytes, double(historyBytes) / double(projectBytes),
         double(historyBytes) / cuts / 1024);
     std::printf("one cut: p50 %.3f ms, p90 %.3f ms, max %.3f ms (goal p90 at most 1 ms)\n",
-                percentile(seconds, 0.5) * 1e3, percentile(seconds, 0.9) * 1e3,
-                percentile(seconds, 1.0) * 1e3);
+                bench::percentile(seconds, 0.5) * 1e3, bench::percentile(seconds, 0.9) * 1e3,
+                bench::percentile(seconds, 1.0) * 1e3);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Vexelo/Automation/Import/ImportedMediaProjectBuilder.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
@@ -25,14 +26,7 @@
 using namespace vexelo;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     const int seeks = argc > 1 ? std::atoi(argv[1]) : 60;
@@ -94,8 +88,8 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 
-    const double p50 = percentile(playerMs, 0.5), p95 = percentile(playerMs, 0.95);
-    const double b50 = percentile(bareMs, 0.5), b95 = percentile(bareMs, 0.95);
+    const double p50 = bench::percentile(playerMs, 0.5), p95 = bench::percentile(playerMs, 0.95);
+    const double b50 = bench::percentile(bareMs, 0.5), b95 = bench::percentile(bareMs, 0.95);
     std::printf("seeks %d on 1080p30, key frame every 2 s\n", seeks);
     std::printf("preview picture ready:     p50 %.1f ms  p95 %.1f ms\n", p50, p95);
     std::printf("bare key frame forward:     p50 %.1f ms  p95 %.1f ms\n", b50, b95);
