@@ -4,14 +4,14 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <tuple>
 #include <vector>
 
 #include "Vexelo/UI/Hover/KelvarBoxBlur.h"
+#include "Vexelo/UI/Hover/KelvarPictureCache.h"
 
 namespace vexelo {
 
@@ -234,37 +234,10 @@ struct ShadowLayerKey {
 };
 
 // The keys of a row, the faces of a picker and the same controls in every window cast the same
-// few shadows: each is blurred once. Bounded by pixels, emptied when full.
-class ShadowLayerCache {
-public:
-    std::optional<QImage> find(const ShadowLayerKey& key) {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        const auto found = m_layers.find(key);
-        if (found == m_layers.end()) return std::nullopt;
-        return found->second;
-    }
-
-    void keep(ShadowLayerKey key, const QImage& layer) {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        const qint64 pixels = qint64(layer.width()) * layer.height();
-        if (pixels > maxPixels / 8) return;
-        if (m_pixels + pixels > maxPixels) {
-            m_layers.clear();
-            m_pixels = 0;
-        }
-        m_pixels += pixels;
-        m_layers.emplace(std::move(key), layer);
-    }
-
-private:
+// few shadows: each is blurred once.
+KelvarPictureCache<ShadowLayerKey>& shadowLayers() {
     static constexpr qint64 maxPixels = 2 << 20;
-    std::mutex m_lock;
-    std::map<ShadowLayerKey, QImage> m_layers;
-    qint64 m_pixels = 0;
-};
-
-ShadowLayerCache& shadowLayers() {
-    static ShadowLayerCache cache;
+    static KelvarPictureCache<ShadowLayerKey> cache(SIZE_MAX, maxPixels, maxPixels / 8);
     return cache;
 }
 
@@ -277,14 +250,7 @@ void kelvarDrawShadow(QPainter& painter, const QPainterPath& shape, const Kelvar
     const double margin = shadowMargin(shadow.blurRadius);
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
     ShadowLayerKey key;
-    key.shape.reserve(size_t(shape.elementCount()) * 3 + 1);
-    key.shape.push_back(double(shape.fillRule()));
-    for (int i = 0; i < shape.elementCount(); ++i) {
-        const QPainterPath::Element element = shape.elementAt(i);
-        key.shape.push_back(double(element.type));
-        key.shape.push_back(element.x - area.left());
-        key.shape.push_back(element.y - area.top());
-    }
+    key.shape = kelvarPathKey(shape, double(shape.fillRule()), area.topLeft());
     key.color = quint64(shadow.color.rgba64());
     key.blurRadius = shadow.blurRadius;
     key.scale = scale;
@@ -345,12 +311,11 @@ int roundedShadowSlice(double cornerRadius, const KelvarShadow& shadow, double s
 
 // A small rounded rectangle's shadow, made once per radius, shadow and pixel ratio.
 QImage roundedShadowTile(double cornerRadius, const KelvarShadow& shadow, double scale) {
-    static std::mutex lock;
-    static std::map<RoundedShadowKey, QImage> tiles;
+    // A handful of radii and colours are in use; a theme change brings a new handful.
+    static KelvarPictureCache<RoundedShadowKey> tiles(64, INT64_MAX, INT64_MAX);
     const RoundedShadowKey key{cornerRadius, shadow.blurRadius, quint64(shadow.color.rgba64()),
                                scale};
-    const std::lock_guard<std::mutex> guard(lock);
-    if (const auto found = tiles.find(key); found != tiles.end()) return found->second;
+    if (std::optional<QImage> found = tiles.find(key)) return *found;
     const int margin = shadowMargin(shadow.blurRadius);
     const int slice = roundedShadowSlice(cornerRadius, shadow, scale);
     const int side = 2 * slice + 1;
@@ -364,9 +329,7 @@ QImage roundedShadowTile(double cornerRadius, const KelvarShadow& shadow, double
         kelvarDrawShadow(painter, kelvarContinuousRoundedRect(rect, cornerRadius),
                          {shadow.color, shadow.blurRadius, QPointF()});
     }
-    // A handful of radii and colours are in use; a theme change brings a new handful.
-    if (tiles.size() >= 64) tiles.clear();
-    tiles.emplace(key, tile);
+    tiles.keep(key, tile);
     return tile;
 }
 
@@ -425,17 +388,11 @@ struct SlicedTileKey {
 };
 
 // A few cards per window and theme, and a few looks of a lane's bars; a theme change brings
-// new ones. Bounded by count and pixels, emptied when full.
+// new ones.
 QImage slicedTile(const SlicedTileKey& key, const QSize& size,
                   const std::function<void(QPainter&, const QRectF&)>& paint) {
-    static constexpr qint64 maxPixels = 2 << 20;
-    static std::mutex lock;
-    static std::map<SlicedTileKey, QImage> tiles;
-    static qint64 pixels = 0;
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (const auto found = tiles.find(key); found != tiles.end()) return found->second;
-    }
+    static KelvarPictureCache<SlicedTileKey> tiles(256, 2 << 20, INT64_MAX);
+    if (std::optional<QImage> found = tiles.find(key)) return *found;
     QImage tile(size * int(key.scale), QImage::Format_ARGB32_Premultiplied);
     tile.setDevicePixelRatio(key.scale);
     tile.fill(Qt::transparent);
@@ -443,14 +400,7 @@ QImage slicedTile(const SlicedTileKey& key, const QSize& size,
         QPainter painter(&tile);
         paint(painter, QRectF(QPointF(), QSizeF(size)));
     }
-    const std::lock_guard<std::mutex> guard(lock);
-    const qint64 tilePixels = qint64(tile.width()) * tile.height();
-    if (tiles.size() >= 256 || pixels + tilePixels > maxPixels) {
-        tiles.clear();
-        pixels = 0;
-    }
-    pixels += tilePixels;
-    tiles.emplace(key, tile);
+    tiles.keep(key, tile);
     return tile;
 }
 

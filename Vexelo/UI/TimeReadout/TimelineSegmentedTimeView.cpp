@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
+#include "Vexelo/UI/Hover/KelvarPictureCache.h"
 #include "Vexelo/UI/Hover/KelvarShadow.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
@@ -384,9 +386,9 @@ struct ReadoutShadowKey {
 };
 
 // The playhead's and the length's readouts, in every window, cast the same few shadows: each
-// is blurred once. Painted on the GUI thread only.
-std::map<ReadoutShadowKey, QImage>& readoutShadows() {
-    static std::map<ReadoutShadowKey, QImage> layers;
+// is blurred once. The glow's colour and radius follow the readout's hover and editing.
+KelvarPictureCache<ReadoutShadowKey>& readoutShadows() {
+    static KelvarPictureCache<ReadoutShadowKey> layers(32, INT64_MAX, INT64_MAX);
     return layers;
 }
 
@@ -407,23 +409,15 @@ void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& la
     if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio ||
         layer.shape != bounds || layer.color != color || layer.radius != radius || layer.dy != dy) {
         ReadoutShadowKey key;
-        key.shape.reserve(size_t(shape.elementCount()) * 3 + 1);
-        key.shape.push_back(double(int(painter.renderHints())));
-        for (int i = 0; i < shape.elementCount(); ++i) {
-            const QPainterPath::Element element = shape.elementAt(i);
-            key.shape.push_back(double(element.type));
-            key.shape.push_back(element.x);
-            key.shape.push_back(element.y);
-        }
+        key.shape = kelvarPathKey(shape, double(int(painter.renderHints())));
         key.width = pixels.width();
         key.height = pixels.height();
         key.ratio = ratio;
         key.color = quint64(color.rgba64());
         key.radius = radius;
         key.dy = dy;
-        std::map<ReadoutShadowKey, QImage>& layers = readoutShadows();
-        if (const auto found = layers.find(key); found != layers.end()) {
-            layer.image = found->second;
+        if (std::optional<QImage> found = readoutShadows().find(key)) {
+            layer.image = *found;
         } else {
             layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             layer.image.setDevicePixelRatio(ratio);
@@ -432,9 +426,7 @@ void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& la
             shadowPainter.setRenderHints(painter.renderHints());
             drawKelvarShadow(shadowPainter, shape, color, radius, 0, dy);
             shadowPainter.end();
-            // The glow's colour and radius follow the readout's hover and editing.
-            if (layers.size() >= 32) layers.clear();
-            layers.emplace(std::move(key), layer.image);
+            readoutShadows().keep(std::move(key), layer.image);
         }
         layer.shape = bounds;
         layer.color = color;
