@@ -78,29 +78,52 @@ void fillRoundedBox(QPainter& painter, const QRectF& box, double radius, const Q
     painter.fillPath(roundedBoxPath(box, radius), color);
 }
 
-void drawTitleCard(const TitleCardStyle& style, TimelineAnnotationAnchor anchorKind,
-                   QPainter& painter, QPointF anchor, double s) {
+// The sizes of a title card: its line and its padding; the box is the line grown by the padding.
+struct TitleCardLayout {
+    AnnotationTextLine line;
+    double padH = 0;
+    double padV = 0;
+    QSizeF size;
+};
+
+TitleCardLayout layOutTitleCard(const TitleCardStyle& style, const QPaintDevice* device, double s) {
     const QFont font =
         makeFont(style.fontFamily, style.fontWeight, std::max(12.0, style.fontSize * s));
-    const AnnotationTextLine line =
-        makeTextLine(style.text, font, drawingColor(style.textColor), painter.device());
-    const double padH = std::max(8.0, style.paddingH * s);
-    const double padV = std::max(4.0, style.paddingV * s);
-    const QRectF box =
-        anchoredBox(anchorKind, anchor, line.width + 2 * padH, line.height + 2 * padV);
+    TitleCardLayout layout{makeTextLine(style.text, font, drawingColor(style.textColor), device),
+                           std::max(8.0, style.paddingH * s), std::max(4.0, style.paddingV * s)};
+    layout.size = QSizeF(layout.line.width + 2 * layout.padH, layout.line.height + 2 * layout.padV);
+    return layout;
+}
+
+void drawTitleCard(const TitleCardStyle& style, TimelineAnnotationAnchor anchorKind,
+                   QPainter& painter, QPointF anchor, double s) {
+    const TitleCardLayout layout = layOutTitleCard(style, painter.device(), s);
+    const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
     fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
-    placeTextLine(painter, line, box.topLeft() + QPointF(padH, padV));
+    placeTextLine(painter, layout.line, box.topLeft() + QPointF(layout.padH, layout.padV));
+}
+
+struct CalloutLayout {
+    AnnotationTextLine line;
+    double pad = 0;
+    QSizeF size;
+};
+
+CalloutLayout layOutCallout(const CalloutStyle& style, const QPaintDevice* device, double s) {
+    const QFont font =
+        makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.fontSize * s));
+    CalloutLayout layout{makeTextLine(style.text, font, drawingColor(style.textColor), device),
+                         std::max(6.0, 12 * s)};
+    layout.size = QSizeF(layout.line.width + 2 * layout.pad, layout.line.height + 2 * layout.pad);
+    return layout;
 }
 
 void drawCallout(const CalloutStyle& style, TimelineAnnotationAnchor anchorKind, QPainter& painter,
                  double width, double height, QPointF anchor, double s) {
-    const QFont font =
-        makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.fontSize * s));
-    const AnnotationTextLine line =
-        makeTextLine(style.text, font, drawingColor(style.textColor), painter.device());
-    const double pad = std::max(6.0, 12 * s);
-    const QRectF box = anchoredBox(anchorKind, anchor, line.width + 2 * pad, line.height + 2 * pad);
+    const CalloutLayout layout = layOutCallout(style, painter.device(), s);
+    const double pad = layout.pad;
+    const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
 
     // The target is a point of the frame: animation offsets move the box, not where it points.
     if (style.lineWidth > 0 && std::isfinite(style.lineWidth)) {
@@ -112,7 +135,7 @@ void drawCallout(const CalloutStyle& style, TimelineAnnotationAnchor anchorKind,
     }
     fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
-    placeTextLine(painter, line, box.topLeft() + QPointF(pad, pad));
+    placeTextLine(painter, layout.line, box.topLeft() + QPointF(pad, pad));
 }
 
 // The code laid out one paragraph per line break, each wrapped at the width limit.
@@ -152,43 +175,73 @@ WrappedCode wrapCode(const std::string& code, const QFont& font, double widthLim
     return wrapped;
 }
 
-void drawCodeSnippet(const CodeSnippetStyle& style, TimelineAnnotationAnchor anchorKind,
-                     QPainter& painter, double width, QPointF anchor, double s) {
+struct CodeSnippetLayout {
+    WrappedCode code;
+    double padH = 0;
+    double padV = 0;
+    QSizeF size;
+};
+
+CodeSnippetLayout layOutCodeSnippet(const CodeSnippetStyle& style, QPaintDevice* device,
+                                    double width, double s) {
     const QFont font = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
                                 std::max(9.0, style.fontSize * s));
     // 600 output pixels at any output size.
     const double widthLimit = std::min(600.0, 0.8 * width);
-    const WrappedCode code = wrapCode(style.code, font, widthLimit, painter.device());
-    const double padH = std::max(6.0, style.paddingH * s);
-    const double padV = std::max(4.0, style.paddingV * s);
-    const QRectF box =
-        anchoredBox(anchorKind, anchor, code.width + 2 * padH, code.height + 2 * padV);
+    CodeSnippetLayout layout{wrapCode(style.code, font, widthLimit, device),
+                             std::max(6.0, style.paddingH * s), std::max(4.0, style.paddingV * s)};
+    layout.size = QSizeF(layout.code.width + 2 * layout.padH, layout.code.height + 2 * layout.padV);
+    return layout;
+}
+
+void drawCodeSnippet(const CodeSnippetStyle& style, TimelineAnnotationAnchor anchorKind,
+                     QPainter& painter, double width, QPointF anchor, double s) {
+    const CodeSnippetLayout layout = layOutCodeSnippet(style, painter.device(), width, s);
+    const WrappedCode& code = layout.code;
+    const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
     fillRoundedBox(painter, box, std::max(4.0, style.cornerRadius * s),
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
     painter.setPen(drawingColor(style.textColor));
-    const QPointF origin = box.topLeft() + QPointF(padH, padV);
+    const QPointF origin = box.topLeft() + QPointF(layout.padH, layout.padV);
     for (std::size_t i = 0; i < code.paragraphs.size(); ++i)
         code.paragraphs[i]->draw(&painter, origin + QPointF(0, code.tops[i]));
 }
 
-void drawStepCounter(const StepCounterStyle& style, TimelineAnnotationAnchor anchorKind,
-                     QPainter& painter, QPointF anchor, double s) {
+struct StepCounterLayout {
+    AnnotationTextLine number;
+    AnnotationTextLine label;
+    QRectF labelBounds;
+    bool labelCounts = false;
+    double diameter = 0;
+    QSizeF size;
+};
+
+StepCounterLayout layOutStepCounter(const StepCounterStyle& style, const QPaintDevice* device,
+                                    double s) {
     const QFont numberFont =
         makeFont(style.fontFamily, style.fontWeight, std::max(14.0, style.numberFontSize * s));
     const QFont labelFont = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
                                      std::max(9.0, style.fontSize * s));
-    const AnnotationTextLine number = makeTextLine(std::to_string(style.stepNumber), numberFont,
-                                                   QColor(Qt::white), painter.device());
-    const AnnotationTextLine label =
-        makeTextLine(style.label, labelFont, drawingColor(style.textColor), painter.device());
-
-    const double diameter = std::max(10.0, 20 * s) + std::max(number.width, number.height);
+    StepCounterLayout layout;
+    layout.number =
+        makeTextLine(std::to_string(style.stepNumber), numberFont, QColor(Qt::white), device);
+    layout.label = makeTextLine(style.label, labelFont, drawingColor(style.textColor), device);
+    layout.diameter = std::max(10.0, 20 * s) + std::max(layout.number.width, layout.number.height);
     const double gap = std::max(3.0, 4 * s);
-    const QRectF labelBounds = measureStepLabel(style, labelFont, painter);
-    const bool labelCounts = !style.label.empty();
-    const double groupWidth = std::max(labelBounds.width(), diameter);
-    const double groupHeight = diameter + (labelCounts ? labelBounds.height() + gap : 0);
-    const QRectF group = anchoredBox(anchorKind, anchor, groupWidth, groupHeight);
+    layout.labelCounts = !style.label.empty();
+    if (layout.labelCounts)
+        layout.labelBounds = QRectF(0, 0, layout.label.width, layout.label.height);
+    layout.size =
+        QSizeF(std::max(layout.labelBounds.width(), layout.diameter),
+               layout.diameter + (layout.labelCounts ? layout.labelBounds.height() + gap : 0));
+    return layout;
+}
+
+void drawStepCounter(const StepCounterStyle& style, TimelineAnnotationAnchor anchorKind,
+                     QPainter& painter, QPointF anchor, double s) {
+    const StepCounterLayout layout = layOutStepCounter(style, painter.device(), s);
+    const double diameter = layout.diameter;
+    const QRectF group = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
 
     // The circle on top, the label under it.
     const double cx = group.center().x();
@@ -196,20 +249,12 @@ void drawStepCounter(const StepCounterStyle& style, TimelineAnnotationAnchor anc
     QPainterPath circle;
     circle.addEllipse(QRectF(cx - diameter / 2, group.top(), diameter, diameter));
     painter.fillPath(circle, drawingColor(style.accentColor));
-    placeTextLine(painter, number, QPointF(cx - number.width / 2, cy - number.height / 2));
-    if (labelCounts)
-        placeTextLine(painter, label,
-                      QPointF(cx - labelBounds.width() / 2, group.bottom() - labelBounds.height()));
-}
-
-QPainterPath spotlightHolePath(const SpotlightStyle& style, const QRectF& hole) {
-    if (style.shape == TimelineSpotlightShape::ellipse) {
-        QPainterPath path;
-        path.addEllipse(hole);
-        return path;
-    }
-    const double radius = std::max(0.0, std::min(hole.width(), hole.height()) * style.cornerRadius);
-    return roundedBoxPath(hole, radius);
+    placeTextLine(painter, layout.number,
+                  QPointF(cx - layout.number.width / 2, cy - layout.number.height / 2));
+    if (layout.labelCounts)
+        placeTextLine(painter, layout.label,
+                      QPointF(cx - layout.labelBounds.width() / 2,
+                              group.bottom() - layout.labelBounds.height()));
 }
 
 }  // namespace
@@ -262,29 +307,52 @@ void drawAnnotation(const TimelineAnnotation& annotation, QPainter& painter, dou
         annotation.kind.value);
 }
 
-void drawLowerThird(const LowerThirdStyle& style, TimelineAnnotationAnchor anchorKind,
-                    QPainter& painter, QPointF anchor, double s) {
+namespace {
+
+struct LowerThirdLayout {
+    AnnotationTextLine title;
+    AnnotationTextLine subtitle;
+    bool subtitleCounts = false;
+    double accentWidth = 0;
+    double innerGap = 0;
+    double lineGap = 0;
+    double blockHeight = 0;
+    QSizeF size;
+};
+
+LowerThirdLayout layOutLowerThird(const LowerThirdStyle& style, const QPaintDevice* device,
+                                  double s) {
     const QFont titleFont =
         makeFont(style.fontFamily, style.fontWeight, std::max(10.0, style.titleFontSize * s));
     const QFont subtitleFont = makeFont(style.fontFamily, TimelineAnnotationFontWeight::regular,
                                         std::max(8.0, style.subtitleFontSize * s));
     QColor subtitleColor = drawingColor(style.textColor);
     subtitleColor.setAlphaF(0.75f);
-    const AnnotationTextLine title =
-        makeTextLine(style.title, titleFont, drawingColor(style.textColor), painter.device());
-    const AnnotationTextLine subtitle =
-        makeTextLine(style.subtitle, subtitleFont, subtitleColor, painter.device());
-
-    const double accentWidth = std::max(3.0, 4 * s);
-    const double innerGap = std::max(6.0, 8 * s);
-    const double lineGap = std::max(2.0, 3 * s);
+    LowerThirdLayout layout;
+    layout.title = makeTextLine(style.title, titleFont, drawingColor(style.textColor), device);
+    layout.subtitle = makeTextLine(style.subtitle, subtitleFont, subtitleColor, device);
+    layout.accentWidth = std::max(3.0, 4 * s);
+    layout.innerGap = std::max(6.0, 8 * s);
+    layout.lineGap = std::max(2.0, 3 * s);
     const double padV = std::max(6.0, 10 * s);
     const double padRight = std::max(10.0, 16 * s);
-    const bool subtitleCounts = !style.subtitle.empty();
-    const double textWidth = std::max(title.width, subtitleCounts ? subtitle.width : 0.0);
-    const double blockHeight = title.height + (subtitleCounts ? subtitle.height + lineGap : 0);
-    const QRectF box = anchoredBox(
-        anchorKind, anchor, accentWidth + innerGap + textWidth + padRight, 2 * padV + blockHeight);
+    layout.subtitleCounts = !style.subtitle.empty();
+    const double textWidth =
+        std::max(layout.title.width, layout.subtitleCounts ? layout.subtitle.width : 0.0);
+    layout.blockHeight =
+        layout.title.height + (layout.subtitleCounts ? layout.subtitle.height + layout.lineGap : 0);
+    layout.size = QSizeF(layout.accentWidth + layout.innerGap + textWidth + padRight,
+                         2 * padV + layout.blockHeight);
+    return layout;
+}
+
+}  // namespace
+
+void drawLowerThird(const LowerThirdStyle& style, TimelineAnnotationAnchor anchorKind,
+                    QPainter& painter, QPointF anchor, double s) {
+    const LowerThirdLayout layout = layOutLowerThird(style, painter.device(), s);
+    const double accentWidth = layout.accentWidth;
+    const QRectF box = anchoredBox(anchorKind, anchor, layout.size.width(), layout.size.height());
     fillRoundedBox(painter, box, std::max(4.0, 8 * s),
                    drawingColor(style.backgroundColor, style.backgroundOpacity));
 
@@ -295,11 +363,43 @@ void drawLowerThird(const LowerThirdStyle& style, TimelineAnnotationAnchor ancho
         QRectF(box.left(), box.bottom() - barInset - barHeight, accentWidth, barHeight),
         drawingColor(style.accentColor));
 
-    const double textX = box.left() + accentWidth + innerGap;
-    const double blockTop = box.top() + (box.height() - blockHeight) / 2;
-    placeTextLine(painter, title, QPointF(textX, blockTop));
-    if (subtitleCounts)
-        placeTextLine(painter, subtitle, QPointF(textX, blockTop + title.height + lineGap));
+    const double textX = box.left() + accentWidth + layout.innerGap;
+    const double blockTop = box.top() + (box.height() - layout.blockHeight) / 2;
+    placeTextLine(painter, layout.title, QPointF(textX, blockTop));
+    if (layout.subtitleCounts)
+        placeTextLine(painter, layout.subtitle,
+                      QPointF(textX, blockTop + layout.title.height + layout.lineGap));
+}
+
+QSizeF annotationBoxSize(const TimelineAnnotation& annotation, QPaintDevice* device, double width,
+                         double scale) {
+    return std::visit(
+        [&](const auto& style) {
+            using Style = std::decay_t<decltype(style)>;
+            if constexpr (std::is_same_v<Style, TitleCardStyle>)
+                return layOutTitleCard(style, device, scale).size;
+            else if constexpr (std::is_same_v<Style, LowerThirdStyle>)
+                return layOutLowerThird(style, device, scale).size;
+            else if constexpr (std::is_same_v<Style, CalloutStyle>)
+                return layOutCallout(style, device, scale).size;
+            else if constexpr (std::is_same_v<Style, CodeSnippetStyle>)
+                return layOutCodeSnippet(style, device, width, scale).size;
+            else if constexpr (std::is_same_v<Style, StepCounterStyle>)
+                return layOutStepCounter(style, device, scale).size;
+            else
+                return QSizeF();
+        },
+        annotation.kind.value);
+}
+
+QPainterPath spotlightHolePath(const SpotlightStyle& style, const QRectF& hole) {
+    if (style.shape == TimelineSpotlightShape::ellipse) {
+        QPainterPath path;
+        path.addEllipse(hole);
+        return path;
+    }
+    const double radius = std::max(0.0, std::min(hole.width(), hole.height()) * style.cornerRadius);
+    return roundedBoxPath(hole, radius);
 }
 
 void drawSpotlight(const SpotlightStyle& style, QPainter& painter, QPointF anchor, double width,

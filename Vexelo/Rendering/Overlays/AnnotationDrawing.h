@@ -8,13 +8,16 @@
 // overlay scale s the renderer passes; most have a floor in output pixels.
 
 #include <QFont>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <string>
 
 #include "Vexelo/Model/TimelineAnnotation.h"
 
 class QPainter;
+class QPaintDevice;
 
 namespace vexelo::AnnotationRenderer {
 
@@ -30,9 +33,19 @@ void drawAnnotation(const TimelineAnnotation& annotation, QPainter& painter, dou
 void drawLowerThird(const LowerThirdStyle& style, TimelineAnnotationAnchor anchorKind,
                     QPainter& painter, QPointF anchor, double scale);
 
+// The outline of a spotlight's hole filling `hole`: the inscribed ellipse, or a rounded
+// rectangle whose radius is cornerRadius × the shorter side.
+QPainterPath spotlightHolePath(const SpotlightStyle& style, const QRectF& hole);
+
 // The hole is centred on `anchor`; the anchor kind does not apply.
 void drawSpotlight(const SpotlightStyle& style, QPainter& painter, QPointF anchor, double width,
                    double height);
+
+// The size of the box a text kind draws (the step counter's group) at `scale` on a frame
+// `width` wide, in the device's units, before any animation; empty for a spotlight, which
+// covers the frame.
+QSizeF annotationBoxSize(const TimelineAnnotation& annotation, QPaintDevice* device, double width,
+                         double scale);
 
 // The label's bounds at the origin, empty when the label is.
 QRectF measureStepLabel(const StepCounterStyle& style, const QFont& labelFont,

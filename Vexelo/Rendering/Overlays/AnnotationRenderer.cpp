@@ -231,6 +231,18 @@ std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& 
     return buffer;
 }
 
+QRectF annotationBox(const TimelineAnnotation& annotation, double width, double height) {
+    if (!(width >= 1 && height >= 1 && std::isfinite(width) && std::isfinite(height))) return {};
+    // Measured on a device of the overlay's resolution, so fonts take the sizes they draw at.
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    prepareOverlayImage(device);
+    const QSizeF size = annotationBoxSize(annotation, &device, width, overlayScale(width));
+    if (size.isEmpty()) return {};
+    const TimelineAnnotationPoint origin =
+        annotation.position.boxOrigin(width, height, size.width(), size.height());
+    return QRectF(origin.x, origin.y, size.width(), size.height());
+}
+
 void drawBlurredAsset(const VisualAssetRenderable& renderable, QPainter& painter, double width,
                       double height, const QRectF& rect, double blurRadius) {
     constexpr double largestSide = std::numeric_limits<int>::max();

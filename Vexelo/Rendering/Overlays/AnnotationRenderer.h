@@ -48,6 +48,11 @@ std::optional<PixelBuffer> renderOverlay(const std::vector<TimelineAnnotation>& 
                                          CanvasRect* drawnRect = nullptr,
                                          const PixelBuffer* blankCanvas = nullptr);
 
+// Where a title card, lower third, callout, code snippet or step counter lies on an output
+// frame of width × height pixels before its animation, as renderOverlay draws it; empty for a
+// spotlight and for a frame below one pixel.
+QRectF annotationBox(const TimelineAnnotation& annotation, double width, double height);
+
 // Draws the asset's picture into `rect`, blurred by `blurRadius`, through a frame-sized
 // scratch picture; the painter's opacity and transform apply to the result.
 void drawBlurredAsset(const VisualAssetRenderable& renderable, QPainter& painter, double width,

@@ -24,6 +24,7 @@
 #include <map>
 #include <thread>
 
+#include "Vexelo/Editor/Canvas/AnnotationCanvasLayer.h"
 #include "Vexelo/Editor/Canvas/CanvasVisualAssetLayer.h"
 #include "Vexelo/Editor/Canvas/WatermarkPreviewOverlay.h"
 #include "Vexelo/Editor/Inspector/CameraInspectorState.h"
@@ -50,8 +51,10 @@
 #include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Views/AssetInspector/WatermarkCard.h"
 #include "Vexelo/Editor/Views/CameraInspector/CameraInspectorView.h"
+#include "Vexelo/Editor/Views/Canvas/AnnotationCanvasLayerView.h"
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
 #include "Vexelo/Editor/Views/Canvas/CanvasVisualAssetLayerView.h"
+#include "Vexelo/Editor/Views/Canvas/ComposedAnnotationMeasure.h"
 #include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
 #include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
@@ -303,6 +306,11 @@ struct TimelineEditorView::Impl {
     std::unique_ptr<WatermarkPreviewOverlay> canvasWatermark;
     QPointer<CanvasVisualAssetLayerView> canvasAssetsView;
     QPointer<WatermarkPreviewOverlayView> canvasWatermarkView;
+    // The annotations above the assets: each change of their drags is applied at once, so the
+    // picture follows the store.
+    ComposedAnnotationMeasure annotationMeasure;
+    std::unique_ptr<AnnotationCanvasLayer> canvasAnnotations;
+    QPointer<AnnotationCanvasLayerView> canvasAnnotationsView;
     std::unique_ptr<QObject> canvasResizeWatch;
     Subscription canvasAssetsSubscription;
     Subscription canvasWatermarkSubscription;
@@ -638,11 +646,20 @@ void TimelineEditorView::Impl::buildCanvasLayers() {
         std::make_unique<CanvasVisualAssetLayer>(store, *canvasPictures, nullptr, focusOverlays);
     canvasWatermark =
         std::make_unique<WatermarkPreviewOverlay>(store, *canvasPictures, nullptr, focusOverlays);
-    // Made in this order, the watermark lies above the assets; the webcam's picture, between
-    // them, is cut out of the assets' view.
+    canvasAnnotations = std::make_unique<AnnotationCanvasLayer>(
+        store, annotationMeasure, nullptr,
+        [this](const TimelineSelectionItem& item, TimelineClickModifiers modifiers) {
+            view.updateState([&](TimelineEditorState& s) {
+                handleTimelineItemClick(store, s, item, InspectorTab::annotations, modifiers);
+            });
+        },
+        focusOverlays);
+    // Made in this order, the annotations lie above the assets and the watermark above both;
+    // the webcam's picture, between them, is cut out of the views below it.
     canvasAssetsView = new CanvasVisualAssetLayerView(*canvasAssets, *canvasPictures, preview);
     canvasAssetsView->setAccessibleName(QStringLiteral("Visual assets"));
     canvasAssetsView->setDrawsPictures(false);
+    canvasAnnotationsView = new AnnotationCanvasLayerView(*canvasAnnotations, preview);
     canvasWatermarkView =
         new WatermarkPreviewOverlayView(*canvasWatermark, *canvasPictures, preview);
     canvasWatermarkView->setAccessibleName(QStringLiteral("Watermark"));
@@ -689,7 +706,7 @@ void TimelineEditorView::Impl::buildCanvasLayers() {
 }
 
 void TimelineEditorView::Impl::placeCanvasLayers() {
-    if (!preview || !canvasAssetsView || !canvasWatermarkView) return;
+    if (!preview || !canvasAssetsView || !canvasWatermarkView || !canvasAnnotationsView) return;
     // Where the picture is drawn: its corner on whole pixels, its size the composed one (the
     // composer may round it), or the canvas's before the first.
     const QRectF canvas = preview->canvasRect();
@@ -698,7 +715,9 @@ void TimelineEditorView::Impl::placeCanvasLayers() {
     const QSizeF size = picture.isNull() ? canvas.size() : QSizeF(picture.size()) / ratio;
     const QRect place(canvas.topLeft().toPoint(),
                       QSize(int(std::lround(size.width())), int(std::lround(size.height()))));
+    annotationMeasure.setPixelRatio(ratio);
     for (QWidget* layer : {static_cast<QWidget*>(canvasAssetsView.data()),
+                           static_cast<QWidget*>(canvasAnnotationsView.data()),
                            static_cast<QWidget*>(canvasWatermarkView.data())}) {
         if (layer->geometry() != place) layer->setGeometry(place);
         if (!layer->isVisible()) layer->show();
@@ -706,14 +725,18 @@ void TimelineEditorView::Impl::placeCanvasLayers() {
     // The assets at the time of the picture on screen; before the first, the preview's time.
     const double shown = preview->pictureTime();
     canvasAssetsView->setTime(shown >= 0 ? shown : playback.previewTime());
+    canvasAnnotationsView->setTime(canvasAssetsView->time());
     const std::optional<QRectF> pip = preview->pipRect();
-    canvasAssetsView->setCoveredRegion(
-        pip ? QRegion(pip->translated(-place.topLeft()).toAlignedRect()) : QRegion());
+    const QRegion covered =
+        pip ? QRegion(pip->translated(-place.topLeft()).toAlignedRect()) : QRegion();
+    canvasAssetsView->setCoveredRegion(covered);
+    canvasAnnotationsView->setCoveredRegion(covered);
 }
 
 void TimelineEditorView::Impl::syncCanvasLayers() {
     if (canvasAssets) canvasAssets->setInteractionMode(state.interactionMode);
     if (canvasWatermark) canvasWatermark->setInteractionMode(state.interactionMode);
+    if (canvasAnnotations) canvasAnnotations->setInteractionMode(state.interactionMode);
 }
 
 void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {
