@@ -76,7 +76,15 @@ bool AnnotationCanvasItem::isShown() const {
 bool AnnotationCanvasItem::contains(const CanvasPoint& point) const {
     if (!isShown()) return false;
     if (isSpotlight) return rectContains({0, 0, canvasWidth, canvasHeight}, point);
-    return rectContains(shownFrame(), point);
+    return rectContains(pointerFrame(), point);
+}
+
+CanvasRect AnnotationCanvasItem::pointerFrame() const {
+    if (!selected) return shownFrame();
+    const CanvasRect outline = outlineRect();
+    const double half = annotationOutlineWidth / 2;
+    return {outline.x - half, outline.y - half, outline.width + 2 * half,
+            outline.height + 2 * half};
 }
 
 CanvasPoint AnnotationCanvasItem::handleCentre(TimelineSpotlightResizeHandle handle) const {

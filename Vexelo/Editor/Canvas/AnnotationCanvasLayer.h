@@ -88,7 +88,9 @@ struct AnnotationCanvasItem {
     CanvasRect outlineRect() const;
     // Whether it is drawn at all, and so takes the pointer.
     bool isShown() const;
-    // Whether a point takes this item: a text kind's shown frame; a spotlight covers the canvas.
+    // Where a text kind takes the pointer: its shown frame, with the outline while selected.
+    CanvasRect pointerFrame() const;
+    // Whether a point takes this item: a text kind's pointer frame; a spotlight covers the canvas.
     bool contains(const CanvasPoint& point) const;
     // The centre of a spotlight handle: its corner of the shown opening.
     CanvasPoint handleCentre(TimelineSpotlightResizeHandle handle) const;

@@ -28,7 +28,7 @@ TimelineClickModifiers annotationClickModifiers(Qt::KeyboardModifiers modifiers)
 QRegion annotationHitRegion(const AnnotationCanvasItem& item, const QRect& visible) {
     if (!item.isShown()) return {};
     if (item.isSpotlight) return QRegion(visible);
-    const CanvasRect r = item.shownFrame();
+    const CanvasRect r = item.pointerFrame();
     for (double v : {r.x, r.y, r.width, r.height})
         if (!std::isfinite(v) || std::abs(v) > canvasDrawableCoordinateLimit) return {};
     return QRegion(annotationQtRect(r).toAlignedRect().intersected(visible));
