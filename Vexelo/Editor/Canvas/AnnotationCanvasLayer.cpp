@@ -180,9 +180,15 @@ std::optional<std::vector<AnnotationCanvasItem>> AnnotationCanvasLayer::items(do
     const std::optional<TimelineTrack> track = CanvasVisualAssetLayer::overlaysTrack(project);
     if (!track || !track->isVisible) return std::nullopt;
 
+    // The lane orders by start: a sorted one has nothing shown past the first later start.
+    const TimelineAnnotationLane& lane = project.annotations;
+    const std::size_t end = lane.isSortedByTime() ? lane.upperBoundTime(time) : lane.size();
     std::vector<TimelineAnnotation> shown;
-    for (const TimelineAnnotation& annotation : project.annotations)
-        if (annotation.startTime <= time && time <= annotation.endTime) shown.push_back(annotation);
+    for (std::size_t i = 0; i < end; ++i) {
+        TimelineAnnotation annotation = lane[i];
+        if (annotation.startTime <= time && time <= annotation.endTime)
+            shown.push_back(std::move(annotation));
+    }
     // Stacked as the picture stacks them: by layer order, then start, then list order.
     std::stable_sort(shown.begin(), shown.end(),
                      [](const TimelineAnnotation& a, const TimelineAnnotation& b) {

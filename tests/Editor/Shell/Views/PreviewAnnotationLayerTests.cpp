@@ -35,6 +35,12 @@ const Uuid cardID = Uuid::random();
 const Uuid spotlightID = Uuid::random();
 const QColor cardGreen(0, 255, 0);
 
+// Keeps the window up for a screenshot when the run asks for one.
+void holdForLook() {
+    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0)
+        QTest::qWait(hold * 1000);
+}
+
 int colourDistance(const QColor& a, const QColor& b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
                      std::abs(a.blue() - b.blue())});
@@ -193,6 +199,7 @@ TEST_F(PreviewAnnotationLayer, AClickSelectsTheCardAndADragMovesItInThePictureUn
     // The inspector's tab may give the preview another size: the picture follows it.
     ASSERT_TRUE(waitForPicture(
         [&] { return annotations->geometry() == canvasPlace() && greenAt(cardPadding()); }));
+    holdForLook();
     const QPoint from = cardCentre();
     const QPoint padding = cardPadding();
     // The outline 3 points outside the card, over the picture.
@@ -218,6 +225,7 @@ TEST_F(PreviewAnnotationLayer, AClickSelectsTheCardAndADragMovesItInThePictureUn
     EXPECT_NEAR(stored(cardID).position.y, before.y + 120 / H, 1e-9);
     ASSERT_TRUE(waitForPicture([&] { return greenAt(paddingThere) && !greenAt(padding); }));
     release(to);
+    holdForLook();
     EXPECT_EQ(stored(cardID).position.anchor, TimelineAnnotationAnchor::topLeft);
     EXPECT_EQ(store->undoStack().size(), undoDepth + 1);
     EXPECT_EQ(annotations->cursor().shape(), Qt::ArrowCursor);
@@ -289,8 +297,7 @@ TEST_F(PreviewAnnotationLayer, ASpotlightDimsTheCanvasAndItsHandleResizesTheOpen
     release(QPoint(int(W / 4), int(H / 4)));
     EXPECT_NEAR(stored(spotlightID).position.x, int(W / 4) / W, 1e-9);
     EXPECT_NEAR(stored(spotlightID).position.y, int(H / 4) / H, 1e-9);
-    if (const int hold = qEnvironmentVariableIntValue("VEXELO_SHELL_HOLD_SECONDS"); hold > 0)
-        QTest::qWait(hold * 1000);
+    holdForLook();
 }
 
 }  // namespace previewannotationlayer
