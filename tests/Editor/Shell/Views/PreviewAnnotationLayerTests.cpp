@@ -297,6 +297,11 @@ TEST_F(PreviewAnnotationLayer, ASpotlightDimsTheCanvasAndItsHandleResizesTheOpen
     release(QPoint(int(W / 4), int(H / 4)));
     EXPECT_NEAR(stored(spotlightID).position.x, int(W / 4) / W, 1e-9);
     EXPECT_NEAR(stored(spotlightID).position.y, int(H / 4) / H, 1e-9);
+
+    // With a drawing tool the spotlight leaves the whole canvas to the preview beneath.
+    view->updateState(
+        [](TimelineEditorState& s) { s.interactionMode = TimelineInteractionMode::drawRedaction; });
+    EXPECT_NE(preview->childAt(at + outside), annotations);
     holdForLook();
 }
 
