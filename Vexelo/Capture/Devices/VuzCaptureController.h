@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -134,6 +135,10 @@ public:
     virtual void cancel();
     // Main thread: whether the movie output is writing a file now.
     virtual bool isMovieOutputRecording() const;
+
+    // The loudest channel's average power (dB relative to full scale) on 0...1: -60 dB and
+    // below are 0, 0 dB and above (or a channel that reads no number) are 1.
+    static float normalizedPowerLevel(std::span<const float> averagePowerLevels);
 
 protected:
     // For a recorder that stands in for this one in an owner's tests: no session, no queues.
