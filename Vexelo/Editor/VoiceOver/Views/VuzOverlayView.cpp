@@ -230,7 +230,8 @@ void VuzOverlayView::refresh() {
     m_phase = phase;
     showLevel();
     place();
-    if (isVisible() != shown) setVisible(shown);
+    // Hidden explicitly: a child never hidden would show with its parent.
+    if (isHidden() == shown) setVisible(shown);
     if (shown) raise();
     if (phaseChanged) update();
 }
