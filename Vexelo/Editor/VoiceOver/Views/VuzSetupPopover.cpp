@@ -101,8 +101,10 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
         button->setProperty("systemImage", QString::fromUtf8(vuzModeOptionSymbol(option).data()));
         button->setAccessibleName(button->text());
         button->setFocusPolicy(Qt::NoFocus);
+        button->setProperty("kelvarMinimumScale", modeTitleMinimumScale);
         applyKelvarPhysicalButtonLook(button, KelvarPhysicalControlSize::regular, false, 36);
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // An equal share of the row, whatever the titles' lengths.
+        button->setFixedWidth((contentWidth - 2 * setupPadding - 10) / 2);
         connect(button, &QPushButton::clicked, this, [this, option] {
             m_flow.selectVuzMode(option);
             refresh();
@@ -228,25 +230,10 @@ void VuzSetupPopover::refresh() {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
     showLevel();
-    fitModeTitles();
 }
 
 void VuzSetupPopover::showLevel() {
     m_meter->setLevel(m_flow.session().vuzLevel);
-}
-
-void VuzSetupPopover::fitModeTitles() {
-    // A title too long for its button shrinks, to a floor, before the look cuts it.
-    for (QPushButton* button : m_modes) {
-        QFont font = QApplication::font();
-        const double room = std::max(1, button->width() - 2 * 12 - 20);
-        const double natural = QFontMetricsF(font).horizontalAdvance(button->text());
-        if (natural > room) {
-            const double scale = std::max(modeTitleMinimumScale, room / natural);
-            font.setPointSizeF(font.pointSizeF() * scale);
-        }
-        if (button->font() != font) button->setFont(font);
-    }
 }
 
 void VuzSetupPopover::presentAbove(const QWidget& anchor) {

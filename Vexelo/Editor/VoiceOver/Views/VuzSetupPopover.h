@@ -52,7 +52,6 @@ protected:
 private:
     void fillPicker(QComboBox* picker, const std::vector<std::pair<QString, QString>>& entries,
                     const std::optional<std::string>& chosen);
-    void fitModeTitles();
 
     TimelineVuzFlow& m_flow;
     QPushButton* m_refresh = nullptr;
