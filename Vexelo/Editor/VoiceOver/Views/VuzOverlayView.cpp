@@ -56,7 +56,8 @@ protected:
         const double r = m_radius.value_or(box.height() / 2);
         QPainterPath shape;
         shape.addRoundedRect(box, r, r);
-        painter.fillPath(shape, kelvarColorAtOpacity(theme.surfaceRaised, 0.82));
+        // A thin, nearly opaque material: the preview shows through only a little.
+        painter.fillPath(shape, kelvarColorAtOpacity(theme.surfacePrimary, 0.9));
         painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
         painter.drawPath(shape);
     }

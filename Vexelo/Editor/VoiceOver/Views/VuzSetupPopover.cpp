@@ -55,6 +55,9 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     setAccessibleName(QStringLiteral("Record Vuz"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(contentWidth, contentHeight + arrowHeight);
+    // Without a compositor the window system draws no translucency: the corners beside the
+    // rounded shape and the arrow are cut off.
+    setMask(QRegion(shape().toFillPolygon().toPolygon()));
     const KelvarPalette& theme = kelvarTheme(this);
 
     auto* column = new QVBoxLayout(this);
@@ -177,6 +180,7 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_flow.setVuzSetupPresented(false); });
     m_start = new QPushButton(QStringLiteral("Start Recording"), this);
     m_start->setAccessibleName(QStringLiteral("Start Recording"));
+    m_start->setProperty("kelvarMinimumScale", modeTitleMinimumScale);
     applyKelvarPhysicalButtonLook(m_start, KelvarPhysicalControlSize::regular, true, 34);
     m_start->setFixedWidth(150);
     connect(m_start, &QPushButton::clicked, this, [this] { m_flow.startVuzRecording(); });
@@ -262,10 +266,7 @@ void VuzSetupPopover::hideEvent(QHideEvent* event) {
     m_flow.setVuzSetupPresented(false);
 }
 
-void VuzSetupPopover::paintEvent(QPaintEvent*) {
-    const KelvarPalette& theme = kelvarTheme(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath VuzSetupPopover::shape() const {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(contentRect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const double mid = contentWidth / 2.0;
@@ -274,7 +275,15 @@ void VuzSetupPopover::paintEvent(QPaintEvent*) {
     arrow.lineTo(mid, contentHeight + arrowHeight - 0.5);
     arrow.lineTo(mid + arrowHeight + 2, contentHeight - 1);
     arrow.closeSubpath();
-    shape = shape.united(arrow);
+    return shape.united(arrow);
+}
+
+void VuzSetupPopover::paintEvent(QPaintEvent*) {
+    const KelvarPalette& theme = kelvarTheme(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = this->shape();
+    painter.fillPath(shape, theme.surfacePrimary);
     painter.fillPath(shape, theme.surfaceRaised);
     painter.setPen(QPen(kelvarColorAtOpacity(theme.controlBorder, 0.6), 1));
     painter.drawPath(shape);

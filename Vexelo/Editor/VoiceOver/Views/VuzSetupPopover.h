@@ -8,6 +8,7 @@
 #include <QFrame>
 
 class QComboBox;
+class QPainterPath;
 class QLabel;
 class QPushButton;
 
@@ -41,8 +42,9 @@ public:
     VuzLevelMeter* levelMeter() const { return m_meter; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* startButton() const { return m_start; }
-    // The content's frame, above the arrow.
+    // The content's frame, above the arrow, and the rounded shape with the arrow.
     QRect contentRect() const;
+    QPainterPath shape() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
