@@ -406,8 +406,9 @@ void TimelineVuzFlow::finishStop(double stopPlayhead, const std::filesystem::pat
     m_state.vuzReviewTake = take;
     resetPreparedVuz();
     setPhase({PhaseKind::review});
-    if (hasVideo && m_env.setShowWebcamPip) m_env.setShowWebcamPip(true);
     m_store.apply(TimelineEditOperation::SetPlayhead{m_session.vuzStartPlayhead});
+    // After the playhead's edit, whose revision has the picture-in-picture follow the tracks.
+    if (hasVideo && m_env.setShowWebcamPip) m_env.setShowWebcamPip(true);
     if (m_env.seekPlayers) m_env.seekPlayers(m_session.vuzStartPlayhead, false);
     changed();
 }
