@@ -335,6 +335,8 @@ struct TimelineEditorView::Impl {
     std::optional<VuzPreviewImage> vuzLiveFrame;
     QImage vuzLiveImage;
     bool syncingVuz = false;
+    // Set while the view goes: the flow's last changes reach no pane.
+    bool tearingDown = false;
     void buildVoiceOver();
     void vuzChanged(TimelineVuzChange change);
     void syncVuzPresentation();
@@ -577,6 +579,7 @@ void TimelineEditorView::Impl::buildVoiceOver() {
 }
 
 void TimelineEditorView::Impl::vuzChanged(TimelineVuzChange change) {
+    if (tearingDown) return;
     switch (change) {
         case TimelineVuzChange::level:
             if (vuzPopover) vuzPopover->showLevel();
@@ -898,6 +901,7 @@ TimelineEditorView::~TimelineEditorView() {
     m_impl->subscription = {};
     m_impl->removeKeyMonitor();
     // A take still being made stops with the editor; its widgets go with the panes below.
+    m_impl->tearingDown = true;
     delete m_impl->vuzPopover;
     m_impl->vuz.reset();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

@@ -582,7 +582,8 @@ void TimelineCanvasView::placeVoiceoverButtons(int sx, int sy) {
                 button->setFocusPolicy(Qt::NoFocus);
                 button->setCursor(Qt::PointingHandCursor);
                 button->setIcon(
-                    kelvarSymbolIcon(QStringLiteral("mic.circle.fill"), theme.textSecondary, 12));
+                    kelvarSymbolIcon(QStringLiteral("mic.circle.fill"), theme.textSecondary, 14));
+                button->setIconSize(QSize(14, 14));
                 QFont font = button->font();
                 font.setPointSizeF(11);
                 font.setWeight(QFont::DemiBold);

@@ -158,5 +158,25 @@ TEST_F(VoiceOverPlacement, TheLiveCameraShowsInThePictureInPictureWhileCountingD
     EXPECT_NE(shownAt(centre), QColor(255, 0, 0));
 }
 
+TEST_F(VoiceOverPlacement, ClosingTheEditorWithTheSetupOpenOrATakeRunning) {
+    view->voiceOver().handleVuzRecordButton();
+    ASSERT_TRUE(view->vuzSetupPopover() && view->vuzSetupPopover()->isVisible());
+    view.reset();
+
+    TimelineEditorViewOptions options;
+    options.vuzRecorder = recorder;
+    view = std::make_unique<TimelineEditorView>(*store, std::move(options));
+    view->show();
+    view->voiceOver().handleVuzRecordButton();
+    view->voiceOver().startVuzRecording();
+    recorder->answerPrepare();
+    recorder->answerBegin();
+    ASSERT_EQ(view->voiceOver().phase().kind, Phase::countdown);
+    view.reset();
+    // The recorder stops writing and its callbacks find no editor.
+    EXPECT_EQ(recorder->cancels, 1);
+    EXPECT_FALSE(recorder->onStatusChange);
+}
+
 }  // namespace
 }  // namespace vexelo
