@@ -42,6 +42,7 @@ constexpr int vuzSampleRate = 48000;
 constexpr std::chrono::seconds vuzFirstFrameWait{3};
 // A stop waits this long at most for the microphone's sound to reach it.
 constexpr std::chrono::seconds vuzSoundCatchUpLimit{3};
+constexpr std::chrono::milliseconds vuzDeviceWatchInterval{250};
 // Sound that ends this far behind its arrival follows a gap: it is timed by its arrival again.
 constexpr std::int64_t vuzSoundClockSlack = 5'000'000'000;
 
@@ -126,6 +127,7 @@ public:
         m_finished = std::move(finished);
         m_startTime = vuzHostNow();
         m_stopTime.reset();
+        m_failure.reset();
         m_hasVideo = size.has_value();
         std::string failure;
         try {
@@ -180,6 +182,19 @@ public:
         }
         if (m_draining) finishLocked();
         lock.unlock();
+        joinDrain();
+    }
+
+    // Ends writing now because a device was lost; the take fails with `reason`.
+    void fail(const std::string& reason) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_recording.exchange(false)) return;
+            m_stopTime = vuzHostNow();
+            m_draining = m_writer != nullptr;
+            m_failure = reason;
+            finishLocked();
+        }
         joinDrain();
     }
 
@@ -300,9 +315,12 @@ private:
         const auto take = m_take;
         const auto url = m_url;
         Finished done = m_finished;
-        m_writer->finishWriting([done, take, url](MovieFinishStatus status) {
+        m_writer->finishWriting([done, take, url, failure = m_failure](MovieFinishStatus status) {
             if (!done) return;
-            if (status.completed)
+            // A lost device fails the take, however well the file was completed.
+            if (failure)
+                done(take, url, failure);
+            else if (status.completed)
                 done(take, url, std::nullopt);
             else
                 done(take, url, status.failureReason);
@@ -321,6 +339,7 @@ private:
     bool m_hasVideo = false;
     std::int64_t m_startTime = 0;
     std::optional<std::int64_t> m_stopTime;
+    std::optional<std::string> m_failure;
     // Where the microphone's next sample lies on the host clock.
     std::optional<std::int64_t> m_soundClock;
 };
@@ -368,6 +387,13 @@ struct VuzCaptureController::Session {
     std::mutex frameMutex;
     std::condition_variable frameArrived;
     std::optional<std::pair<int, int>> frameSize;
+
+    // While a take is written, the devices are looked at a few times a second: the platform
+    // tells of none that goes away.
+    std::thread watcher;
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool watching = false;
 
     std::atomic<float> smoothedLevel{0};
     std::atomic<double> lastPublishedAt{0};
@@ -459,6 +485,33 @@ struct VuzCaptureController::Session {
 
     // ---- session queue
 
+    void startWatch() {
+        stopWatch();
+        watching = true;
+        watcher = std::thread([this, queue = queue, weak = owner] {
+            std::unique_lock lock(watchMutex);
+            while (!watchWake.wait_for(lock, vuzDeviceWatchInterval, [&] { return !watching; }))
+                queue->async([weak] {
+                    if (auto self = weak.lock()) self->m_session->checkDevices();
+                });
+        });
+    }
+    void stopWatch() {
+        {
+            std::lock_guard lock(watchMutex);
+            watching = false;
+        }
+        watchWake.notify_all();
+        if (watcher.joinable()) watcher.join();
+    }
+    void checkDevices() {
+        if (!movie.isRecording() || !running) return;
+        if (!microphone || !microphone->isRecording())
+            movie.fail("The microphone was disconnected.");
+        else if (mode == VuzCaptureMode::audioAndWebcam && !camera.isRunning())
+            movie.fail("The camera was disconnected.");
+    }
+
     bool isRunning() {
         if (!running) return false;
         if (!microphone || !microphone->isRecording()) return false;
@@ -466,6 +519,7 @@ struct VuzCaptureController::Session {
     }
 
     void teardown(bool publish = true) {
+        stopWatch();
         if (running) {
             if (microphone) microphone->stopRecording();
             camera.stopRunning();
@@ -580,10 +634,13 @@ struct VuzCaptureController::Session {
                 "The microphone input could not be attached.");
         channels = int(std::clamp(source->channels, 1u, 2u));
         source->channels = unsigned(channels);
+        // A microphone that goes away ends the take rather than another one taking its place.
         connection->startRecording(
-            *source, [this](const float* samples, std::size_t frames, unsigned channelCount) {
+            *source,
+            [this](const float* samples, std::size_t frames, unsigned channelCount) {
                 receiveAudio(samples, frames, channelCount);
-            });
+            },
+            true);
         microphone = std::move(connection);
         levelOutputAttached = true;
     }
@@ -632,6 +689,7 @@ struct VuzCaptureController::Session {
                     });
                 });
             takeGenerations[movie.currentTake()] = setUpGeneration;
+            if (movie.isRecording()) startWatch();
         }
         complete(done, nullptr);
     }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ public:
             " format=float32le rate=48000 channels=1 >/dev/null 2>&1 && "
             "pactl set-default-source vexelo_voice >/dev/null 2>&1";
         if (std::system(load.c_str()) != 0) return nullptr;
+        // A microphone unplugged by a test leaves the pipe without its reader.
+        ::signal(SIGPIPE, SIG_IGN);
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
         return std::unique_ptr<PipeMicrophone>(new PipeMicrophone(fd));
@@ -202,8 +205,10 @@ struct VuzFixture {
     std::vector<VuzPreviewImage> previews;
 };
 
-#define REQUIRE_SOUND_SERVER(f)                                                  \
-    if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "no pulseaudio"; \
+#define REQUIRE_SOUND_SERVER(f)                   \
+    if (!test::PulseAudioServer::isInstalled()) { \
+        GTEST_SKIP() << "no pulseaudio";          \
+    }                                             \
     ASSERT_TRUE((f).server) << "the sound server did not start"
 
 TEST(VuzCaptureLevel, NormalisesTheLoudestChannel) {
@@ -577,6 +582,62 @@ TEST(VuzCaptureController, ReleasingTheRecorderAnswersEveryWaitingCaller) {
     }
     ASSERT_TRUE(stopped.has_value());
     ASSERT_TRUE(prepared.has_value());
+}
+
+TEST(VuzCaptureController, ADeviceLostWhileRecordingFailsTheTakeAndKeepsWhatWasWritten) {
+    struct Row {
+        const char* name;
+        Mode mode;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"the microphone goes away", Mode::audioOnly, "The microphone was disconnected."},
+        {"the camera stops giving frames", Mode::audioAndWebcam, "The camera was disconnected."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        VuzFixture f(VuzFixture::Microphone::pipe);
+        REQUIRE_SOUND_SERVER(f);
+        // A camera whose pattern ends after a second and a half, as an unplugged one does.
+        f.addCamera(test::lavfiCamera("cam", "testsrc2=size=160x120:rate=30:duration=1.5"));
+        const fs::path url = f.folder / "take.mov";
+        ASSERT_EQ(textOf(f.prepare(row.mode, url)), "");
+        ASSERT_EQ(textOf(f.begin()), "");
+        f.pump(std::chrono::milliseconds(700));
+        if (row.mode == Mode::audioOnly) {
+            ASSERT_EQ(std::system("pactl unload-module module-pipe-source >/dev/null 2>&1"), 0);
+        }
+        ASSERT_TRUE(f.mainQueue.runUntil([&] {
+            return std::find(f.statuses.begin(), f.statuses.end(), Status::failed(row.reason)) !=
+                   f.statuses.end();
+        })) << (f.statuses.empty() ? 0 : f.statuses.back().value.index());
+        EXPECT_FALSE(f.controller->isMovieOutputRecording());
+        EXPECT_EQ(std::count(f.statuses.begin(), f.statuses.end(), Status::finishing()), 0);
+        // The partial movie stays, readable, and is what a later stop names.
+        EXPECT_GT(test::probeMovieDuration(url), 0.3);
+        const auto [written, error] = f.stop();
+        EXPECT_EQ(textOf(error), "");
+        EXPECT_EQ(written, url);
+    }
+}
+
+TEST(VuzCaptureController, AStopFinishesTheFileWhenTheSoundStopsComing) {
+    VuzFixture f(VuzFixture::Microphone::pipe);
+    REQUIRE_SOUND_SERVER(f);
+    const fs::path url = f.folder / "take.mov";
+    ASSERT_EQ(textOf(f.prepare(Mode::audioOnly, url)), "");
+    ASSERT_EQ(textOf(f.begin()), "");
+    f.pump(std::chrono::milliseconds(300));
+    // The microphone falls silent without going away: the stop waits for its sound a while.
+    f.pipe.reset();
+    std::optional<std::string> stopped;
+    f.controller->stop([&](const fs::path&, std::exception_ptr error) { stopped = textOf(error); });
+    f.pump(std::chrono::milliseconds(100));
+    EXPECT_FALSE(stopped);
+    ASSERT_TRUE(f.mainQueue.runUntil([&] { return stopped.has_value(); }));
+    // Without the sound catching up the file is finished as it stands, after a time limit.
+    EXPECT_EQ(*stopped, "");
+    EXPECT_GT(test::probeMovieDuration(url), 0.2);
 }
 
 }  // namespace
