@@ -708,6 +708,8 @@ struct VuzCaptureController::Session {
         }
         teardown();
         if (activeOutputURL) {
+            // Handed to the owner, the file is the owner's.
+            activeOutputDelivered = true;
             completeStop(done, *activeOutputURL, nullptr);
             return;
         }
