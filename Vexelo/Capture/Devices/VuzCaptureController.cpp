@@ -37,6 +37,7 @@ constexpr double vuzPreviewInterval = 1.0 / 12.0;
 constexpr float vuzLevelWeight = 0.28f;
 constexpr int vuzCameraFrameRate = 30;
 constexpr int vuzSampleRate = 48000;
+constexpr int vuzEncoderThreads = 4;
 // How long beginning a camera take waits for the camera's first frame, whose size the picture
 // track takes.
 constexpr std::chrono::seconds vuzFirstFrameWait{3};
@@ -140,6 +141,8 @@ public:
                 video.height = size->second;
                 video.frameRate = vuzCameraFrameRate;
                 video.averageBitRate = std::int64_t(size->first) * size->second * 4;
+                // A camera picture needs few encoder threads; each one holds pictures of its own.
+                video.threads = vuzEncoderThreads;
             }
             MovieAudioTrackSettings audio;
             audio.sampleRate = vuzSampleRate;
