@@ -6,10 +6,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Vexelo/Capture/Devices/CameraSelection.h"
@@ -35,9 +37,15 @@ constexpr double vuzPreviewInterval = 1.0 / 12.0;
 constexpr float vuzLevelWeight = 0.28f;
 constexpr int vuzCameraFrameRate = 30;
 constexpr int vuzSampleRate = 48000;
+constexpr int vuzEncoderThreads = 4;
 // How long beginning a camera take waits for the camera's first frame, whose size the picture
 // track takes.
 constexpr std::chrono::seconds vuzFirstFrameWait{3};
+// A stop waits this long at most for the microphone's sound to reach it.
+constexpr std::chrono::seconds vuzSoundCatchUpLimit{3};
+constexpr std::chrono::milliseconds vuzDeviceWatchInterval{250};
+// Sound that ends this far behind its arrival follows a gap: it is timed by its arrival again.
+constexpr std::int64_t vuzSoundClockSlack = 5'000'000'000;
 
 std::int64_t vuzHostNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -82,10 +90,16 @@ namespace vuz_capture_detail {
 // The movie file output: sound and, with a camera, picture in one QuickTime movie. Samples come
 // from the microphone's and the camera's threads; starting and stopping from the session queue.
 // The file is finished on the writer's own threads and `finished` told from there.
+//
+// The sound server may hand the microphone over in blocks of up to a few seconds, so sound is
+// timed by counting its samples from where the stream began (a stream has no holes), and a stop
+// waits until the sound has caught up with the moment of the stop before the file is finished.
 class VuzMovieOutput {
 public:
     using Finished = std::function<void(std::uint64_t take, std::filesystem::path url,
                                         std::optional<std::string> error)>;
+
+    ~VuzMovieOutput() { close(); }
 
     bool isRecording() const { return m_recording.load(); }
     // Stopped (asked to, or by itself) and not yet finished.
@@ -102,26 +116,33 @@ public:
     // that stopped by itself.
     void startRecording(const std::filesystem::path& url, std::optional<std::pair<int, int>> size,
                         int channels, Finished finished) {
+        {
+            // A take still catching up is finished as it stands.
+            std::lock_guard lock(m_mutex);
+            if (m_draining) finishLocked();
+        }
+        joinDrain();
         std::unique_lock lock(m_mutex);
         ++m_take;
         m_url = url;
         m_finished = std::move(finished);
-        m_channels = channels;
         m_startTime = vuzHostNow();
-        m_lastSampleEnd = m_startTime;
+        m_stopTime.reset();
+        m_failure.reset();
         m_hasVideo = size.has_value();
         std::string failure;
         try {
             MovieVideoTrackSettings video;
+            video.width = 0;
+            video.height = 0;
             if (size) {
                 video.codec = MovieVideoCodec::h264;
                 video.width = size->first;
                 video.height = size->second;
                 video.frameRate = vuzCameraFrameRate;
                 video.averageBitRate = std::int64_t(size->first) * size->second * 4;
-            } else {
-                video.width = 0;
-                video.height = 0;
+                // A camera picture needs few encoder threads; each one holds pictures of its own.
+                video.threads = vuzEncoderThreads;
             }
             MovieAudioTrackSettings audio;
             audio.sampleRate = vuzSampleRate;
@@ -138,6 +159,7 @@ public:
         }
         if (!failure.empty()) {
             m_writer.reset();
+            m_stopTime = m_startTime;
             Finished done = m_finished;
             const auto take = m_take;
             lock.unlock();
@@ -145,73 +167,123 @@ public:
         }
     }
 
-    void stopRecording() {
-        std::lock_guard lock(m_mutex);
-        finishLocked();
+    // Ends writing: with `drain`, once the sound reaches this moment (or after a time limit);
+    // without, now.
+    void stopRecording(bool drain) {
+        std::unique_lock lock(m_mutex);
+        if (m_recording.exchange(false)) {
+            m_stopTime = vuzHostNow();
+            m_draining = m_writer != nullptr;
+            if (m_draining && drain) {
+                // An earlier take's waiter ended with that take.
+                lock.unlock();
+                joinDrain();
+                lock.lock();
+                if (m_draining) m_drain = std::thread([this] { awaitSound(); });
+                return;
+            }
+        }
+        if (m_draining) finishLocked();
+        lock.unlock();
+        joinDrain();
     }
 
-    // The microphone's thread: a buffer that ended just now.
+    // Ends writing now because a device was lost; the take fails with `reason`.
+    void fail(const std::string& reason) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_recording.exchange(false)) return;
+            m_stopTime = vuzHostNow();
+            m_draining = m_writer != nullptr;
+            m_failure = reason;
+            finishLocked();
+        }
+        joinDrain();
+    }
+
+    // The microphone's thread: a buffer that has just come.
     void appendAudio(const float* samples, std::size_t frames, unsigned channels) {
-        if (!m_recording.load() || frames == 0) return;
-        const std::int64_t end = vuzHostNow();
+        if (frames == 0 || channels == 0) return;
+        const std::int64_t now = vuzHostNow();
         const std::int64_t duration = std::int64_t(frames) * 1'000'000'000 / vuzSampleRate;
+        std::lock_guard lock(m_mutex);
+        std::int64_t start = m_soundClock ? *m_soundClock : now - duration;
+        // No buffer ends after it came; one that ends far behind follows a gap the server made.
+        if (start + duration > now || start + duration < now - vuzSoundClockSlack)
+            start = now - duration;
+        m_soundClock = start + duration;
+        if (!m_writer || (!m_recording.load() && !m_draining)) return;
+        if (m_draining && start >= *m_stopTime) {
+            finishLocked();
+            return;
+        }
         auto storage = std::make_shared<std::vector<float>>(samples, samples + frames * channels);
         MovieAudioSamples buffer;
         buffer.samples = storage->data();
         buffer.frames = std::int64_t(frames);
         buffer.channels = int(channels);
         buffer.sampleRate = vuzSampleRate;
-        buffer.presentationTime = end - duration;
+        buffer.presentationTime = start;
         buffer.storage = std::move(storage);
-        std::lock_guard lock(m_mutex);
-        if (!m_recording.load() || !m_writer) return;
-        if (m_writer->appendAudio(0, std::move(buffer))) {
-            m_lastSampleEnd = std::max(m_lastSampleEnd, end);
-        } else if (m_writer->status() == MovieFileWriter::Status::failed) {
+        if (!m_writer->appendAudio(0, std::move(buffer)) &&
+            m_writer->status() == MovieFileWriter::Status::failed) {
+            m_recording = false;
+            m_stopTime = now;
+            m_draining = true;
             finishLocked();
+            return;
         }
+        if (m_draining && *m_soundClock >= *m_stopTime) finishLocked();
     }
 
     // The camera's delivery thread.
     void appendVideo(const CameraSampleBuffer& frame) {
         if (!m_recording.load() || !frame.pixels) return;
-        const std::int64_t now = vuzHostNow();
         MovieVideoFrame picture;
         picture.format = MoviePixelFormat::bgra;
         picture.width = frame.width;
         picture.height = frame.height;
         picture.planes[0] = frame.pixels->data();
         picture.bytesPerRow[0] = frame.bytesPerRow;
-        picture.presentationTime = now;
+        picture.presentationTime = vuzHostNow();
         picture.storage = frame.pixels;
         std::lock_guard lock(m_mutex);
         if (!m_recording.load() || !m_writer || !m_hasVideo) return;
-        if (m_writer->appendVideo(std::move(picture))) {
-            m_lastSampleEnd = std::max(m_lastSampleEnd, now);
-        } else if (m_writer->status() == MovieFileWriter::Status::failed) {
+        if (!m_writer->appendVideo(std::move(picture)) &&
+            m_writer->status() == MovieFileWriter::Status::failed) {
+            m_recording = false;
+            m_stopTime = vuzHostNow();
+            m_draining = true;
             finishLocked();
         }
     }
 
-    // Seconds of samples handed to the movie since it started.
+    // Seconds since writing began (the movie's time of this moment), up to the stop.
     double recordedDuration() const {
         std::lock_guard lock(m_mutex);
-        return double(m_lastSampleEnd - m_startTime) / 1e9;
+        if (m_startTime == 0) return 0;
+        const std::int64_t end = m_stopTime ? *m_stopTime : vuzHostNow();
+        return double(end - m_startTime) / 1e9;
     }
-    void resetDuration() {
+
+    // A new session: its stream starts a new sound clock, and nothing is recorded yet.
+    void resetForSession() {
         std::lock_guard lock(m_mutex);
-        m_startTime = m_lastSampleEnd = 0;
+        m_soundClock.reset();
+        if (!m_recording.load() && !m_draining) {
+            m_startTime = 0;
+            m_stopTime.reset();
+        }
     }
 
     // Lets go of a writer that has finished, on the session queue (never on the writer's own
     // threads, which its release waits for).
     void release(std::uint64_t take) {
+        joinDrain();
         std::shared_ptr<MovieFileWriter> finished;
-        {
-            std::lock_guard lock(m_mutex);
-            if (take != m_take || m_recording.load()) return;
-            finished = std::move(m_writer);
-        }
+        std::lock_guard lock(m_mutex);
+        if (take != m_take || m_recording.load() || m_draining) return;
+        finished = std::move(m_writer);
     }
 
     // The end of the recorder: an unfinished movie is closed as far as it was written.
@@ -220,21 +292,38 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_recording = false;
+            m_draining = false;
             m_finished = nullptr;
             writer = std::move(m_writer);
         }
+        m_drained.notify_all();
+        joinDrain();
         if (writer) writer->cancelWriting();
     }
 
 private:
+    void awaitSound() {
+        std::unique_lock lock(m_mutex);
+        if (!m_drained.wait_for(lock, vuzSoundCatchUpLimit, [&] { return !m_draining; }))
+            finishLocked();
+    }
+    void joinDrain() {
+        if (m_drain.joinable()) m_drain.join();
+    }
+
     void finishLocked() {
-        if (!m_recording.exchange(false) || !m_writer) return;
+        if (!m_draining || !m_writer) return;
+        m_draining = false;
+        m_drained.notify_all();
         const auto take = m_take;
         const auto url = m_url;
         Finished done = m_finished;
-        m_writer->finishWriting([done, take, url](MovieFinishStatus status) {
+        m_writer->finishWriting([done, take, url, failure = m_failure](MovieFinishStatus status) {
             if (!done) return;
-            if (status.completed)
+            // A lost device fails the take, however well the file was completed.
+            if (failure)
+                done(take, url, failure);
+            else if (status.completed)
                 done(take, url, std::nullopt);
             else
                 done(take, url, status.failureReason);
@@ -242,15 +331,20 @@ private:
     }
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_drained;
+    std::thread m_drain;
     std::atomic<bool> m_recording{false};
+    bool m_draining = false;
     std::shared_ptr<MovieFileWriter> m_writer;
     std::filesystem::path m_url;
     Finished m_finished;
     std::uint64_t m_take = 0;
-    int m_channels = 1;
     bool m_hasVideo = false;
     std::int64_t m_startTime = 0;
-    std::int64_t m_lastSampleEnd = 0;
+    std::optional<std::int64_t> m_stopTime;
+    std::optional<std::string> m_failure;
+    // Where the microphone's next sample lies on the host clock.
+    std::optional<std::int64_t> m_soundClock;
 };
 
 }  // namespace vuz_capture_detail
@@ -283,13 +377,26 @@ struct VuzCaptureController::Session {
 
     VuzMovieOutput movie;
     std::optional<std::filesystem::path> activeOutputURL;
+    // The file of a finished take is its owner's: a later cancel leaves it alone.
+    bool activeOutputDelivered = false;
     std::vector<StopCompletion> stopContinuations;
     std::set<std::uint64_t> cancelledTakes;
+    // Every set-up counts one up; a take remembers the set-up it was recorded on, so that a
+    // take that finishes after the next prepare leaves the new session alone.
+    std::uint64_t setUpGeneration = 0;
+    std::map<std::uint64_t, std::uint64_t> takeGenerations;
 
     // The camera's latest frame size, for the picture track of the next take.
     std::mutex frameMutex;
     std::condition_variable frameArrived;
     std::optional<std::pair<int, int>> frameSize;
+
+    // While a take is written, the devices are looked at a few times a second: the platform
+    // tells of none that goes away.
+    std::thread watcher;
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool watching = false;
 
     std::atomic<float> smoothedLevel{0};
     std::atomic<double> lastPublishedAt{0};
@@ -381,6 +488,33 @@ struct VuzCaptureController::Session {
 
     // ---- session queue
 
+    void startWatch() {
+        stopWatch();
+        watching = true;
+        watcher = std::thread([this, queue = queue, weak = owner] {
+            std::unique_lock lock(watchMutex);
+            while (!watchWake.wait_for(lock, vuzDeviceWatchInterval, [&] { return !watching; }))
+                queue->async([weak] {
+                    if (auto self = weak.lock()) self->m_session->checkDevices();
+                });
+        });
+    }
+    void stopWatch() {
+        {
+            std::lock_guard lock(watchMutex);
+            watching = false;
+        }
+        watchWake.notify_all();
+        if (watcher.joinable()) watcher.join();
+    }
+    void checkDevices() {
+        if (!movie.isRecording() || !running) return;
+        if (!microphone || !microphone->isRecording())
+            movie.fail("The microphone was disconnected.");
+        else if (mode == VuzCaptureMode::audioAndWebcam && !camera.isRunning())
+            movie.fail("The camera was disconnected.");
+    }
+
     bool isRunning() {
         if (!running) return false;
         if (!microphone || !microphone->isRecording()) return false;
@@ -388,13 +522,14 @@ struct VuzCaptureController::Session {
     }
 
     void teardown(bool publish = true) {
+        stopWatch();
         if (running) {
             if (microphone) microphone->stopRecording();
             camera.stopRunning();
             running = false;
         }
         camera.beginConfiguration();
-        if (movie.isRecording()) movie.stopRecording();
+        movie.stopRecording(false);
         movieOutputAttached = false;
         levelOutputAttached = false;
         if (microphone) microphone->stopRecording();
@@ -422,8 +557,9 @@ struct VuzCaptureController::Session {
                const std::optional<std::string>& audioDeviceID,
                const std::optional<std::string>& cameraDeviceID) {
         teardown();
+        ++setUpGeneration;
         mode = takeMode;
-        movie.resetDuration();
+        movie.resetForSession();
         if (outputURL.has_parent_path())
             std::filesystem::create_directories(outputURL.parent_path());
         if (std::filesystem::exists(std::filesystem::symlink_status(outputURL)))
@@ -482,6 +618,7 @@ struct VuzCaptureController::Session {
             throw;
         }
         activeOutputURL = outputURL;
+        activeOutputDelivered = false;
     }
 
     void attachMicrophone(const std::optional<std::string>& deviceID) {
@@ -500,10 +637,13 @@ struct VuzCaptureController::Session {
                 "The microphone input could not be attached.");
         channels = int(std::clamp(source->channels, 1u, 2u));
         source->channels = unsigned(channels);
+        // A microphone that goes away ends the take rather than another one taking its place.
         connection->startRecording(
-            *source, [this](const float* samples, std::size_t frames, unsigned channelCount) {
+            *source,
+            [this](const float* samples, std::size_t frames, unsigned channelCount) {
                 receiveAudio(samples, frames, channelCount);
-            });
+            },
+            true);
         microphone = std::move(connection);
         levelOutputAttached = true;
     }
@@ -551,6 +691,8 @@ struct VuzCaptureController::Session {
                         if (auto self = weak.lock()) self->m_session->finished(take, file, error);
                     });
                 });
+            takeGenerations[movie.currentTake()] = setUpGeneration;
+            if (movie.isRecording()) startWatch();
         }
         complete(done, nullptr);
     }
@@ -559,7 +701,7 @@ struct VuzCaptureController::Session {
         if (movie.isRecording()) {
             publishStatus(VuzCaptureStatus::finishing());
             stopContinuations.push_back(std::move(done));
-            movie.stopRecording();
+            movie.stopRecording(true);
             return;
         }
         if (movie.isFinishing()) {
@@ -569,6 +711,8 @@ struct VuzCaptureController::Session {
         }
         teardown();
         if (activeOutputURL) {
+            // Handed to the owner, the file is the owner's.
+            activeOutputDelivered = true;
             completeStop(done, *activeOutputURL, nullptr);
             return;
         }
@@ -579,8 +723,12 @@ struct VuzCaptureController::Session {
     void finished(std::uint64_t take, const std::filesystem::path& url,
                   const std::optional<std::string>& error) {
         movie.release(take);
-        teardown();
         const bool cancelled = cancelledTakes.erase(take) > 0;
+        const auto generation = takeGenerations.find(take);
+        const bool current =
+            generation != takeGenerations.end() && generation->second == setUpGeneration;
+        if (generation != takeGenerations.end()) takeGenerations.erase(generation);
+        if (current) teardown();
         auto continuations = std::move(stopContinuations);
         stopContinuations.clear();
         if (cancelled) {
@@ -592,7 +740,10 @@ struct VuzCaptureController::Session {
                     vuzError(VuzCaptureError::recordingFailed("No active dub recording.")));
             return;
         }
-        activeOutputURL = url;
+        if (current) {
+            activeOutputURL = url;
+            activeOutputDelivered = !error;
+        }
         if (error) {
             vuzLog().error("Vuz recording failed: {}", *error);
             publishStatus(VuzCaptureStatus::failed(*error));
@@ -607,13 +758,14 @@ struct VuzCaptureController::Session {
     void cancel() {
         // A take still being written or finished is marked, so its finish returns nothing.
         if (movie.isRecording() || movie.isFinishing()) cancelledTakes.insert(movie.currentTake());
-        if (movie.isRecording()) movie.stopRecording();
+        movie.stopRecording(false);
         teardown();
-        if (activeOutputURL) {
+        if (activeOutputURL && !activeOutputDelivered) {
             std::error_code ignored;
             std::filesystem::remove(*activeOutputURL, ignored);
         }
         activeOutputURL.reset();
+        activeOutputDelivered = false;
         publishStatus(VuzCaptureStatus::idle());
     }
 
