@@ -99,9 +99,8 @@ TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
     EXPECT_TRUE(overlay->recordingHUD()->isVisible());
     EXPECT_EQ(button->accessibleName(), "Stop dub recording");
     const double start = flow.session().vuzStartPlayhead;
-    // Written from before the countdown: what was written then is skipped.
-    EXPECT_GT(flow.session().vuzReviewSourceStart, 1.5);
-    EXPECT_LT(flow.session().vuzReviewSourceStart, 4.0);
+    // Written from before the countdown: its three seconds are skipped.
+    EXPECT_NEAR(flow.session().vuzReviewSourceStart, 3.0, 0.5);
     // The sine reaches the meter.
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->levelMeter()->level() > 0.3f; }, 3000));
     const double stopAt = std::min(duration - 0.3, start + 1.2);
