@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzOverlayView.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzSetupPopover.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonGroup.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
@@ -156,6 +159,20 @@ TEST_F(VoiceOverPlacement, TheLiveCameraShowsInThePictureInPictureWhileCountingD
     // Through the scrim of the countdown, the frame itself is what lies under it.
     view->voiceOver().cancelVuzRecording();
     EXPECT_NE(shownAt(centre), QColor(255, 0, 0));
+}
+
+TEST_F(VoiceOverPlacement, AFailedPreparationReopensTheSetupWithItsMessage) {
+    view->voiceOver().handleVuzRecordButton();
+    auto* popover = static_cast<VuzSetupPopover*>(view->vuzSetupPopover());
+    QTest::mouseClick(popover->startButton(), Qt::LeftButton);
+    EXPECT_FALSE(popover->isVisible());
+    auto* overlay = static_cast<VuzOverlayView*>(view->vuzOverlay());
+    EXPECT_TRUE(overlay->preparingCard()->isVisible());
+    recorder->answerPrepare(std::make_exception_ptr(VuzCaptureError::noMicrophone()));
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->errorLabel()->text(), "No microphone is available on this Mac.");
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_EQ(view->vuzRecordButton()->accessibleName(), "Record dub");
 }
 
 TEST_F(VoiceOverPlacement, ClosingTheEditorWithTheSetupOpenOrATakeRunning) {
