@@ -20,6 +20,11 @@ public:
     };
 
     static VuzCaptureError noCamera() { return {Kind::noCamera, {}}; }
+    static VuzCaptureError noMicrophone() { return {Kind::noMicrophone, {}}; }
+    static VuzCaptureError microphonePermissionDenied() {
+        return {Kind::microphonePermissionDenied, {}};
+    }
+    static VuzCaptureError cameraPermissionDenied() { return {Kind::cameraPermissionDenied, {}}; }
     static VuzCaptureError configurationFailed(std::string text) {
         return {Kind::configurationFailed, std::move(text)};
     }

@@ -286,7 +286,7 @@ struct MovieFileWriter::Encoder {
     // Counts a frame into the video queue, or refuses it (counted dropped when the queue is
     // full). Caller holds `mutex`.
     bool admitVideo() {
-        if (status != Status::writing || finishRequested || !sessionStarted) return false;
+        if (!video || status != Status::writing || finishRequested || !sessionStarted) return false;
         if (videoQueued >= limits.videoQueue) {
             ++videoFramesDropped;
             return false;
@@ -474,6 +474,7 @@ struct MovieFileWriter::Encoder {
     // it converts into, paged in while the caller still prepares its first frame instead of
     // while the encoder waits for it.
     void prepareConversions() {
+        if (!video) return;
         const bool planar = video->pix_fmt == AV_PIX_FMT_YUV420P;
         if (!videoSettings.preparesBGRAConversion || (!planar && video->pix_fmt != AV_PIX_FMT_NV12))
             return;
@@ -660,7 +661,7 @@ struct MovieFileWriter::Encoder {
             } else if (auto* s = std::get_if<SessionItem>(&item)) {
                 if (!sessionStart) sessionStart = s->sourceTime;
             } else {
-                if (healthy) {
+                if (healthy && video) {
                     avcodec_send_frame(video.get(), nullptr);
                     healthy = writePackets(video.get(), videoStream, packet.get());
                 }
@@ -719,7 +720,8 @@ struct MovieFileWriter::Encoder {
         if (healthy && (trailer < 0 || (io && io->error < 0)))
             fail("The movie could not be completed: " +
                  avErrorText(trailer < 0 ? trailer : io->error));
-        if (healthy && trailer >= 0 && videoFramesEncoded == 0) fail("The movie has no frames.");
+        if (healthy && trailer >= 0 && video && videoFramesEncoded == 0)
+            fail("The movie has no frames.");
         if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL)
             fail(std::string("The movie file could not be saved: ") + std::strerror(errno));
         MovieFinishStatus result;
@@ -759,7 +761,8 @@ MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSett
     e.path = m_path;
     e.videoSettings = std::move(video);
     e.limits = limits;
-    if (e.videoSettings.width <= 0 || e.videoSettings.height <= 0)
+    const bool soundOnly = e.videoSettings.width == 0 && e.videoSettings.height == 0;
+    if (soundOnly ? audio.empty() : e.videoSettings.width <= 0 || e.videoSettings.height <= 0)
         throw MovieWriterError("A movie needs a picture size above 0.");
     // Created new, never opened over an existing movie.
     e.fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -825,47 +828,52 @@ void MovieFileWriter::startWriting() {
 
     const MovieVideoTrackSettings& v = e.videoSettings;
     const bool hevc = v.codec == MovieVideoCodec::hevc;
-    const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
-    if (!videoCodec)
-        refuse(hevc ? "The HEVC encoder is not available." : "The H.264 encoder is not available.");
-    e.video.reset(avcodec_alloc_context3(videoCodec));
-    e.video->width = v.width & ~1;
-    e.video->height = v.height & ~1;
-    if (e.video->width < 2 || e.video->height < 2) refuse("The picture is too small to encode.");
-    e.video->time_base = movieVideoTimeBase;
-    e.video->framerate = AVRational{std::max(1, v.frameRate), 1};
-    e.video->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
-    e.video->color_range = AVCOL_RANGE_MPEG;
-    // libswscale converts with the BT.601 matrix; the primaries and transfer are sRGB's.
-    e.video->colorspace = AVCOL_SPC_SMPTE170M;
-    e.video->color_primaries = AVCOL_PRI_BT709;
-    e.video->color_trc = AVCOL_TRC_IEC61966_2_1;
-    e.video->bit_rate = v.averageBitRate;
-    e.video->thread_count = v.threads;
-    if (v.keyFrameInterval > 0) {
-        e.video->gop_size = v.keyFrameInterval;
-        e.video->keyint_min =
-            std::min(e.video->keyint_min > 0 ? e.video->keyint_min : 1, v.keyFrameInterval);
+    const bool soundOnly = v.width == 0 && v.height == 0;
+    if (!soundOnly) {
+        const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+        if (!videoCodec)
+            refuse(hevc ? "The HEVC encoder is not available."
+                        : "The H.264 encoder is not available.");
+        e.video.reset(avcodec_alloc_context3(videoCodec));
+        e.video->width = v.width & ~1;
+        e.video->height = v.height & ~1;
+        if (e.video->width < 2 || e.video->height < 2)
+            refuse("The picture is too small to encode.");
+        e.video->time_base = movieVideoTimeBase;
+        e.video->framerate = AVRational{std::max(1, v.frameRate), 1};
+        e.video->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
+        e.video->color_range = AVCOL_RANGE_MPEG;
+        // libswscale converts with the BT.601 matrix; the primaries and transfer are sRGB's.
+        e.video->colorspace = AVCOL_SPC_SMPTE170M;
+        e.video->color_primaries = AVCOL_PRI_BT709;
+        e.video->color_trc = AVCOL_TRC_IEC61966_2_1;
+        e.video->bit_rate = v.averageBitRate;
+        e.video->thread_count = v.threads;
+        if (v.keyFrameInterval > 0) {
+            e.video->gop_size = v.keyFrameInterval;
+            e.video->keyint_min =
+                std::min(e.video->keyint_min > 0 ? e.video->keyint_min : 1, v.keyFrameInterval);
+        }
+        e.bgraConverter = std::make_unique<VideoFrameConverter>(v.conversionThreads);
+        if (hevc) e.video->codec_tag = MKTAG('h', 'v', 'c', '1');
+        if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
+            e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "preset", v.preset.empty() ? "veryfast" : v.preset.c_str(), 0);
+        if (hevc) {
+            // libx265 takes its key-frame distance from its own parameters.
+            std::string params = "log-level=error";
+            if (v.keyFrameInterval > 0) params += ":keyint=" + std::to_string(v.keyFrameInterval);
+            av_dict_set(&options, "x265-params", params.c_str(), 0);
+        }
+        int opened = avcodec_open2(e.video.get(), videoCodec, &options);
+        av_dict_free(&options);
+        if (opened < 0) refuse("The video encoder could not be opened: " + avErrorText(opened));
+        e.videoStream = avformat_new_stream(e.format, nullptr);
+        if (!e.videoStream) refuse("Out of memory.");
+        e.videoStream->time_base = e.video->time_base;
+        avcodec_parameters_from_context(e.videoStream->codecpar, e.video.get());
     }
-    e.bgraConverter = std::make_unique<VideoFrameConverter>(v.conversionThreads);
-    if (hevc) e.video->codec_tag = MKTAG('h', 'v', 'c', '1');
-    if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
-        e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", v.preset.empty() ? "veryfast" : v.preset.c_str(), 0);
-    if (hevc) {
-        // libx265 takes its key-frame distance from its own parameters.
-        std::string params = "log-level=error";
-        if (v.keyFrameInterval > 0) params += ":keyint=" + std::to_string(v.keyFrameInterval);
-        av_dict_set(&options, "x265-params", params.c_str(), 0);
-    }
-    int opened = avcodec_open2(e.video.get(), videoCodec, &options);
-    av_dict_free(&options);
-    if (opened < 0) refuse("The video encoder could not be opened: " + avErrorText(opened));
-    e.videoStream = avformat_new_stream(e.format, nullptr);
-    if (!e.videoStream) refuse("Out of memory.");
-    e.videoStream->time_base = e.video->time_base;
-    avcodec_parameters_from_context(e.videoStream->codecpar, e.video.get());
 
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     for (AudioTrack& track : e.audio) {
@@ -878,7 +886,7 @@ void MovieFileWriter::startWriting() {
         track.codec->time_base = AVRational{1, track.settings.sampleRate};
         if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
             track.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        opened = avcodec_open2(track.codec.get(), aac, nullptr);
+        const int opened = avcodec_open2(track.codec.get(), aac, nullptr);
         if (opened < 0) refuse("The audio encoder could not be opened: " + avErrorText(opened));
         track.stream = avformat_new_stream(e.format, nullptr);
         if (!track.stream) refuse("Out of memory.");
@@ -966,7 +974,7 @@ MovieConvertedFrame MovieFileWriter::convertVideo(const MovieVideoFrame& frame) 
     Encoder& e = *m_encoder;
     {
         std::lock_guard lock(e.mutex);
-        if (e.status != Status::writing || !e.convertsWhole(frame)) return {};
+        if (!e.video || e.status != Status::writing || !e.convertsWhole(frame)) return {};
     }
     std::unique_ptr<VideoFrameConverter> converter;
     {
@@ -996,7 +1004,7 @@ MovieConvertedFrame MovieFileWriter::blankPicture() {
     Encoder& e = *m_encoder;
     {
         std::lock_guard lock(e.mutex);
-        if (e.status != Status::writing) return {};
+        if (!e.video || e.status != Status::writing) return {};
     }
     Frame picture = e.encoderPicture();
     if (!picture) return {};

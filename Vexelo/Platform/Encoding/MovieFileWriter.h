@@ -1,7 +1,8 @@
 #pragma once
 
 // A QuickTime or MPEG-4 movie written as it is recorded: one video track (H.264 through libx264
-// or HEVC through libx265) and any number of AAC tracks. Samples are queued to threads of the
+// or HEVC through libx265) and any number of AAC tracks, or AAC tracks alone (a picture size of
+// 0 × 0). Samples are queued to threads of the
 // writer's own: one converts frames into the encoder's format a frame or two ahead, one encodes
 // the video in order, one the audio tracks beside it; both mux what they encode. A full queue
 // refuses a sample instead of blocking the caller. The file is created new: an existing file is
@@ -121,7 +122,9 @@ class MovieFileWriter {
 public:
     enum class Status { unknown, writing, completed, failed, cancelled };
 
-    // Creates the file; throws MovieWriterError when it exists or cannot be created.
+    // Creates the file; throws MovieWriterError when it exists or cannot be created. Video
+    // settings of size 0 × 0 with at least one audio track make a movie of sound only: it takes
+    // no frames and is complete without any.
     MovieFileWriter(std::filesystem::path path, MovieVideoTrackSettings video,
                     std::vector<MovieAudioTrackSettings> audio, MovieWriterLimits limits = {},
                     MovieContainer container = MovieContainer::quickTime);

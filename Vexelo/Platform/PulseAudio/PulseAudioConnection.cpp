@@ -178,7 +178,8 @@ std::optional<std::string> PulseAudioConnection::defaultSourceName() {
     return query.name;
 }
 
-void PulseAudioConnection::startRecording(const PulseAudioSource& source, BufferHandler handler) {
+void PulseAudioConnection::startRecording(const PulseAudioSource& source, BufferHandler handler,
+                                          bool staysOnItsSource) {
     LoopLock lock(m_loop);
     if (m_stream) throw PulseAudioError("A record stream is already open.");
     const unsigned channels = std::clamp(source.channels, 1u, unsigned{PA_CHANNELS_MAX});
@@ -210,8 +211,9 @@ void PulseAudioConnection::startRecording(const PulseAudioSource& source, Buffer
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.fragsize =
         static_cast<std::uint32_t>(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &sampleFormat));
-    if (pa_stream_connect_record(m_stream, source.name.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) <
-        0) {
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                      (staysOnItsSource ? PA_STREAM_DONT_MOVE : 0));
+    if (pa_stream_connect_record(m_stream, source.name.c_str(), &attr, flags) < 0) {
         std::string reason = contextError(m_context);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);

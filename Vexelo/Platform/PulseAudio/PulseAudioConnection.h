@@ -52,7 +52,10 @@ public:
 
     // Creates the record stream for `source` and asks the server to start it; throws
     // PulseAudioError when the stream cannot be created. `handler` runs on the loop's thread.
-    void startRecording(const PulseAudioSource& source, BufferHandler handler);
+    // A stream whose source goes away is moved to another one by the server, unless it
+    // `staysOnItsSource`: it then ends (isRecording turns false).
+    void startRecording(const PulseAudioSource& source, BufferHandler handler,
+                        bool staysOnItsSource = false);
     // Waits until the stream records or fails; true when it records.
     bool waitUntilRecording();
     bool isRecording();

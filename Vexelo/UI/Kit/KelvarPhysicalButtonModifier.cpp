@@ -52,6 +52,23 @@ protected:
     double hover() const { return m_hover->value(); }
     double pressed() const { return m_pressed->value(); }
 
+    // How far the label's text may shrink to fit before it is cut: the "kelvarMinimumScale"
+    // property, 1 (not at all) without one.
+    double minimumTextScale() const {
+        bool ok = false;
+        const double scale = m_button->property("kelvarMinimumScale").toDouble(&ok);
+        return ok && scale > 0 && scale < 1 ? scale : 1;
+    }
+
+    static QFont scaledFont(QFont font, double scale) {
+        if (scale >= 1) return font;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+        else
+            font.setPointSizeF(font.pointSizeF() * scale);
+        return font;
+    }
+
     // The symbol (from the "systemImage" property), or else the button's icon, then the text.
     QSizeF labelSize(const QFont& font, double symbolSize) const {
         const QFontMetricsF metrics(font);
@@ -62,8 +79,14 @@ protected:
         return {width, std::max(picture ? symbolSize : 0.0, text.isEmpty() ? 0 : metrics.height())};
     }
 
-    void paintLabel(QPainter& painter, const QRectF& rect, const QFont& font, double symbolSize,
-                    const QColor& color) const {
+    void paintLabel(QPainter& painter, const QRectF& rect, const QFont& naturalFont,
+                    double symbolSize, const QColor& color) const {
+        QFont font = naturalFont;
+        if (const double floor = minimumTextScale(); floor < 1) {
+            const double wide = labelSize(naturalFont, symbolSize).width();
+            if (wide > rect.width() && wide > 0)
+                font = scaledFont(naturalFont, std::max(floor, rect.width() / wide));
+        }
         const QSizeF natural = labelSize(font, symbolSize);
         const double width = std::min(natural.width(), rect.width());
         double x = rect.center().x() - width / 2;
@@ -145,8 +168,8 @@ public:
 
 protected:
     QSizeF lookSize() const override {
-        return kelvarPhysicalControlKeySize(
-            m_metrics, labelSize(kelvarPhysicalKeyFont(m_metrics), m_metrics.iconFrame));
+        const QFont font = scaledFont(kelvarPhysicalKeyFont(m_metrics), minimumTextScale());
+        return kelvarPhysicalControlKeySize(m_metrics, labelSize(font, m_metrics.iconFrame));
     }
 
     void paint(QPainter& painter) override {

@@ -20,7 +20,8 @@ struct KelvarPalette;
 
 // The physical look: the button's label (its symbol, named by its "systemImage" property, or its
 // icon, then its text) on a KelvarPhysicalControlBody of `size`; `controlHeight` replaces the
-// size's height when given.
+// size's height when given. A "kelvarMinimumScale" property (0…1) lets the label's text shrink
+// that far to fit the button before it is cut.
 void applyKelvarPhysicalButtonLook(QAbstractButton* button, KelvarPhysicalControlSize size,
                                    bool active, std::optional<double> controlHeight = std::nullopt);
 // Whether the button is drawn in its active state.

@@ -26,7 +26,9 @@
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
+#include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
@@ -613,6 +615,11 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
             }
         }
     }
+    if (m_options.liveCamera)
+        if (const QImage live = m_options.liveCamera(); !live.isNull()) {
+            clip();
+            drawLiveCamera(painter, canvas, live);
+        }
     painter.restore();
     QColor border = palette.controlBorder;
     border.setAlphaF(0.25f);
@@ -633,6 +640,32 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
                          painter.fontMetrics().elidedText(text, Qt::ElideRight, int(line.width())));
         painter.restore();
     }
+}
+
+void PreviewCanvasView::drawLiveCamera(QPainter& painter, const QRectF& canvas,
+                                       const QImage& frame) const {
+    // Where the take's camera clip will show: a voice-over's picture sits in its corner.
+    TimelineTrackClip take;
+    take.trackID = "vuz_webcam";
+    const WebcamCompositeState look =
+        WebcamCompositeState::evaluate(m_store.project(), take, m_time);
+    const CanvasRect up = look.pipFrame(canvas.width(), canvas.height());
+    const QRectF place(canvas.left() + up.x, canvas.top() + canvas.height() - up.y - up.height,
+                       up.width, up.height);
+    const std::string shape = normalizedWebcamShape(look.shape);
+    QPainterPath outline;
+    if (shape == "circle") {
+        outline.addEllipse(place);
+    } else {
+        const double radius = webcamCornerRadiusPx(shape, up, look.cornerRadius);
+        outline.addRoundedRect(place, radius, radius);
+    }
+    painter.save();
+    painter.setClipPath(outline, Qt::IntersectClip);
+    painter.setOpacity(std::clamp(look.opacity, 0.0, 1.0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(place, frame);
+    painter.restore();
 }
 
 void PreviewCanvasView::resizeEvent(QResizeEvent* event) {

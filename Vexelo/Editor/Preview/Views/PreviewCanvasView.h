@@ -55,6 +55,9 @@ struct PreviewCanvasOptions {
     std::function<std::optional<double>()> measuredFrameRate;
     // The performance badge's line, read at each paint while the badge shows; none: no badge.
     std::function<std::string()> performanceText;
+    // The camera's live frame while a voice-over take with the camera counts down or records,
+    // drawn in the picture-in-picture even without a webcam clip; null: none.
+    std::function<QImage()> liveCamera;
 };
 
 class PreviewCanvasView : public QWidget {
@@ -127,6 +130,7 @@ private:
     QRect pictureRect(const QImage& picture) const;
     void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround) const;
     void drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color);
+    void drawLiveCamera(QPainter& painter, const QRectF& canvas, const QImage& frame) const;
     const TimelineProject& shownProject() const;
     void showPendingEdit(const std::optional<TimelineEditOperation>& edit);
     void updateHoverCursor(const QPointF& position);

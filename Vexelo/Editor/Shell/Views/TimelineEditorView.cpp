@@ -17,9 +17,11 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -60,6 +62,10 @@
 #include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
 #include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
 #include "Vexelo/Editor/Views/Subtitles/SubtitlesInspectorView.h"
+#include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzOverlayView.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzRecordButton.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzSetupPopover.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/Privacy/Tracking/TimelineManualRedactionAnalyzer.h"
@@ -328,6 +334,21 @@ struct TimelineEditorView::Impl {
         });
     }
 
+    // The voice-over: the recorder, its flow, and where the editor shows it.
+    std::unique_ptr<TimelineVuzFlow> vuz;
+    VuzRecordButton* vuzButton = nullptr;
+    QPointer<VuzSetupPopover> vuzPopover;
+    VuzOverlayView* vuzOverlay = nullptr;
+    // The live camera frame, and the picture over its pixels that the preview draws.
+    std::optional<VuzPreviewImage> vuzLiveFrame;
+    QImage vuzLiveImage;
+    bool syncingVuz = false;
+    // Set while the view goes: the flow's last changes reach no pane.
+    bool tearingDown = false;
+    void buildVoiceOver();
+    void vuzChanged(TimelineVuzChange change);
+    void syncVuzPresentation();
+
     void build();
     QWidget* buildInspectorContent(InspectorTab tab);
     QWidget* inspectorContent(InspectorTab tab);
@@ -373,6 +394,9 @@ void TimelineEditorView::Impl::build() {
         return performanceOverlayText(figures);
     };
     previewOptions.frameSource = std::move(options.previewFrameSource);
+    previewOptions.liveCamera = [this] {
+        return vuz && vuz->isLiveVuzCameraVisible() ? vuzLiveImage : QImage();
+    };
     preview = new PreviewCanvasView(store, std::move(previewOptions), &view);
     // Each new frame or time of playback is drawn as the export draws it.
     playback.setPreviewChanged([this, preview = QPointer<PreviewCanvasView>(preview)] {
@@ -518,10 +542,96 @@ void TimelineEditorView::Impl::build() {
             (privacyLane && privacyLane->state().isTimelineItemDragging));
     });
 
+    buildVoiceOver();
+
     subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
         if (changes.contains(TimelineEditorStoreProperty::project)) catchUp(&changes);
     });
     refreshSidebar();
+}
+
+void TimelineEditorView::Impl::buildVoiceOver() {
+    TimelineVuzFlowEnvironment e;
+    e.recorder = options.vuzRecorder ? options.vuzRecorder : VuzCaptureController::create();
+    e.schedule = [this](double seconds, std::function<void()> fire) {
+        QTimer::singleShot(int(std::lround(seconds * 1000)), Qt::PreciseTimer, &view,
+                           std::move(fire));
+    };
+    e.mediaClock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    EditorPlaybackController& controller = playback.controller();
+    e.pausePlayback = [&controller] { controller.pausePlayback(); };
+    e.seekPlayers = [&controller](double time, bool playing) {
+        controller.seekPlayers(time, playing);
+    };
+    e.startPlayback = [this, &controller] {
+        if (!state.isPlaying) controller.togglePlayback();
+    };
+    e.setShowWebcamPip = [this](bool shown) { state.camera.showWebcamPip = shown; };
+    e.syncWebcamPlayer = [&controller] { controller.refreshWebcamPlayer(); };
+    e.loadAudioWaveforms = [&controller](const std::string& reason) {
+        controller.loadAudioWaveforms(reason);
+    };
+    e.changed = [this](TimelineVuzChange change) { vuzChanged(change); };
+    vuz = std::make_unique<TimelineVuzFlow>(store, state, std::move(e));
+
+    vuzButton = new VuzRecordButton(TimelineTransportToolbar::controlHeight);
+    QObject::connect(vuzButton, &QPushButton::clicked, &view,
+                     [this] { vuz->handleVuzRecordButton(); });
+    toolbar->setRecordButton(vuzButton);
+    vuzOverlay = new VuzOverlayView(*vuz, &view);
+    timelineCanvas->setAddVoiceoverAction([this] { vuz->addVoiceoverFromLane(); });
+    syncVuzPresentation();
+}
+
+void TimelineEditorView::Impl::vuzChanged(TimelineVuzChange change) {
+    if (tearingDown) return;
+    switch (change) {
+        case TimelineVuzChange::level:
+            if (vuzPopover) vuzPopover->showLevel();
+            if (vuzOverlay) vuzOverlay->showLevel();
+            return;
+        case TimelineVuzChange::previewImage: {
+            vuzLiveFrame = vuz->session().vuzPreviewImage;
+            vuzLiveImage = QImage();
+            if (vuzLiveFrame && vuzLiveFrame->pixels && vuzLiveFrame->width > 0 &&
+                vuzLiveFrame->height > 0)
+                vuzLiveImage =
+                    QImage(vuzLiveFrame->pixels->data(), vuzLiveFrame->width, vuzLiveFrame->height,
+                           vuzLiveFrame->bytesPerRow, QImage::Format_RGB32);
+            if (preview && vuz->isLiveVuzCameraVisible()) preview->update();
+            return;
+        }
+        case TimelineVuzChange::state:
+            break;
+    }
+    if (!vuz->session().vuzPreviewImage) {
+        vuzLiveFrame.reset();
+        vuzLiveImage = QImage();
+    }
+    catchUp();
+    syncVuzPresentation();
+}
+
+void TimelineEditorView::Impl::syncVuzPresentation() {
+    if (syncingVuz || !vuz) return;
+    syncingVuz = true;
+    const TimelineVuzPhase& phase = vuz->phase();
+    if (toolbar) toolbar->refresh();
+    vuzButton->showPhase(phase);
+    vuzOverlay->refresh();
+    if (preview) preview->update();
+    const bool presented = vuz->isVuzSetupPresented();
+    if (presented && (!vuzPopover || !vuzPopover->isVisible())) {
+        if (!vuzPopover) vuzPopover = new VuzSetupPopover(*vuz, &view);
+        vuzPopover->presentAbove(*vuzButton);
+    } else if (!presented && vuzPopover && vuzPopover->isVisible()) {
+        vuzPopover->hide();
+    }
+    if (vuzPopover && vuzPopover->isVisible()) vuzPopover->refresh();
+    syncingVuz = false;
 }
 
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
@@ -783,6 +893,10 @@ void TimelineEditorView::Impl::layoutPanes() {
     sidebar->raise();
     // Painted last of the panes: a frame composed while the others paint is in the same paint.
     previewPane->raise();
+    if (vuzOverlay) {
+        vuzOverlay->setGeometry(previewPaneRect());
+        vuzOverlay->raise();
+    }
     splitHandle->setGeometry(editorSidePadding, handleTop, contentWidth,
                              int(EditorSplitLayout::handleHeight));
     timelinePane->setGeometry(editorSidePadding, paneTop, contentWidth, paneHeight);
@@ -809,6 +923,10 @@ TimelineEditorView::~TimelineEditorView() {
     // first.
     m_impl->subscription = {};
     m_impl->removeKeyMonitor();
+    // A take still being made stops with the editor; its widgets go with the panes below.
+    m_impl->tearingDown = true;
+    delete m_impl->vuzPopover;
+    m_impl->vuz.reset();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -890,6 +1008,18 @@ QWidget* TimelineEditorView::timelineToolbarRow() const {
 }
 QWidget* TimelineEditorView::timelineCanvas() const {
     return m_impl->timelineCanvas;
+}
+TimelineVuzFlow& TimelineEditorView::voiceOver() {
+    return *m_impl->vuz;
+}
+QWidget* TimelineEditorView::vuzRecordButton() const {
+    return m_impl->vuzButton;
+}
+QWidget* TimelineEditorView::vuzSetupPopover() const {
+    return m_impl->vuzPopover;
+}
+QWidget* TimelineEditorView::vuzOverlay() const {
+    return m_impl->vuzOverlay;
 }
 
 void TimelineEditorView::resizeEvent(QResizeEvent*) {

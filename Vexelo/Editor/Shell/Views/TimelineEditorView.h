@@ -18,6 +18,8 @@ class QMimeData;
 namespace vexelo {
 
 class EditorPlaybackSession;
+class TimelineVuzFlow;
+class VuzCaptureController;
 class PlaybackPreviewFeed;
 class TimelineAnalysisPasses;
 class TimelineEditorStore;
@@ -42,6 +44,8 @@ struct TimelineEditorViewOptions {
     QSize openingSize;
     // Where the preview's pictures come from; none: the export's own drawing on a worker.
     std::unique_ptr<PreviewFrameSource> previewFrameSource;
+    // The voice-over recorder; none: the system's microphone and cameras.
+    std::shared_ptr<VuzCaptureController> vuzRecorder;
 };
 
 class TimelineEditorView : public QWidget {
@@ -79,6 +83,12 @@ public:
     QWidget* timelinePane() const;
     QWidget* timelineToolbarRow() const;
     QWidget* timelineCanvas() const;
+    // The voice-over: its flow, the transport row's record button, the setup popover (made
+    // when first shown) and the cards over the preview.
+    TimelineVuzFlow& voiceOver();
+    QWidget* vuzRecordButton() const;
+    QWidget* vuzSetupPopover() const;
+    QWidget* vuzOverlay() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -554,9 +554,67 @@ void TimelineCanvasView::refreshFrameHoldPopover() {
     m_frameHoldPopover->raise();
 }
 
+void TimelineCanvasView::setAddVoiceoverAction(std::function<void()> action) {
+    m_addVoiceover = std::move(action);
+    placeChildren();
+}
+
+QPushButton* TimelineCanvasView::addVoiceoverButton(const std::string& trackID) const {
+    const auto found = m_voiceoverButtons.find(trackID);
+    return found == m_voiceoverButtons.end() || found->second->isHidden() ? nullptr : found->second;
+}
+
+void TimelineCanvasView::placeVoiceoverButtons(int sx, int sy) {
+    std::set<std::string> shown;
+    if (m_addVoiceover) {
+        std::set<std::string> withClips;
+        for (const TimelineTrackClip& clip : m_store.project().trackClips)
+            withClips.insert(clip.trackID);
+        for (const TimelinePaneRow& row : m_pane.rows) {
+            const TimelineTrackKind kind = row.track.kind;
+            if (kind != TimelineTrackKind::audio && kind != TimelineTrackKind::webcam) continue;
+            if (withClips.count(row.track.id)) continue;
+            QPushButton*& button = m_voiceoverButtons[row.track.id];
+            if (!button) {
+                const KelvarPalette& theme = kelvarTheme(this);
+                button = new QPushButton(QStringLiteral("Add voiceover / webcam"), viewport());
+                button->setAccessibleName(QStringLiteral("Add voiceover / webcam"));
+                button->setFocusPolicy(Qt::NoFocus);
+                button->setCursor(Qt::PointingHandCursor);
+                button->setIcon(
+                    kelvarSymbolIcon(QStringLiteral("mic.circle.fill"), theme.textSecondary, 14));
+                button->setIconSize(QSize(14, 14));
+                QFont font = button->font();
+                font.setPointSizeF(11);
+                font.setWeight(QFont::DemiBold);
+                button->setFont(font);
+                button->setStyleSheet(
+                    QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                   " border-radius: 13px; padding: 5px 10px; }")
+                        .arg(theme.textSecondary.name(QColor::HexArgb),
+                             kelvarColorAtOpacity(theme.surfaceSecondary, 0.7)
+                                 .name(QColor::HexArgb)));
+                button->setFixedHeight(26);
+                connect(button, &QPushButton::clicked, this, [this] {
+                    if (m_addVoiceover) m_addVoiceover();
+                });
+            }
+            const int x = int(M::laneLabelWidth + M::laneContentLeadingInset + 10) - sx;
+            const int y = int(row.top + std::max((row.height - 26) * 0.5, 2.0)) - sy;
+            button->setGeometry(QRect(QPoint(x, y), button->sizeHint().expandedTo({0, 26})));
+            button->show();
+            button->raise();
+            shown.insert(row.track.id);
+        }
+    }
+    for (auto& [id, button] : m_voiceoverButtons)
+        if (!shown.count(id)) button->hide();
+}
+
 void TimelineCanvasView::placeChildren() {
     const int sx = horizontalScrollBar()->value();
     const int sy = verticalScrollBar()->value();
+    placeVoiceoverButtons(sx, sy);
     // The lanes sit at the ruler's origin, so the ruler's scale puts their items under its ticks.
     const TimelineLaneScale laneScale =
         TimelineTimeConversions{m_pane.duration}.laneScale(m_pane.contentWidth);

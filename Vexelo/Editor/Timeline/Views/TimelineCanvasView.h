@@ -100,6 +100,9 @@ public:
     // Clip drags, the project end marker and zoom gestures.
     // `persist` saves the editing state at once, after a committed drag or length change.
     void setPersist(std::function<void()> persist);
+    // The button an empty audio or webcam lane offers to record a voice-over; none: no button.
+    void setAddVoiceoverAction(std::function<void()> action);
+    QPushButton* addVoiceoverButton(const std::string& trackID) const;
     const TimelineClipDrag& clipDrag() const { return m_clipDrag; }
     TimelineProjectLengthDrag& projectLength() { return m_projectLength; }
     const TimelineMagnifyGesture& magnifyGesture() const { return m_magnify; }
@@ -146,6 +149,7 @@ private:
     void relayout();
     void updateScrollBars();
     void placeChildren();
+    void placeVoiceoverButtons(int scrollX, int scrollY);
     void rebuildHeaders();
     void refreshHiddenLanesMenu();
     void refreshFrameHoldPopover();
@@ -210,6 +214,8 @@ private:
     std::vector<std::string> m_headerKeys;
     QWidget* m_corner = nullptr;
     QToolButton* m_hiddenLanesButton = nullptr;
+    std::function<void()> m_addVoiceover;
+    std::map<std::string, QPushButton*> m_voiceoverButtons;
     QFrame* m_frameHoldPopover = nullptr;
     QLineEdit* m_frameHoldField = nullptr;
     QPushButton* m_frameHoldApply = nullptr;

@@ -189,6 +189,11 @@ TimelineTransportToolbar::TimelineTransportToolbar(TimelineEditorStore& store,
 
 TimelineTransportToolbar::~TimelineTransportToolbar() = default;
 
+void TimelineTransportToolbar::setRecordButton(QWidget* button) {
+    button->setParent(this);
+    m_timeRow->insertWidget(m_timeRow->indexOf(m_transport) + 1, button, 0, Qt::AlignVCenter);
+}
+
 void TimelineTransportToolbar::showPlayhead() {
     const double playhead =
         m_actions.previewTime ? m_actions.previewTime() : m_store.project().playhead;

@@ -43,6 +43,8 @@ public:
 
     // Shows the store and the state as they are now.
     void refresh();
+    // Places the voice-over record button in the time group, after the transport keys.
+    void setRecordButton(QWidget* button);
 
     KelvarPhysicalSegmentedPicker* toolPicker() const { return m_tools; }
     KelvarPhysicalButtonGroup* historyButtons() const { return m_history; }
