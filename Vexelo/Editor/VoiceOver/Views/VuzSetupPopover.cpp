@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzLevelMeter.h"
@@ -54,10 +55,6 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_flow(flow) {
     setAccessibleName(QStringLiteral("Record Vuz"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(contentWidth, contentHeight + arrowHeight);
-    // Without a compositor the window system draws no translucency: the corners beside the
-    // rounded shape and the arrow are cut off.
-    setMask(QRegion(shape().toFillPolygon().toPolygon()));
     const KelvarPalette& theme = kelvarTheme(this);
 
     auto* column = new QVBoxLayout(this);
@@ -188,11 +185,23 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(m_start);
     column->addLayout(buttons);
+
+    // This desktop's fonts and pickers are taller than the frame was drawn for, and a squeezed
+    // picker shows a cut-off name: the frame is made once as tall as the rows are with a
+    // two-line message (never less than its drawn size), so a message never changes it.
+    m_error->setText(QStringLiteral("M\nM"));
+    m_error->setVisible(true);
+    column->activate();
+    m_contentHeight = std::max(contentHeight, column->sizeHint().height() - arrowHeight);
+    setFixedSize(contentWidth, m_contentHeight + arrowHeight);
+    // Without a compositor the window system draws no translucency: the corners beside the
+    // rounded shape and the arrow are cut off.
+    setMask(QRegion(shape().toFillPolygon().toPolygon()));
     refresh();
 }
 
 QRect VuzSetupPopover::contentRect() const {
-    return QRect(0, 0, contentWidth, contentHeight);
+    return QRect(0, 0, contentWidth, m_contentHeight);
 }
 
 void VuzSetupPopover::fillPicker(QComboBox* picker,
@@ -271,9 +280,9 @@ QPainterPath VuzSetupPopover::shape() const {
     shape.addRoundedRect(QRectF(contentRect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const double mid = contentWidth / 2.0;
     QPainterPath arrow;
-    arrow.moveTo(mid - arrowHeight - 2, contentHeight - 1);
-    arrow.lineTo(mid, contentHeight + arrowHeight - 0.5);
-    arrow.lineTo(mid + arrowHeight + 2, contentHeight - 1);
+    arrow.moveTo(mid - arrowHeight - 2, m_contentHeight - 1);
+    arrow.lineTo(mid, m_contentHeight + arrowHeight - 0.5);
+    arrow.lineTo(mid + arrowHeight + 2, m_contentHeight - 1);
     arrow.closeSubpath();
     return shape.united(arrow);
 }

@@ -20,6 +20,7 @@ class VuzLevelMeter;
 class VuzSetupPopover : public QFrame {
 public:
     static constexpr int contentWidth = 340;
+    // The least height; the frame is taller where this desktop's rows need it.
     static constexpr int contentHeight = 330;
     // The arrow under the content that points at the button.
     static constexpr int arrowHeight = 8;
@@ -63,6 +64,7 @@ private:
     QLabel* m_cameraState = nullptr;
     VuzLevelMeter* m_meter = nullptr;
     QLabel* m_error = nullptr;
+    int m_contentHeight = contentHeight;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_start = nullptr;
     bool m_filling = false;

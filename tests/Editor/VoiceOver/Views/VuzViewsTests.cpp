@@ -38,7 +38,9 @@ TEST_F(VuzViews, SetupPopoverShowsAndChangesTheChoices) {
     bench.flow->handleVuzRecordButton();
     VuzSetupPopover popover(*bench.flow);
     popover.show();
-    EXPECT_EQ(popover.contentRect().size(), QSize(340, 330));
+    const QSize frame = popover.contentRect().size();
+    EXPECT_EQ(frame.width(), 340);
+    EXPECT_GE(frame.height(), 330);
     EXPECT_EQ(pickerEntries(popover.microphonePicker()),
               (QStringList{"Default", "Desk Mic", "Headset"}));
     EXPECT_EQ(pickerEntries(popover.cameraPicker()), (QStringList{"Default", "Front Camera"}));
@@ -70,8 +72,11 @@ TEST_F(VuzViews, SetupPopoverShowsAndChangesTheChoices) {
     EXPECT_TRUE(popover.errorLabel()->isVisible());
     EXPECT_LE(popover.errorLabel()->height(),
               2 * QFontMetrics(popover.errorLabel()->font()).lineSpacing());
-    EXPECT_EQ(popover.contentRect().size(), QSize(340, 330));
-    EXPECT_LE(popover.startButton()->geometry().bottom(), 330);
+    EXPECT_EQ(popover.contentRect().size(), frame);
+    EXPECT_LE(popover.startButton()->geometry().bottom(), frame.height());
+    // No row gives up height to the message: a squeezed picker cuts its name off.
+    for (const QComboBox* picker : {popover.microphonePicker(), popover.cameraPicker()})
+        EXPECT_GE(picker->height(), picker->sizeHint().height());
     EXPECT_EQ(popover.startButton()->width(), 150);
     EXPECT_EQ(popover.cancelButton()->width(), 104);
 
