@@ -640,5 +640,32 @@ TEST(VuzCaptureController, AStopFinishesTheFileWhenTheSoundStopsComing) {
     EXPECT_GT(test::probeMovieDuration(url), 0.2);
 }
 
+TEST(VuzCaptureController, ATakeFinishingAfterTheNextPrepareLeavesTheNewSessionAlone) {
+    VuzFixture f;  // the sine source: a stop waits up to two seconds for its sound
+    REQUIRE_SOUND_SERVER(f);
+    const fs::path first = f.folder / "first.mov", second = f.folder / "second.mov";
+    ASSERT_EQ(textOf(f.prepare(Mode::audioOnly, first)), "");
+    ASSERT_EQ(textOf(f.begin()), "");
+    f.pump(std::chrono::milliseconds(2300));  // one block of sound has come
+    std::optional<std::pair<fs::path, std::string>> firstStop;
+    f.controller->stop([&](const fs::path& url, std::exception_ptr error) {
+        firstStop = std::pair{url, textOf(error)};
+    });
+    // The next take is prepared while the first is still finishing.
+    ASSERT_EQ(textOf(f.prepare(Mode::audioOnly, second)), "");
+    ASSERT_TRUE(f.mainQueue.runUntil([&] { return firstStop.has_value(); }));
+    EXPECT_EQ(firstStop->second, "");
+    EXPECT_EQ(firstStop->first, first);
+    EXPECT_FALSE(test::probeMovieStreams(first).empty());
+
+    ASSERT_EQ(textOf(f.begin()), "");
+    f.pump(std::chrono::milliseconds(500));
+    EXPECT_TRUE(f.controller->isMovieOutputRecording());
+    const auto [written, error] = f.stop();
+    EXPECT_EQ(textOf(error), "");
+    EXPECT_EQ(written, second);
+    EXPECT_GT(test::probeMovieDuration(second), 0.3);
+}
+
 }  // namespace
 }  // namespace vexelo
