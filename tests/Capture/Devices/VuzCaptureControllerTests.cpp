@@ -235,6 +235,8 @@ TEST(VuzCaptureLevel, NormalisesTheLoudestChannel) {
 TEST(VuzCaptureController, RecordsTheMicrophoneIntoAQuickTimeMovie) {
     VuzFixture f;
     REQUIRE_SOUND_SERVER(f);
+    // Sound only: the camera there is never opened.
+    f.addCamera(test::lavfiCamera("cam", "testsrc2=size=160x120:rate=30"));
     // A folder that does not exist yet, and a file there already.
     const fs::path url = f.folder / "assets" / "take.mov";
     fs::create_directories(url.parent_path());
@@ -266,6 +268,7 @@ TEST(VuzCaptureController, RecordsTheMicrophoneIntoAQuickTimeMovie) {
     EXPECT_EQ(f.statuses, expected);
     EXPECT_EQ(f.levels.back(), 0.0f);  // the teardown drops the meter
 
+    EXPECT_TRUE(f.previews.empty());
     const auto streams = test::probeMovieStreams(url, true);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].codecType, "audio");
