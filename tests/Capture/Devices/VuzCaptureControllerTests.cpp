@@ -235,6 +235,8 @@ TEST(VuzCaptureLevel, NormalisesTheLoudestChannel) {
 TEST(VuzCaptureController, RecordsTheMicrophoneIntoAQuickTimeMovie) {
     VuzFixture f;
     REQUIRE_SOUND_SERVER(f);
+    // Sound only: the camera there is never opened.
+    f.addCamera(test::lavfiCamera("cam", "testsrc2=size=160x120:rate=30"));
     // A folder that does not exist yet, and a file there already.
     const fs::path url = f.folder / "assets" / "take.mov";
     fs::create_directories(url.parent_path());
@@ -266,6 +268,7 @@ TEST(VuzCaptureController, RecordsTheMicrophoneIntoAQuickTimeMovie) {
     EXPECT_EQ(f.statuses, expected);
     EXPECT_EQ(f.levels.back(), 0.0f);  // the teardown drops the meter
 
+    EXPECT_TRUE(f.previews.empty());
     const auto streams = test::probeMovieStreams(url, true);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].codecType, "audio");
@@ -638,6 +641,33 @@ TEST(VuzCaptureController, AStopFinishesTheFileWhenTheSoundStopsComing) {
     // Without the sound catching up the file is finished as it stands, after a time limit.
     EXPECT_EQ(*stopped, "");
     EXPECT_GT(test::probeMovieDuration(url), 0.2);
+}
+
+TEST(VuzCaptureController, ATakeFinishingAfterTheNextPrepareLeavesTheNewSessionAlone) {
+    VuzFixture f;  // the sine source: a stop waits up to two seconds for its sound
+    REQUIRE_SOUND_SERVER(f);
+    const fs::path first = f.folder / "first.mov", second = f.folder / "second.mov";
+    ASSERT_EQ(textOf(f.prepare(Mode::audioOnly, first)), "");
+    ASSERT_EQ(textOf(f.begin()), "");
+    f.pump(std::chrono::milliseconds(2300));  // one block of sound has come
+    std::optional<std::pair<fs::path, std::string>> firstStop;
+    f.controller->stop([&](const fs::path& url, std::exception_ptr error) {
+        firstStop = std::pair{url, textOf(error)};
+    });
+    // The next take is prepared while the first is still finishing.
+    ASSERT_EQ(textOf(f.prepare(Mode::audioOnly, second)), "");
+    ASSERT_TRUE(f.mainQueue.runUntil([&] { return firstStop.has_value(); }));
+    EXPECT_EQ(firstStop->second, "");
+    EXPECT_EQ(firstStop->first, first);
+    EXPECT_FALSE(test::probeMovieStreams(first).empty());
+
+    ASSERT_EQ(textOf(f.begin()), "");
+    f.pump(std::chrono::milliseconds(500));
+    EXPECT_TRUE(f.controller->isMovieOutputRecording());
+    const auto [written, error] = f.stop();
+    EXPECT_EQ(textOf(error), "");
+    EXPECT_EQ(written, second);
+    EXPECT_GT(test::probeMovieDuration(second), 0.3);
 }
 
 }  // namespace
