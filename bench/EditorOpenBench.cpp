@@ -252,6 +252,9 @@ int main(int argc, char** argv) {
         bestRead = std::min(bestRead, readSeconds);
         bestDecode = std::min(bestDecode, decodeSeconds);
         bestBare = std::min(bestBare, readSeconds + decodeSeconds);
+        if (printsSteps())
+            std::printf("round %d: bare read %.0f ms, bare decode %.0f ms\n", round + 1,
+                        readSeconds * 1000, decodeSeconds * 1000);
         const double window = openToFirstFrame(package, environment);
         if (window < 0) {
             std::printf("the preview showed no picture\n");

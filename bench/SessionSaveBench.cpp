@@ -1,7 +1,8 @@
 // The session file of the edited hour: its text written straight from the document against the
 // tree path it replaced (encode, print, escape the slashes) and against a bare print of the same
 // tree; the save itself (normalise, stream into the file, flush to disk); and the open of that
-// text, which the writer leaves as it was.
+// text, which the writer leaves as it was, through the whole tree and lane by lane as the
+// application opens it.
 
 #include <unistd.h>
 
@@ -67,6 +68,8 @@ int main() {
         bench::bestSeconds(7, [&] { bench::keep(inFolder.normalized(nullptr)); });
     const double open =
         bench::bestSeconds(7, [&] { bench::keep(decodeJSONText<TimelineSessionDocument>(text)); });
+    const double streamedOpen =
+        bench::bestSeconds(7, [&] { bench::keep(TimelineSessionDocument::decode(text)); });
 
     std::printf("edited hour session file: %.2f MB\n", text.size() / 1e6);
     std::printf("writer (document, write):              %8.2f ms\n", writer * 1e3);
@@ -81,5 +84,7 @@ int main() {
     std::printf("save CPU / bare dump CPU:              %8.2fx  (%.2f ms / %.2f ms)\n",
                 saveCPU / bareDumpCPU, saveCPU * 1e3, bareDumpCPU * 1e3);
     std::printf("open (parse, decode) of the file:      %8.2f ms\n", open * 1e3);
+    std::printf("  its lanes element by element:        %8.2f ms (%.2fx of the whole tree's)\n",
+                streamedOpen * 1e3, streamedOpen / open);
     fs::remove_all(folder);
 }

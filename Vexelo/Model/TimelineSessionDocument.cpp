@@ -6,6 +6,7 @@
 
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/FiniteNumbers.h"
+#include "Vexelo/Foundation/JSONArrayStreaming.h"
 #include "Vexelo/Foundation/PackageFile.h"
 
 namespace vexelo {
@@ -92,6 +93,18 @@ void TimelineSessionDocument::codingFields(Visit&& visit) {
 TimelineSessionDocument TimelineSessionDocument::fromJSON(const JSONReader& r) {
     return decodeFields<TimelineSessionDocument>(r);
 }
+TimelineSessionDocument TimelineSessionDocument::decode(std::string_view text) {
+    // The whole tree of an edited hour is several times its text, in small pieces: built on a
+    // reading thread's fresh heap it costs thousands of page faults. Element by element, a few
+    // pages serve every element.
+    using D = TimelineSessionDocument;
+    return decodeJSONTextStreamingArrays<D>(
+        text, &D::mediaLibrary, &D::customTracks, &D::cursorVisibilitySegments, &D::trackClips,
+        &D::clipTransitions, &D::zoomSegments, &D::punch3DSegments, &D::zoomKeyframes,
+        &D::annotations, &D::visualAssets, &D::subtitleSegments, &D::transcriptWords,
+        &D::autoEditSuggestions, &D::chapters, &D::redactionDetections, &D::textReplacementOverlays,
+        &D::webcamLayoutSegments);
+}
 JSON TimelineSessionDocument::toJSON() const {
     return encodeFields(*this);
 }
@@ -121,7 +134,7 @@ std::optional<TimelineSessionDocument> readTimelineSessionDocument(
         if (ec) throw FileError("Could not look for \"" + path.string() + "\": " + ec.message());
         return std::nullopt;
     }
-    return decodeJSONText<TimelineSessionDocument>(readFileText(path));
+    return TimelineSessionDocument::decode(readFileText(path));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Vexelo/Foundation/CodingDeclarations.h"
@@ -107,6 +108,10 @@ struct TimelineSessionDocument {
     template <class Visit>
     static void codingFields(Visit&& visit);
     static TimelineSessionDocument fromJSON(const JSONReader& r);
+    // The document of `text`, as decoding its whole tree gives it (value or DecodingError); the
+    // lanes and word lists, nearly all of an edited hour's text, are decoded element by element
+    // without their tree.
+    static TimelineSessionDocument decode(std::string_view text);
     JSON toJSON() const;
     void writeJSON(JSONTextWriter& w) const;
     void hashInto(Hasher& h) const;

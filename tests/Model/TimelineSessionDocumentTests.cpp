@@ -114,6 +114,72 @@ TEST(TimelineSessionDocument, OptionalKeysNullsUnknownKeysAndTheLegacyOverlaysKe
     EXPECT_FALSE(out.contains("version"));
 }
 
+// Decoding the text lane by lane must give what decoding its whole tree gives: the same
+// document, or the same failure at the same place.
+TEST(TimelineSessionDocument, DecodingTextGivesWhatTheWholeTreeGives) {
+    TimelineSessionDocument rich = decodeJSON<TimelineSessionDocument>(minimalDocument());
+    rich.customTracks = {track("extra", TimelineTrackKind::audio)};
+    rich.trackClips = {clip("screencast", 0, 10), clip("screencast", 10, 30)};
+    rich.zoomSegments = {
+        TimelineZoomSegment{.id = Uuid::random(), .start = 3, .end = 6, .source = "manual"}};
+    rich.zoomKeyframes = {TimelineZoomKeyframe{}, TimelineZoomKeyframe{}};
+    rich.hiddenTrackIDs = {"extra"};
+    TimelineAnnotation note;
+    note.id = Uuid::random();
+    note.startTime = 1;
+    note.endTime = 2;
+    rich.annotations = {note};
+    rich.transcriptWords = {TimelineTranscriptWord{Uuid::random(), 0, 0.4, "hello"},
+                            TimelineTranscriptWord{Uuid::random(), 0.5, 0.9, "world"}};
+    rich.chapters = std::vector<TimelineChapter>{};
+    rich.masterVolume = 0.8;
+    const JSON tree = encodeJSON(rich);
+
+    auto with = [&](const char* key, JSON value) {
+        JSON d = tree;
+        d[key] = std::move(value);
+        return d.dump(2);
+    };
+    JSON badClip = tree;
+    badClip["trackClips"][1]["start"] = "10";
+    JSON noKeyframes = tree;
+    noKeyframes.erase("zoomKeyframes");
+    std::string twice = tree.dump();
+    twice.insert(twice.size() - 1, R"(,"trackClips":[],"annotations":null)");
+    const std::string full = tree.dump(2);
+    const std::pair<const char*, std::string> rows[] = {
+        {"every lane", full},
+        {"a lane given twice keeps the last", twice},
+        {"a null lane", with("transcriptWords", nullptr)},
+        {"a lane that is no list", with("annotations", 5)},
+        {"a required list that is no list", with("zoomKeyframes", "none")},
+        {"a bad element", badClip.dump()},
+        {"a missing required list", noKeyframes.dump()},
+        {"cut short", full.substr(0, full.size() / 2)},
+        {"not an object", "[1, 2]"},
+    };
+    for (const auto& [name, text] : rows) {
+        std::optional<TimelineSessionDocument> whole, streamed;
+        std::string wholeError, streamedError;
+        try {
+            whole = decodeJSONText<TimelineSessionDocument>(text);
+        } catch (const DecodingError& e) {
+            wholeError =
+                std::to_string(int(e.kind)) + " " + codingPathText(e.codingPath) + " " + e.what();
+        }
+        try {
+            streamed = TimelineSessionDocument::decode(text);
+        } catch (const DecodingError& e) {
+            streamedError =
+                std::to_string(int(e.kind)) + " " + codingPathText(e.codingPath) + " " + e.what();
+        }
+        EXPECT_EQ(streamed, whole) << name;
+        EXPECT_EQ(streamedError, wholeError) << name;
+    }
+    EXPECT_EQ(TimelineSessionDocument::decode(full), rich);
+    EXPECT_EQ(TimelineSessionDocument::decode(twice).trackClips, std::vector<TimelineTrackClip>{});
+}
+
 // What the recording import rebuilt: tracks, clips, an automatic zoom, derived highlights.
 TimelineProject rebuiltProject() {
     TimelineProject p;

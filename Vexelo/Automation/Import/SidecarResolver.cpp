@@ -329,7 +329,7 @@ TimelineProject resolve(const fs::path& packageURL,
     if (fs::exists(fs::symlink_status(sessionFile, ec))) {
         std::optional<TimelineSessionDocument> document;
         try {
-            document = decodeJSONText<TimelineSessionDocument>(readFileText(sessionFile));
+            document = TimelineSessionDocument::decode(readFileText(sessionFile));
         } catch (const FileError& error) {
             const fs::path aside = keepUnreadableSessionAside(sessionFile);
             notices.push_back({SidecarResolverNotice::Kind::unreadableSavedSession,
