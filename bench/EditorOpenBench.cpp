@@ -36,6 +36,7 @@ extern "C" {
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Window/Views/EditorWindowView.h"
+#include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineSessionWriter.h"
 
 namespace fs = std::filesystem;
@@ -201,6 +202,8 @@ double openToFirstFrame(const fs::path& package, const EditorWindowEnvironment& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the application does, so the heap behaves as it does for users.
+    keepLargeBuffersOutOfTheHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PaintTimingApplication application(argc, argv);
     const fs::path folder =
