@@ -16,10 +16,13 @@ namespace {
 constexpr int bufferSizeRefused = -EINVAL;
 constexpr int bufferMemoryExhausted = -ENOMEM;
 
-// A new buffer, or the status of its failure.
-std::optional<PixelBuffer> newPixelBuffer(int width, int height, int& status) {
+// A new buffer, or the status of its failure. A buffer paged in on write takes memory only where
+// it is drawn into.
+std::optional<PixelBuffer> newPixelBuffer(int width, int height, int& status,
+                                          bool pagedOnWrite = false) {
     try {
-        PixelBuffer buffer(width, height);
+        PixelBuffer buffer =
+            pagedOnWrite ? PixelBuffer::pagedOnWrite(width, height) : PixelBuffer(width, height);
         status = 0;
         return buffer;
     } catch (const std::invalid_argument&) {
@@ -43,7 +46,9 @@ std::optional<PixelBuffer> PixelBufferPool::makeBuffer() {
         if (buffer.isUniquelyHeld()) return buffer;
     if (static_cast<int>(m_buffers.size()) >= m_maximumBufferCount) return std::nullopt;
     int status = 0;
-    std::optional<PixelBuffer> buffer = newPixelBuffer(m_width, m_height, status);
+    // An export frame the compositor writes straight into the encoder's picture is never written
+    // itself: paged in at once, each buffer of the pool would clear a frame of memory for nothing.
+    std::optional<PixelBuffer> buffer = newPixelBuffer(m_width, m_height, status, true);
     if (buffer) m_buffers.push_back(*buffer);
     return buffer;
 }

@@ -178,6 +178,11 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, st
     KernelRowScratch& row = rowScratch();
     row.ensure(s.width);
     const bool content = s.drawContent && s.source;
+    const bool keptEncoderBytes = s.backdropLuma != nullptr;
+    if (keptEncoderBytes) {
+        row.encoderKept.resize(static_cast<std::size_t>(std::max(endRow - firstRow, 0)));
+        for (std::vector<EncoderKeptSpan>& spans : row.encoderKept) spans.clear();
+    }
     for (int y = firstRow; y < endRow; ++y) {
         std::uint8_t* const out = rows + static_cast<std::size_t>(y - firstRow) * stride;
         const float py = static_cast<float>(y) + 0.5f;
@@ -227,9 +232,28 @@ void zoomCompositeBand(const ZoomCompositeSetup& s, int firstRow, int endRow, st
             }
             if (!row.backdropSpans.empty()) {
                 for (RowSpan copied : row.backdropSpans) {
-                    std::memcpy(out + static_cast<std::size_t>(copied.first) * 4,
-                                backdropAt(s, y, g, copied.first),
-                                static_cast<std::size_t>(copied.end - copied.first) * 4);
+                    const auto copy = [&](int first, int end) {
+                        if (first >= end) return;
+                        std::memcpy(out + static_cast<std::size_t>(first) * 4,
+                                    backdropAt(s, y, g, first),
+                                    static_cast<std::size_t>(end - first) * 4);
+                    };
+                    // Whole pixel pairs take their encoder bytes from the kept ones; a pixel
+                    // left over at an end shares its chroma with its neighbour and is copied.
+                    const int pairsFirst = keptEncoderBytes ? (copied.first + 1) & ~1 : 0;
+                    const int pairsEnd = keptEncoderBytes ? copied.end & ~1 : 0;
+                    if (pairsFirst < pairsEnd) {
+                        copy(copied.first, pairsFirst);
+                        copy(pairsEnd, copied.end);
+                        const std::size_t kept =
+                            static_cast<std::size_t>(backdropAt(s, y, g, pairsFirst) -
+                                                     s.backdropBytes) /
+                            4;
+                        row.encoderKept[static_cast<std::size_t>(y - firstRow)].push_back(
+                            {pairsFirst, pairsEnd, kept});
+                    } else {
+                        copy(copied.first, copied.end);
+                    }
                     row.directSpans.push_back(copied);
                 }
                 std::sort(row.directSpans.begin(), row.directSpans.end(),

@@ -39,6 +39,10 @@ struct CompositorBackdropStorage {
     std::vector<std::size_t> rowStart;
     std::vector<float> drawnFrom;
     bool filled = false;
+    // The same pixels in the encoder's format, a byte a pixel each (the chroma of each pixel pair
+    // at its first pixel's place), made from `bytes` for the frames that copy them.
+    std::vector<std::uint8_t> luma, chroma;
+    bool encoderFilled = false;
 };
 
 namespace compositor_kernels {
@@ -533,10 +537,42 @@ void prepareBackdrop(ZoomCompositeSetup& s, CompositorBackdropStorage& kept) {
         kept.bytes.resize(pixels * 4);
         kept.drawnFrom = std::move(from);
         kept.filled = false;
+        kept.encoderFilled = false;
     }
     s.backdrop = same ? ZoomCompositeSetup::Backdrop::read : ZoomCompositeSetup::Backdrop::write;
     s.backdropBytes = kept.bytes.data();
     s.backdropRowStart = kept.rowStart.data();
+}
+
+// The kept backdrop's pixels converted to the encoder's bytes once, for the frames that copy it
+// into an interleaved-chroma picture; `s` then takes them.
+void prepareEncoderBackdrop(ZoomCompositeSetup& s, CompositorBackdropStorage& kept) {
+    if (s.backdrop != ZoomCompositeSetup::Backdrop::read) return;
+    if (!kept.encoderFilled) {
+        const std::size_t pixels = kept.bytes.size() / 4;
+        kept.luma.resize(pixels);
+        kept.chroma.resize(pixels);
+        for (int y = 0; y < s.height; ++y) {
+            const SeparableRowGeometry g = separableRowGeometry(s, static_cast<float>(y) + 0.5f);
+            for (RowSpan b : backdropSpans(s, g)) {
+                if (b.first >= b.end) continue;
+                // As the rows find them: the columns right of the content follow those left.
+                const int skipped = g.inContentRows && b.first >= g.end ? g.end - g.first : 0;
+                const std::size_t at = kept.rowStart[static_cast<std::size_t>(y)] +
+                                       static_cast<std::size_t>(b.first - skipped);
+                encoderLuma(kept.bytes.data() + at * 4, b.end - b.first, kept.luma.data() + at);
+                const int pairsFirst = (b.first + 1) & ~1;
+                const int pairsEnd = b.end & ~1;
+                if (pairsFirst >= pairsEnd) continue;
+                const std::size_t pairsAt = at + static_cast<std::size_t>(pairsFirst - b.first);
+                encoderInterleavedChroma(kept.bytes.data() + pairsAt * 4,
+                                         (pairsEnd - pairsFirst) / 2, kept.chroma.data() + pairsAt);
+            }
+        }
+        kept.encoderFilled = true;
+    }
+    s.backdropLuma = kept.luma.data();
+    s.backdropChroma = kept.chroma.data();
 }
 
 }  // namespace
@@ -583,6 +619,10 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         setup.source = textureView(m_wholeSource.get());
     }
     prepareBackdrop(setup, *m_backdrop);
+    const EncoderPicture* encoded = textures.encoded;
+    if (encoded && !encoded->keepsFrame && encoded->layout == EncoderPictureLayout::nv12 &&
+        encoded->fits(*textures.output))
+        prepareEncoderBackdrop(setup, *m_backdrop);
     // The tables take a frame's worth of columns one by one: split, they are off the single-
     // threaded start of the frame.
     if (setup.sourceColumns || setup.camColumnCount > 0) {
@@ -600,10 +640,12 @@ void CPUFrameCompositorKernels::zoomComposite(const ZoomCompositeTextures& textu
         // The setup may have resized the tables it did not need.
         m_columns->filled = false;
     }
-    forEachOutputBand(*textures.output, textures.encoded,
-                      [&setup](int first, int end, std::uint8_t* rows, std::size_t stride) {
-                          zoomCompositeBand(setup, first, end, rows, stride);
-                      });
+    forEachOutputBand(
+        *textures.output, textures.encoded,
+        [&setup](int first, int end, std::uint8_t* rows, std::size_t stride) {
+            zoomCompositeBand(setup, first, end, rows, stride);
+        },
+        setup.backdropLuma ? &setup : nullptr);
     if (setup.backdrop == ZoomCompositeSetup::Backdrop::write) m_backdrop->filled = true;
 }
 
@@ -647,9 +689,9 @@ void CPUFrameCompositorKernels::encoderRows(const PixelBuffer& frame, const Enco
     });
 }
 
-void CPUFrameCompositorKernels::forEachOutputBand(PixelBuffer& output,
-                                                  const EncoderPicture* encoded,
-                                                  const OutputBand& band) {
+void CPUFrameCompositorKernels::forEachOutputBand(
+    PixelBuffer& output, const EncoderPicture* encoded, const OutputBand& band,
+    const compositor_kernels::ZoomCompositeSetup* keptEncoderBytes) {
     std::uint8_t* const frame = output.data();
     const std::size_t stride = output.bytesPerRow();
     const auto frameRow = [&](int y) { return frame + static_cast<std::size_t>(y) * stride; };
@@ -681,7 +723,13 @@ void CPUFrameCompositorKernels::forEachOutputBand(PixelBuffer& output,
         for (int pair = first; pair < end; pair += scratchRowPairsAtOnce) {
             const int last = std::min(end, pair + scratchRowPairsAtOnce);
             band(2 * pair, 2 * last, scratch.data(), rowBytes);
-            writeEncoderRowsFrom(scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last);
+            if (keptEncoderBytes)
+                writeEncoderRowsKeeping(scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last,
+                                        compositor_kernels::rowScratch().encoderKept.data(),
+                                        keptEncoderBytes->backdropLuma,
+                                        keptEncoderBytes->backdropChroma);
+            else
+                writeEncoderRowsFrom(scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last);
         }
     });
 }

@@ -15,6 +15,9 @@ namespace vexelo {
 class CompositorThreadPool;
 struct CompositorColumnStorage;
 struct CompositorBackdropStorage;
+namespace compositor_kernels {
+struct ZoomCompositeSetup;
+}
 
 class CPUFrameCompositorKernels final : public FrameCompositorKernels {
 public:
@@ -41,9 +44,12 @@ private:
         std::function<void(int first, int end, std::uint8_t* rows, std::size_t stride)>;
     // Runs band over the output's rows; where the picture fits the output, in whole row pairs,
     // each band's rows then written into it, and drawn into scratch instead of the output where
-    // the picture does not keep the frame.
-    void forEachOutputBand(PixelBuffer& output, const EncoderPicture* encoded,
-                           const OutputBand& band);
+    // the picture does not keep the frame. With `keptEncoderBytes` (a frame copying its kept
+    // backdrop into scratch), the columns each band row lists as kept are copied from its
+    // backdrop's encoder bytes.
+    void forEachOutputBand(
+        PixelBuffer& output, const EncoderPicture* encoded, const OutputBand& band,
+        const compositor_kernels::ZoomCompositeSetup* keptEncoderBytes = nullptr);
 
     std::unique_ptr<CompositorThreadPool> m_pool;
     // The frame's column tables, their storage kept between frames.

@@ -14,6 +14,8 @@
 #include <numbers>
 #include <vector>
 
+#include "Vexelo/Rendering/Compositor/EncoderPicture.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -393,6 +395,11 @@ struct ZoomCompositeSetup {
     Backdrop backdrop = Backdrop::none;
     std::uint8_t* backdropBytes = nullptr;
     const std::size_t* backdropRowStart = nullptr;
+    // The kept backdrop in the encoder's format (same places as its pixels), set where the
+    // frame's rows only pass through scratch into an interleaved-chroma picture: the copied
+    // columns are then neither copied as BGRA nor converted, their encoder bytes copied instead.
+    const std::uint8_t* backdropLuma = nullptr;
+    const std::uint8_t* backdropChroma = nullptr;
 };
 
 // Scratch rows owned by each worker thread, grown as needed and kept for the next frame.
@@ -519,6 +526,9 @@ struct KernelRowScratch {
     std::vector<RowSpan> directSpans;
     // Columns of the row copied from the kept backdrop, left to right.
     std::vector<RowSpan> backdropSpans;
+    // Per row of the band last drawn: the columns whose encoder bytes come from the kept
+    // backdrop's, left to right (see ZoomCompositeSetup::backdropLuma).
+    std::vector<std::vector<EncoderKeptSpan>> encoderKept;
     // The source row last asked for ahead of its use.
     std::uint64_t prefetchedFrame = 0;
     int prefetchedRow = -1;

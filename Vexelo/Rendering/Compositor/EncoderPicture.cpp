@@ -252,4 +252,47 @@ void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
     }
 }
 
+void encoderLuma(const std::uint8_t* bgra, int width, std::uint8_t* luma) {
+    if (width > 0) writeLumaRow(bgra, width, luma);
+}
+
+void encoderInterleavedChroma(const std::uint8_t* bgra, int pairs, std::uint8_t* chroma) {
+    if (pairs > 0) writeInterleavedChromaRow(bgra, pairs, chroma);
+}
+
+void writeEncoderRowsKeeping(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
+                             const EncoderPicture& picture, int firstRow, int endRow,
+                             const std::vector<EncoderKeptSpan>* keptSpans,
+                             const std::uint8_t* keptLuma, const std::uint8_t* keptChroma) {
+    if (!rows || !picture.isUsable() || firstRow % 2 != 0 ||
+        picture.layout != EncoderPictureLayout::nv12)
+        return;
+    const int first = std::clamp(firstRow, 0, picture.height);
+    const int end = std::min((std::max(endRow, 0) + 1) & ~1, picture.height);
+    for (int y = first; y < end; ++y) {
+        const std::uint8_t* bgra = rows + std::size_t(y - first) * bgraBytesPerRow;
+        const std::vector<EncoderKeptSpan>& spans = keptSpans[y - first];
+        std::uint8_t* luma = picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0];
+        // Chroma from each pair's lower row.
+        std::uint8_t* chroma =
+            y % 2 != 0 ? picture.planes[1] + std::size_t(y / 2) * picture.bytesPerRow[1] : nullptr;
+        const auto convert = [&](int from, int to) {
+            if (from >= to) return;
+            encoderLuma(bgra + std::size_t(from) * 4, to - from, luma + from);
+            if (chroma)
+                encoderInterleavedChroma(bgra + std::size_t(from) * 4, (to - from) / 2,
+                                         chroma + from);
+        };
+        int from = 0;
+        for (const EncoderKeptSpan& span : spans) {
+            convert(from, span.first);
+            const std::size_t length = std::size_t(span.end - span.first);
+            std::memcpy(luma + span.first, keptLuma + span.kept, length);
+            if (chroma) std::memcpy(chroma + span.first, keptChroma + span.kept, length);
+            from = span.end;
+        }
+        convert(from, picture.width);
+    }
+}
+
 }  // namespace vexelo

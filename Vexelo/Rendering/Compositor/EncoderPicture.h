@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vexelo {
 
@@ -47,5 +48,27 @@ void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
 // must be even), the next rows follow it.
 void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
                           const EncoderPicture& picture, int firstRow, int endRow);
+
+// Columns of a row taken from encoder bytes kept from an earlier frame instead of converted:
+// [first, end), both even, with their luma at keptLuma[kept...] and, on a pair's lower row, their
+// interleaved chroma at keptChroma[kept...] (a byte a column, as the chroma row lays them out).
+struct EncoderKeptSpan {
+    int first = 0;
+    int end = 0;
+    std::size_t kept = 0;
+};
+
+// writeEncoderRowsFrom for an interleaved-chroma picture, each row's kept spans (keptSpans[y -
+// firstRow], left to right) copied from the kept bytes instead of converted: the rows' BGRA
+// bytes there are not read.
+void writeEncoderRowsKeeping(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
+                             const EncoderPicture& picture, int firstRow, int endRow,
+                             const std::vector<EncoderKeptSpan>* keptSpans,
+                             const std::uint8_t* keptLuma, const std::uint8_t* keptChroma);
+
+// The luma of `width` BGRA pixels, and the interleaved chroma of `pairs` pixel pairs, as the rows
+// above make them.
+void encoderLuma(const std::uint8_t* bgra, int width, std::uint8_t* luma);
+void encoderInterleavedChroma(const std::uint8_t* bgra, int pairs, std::uint8_t* chroma);
 
 }  // namespace vexelo

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Vexelo/Export/Setup/ExportFrameBuffers.h"
 #include "Vexelo/Model/TimelineExportError.h"
@@ -107,6 +110,31 @@ TEST(ExportFrameBuffers, OutputBuffersComeFromThePoolWhileItHasOneFree) {
 
     EXPECT_THROW(PixelBufferPool(0, 8, 1), std::invalid_argument);
     EXPECT_THROW(PixelBufferPool(8, 8, 0), std::invalid_argument);
+}
+
+// Pages of the buffer's pixels the process holds in memory.
+std::size_t residentPages(const PixelBuffer& buffer) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data()) / page * page;
+    const std::size_t length = reinterpret_cast<std::uintptr_t>(buffer.data()) - start +
+                               buffer.bytesPerRow() * std::size_t(buffer.height());
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(start), length, resident.data()) != 0) return SIZE_MAX;
+    return std::size_t(std::count_if(resident.begin(), resident.end(),
+                                     [](unsigned char r) { return (r & 1) != 0; }));
+}
+
+TEST(ExportFrameBuffers, APooledFrameTakesMemoryOnlyWhereItIsDrawnInto) {
+    // Frames the compositor writes straight into the encoder's picture are never drawn into.
+    PixelBufferPool pool(3840, 2160, 1);
+    auto frame = pool.makeBuffer();
+    ASSERT_TRUE(frame);
+    const std::size_t frameBytes = frame->bytesPerRow() * 2160;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    EXPECT_LT(residentPages(*frame) * page, frameBytes / 8);
+    EXPECT_TRUE(everyByteIsZero(*frame));
+    std::fill(frame->row(0), frame->row(0) + frame->bytesPerRow() * 2160, std::uint8_t{7});
+    EXPECT_GE(residentPages(*frame) * page, frameBytes);
 }
 
 }  // namespace

@@ -123,6 +123,11 @@ std::vector<CompositionCase> compositionCases() {
     framed.sourceShadowRadius = 8;
     framed.sourceShadowOpacity = 0.5f;
 
+    // Content and corners that end on odd columns, pixel pairs split between backdrop and content.
+    FrameCompositorConfig oddEdges = framed;
+    oddEdges.sourceContentRect = {0.057, 0.05, 0.871, 0.9};
+    oddEdges.sourceCornerRadius = 13;
+
     FrameCompositorConfig zoomed = framed;
     zoomed.zoomRegion = {0.2, 0.2, 0.5, 0.5};
     zoomed.sharpenAmount = 0.4f;
@@ -143,6 +148,7 @@ std::vector<CompositionCase> compositionCases() {
 
     return {{"plain", flat, 200, 120},
             {"framed", framed, 200, 120},
+            {"framed, odd edges", oddEdges, 202, 120},
             {"zoomed", zoomed, 200, 120},
             {"camera circle", camera, 200, 120, true},
             {"dissolve", dissolve, 200, 120, false, true},
@@ -209,16 +215,22 @@ TEST(EncoderPictureRows, APictureAloneIsTheSamePictureAndLeavesTheFrame) {
                 Planes beside(layout, c.width, c.height);
                 compositor.render(kept, source, c.transitionSide ? &other : nullptr, nullptr,
                                   c.webcam ? &webcam : nullptr, nullptr, c.config, &beside.picture);
-                PixelBuffer frame(c.width, c.height);
-                std::fill_n(frame.data(), frame.bytesPerRow() * std::size_t(c.height), untouched);
-                Planes alone(layout, c.width, c.height);
-                alone.picture.keepsFrame = false;
-                compositor.render(frame, source, c.transitionSide ? &other : nullptr, nullptr,
-                                  c.webcam ? &webcam : nullptr, nullptr, c.config, &alone.picture);
-                EXPECT_EQ(alone.luma, beside.luma);
-                EXPECT_EQ(alone.chroma, beside.chroma);
-                EXPECT_EQ(alone.cr, beside.cr);
-                EXPECT_TRUE(frameUntouched(frame));
+                // Twice: the frames after the first copy the backdrop kept in the encoder's
+                // format.
+                for (int round = 0; round < 2; ++round) {
+                    PixelBuffer frame(c.width, c.height);
+                    std::fill_n(frame.data(), frame.bytesPerRow() * std::size_t(c.height),
+                                untouched);
+                    Planes alone(layout, c.width, c.height);
+                    alone.picture.keepsFrame = false;
+                    compositor.render(frame, source, c.transitionSide ? &other : nullptr, nullptr,
+                                      c.webcam ? &webcam : nullptr, nullptr, c.config,
+                                      &alone.picture);
+                    EXPECT_EQ(alone.luma, beside.luma) << "round " << round;
+                    EXPECT_EQ(alone.chroma, beside.chroma) << "round " << round;
+                    EXPECT_EQ(alone.cr, beside.cr) << "round " << round;
+                    EXPECT_TRUE(frameUntouched(frame));
+                }
             }
         }
     }
