@@ -1,5 +1,6 @@
 #include "Vexelo/Automation/Passes/TimelineSmartEditPass.h"
 
+#include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/Log.h"
 
 namespace vexelo {
@@ -9,16 +10,6 @@ namespace {
 const Logger& editorPerformanceLog() {
     static const Logger log("EditorPerformance");
     return log;
-}
-
-std::string smartEditErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "An unknown error occurred.";
-    }
 }
 
 }  // namespace
@@ -113,7 +104,7 @@ void TimelineSmartEditPass::finish(const std::shared_ptr<Task>& task, std::excep
         durationMs = (m_environment.now() - task->analysisStart) * 1000;
         m_state.lastSmartEditAnalysisDurationMs = durationMs;
     } else {
-        m_state.smartEditError = smartEditErrorText(error);
+        m_state.smartEditError = exceptionText(error, "An unknown error occurred.");
     }
     m_state.smartEditIsAnalyzing = false;
     m_state.smartEditProgress.reset();
@@ -137,8 +128,9 @@ void reportSmartEditResult(const TimelineAnalysisOutcome<std::int64_t>& outcome,
                            const std::string& fallbackText) {
     using State = TimelineSmartEditReplying::MessageState;
     if (!outcome.succeeded()) {
-        assistant.appendAssistantMessage(State::error, "The local suggestion pass failed.\n\n" +
-                                                           smartEditErrorText(outcome.error()));
+        assistant.appendAssistantMessage(
+            State::error, "The local suggestion pass failed.\n\n" +
+                              exceptionText(outcome.error(), "An unknown error occurred."));
         return;
     }
     assistant.markAssistantActionApplied();

@@ -19,6 +19,7 @@
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
 #include "Vexelo/Capture/Devices/VuzCaptureError.h"
+#include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Platform/Encoding/MovieFileWriter.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
@@ -55,16 +56,6 @@ std::int64_t vuzHostNow() {
 
 std::exception_ptr vuzError(VuzCaptureError error) {
     return std::make_exception_ptr(std::move(error));
-}
-
-std::string vuzDescription(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
 }
 
 // The sound server's microphone that `deviceID` names, else its default one.
@@ -843,29 +834,29 @@ void VuzCaptureController::prepare(VuzCaptureMode mode, const std::filesystem::p
             return;
         }
         self->m_session->publishStatus(VuzCaptureStatus::starting());
-        self->m_session->queue->async(
-            [weak, mainQueue, mode, outputURL, audioDeviceID, cameraDeviceID, done] {
-                auto owner = weak.lock();
-                if (!owner) {
-                    mainQueue->async([done] {
-                        done(vuzError(VuzCaptureError::configurationFailed(
-                            "The capture session is not running.")));
-                    });
-                    return;
-                }
-                Session& s = *owner->m_session;
-                try {
-                    s.setUp(mode, outputURL, audioDeviceID, cameraDeviceID);
-                    s.startRunning();
-                    s.activeOutputURL = outputURL;
-                    s.complete(done, nullptr);
-                } catch (...) {
-                    const auto error = std::current_exception();
-                    s.teardown();
-                    s.publishStatus(VuzCaptureStatus::failed(vuzDescription(error)));
-                    s.complete(done, error);
-                }
-            });
+        self->m_session->queue->async([weak, mainQueue, mode, outputURL, audioDeviceID,
+                                       cameraDeviceID, done] {
+            auto owner = weak.lock();
+            if (!owner) {
+                mainQueue->async([done] {
+                    done(vuzError(VuzCaptureError::configurationFailed(
+                        "The capture session is not running.")));
+                });
+                return;
+            }
+            Session& s = *owner->m_session;
+            try {
+                s.setUp(mode, outputURL, audioDeviceID, cameraDeviceID);
+                s.startRunning();
+                s.activeOutputURL = outputURL;
+                s.complete(done, nullptr);
+            } catch (...) {
+                const auto error = std::current_exception();
+                s.teardown();
+                s.publishStatus(VuzCaptureStatus::failed(exceptionText(error, "Unknown error.")));
+                s.complete(done, error);
+            }
+        });
     };
 
     // Asks for one kind of access; `granted` runs on the main thread, a refusal ends the

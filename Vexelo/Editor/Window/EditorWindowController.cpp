@@ -19,6 +19,7 @@
 #include "Vexelo/Editor/Window/EditorWindowRules.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Export/Setup/ExportCodecProbe.h"
+#include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
 #include "Vexelo/Foundation/Uuid.h"
@@ -67,16 +68,6 @@ std::shared_future<std::shared_ptr<TimelineFrameReaders>> openPreviewReaders(
         opened.set_value(std::move(readers));
     }).detach();
     return readers;
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
 }
 
 }  // namespace
@@ -431,7 +422,7 @@ void EditorWindowController::addRecordedSegment(const RecordingCompletedSegment&
         try {
             item = makeSegmentMediaItem(segment, *assets, now);
         } catch (...) {
-            failure = describe(std::current_exception());
+            failure = exceptionText(std::current_exception(), "Unknown error.");
         }
         backOnGuiThread([self, segment, item = std::move(item), failure] {
             if (!self || !self->m_store) return;
@@ -498,7 +489,7 @@ void EditorWindowController::handleMediaImport(const std::vector<fs::path>& file
             TimelineEditorStore scratch(copy, std::move(environment));
             items = importMedia(scratch, files, /*appendToTimeline=*/false);
         } catch (...) {
-            failure = describe(std::current_exception());
+            failure = exceptionText(std::current_exception(), "Unknown error.");
         }
         backOnGuiThread([self, items = std::move(items), failure] {
             if (!self || !self->m_store) return;
@@ -675,7 +666,7 @@ void EditorWindowController::runExport(EditorExportState::PendingExportRequest r
                 else
                     failure = error.what();
             } catch (...) {
-                failure = describe(std::current_exception());
+                failure = exceptionText(std::current_exception(), "Unknown error.");
             }
             backOnGuiThread([self, failure, cancelled, outputURL] {
                 if (self) self->finishExport(failure, cancelled, outputURL);

@@ -11,6 +11,7 @@
 
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzLevelMeter.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzViewText.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -26,20 +27,6 @@ constexpr double preparingScrim = 0.32;
 constexpr int hudInset = 18;
 constexpr int reviewWidth = 540;
 constexpr int reviewMargin = 20;
-
-QFont overlayHeadlineFont() {
-    QFont font = QApplication::font();
-    font.setPointSizeF(13);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QLabel* overlayLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    setKelvarLabelColor(label, color);
-    return label;
-}
 
 // A card on a thin, translucent surface in a rounded shape (a capsule when `radius` is none).
 class VuzOverlayCard : public QWidget {
@@ -137,13 +124,13 @@ VuzOverlayView::VuzOverlayView(TimelineVuzFlow& flow, QWidget* parent)
     number.setPixelSize(92);
     number.setWeight(QFont::Bold);
     number.setStyleHint(QFont::SansSerif);
-    m_number = overlayLabel({}, number, white, m_countdown);
+    m_number = vuzLabel({}, number, white, m_countdown);
     m_number->setAccessibleName(QStringLiteral("Seconds left"));
     m_number->setAlignment(Qt::AlignCenter);
     countdown->addWidget(m_number, 0, Qt::AlignHCenter);
-    countdown->addWidget(overlayLabel(QStringLiteral("Get ready to record"), overlayHeadlineFont(),
-                                      white, m_countdown),
-                         0, Qt::AlignHCenter);
+    countdown->addWidget(
+        vuzLabel(QStringLiteral("Get ready to record"), vuzHeadlineFont(), white, m_countdown), 0,
+        Qt::AlignHCenter);
     auto* cancelCountdown = overlayButton(QStringLiteral("Cancel"), {}, false, 36, m_countdown);
     connect(cancelCountdown, &QPushButton::clicked, this, [this] { m_flow.cancelVuzRecording(); });
     countdown->addWidget(cancelCountdown, 0, Qt::AlignHCenter);
@@ -155,9 +142,9 @@ VuzOverlayView::VuzOverlayView(TimelineVuzFlow& flow, QWidget* parent)
     preparing->setContentsMargins(24, 24, 24, 24);
     preparing->setSpacing(12);
     preparing->addWidget(new VuzSpinner(m_preparing), 0, Qt::AlignHCenter);
-    preparing->addWidget(overlayLabel(QStringLiteral("Preparing recorder..."),
-                                      overlayHeadlineFont(), white, m_preparing),
-                         0, Qt::AlignHCenter);
+    preparing->addWidget(
+        vuzLabel(QStringLiteral("Preparing recorder..."), vuzHeadlineFont(), white, m_preparing), 0,
+        Qt::AlignHCenter);
     auto* cancelPreparing = overlayButton(QStringLiteral("Cancel"), {}, false, 34, m_preparing);
     connect(cancelPreparing, &QPushButton::clicked, this, [this] { m_flow.cancelVuzRecording(); });
     preparing->addWidget(cancelPreparing, 0, Qt::AlignHCenter);
@@ -171,7 +158,7 @@ VuzOverlayView::VuzOverlayView(TimelineVuzFlow& flow, QWidget* parent)
     hud->addWidget(new VuzRecordingDot(m_hud), 0, Qt::AlignVCenter);
     QFont caption = kelvarCaptionFont();
     caption.setWeight(QFont::DemiBold);
-    hud->addWidget(overlayLabel(QStringLiteral("Recording dub"), caption, white, m_hud), 0,
+    hud->addWidget(vuzLabel(QStringLiteral("Recording dub"), caption, white, m_hud), 0,
                    Qt::AlignVCenter);
     m_meter = new VuzLevelMeter(m_hud);
     m_meter->setFixedWidth(90);
@@ -185,9 +172,9 @@ VuzOverlayView::VuzOverlayView(TimelineVuzFlow& flow, QWidget* parent)
     review->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(overlayLabel(QStringLiteral("Review dub take"), overlayHeadlineFont(),
-                                  kelvarTheme(this).textPrimary, m_review));
-    m_reviewLine = overlayLabel({}, kelvarCaptionFont(), kelvarTheme(this).textSecondary, m_review);
+    texts->addWidget(vuzLabel(QStringLiteral("Review dub take"), vuzHeadlineFont(),
+                              kelvarTheme(this).textPrimary, m_review));
+    m_reviewLine = vuzLabel({}, kelvarCaptionFont(), kelvarTheme(this).textSecondary, m_review);
     m_reviewLine->setAccessibleName(QStringLiteral("Take"));
     texts->addWidget(m_reviewLine);
     review->addLayout(texts);

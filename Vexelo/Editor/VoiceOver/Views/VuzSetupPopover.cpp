@@ -13,6 +13,7 @@
 
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzLevelMeter.h"
+#include "Vexelo/Editor/VoiceOver/Views/VuzViewText.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Hover/PointerCursorModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
@@ -27,20 +28,6 @@ namespace {
 constexpr int setupPadding = 18;
 // Mode titles shrink this far before they are cut.
 constexpr double modeTitleMinimumScale = 0.82;
-
-QFont setupHeadlineFont() {
-    QFont font = QApplication::font();
-    font.setPointSizeF(13);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QLabel* setupLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    setKelvarLabelColor(label, color);
-    return label;
-}
 
 QFont semiboldCaption(double points) {
     QFont font = kelvarCaptionFont();
@@ -67,7 +54,7 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     header->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(
-        setupLabel(QStringLiteral("Record Vuz"), setupHeadlineFont(), theme.textPrimary, this), 0,
+        vuzLabel(QStringLiteral("Record Vuz"), vuzHeadlineFont(), theme.textPrimary, this), 0,
         Qt::AlignBaseline);
     titleRow->addStretch(1);
     m_refresh = new QPushButton(this);
@@ -88,8 +75,8 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     });
     titleRow->addWidget(m_refresh);
     header->addLayout(titleRow);
-    header->addWidget(setupLabel(QStringLiteral("Add narration, or narration with webcam."),
-                                 kelvarCaptionFont(), theme.textSecondary, this));
+    header->addWidget(vuzLabel(QStringLiteral("Add narration, or narration with webcam."),
+                               kelvarCaptionFont(), theme.textSecondary, this));
     column->addLayout(header);
 
     // Mode buttons, an equal share each.
@@ -120,7 +107,7 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     auto* microphone = new QVBoxLayout;
     microphone->setSpacing(7);
     microphone->addWidget(
-        setupLabel(QStringLiteral("Microphone"), semiboldCaption(10), theme.textSecondary, this));
+        vuzLabel(QStringLiteral("Microphone"), semiboldCaption(10), theme.textSecondary, this));
     m_microphones = new QComboBox(this);
     m_microphones->setAccessibleName(QStringLiteral("Microphone"));
     microphone->addWidget(m_microphones);
@@ -131,9 +118,9 @@ VuzSetupPopover::VuzSetupPopover(TimelineVuzFlow& flow, QWidget* parent)
     camera->setSpacing(7);
     auto* cameraRow = new QHBoxLayout;
     cameraRow->addWidget(
-        setupLabel(QStringLiteral("Camera"), semiboldCaption(10), theme.textSecondary, this));
+        vuzLabel(QStringLiteral("Camera"), semiboldCaption(10), theme.textSecondary, this));
     cameraRow->addStretch(1);
-    m_cameraState = setupLabel({}, semiboldCaption(9), theme.textSecondary, this);
+    m_cameraState = vuzLabel({}, semiboldCaption(9), theme.textSecondary, this);
     m_cameraState->setAccessibleName(QStringLiteral("Camera state"));
     cameraRow->addWidget(m_cameraState);
     camera->addLayout(cameraRow);
