@@ -70,26 +70,16 @@ double previewSourceAspect(const TimelineProject& project,
     return project.sourceAspectRatio;
 }
 
-PreviewFrameGeometry previewFrameGeometry(const TimelineProject& project,
-                                          const PreviewFrameInputs& inputs) {
+PreviewFrameGeometry previewFrameSettingsGeometry(const TimelineProject& project,
+                                                  const PreviewFrameInputs& inputs) {
     PreviewFrameGeometry g;
-    const double t = inputs.time;
     g.canvas = previewCanvasSize(project, inputs.slotWidth, inputs.slotHeight);
     const double W = g.canvas.width;
     const double H = g.canvas.height;
     const TimelineBackgroundSettings& background = project.backgroundSettings;
     g.contentRect =
         background.contentFrame(W, H, previewSourceAspect(project, inputs.presentationSize));
-
-    const std::optional<TimelineZoomSegment> segment = activeZoomSegment(project, t);
-    const ZoomCameraState camera = zoomCameraState(project, segment, t);
-    const TimelineNormalizedRect target = clampNormalizedRegion(camera.targetRegion, 0.08, 4);
-    const CanvasRect fullZoom{-target.x * W / target.width, -target.y * H / target.height,
-                              W / target.width, H / target.height};
-    g.screenFrame = camera.isZooming ? interpolateRect(g.contentRect, fullZoom, camera.zoomProgress)
-                                     : g.contentRect;
-    g.zoomScaleX = g.screenFrame.width / std::max(g.contentRect.width, 1.0);
-    g.zoomScaleY = g.screenFrame.height / std::max(g.contentRect.height, 1.0);
+    g.screenFrame = g.contentRect;
 
     if (background.isEnabled) {
         const double m = std::max(std::min(W, H), 1.0);
@@ -110,7 +100,38 @@ PreviewFrameGeometry previewFrameGeometry(const TimelineProject& project,
         }
         g.shadowRadius = capped;
     }
+    g.zoomedCornerRadius = g.contentCornerRadius;
+
+    std::optional<CanvasSize> source = inputs.presentationSize;
+    if (source && !(source->width > 0 && source->height > 0)) source.reset();
+    const double r = project.exportRenderSize(source).height;
+    g.previewScale = r > 1 ? H / r : H;
+    return g;
+}
+
+void placePreviewScreenFrame(PreviewFrameGeometry& g, const TimelineProject& project, double t) {
+    const double W = g.canvas.width;
+    const double H = g.canvas.height;
+    const std::optional<TimelineZoomSegment> segment = activeZoomSegment(project, t);
+    const ZoomCameraState camera = zoomCameraState(project, segment, t);
+    const TimelineNormalizedRect target = clampNormalizedRegion(camera.targetRegion, 0.08, 4);
+    const CanvasRect fullZoom{-target.x * W / target.width, -target.y * H / target.height,
+                              W / target.width, H / target.height};
+    g.screenFrame = camera.isZooming ? interpolateRect(g.contentRect, fullZoom, camera.zoomProgress)
+                                     : g.contentRect;
+    g.zoomScaleX = g.screenFrame.width / std::max(g.contentRect.width, 1.0);
+    g.zoomScaleY = g.screenFrame.height / std::max(g.contentRect.height, 1.0);
     g.zoomedCornerRadius = std::max({g.zoomScaleX, g.zoomScaleY, 0.0001}) * g.contentCornerRadius;
+    g.textClarity = camera.isZooming && segment && segment->textClarityEnabled;
+}
+
+PreviewFrameGeometry previewFrameGeometry(const TimelineProject& project,
+                                          const PreviewFrameInputs& inputs) {
+    const double t = inputs.time;
+    PreviewFrameGeometry g = previewFrameSettingsGeometry(project, inputs);
+    placePreviewScreenFrame(g, project, t);
+    const double W = g.canvas.width;
+    const double H = g.canvas.height;
 
     const std::optional<ClipTransitionState> transition = ClipTransitionState::evaluate(project, t);
     g.hasTransition = transition.has_value();
@@ -121,12 +142,6 @@ PreviewFrameGeometry previewFrameGeometry(const TimelineProject& project,
         if (transition->transition.kind == TimelineClipTransitionKind::blur)
             g.transitionBlurRadius = strength * 18;
     }
-    g.textClarity = camera.isZooming && segment && segment->textClarityEnabled;
-
-    std::optional<CanvasSize> source = inputs.presentationSize;
-    if (source && !(source->width > 0 && source->height > 0)) source.reset();
-    const double r = project.exportRenderSize(source).height;
-    g.previewScale = r > 1 ? H / r : H;
 
     const CursorCompositeState cursor = CursorCompositeState::evaluate(project, t);
     if (cursor.isVisible) {

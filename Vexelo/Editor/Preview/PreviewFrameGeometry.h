@@ -88,6 +88,17 @@ double previewSourceAspect(const TimelineProject& project,
 PreviewFrameGeometry previewFrameGeometry(const TimelineProject& project,
                                           const PreviewFrameInputs& inputs);
 
+// What depends on the project's settings and the slot only: the canvas, the content rectangle,
+// its corners and shadow, with the recording unzoomed. Playback asks at every tick; the zoom's
+// camera is placed over it with `placePreviewScreenFrame` only where a paint or gesture needs it.
+PreviewFrameGeometry previewFrameSettingsGeometry(const TimelineProject& project,
+                                                  const PreviewFrameInputs& inputs);
+
+// The recording's frame through the zoom camera at `t`, its scales, zoomed corners and text
+// clarity, set on a geometry from `previewFrameSettingsGeometry`.
+void placePreviewScreenFrame(PreviewFrameGeometry& geometry, const TimelineProject& project,
+                             double t);
+
 // "circle" and "square" as they are, anything else a rounded rectangle.
 PreviewPipShape previewPipShape(const std::string& shape);
 

@@ -611,22 +611,27 @@ QColor TimelineSegmentedTimeView::inactiveColor() const {
 }
 
 const std::vector<SegmentedGlyph>& TimelineSegmentedTimeView::glyphs() const {
-    // Asked several times for each new time, by the layout, the sync and the paint.
+    // Asked several times for each new time, by the layout, the size hint, the sync and the
+    // paint: the time is formatted once per new time, the glyphs and width made once per text.
+    const bool editing = m_editor.isEditing();
+    if (!editing && m_glyphTime && *m_glyphTime == m_editor.time()) return m_glyphs;
     std::string text = m_editor.displayText();
     if (!m_glyphText || *m_glyphText != text) {
         m_glyphs = segmentedGlyphsOfText(text);
         m_glyphText = std::move(text);
+        double width = 2 * m_metrics.horizontalPadding;
+        for (const SegmentedGlyph& glyph : m_glyphs)
+            width += segmentedGlyphWidth(glyph, m_metrics.digitHeight);
+        if (m_glyphs.size() > 1) width += (m_glyphs.size() - 1) * m_interDigitSpacing;
+        m_caseWidth = width;
     }
+    m_glyphTime = editing ? std::nullopt : std::optional<double>(m_editor.time());
     return m_glyphs;
 }
 
 double TimelineSegmentedTimeView::caseWidth() const {
-    const std::vector<SegmentedGlyph>& glyphs = this->glyphs();
-    double width = 2 * m_metrics.horizontalPadding;
-    for (const SegmentedGlyph& glyph : glyphs)
-        width += segmentedGlyphWidth(glyph, m_metrics.digitHeight);
-    if (glyphs.size() > 1) width += (glyphs.size() - 1) * m_interDigitSpacing;
-    return width;
+    glyphs();
+    return m_caseWidth;
 }
 
 void TimelineSegmentedTimeView::setButtonsPresentation(double presentation) {

@@ -174,6 +174,9 @@ private:
     // The glyphs of the display text they were made from.
     mutable std::optional<std::string> m_glyphText;
     mutable std::vector<SegmentedGlyph> m_glyphs;
+    // The width of the case around the glyphs, and the time they show (none while editing).
+    mutable double m_caseWidth = 0;
+    mutable std::optional<double> m_glyphTime;
 };
 
 }  // namespace vexelo

@@ -11,6 +11,7 @@
 
 #include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Editor/Preview/PreviewDragGestures.h"
+#include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -387,6 +388,37 @@ TEST(PreviewDragWidget, PanningThePictureSetsTheManualCentreOnce) {
     EXPECT_NEAR(*f.store.project().zoomSegments[0].manualCenterX, 0.35, 0.005);
     EXPECT_NEAR(*f.store.project().zoomSegments[0].manualCenterY, 0.4, 1e-9);
     EXPECT_EQ(f.store.undoStack().size(), undoDepth + 1);
+}
+
+// The recording's frame is placed through the zoom camera at the time the view last refreshed
+// to, as the whole geometry rule places it: out of a zoom, inside it, asked twice, and out again.
+TEST(PreviewDragWidget, TheScreenFrameFollowsTheZoomAtThePreviewTime) {
+    TimelineProject project = projectWithWebcam();
+    project.playhead = 0.5;
+    project.zoomSegments = {zoomSegment()};
+    PreviewFixture f(project);
+    const auto placed = [&](double t) {
+        PreviewFrameInputs inputs;
+        inputs.slotWidth = f.view->width();
+        inputs.slotHeight = f.view->height();
+        inputs.time = t;
+        const PreviewFrameGeometry g = previewFrameGeometry(f.store.project(), inputs);
+        return QRectF(g.screenFrame.x, g.screenFrame.y, g.screenFrame.width, g.screenFrame.height)
+            .translated(f.view->canvasRect().topLeft());
+    };
+    const QRectF unzoomed = f.view->screenFrameRect();
+    EXPECT_EQ(unzoomed, placed(0.5));
+    f.store.apply(TimelineEditOperation::SetPlayhead{5});
+    const QRectF zoomed = f.view->screenFrameRect();
+    EXPECT_EQ(zoomed, placed(5));
+    EXPECT_GT(zoomed.width(), 2 * unzoomed.width());
+    EXPECT_EQ(f.view->screenFrameRect(), zoomed);
+    EXPECT_EQ(f.view->geometry().zoomedCornerRadius,
+              previewFrameGeometry(f.store.project(),
+                                   {double(f.view->width()), double(f.view->height()), 5})
+                  .zoomedCornerRadius);
+    f.store.apply(TimelineEditOperation::SetPlayhead{0.5});
+    EXPECT_EQ(f.view->screenFrameRect(), unzoomed);
 }
 
 TEST(PreviewDragWidget, FilesDroppedOnThePreviewGoToItsDropHandler) {

@@ -197,6 +197,20 @@ TEST_F(TimeViewTest, TheCaseIsAsWideAsItsGlyphsAndPadding) {
     EXPECT_NEAR(endTime->display()->caseRect().height(), 30, 1e-9);
 }
 
+// The case's width is kept between times: a draft typed at the same time, and dropped again,
+// gives the width of the text shown each time.
+TEST_F(TimeViewTest, TheCaseFollowsTheDraftAndReturnsWhenItIsDropped) {
+    const double shown = endTime->caseWidth();
+    clickToEdit();
+    QTest::keyClicks(endTime->display(), QStringLiteral("12"));
+    ASSERT_EQ(endTime->editor().draftText(), "1:15.5012");
+    EXPECT_GT(endTime->caseWidth(), shown);
+    QTest::keyClick(endTime->display(), Qt::Key_Escape);
+    EXPECT_NEAR(endTime->caseWidth(), shown, 1e-9);
+    endTime->setTime(675.5);
+    EXPECT_GT(endTime->caseWidth(), shown) << "11:15.50 holds one digit more";
+}
+
 // Counts the layout requests a widget receives.
 class LayoutRequestCount : public QObject {
 public:

@@ -155,8 +155,18 @@ QRect PreviewCanvasView::pictureRect(const QImage& picture) const {
                                int(std::lround(picture.height() / ratio))));
 }
 
+const PreviewFrameGeometry& PreviewCanvasView::geometry() const {
+    // Playback refreshes at every tick and paints at every frame: the camera is placed for the
+    // paint or a gesture that needs it, not at each tick.
+    if (!m_screenFramePlaced) {
+        placePreviewScreenFrame(m_geometry, shownProject(), m_time);
+        m_screenFramePlaced = true;
+    }
+    return m_geometry;
+}
+
 QRectF PreviewCanvasView::screenFrameRect() const {
-    return toQRect(m_geometry.screenFrame).translated(canvasRect().topLeft());
+    return toQRect(geometry().screenFrame).translated(canvasRect().topLeft());
 }
 
 void PreviewCanvasView::setShowsPerformanceOverlay(bool shown) {
@@ -242,7 +252,8 @@ void PreviewCanvasView::refresh() {
     inputs.slotHeight = height();
     inputs.time = m_time;
     inputs.reducesPreviewEffects = m_options.reducesPreviewEffects;
-    m_geometry = previewFrameGeometry(project, inputs);
+    m_geometry = previewFrameSettingsGeometry(project, inputs);
+    m_screenFramePlaced = false;
     m_hasScreenClip =
         TimelineExporter::activeClip(TimelineTrackKind::screencast, project, m_time).has_value();
     // The pointer's last place over the view: asking the window system for it would cost a
@@ -252,7 +263,8 @@ void PreviewCanvasView::refresh() {
 
     const qreal ratio = devicePixelRatioF();
     const TransitionPreviewLayers::CompositeAsk transition = m_transitions->update(
-        project, m_time, m_geometry, ratio,
+        project, m_time, m_geometry.contentRect,
+        [this]() -> const PreviewFrameGeometry& { return geometry(); }, ratio,
         m_options.measuredFrameRate ? m_options.measuredFrameRate() : std::nullopt);
     const bool playing = m_options.state && m_options.state().isPlaying;
     PreviewFrameRequest request{m_revision,
@@ -378,7 +390,10 @@ void PreviewCanvasView::present(HeldFrame held) {
 
 void PreviewCanvasView::rebuildRegionControls() {
     std::vector<LiveRedactionRegion> regions;
-    const QRectF screen = screenFrameRect();
+    // The screen frame is placed only where a region may show: not at every tick of playback.
+    const QRectF screen = m_hasScreenClip && m_store.project().redactionSettings.isEnabled
+                              ? screenFrameRect()
+                              : QRectF();
     if (m_hasScreenClip)
         regions = previewLiveRedactionRegions(m_store.project(), m_time,
                                               {screen.width(), screen.height()});
@@ -463,7 +478,7 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
 void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color) {
     // Stroked over the whole canvas, the hairline's spans are many enough for the paint engine
     // to hand them to its thread pool at every frame; drawn once into strips along the edges,
-    // it is blended as four small pictures.
+    // it is blended as a few small pictures.
     const qreal ratio = devicePixelRatioF();
     const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
     const int edge = int(std::ceil(canvasCornerRadius)) + 3;
@@ -483,21 +498,48 @@ void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas, cons
             p.drawRoundedRect(canvas.translated(-outer.topLeft()), canvasCornerRadius,
                               canvasCornerRadius);
         }
-        const auto strip = [&](const QRect& r) {
-            QImage part = ring.copy(
-                QRectF(QRectF(r).topLeft() * ratio, QSizeF(r.size()) * ratio).toAlignedRect());
+        // Blended at every frame over the picture's edges: the clear pixels around the line
+        // are left out, which leaves the corners and a few rows and columns along the sides.
+        const int step = ratio == std::floor(ratio) ? int(ratio) : 0;
+        std::vector<std::pair<QPoint, QImage>> strips;
+        const auto piece = [&](const QRect& r) {
+            QRect device =
+                QRectF(QRectF(r).topLeft() * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+            if (step > 0) {
+                int top = device.bottom() + 1;
+                int bottom = device.top() - 1;
+                int left = device.right() + 1;
+                int right = device.left() - 1;
+                for (int y = device.top(); y <= device.bottom(); ++y) {
+                    const auto* row = reinterpret_cast<const QRgb*>(ring.constScanLine(y));
+                    for (int x = device.left(); x <= device.right(); ++x) {
+                        if (row[x] == 0) continue;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+                if (top > bottom) return;
+                // On whole points, so that the piece lands on the pixels it was cut from.
+                const auto down = [&](int v) { return v / step * step; };
+                device = QRect(QPoint(down(left), down(top)),
+                               QPoint(down(right) + step - 1, down(bottom) + step - 1));
+            }
+            QImage part = ring.copy(device);
             part.setDevicePixelRatio(ratio);
-            return std::pair(r.topLeft() + outer.topLeft(), part);
+            const QPoint at = step > 0 ? device.topLeft() / step : r.topLeft();
+            strips.emplace_back(at + outer.topLeft(), std::move(part));
         };
         const int w = outer.width();
         const int h = outer.height();
-        m_border = {
-            outer,
-            canvas,
-            color,
-            ratio,
-            {strip({0, 0, w, edge}), strip({0, h - edge, w, edge}),
-             strip({0, edge, edge, h - 2 * edge}), strip({w - edge, edge, edge, h - 2 * edge})}};
+        for (const QRect& r :
+             {QRect(0, 0, edge, edge), QRect(edge, 0, w - 2 * edge, edge),
+              QRect(w - edge, 0, edge, edge), QRect(0, edge, edge, h - 2 * edge),
+              QRect(w - edge, edge, edge, h - 2 * edge), QRect(0, h - edge, edge, edge),
+              QRect(edge, h - edge, w - 2 * edge, edge), QRect(w - edge, h - edge, edge, edge)})
+            piece(r);
+        m_border = {outer, canvas, color, ratio, std::move(strips)};
     }
     for (const auto& [at, part] : m_border.strips) painter.drawImage(at, part);
 }
@@ -549,8 +591,8 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
         fill.setAlphaF(0.85f);
         painter.setPen(QPen(QColor(255, 255, 255, int(0.12 * 255)), 1));
         painter.setBrush(fill);
-        painter.drawRoundedRect(screen, m_geometry.zoomedCornerRadius,
-                                m_geometry.zoomedCornerRadius);
+        painter.drawRoundedRect(screen, geometry().zoomedCornerRadius,
+                                geometry().zoomedCornerRadius);
         painter.setPen(palette.textSecondary);
         painter.drawText(screen, Qt::AlignCenter,
                          QStringLiteral("No screen recording is visible here"));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Preview/PreviewDragGestures.h"
@@ -75,7 +76,9 @@ public:
     // present size.
     void askBeforeShown();
 
-    const PreviewFrameGeometry& geometry() const { return m_geometry; }
+    // The canvas and the recording's frame at the preview time (the cursor, camera and
+    // transition parts are left unset).
+    const PreviewFrameGeometry& geometry() const;
     // Where the canvas lies in the widget.
     QRectF canvasRect() const;
     // The screen frame in widget coordinates.
@@ -139,7 +142,9 @@ private:
 
     TimelineEditorStore& m_store;
     PreviewCanvasOptions m_options;
-    PreviewFrameGeometry m_geometry;
+    // Set at each refresh; the zoom camera's frame is placed over it when first asked.
+    mutable PreviewFrameGeometry m_geometry;
+    mutable bool m_screenFramePlaced = false;
     double m_time = 0;
     bool m_hasScreenClip = false;
     std::uint64_t m_revision = 1;
@@ -168,13 +173,14 @@ private:
     std::optional<QPointF> m_focusIndicatorAtStart;
     // The project with the running drag's edit, composed in place of the store's until release.
     std::unique_ptr<TimelineProject> m_livePreview;
-    // The canvas's hairline border, drawn once per place and colour as strips along its edges.
+    // The canvas's hairline border, drawn once per place and colour as pieces along its edges,
+    // each cut to the pixels the line touches.
     struct BorderStrips {
         QRect outer;
         QRectF canvas;
         QColor color;
         qreal ratio = 0;
-        std::array<std::pair<QPoint, QImage>, 4> strips;
+        std::vector<std::pair<QPoint, QImage>> strips;
     };
     BorderStrips m_border;
     std::vector<QWidget*> m_regionControls;

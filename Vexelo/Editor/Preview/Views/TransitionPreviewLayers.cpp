@@ -57,24 +57,26 @@ TransitionPreviewLayers::~TransitionPreviewLayers() {
 }
 
 TransitionPreviewLayers::CompositeAsk TransitionPreviewLayers::update(
-    const TimelineProject& project, double t, const PreviewFrameGeometry& geometry,
-    double pixelRatio, const std::optional<double>& measuredFrameRate) {
+    const TimelineProject& project, double t, const CanvasRect& contentRect,
+    const std::function<const PreviewFrameGeometry&()>& geometry, double pixelRatio,
+    const std::optional<double>& measuredFrameRate) {
     m_time = t;
     m_state = ClipTransitionState::evaluate(project, t);
-    const CanvasRect& content = geometry.contentRect;
+    const CanvasRect& content = contentRect;
     m_stillRequest = clipTransitionPreviewRequest(project, m_state, t, content.width * pixelRatio,
                                                   content.height * pixelRatio);
     m_compositeRequest.reset();
     if (m_state) {
-        const CanvasSize& canvas = geometry.canvas;
-        const CanvasRect& screen = geometry.screenFrame;
+        const PreviewFrameGeometry& placed = geometry();
+        const CanvasSize& canvas = placed.canvas;
+        const CanvasRect& screen = placed.screenFrame;
         const double cw = std::max(1.0, canvas.width);
         const double ch = std::max(1.0, canvas.height);
         m_compositeRequest = clipTransitionCompositePreviewRequest(
             project, m_state, BackgroundCompositeState::evaluate(project, t), t,
             canvas.width * pixelRatio, canvas.height * pixelRatio,
             {screen.x / cw, screen.y / ch, screen.width / cw, screen.height / ch},
-            geometry.zoomedCornerRadius);
+            placed.zoomedCornerRadius);
     }
 
     const std::string stillTask = m_stillRequest ? m_stillRequest->key : "none";

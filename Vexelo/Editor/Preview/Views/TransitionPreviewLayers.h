@@ -43,10 +43,11 @@ public:
         std::string signature;
     };
     // The transition at t on a canvas of `pixelRatio` pixels a point: the requests, the still's
-    // render, and whether the frame must be composed.
-    CompositeAsk update(const TimelineProject& project, double t,
-                        const PreviewFrameGeometry& geometry, double pixelRatio,
-                        const std::optional<double>& measuredFrameRate);
+    // render, and whether the frame must be composed. `geometry` gives the canvas with the
+    // recording's frame placed at t; asked only inside a transition.
+    CompositeAsk update(const TimelineProject& project, double t, const CanvasRect& contentRect,
+                        const std::function<const PreviewFrameGeometry&()>& geometry,
+                        double pixelRatio, const std::optional<double>& measuredFrameRate);
     // The frame source composed the frame of `render` (a null picture: it could not).
     void composed(const CompositeAsk& asked, const QImage& picture);
     // The project changed: both stills are made again, the ones on show kept until then.

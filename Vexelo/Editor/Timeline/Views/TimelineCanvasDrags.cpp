@@ -283,7 +283,8 @@ void TimelineCanvasView::paintClipDragPreviews(QPainter& p, const KelvarPalette&
     p.restore();
 }
 
-void TimelineCanvasView::paintProjectEnd(QPainter& p, const KelvarPalette& palette) {
+void TimelineCanvasView::paintProjectEnd(QPainter& p, const KelvarPalette& palette,
+                                         const QRectF& exposed) {
     const double endX = m_pane.canvasX(m_projectLength.displayedProjectDuration());
     const double laneEnd = DragMetrics::laneLabelWidth + m_pane.contentWidth;
     const double top = TimelinePaneLayout::rulerBand;
@@ -295,10 +296,10 @@ void TimelineCanvasView::paintProjectEnd(QPainter& p, const KelvarPalette& palet
         p.setClipRect(region);
         kelvarFillInRowBands(p, region, QColor(0, 0, 0, int(0.22 * 255)));
         p.setPen(QPen(kelvarColorAtOpacity(palette.focusRing, 0.22), 1));
-        // Only the stripes that reach the visible part: an hour's hatch is long at full zoom.
-        const double sx = horizontalScrollBar()->value();
-        const double from = std::max(region.left(), sx - height - 24);
-        const double to = std::min(region.right(), sx + viewport()->width() + 24);
+        // Only the stripes that reach the painted part: an hour's hatch is long at full zoom,
+        // and while playing only the playhead's strips are painted.
+        const double from = std::max(region.left(), exposed.left() - height - 24);
+        const double to = std::min(region.right(), exposed.right() + 24);
         if (to > from) {
             const double offset = std::floor((from - region.left()) / 12) * 12;
             for (const TimelineHatchSegment& s : projectLengthHatch(

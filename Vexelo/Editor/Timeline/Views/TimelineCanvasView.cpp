@@ -995,7 +995,7 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     }
     flush();
     paintClipDragPreviews(p, palette);
-    paintProjectEnd(p, palette);
+    paintProjectEnd(p, palette, exposedInCanvas);
 
     // Playhead, hover line, cut preview, frame-hold marker.
     const double playX = m_pane.canvasX(project.playhead);

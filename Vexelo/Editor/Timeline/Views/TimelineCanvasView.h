@@ -176,7 +176,8 @@ private:
     bool releaseProjectEnd();
     void placeProjectLengthControls();
     void paintClipDragPreviews(QPainter& p, const KelvarPalette& palette);
-    void paintProjectEnd(QPainter& p, const KelvarPalette& palette);
+    // `exposed`: the part being painted, in canvas coordinates.
+    void paintProjectEnd(QPainter& p, const KelvarPalette& palette, const QRectF& exposed);
     void paintProjectEndFlag(QPainter& p, const KelvarPalette& palette, const QRect& exposed);
     bool zoomWithWheel(QWheelEvent* event);
     bool zoomWithGesture(QEvent* event);

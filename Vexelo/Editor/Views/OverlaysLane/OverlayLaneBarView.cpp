@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -99,7 +100,7 @@ QColor OverlayLaneBarView::stripColor() const {
     return m_theme.lightBlue;
 }
 
-void OverlayLaneBarView::paintEvent(QPaintEvent*) {
+void OverlayLaneBarView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRectF bounds = QRectF(rect());
     const OverlayLaneStripMetrics& m = m_bar.strip;
@@ -133,16 +134,22 @@ void OverlayLaneBarView::paintEvent(QPaintEvent*) {
     };
     const int ends = int(std::ceil(std::max(barCornerRadius, m.horizontalInset))) + 2;
     const int above = height() / 2;
-    const QString key = QStringLiteral("overlay bar %1 %2 %3 %4 %5 %6 %7 %8 %9")
-                            .arg(top.rgba64())
-                            .arg(bottom.rgba64())
-                            .arg(outline.rgba64())
-                            .arg(strip.rgba64())
-                            .arg(glow)
-                            .arg(fillOpacity)
-                            .arg(m.horizontalInset)
-                            .arg(m.topInset)
-                            .arg(m.thickness);
+    // While playing, the bars under the playhead are painted at every frame: the tiles' key is
+    // made again only when the look changed.
+    const TileLook look{top.rgba64(), bottom.rgba64(),   outline.rgba64(), strip.rgba64(), glow,
+                        fillOpacity,  m.horizontalInset, m.topInset,       m.thickness};
+    if (!m_tileKey || m_tileKey->first != look)
+        m_tileKey = std::pair(look, QStringLiteral("overlay bar %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                                        .arg(top.rgba64())
+                                        .arg(bottom.rgba64())
+                                        .arg(outline.rgba64())
+                                        .arg(strip.rgba64())
+                                        .arg(glow)
+                                        .arg(fillOpacity)
+                                        .arg(m.horizontalInset)
+                                        .arg(m.topInset)
+                                        .arg(m.thickness));
+    const QString& key = m_tileKey->second;
     kelvarDrawSlicedCard(painter, rect(), key,
                          {ends, above, ends, std::max(0, height() - above - 1)}, paintBody);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -150,16 +157,28 @@ void OverlayLaneBarView::paintEvent(QPaintEvent*) {
     if (!m_bar.showsLabel) return;
     const QColor labelColor = kelvarColorAtOpacity(m_theme.clipLabelText, m_bar.labelOpacity);
     const QFont titleFont = barFont(9);
-    const QFontMetricsF metrics(titleFont);
     const double available = bounds.width() - 2 * labelInset - symbolSize - m_bar.labelSpacing;
-    const QString title = metrics.elidedText(QString::fromStdString(m_bar.title), Qt::ElideRight,
-                                             std::max(0.0, available));
-    const double rowWidth = symbolSize + m_bar.labelSpacing + metrics.horizontalAdvance(title);
+    if (!m_elidedTitle || m_elidedTitle->title != m_bar.title ||
+        m_elidedTitle->available != available || m_elidedTitle->font != titleFont) {
+        const QFontMetricsF metrics(titleFont);
+        const QString text = metrics.elidedText(QString::fromStdString(m_bar.title), Qt::ElideRight,
+                                                std::max(0.0, available));
+        m_elidedTitle =
+            ElidedTitle{m_bar.title, available, titleFont, text, metrics.horizontalAdvance(text)};
+    }
+    const QString& title = m_elidedTitle->text;
+    const double advance = m_elidedTitle->advance;
+    const double rowWidth = symbolSize + m_bar.labelSpacing + advance;
     const double x = bounds.center().x() - rowWidth / 2;
     const double midY = bounds.center().y();
     const QRectF symbolBox(x, midY - symbolSize / 2, symbolSize, symbolSize);
-    const QRectF titleBox(x + symbolSize + m_bar.labelSpacing, bounds.top(),
-                          metrics.horizontalAdvance(title), bounds.height());
+    const QRectF titleBox(x + symbolSize + m_bar.labelSpacing, bounds.top(), advance,
+                          bounds.height());
+    // A strip of the bar beside the label (the playhead's, while playing) leaves it as it is;
+    // the margin holds the glyphs' overhang, the antialiasing and the shadow's offset.
+    if (!event->region().intersects(
+            symbolBox.united(titleBox).adjusted(-4, -4, 4, 4).toAlignedRect()))
+        return;
     const auto drawLabel = [&](const QColor& color) {
         drawKindSymbol(painter, symbolBox, m_item, color);
         painter.setFont(titleFont);

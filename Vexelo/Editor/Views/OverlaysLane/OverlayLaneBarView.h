@@ -5,7 +5,13 @@
 // selects; the context menu acts on this bar alone. Holds a copy of the item as the lane last
 // built it.
 
+#include <QFont>
+#include <QString>
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLanePalette.h"
@@ -53,6 +59,19 @@ private:
     OverlayLaneBarState m_bar;
     TimelineSampleTimeRange m_menuRange;
     SegmentLaneItemGesture m_gesture;
+    // The tiles' key for the look they were drawn with.
+    using TileLook =
+        std::tuple<quint64, quint64, quint64, quint64, double, double, double, double, double>;
+    std::optional<std::pair<TileLook, QString>> m_tileKey;
+    // The title as elided for the width it had.
+    struct ElidedTitle {
+        std::string title;
+        double available = 0;
+        QFont font;
+        QString text;
+        double advance = 0;
+    };
+    std::optional<ElidedTitle> m_elidedTitle;
 };
 
 // The bar's context menu, each entry acting on `item` alone.

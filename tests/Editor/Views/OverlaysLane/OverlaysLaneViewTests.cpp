@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <limits>
 #include <memory>
@@ -176,6 +178,26 @@ TEST_F(OverlaysLaneViewTest, ContextMenusActOnTheirBar) {
     EXPECT_TRUE(assetMenu->actions().at(3)->property("destructive").toBool());
     assetMenu->actions().at(1)->trigger();
     EXPECT_EQ(harness->project().duration, 6);
+}
+
+// While playing, a bar is repainted in the playhead's narrow strips: each strip, across its
+// label, beside it or at its ends, leaves what painting it whole shows, the second time over
+// too (with the look and the elided title kept from the first).
+TEST_F(OverlaysLaneViewTest, ABarRepaintedInStripsLooksAsPaintedWhole) {
+    make({placedAsset(1, 0, 10)}, {});
+    OverlayLaneBarView* b = bar(1);
+    ASSERT_GT(b->width(), 150);
+    const QImage whole = b->grab().toImage();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int x = 0; x < b->width(); x += 12) {
+            QImage painted = whole.copy();
+            const QRect strip(x, 0, 12, b->height());
+            QPainter clear(&painted);
+            clear.fillRect(strip, Qt::magenta);
+            clear.end();
+            b->render(&painted, strip.topLeft(), QRegion(strip));
+            EXPECT_EQ(painted, whole) << "pass " << pass << ", strip at " << x;
+        }
 }
 
 TEST(OverlayLanePointsTest, ValuesThatAreNotFiniteNeverReachTheIntegerConversion) {
