@@ -133,7 +133,16 @@ struct VuzFixture {
         };
     }
     ~VuzFixture() {
+        // A queue of the recorder's may still hold it for the task it runs, and its end then
+        // posts to the main queue and reads the devices: it must be gone before they are.
+        std::weak_ptr<VuzCaptureController> released = controller;
         controller.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released.expired() && std::chrono::steady_clock::now() < deadline) {
+            mainQueue.runPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(released.expired()) << "the recorder outlived its owner by 10 s";
         mainQueue.runPosted();
         pipe.reset();
         fs::remove_all(folder);
