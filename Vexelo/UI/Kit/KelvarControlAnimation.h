@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QObject>
+#include <cmath>
 #include <functional>
 
 #include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
@@ -44,6 +45,23 @@ KelvarAnimationCurve kelvarEaseOut(int durationMs);
 double kelvarSpringPosition(double seconds, double response, double dampingFraction);
 // When the spring stays within a thousandth of its target, the length given to its curve.
 double kelvarSpringSettleSeconds(double response, double dampingFraction);
+
+// That spring as a curve over its settling time. An easing's own function keeps no state, so
+// each spring is an instance of its own.
+template <double response, double dampingFraction>
+const KelvarAnimationCurve& kelvarSpringCurve() {
+    static const KelvarAnimationCurve curve = [] {
+        QEasingCurve easing;
+        easing.setCustomType(+[](qreal progress) -> qreal {
+            if (progress >= 1) return 1;
+            const double settle = kelvarSpringSettleSeconds(response, dampingFraction);
+            return kelvarSpringPosition(progress * settle, response, dampingFraction);
+        });
+        const double settle = kelvarSpringSettleSeconds(response, dampingFraction);
+        return KelvarAnimationCurve{int(std::lround(settle * 1000)), easing};
+    }();
+    return curve;
+}
 
 // A number a widget paints with that moves to a new target along a curve, calling `changed`
 // (as a rule the widget's update) at every step. With animations off, or while its parent widget

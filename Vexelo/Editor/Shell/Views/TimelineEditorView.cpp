@@ -93,21 +93,8 @@ constexpr int placeholderPageHeight = 160;
 constexpr double sidebarSpringResponse = 0.32;
 constexpr double sidebarSpringDamping = 0.84;
 
-qreal sidebarSpringEase(qreal progress) {
-    if (progress >= 1) return 1;
-    const double settle = kelvarSpringSettleSeconds(sidebarSpringResponse, sidebarSpringDamping);
-    return kelvarSpringPosition(progress * settle, sidebarSpringResponse, sidebarSpringDamping);
-}
-
 const KelvarAnimationCurve& sidebarSpring() {
-    static const KelvarAnimationCurve curve = [] {
-        QEasingCurve easing;
-        easing.setCustomType(&sidebarSpringEase);
-        const double settle =
-            kelvarSpringSettleSeconds(sidebarSpringResponse, sidebarSpringDamping);
-        return KelvarAnimationCurve{int(std::lround(settle * 1000)), easing};
-    }();
-    return curve;
+    return kelvarSpringCurve<sidebarSpringResponse, sidebarSpringDamping>();
 }
 
 // `side` at `opacity`, hidden at 0 unless `fading`; fully opaque sides carry no effect, which

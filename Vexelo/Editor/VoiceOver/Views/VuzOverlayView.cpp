@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzLevelMeter.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzViewText.h"
+#include "Vexelo/UI/Kit/KelvarControlAnimation.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -27,6 +29,8 @@ constexpr double preparingScrim = 0.32;
 constexpr int hudInset = 18;
 constexpr int reviewWidth = 540;
 constexpr int reviewMargin = 20;
+constexpr double phaseSpringResponse = 0.18;
+constexpr double phaseSpringDamping = 0.85;
 
 // A card on a thin, translucent surface in a rounded shape (a capsule when `radius` is none).
 class VuzOverlayCard : public QWidget {
@@ -191,8 +195,15 @@ VuzOverlayView::VuzOverlayView(TimelineVuzFlow& flow, QWidget* parent)
     connect(m_redo, &QPushButton::clicked, this, [this] { m_flow.redoVuzTake(); });
     connect(m_add, &QPushButton::clicked, this, [this] { m_flow.keepVuzTake(); });
 
+    m_appearance = new KelvarAnimatedValue(
+        1, [this] { showAppearance(); }, this);
     m_phase = TimelineVuzPhase{TimelineVuzPhase::Kind::setup};
     refresh();
+}
+
+double VuzOverlayView::paintedScrimOpacity() const {
+    const double t = std::clamp(m_appearance->value(), 0.0, 1.0);
+    return m_scrimFrom + (scrimOpacity() - m_scrimFrom) * t;
 }
 
 double VuzOverlayView::scrimOpacity() const {
@@ -215,13 +226,35 @@ void VuzOverlayView::refresh() {
     m_review->setVisible(kind == OverlayPhase::review);
     const bool shown = kind != OverlayPhase::idle && kind != OverlayPhase::setup;
     const bool phaseChanged = !(phase == m_phase);
+    const bool kindChanged = phase.kind != m_phase.kind;
+    const double scrimBefore = isVisible() ? paintedScrimOpacity() : 0;
     m_phase = phase;
     showLevel();
     place();
     // Hidden explicitly: a child never hidden would show with its parent.
     if (isHidden() == shown) setVisible(shown);
     if (shown) raise();
+    if (phaseChanged && shown) appear(kindChanged, scrimBefore);
     if (phaseChanged) update();
+}
+
+void VuzOverlayView::appear(bool wholeCard, double scrimBefore) {
+    QWidget* card = m_phase.kind == OverlayPhase::countdown   ? m_countdown
+                    : m_phase.kind == OverlayPhase::starting  ? m_preparing
+                    : m_phase.kind == OverlayPhase::recording ? m_hud
+                                                              : m_review;
+    QWidget* appearing = wholeCard ? card : m_number;
+    if (m_appearing && m_appearing != appearing) setKelvarOpacity(m_appearing, 1);
+    m_appearing = appearing;
+    m_scrimFrom = scrimBefore;
+    m_appearance->setValue(0);
+    m_appearance->animateTo(1, kelvarSpringCurve<phaseSpringResponse, phaseSpringDamping>());
+    showAppearance();
+}
+
+void VuzOverlayView::showAppearance() {
+    if (m_appearing) setKelvarOpacity(m_appearing, std::clamp(m_appearance->value(), 0.0, 1.0));
+    update();
 }
 
 void VuzOverlayView::showLevel() {
@@ -258,7 +291,7 @@ void VuzOverlayView::place() {
 }
 
 void VuzOverlayView::paintEvent(QPaintEvent*) {
-    const double scrim = scrimOpacity();
+    const double scrim = paintedScrimOpacity();
     if (scrim <= 0) return;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(scrim * 255))));

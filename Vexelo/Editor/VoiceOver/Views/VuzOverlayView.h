@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace vexelo {
 
+class KelvarAnimatedValue;
 class TimelineVuzFlow;
 class VuzLevelMeter;
 
@@ -39,6 +40,8 @@ public:
     VuzLevelMeter* levelMeter() const { return m_meter; }
     // The scrim's opacity in the phase shown; 0 without one.
     double scrimOpacity() const;
+    // The scrim as painted now: on its way from the last phase's to this one's.
+    double paintedScrimOpacity() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,9 +49,16 @@ protected:
 
 private:
     void place();
+    // A new phase comes in along a spring: its card (or, counting down, the number) fades in and
+    // the scrim moves to the new phase's.
+    void appear(bool wholeCard, double scrimBefore);
+    void showAppearance();
 
     TimelineVuzFlow& m_flow;
     TimelineVuzPhase m_phase;
+    KelvarAnimatedValue* m_appearance = nullptr;
+    double m_scrimFrom = 0;
+    QWidget* m_appearing = nullptr;
     QWidget* m_countdown = nullptr;
     QLabel* m_number = nullptr;
     QWidget* m_preparing = nullptr;

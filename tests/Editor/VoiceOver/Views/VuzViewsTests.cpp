@@ -11,6 +11,7 @@
 #include "Vexelo/Editor/VoiceOver/Views/VuzOverlayView.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzRecordButton.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzSetupPopover.h"
+#include "Vexelo/UI/Hover/KelvarAnimationSwitch.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "tests/Support/OffscreenApplication.h"
 
@@ -176,6 +177,46 @@ TEST_F(VuzViews, OverlayCardsByPhase) {
     // A narrow preview keeps the panel inside it.
     overlay.resize(400, 300);
     EXPECT_EQ(overlay.reviewPanel()->geometry().width(), 360);
+}
+
+TEST_F(VuzViews, ANewPhaseComesInAlongTheSpring) {
+    const bool animations = kelvarAnimationsEnabled();
+    setKelvarAnimationsEnabled(true);
+    Bench bench;
+    VuzOverlayView overlay(*bench.flow);
+    overlay.resize(900, 500);
+    overlay.show();
+    bench.flow->handleVuzRecordButton();
+    bench.flow->startVuzRecording();
+    overlay.refresh();
+    // The card fades in and the scrim rises from nothing.
+    EXPECT_LT(kelvarOpacity(overlay.preparingCard()), 0.5);
+    EXPECT_LT(overlay.paintedScrimOpacity(), 0.1);
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(kelvarOpacity(overlay.preparingCard()), 1);
+    EXPECT_DOUBLE_EQ(overlay.paintedScrimOpacity(), 0.32);
+
+    bench.recorder->answerPrepare();
+    bench.recorder->answerBegin();
+    overlay.refresh();
+    ASSERT_TRUE(overlay.countdownCard()->isVisible());
+    EXPECT_LT(kelvarOpacity(overlay.countdownCard()), 0.5);
+    // From the preparing scrim to the countdown's, not from nothing.
+    EXPECT_GE(overlay.paintedScrimOpacity(), 0.32);
+    EXPECT_LT(overlay.paintedScrimOpacity(), 0.38);
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(kelvarOpacity(overlay.countdownCard()), 1);
+
+    // The next second changes only the number.
+    bench.advance(1);
+    overlay.refresh();
+    EXPECT_EQ(overlay.countdownNumber()->text(), "2");
+    EXPECT_DOUBLE_EQ(kelvarOpacity(overlay.countdownCard()), 1);
+    EXPECT_LT(kelvarOpacity(overlay.countdownNumber()), 0.5);
+    EXPECT_DOUBLE_EQ(overlay.paintedScrimOpacity(), 0.38);
+    QTest::qWait(450);
+    EXPECT_DOUBLE_EQ(kelvarOpacity(overlay.countdownNumber()), 1);
+    setKelvarAnimationsEnabled(animations);
 }
 
 TEST_F(VuzViews, ReviewButtonsKeepAndDiscard) {
