@@ -7,6 +7,7 @@
 
 #include "Vexelo/Capture/Devices/CaptureAuthorization.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
+#include "Vexelo/Capture/Devices/MicrophoneSource.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Platform/PulseAudio/PulseAudioConnection.h"
 
@@ -24,24 +25,6 @@ constexpr const char* microphoneUnavailableOnThisSystem =
 constexpr const char* noMicrophone = "No microphone is available on this Mac.";
 constexpr double publishInterval = 0.05;
 constexpr float smoothingWeight = 0.28f;
-
-std::optional<PulseAudioSource> sourceNamed(const std::vector<PulseAudioSource>& sources,
-                                            const std::string& name) {
-    for (const auto& source : sources)
-        if (source.name == name && !source.isMonitor) return source;
-    return std::nullopt;
-}
-
-// The microphone that `deviceID` names, else the server's default one.
-std::optional<PulseAudioSource> chosenSource(PulseAudioConnection& connection,
-                                             const std::optional<std::string>& deviceID) {
-    const auto sources = connection.sources();
-    if (deviceID && !deviceID->empty())
-        if (auto named = sourceNamed(sources, *deviceID)) return named;
-    if (auto name = connection.defaultSourceName())
-        if (auto fallback = sourceNamed(sources, *name)) return fallback;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -181,7 +164,7 @@ void MicrophoneLevelMonitor::configureSession(const std::optional<std::string>& 
     std::string openFailure;
     try {
         connection = std::make_unique<PulseAudioConnection>(outputQueueLabel);
-        source = chosenSource(*connection, deviceID);
+        source = chosenMicrophoneSource(*connection, deviceID);
     } catch (const PulseAudioError& error) {
         openFailure = error.what();
     }
@@ -241,18 +224,8 @@ void MicrophoneLevelMonitor::publishLevel(float level) {
 
 void MicrophoneLevelMonitor::processAudioBuffer(const float* samples, std::size_t frames,
                                                 unsigned channels) {
-    constexpr unsigned maximumChannels = 32;
-    channels = std::min(channels, maximumChannels);
-    std::array<double, maximumChannels> sums{};
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const float* row = samples + frame * channels;
-        for (unsigned c = 0; c < channels; ++c) sums[c] += double(row[c]) * double(row[c]);
-    }
-    std::array<float, maximumChannels> powers{};
-    for (unsigned c = 0; c < channels; ++c) {
-        const double meanSquare = frames ? sums[c] / double(frames) : 0.0;
-        powers[c] = meanSquare > 0 ? float(10.0 * std::log10(meanSquare)) : -HUGE_VALF;
-    }
+    std::array<float, maximumMeteredChannels> powers{};
+    channels = averageChannelPowers(samples, frames, channels, powers);
     processChannelPowers(std::span<const float>(powers.data(), channels));
 }
 

@@ -17,6 +17,7 @@
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/CaptureAuthorization.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
+#include "Vexelo/Capture/Devices/MicrophoneSource.h"
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
 #include "Vexelo/Capture/Devices/VuzCaptureError.h"
 #include "Vexelo/Foundation/ExceptionText.h"
@@ -56,22 +57,6 @@ std::int64_t vuzHostNow() {
 
 std::exception_ptr vuzError(VuzCaptureError error) {
     return std::make_exception_ptr(std::move(error));
-}
-
-// The sound server's microphone that `deviceID` names, else its default one.
-std::optional<PulseAudioSource> vuzMicrophone(PulseAudioConnection& connection,
-                                              const std::optional<std::string>& deviceID) {
-    const auto sources = connection.sources();
-    const auto named = [&](const std::string& name) -> std::optional<PulseAudioSource> {
-        for (const auto& source : sources)
-            if (source.name == name && !source.isMonitor) return source;
-        return std::nullopt;
-    };
-    if (deviceID && !deviceID->empty())
-        if (auto source = named(*deviceID)) return source;
-    if (auto name = connection.defaultSourceName())
-        if (auto source = named(*name)) return source;
-    return std::nullopt;
 }
 
 }  // namespace
@@ -434,19 +419,8 @@ struct VuzCaptureController::Session {
     }
 
     void meter(const float* samples, std::size_t frames, unsigned channelCount) {
-        constexpr unsigned maximumChannels = 32;
-        channelCount = std::min(channelCount, maximumChannels);
-        std::array<double, maximumChannels> sums{};
-        for (std::size_t frame = 0; frame < frames; ++frame)
-            for (unsigned c = 0; c < channelCount; ++c) {
-                const double sample = samples[frame * channelCount + c];
-                sums[c] += sample * sample;
-            }
-        std::array<float, maximumChannels> powers{};
-        for (unsigned c = 0; c < channelCount; ++c) {
-            const double meanSquare = frames ? sums[c] / double(frames) : 0.0;
-            powers[c] = meanSquare > 0 ? float(10.0 * std::log10(meanSquare)) : -HUGE_VALF;
-        }
+        std::array<float, maximumMeteredChannels> powers{};
+        channelCount = averageChannelPowers(samples, frames, channelCount, powers);
         processChannelPowers(std::span<const float>(powers.data(), channelCount));
     }
 
@@ -462,11 +436,15 @@ struct VuzCaptureController::Session {
     }
 
     void receiveVideo(const CameraSampleBuffer& frame) {
+        // Only a new size is told: the take waits on the first frame alone.
+        bool newSize = false;
         {
             std::lock_guard lock(frameMutex);
-            frameSize = std::pair{frame.width, frame.height};
+            const std::pair size{frame.width, frame.height};
+            newSize = frameSize != size;
+            if (newSize) frameSize = size;
         }
-        frameArrived.notify_all();
+        if (newSize) frameArrived.notify_all();
         movie.appendVideo(frame);
         if (!previewOutputAttached.load()) return;
         const double now = env.mediaClock();
@@ -523,7 +501,6 @@ struct VuzCaptureController::Session {
         movie.stopRecording(false);
         movieOutputAttached = false;
         levelOutputAttached = false;
-        if (microphone) microphone->stopRecording();
         microphone.reset();
         if (previewOutput) {
             previewOutput->setSampleBufferDelegate({}, videoQueueLabel);
@@ -617,7 +594,7 @@ struct VuzCaptureController::Session {
         std::optional<PulseAudioSource> source;
         try {
             connection = std::make_unique<PulseAudioConnection>(audioQueueLabel);
-            source = vuzMicrophone(*connection, deviceID);
+            source = chosenMicrophoneSource(*connection, deviceID);
         } catch (const PulseAudioError& error) {
             // Without a sound server there is no microphone either.
             vuzLog().error("{}", error.what());
@@ -848,7 +825,6 @@ void VuzCaptureController::prepare(VuzCaptureMode mode, const std::filesystem::p
             try {
                 s.setUp(mode, outputURL, audioDeviceID, cameraDeviceID);
                 s.startRunning();
-                s.activeOutputURL = outputURL;
                 s.complete(done, nullptr);
             } catch (...) {
                 const auto error = std::current_exception();

@@ -16,6 +16,7 @@
 #include "Engine/CaptureMovieProbe.h"
 #include "Vexelo/Capture/Devices/VuzCaptureController.h"
 #include "Vexelo/Capture/Devices/VuzCaptureError.h"
+#include "Vexelo/Foundation/ExceptionText.h"
 
 // Takes are recorded from a sound server of the test's own (a sine source as the microphone);
 // the camera is a lavfi test pattern opened through libavdevice, since the machine that runs
@@ -99,12 +100,7 @@ private:
 };
 
 std::string textOf(const std::exception_ptr& error) {
-    if (!error) return "";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
+    return error ? exceptionText(error, "not an exception") : "";
 }
 
 // A recorder on the test thread's queue and its own sound server, recording what it publishes.
