@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -122,13 +123,8 @@ void PrivacyInspector::runRedactionScan() {
                 editorPerformanceLog().info("Redaction OCR durationMs={:.2f} detections={}",
                                             durationMs, outcome.value().size());
             } else if (!run->cancelRequested) {
-                try {
-                    std::rethrow_exception(outcome.error());
-                } catch (const std::exception& error) {
-                    m_state.redactionAnalysisError = error.what();
-                } catch (...) {
-                    m_state.redactionAnalysisError = "The scan for secrets failed.";
-                }
+                m_state.redactionAnalysisError =
+                    exceptionText(outcome.error(), "The scan for secrets failed.");
             }
             changed();
         });

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
+#include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -84,16 +85,9 @@ void SubtitlesTab::startSubtitleTranscription() {
                                      tab.m_run.reset();
                                      tab.m_state.isTranscribingSubtitles = false;
                                      tab.m_state.subtitleTranscriptionTask.reset();
-                                     if (!outcome.succeeded()) {
-                                         try {
-                                             std::rethrow_exception(outcome.error());
-                                         } catch (const std::exception& error) {
-                                             tab.m_state.subtitleTranscriptionError = error.what();
-                                         } catch (...) {
-                                             tab.m_state.subtitleTranscriptionError =
-                                                 "The transcription failed.";
-                                         }
-                                     }
+                                     if (!outcome.succeeded())
+                                         tab.m_state.subtitleTranscriptionError = exceptionText(
+                                             outcome.error(), "The transcription failed.");
                                      tab.changed();
                                  });
 }

@@ -57,6 +57,7 @@ public:
     // Indices into the project's clips of `trackID` that overlap [from, to], in start order.
     void clipsMeeting(const std::string& trackID, double from, double to,
                       std::vector<std::size_t>& out) const;
+    bool hasClips(const std::string& trackID) const { return m_tracks.count(trackID) > 0; }
 
 private:
     struct TrackClips {

@@ -9,6 +9,7 @@
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/MediaFileError.h"
@@ -71,13 +72,7 @@ void loadMovieOffThread(const std::filesystem::path& movie,
 // The text an error is shown with; none without one.
 std::optional<std::string> errorText(const std::exception_ptr& error) {
     if (!error) return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    } catch (...) {
-        return std::string("Vuz recording failed.");
-    }
+    return exceptionText(error, "Vuz recording failed.");
 }
 
 bool isTakeInProgress(PhaseKind kind) {

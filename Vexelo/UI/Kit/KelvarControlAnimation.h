@@ -54,7 +54,7 @@ const KelvarAnimationCurve& kelvarSpringCurve() {
         QEasingCurve easing;
         easing.setCustomType(+[](qreal progress) -> qreal {
             if (progress >= 1) return 1;
-            const double settle = kelvarSpringSettleSeconds(response, dampingFraction);
+            static const double settle = kelvarSpringSettleSeconds(response, dampingFraction);
             return kelvarSpringPosition(progress * settle, response, dampingFraction);
         });
         const double settle = kelvarSpringSettleSeconds(response, dampingFraction);

@@ -567,13 +567,10 @@ QPushButton* TimelineCanvasView::addVoiceoverButton(const std::string& trackID) 
 void TimelineCanvasView::placeVoiceoverButtons(int sx, int sy) {
     std::set<std::string> shown;
     if (m_addVoiceover) {
-        std::set<std::string> withClips;
-        for (const TimelineTrackClip& clip : m_store.project().trackClips)
-            withClips.insert(clip.trackID);
         for (const TimelinePaneRow& row : m_pane.rows) {
             const TimelineTrackKind kind = row.track.kind;
             if (kind != TimelineTrackKind::audio && kind != TimelineTrackKind::webcam) continue;
-            if (withClips.count(row.track.id)) continue;
+            if (m_clipIndex.hasClips(row.track.id)) continue;
             QPushButton*& button = m_voiceoverButtons[row.track.id];
             if (!button) {
                 const KelvarPalette& theme = kelvarTheme(this);

@@ -94,7 +94,8 @@ std::optional<std::vector<AnnotationCanvasItem>> AnnotationCanvasLayerView::show
 }
 
 void AnnotationCanvasLayerView::refresh() {
-    const auto items = shownItems();
+    m_items = shownItems();
+    const auto& items = m_items;
     QRegion region;
     bool drawsSomething = false;
     if (items)
@@ -117,7 +118,7 @@ void AnnotationCanvasLayerView::resizeEvent(QResizeEvent* event) {
 
 void AnnotationCanvasLayerView::paintEvent(QPaintEvent*) {
     if (!m_drewSomething) return;
-    const auto items = shownItems();
+    const auto& items = m_items;
     if (!items) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -160,8 +161,7 @@ void AnnotationCanvasLayerView::mouseMoveEvent(QMouseEvent* event) {
     m_mouse.move(
         *event, [this](const CanvasPoint& point) { m_layer.pointerMoved(point); },
         [this](const CanvasPoint& point) {
-            const auto items = shownItems();
-            showCursor(items ? AnnotationCanvasLayer::hitTest(*items, point) : std::nullopt);
+            showCursor(m_items ? AnnotationCanvasLayer::hitTest(*m_items, point) : std::nullopt);
         });
 }
 

@@ -52,6 +52,9 @@ private:
     double m_time = 0;
     CanvasItemMouse m_mouse;
     QRegion m_covered;
+    // What the last refresh found shown; every input of it refreshes, so paints and hovers
+    // read it instead of laying the annotations out again.
+    std::optional<std::vector<AnnotationCanvasItem>> m_items;
     bool m_drewSomething = false;
 };
 
