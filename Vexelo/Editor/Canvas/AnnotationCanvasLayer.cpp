@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Vexelo/Editor/Canvas/CanvasVisualAssetLayer.h"
+#include "Vexelo/Model/TimelineActiveAnnotations.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -180,15 +181,7 @@ std::optional<std::vector<AnnotationCanvasItem>> AnnotationCanvasLayer::items(do
     const std::optional<TimelineTrack> track = CanvasVisualAssetLayer::overlaysTrack(project);
     if (!track || !track->isVisible) return std::nullopt;
 
-    // The lane orders by start: a sorted one has nothing shown past the first later start.
-    const TimelineAnnotationLane& lane = project.annotations;
-    const std::size_t end = lane.isSortedByTime() ? lane.upperBoundTime(time) : lane.size();
-    std::vector<TimelineAnnotation> shown;
-    for (std::size_t i = 0; i < end; ++i) {
-        TimelineAnnotation annotation = lane[i];
-        if (annotation.startTime <= time && time <= annotation.endTime)
-            shown.push_back(std::move(annotation));
-    }
+    std::vector<TimelineAnnotation> shown = activeAnnotations(project.annotations, time);
     // Stacked as the picture stacks them: by layer order, then start, then list order.
     std::stable_sort(shown.begin(), shown.end(),
                      [](const TimelineAnnotation& a, const TimelineAnnotation& b) {

@@ -10,6 +10,7 @@
 #include "Vexelo/Export/Overlays/ExportDrawingSurface.h"
 #include "Vexelo/Export/Overlays/TimelineKeyboardOverlayLayout.h"
 #include "Vexelo/Export/Setup/ExportVisualAssetImages.h"
+#include "Vexelo/Model/TimelineActiveAnnotations.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"
 #include "Vexelo/Rendering/States/OverlayAnimationState.h"
@@ -34,20 +35,6 @@ struct ExportOverlayCanvas::Picture {
 };
 
 namespace {
-
-std::vector<TimelineAnnotation> activeAnnotations(const TimelineAnnotationLane& annotations,
-                                                  double time) {
-    // The lane orders by start, so a sorted one has no active item past the first later start.
-    const std::size_t end =
-        annotations.isSortedByTime() ? annotations.upperBoundTime(time) : annotations.size();
-    std::vector<TimelineAnnotation> active;
-    for (std::size_t i = 0; i < end; ++i) {
-        TimelineAnnotation annotation = annotations[i];
-        if (annotation.startTime <= time && time <= annotation.endTime)
-            active.push_back(std::move(annotation));
-    }
-    return active;
-}
 
 std::vector<AnnotationRenderer::VisualAssetRenderable> activeVisualAssets(
     const TimelineProject& project, const VisualAssetImages& images, double time) {
