@@ -16,4 +16,13 @@ std::filesystem::path standardizedFileURL(const std::filesystem::path& url) {
     return std::filesystem::path(text);
 }
 
+std::string packageRelativePath(const std::filesystem::path& fileURL,
+                                const std::filesystem::path& packageURL) {
+    std::string package = standardizedFileURL(packageURL).string();
+    if (package.empty() || package.back() != '/') package += '/';
+    const std::string file = standardizedFileURL(fileURL).string();
+    if (file.rfind(package, 0) == 0) return file.substr(package.size());
+    return fileURL.filename().string();
+}
+
 }  // namespace vexelo

@@ -41,9 +41,4 @@ std::optional<RecordingOutputURLs> makeRecordingOutputURLs(const RecordingOutput
 // "Vexelo-" + the start time as "yyyy-MM-dd-HHmmss" + ".vexelo".
 std::string recordingPackageName(const QDateTime& startTime);
 
-// The file's path inside the package ("assets/media/segment-….mov"), both standardized first;
-// the file name alone when the file lies outside the package.
-std::string packageRelativePath(const std::filesystem::path& fileURL,
-                                const std::filesystem::path& packageURL);
-
 }  // namespace vexelo

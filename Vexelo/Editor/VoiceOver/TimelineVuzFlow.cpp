@@ -10,6 +10,7 @@
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Foundation/ExceptionText.h"
+#include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/MediaFileError.h"
@@ -391,7 +392,7 @@ void TimelineVuzFlow::finishStop(double stopPlayhead, const std::filesystem::pat
                                std::max(0.0, stopPlayhead - m_session.vuzStartPlayhead)));
     take.mediaRelativePath = m_session.vuzPreparedRelativePath
                                  ? *m_session.vuzPreparedRelativePath
-                                 : vuzMediaRelativePath(m_store.project().packageURL, movie);
+                                 : packageRelativePath(movie, m_store.project().packageURL);
     take.start = m_session.vuzStartPlayhead;
     take.includesWebcam = hasVideo;
     take.audioClipID = m_env.makeUuid();

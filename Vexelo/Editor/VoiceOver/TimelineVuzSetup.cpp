@@ -69,14 +69,4 @@ VuzRecordButtonLook vuzRecordButtonLook(const TimelineVuzPhase& phase) {
     return {"Record dub", "mic.circle.fill", false};
 }
 
-std::string vuzMediaRelativePath(const std::filesystem::path& packageURL,
-                                 const std::filesystem::path& url) {
-    std::string package = packageURL.lexically_normal().generic_string();
-    if (package.empty() || package.back() != '/') package += '/';
-    const std::string file = url.lexically_normal().generic_string();
-    if (file.size() > package.size() && file.compare(0, package.size(), package) == 0)
-        return file.substr(package.size());
-    return url.filename().string();
-}
-
 }  // namespace vexelo

@@ -4,7 +4,6 @@
 // meter's fill, the texts of the record button and of the review panel, and where a take's
 // movie lies inside the package.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +53,5 @@ struct VuzRecordButtonLook {
     bool operator==(const VuzRecordButtonLook&) const = default;
 };
 VuzRecordButtonLook vuzRecordButtonLook(const TimelineVuzPhase& phase);
-
-// The path of `url` inside the package, or its file name when it lies elsewhere.
-std::string vuzMediaRelativePath(const std::filesystem::path& packageURL,
-                                 const std::filesystem::path& url);
 
 }  // namespace vexelo

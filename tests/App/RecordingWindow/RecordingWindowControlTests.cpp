@@ -10,6 +10,7 @@
 #include "RecordingWindowTestSupport.h"
 #include "Vexelo/App/RecordingWindow/RecordingOutputLocations.h"
 #include "Vexelo/Capture/Sources/SystemSettingsPanes.h"
+#include "Vexelo/Foundation/FileURL.h"
 
 namespace vexelo {
 namespace recordingwindowcontroltests {

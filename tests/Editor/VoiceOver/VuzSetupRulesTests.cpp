@@ -36,15 +36,5 @@ TEST(VuzSetupRules, RecordButtonFollowsThePhase) {
     for (const auto& [phase, look] : cases) EXPECT_EQ(vuzRecordButtonLook(phase), look);
 }
 
-TEST(VuzSetupRules, PathInsideThePackage) {
-    EXPECT_EQ(vuzMediaRelativePath("/p/demo.vexelo", "/p/demo.vexelo/assets/vuz-A.mov"),
-              "assets/vuz-A.mov");
-    EXPECT_EQ(vuzMediaRelativePath("/p/demo.vexelo/", "/p/demo.vexelo/assets/vuz-A.mov"),
-              "assets/vuz-A.mov");
-    EXPECT_EQ(vuzMediaRelativePath("/p/demo.vexelo", "/elsewhere/take.mov"), "take.mov");
-    // A sibling folder whose name starts the same is not inside.
-    EXPECT_EQ(vuzMediaRelativePath("/p/demo", "/p/demo.vexelo/assets/x.mov"), "x.mov");
-}
-
 }  // namespace
 }  // namespace vexelo
