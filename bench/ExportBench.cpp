@@ -323,16 +323,16 @@ double waitForCPUSeconds(pid_t pid) {
 }
 
 // The export's encoder settings as ffmpeg options: the writer's preset, the bit rate and the
-// key-frame interval (two seconds, at least 25 frames between key frames as libavcodec's default).
+// key-frame interval (two seconds; the least distance between key frames left to the encoder, as
+// the writer leaves it).
 std::vector<std::string> encoderOptions(TimelineExportCodec codec, int width, int height) {
     const std::int64_t bitRate =
         exportBitRate(codec, TimelineExportQuality::medium, 30, width, height);
     std::vector<std::string> options{
-        "-c:v",        codec == TimelineExportCodec::hevc ? "libx265" : "libx264",
-        "-preset",     "veryfast",
-        "-b:v",        std::to_string(bitRate),
-        "-g",          "60",
-        "-keyint_min", "25"};
+        "-c:v",    codec == TimelineExportCodec::hevc ? "libx265" : "libx264",
+        "-preset", "veryfast",
+        "-b:v",    std::to_string(bitRate),
+        "-g",      "60"};
     if (codec == TimelineExportCodec::hevc) {
         options.push_back("-x265-params");
         options.push_back("log-level=error:keyint=60");

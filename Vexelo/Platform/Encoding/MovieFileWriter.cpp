@@ -851,8 +851,10 @@ void MovieFileWriter::startWriting() {
         e.video->thread_count = v.threads;
         if (v.keyFrameInterval > 0) {
             e.video->gop_size = v.keyFrameInterval;
-            e.video->keyint_min =
-                std::min(e.video->keyint_min > 0 ? e.video->keyint_min : 1, v.keyFrameInterval);
+            // libx264 takes a negative minimum as its own choice (about a tenth of the interval),
+            // which keeps a scene cut soon after a key frame from making another; a minimum of 1
+            // would put one at every cut.
+            if (e.video->keyint_min > v.keyFrameInterval) e.video->keyint_min = v.keyFrameInterval;
         }
         e.bgraConverter = std::make_unique<VideoFrameConverter>(v.conversionThreads);
         if (hevc) e.video->codec_tag = MKTAG('h', 'v', 'c', '1');

@@ -561,6 +561,8 @@ void prepareEncoderBackdrop(ZoomCompositeSetup& s, CompositorBackdropStorage& ke
                 const std::size_t at = kept.rowStart[static_cast<std::size_t>(y)] +
                                        static_cast<std::size_t>(b.first - skipped);
                 encoderLuma(kept.bytes.data() + at * 4, b.end - b.first, kept.luma.data() + at);
+                // Only a pair's lower row gives its chroma.
+                if (y % 2 == 0) continue;
                 const int pairsFirst = (b.first + 1) & ~1;
                 const int pairsEnd = b.end & ~1;
                 if (pairsFirst >= pairsEnd) continue;
@@ -723,13 +725,13 @@ void CPUFrameCompositorKernels::forEachOutputBand(
         for (int pair = first; pair < end; pair += scratchRowPairsAtOnce) {
             const int last = std::min(end, pair + scratchRowPairsAtOnce);
             band(2 * pair, 2 * last, scratch.data(), rowBytes);
-            if (keptEncoderBytes)
-                writeEncoderRowsKeeping(scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last,
-                                        compositor_kernels::rowScratch().encoderKept.data(),
-                                        keptEncoderBytes->backdropLuma,
-                                        keptEncoderBytes->backdropChroma);
-            else
-                writeEncoderRowsFrom(scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last);
+            writeEncoderRowsFrom(
+                scratch.data(), rowBytes, *encoded, 2 * pair, 2 * last,
+                keptEncoderBytes
+                    ? EncoderKeptBytes{compositor_kernels::rowScratch().encoderKept.data(),
+                                       keptEncoderBytes->backdropLuma,
+                                       keptEncoderBytes->backdropChroma}
+                    : EncoderKeptBytes{});
         }
     });
 }

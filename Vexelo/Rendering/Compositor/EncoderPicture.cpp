@@ -230,25 +230,41 @@ void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
 }
 
 void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
-                          const EncoderPicture& picture, int firstRow, int endRow) {
-    if (!rows || !picture.isUsable() || firstRow % 2 != 0) return;
+                          const EncoderPicture& picture, int firstRow, int endRow,
+                          const EncoderKeptBytes& kept) {
+    const bool nv12 = picture.layout == EncoderPictureLayout::nv12;
+    if (!rows || !picture.isUsable() || firstRow % 2 != 0 || (kept.spans && !nv12)) return;
     const int first = std::clamp(firstRow, 0, picture.height);
     const int end = std::min((std::max(endRow, 0) + 1) & ~1, picture.height);
-    const int pairs = picture.width / 2;
-    for (int y = first; y < end; y += 2) {
-        const std::uint8_t* upper = rows + std::size_t(y - first) * bgraBytesPerRow;
-        const std::uint8_t* lower = upper + bgraBytesPerRow;
-        writeLumaRow(upper, picture.width,
-                     picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0]);
-        writeLumaRow(lower, picture.width,
-                     picture.planes[0] + std::size_t(y + 1) * picture.bytesPerRow[0]);
+    for (int y = first; y < end; ++y) {
+        const std::uint8_t* bgra = rows + std::size_t(y - first) * bgraBytesPerRow;
+        std::uint8_t* luma = picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0];
+        // Chroma from each pair's lower row.
+        const bool lower = y % 2 != 0;
         const std::size_t chromaRowIndex = std::size_t(y / 2);
         std::uint8_t* cb = picture.planes[1] + chromaRowIndex * picture.bytesPerRow[1];
-        if (picture.layout == EncoderPictureLayout::nv12)
-            writeInterleavedChromaRow(lower, pairs, cb);
-        else
-            planarChromaRow(lower, pairs, cb,
-                            picture.planes[2] + chromaRowIndex * picture.bytesPerRow[2]);
+        std::uint8_t* cr =
+            nv12 ? nullptr : picture.planes[2] + chromaRowIndex * picture.bytesPerRow[2];
+        const auto convert = [&](int from, int to) {
+            if (from >= to) return;
+            const std::uint8_t* pixels = bgra + std::size_t(from) * 4;
+            writeLumaRow(pixels, to - from, luma + from);
+            if (!lower) return;
+            if (nv12)
+                writeInterleavedChromaRow(pixels, (to - from) / 2, cb + from);
+            else
+                planarChromaRow(pixels, (to - from) / 2, cb + from / 2, cr + from / 2);
+        };
+        int from = 0;
+        if (kept.spans)
+            for (const EncoderKeptSpan& span : kept.spans[y - first]) {
+                convert(from, span.first);
+                const std::size_t length = std::size_t(span.end - span.first);
+                std::memcpy(luma + span.first, kept.luma + span.kept, length);
+                if (lower) std::memcpy(cb + span.first, kept.chroma + span.kept, length);
+                from = span.end;
+            }
+        convert(from, picture.width);
     }
 }
 
@@ -258,41 +274,6 @@ void encoderLuma(const std::uint8_t* bgra, int width, std::uint8_t* luma) {
 
 void encoderInterleavedChroma(const std::uint8_t* bgra, int pairs, std::uint8_t* chroma) {
     if (pairs > 0) writeInterleavedChromaRow(bgra, pairs, chroma);
-}
-
-void writeEncoderRowsKeeping(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
-                             const EncoderPicture& picture, int firstRow, int endRow,
-                             const std::vector<EncoderKeptSpan>* keptSpans,
-                             const std::uint8_t* keptLuma, const std::uint8_t* keptChroma) {
-    if (!rows || !picture.isUsable() || firstRow % 2 != 0 ||
-        picture.layout != EncoderPictureLayout::nv12)
-        return;
-    const int first = std::clamp(firstRow, 0, picture.height);
-    const int end = std::min((std::max(endRow, 0) + 1) & ~1, picture.height);
-    for (int y = first; y < end; ++y) {
-        const std::uint8_t* bgra = rows + std::size_t(y - first) * bgraBytesPerRow;
-        const std::vector<EncoderKeptSpan>& spans = keptSpans[y - first];
-        std::uint8_t* luma = picture.planes[0] + std::size_t(y) * picture.bytesPerRow[0];
-        // Chroma from each pair's lower row.
-        std::uint8_t* chroma =
-            y % 2 != 0 ? picture.planes[1] + std::size_t(y / 2) * picture.bytesPerRow[1] : nullptr;
-        const auto convert = [&](int from, int to) {
-            if (from >= to) return;
-            encoderLuma(bgra + std::size_t(from) * 4, to - from, luma + from);
-            if (chroma)
-                encoderInterleavedChroma(bgra + std::size_t(from) * 4, (to - from) / 2,
-                                         chroma + from);
-        };
-        int from = 0;
-        for (const EncoderKeptSpan& span : spans) {
-            convert(from, span.first);
-            const std::size_t length = std::size_t(span.end - span.first);
-            std::memcpy(luma + span.first, keptLuma + span.kept, length);
-            if (chroma) std::memcpy(chroma + span.first, keptChroma + span.kept, length);
-            from = span.end;
-        }
-        convert(from, picture.width);
-    }
 }
 
 }  // namespace vexelo

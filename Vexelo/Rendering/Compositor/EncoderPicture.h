@@ -44,11 +44,6 @@ struct EncoderPicture {
 void writeEncoderRows(const std::uint8_t* bgra, std::size_t bgraBytesPerRow,
                       const EncoderPicture& picture, int firstRow, int endRow);
 
-// The same for rows held apart from the rest of the picture: `rows` holds row firstRow (which
-// must be even), the next rows follow it.
-void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
-                          const EncoderPicture& picture, int firstRow, int endRow);
-
 // Columns of a row taken from encoder bytes kept from an earlier frame instead of converted:
 // [first, end), both even, with their luma at keptLuma[kept...] and, on a pair's lower row, their
 // interleaved chroma at keptChroma[kept...] (a byte a column, as the chroma row lays them out).
@@ -58,13 +53,20 @@ struct EncoderKeptSpan {
     std::size_t kept = 0;
 };
 
-// writeEncoderRowsFrom for an interleaved-chroma picture, each row's kept spans (keptSpans[y -
-// firstRow], left to right) copied from the kept bytes instead of converted: the rows' BGRA
-// bytes there are not read.
-void writeEncoderRowsKeeping(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
-                             const EncoderPicture& picture, int firstRow, int endRow,
-                             const std::vector<EncoderKeptSpan>* keptSpans,
-                             const std::uint8_t* keptLuma, const std::uint8_t* keptChroma);
+// Each row's kept spans (spans[y - firstRow], left to right) and the bytes they copy; the rows'
+// BGRA bytes there are not read. Only an interleaved-chroma picture takes them.
+struct EncoderKeptBytes {
+    const std::vector<EncoderKeptSpan>* spans = nullptr;
+    const std::uint8_t* luma = nullptr;
+    const std::uint8_t* chroma = nullptr;
+};
+
+// The same for rows held apart from the rest of the picture: `rows` holds row firstRow (which
+// must be even), the next rows follow it. With kept spans, a picture of another layout is left
+// as it is.
+void writeEncoderRowsFrom(const std::uint8_t* rows, std::size_t bgraBytesPerRow,
+                          const EncoderPicture& picture, int firstRow, int endRow,
+                          const EncoderKeptBytes& kept = {});
 
 // The luma of `width` BGRA pixels, and the interleaved chroma of `pairs` pixel pairs, as the rows
 // above make them.

@@ -141,6 +141,54 @@ TEST(ExportMovieWriter, KeyFramesComeAtLeastEveryTwoSecondsInBothContainers) {
     }
 }
 
+// A recording that cuts between two screens every few frames (a window switch held down) must
+// not become a movie of key frames: the encoder's own minimum distance turns the cuts that come
+// soon after a key frame into ordinary intra frames.
+TEST(ExportMovieWriter, CutsSoonAfterAKeyFrameDoNotMakeAnotherKeyFrame) {
+    testmedia::TemporaryFolder folder;
+    ExportVideoSettings video;
+    video.codec = TimelineExportCodec::h264;
+    video.width = 128;
+    video.height = 72;
+    video.averageBitRate = 2'000'000;
+    video.frameRate = 30;
+    video.maxKeyFrameIntervalSeconds = 2;
+    // The export's own preset: the fastest ones look for no cuts.
+    video.preset = "veryfast";
+    const std::filesystem::path file = folder / "cuts.mp4";
+    auto writer = makeExportMovieWriter(file, TimelineExportContainer::mp4, video);
+    ASSERT_TRUE(writer->startWriting()) << writer->errorDescription().value_or("");
+    constexpr int frames = 120;
+    constexpr int framesPerScreen = 3;
+    for (int i = 0; i < frames; ++i) {
+        PixelBuffer frame = movingBarFrame(i, 128, 72);
+        if ((i / framesPerScreen) % 2 != 0)
+            for (int y = 0; y < 72; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    std::uint8_t* p = frame.row(y) + 4 * x;
+                    p[0] = std::uint8_t(255 - p[0]);
+                    p[1] = std::uint8_t((x * 7 + y * 13) & 0xff);
+                    p[2] = std::uint8_t(255 - p[2]);
+                }
+        waitUntilReady(*writer);
+        ASSERT_TRUE(writer->appendVideo(frame, i));
+    }
+    writer->markVideoFinished();
+    writer->finishWriting();
+    ASSERT_EQ(writer->status(), ExportWriterStatus::completed);
+
+    const WrittenVideo written = readWrittenVideo(file);
+    ASSERT_EQ(written.frames, frames);
+    ASSERT_FALSE(written.keyFrames.empty());
+    std::int64_t closest = frames;
+    for (std::size_t k = 1; k < written.keyFrames.size(); ++k)
+        closest = std::min(closest, written.keyFrames[k] - written.keyFrames[k - 1]);
+    // Every cut a key frame would put them framesPerScreen apart.
+    EXPECT_GT(closest, framesPerScreen) << written.keyFrames.size() << " key frames";
+    for (std::size_t k = 1; k < written.keyFrames.size(); ++k)
+        EXPECT_LE(written.keyFrames[k] - written.keyFrames[k - 1], 60);
+}
+
 TEST(ExportMovieWriter, FramesConvertedOnTheCallersThreadsMakeTheSameMovieAsTheWritersOwn) {
     struct Case {
         const char* name;
