@@ -41,10 +41,6 @@ constexpr int popoverWidth = 260;
 constexpr double unselectedClipOpacity = 0.44;
 constexpr int playheadStripBefore = 5;
 constexpr int playheadStripAfter = 7;
-// While playing, the line alone: 2 points filled without antialiasing from where its x rounds
-// to, a point more on each side.
-constexpr int playingStripBefore = 1;
-constexpr int playingStripAfter = 3;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -430,11 +426,10 @@ bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
 void TimelineCanvasView::updatePlayheadStrip(double time, bool mayHold) {
     if (!std::isfinite(time)) return viewport()->update();
     // The line is 2 points wide from its x and the knob reaches 4 before and 6 after it, drawn
-    // antialiased: a point more on each side. A playing playhead has no knob.
+    // antialiased: a point more on each side.
     const double x = m_pane.canvasX(time) - horizontalScrollBar()->value();
-    const bool lineAlone = mayHold && m_state.isPlaying;
-    const int left = int(std::floor(x)) - (lineAlone ? playingStripBefore : playheadStripBefore);
-    const int right = int(std::ceil(x)) + (lineAlone ? playingStripAfter : playheadStripAfter);
+    const int left = int(std::floor(x)) - playheadStripBefore;
+    const int right = int(std::ceil(x)) + playheadStripAfter;
     if (right < 0 || left > viewport()->width()) return;
     const QRect strip(left, 0, right - left, viewport()->height());
     if (mayHold && m_playheadRepaintsHeld)
