@@ -85,8 +85,19 @@ std::optional<double> readoutNumber(std::string_view piece) {
 }  // namespace
 
 std::string TimelineSegmentedTimeText::formattedTime(double seconds) {
+    // Written by hand: the playhead's readout formats a new time at every tick of playback.
     const ReadoutTimeParts parts = readoutTimeParts(seconds);
-    return fmt::format("{}:{:02d}.{:02d}", parts.minutes, parts.seconds, parts.hundredths);
+    char text[32];
+    char* end = std::to_chars(text, text + 20, parts.minutes).ptr;
+    const auto twoDigits = [&](char separator, std::int64_t value) {
+        *end++ = separator;
+        *end++ = char('0' + value / 10);
+        *end++ = char('0' + value % 10);
+    };
+    // Both below 100, never negative.
+    twoDigits(':', parts.seconds);
+    twoDigits('.', parts.hundredths);
+    return std::string(text, end);
 }
 
 std::optional<double> TimelineSegmentedTimeText::parsedTime(std::string_view text) {

@@ -436,6 +436,39 @@ void TimelineSegmentedTimeDisplay::drawShadow(QPainter& painter, ShadowLayer& la
     painter.drawImage(QPointF(0, 0), layer.image);
 }
 
+void TimelineSegmentedTimeDisplay::paintCaseEdges(QPainter& painter, const QPainterPath& shape,
+                                                  const QColor& borderColor,
+                                                  double borderWidth) const {
+    const KelvarPalette& theme = kelvarTheme(this);
+    const QRectF box = caseRect();
+    const double r = m_view->metrics().cornerRadius;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.72f), 1.5));
+    painter.drawPath(shape);
+
+    QLinearGradient highlight(box.topLeft(), box.bottomLeft());
+    highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.24f));
+    highlight.setColorAt(1.0 / 3, kelvarColorAtOpacity(theme.glassStroke, 0.22));
+    highlight.setColorAt(2.0 / 3, kelvarColorAtOpacity(theme.separator, 0.18));
+    highlight.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.46f));
+    const double highlightRadius = std::max(r - 0.8, 0.0);
+    painter.setPen(QPen(QBrush(highlight), 0.9));
+    painter.drawRoundedRect(box.adjusted(0.8, 0.8, -0.8, -0.8), highlightRadius, highlightRadius);
+
+    QLinearGradient bevel(box.topLeft(), box.bottomLeft());
+    bevel.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.08f));
+    bevel.setColorAt(0.5, QColor(0, 0, 0, 0));
+    bevel.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.34f));
+    const double bevelRadius = std::max(r - 1.9, 0.0);
+    painter.setPen(QPen(QBrush(bevel), 0.65));
+    painter.drawRoundedRect(box.adjusted(1.8, 1.8, -1.8, -1.8), bevelRadius, bevelRadius);
+
+    if (borderWidth > 0 && borderColor.alpha() > 0) {
+        painter.setPen(QPen(borderColor, borderWidth));
+        painter.drawPath(shape);
+    }
+}
+
 void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
     const KelvarPalette& theme = kelvarTheme(this);
     const TimelineSegmentedTimeMetrics& m = m_view->metrics();
@@ -470,31 +503,21 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
     painter.drawPath(shape);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.028f));
     painter.drawPath(shape);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.72f), 1.5));
-    painter.drawPath(shape);
 
-    QLinearGradient highlight(box.topLeft(), box.bottomLeft());
-    highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.24f));
-    highlight.setColorAt(1.0 / 3, kelvarColorAtOpacity(theme.glassStroke, 0.22));
-    highlight.setColorAt(2.0 / 3, kelvarColorAtOpacity(theme.separator, 0.18));
-    highlight.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.46f));
-    const double highlightRadius = std::max(r - 0.8, 0.0);
-    painter.setPen(QPen(QBrush(highlight), 0.9));
-    painter.drawRoundedRect(box.adjusted(0.8, 0.8, -0.8, -0.8), highlightRadius, highlightRadius);
-
-    QLinearGradient bevel(box.topLeft(), box.bottomLeft());
-    bevel.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.08f));
-    bevel.setColorAt(0.5, QColor(0, 0, 0, 0));
-    bevel.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.34f));
-    const double bevelRadius = std::max(r - 1.9, 0.0);
-    painter.setPen(QPen(QBrush(bevel), 0.65));
-    painter.drawRoundedRect(box.adjusted(1.8, 1.8, -1.8, -1.8), bevelRadius, bevelRadius);
-
-    if (borderWidth > 0 && borderColor.alpha() > 0) {
-        painter.setPen(QPen(borderColor, borderWidth));
-        painter.drawPath(shape);
-    }
+    // The outline, highlight, bevel and ring lie along the case's edge, within `reach` of it
+    // (the innermost pen's inset and half width, a point of antialiasing). A repaint of digits
+    // alone, at every tick of playback, lies inside them and leaves them as they are.
+    const double reach = std::max(1.8 + 0.65 / 2, borderWidth / 2) + 1;
+    const double straight = r + reach;
+    const auto inner = [](const QRectF& rect) {
+        return QRegion(
+            QRect(QPoint(int(std::ceil(rect.left())), int(std::ceil(rect.top()))),
+                  QPoint(int(std::floor(rect.right())) - 1, int(std::floor(rect.bottom())) - 1)));
+    };
+    const QRegion clear = inner(box.adjusted(reach, straight, -reach, -straight)) +
+                          inner(box.adjusted(straight, reach, -straight, -reach));
+    if (!(event->region() - clear).isEmpty())
+        paintCaseEdges(painter, shape, borderColor, borderWidth);
 
     // The glyph row; a glyph outside what is drawn again is left as it is.
     const double h = m.digitHeight;

@@ -70,6 +70,9 @@ protected:
 private:
     friend class TimelineSegmentedTimeView;
 
+    // The case's outline, highlight, bevel and ring, over its fill.
+    void paintCaseEdges(QPainter& painter, const QPainterPath& shape, const QColor& borderColor,
+                        double borderWidth) const;
     // Each glyph's frame in the display, in order.
     std::vector<QRectF> glyphFrames(const std::vector<SegmentedGlyph>& glyphs) const;
     // What drawing a glyph in `frame` touches.

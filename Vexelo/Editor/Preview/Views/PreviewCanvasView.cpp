@@ -229,10 +229,19 @@ bool PreviewCanvasView::showsZoomFramingControls() const {
 }
 
 std::optional<QRectF> PreviewCanvasView::pipRect() const {
+    const TimelineProject& project = shownProject();
+    const KeptPipRect key{m_revision,        &project, project.revision, m_time,
+                          m_geometry.canvas, size(),   std::nullopt};
+    const KeptPipRect* kept = m_keptPipRect ? &*m_keptPipRect : nullptr;
+    if (kept && kept->revision == key.revision && kept->project == key.project &&
+        kept->projectRevision == key.projectRevision && kept->time == key.time &&
+        kept->canvas == key.canvas && kept->size == key.size)
+        return kept->rect;
     const std::optional<PreviewPipDragTarget> target =
-        previewPipDragTarget(shownProject(), m_time, m_geometry.canvas);
-    if (!target) return std::nullopt;
-    return toQRect(target->frame).translated(canvasRect().topLeft());
+        previewPipDragTarget(project, m_time, m_geometry.canvas);
+    m_keptPipRect = key;
+    if (target) m_keptPipRect->rect = toQRect(target->frame).translated(canvasRect().topLeft());
+    return m_keptPipRect->rect;
 }
 
 bool PreviewCanvasView::drawingModeActive() const {

@@ -148,6 +148,18 @@ private:
     double m_time = 0;
     bool m_hasScreenClip = false;
     std::uint64_t m_revision = 1;
+    // The webcam picture's place as last found, with what it was found from: playback asks at
+    // every tick for the pointer's cursor and at every picture for the layers above.
+    struct KeptPipRect {
+        std::uint64_t revision = 0;
+        const TimelineProject* project = nullptr;
+        std::int64_t projectRevision = 0;
+        double time = 0;
+        CanvasSize canvas;
+        QSize size;
+        std::optional<QRectF> rect;
+    };
+    mutable std::optional<KeptPipRect> m_keptPipRect;
     int m_seenProjectRevision = 0;
     // Frames composed ahead of the playback time, oldest first.
     std::deque<HeldFrame> m_heldFrames;

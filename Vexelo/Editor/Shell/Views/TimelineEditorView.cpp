@@ -348,12 +348,14 @@ struct TimelineEditorView::Impl {
     void catchUp(const TimelineEditorStoreChanges* changes = nullptr);
     // While playing, the readout's digits and the playhead's strips are drawn in the paint of
     // the next picture rather than in one of their own (a paint costs its flush to the window
-    // system): a tick without a picture holds them, the next tick draws them in any case.
+    // system): ticks without a picture hold them, for as long as the next picture of a 30 fps
+    // project may take (the tick's timer is not locked to the frames: at times a third tick
+    // passes before the next frame is due); past that they are drawn in any case.
     void holdTimelineRepaints(bool held);
     void releaseTimelineRepaints();
     void timelineTickEnded();
     bool timelineRepaintsHeld = false;
-    bool heldThroughTick = false;
+    int ticksHeld = 0;
 };
 
 void TimelineEditorView::Impl::build() {
@@ -839,13 +841,13 @@ void TimelineEditorView::Impl::syncCanvasLayers() {
 void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {
     if (held == timelineRepaintsHeld || !timelineCanvas || !toolbar) return;
     timelineRepaintsHeld = held;
-    heldThroughTick = false;
+    ticksHeld = 0;
     timelineCanvas->setPlayheadRepaintsHeld(held);
     toolbar->playheadField()->display()->setDigitRepaintsHeld(held);
 }
 
 void TimelineEditorView::Impl::releaseTimelineRepaints() {
-    heldThroughTick = false;
+    ticksHeld = 0;
     if (!timelineRepaintsHeld) return;
     timelineCanvas->releaseHeldPlayheadRepaints();
     toolbar->playheadField()->display()->releaseHeldDigitRepaints();
@@ -853,9 +855,11 @@ void TimelineEditorView::Impl::releaseTimelineRepaints() {
 
 void TimelineEditorView::Impl::timelineTickEnded() {
     if (!timelineRepaintsHeld) return;
-    if (heldThroughTick) return releaseTimelineRepaints();
-    heldThroughTick = timelineCanvas->holdsPlayheadRepaints() ||
-                      toolbar->playheadField()->display()->holdsDigitRepaints();
+    constexpr int ticksWithoutPicture = 2;
+    if (ticksHeld >= ticksWithoutPicture) return releaseTimelineRepaints();
+    const bool holds = timelineCanvas->holdsPlayheadRepaints() ||
+                       toolbar->playheadField()->display()->holdsDigitRepaints();
+    ticksHeld = holds ? ticksHeld + 1 : 0;
 }
 
 QRect TimelineEditorView::Impl::previewPaneRect() const {

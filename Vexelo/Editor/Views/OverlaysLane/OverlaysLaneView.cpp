@@ -141,6 +141,18 @@ void OverlaysLaneView::refreshBars() {
     update();
 }
 
+const QString& OverlaysLaneView::shadowKey(double radius, double opacity, quint64 color) {
+    for (const ShadowKey& kept : m_shadowKeys)
+        if (kept.radius == radius && kept.opacity == opacity && kept.color == color)
+            return kept.key;
+    // A few looks at a time (idle, hovered, selected); past that the oldest go.
+    if (m_shadowKeys.size() >= 8) m_shadowKeys.erase(m_shadowKeys.begin());
+    m_shadowKeys.push_back(
+        {radius, opacity, color,
+         QStringLiteral("overlay bar shadow %1 %2 %3").arg(radius).arg(opacity).arg(color)});
+    return m_shadowKeys.back().key;
+}
+
 void OverlaysLaneView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const bool collapsed = m_lane.isCollapsed();
@@ -170,11 +182,7 @@ void OverlaysLaneView::paintEvent(QPaintEvent* event) {
         const int ends = room + 5;
         const int above = area.height() / 2;
         kelvarDrawSlicedCard(
-            painter, area,
-            QStringLiteral("overlay bar shadow %1 %2 %3")
-                .arg(radius)
-                .arg(opacity)
-                .arg(color.rgba64()),
+            painter, area, shadowKey(radius, opacity, color.rgba64()),
             {ends, above, ends, std::max(0, area.height() - above - 1)},
             [radius, color, opacity, room](QPainter& p, const QRectF& b) {
                 p.setRenderHint(QPainter::Antialiasing);

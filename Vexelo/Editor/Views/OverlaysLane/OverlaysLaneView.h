@@ -5,8 +5,10 @@
 // one-row summary that expands it when pressed. Rebuilt from the store's project on every change;
 // bars that survive a rebuild are updated in place, so a drag in progress keeps its widget.
 
+#include <QString>
 #include <QWidget>
 #include <unordered_map>
+#include <vector>
 
 #include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Views/OverlaysLane/OverlaysLanePalette.h"
@@ -49,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QString& shadowKey(double radius, double opacity, quint64 color);
     void refreshBars();
 
     OverlaysLane& m_lane;
@@ -62,6 +65,15 @@ private:
     Subscription m_storeSubscription;
     TimelinePlayheadWatch m_playheadWatch;
     Subscription m_laneSubscription;
+    // The shadow tiles' key as last made, with the radius, opacity and colour it names: while
+    // playing, the bars under the playhead paint at every frame.
+    struct ShadowKey {
+        double radius = -1;
+        double opacity = -1;
+        quint64 color = 0;
+        QString key;
+    };
+    std::vector<ShadowKey> m_shadowKeys;
 };
 
 }  // namespace vexelo
