@@ -81,9 +81,9 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
     : QWidget(parent),
       m_store(store),
       m_options(std::move(options)),
-      m_subscriptions(std::make_unique<Subscriptions>()),
       m_badgeOpacity(new KelvarAnimatedValue(
           0, [this] { update(); }, this)),
+      m_subscriptions(std::make_unique<Subscriptions>()),
       m_arrivals(std::make_shared<Arrivals>()),
       m_transitions(std::make_unique<TransitionPreviewLayers>(this)) {
     setAccessibleName(QStringLiteral("Preview"));

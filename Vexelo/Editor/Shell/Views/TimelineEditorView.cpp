@@ -119,12 +119,6 @@ QString tabTitle(InspectorTab tab) {
     return QString::fromUtf8(title.data(), int(title.size()));
 }
 
-bool projectHasAgentTrack(const TimelineProject& project) {
-    for (const TimelineTrack& track : project.tracks)
-        if (track.kind == TimelineTrackKind::agent) return true;
-    return false;
-}
-
 std::optional<EditorKey> editorKeyOf(int key) {
     switch (key) {
         case Qt::Key_Space:

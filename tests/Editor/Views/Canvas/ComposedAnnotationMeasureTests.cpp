@@ -79,7 +79,9 @@ TEST(ComposedAnnotationMeasure, AKeptSizeIsMeasuredAgainWhenWhatItCameFromChange
         measure.setPixelRatio(changed.ratio);
         const CanvasSize after = measured(measure, changed);
         EXPECT_EQ(after, freshly(changed));
-        if (c.resizes) EXPECT_NE(after, before) << "the kept size was answered after the change";
+        if (c.resizes) {
+            EXPECT_NE(after, before) << "the kept size was answered after the change";
+        }
         EXPECT_EQ(measure.measuredCount(), 2);
 
         // And back: the first answer again, not the changed one.
