@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <utility>
 #include <variant>
 
+#include "Vexelo/Editor/Views/Canvas/CanvasItemPainting.h"
 #include "Vexelo/Rendering/Overlays/AnnotationDrawing.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
@@ -103,12 +105,8 @@ void AnnotationCanvasLayerView::refresh() {
             if (m_layer.takesPointer()) region += annotationHitRegion(item, rect());
             drawsSomething = drawsSomething || (item.selected && item.isShown());
         }
-    region -= m_covered;
-    // A running press keeps the pointer even when its annotation leaves the region.
-    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
-    if (!region.isEmpty() && region != mask()) setMask(region);
-    if (drawsSomething || m_drewSomething) QWidget::update();
-    m_drewSomething = drawsSomething;
+    settleCanvasLayer(*this, std::move(region), m_covered, m_mouse.isPressed(), drawsSomething,
+                      m_drewSomething);
 }
 
 void AnnotationCanvasLayerView::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -131,6 +132,15 @@ QCursor canvasItemCursor(std::optional<CanvasResizeHandle> handle) {
             return QCursor(Qt::SizeBDiagCursor);
     }
     return QCursor(Qt::OpenHandCursor);
+}
+
+void settleCanvasLayer(QWidget& layer, QRegion region, const QRegion& covered, bool pressed,
+                       bool drawsSomething, bool& drewSomething) {
+    region -= covered;
+    layer.setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !pressed);
+    if (!region.isEmpty() && region != layer.mask()) layer.setMask(region);
+    if (drawsSomething || drewSomething) layer.update();
+    drewSomething = drawsSomething;
 }
 
 }  // namespace vexelo

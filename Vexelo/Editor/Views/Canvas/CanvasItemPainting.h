@@ -1,6 +1,6 @@
 #pragma once
 
-// Drawing shared by the preview's visual-asset layer and watermark overlay: one picture in its
+// Drawing shared by the preview's canvas layers and watermark overlay: one picture in its
 // item box with the selection border and handle marks, scaled, shifted, blurred and faded
 // together as the item's animation says; and the pointer shapes of the handles.
 
@@ -13,6 +13,7 @@
 class QImage;
 class QPainter;
 class QRect;
+class QWidget;
 
 namespace vexelo {
 
@@ -32,6 +33,13 @@ QRegion canvasItemRegion(const CanvasItemGeometry& geometry, const QRect& visibl
 // as its animation moves the box. Its border and handle marks lie inside it.
 QRegion canvasItemHitRegion(const CanvasItemGeometry& geometry, bool picture, bool handles,
                             const QRect& visible);
+
+// Settles a canvas layer over the preview after its items changed: it takes the pointer only in
+// `region` less `covered` (or everywhere while `pressed`, so a running press keeps it), and
+// repaints only when it draws something now or drew something before. At every frame of
+// playback, a layer that draws nothing repaints nothing.
+void settleCanvasLayer(QWidget& layer, QRegion region, const QRegion& covered, bool pressed,
+                       bool drawsSomething, bool& drewSomething);
 
 // The open hand over a picture, the diagonal resize shapes over the handles.
 QCursor canvasItemCursor(std::optional<CanvasResizeHandle> handle);

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "Vexelo/Editor/Views/Canvas/CanvasItemPainting.h"
 #include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
@@ -72,13 +73,8 @@ void CanvasVisualAssetLayerView::refresh() {
                                                             item.selected, rect());
             drawsSomething = drawsSomething || m_drawsPictures || item.selected;
         }
-    region -= m_covered;
-    // A running press keeps the pointer even when its asset leaves the region.
-    setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty() && !m_mouse.isPressed());
-    if (!region.isEmpty() && region != mask()) setMask(region);
-    // At every frame of playback: a layer that draws nothing, before or now, repaints nothing.
-    if (drawsSomething || m_drewSomething) QWidget::update();
-    m_drewSomething = drawsSomething;
+    settleCanvasLayer(*this, std::move(region), m_covered, m_mouse.isPressed(), drawsSomething,
+                      m_drewSomething);
 }
 
 void CanvasVisualAssetLayerView::resizeEvent(QResizeEvent* event) {
