@@ -1,9 +1,13 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace vexelo::bench {
@@ -50,6 +54,45 @@ inline double percentile(std::vector<double> values, double p) {
 template <class T>
 void keep(const T& value) {
     asm volatile("" : : "g"(&value) : "memory");
+}
+
+// A figure of this process's /proc status in KiB ("VmHWM", "VmRSS", "RssAnon"), or -1 when it
+// cannot be read.
+inline long statusKiB(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kib = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':' &&
+            std::sscanf(line + length + 1, "%ld", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib;
+}
+
+// User and system CPU seconds of a process or thread from its /proc stat file
+// ("/proc/<pid>/stat", "/proc/self/task/<tid>/stat"); `name`, when given, receives its name.
+// Negative when the file cannot be read.
+inline double statCPUSeconds(const std::string& path, std::string* name = nullptr) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return -1;
+    char text[1024];
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[length] = 0;
+    // The name is in parentheses and may hold spaces or parentheses itself.
+    const char* open = std::strchr(text, '(');
+    const char* close = std::strrchr(text, ')');
+    if (!open || !close || close < open) return -1;
+    if (name) name->assign(open + 1, close);
+    unsigned long user = 0, system = 0;
+    // After the name: state, then fields 4 to 13, then utime and stime (fields 14 and 15).
+    if (std::sscanf(close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                    &system) != 2)
+        return -1;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace vexelo::bench

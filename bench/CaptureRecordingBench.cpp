@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "PulseAudioServer.h"
 #include "ServerProcess.h"
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
@@ -65,17 +66,7 @@ rusage selfUsage() {
 
 // User and system time of another process so far, from /proc.
 double processCpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    // Fields 14 and 15 (utime, stime); the stream starts at field 3.
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14) ticks += std::atof(field.c_str());
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    return std::max(0.0, bench::statCPUSeconds("/proc/" + std::to_string(pid) + "/stat"));
 }
 
 std::string loadAverage() {

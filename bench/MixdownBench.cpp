@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Vexelo/Audio/Processing/AudioProcessor.h"
 #include "Vexelo/Audio/Processing/FloatWAVFileWriter.h"
 #include "Vexelo/Foundation/ApplicationResources.h"
@@ -117,14 +118,6 @@ TimelineProject voiceProject(const fs::path& package, const std::string& file, i
     return project;
 }
 
-long peakMemoryKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 struct Figures {
     double seconds = 0;
     long peakKiB = 0;
@@ -147,7 +140,7 @@ Figures inChild(const std::function<void()>& work) {
         }
         figures.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        figures.peakKiB = peakMemoryKiB();
+        figures.peakKiB = bench::statusKiB("VmHWM");
         if (::write(channel[1], &figures, sizeof figures) != sizeof figures) ::_exit(1);
         ::_exit(0);
     }

@@ -14,24 +14,12 @@
 #include <fstream>
 #include <string>
 
+#include "BenchUtil.h"
 #include "HourOfTelemetry.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/Foundation/PackageFile.h"
-
-namespace vexelo {
-
-// Resident kilobytes of this process: now ("VmRSS") or at the peak ("VmHWM").
-static std::size_t residentKB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field) + 1));
-    return 0;
-}
-
-}  // namespace vexelo
 
 int main() {
     using namespace vexelo;
@@ -76,9 +64,9 @@ int main() {
     auto peakAddedBy = [](auto&& work) {
         malloc_trim(0);
         { std::ofstream("/proc/self/clear_refs") << "5"; }
-        const std::size_t residentBefore = residentKB("VmRSS:");
+        const std::size_t residentBefore = std::size_t(bench::statusKiB("VmRSS"));
         const auto kept = work();
-        return (residentKB("VmHWM:") - residentBefore) * 1024;
+        return (std::size_t(bench::statusKiB("VmHWM")) - residentBefore) * 1024;
     };
     const std::size_t peakResolve =
         peakAddedBy([&] { return SidecarResolver::resolve(package, nullptr); });

@@ -24,12 +24,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Vexelo/App/Program/KelvarProgram.h"
 #include "XvfbServer.h"
 
@@ -122,21 +121,7 @@ double median(std::vector<double> values) {
 
 // User and system CPU of `pid` in seconds, from /proc.
 double processCPUSeconds(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) {
-            stime = std::stod(field);
-            break;
-        }
-    }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return std::max(0.0, vexelo::bench::statCPUSeconds("/proc/" + std::to_string(pid) + "/stat"));
 }
 
 double idleShare(const QString& program, const QStringList& arguments, const std::string& display,

@@ -21,11 +21,11 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "BenchUtil.h"
 #include "Devices/DevicesTestSupport.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/SerialDispatchQueue.h"
@@ -43,11 +43,7 @@ double processSeconds() {
 }
 
 double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
+    return double(bench::statusKiB("VmRSS")) / 1024.0;
 }
 
 // The main queue of the bench's own thread, timing every task it runs.
