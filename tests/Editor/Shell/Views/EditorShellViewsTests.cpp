@@ -501,7 +501,8 @@ TEST_F(EditorShellViews, ContextMenusShowOnlyWhatTheProviderBuilds) {
 
     // A right-click over the view pops the menu up and is consumed.
     lane.show();
-    QContextMenuEvent shown(QContextMenuEvent::Mouse, QPoint(40, 10));
+    QContextMenuEvent shown(QContextMenuEvent::Mouse, QPoint(40, 10),
+                            lane.mapToGlobal(QPoint(40, 10)));
     shown.ignore();
     QApplication::sendEvent(&lane, &shown);
     EXPECT_TRUE(shown.isAccepted());
@@ -514,7 +515,8 @@ TEST_F(EditorShellViews, ContextMenusShowOnlyWhatTheProviderBuilds) {
     empty = true;
     EXPECT_FALSE(timelineNativeContextMenuAt(&lane, {120, 10}));
     // An empty menu lets the right-click through to the view.
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 10));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 10),
+                            lane.mapToGlobal(QPoint(120, 10)));
     event.ignore();
     QApplication::sendEvent(&lane, &event);
     EXPECT_FALSE(event.isAccepted());

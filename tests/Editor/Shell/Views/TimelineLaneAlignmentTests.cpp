@@ -175,7 +175,9 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
         SCOPED_TRACE(testing::Message()
                      << "scale " << shown.scale << ", scrolled " << shown.scrollShare);
         showAt(shown.scale, shown.scrollShare);
-        if (shown.scrollShare > 0) ASSERT_GT(scrollX(), 0);
+        if (shown.scrollShare > 0) {
+            ASSERT_GT(scrollX(), 0);
+        }
         const std::vector<DrawnLaneItem> items = drawnItems();
         int overlays = 0, privacy = 0, agent = 0;
         for (const DrawnLaneItem& item : items) {
@@ -184,8 +186,9 @@ TEST_F(TimelineLaneAlignment, EveryLaneDrawsATimeWhereTheRulerDoes) {
             // Whole points: a widget's edge is rounded to the nearest one.
             EXPECT_NEAR(drawn.left(), rulerX(item.start), 1.0);
             // Items too short to see are drawn at a minimum width instead.
-            if (rulerX(item.end) - rulerX(item.start) > 20)
+            if (rulerX(item.end) - rulerX(item.start) > 20) {
                 EXPECT_NEAR(drawn.right(), rulerX(item.end), 1.0);
+            }
             overlays += item.lane == "overlays";
             privacy += item.lane == "privacy";
             agent += item.lane == "agent";
