@@ -14,9 +14,11 @@
 // once for [long export seconds] between them, each in a process of its own, and prints the long
 // export's peak resident memory as a ratio to the short ones' median: flat is 1.
 //
-// Each case runs its export and its baselines alternately for several rounds and prints every
-// round and the medians. CPU is user + system time of the process concerned (of this process for
-// the export and the bare encode, of the child for the others), per second of output.
+// Each case runs an export that is not counted (a process's first meets memory the machine has
+// not touched lately, which some virtual machines hand over slowly), then its export and its
+// baselines alternately for several rounds, and prints every round and the medians. CPU is user +
+// system time of the process concerned (of this process for the export and the bare encode, of the
+// child for the others), per second of output.
 //
 //     ExportBench [seconds at 1080p] [seconds at 4K] [long export seconds] [work folder]
 //     (defaults: 60, 10, 600, $TMPDIR/vexelo-export-bench; inputs are kept between runs)
@@ -24,7 +26,9 @@
 // VEXELO_EXPORT_BENCH_CASES (a list of "1080h264", "1080hevc", "2160h264", "1080compose",
 // "2160compose", "memory") runs only those measures; VEXELO_EXPORT_BENCH_ROUNDS (default 3) sets
 // the rounds; VEXELO_EXPORT_BENCH_EXPORT_ONLY set runs the exports alone, for a profiler to see
-// nothing else; VEXELO_EXPORT_BENCH_PRINT_GRAPH set prints the filtergraph on stderr. The
+// nothing else; VEXELO_EXPORT_BENCH_PRINT_GRAPH set prints the filtergraph on stderr;
+// VEXELO_EXPORT_BENCH_CAPTURE set to a file runs one export of each case that also writes its
+// composed frames there as raw NV12 (before their encode), to encode them apart. The
 // filtergraph's zooms hold the zoom's region in the content frame for the segment, where the
 // export eases in and out and enlarges the frame itself: the same work, not the same picture.
 // The full project adds the synthetic pointer, annotations and burnt-in subtitles to the
@@ -258,6 +262,52 @@ Measure exportSeconds(const TimelineProject& project, const TimelineExportSettin
     return {std::chrono::duration<double>(end - start).count(), processCPUSeconds() - cpu,
             processPageFaults() - faults, std::chrono::duration<double>(end - framesDone).count()};
 }
+
+// The real writer, which also writes each composed frame's encoder picture (NV12 rows) to a
+// raw file: the export's own output frames, before their encode.
+class FrameCapturingWriter final : public ExportMovieWriter {
+public:
+    FrameCapturingWriter(std::unique_ptr<ExportMovieWriter> writer, std::FILE* raw)
+        : m_writer(std::move(writer)), m_raw(raw) {}
+    bool addAudioInput(const ExportAudioSettings& s) override { return m_writer->addAudioInput(s); }
+    bool hasAudioInput() const override { return m_writer->hasAudioInput(); }
+    bool startWriting() override { return m_writer->startWriting(); }
+    ExportWriterStatus status() const override { return m_writer->status(); }
+    std::optional<std::string> errorDescription() const override {
+        return m_writer->errorDescription();
+    }
+    bool isReadyForMoreVideo() const override { return m_writer->isReadyForMoreVideo(); }
+    bool waitForVideoReadiness(std::chrono::milliseconds timeout) const override {
+        return m_writer->waitForVideoReadiness(timeout);
+    }
+    bool appendVideo(const PixelBuffer&, std::int64_t) override { return false; }
+    ExportPreparedFrame encoderPicture() override { return m_writer->encoderPicture(); }
+    // Only pictures the export composed into are captured: a frame converted apart fails.
+    bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t frameIndex) override {
+        const EncoderPicture& p = frame.encoded;
+        if (!p.isUsable() || p.layout != EncoderPictureLayout::nv12) return false;
+        for (int plane = 0; plane < 2; ++plane)
+            for (int y = 0; y < (plane == 0 ? p.height : p.height / 2); ++y)
+                if (std::fwrite(
+                        p.planes[plane] + std::size_t(y) * std::size_t(p.bytesPerRow[plane]), 1,
+                        std::size_t(p.width), m_raw) != std::size_t(p.width))
+                    return false;
+        return m_writer->appendPreparedVideo(std::move(frame), frameIndex);
+    }
+    void markVideoFinished() override { m_writer->markVideoFinished(); }
+    bool isReadyForMoreAudio() const override { return m_writer->isReadyForMoreAudio(); }
+    bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
+                     std::int64_t firstFrame) override {
+        return m_writer->appendAudio(samples, frames, channels, firstFrame);
+    }
+    void markAudioFinished() override { m_writer->markAudioFinished(); }
+    void finishWriting() override { m_writer->finishWriting(); }
+    void cancelWriting() override { m_writer->cancelWriting(); }
+
+private:
+    std::unique_ptr<ExportMovieWriter> m_writer;
+    std::FILE* m_raw;
+};
 
 // The same number of frames, decoded beforehand (a second of the recording, cycled), through
 // the same writer at the same preset and bit rate: what encoding alone costs.
@@ -546,13 +596,42 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
         composition ? filtergraphCommand(project, package, width, height, seconds, codec,
                                          work / (std::string(name) + "-filtergraph.mp4"))
                     : std::vector<std::string>{};
+    if (const char* capture = std::getenv("VEXELO_EXPORT_BENCH_CAPTURE")) {
+        std::FILE* raw = std::fopen(capture, "wb");
+        if (!raw) throw std::runtime_error(std::string("cannot write ") + capture);
+        TimelineExporter::ExportEnvironment environment;
+        environment.makeWriter = [raw](const fs::path& path, TimelineExportContainer container,
+                                       const ExportVideoSettings& video) {
+            return std::make_unique<FrameCapturingWriter>(
+                makeExportMovieWriter(path, container, video), raw);
+        };
+        TimelineExporter::exportMovie(project, benchSettings(codec), exportMovie, nullptr, {},
+                                      environment);
+        std::fclose(raw);
+        return;
+    }
     std::vector<double> exportCPU, plainCPU, graphCPU, bareCPU, oldRatio;
+    // The first large export of a process takes memory this machine has not used for a while,
+    // which costs it several times as much to hand over as memory just freed; every baseline
+    // below runs right after another measure has freed its memory. An export first, not counted,
+    // puts the rounds' exports on the same footing.
+    {
+        mark("warm-up start", name);
+        const Measure warmUp = exportSeconds(project, benchSettings(codec), exportMovie);
+        std::printf(
+            "%-16s warm-up export, not counted: CPU s per output s %.2f  (%.1f fps, page "
+            "faults %ld)\n",
+            name, warmUp.cpuSeconds / seconds, double(frames) / warmUp.seconds, warmUp.pageFaults);
+        std::fflush(stdout);
+    }
     for (int round = 0; round < benchRounds(); ++round) {
         mark("export start", name);
         const Measure exported = exportSeconds(project, benchSettings(codec), exportMovie);
         if (std::getenv("VEXELO_EXPORT_BENCH_EXPORT_ONLY")) {
-            std::printf("%-16s round %d  export CPU s per output s %.2f\n", name, round + 1,
-                        exported.cpuSeconds / seconds);
+            std::printf(
+                "%-16s round %d  export CPU s per output s %.2f  (%.1f fps, page faults %ld)\n",
+                name, round + 1, exported.cpuSeconds / seconds, double(frames) / exported.seconds,
+                exported.pageFaults);
             continue;
         }
         mark("plain start", name);
