@@ -54,6 +54,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
@@ -684,21 +685,7 @@ void throughput(const fs::path& work, const char* name, int width, int height, i
     std::fflush(stdout);
 }
 
-// A figure of this process's /proc status in KiB ("VmHWM", "RssAnon"), or -1 when it cannot be
-// read.
-long statusKiB(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    long kib = -1;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':' &&
-            std::sscanf(line + length + 1, "%ld", &kib) == 1)
-            break;
-    std::fclose(status);
-    return kib;
-}
+using bench::statusKiB;
 
 struct PeakMemory {
     // VmHWM: counts the program's own code too, which the kernel drops and reads again as the
