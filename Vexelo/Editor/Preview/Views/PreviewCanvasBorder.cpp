@@ -9,6 +9,8 @@ namespace vexelo {
 
 namespace {
 
+constexpr int fillRowsInPlace = 64;
+
 // The colour whose solid fill blends as the line's pixel `pixel` (premultiplied) does, over any
 // pixel of the `target` format; none when the paint engine's rounding would differ.
 std::optional<QColor> solidColorBlendingAs(QRgb pixel, QImage::Format target) {
@@ -110,9 +112,16 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
                 if (value != 0) {
                     const std::optional<QColor> solid = solidColorBlendingAs(value, target);
                     if (!solid) return picture(r);
-                    const QRect run = vertical ? QRect(across, start, 1, end - start + 1)
-                                               : QRect(start, across, end - start + 1, 1);
-                    fills.push_back({run.translated(outer.topLeft() * step), *solid});
+                    // A fill of more than about a hundred rows is handed to the paint engine's
+                    // thread pool, which costs far more than the few pixels: columns go in
+                    // pieces short enough to be filled in place.
+                    const int piece = vertical ? fillRowsInPlace : end - start + 1;
+                    for (int from = start; from <= end; from += piece) {
+                        const int length = std::min(piece, end - from + 1);
+                        const QRect run = vertical ? QRect(across, from, 1, length)
+                                                   : QRect(from, across, length, 1);
+                        fills.push_back({run.translated(outer.topLeft() * step), *solid});
+                    }
                 }
                 start = end + 1;
             }
