@@ -891,8 +891,15 @@ bool TimelineCanvasView::paintFromKeptCanvas(QPainter& p, const QRect& exposed) 
         m_keptCanvas = {std::move(image), key};
     }
     const qreal ratio = m_keptCanvas.key.ratio;
-    p.drawImage(QRectF(exposed), m_keptCanvas.image,
-                QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    // In bands of rows, as fills are: the strips' region, less the lanes over it, is a clip of
+    // many rectangles, through which Qt copies a tall picture on its thread pool.
+    constexpr int band = 64;
+    for (int top = exposed.top(); top <= exposed.bottom(); top += band) {
+        const QRect rows(exposed.left(), top, exposed.width(),
+                         std::min(band, exposed.bottom() + 1 - top));
+        p.drawImage(QRectF(rows), m_keptCanvas.image,
+                    QRectF(QPointF(rows.topLeft()) * ratio, QSizeF(rows.size()) * ratio));
+    }
     paintPlayheadAndAbove(p, exposed);
     return true;
 }
