@@ -416,7 +416,9 @@ bool TimelineCanvasView::releaseHeldPlayheadRepaints() {
 bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
     // While playing the line is filled without antialiasing from its x: it lands on the device
     // pixel its x rounds to, whatever the fraction. (Fractional scales round elsewhere.)
-    const double ratio = devicePixelRatioF();
+    // The scale of the last paint: asking the window for it at every tick costs more than the
+    // rest of the test, and a move to a screen of another scale repaints the whole canvas.
+    const double ratio = m_paintedRatio > 0 ? m_paintedRatio : devicePixelRatioF();
     if (ratio != std::floor(ratio)) return false;
     const double scroll = horizontalScrollBar()->value();
     const double xa = (m_pane.canvasX(a) - scroll) * ratio;
@@ -845,6 +847,7 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
 
 void TimelineCanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    m_paintedRatio = devicePixelRatioF();
     const QRegion stripsAsked = std::exchange(m_playheadStripsAsked, QRegion());
     // A paint of the playing playhead's strips alone copies what lies under the line from the
     // canvas kept since the last other paint; any other paint draws it all and drops the copy.
@@ -861,7 +864,7 @@ TimelineCanvasView::KeptCanvasKey TimelineCanvasView::keptCanvasKey() const {
             horizontalScrollBar()->value(),
             verticalScrollBar()->value(),
             viewport()->size(),
-            devicePixelRatioF(),
+            m_paintedRatio,
             m_pane.contentWidth,
             m_pane.contentHeight,
             m_pane.duration,

@@ -243,6 +243,8 @@ private:
     QRegion m_heldPlayheadStrips;
     // The strips asked for since the last paint: a paint of these alone is a playhead move.
     QRegion m_playheadStripsAsked;
+    // The device pixel ratio the viewport was last painted at; 0 before the first paint.
+    double m_paintedRatio = 0;
 
     // While playing, the viewport as drawn under the playhead (everything the line lies over),
     // kept until any other paint; the strips the line moves over are copied from it.
