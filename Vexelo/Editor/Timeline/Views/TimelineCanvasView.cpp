@@ -849,12 +849,12 @@ void TimelineCanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     m_paintedRatio = devicePixelRatioF();
     const QRegion stripsAsked = std::exchange(m_playheadStripsAsked, QRegion());
-    // A paint of the playing playhead's strips alone copies what lies under the line from the
-    // canvas kept since the last other paint; any other paint draws it all and drops the copy.
-    if (m_state.isPlaying && !m_clipDrag.isActive() &&
-        event->region().subtracted(stripsAsked).isEmpty() &&
-        paintFromKeptCanvas(painter, event->rect()))
-        return;
+    // While playing, what lies under the line is copied from the canvas as last drawn whole; a
+    // paint of more than the playhead's strips may show any other change, and draws it again.
+    if (m_state.isPlaying && !m_clipDrag.isActive()) {
+        if (!event->region().subtracted(stripsAsked).isEmpty()) m_keptCanvas = {};
+        if (paintFromKeptCanvas(painter, event->rect())) return;
+    }
     m_keptCanvas = {};
     paintCanvas(painter, event->rect());
 }

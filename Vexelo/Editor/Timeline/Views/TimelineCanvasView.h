@@ -247,7 +247,7 @@ private:
     double m_paintedRatio = 0;
 
     // While playing, the viewport as drawn under the playhead (everything the line lies over),
-    // kept until any other paint; the strips the line moves over are copied from it.
+    // drawn again at any paint of more than the strips; the strips are copied from it.
     struct KeptCanvasKey {
         int revision = 0;
         int scrollX = 0;
