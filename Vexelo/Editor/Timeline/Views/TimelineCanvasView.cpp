@@ -906,6 +906,10 @@ bool TimelineCanvasView::paintFromKeptCanvas(QPainter& p, const QRect& exposed) 
     // In bands of rows, as fills are: the strips' region, less the lanes over it, is a clip of
     // many rectangles, through which Qt copies a tall picture on its thread pool.
     constexpr int band = 64;
+    // The kept rows start from an opaque fill: copied, not blended, they are the same pixels.
+    p.save();
+    if (kelvarTheme(this).timelineCanvasBackground.alpha() == 255)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     for (int top = exposed.top(); top <= exposed.bottom(); top += band) {
         const QRect rows(exposed.left(), top, exposed.width(),
                          std::min(band, exposed.bottom() + 1 - top));
@@ -913,6 +917,7 @@ bool TimelineCanvasView::paintFromKeptCanvas(QPainter& p, const QRect& exposed) 
                     QRectF(QPointF(rows.topLeft() + m_keptCanvas.key.origin) * ratio,
                            QSizeF(rows.size()) * ratio));
     }
+    p.restore();
     paintPlayheadAndAbove(p, exposed);
     return true;
 }
