@@ -719,19 +719,28 @@ void TimelineSegmentedTimeView::layOut() {
     const QSize displaySize(static_cast<int>(std::ceil(caseWidth() + 2 * margin)),
                             static_cast<int>(std::ceil(m_metrics.caseHeight + 2 * margin)));
     const int top = std::max(0, (height() - displaySize.height()) / 2);
-    m_display->setGeometry(QRect(QPoint(0, top), displaySize));
-    if (m_display->m_hoverLayer) {
-        m_display->m_hoverLayer->setGeometry(m_display->caseRect().toAlignedRect());
-    }
+    // Laid out at every tick of playback, mostly to the same places: a widget given its own
+    // geometry again still works out what it covers.
+    const auto place = [](QWidget* widget, const QRect& geometry) {
+        if (widget->geometry() != geometry) widget->setGeometry(geometry);
+    };
+    place(m_display, QRect(QPoint(0, top), displaySize));
+    if (m_display->m_hoverLayer)
+        place(m_display->m_hoverLayer, m_display->caseRect().toAlignedRect());
     // The buttons stand 4 points right of the case, sliding in from their leading edge.
     const double s = m_metrics.buttonSymbolSize;
     const double columnHeight = 2 * s + m_metrics.buttonSpacing;
     const double slide = (1 - std::clamp(m_buttonsPresentation, 0.0, 1.0)) * s;
     const double left = margin + caseWidth() + 4 - slide;
     const double columnTop = top + margin + (m_metrics.caseHeight - columnHeight) / 2;
-    m_confirm->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(columnTop)));
-    m_cancel->move(static_cast<int>(std::lround(left)),
-                   static_cast<int>(std::lround(columnTop + s + m_metrics.buttonSpacing)));
+    const auto moveTo = [](QWidget* widget, const QPoint& at) {
+        if (widget->pos() != at) widget->move(at);
+    };
+    moveTo(m_confirm,
+           QPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(columnTop))));
+    moveTo(m_cancel,
+           QPoint(static_cast<int>(std::lround(left)),
+                  static_cast<int>(std::lround(columnTop + s + m_metrics.buttonSpacing))));
 }
 
 void TimelineSegmentedTimeView::hideEvent(QHideEvent* event) {

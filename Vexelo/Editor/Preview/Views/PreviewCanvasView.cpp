@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -485,72 +486,13 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
 }
 
 void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color) {
-    // Stroked over the whole canvas, the hairline's spans are many enough for the paint engine
-    // to hand them to its thread pool at every frame; drawn once into strips along the edges,
-    // it is blended as a few small pictures.
-    const qreal ratio = devicePixelRatioF();
-    const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
-    const int edge = int(std::ceil(canvasCornerRadius)) + 3;
-    if (outer.width() <= 2 * edge || outer.height() <= 2 * edge) return;
-    if (m_border.outer != outer || m_border.canvas != canvas || m_border.color != color ||
-        m_border.ratio != ratio) {
-        QImage ring((QSizeF(outer.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        ring.setDevicePixelRatio(ratio);
-        ring.fill(Qt::transparent);
-        {
-            QPainter p(&ring);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPen pen(color, 1);
-            pen.setCosmetic(true);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(canvas.translated(-outer.topLeft()), canvasCornerRadius,
-                              canvasCornerRadius);
-        }
-        // Blended at every frame over the picture's edges: the clear pixels around the line
-        // are left out, which leaves the corners and a few rows and columns along the sides.
-        const int step = ratio == std::floor(ratio) ? int(ratio) : 0;
-        std::vector<std::pair<QPoint, QImage>> strips;
-        const auto piece = [&](const QRect& r) {
-            QRect device =
-                QRectF(QRectF(r).topLeft() * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
-            if (step > 0) {
-                int top = device.bottom() + 1;
-                int bottom = device.top() - 1;
-                int left = device.right() + 1;
-                int right = device.left() - 1;
-                for (int y = device.top(); y <= device.bottom(); ++y) {
-                    const auto* row = reinterpret_cast<const QRgb*>(ring.constScanLine(y));
-                    for (int x = device.left(); x <= device.right(); ++x) {
-                        if (row[x] == 0) continue;
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
-                }
-                if (top > bottom) return;
-                // On whole points, so that the piece lands on the pixels it was cut from.
-                const auto down = [&](int v) { return v / step * step; };
-                device = QRect(QPoint(down(left), down(top)),
-                               QPoint(down(right) + step - 1, down(bottom) + step - 1));
-            }
-            QImage part = ring.copy(device);
-            part.setDevicePixelRatio(ratio);
-            const QPoint at = step > 0 ? device.topLeft() / step : r.topLeft();
-            strips.emplace_back(at + outer.topLeft(), std::move(part));
-        };
-        const int w = outer.width();
-        const int h = outer.height();
-        for (const QRect& r :
-             {QRect(0, 0, edge, edge), QRect(edge, 0, w - 2 * edge, edge),
-              QRect(w - edge, 0, edge, edge), QRect(0, edge, edge, h - 2 * edge),
-              QRect(w - edge, edge, edge, h - 2 * edge), QRect(0, h - edge, edge, edge),
-              QRect(edge, h - edge, w - 2 * edge, edge), QRect(w - edge, h - edge, edge, edge)})
-            piece(r);
-        m_border = {outer, canvas, color, ratio, std::move(strips)};
-    }
-    for (const auto& [at, part] : m_border.strips) painter.drawImage(at, part);
+    // Put back as the pixels it blends, in the window's own pixel format.
+    QImage::Format target = QImage::Format_RGB32;
+    if (QBackingStore* store = backingStore())
+        if (const QPaintDevice* device = store->paintDevice();
+            device && device->devType() == QInternal::Image)
+            target = static_cast<const QImage*>(device)->format();
+    m_border.paint(painter, canvas, canvasCornerRadius, color, devicePixelRatioF(), target);
 }
 
 void PreviewCanvasView::paintEvent(QPaintEvent* event) {

@@ -19,6 +19,7 @@
 #include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasBorder.h"
 #include "Vexelo/Editor/Preview/Views/TransitionPreviewLayers.h"
 
 class QPainter;
@@ -185,16 +186,7 @@ private:
     std::optional<QPointF> m_focusIndicatorAtStart;
     // The project with the running drag's edit, composed in place of the store's until release.
     std::unique_ptr<TimelineProject> m_livePreview;
-    // The canvas's hairline border, drawn once per place and colour as pieces along its edges,
-    // each cut to the pixels the line touches.
-    struct BorderStrips {
-        QRect outer;
-        QRectF canvas;
-        QColor color;
-        qreal ratio = 0;
-        std::vector<std::pair<QPoint, QImage>> strips;
-    };
-    BorderStrips m_border;
+    PreviewCanvasBorder m_border;
     std::vector<QWidget*> m_regionControls;
     struct RegionControl {
         Uuid id;

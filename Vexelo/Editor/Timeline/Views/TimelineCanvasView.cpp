@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -395,6 +396,7 @@ const TimelineCanvasView::ElidedTitle& TimelineCanvasView::elidedClipTitle(const
 }
 
 void TimelineCanvasView::playStateChanged() {
+    if (!m_state.isPlaying) m_keptCanvas = {};
     updatePlayheadStrip(m_store.project().playhead);
 }
 
@@ -405,6 +407,7 @@ void TimelineCanvasView::setPlayheadRepaintsHeld(bool held) {
 
 bool TimelineCanvasView::releaseHeldPlayheadRepaints() {
     if (m_heldPlayheadStrips.isEmpty()) return false;
+    m_playheadStripsAsked += m_heldPlayheadStrips;
     viewport()->update(m_heldPlayheadStrips);
     m_heldPlayheadStrips = QRegion();
     return true;
@@ -413,7 +416,9 @@ bool TimelineCanvasView::releaseHeldPlayheadRepaints() {
 bool TimelineCanvasView::playheadLinesMatch(double a, double b) const {
     // While playing the line is filled without antialiasing from its x: it lands on the device
     // pixel its x rounds to, whatever the fraction. (Fractional scales round elsewhere.)
-    const double ratio = devicePixelRatioF();
+    // The scale of the last paint: asking the window for it at every tick costs more than the
+    // rest of the test, and a move to a screen of another scale repaints the whole canvas.
+    const double ratio = m_paintedRatio > 0 ? m_paintedRatio : devicePixelRatioF();
     if (ratio != std::floor(ratio)) return false;
     const double scroll = horizontalScrollBar()->value();
     const double xa = (m_pane.canvasX(a) - scroll) * ratio;
@@ -432,10 +437,12 @@ void TimelineCanvasView::updatePlayheadStrip(double time, bool mayHold) {
     const int right = int(std::ceil(x)) + playheadStripAfter;
     if (right < 0 || left > viewport()->width()) return;
     const QRect strip(left, 0, right - left, viewport()->height());
-    if (mayHold && m_playheadRepaintsHeld)
+    if (mayHold && m_playheadRepaintsHeld) {
         m_heldPlayheadStrips += strip;
-    else
+    } else {
+        m_playheadStripsAsked += strip;
         viewport()->update(strip);
+    }
 }
 
 void TimelineCanvasView::changedState() {
@@ -840,15 +847,91 @@ bool TimelineCanvasView::viewportEvent(QEvent* event) {
 
 void TimelineCanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    m_paintedRatio = devicePixelRatioF();
+    const QRegion stripsAsked = std::exchange(m_playheadStripsAsked, QRegion());
+    // While playing, what lies under the line is copied from the canvas as last drawn whole; a
+    // paint of more than the playhead's strips may show any other change, and draws it again.
+    if (m_state.isPlaying && !m_clipDrag.isActive()) {
+        if (!event->region().subtracted(stripsAsked).isEmpty()) m_keptCanvas = {};
+        if (paintFromKeptCanvas(painter, event->rect())) return;
+    }
+    m_keptCanvas = {};
     paintCanvas(painter, event->rect());
 }
 
+TimelineCanvasView::KeptCanvasKey TimelineCanvasView::keptCanvasKey() const {
+    const QBackingStore* store = viewport()->backingStore();
+    return {viewport()->mapTo(window(), QPoint(0, 0)),
+            store ? store->size() : QSize(),
+            m_store.project().revision,
+            horizontalScrollBar()->value(),
+            verticalScrollBar()->value(),
+            viewport()->size(),
+            m_paintedRatio,
+            m_pane.contentWidth,
+            m_pane.contentHeight,
+            m_pane.duration,
+            m_projectLength.displayedProjectDuration()};
+}
+
+bool TimelineCanvasView::paintFromKeptCanvas(QPainter& p, const QRect& exposed) {
+    const KeptCanvasKey key = keptCanvasKey();
+    if (m_keptCanvas.image.isNull() || !(m_keptCanvas.key == key)) {
+        // Drawn as the window's own pixels are, so that a copy is what a paint would leave: in
+        // its pixel format, and at the viewport's place in the window, where gradients are
+        // shaded from the window's coordinates (only the viewport's part is touched).
+        QBackingStore* store = viewport()->backingStore();
+        const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) return false;
+        const QImage::Format format = static_cast<const QImage*>(device)->format();
+        const qreal ratio = key.ratio;
+        // As large as the window's: shapes cut at the picture's edge are shaded as where the
+        // window's pixels end, not where the viewport's do.
+        QImage image((QSizeF(store->size()) * ratio).toSize(), format);
+        if (image.isNull()) return false;
+        image.setDevicePixelRatio(ratio);
+        {
+            QPainter kept(&image);
+            kept.setFont(p.font());
+            kept.setPen(p.pen());
+            kept.setBrush(p.brush());
+            kept.setRenderHints(p.renderHints());
+            kept.translate(key.origin);
+            kept.setClipRect(viewport()->rect());
+            paintUnderPlayhead(kept, viewport()->rect());
+        }
+        m_keptCanvas = {std::move(image), key};
+    }
+    const qreal ratio = m_keptCanvas.key.ratio;
+    // In bands of rows, as fills are: the strips' region, less the lanes over it, is a clip of
+    // many rectangles, through which Qt copies a tall picture on its thread pool.
+    constexpr int band = 64;
+    // The kept rows start from an opaque fill: copied, not blended, they are the same pixels.
+    p.save();
+    if (kelvarTheme(this).timelineCanvasBackground.alpha() == 255)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int top = exposed.top(); top <= exposed.bottom(); top += band) {
+        const QRect rows(exposed.left(), top, exposed.width(),
+                         std::min(band, exposed.bottom() + 1 - top));
+        p.drawImage(QRectF(rows), m_keptCanvas.image,
+                    QRectF(QPointF(rows.topLeft() + m_keptCanvas.key.origin) * ratio,
+                           QSizeF(rows.size()) * ratio));
+    }
+    p.restore();
+    paintPlayheadAndAbove(p, exposed);
+    return true;
+}
+
 void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
+    paintUnderPlayhead(p, exposed);
+    paintPlayheadAndAbove(p, exposed);
+}
+
+void TimelineCanvasView::paintUnderPlayhead(QPainter& p, const QRect& exposed) {
     const KelvarPalette& palette = kelvarTheme(this);
     const TimelineProject& project = m_store.project();
     const double sx = horizontalScrollBar()->value();
     const double sy = verticalScrollBar()->value();
-    const double w = viewport()->width(), h = viewport()->height();
     p.fillRect(exposed, palette.timelineCanvasBackground);
     // Only what meets the exposed part is laid out and drawn: while playing, that is the
     // playhead's strips, and clip titles and ruler labels elsewhere would be drawn to be clipped.
@@ -993,6 +1076,18 @@ void TimelineCanvasView::paintCanvas(QPainter& p, const QRect& exposed) {
     flush();
     paintClipDragPreviews(p, palette);
     paintProjectEnd(p, palette, exposedInCanvas);
+    p.restore();
+}
+
+void TimelineCanvasView::paintPlayheadAndAbove(QPainter& p, const QRect& exposed) {
+    const KelvarPalette& palette = kelvarTheme(this);
+    const TimelineProject& project = m_store.project();
+    const double sx = horizontalScrollBar()->value();
+    const double sy = verticalScrollBar()->value();
+    const double w = viewport()->width(), h = viewport()->height();
+    const QRect shown = exposed.intersected(viewport()->rect());
+    p.save();
+    p.translate(-sx, -sy);
 
     // Playhead, hover line, cut preview, frame-hold marker.
     const double playX = m_pane.canvasX(project.playhead);

@@ -9,9 +9,12 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPair>
+#include <QPoint>
 #include <QRegion>
 #include <QScrollBar>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <map>
@@ -239,6 +242,38 @@ private:
     TimelinePlayheadWatch m_playheadWatch;
     bool m_playheadRepaintsHeld = false;
     QRegion m_heldPlayheadStrips;
+    // The strips asked for since the last paint: a paint of these alone is a playhead move.
+    QRegion m_playheadStripsAsked;
+    // The device pixel ratio the viewport was last painted at; 0 before the first paint.
+    double m_paintedRatio = 0;
+
+    // While playing, the viewport as drawn under the playhead (everything the line lies over),
+    // drawn again at any paint of more than the strips; the strips are copied from it.
+    struct KeptCanvasKey {
+        QPoint origin;  // the viewport's place in its window
+        QSize windowSize;
+        int revision = 0;
+        int scrollX = 0;
+        int scrollY = 0;
+        QSize size;
+        qreal ratio = 0;
+        double contentWidth = 0;
+        double contentHeight = 0;
+        double duration = 0;
+        double displayedDuration = 0;
+        bool operator==(const KeptCanvasKey&) const = default;
+    };
+    struct KeptCanvas {
+        QImage image;
+        KeptCanvasKey key;
+    };
+    KeptCanvas m_keptCanvas;
+    KeptCanvasKey keptCanvasKey() const;
+    // Paints `exposed` from the kept canvas (made first if it is missing or out of date) and the
+    // playhead and what lies over it; false when the window's pixels cannot be matched.
+    bool paintFromKeptCanvas(QPainter& p, const QRect& exposed);
+    void paintUnderPlayhead(QPainter& p, const QRect& exposed);
+    void paintPlayheadAndAbove(QPainter& p, const QRect& exposed);
 };
 
 }  // namespace vexelo

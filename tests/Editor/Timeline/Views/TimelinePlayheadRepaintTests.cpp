@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWindow>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,84 @@ TEST_F(TimelinePlayheadRepaintTest, OtherEditsStillRepaintTheCanvasAndTheLane) {
     store->apply(TimelineEditOperation::SelectAnnotation{fixture.project.annotations.front().id});
     QApplication::processEvents();
     EXPECT_TRUE(QRegion(canvas()->rect()).subtracted(log.painted).isEmpty());
+}
+
+// While playing, the strips are copied from the canvas as drawn under the line: after a
+// selection, an edit of the clips under the line, a scroll or a resize, the copy must not show
+// the canvas as it was.
+TEST_F(TimelinePlayheadRepaintTest, StripsCopiedWhilePlayingFollowEditsScrollsAndResizes) {
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"clip selected",
+         [&] { store->apply(TimelineEditOperation::SelectClip{fixture.screenClipA}); }},
+        {"clip trimmed under the line",
+         [&] {
+             store->apply(TimelineEditOperation::SetClipRange{fixture.screenClipA, 0, 4.2, false,
+                                                              TimelineClipEditMode::trimEnd});
+         }},
+        {"selection cleared", [&] { store->apply(TimelineEditOperation::SelectClip{}); }},
+        {"scrolled", [&] { view->horizontalScrollBar()->setValue(40); }},
+        {"resized", [&] { view->resize(900, 420); }},
+    };
+    state.isPlaying = true;
+    view->playStateChanged();
+    double time = 3.5;
+    for (const Change& change : changes) {
+        // A few ticks first, so that the strips are copied from a kept canvas.
+        for (int tick = 0; tick < 3; ++tick, time += 0.05)
+            store->apply(TimelineEditOperation::SetPlayhead{time});
+        QApplication::processEvents();
+        change.apply();
+        QApplication::processEvents();
+        // The line then moves back and forth over what changed.
+        for (double t : {4.1, 4.3, 3.9, 4.25}) {
+            store->apply(TimelineEditOperation::SetPlayhead{t});
+            QApplication::processEvents();
+        }
+        const QImage shown = onScreen();
+        ASSERT_FALSE(shown.isNull()) << change.name;
+        canvas()->repaint();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown == onScreen()) << change.name;
+    }
+}
+
+// Gradients are shaded from the window's coordinates: a canvas placed away from the window's
+// corner, drawn while playing (from the kept picture) and paused (in place), shows the same
+// pixels away from the playhead, whose knob shows only while paused.
+TEST_F(TimelinePlayheadRepaintTest, TheCanvasKeptWhilePlayingMatchesItsPaintInPlaceWithinAWindow) {
+    QWidget window;
+    window.resize(1500, 1000);
+    view->setParent(&window);
+    view->setGeometry(437, 511, 1012, 420);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    store->apply(TimelineEditOperation::SelectClip{fixture.screenClipA});
+    const double time = 4.1;
+    store->apply(TimelineEditOperation::SetPlayhead{time});
+    state.isPlaying = true;
+    view->playStateChanged();
+    canvas()->repaint();
+    QApplication::processEvents();
+    const QImage playing = onScreen();
+    state.isPlaying = false;
+    view->playStateChanged();
+    canvas()->repaint();
+    QApplication::processEvents();
+    const QImage paused = onScreen();
+    ASSERT_FALSE(playing.isNull());
+    ASSERT_EQ(playing.size(), paused.size());
+    const QRegion line = strip(time);
+    int differing = 0;
+    for (int y = 0; y < playing.height(); ++y)
+        for (int x = 0; x < playing.width(); ++x)
+            if (!line.contains(QPoint(x, y)) && playing.pixel(x, y) != paused.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    view->setParent(nullptr);
 }
 
 }  // namespace playhead_repaint_tests

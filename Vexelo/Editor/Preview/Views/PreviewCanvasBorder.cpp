@@ -1,0 +1,158 @@
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasBorder.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace vexelo {
+
+namespace {
+
+constexpr int fillRowsInPlace = 64;
+
+// The colour whose solid fill blends as the line's pixel `pixel` (premultiplied) does, over any
+// pixel of the `target` format; none when the paint engine's rounding would differ.
+std::optional<QColor> solidColorBlendingAs(QRgb pixel, QImage::Format target) {
+    const QColor color = QColor::fromRgba(qUnpremultiply(pixel));
+    // Every value of every channel under it, drawn both ways.
+    QImage asPixel(256, 1, target);
+    for (int x = 0; x < 256; ++x) asPixel.setPixel(x, 0, qRgb(x, 255 - x, (x * 7) & 255));
+    QImage asFill = asPixel;
+    QImage line(256, 1, QImage::Format_ARGB32_Premultiplied);
+    line.fill(pixel);
+    {
+        QPainter p(&asPixel);
+        p.drawImage(0, 0, line);
+    }
+    {
+        QPainter p(&asFill);
+        p.fillRect(QRect(0, 0, 256, 1), color);
+    }
+    if (asPixel != asFill) return std::nullopt;
+    return color;
+}
+
+}  // namespace
+
+void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor& color,
+                               qreal ratio, QImage::Format target) {
+    m_canvas = canvas;
+    m_radius = radius;
+    m_color = color;
+    m_ratio = ratio;
+    m_target = target;
+    m_fills.clear();
+    m_pictures.clear();
+    const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
+    const int edge = int(std::ceil(radius)) + 3;
+    if (outer.width() <= 2 * edge || outer.height() <= 2 * edge) return;
+    QImage ring((QSizeF(outer.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    ring.setDevicePixelRatio(ratio);
+    ring.fill(Qt::transparent);
+    {
+        QPainter p(&ring);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(color, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(canvas.translated(-outer.topLeft()), radius, radius);
+    }
+    // Pieces land on the pixels they were cut from only when a point is a whole number of
+    // pixels; otherwise the pieces are pictures placed in points, as drawn.
+    const int step = ratio == std::floor(ratio) ? int(ratio) : 0;
+    const auto picture = [&](const QRect& r) {
+        QRect device =
+            QRectF(QRectF(r).topLeft() * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+        if (step > 0) {
+            int top = device.bottom() + 1, bottom = device.top() - 1;
+            int left = device.right() + 1, right = device.left() - 1;
+            for (int y = device.top(); y <= device.bottom(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(ring.constScanLine(y));
+                for (int x = device.left(); x <= device.right(); ++x) {
+                    if (row[x] == 0) continue;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+            if (top > bottom) return;
+            device = QRect(QPoint(left, top), QPoint(right, bottom));
+        }
+        QImage part = ring.copy(device);
+        // Whole-pixel pieces are drawn in device pixels.
+        part.setDevicePixelRatio(step > 0 ? 1 : ratio);
+        const QPoint at = step > 0 ? device.topLeft() : r.topLeft() + outer.topLeft();
+        m_pictures.push_back({step > 0 ? at + outer.topLeft() * step : at, std::move(part)});
+    };
+    // A straight piece: its runs of one pixel value, along the line, as fills. The raster engine
+    // blends a picture one row at a time, which for the side pieces' one or two columns costs a
+    // call per pixel; a fill of a column is one span per row in one call.
+    const auto straight = [&](const QRect& r, bool vertical) {
+        if (step == 0) return picture(r);
+        const QRect device(r.topLeft() * step, r.size() * step);
+        std::vector<Fill> fills;
+        const auto at = [&](int along, int across) {
+            const int x = vertical ? across : along;
+            const int y = vertical ? along : across;
+            return reinterpret_cast<const QRgb*>(ring.constScanLine(y))[x];
+        };
+        const int acrossFrom = vertical ? device.left() : device.top();
+        const int acrossTo = vertical ? device.right() : device.bottom();
+        const int alongFrom = vertical ? device.top() : device.left();
+        const int alongTo = vertical ? device.bottom() : device.right();
+        for (int across = acrossFrom; across <= acrossTo; ++across) {
+            int start = alongFrom;
+            while (start <= alongTo) {
+                const QRgb value = at(start, across);
+                int end = start;
+                while (end + 1 <= alongTo && at(end + 1, across) == value) ++end;
+                if (value != 0) {
+                    const std::optional<QColor> solid = solidColorBlendingAs(value, target);
+                    if (!solid) return picture(r);
+                    // A fill of more than about a hundred rows is handed to the paint engine's
+                    // thread pool, which costs far more than the few pixels: columns go in
+                    // pieces short enough to be filled in place.
+                    const int piece = vertical ? fillRowsInPlace : end - start + 1;
+                    for (int from = start; from <= end; from += piece) {
+                        const int length = std::min(piece, end - from + 1);
+                        const QRect run = vertical ? QRect(across, from, 1, length)
+                                                   : QRect(from, across, length, 1);
+                        fills.push_back({run.translated(outer.topLeft() * step), *solid});
+                    }
+                }
+                start = end + 1;
+            }
+        }
+        m_fills.insert(m_fills.end(), fills.begin(), fills.end());
+    };
+    const int w = outer.width();
+    const int h = outer.height();
+    for (const QRect& r : {QRect(0, 0, edge, edge), QRect(w - edge, 0, edge, edge),
+                           QRect(0, h - edge, edge, edge), QRect(w - edge, h - edge, edge, edge)})
+        picture(r);
+    straight(QRect(edge, 0, w - 2 * edge, edge), false);
+    straight(QRect(edge, h - edge, w - 2 * edge, edge), false);
+    straight(QRect(0, edge, edge, h - 2 * edge), true);
+    straight(QRect(w - edge, edge, edge, h - 2 * edge), true);
+}
+
+void PreviewCanvasBorder::paint(QPainter& painter, const QRectF& canvas, double radius,
+                                const QColor& color, qreal ratio, QImage::Format target) {
+    if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio ||
+        m_target != target)
+        make(canvas, radius, color, ratio, target);
+    if (m_fills.empty() && m_pictures.empty()) return;
+    painter.save();
+    // Pieces are in device pixels when a point is a whole number of them.
+    const int step = ratio == std::floor(ratio) ? int(ratio) : 0;
+    if (step > 1) painter.scale(1.0 / step, 1.0 / step);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const Fill& fill : m_fills) painter.fillRect(fill.rect, fill.color);
+    for (const Picture& p : m_pictures) painter.drawImage(p.at, p.image);
+    painter.restore();
+}
+
+}  // namespace vexelo

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Editor/Preview/Views/PreviewCanvasBorder.h"
+
+namespace vexelo {
+namespace {
+
+// A picture of noise, as the composed frame under the border is.
+QImage noise(QSize size, qreal ratio, QImage::Format format, unsigned seed) {
+    QImage image((QSizeF(size) * ratio).toSize(), format);
+    std::mt19937 random(seed);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb(int(random() & 255), int(random() & 255), int(random() & 255)));
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The line as first drawn: stroked whole into a clear picture blended over the canvas.
+void strokeWhole(QPainter& painter, const QRectF& canvas, double radius, const QColor& color,
+                 qreal ratio) {
+    const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage ring((QSizeF(outer.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    ring.setDevicePixelRatio(ratio);
+    ring.fill(Qt::transparent);
+    {
+        QPainter p(&ring);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(color, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawRoundedRect(canvas.translated(-outer.topLeft()), radius, radius);
+    }
+    painter.drawImage(outer.topLeft(), ring);
+}
+
+TEST(PreviewCanvasBorder, BlendsTheSamePixelsAsTheLineStrokedWholeWhereverAndHoweverDrawn) {
+    struct Case {
+        QRectF canvas;
+        double radius;
+        QColor color;
+        qreal ratio;
+        QImage::Format format;
+    };
+    QColor faint(200, 210, 220);
+    faint.setAlphaF(0.25f);
+    QColor dark(20, 30, 200);
+    dark.setAlphaF(0.6f);
+    // One border for all: a change of place, colour, scale or format must not show the last.
+    const std::vector<Case> cases = {
+        {QRectF(20, 12, 600, 340), 2, faint, 1, QImage::Format_RGB32},
+        {QRectF(20.5, 12.5, 600, 340), 2, faint, 1, QImage::Format_RGB32},
+        {QRectF(21.25, 11.75, 599.5, 338.3), 2, faint, 1, QImage::Format_RGB32},
+        {QRectF(21.25, 11.75, 599.5, 338.3), 2, dark, 1, QImage::Format_RGB32},
+        {QRectF(21.25, 11.75, 599.5, 338.3), 6, dark, 1, QImage::Format_RGB32},
+        {QRectF(20.5, 12.5, 300, 200), 2, faint, 2, QImage::Format_RGB32},
+        {QRectF(20.5, 12.5, 300, 200), 2, faint, 1, QImage::Format_ARGB32_Premultiplied},
+        {QRectF(20.5, 12.5, 300, 200), 2, dark, 1, QImage::Format_RGB16},
+    };
+    PreviewCanvasBorder border;
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.canvas.x()) + "," + std::to_string(c.canvas.y()) +
+                                 " at " + std::to_string(c.ratio) + " format " +
+                                 std::to_string(int(c.format));
+        const QImage under = noise(QSize(660, 380), c.ratio, c.format, seed++);
+        QImage expected = under;
+        {
+            QPainter p(&expected);
+            strokeWhole(p, c.canvas, c.radius, c.color, c.ratio);
+        }
+        QImage drawn = under;
+        {
+            QPainter p(&drawn);
+            // The view paints with antialiasing on.
+            p.setRenderHint(QPainter::Antialiasing);
+            border.paint(p, c.canvas, c.radius, c.color, c.ratio, c.format);
+        }
+        ASSERT_NE(expected, under) << name;
+        EXPECT_EQ(drawn, expected) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vexelo
