@@ -40,12 +40,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Vexelo/Automation/Import/PerformancePolicyStore.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
@@ -84,26 +83,11 @@ struct ThreadCPU {
 
 std::map<long, ThreadCPU> threadCPUSeconds() {
     std::map<long, ThreadCPU> threads;
-    const double tick = double(sysconf(_SC_CLK_TCK));
     for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream statFile(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-        // The name is in parentheses and may hold spaces; utime and stime are the 12th and 13th
-        // fields after it.
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 2));
-        std::string field;
-        double utime = 0;
-        double stime = 0;
-        for (int i = 1; i <= 13 && rest >> field; ++i) {
-            if (i == 12) utime = std::atof(field.c_str());
-            if (i == 13) stime = std::atof(field.c_str());
-        }
-        std::ifstream commFile(entry.path() / "comm");
-        std::string name;
-        std::getline(commFile, name);
-        threads[std::atol(entry.path().filename().c_str())] = {name, (utime + stime) / tick};
+        ThreadCPU thread;
+        thread.seconds = bench::statCPUSeconds((entry.path() / "stat").string(), &thread.name);
+        if (thread.seconds >= 0)
+            threads[std::atol(entry.path().filename().c_str())] = std::move(thread);
     }
     return threads;
 }

@@ -360,7 +360,9 @@ TEST(PreviewPlaybackFrames, TheEditorsPlaybackShowsSuccessiveGridFramesOfTheReco
     for (std::size_t i = 0; i < times.size(); ++i) {
         // Every picture is a frame of the grid, each later than the one before.
         EXPECT_NEAR(times[i] * 30, std::round(times[i] * 30), 1e-6) << times[i];
-        if (i > 0) EXPECT_GT(times[i], times[i - 1]);
+        if (i > 0) {
+            EXPECT_GT(times[i], times[i - 1]);
+        }
     }
     playback.disappear();
 }

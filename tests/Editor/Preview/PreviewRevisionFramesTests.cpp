@@ -95,7 +95,9 @@ TEST(PreviewRevisionFrames, EachRevisionShowsWhatAFreshComposerOfItDraws) {
         ASSERT_TRUE(shown);
         TimelineFrameComposer fresh(project, step.width, step.height, 30);
         EXPECT_TRUE(sameFrame(shown->pixels, fresh.compose(step.time)));
-        if (previous) EXPECT_FALSE(sameFrame(shown->pixels, *previous));
+        if (previous) {
+            EXPECT_FALSE(sameFrame(shown->pixels, *previous));
+        }
         previous = shown->pixels.clone();
     }
 }

@@ -126,8 +126,12 @@ TEST(EditorWindowRules, ATypedProjectNameIsOneFileNameInThePackagesFolder) {
     for (const Case& c : cases) {
         const ProjectRenamePlan plan = planProjectRename(package.string(), c.typed, exists);
         EXPECT_EQ(plan.outcome, c.outcome) << c.typed;
-        if (c.outcome == Outcome::move) EXPECT_EQ(plan.newPath, folder.path / c.newName);
-        if (c.outcome == Outcome::refuse) EXPECT_FALSE(plan.message.empty()) << c.typed;
+        if (c.outcome == Outcome::move) {
+            EXPECT_EQ(plan.newPath, folder.path / c.newName);
+        }
+        if (c.outcome == Outcome::refuse) {
+            EXPECT_FALSE(plan.message.empty()) << c.typed;
+        }
     }
     EXPECT_EQ(planProjectRename(std::nullopt, "Name", exists).outcome, Outcome::closeEditor);
     EXPECT_EQ(projectDisplayName(std::string("/x/My.Demo.v2.vexelo")), "My.Demo.v2");

@@ -124,7 +124,9 @@ TEST_F(TimelinePlayheadRepaintTest, PlaybackTicksRepaintThePlayheadStripsAlone) 
                 << name << ": painted " << log.painted.boundingRect().width() << " wide";
             time = next;
         }
-        if (playing) EXPECT_GT(quietTicks, 0);
+        if (playing) {
+            EXPECT_GT(quietTicks, 0);
+        }
     }
 }
 
