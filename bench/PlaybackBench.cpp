@@ -219,6 +219,8 @@ struct PlaybackFigures {
     long windowPaints = 0;
     long framesDue = 0;
     long framesShown = 0;
+    // Each dropped frame: its grid time and how late its picture came (negative: never).
+    std::vector<std::pair<double, double>> dropped;
     int width = 0;
     int height = 0;
     // Whether a sound device played the mix (its feeding and the sound server's are then counted).
@@ -269,6 +271,8 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
     const long first = frameIndex(playFrom);
     const long last = frameIndex(playFrom + seconds);
     std::vector<bool> shown(std::size_t(last - first + 1), false);
+    // The clock when each frame's picture first came; negative before it did.
+    std::vector<double> cameAt(shown.size(), -1);
 
     QEventLoop loop;
     const QMetaObject::Connection counting =
@@ -281,6 +285,7 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
             const long k = frameIndex(preview->pictureTime());
             ++f.pictures;
             if (k < first || k > last) return;
+            if (cameAt[std::size_t(k - first)] < 0) cameAt[std::size_t(k - first)] = clock;
             // In time while its successor is not yet due.
             if (clock < double(k + 1) / gridFPS) shown[std::size_t(k - first)] = true;
             if (clock >= playFrom + seconds) loop.quit();
@@ -301,7 +306,12 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
     f.framesDue = last - first;
     for (long k = first; k < last; ++k) {
         f.dueTimes.push_back(double(k) / gridFPS);
-        if (shown[std::size_t(k - first)]) ++f.framesShown;
+        const std::size_t i = std::size_t(k - first);
+        if (shown[i])
+            ++f.framesShown;
+        else
+            f.dropped.emplace_back(double(k) / gridFPS,
+                                   cameAt[i] < 0 ? -1.0 : cameAt[i] - double(k + 1) / gridFPS);
     }
     return f;
 }
@@ -398,6 +408,17 @@ int main(int argc, char** argv) {
             double(played.windowPaints) / double(std::max(1L, played.pictures)),
             played.cpuSeconds / seconds, perShown * 1e3, played.framesShown ? "frame" : "picture",
             perDrawn * 1e3, perShown / perDrawn);
+        // Where the dropped frames fell, the first few: a start-up stall or a hitch in the run.
+        for (std::size_t i = 0; i < std::min<std::size_t>(played.dropped.size(), 5); ++i) {
+            const auto& [due, late] = played.dropped[i];
+            if (late < 0)
+                std::printf("    dropped: the frame at %.3f s was never shown\n", due);
+            else
+                std::printf(
+                    "    dropped: the frame at %.3f s came %.1f ms after its successor "
+                    "was due\n",
+                    due, late * 1e3);
+        }
         const double frames = double(std::max(1L, played.framesShown));
         std::printf(
             "    of which per shown frame: GUI thread %.2f ms, sound feeding %.2f ms, composer, "
