@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -88,13 +89,15 @@ BrowserAutomationRuntimeResolver::Descriptor BrowserAutomationRuntimeResolver::l
         const JSONValue* architecture = value.member("architecture");
         const JSONValue* node = value.member("nodePath");
         const JSONValue* enabled = value.member("enabled");
-        const auto protocolNumber = protocol ? protocol->asNumber() : std::nullopt;
-        if (!version || !version->asString() || !protocolNumber ||
-            *protocolNumber != static_cast<double>(static_cast<long long>(*protocolNumber)) ||
-            !architecture || !architecture->asString() || !node || !node->asString() || !enabled ||
+        const double protocolNumber =
+            protocol && protocol->asNumber() ? *protocol->asNumber() : std::nan("");
+        // A whole number; NaN when missing.
+        if (!version || !version->asString() || !std::isfinite(protocolNumber) ||
+            std::trunc(protocolNumber) != protocolNumber || !architecture ||
+            !architecture->asString() || !node || !node->asString() || !enabled ||
             !enabled->asBool())
             throw MCPRuntimeError(invalidMetadata);
-        return Descriptor{*version->asString(), *protocolNumber, *architecture->asString(),
+        return Descriptor{*version->asString(), protocolNumber, *architecture->asString(),
                           *node->asString(), *enabled->asBool()};
     } catch (const JSONReadError&) {
         throw MCPRuntimeError(invalidMetadata);
@@ -102,7 +105,7 @@ BrowserAutomationRuntimeResolver::Descriptor BrowserAutomationRuntimeResolver::l
 }
 
 std::optional<fs::path> BrowserAutomationRuntimeResolver::sidecarScriptPath() const {
-    for (const fs::path candidate :
+    for (const fs::path& candidate :
          {m_resources / "VexelBrowserSidecar" / "sidecar.cjs", m_resources / "sidecar.cjs"}) {
         std::error_code error;
         if (fs::is_regular_file(candidate, error)) return candidate;

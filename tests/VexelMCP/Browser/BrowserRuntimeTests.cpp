@@ -84,6 +84,10 @@ TEST_F(BrowserRuntimeTest, TheRecordDecidesWhetherTheSidecarRunsAndWithWhichNode
         {descriptor(node, true, "2"),
          "Browser Automation needs an update. Open Vexelo Recording "
          "Settings → Advanced and update the runtime."},
+        // Whole, however large: no integer holds it, and none is needed to tell.
+        {descriptor(node, true, "1e300"),
+         "Browser Automation needs an update. Open Vexelo Recording "
+         "Settings → Advanced and update the runtime."},
         {descriptor(node, true, "1", "sparc"),
          "The installed Browser Automation runtime is for a different Mac architecture. Reinstall "
          "it "
@@ -152,7 +156,7 @@ TEST(OwnedChrome, NavigationPolicyAllowsOnlyPlainWebAddresses) {
     for (const std::string allowed :
          {"https://example.org/a?b#c", "HTTPS://example.org", "http://127.0.0.1:8080/"})
         EXPECT_NO_THROW(validateNavigationURL(allowed)) << allowed;
-    for (const std::string refused :
+    for (const std::string& refused :
          {std::string("ftp://example.org"), std::string("file:///etc/passwd"),
           std::string("https://"), std::string("https://user@example.org"),
           std::string("https://:pw@example.org"), std::string("https://@example.org"),
