@@ -121,7 +121,10 @@ struct VuzFixture {
         std::function<double()> clock;
         if (!realClock) clock = [this] { return now.load(); };
         controller = VuzCaptureController::create({&mainQueue, &authorization, &discovery, clock});
-        controller->onStatusChange = [this](const Status& status) { statuses.push_back(status); };
+        // The callback holds a token: it goes with the recorder's last part, not its first.
+        controller->onStatusChange = [this, token = recorderParts](const Status& status) {
+            statuses.push_back(status);
+        };
         controller->onLevelChange = [this](float level) { levels.push_back(level); };
         controller->onPreviewImage = [this](const VuzPreviewImage& image) {
             EXPECT_TRUE(mainQueue.isCurrent());
@@ -130,15 +133,16 @@ struct VuzFixture {
     }
     ~VuzFixture() {
         // A queue of the recorder's may still hold it for the task it runs, and its end then
-        // posts to the main queue and reads the devices: it must be gone before they are.
-        std::weak_ptr<VuzCaptureController> released = controller;
+        // posts to the main queue and reads the devices: it must be gone before they are. Its
+        // last reference going starts that end on the queue's thread; the token tells when the
+        // recorder's members, and with them that end, are done.
         controller.reset();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!released.expired() && std::chrono::steady_clock::now() < deadline) {
+        while (recorderParts.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
             mainQueue.runPosted();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        EXPECT_TRUE(released.expired()) << "the recorder outlived its owner by 10 s";
+        EXPECT_EQ(recorderParts.use_count(), 1) << "the recorder outlived its owner by 10 s";
         mainQueue.runPosted();
         pipe.reset();
         fs::remove_all(folder);
@@ -204,6 +208,7 @@ struct VuzFixture {
     test::ListedCameraDiscovery discovery;
     std::atomic<double> now{100.0};
     fs::path folder;
+    std::shared_ptr<int> recorderParts = std::make_shared<int>(0);
     std::shared_ptr<VuzCaptureController> controller;
     std::vector<Status> statuses;
     std::vector<float> levels;
