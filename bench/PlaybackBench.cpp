@@ -5,7 +5,8 @@
 // - Playback: the editor view in a 1920 × 1080 window plays from 1 s; every picture the preview
 //   shows is matched to the frame of the 30 fps grid it belongs to and to the playback clock at
 //   that moment. A frame counts as dropped when no picture of it was shown before the next
-//   frame's presentation time. The process's CPU (all threads, user + system) over the minute,
+//   frame's presentation time; the first frame's picture, on screen when the clock starts,
+//   counts as shown. The process's CPU (all threads, user + system) over the minute,
 //   divided by the frames shown, is the cost per shown frame. The window's paint cycles per
 //   picture shown tell what else paints on its own besides the pictures.
 // - The same with the editor's playback session and its preview alone, at the size the editor
@@ -290,6 +291,9 @@ PlaybackFigures play(EditorPlaybackController& controller, PreviewCanvasView* pr
             if (clock < double(k + 1) / gridFPS) shown[std::size_t(k - first)] = true;
             if (clock >= playFrom + seconds) loop.quit();
         });
+    // The picture shown at the playhead when the clock starts is the first frame's, on screen
+    // from its start: it is shown in time, whenever playback's own picture of it comes.
+    if (frameIndex(preview->pictureTime()) == first) shown[0] = true;
     WindowPaintCount paints(preview->window());
     const std::map<long, ThreadCPU> threadsBefore = threadCPUSeconds();
     const double cpu = processCPUSeconds();
