@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "ForwardingExportWriter.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
@@ -266,23 +267,15 @@ Measure exportSeconds(const TimelineProject& project, const TimelineExportSettin
 
 // The real writer, which also writes each composed frame's encoder picture (NV12 rows) to a
 // raw file: the export's own output frames, before their encode.
-class FrameCapturingWriter final : public ExportMovieWriter {
+class FrameCapturingWriter final : public ForwardingExportWriter {
 public:
     FrameCapturingWriter(std::unique_ptr<ExportMovieWriter> writer, std::FILE* raw)
-        : m_writer(std::move(writer)), m_raw(raw) {}
-    bool addAudioInput(const ExportAudioSettings& s) override { return m_writer->addAudioInput(s); }
-    bool hasAudioInput() const override { return m_writer->hasAudioInput(); }
-    bool startWriting() override { return m_writer->startWriting(); }
-    ExportWriterStatus status() const override { return m_writer->status(); }
-    std::optional<std::string> errorDescription() const override {
-        return m_writer->errorDescription();
-    }
-    bool isReadyForMoreVideo() const override { return m_writer->isReadyForMoreVideo(); }
+        : ForwardingExportWriter(std::move(writer)), m_raw(raw) {}
     bool waitForVideoReadiness(std::chrono::milliseconds timeout) const override {
-        return m_writer->waitForVideoReadiness(timeout);
+        return writer().waitForVideoReadiness(timeout);
     }
     bool appendVideo(const PixelBuffer&, std::int64_t) override { return false; }
-    ExportPreparedFrame encoderPicture() override { return m_writer->encoderPicture(); }
+    ExportPreparedFrame encoderPicture() override { return writer().encoderPicture(); }
     // Only pictures the export composed into are captured: a frame converted apart fails.
     bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t frameIndex) override {
         const EncoderPicture& p = frame.encoded;
@@ -293,20 +286,10 @@ public:
                         p.planes[plane] + std::size_t(y) * std::size_t(p.bytesPerRow[plane]), 1,
                         std::size_t(p.width), m_raw) != std::size_t(p.width))
                     return false;
-        return m_writer->appendPreparedVideo(std::move(frame), frameIndex);
+        return ForwardingExportWriter::appendPreparedVideo(std::move(frame), frameIndex);
     }
-    void markVideoFinished() override { m_writer->markVideoFinished(); }
-    bool isReadyForMoreAudio() const override { return m_writer->isReadyForMoreAudio(); }
-    bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
-                     std::int64_t firstFrame) override {
-        return m_writer->appendAudio(samples, frames, channels, firstFrame);
-    }
-    void markAudioFinished() override { m_writer->markAudioFinished(); }
-    void finishWriting() override { m_writer->finishWriting(); }
-    void cancelWriting() override { m_writer->cancelWriting(); }
 
 private:
-    std::unique_ptr<ExportMovieWriter> m_writer;
     std::FILE* m_raw;
 };
 

@@ -1,5 +1,6 @@
 #include "Vexelo/UI/Kit/KelvarPainter.h"
 
+#include <QBackingStore>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -372,6 +373,13 @@ void kelvarFillInRowBands(QPainter& painter, const QRectF& rect, const QBrush& b
     for (double top = rect.top(); top < rect.bottom(); top += band)
         painter.fillRect(
             QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)), brush);
+}
+
+std::optional<QImage::Format> kelvarBackingStoreFormat(const QWidget& widget) {
+    QBackingStore* store = widget.backingStore();
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
+    return static_cast<const QImage*>(device)->format();
 }
 
 namespace {

@@ -12,9 +12,11 @@
 #include <QRectF>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QPainter;
+class QWidget;
 
 namespace vexelo {
 
@@ -76,6 +78,10 @@ void kelvarDrawRoundedRectShadow(QPainter& painter, const QRectF& rect, double c
 // than that to its thread pool and waits for it; with the machine busy the hand-off costs more
 // than the fill. The pixels are the same.
 void kelvarFillInRowBands(QPainter& painter, const QRectF& rect, const QBrush& brush);
+
+// The pixel format of the window buffer `widget` paints into, when that is a picture in memory
+// (Qt's raster backing store): what a picture drawn apart must have to be copied in unchanged.
+std::optional<QImage::Format> kelvarBackingStoreFormat(const QWidget& widget);
 
 // The logical pixels from each edge of a sliced tile to its one middle row or column.
 struct KelvarTileSlices {

@@ -18,6 +18,7 @@ extern "C" {
 
 #include "../../Support/TestMedia.h"
 #include "ExportMedia.h"
+#include "ForwardingExportWriter.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Capture/Telemetry/RecordingTelemetrySidecar.h"
 #include "Vexelo/Export/Compositing/TimelineChapterExport.h"
@@ -659,44 +660,24 @@ TEST(TimelineExporterEndToEnd, AFailingEncoderIsReportedAndThePreviousMovieKept)
 }
 
 // The real writer, except that it cannot convert a frame for its encoder.
-class UnconvertingWriter final : public ExportMovieWriter {
+class UnconvertingWriter final : public ForwardingExportWriter {
 public:
     // `appended` counts the frames handed to the real writer; it outlives this writer.
     UnconvertingWriter(std::unique_ptr<ExportMovieWriter> writer, std::atomic<int>& appended)
-        : appended(appended), m_writer(std::move(writer)) {}
+        : ForwardingExportWriter(std::move(writer)), appended(appended) {}
     std::atomic<int>& appended;
 
-    bool addAudioInput(const ExportAudioSettings& s) override { return m_writer->addAudioInput(s); }
-    bool hasAudioInput() const override { return m_writer->hasAudioInput(); }
-    bool startWriting() override { return m_writer->startWriting(); }
-    ExportWriterStatus status() const override { return m_writer->status(); }
-    std::optional<std::string> errorDescription() const override {
-        return m_writer->errorDescription();
-    }
-    bool isReadyForMoreVideo() const override { return m_writer->isReadyForMoreVideo(); }
     bool appendVideo(const PixelBuffer& frame, std::int64_t index) override {
         ++appended;
-        return m_writer->appendVideo(frame, index);
+        return ForwardingExportWriter::appendVideo(frame, index);
     }
     ExportPreparedFrame prepareVideo(const PixelBuffer&) override {
         throw TimelineExportError::writerFailed("The video frame could not be converted.");
     }
     bool appendPreparedVideo(ExportPreparedFrame frame, std::int64_t index) override {
         ++appended;
-        return m_writer->appendPreparedVideo(std::move(frame), index);
+        return ForwardingExportWriter::appendPreparedVideo(std::move(frame), index);
     }
-    void markVideoFinished() override { m_writer->markVideoFinished(); }
-    bool isReadyForMoreAudio() const override { return m_writer->isReadyForMoreAudio(); }
-    bool appendAudio(const std::int16_t* samples, std::int64_t frames, int channels,
-                     std::int64_t first) override {
-        return m_writer->appendAudio(samples, frames, channels, first);
-    }
-    void markAudioFinished() override { m_writer->markAudioFinished(); }
-    void finishWriting() override { m_writer->finishWriting(); }
-    void cancelWriting() override { m_writer->cancelWriting(); }
-
-private:
-    std::unique_ptr<ExportMovieWriter> m_writer;
 };
 
 TEST(TimelineExporterEndToEnd, AFrameThatCannotBeConvertedFailsTheExportAndIsNeverAppended) {

@@ -38,20 +38,24 @@ TEST(KelvarSpring, RisesOvershootsByItsDampingAndSettlesInItsTime) {
         for (int i = 1; i <= 2000; ++i) {
             const double x = kelvarSpringPosition(settle * i / 2000, c.response, c.damping);
             if (rising && x < previous) rising = false;
-            if (rising) EXPECT_GE(x, previous);
+            if (rising) {
+                EXPECT_GE(x, previous);
+            }
             peak = std::max(peak, x);
             previous = x;
         }
-        if (c.overshoot > 0)
+        if (c.overshoot > 0) {
             EXPECT_NEAR(peak - 1, c.overshoot, 0.0005);
-        else
+        } else {
             EXPECT_LE(peak, 1);
+        }
         // From its settling time on it stays within a thousandth of its target.
         for (double t = settle; t < settle * 3; t += settle / 50)
             EXPECT_NEAR(kelvarSpringPosition(t, c.response, c.damping), 1, 0.001 + 1e-9) << t;
         // Without oscillation the bound is tight: the curve is not longer than it needs.
-        if (c.damping >= 1)
+        if (c.damping >= 1) {
             EXPECT_GT(1 - kelvarSpringPosition(settle * 0.9, c.response, c.damping), 0.001);
+        }
     }
     // The sidebar's spring settles in under half a second.
     EXPECT_NEAR(kelvarSpringSettleSeconds(0.32, 0.84), 0.456, 0.001);

@@ -1,6 +1,5 @@
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 
-#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -34,6 +33,7 @@
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Kit/KelvarControlAnimation.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -231,16 +231,12 @@ bool PreviewCanvasView::showsZoomFramingControls() const {
 
 std::optional<QRectF> PreviewCanvasView::pipRect() const {
     const TimelineProject& project = shownProject();
-    const KeptPipRect key{m_revision,        &project, project.revision, m_time,
-                          m_geometry.canvas, size(),   std::nullopt};
-    const KeptPipRect* kept = m_keptPipRect ? &*m_keptPipRect : nullptr;
-    if (kept && kept->revision == key.revision && kept->project == key.project &&
-        kept->projectRevision == key.projectRevision && kept->time == key.time &&
-        kept->canvas == key.canvas && kept->size == key.size)
-        return kept->rect;
+    const PipRectInputs inputs{m_revision, &project,          project.revision,
+                               m_time,     m_geometry.canvas, size()};
+    if (m_keptPipRect && m_keptPipRect->from == inputs) return m_keptPipRect->rect;
     const std::optional<PreviewPipDragTarget> target =
         previewPipDragTarget(project, m_time, m_geometry.canvas);
-    m_keptPipRect = key;
+    m_keptPipRect = KeptPipRect{inputs, std::nullopt};
     if (target) m_keptPipRect->rect = toQRect(target->frame).translated(canvasRect().topLeft());
     return m_keptPipRect->rect;
 }
@@ -487,12 +483,8 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
 
 void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color) {
     // Put back as the pixels it blends, in the window's own pixel format.
-    QImage::Format target = QImage::Format_RGB32;
-    if (QBackingStore* store = backingStore())
-        if (const QPaintDevice* device = store->paintDevice();
-            device && device->devType() == QInternal::Image)
-            target = static_cast<const QImage*>(device)->format();
-    m_border.paint(painter, canvas, canvasCornerRadius, color, devicePixelRatioF(), target);
+    m_border.paint(painter, canvas, canvasCornerRadius, color, devicePixelRatioF(),
+                   kelvarBackingStoreFormat(*this).value_or(QImage::Format_RGB32));
 }
 
 void PreviewCanvasView::paintEvent(QPaintEvent* event) {

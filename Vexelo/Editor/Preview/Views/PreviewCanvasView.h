@@ -151,13 +151,17 @@ private:
     std::uint64_t m_revision = 1;
     // The webcam picture's place as last found, with what it was found from: playback asks at
     // every tick for the pointer's cursor and at every picture for the layers above.
-    struct KeptPipRect {
+    struct PipRectInputs {
         std::uint64_t revision = 0;
         const TimelineProject* project = nullptr;
         std::int64_t projectRevision = 0;
         double time = 0;
         CanvasSize canvas;
         QSize size;
+        bool operator==(const PipRectInputs&) const = default;
+    };
+    struct KeptPipRect {
+        PipRectInputs from;
         std::optional<QRectF> rect;
     };
     mutable std::optional<KeptPipRect> m_keptPipRect;

@@ -28,6 +28,7 @@
 #include "Vexelo/Editor/Timeline/TimelineScrollerKnob.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Kit/KelvarPainter.h"
 #include "Vexelo/UI/Kit/KelvarSymbols.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -880,14 +881,12 @@ bool TimelineCanvasView::paintFromKeptCanvas(QPainter& p, const QRect& exposed) 
         // Drawn as the window's own pixels are, so that a copy is what a paint would leave: in
         // its pixel format, and at the viewport's place in the window, where gradients are
         // shaded from the window's coordinates (only the viewport's part is touched).
-        QBackingStore* store = viewport()->backingStore();
-        const QPaintDevice* device = store ? store->paintDevice() : nullptr;
-        if (!device || device->devType() != QInternal::Image) return false;
-        const QImage::Format format = static_cast<const QImage*>(device)->format();
+        const std::optional<QImage::Format> format = kelvarBackingStoreFormat(*viewport());
+        if (!format) return false;
         const qreal ratio = key.ratio;
         // As large as the window's: shapes cut at the picture's edge are shaded as where the
         // window's pixels end, not where the viewport's do.
-        QImage image((QSizeF(store->size()) * ratio).toSize(), format);
+        QImage image((QSizeF(key.windowSize) * ratio).toSize(), *format);
         if (image.isNull()) return false;
         image.setDevicePixelRatio(ratio);
         {
