@@ -184,18 +184,28 @@ bool EditorPlaybackController::runPlaybackLoopIteration() {
     return true;
 }
 
-EditorPlaybackController::ClipIDs EditorPlaybackController::clipsAt(double time) const {
+EditorPlaybackController::ClipIDs EditorPlaybackController::PlaybackClips::ids() const {
     ClipIDs ids;
-    if (auto clip = playbackClip(TimelineTrackKind::screencast, time)) ids.screencast = clip->id;
-    if (auto clip = playbackClip(TimelineTrackKind::webcam, time)) ids.webcam = clip->id;
-    if (auto clip = voiceOverClip(project(), time, reviewTake())) ids.voiceOver = clip->id;
+    if (screencast) ids.screencast = screencast->id;
+    if (webcam) ids.webcam = webcam->id;
+    if (voiceOver) ids.voiceOver = voiceOver->id;
     return ids;
 }
 
+EditorPlaybackController::PlaybackClips EditorPlaybackController::playbackClipsAt(
+    double time) const {
+    return {playbackClip(TimelineTrackKind::screencast, time),
+            playbackClip(TimelineTrackKind::webcam, time),
+            voiceOverClip(project(), time, reviewTake())};
+}
+
 void EditorPlaybackController::syncPlayersToPlayback(double time) {
-    const ClipIDs now = clipsAt(time);
+    // Ranking the clips at a time is most of a tick's own work: the rates follow the clips
+    // compared here rather than looking them up again.
+    const PlaybackClips clips = playbackClipsAt(time);
+    const ClipIDs now = clips.ids();
     if (m_lastPlaybackClips && *m_lastPlaybackClips == now) {
-        syncPlaybackRates(time);
+        syncPlaybackRates(time, clips);
         return;
     }
     seekPlayers(time, true);
@@ -211,18 +221,20 @@ void EditorPlaybackController::setRateIfChanged(PlaybackPlayer& player, double w
 }
 
 void EditorPlaybackController::syncPlaybackRates(double time) {
+    syncPlaybackRates(time, playbackClipsAt(time));
+}
+
+void EditorPlaybackController::syncPlaybackRates(double time, const PlaybackClips& clips) {
     if (m_player) {
-        const auto clip = playbackClip(TimelineTrackKind::screencast, time);
+        const auto& clip = clips.screencast;
         setRateIfChanged(*m_player, clip ? (clip->isHold ? 0 : clip->speed) : 1);
     }
     if (m_webcamPlayer) {
-        const auto clip = playbackClip(TimelineTrackKind::webcam, time);
+        const auto& clip = clips.webcam;
         setRateIfChanged(*m_webcamPlayer, clip ? clip->speed : 1);
     }
-    if (m_voiceOverPlayer) {
-        if (const auto clip = voiceOverClip(project(), time, reviewTake()))
-            setRateIfChanged(*m_voiceOverPlayer, clip->speed);
-    }
+    if (m_voiceOverPlayer && clips.voiceOver)
+        setRateIfChanged(*m_voiceOverPlayer, clips.voiceOver->speed);
     if (m_musicPlayer && backgroundMusicSourceTime(time)) setRateIfChanged(*m_musicPlayer, 1);
     applyBackgroundMusicVolume();
 }

@@ -152,7 +152,16 @@ private:
         std::optional<Uuid> voiceOver;
         bool operator==(const ClipIDs&) const = default;
     };
-    ClipIDs clipsAt(double time) const;
+    // The clips playing at a time, looked up once for the tick that compares and follows them.
+    struct PlaybackClips {
+        std::optional<TimelineTrackClip> screencast;
+        std::optional<TimelineTrackClip> webcam;
+        std::optional<TimelineTrackClip> voiceOver;
+        ClipIDs ids() const;
+    };
+    PlaybackClips playbackClipsAt(double time) const;
+    ClipIDs clipsAt(double time) const { return playbackClipsAt(time).ids(); }
+    void syncPlaybackRates(double time, const PlaybackClips& clips);
     const TimelineProject& project() const;
     void setPlayhead(double time);
     void setPlaying(bool playing);
