@@ -169,5 +169,40 @@ TEST(ReviewTake, PlaysThroughOnePlayerOnlyWhileUnderReview) {
     EXPECT_TRUE(b.controller.shouldShowLiveWebcam(true, 20));
 }
 
+// While playing, each player is kept at the speed of its own clip at every tick, an edit of a
+// speed too, without a seek while the same clips play.
+TEST(PlaybackRates, EachPlayerFollowsTheSpeedOfItsOwnClip) {
+    TimelineProject p = screenProject(30);
+    p.trackClips[0].speed = 2;
+    p.tracks.push_back(trackOf("cam", TimelineTrackKind::webcam));
+    TimelineTrackClip camera = clipOn("cam", 0, 30, 0, 30, "cam-a.mov");
+    camera.speed = 0.5;
+    TimelineTrackClip voice = clipOn(voiceOverAudioTrackID, 0, 30, 0, 30, "take.m4a");
+    voice.speed = 1.5;
+    p.trackClips.push_back(camera);
+    p.trackClips.push_back(voice);
+    PlaybackBench b(p);
+    b.files.insert({"/pkg/cam-a.mov", "/pkg/take.m4a"});
+    b.controller.togglePlayback();
+    const auto webcam = b.made.at("/pkg/cam-a.mov");
+    const auto voiceOver = b.made.at("/pkg/take.m4a");
+    const long seeks = b.controller.editorSeekCount();
+    for (const auto& player : {b.screen, webcam, voiceOver}) player->playRate = 1;  // drifted
+    b.tick(1);
+    EXPECT_DOUBLE_EQ(b.screen->playRate, 2);
+    EXPECT_DOUBLE_EQ(webcam->playRate, 0.5);
+    EXPECT_DOUBLE_EQ(voiceOver->playRate, 1.5);
+
+    TimelineProject edited = b.store.project();
+    edited.trackClips[1].speed = 0.75;
+    edited.trackClips[2].speed = 1.25;
+    b.store.setProject(edited);
+    b.tick(1);
+    EXPECT_DOUBLE_EQ(b.screen->playRate, 2);
+    EXPECT_DOUBLE_EQ(webcam->playRate, 0.75);
+    EXPECT_DOUBLE_EQ(voiceOver->playRate, 1.25);
+    EXPECT_EQ(b.controller.editorSeekCount(), seeks);
+}
+
 }  // namespace companion_players_tests
 }  // namespace vexelo
