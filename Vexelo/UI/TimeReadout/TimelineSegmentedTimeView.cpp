@@ -629,7 +629,11 @@ TimelineSegmentedTimeView::~TimelineSegmentedTimeView() {
 }
 
 void TimelineSegmentedTimeView::setTime(double time) {
+    // Playback sets a new time at every tick. Closed and unfocused, the readout's focus is as
+    // the last change left it: the display tells the editor of each focus it gains or loses.
+    m_timeAlone = !m_editor.isEditing() && !m_editor.isFieldFocused();
     m_editor.setTime(time);
+    m_timeAlone = false;
 }
 
 QColor TimelineSegmentedTimeView::activeColor() const {
@@ -714,7 +718,7 @@ void TimelineSegmentedTimeView::editorChanged(SegmentedTimeAnimation animation) 
     }
     layOut();
     m_display->sync(animation);
-    syncFocus();
+    if (!m_timeAlone) syncFocus();
 }
 
 void TimelineSegmentedTimeView::syncFocus() {
