@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
@@ -361,8 +361,8 @@ TEST_F(TimeViewTest, HeldDigitsAreDrawnAtReleaseAsTheNewestTimeShows) {
 TEST(SegmentedDigitPaint, EachFrameShowsItsOwnOutlinesWhateverWasDrawnBefore) {
     const QColor active(120, 255, 140);
     const QColor inactive(40, 60, 45);
-    const QRectF frames[] = {{4, 3, 11, 18},    {4, 3, 11, 19.5},  {4, 3, 12.25, 18},
-                             {4.5, 3, 11, 18},  {4, 3.25, 11, 18}, {20.75, 2.5, 11, 18},
+    const QRectF frames[] = {{4, 3, 11, 18},   {4, 3, 11, 19.5},  {4, 3, 12.25, 18},
+                             {4.5, 3, 11, 18}, {4, 3.25, 11, 18}, {20.75, 2.5, 11, 18},
                              {4, 3, 11, 18}};
     const auto fresh = [&](const QRectF& frame, std::int64_t digit) {
         QImage image(40, 26, QImage::Format_ARGB32_Premultiplied);
@@ -387,8 +387,8 @@ TEST(SegmentedDigitPaint, EachFrameShowsItsOwnOutlinesWhateverWasDrawnBefore) {
                 SegmentedDigitView::paintDigit(painter, frame, digit, active, inactive);
                 painter.end();
                 EXPECT_TRUE(image == fresh(frame, digit))
-                    << round << " " << frame.x() << "," << frame.y() << " " << frame.width()
-                    << "x" << frame.height() << " digit " << digit;
+                    << round << " " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                    << frame.height() << " digit " << digit;
             }
 }
 
