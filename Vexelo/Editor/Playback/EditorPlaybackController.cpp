@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string_view>
 
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -90,7 +92,7 @@ double EditorPlaybackController::clockAnchor() const {
 }
 
 void EditorPlaybackController::handleEditorAppear() {
-    m_knownFiles.clear();
+    forgetKnownFiles();
     if (m_player) m_screencastSeeks.attach(m_player);
     if (m_webcamPlayer) m_webcamSeeks.attach(m_webcamPlayer);
     refreshWebcamPlayer();
@@ -133,7 +135,7 @@ void EditorPlaybackController::togglePlayback() {
     m_playbackStartPlayhead = playhead;
     m_playbackStartedAt = clockAnchor();
     // Files copied in or removed while paused count from the start.
-    m_knownFiles.clear();
+    forgetKnownFiles();
     seekPlayers(playhead, true);
     rememberPlaybackClips(playhead);
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(playhead);
@@ -239,15 +241,31 @@ void EditorPlaybackController::syncPlaybackRates(double time, const PlaybackClip
     applyBackgroundMusicVolume();
 }
 
+void EditorPlaybackController::forgetKnownFiles() const {
+    m_knownFiles.clear();
+    for (auto& kept : m_keptPlaybackClips) kept.reset();
+}
+
+bool EditorPlaybackController::KeptPlaybackClip::answers(std::int64_t atRevision, double at) const {
+    if (atRevision != revision) return false;
+    return at == time || (!timeIsBoundary && after < at && at < before);
+}
+
 std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(TimelineTrackKind kind,
                                                                         double time) const {
     // Ranking the webcam clips asks whether their files exist at every lookup, several times a
     // tick while playing: the disk is asked once per file until the project changes.
     const TimelineProject& p = project();
     if (m_knownFilesRevision != p.revision) {
-        m_knownFiles.clear();
+        forgetKnownFiles();
         m_knownFilesRevision = p.revision;
     }
+    const TimelineVuzReviewTake* take = reviewTake();
+    // A take under review answers from the state, which has no revision: it is asked afresh.
+    std::optional<KeptPlaybackClip>* kept = nullptr;
+    if (!take && kind == TimelineTrackKind::screencast) kept = &m_keptPlaybackClips[0];
+    if (!take && kind == TimelineTrackKind::webcam) kept = &m_keptPlaybackClips[1];
+    if (kept && *kept && (*kept)->answers(p.revision, time)) return (*kept)->clip;
     const PlaybackFileExists known = [this](const std::filesystem::path& file) {
         const auto found = m_knownFiles.find(file);
         if (found != m_knownFiles.end()) return found->second;
@@ -255,7 +273,25 @@ std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(Timeline
         m_knownFiles.emplace(file, exists);
         return exists;
     };
-    return vexelo::playbackClip(p, kind, time, known, reviewTake());
+    std::optional<TimelineTrackClip> clip = vexelo::playbackClip(p, kind, time, known, take);
+    if (!kept) return clip;
+    KeptPlaybackClip made{p.revision, time, -INFINITY, INFINITY, false, clip};
+    std::set<std::string_view> trackIDs;
+    for (const TimelineTrack& track : p.tracks)
+        if (track.kind == kind && track.isVisible) trackIDs.insert(track.id);
+    for (const TimelineTrackClip& c : p.trackClips) {
+        if (!trackIDs.count(c.trackID)) continue;
+        for (const double edge : {c.start, c.end}) {
+            if (edge < time)
+                made.after = std::max(made.after, edge);
+            else if (edge > time)
+                made.before = std::min(made.before, edge);
+            else
+                made.timeIsBoundary = true;
+        }
+    }
+    *kept = std::move(made);
+    return clip;
 }
 
 std::optional<double> EditorPlaybackController::sourceTime(TimelineTrackKind kind,
