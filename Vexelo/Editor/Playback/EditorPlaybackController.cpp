@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string_view>
 
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
@@ -90,7 +92,7 @@ double EditorPlaybackController::clockAnchor() const {
 }
 
 void EditorPlaybackController::handleEditorAppear() {
-    m_knownFiles.clear();
+    forgetKnownFiles();
     if (m_player) m_screencastSeeks.attach(m_player);
     if (m_webcamPlayer) m_webcamSeeks.attach(m_webcamPlayer);
     refreshWebcamPlayer();
@@ -133,7 +135,7 @@ void EditorPlaybackController::togglePlayback() {
     m_playbackStartPlayhead = playhead;
     m_playbackStartedAt = clockAnchor();
     // Files copied in or removed while paused count from the start.
-    m_knownFiles.clear();
+    forgetKnownFiles();
     seekPlayers(playhead, true);
     rememberPlaybackClips(playhead);
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(playhead);
@@ -184,18 +186,28 @@ bool EditorPlaybackController::runPlaybackLoopIteration() {
     return true;
 }
 
-EditorPlaybackController::ClipIDs EditorPlaybackController::clipsAt(double time) const {
+EditorPlaybackController::ClipIDs EditorPlaybackController::PlaybackClips::ids() const {
     ClipIDs ids;
-    if (auto clip = playbackClip(TimelineTrackKind::screencast, time)) ids.screencast = clip->id;
-    if (auto clip = playbackClip(TimelineTrackKind::webcam, time)) ids.webcam = clip->id;
-    if (auto clip = voiceOverClip(project(), time, reviewTake())) ids.voiceOver = clip->id;
+    if (screencast) ids.screencast = screencast->id;
+    if (webcam) ids.webcam = webcam->id;
+    if (voiceOver) ids.voiceOver = voiceOver->id;
     return ids;
 }
 
+EditorPlaybackController::PlaybackClips EditorPlaybackController::playbackClipsAt(
+    double time) const {
+    return {playbackClip(TimelineTrackKind::screencast, time),
+            playbackClip(TimelineTrackKind::webcam, time),
+            voiceOverClip(project(), time, reviewTake())};
+}
+
 void EditorPlaybackController::syncPlayersToPlayback(double time) {
-    const ClipIDs now = clipsAt(time);
+    // Ranking the clips at a time is most of a tick's own work: the rates follow the clips
+    // compared here rather than looking them up again.
+    const PlaybackClips clips = playbackClipsAt(time);
+    const ClipIDs now = clips.ids();
     if (m_lastPlaybackClips && *m_lastPlaybackClips == now) {
-        syncPlaybackRates(time);
+        syncPlaybackRates(time, clips);
         return;
     }
     seekPlayers(time, true);
@@ -211,20 +223,32 @@ void EditorPlaybackController::setRateIfChanged(PlaybackPlayer& player, double w
 }
 
 void EditorPlaybackController::syncPlaybackRates(double time) {
+    syncPlaybackRates(time, playbackClipsAt(time));
+}
+
+void EditorPlaybackController::syncPlaybackRates(double time, const PlaybackClips& clips) {
     if (m_player) {
-        const auto clip = playbackClip(TimelineTrackKind::screencast, time);
+        const auto& clip = clips.screencast;
         setRateIfChanged(*m_player, clip ? (clip->isHold ? 0 : clip->speed) : 1);
     }
     if (m_webcamPlayer) {
-        const auto clip = playbackClip(TimelineTrackKind::webcam, time);
+        const auto& clip = clips.webcam;
         setRateIfChanged(*m_webcamPlayer, clip ? clip->speed : 1);
     }
-    if (m_voiceOverPlayer) {
-        if (const auto clip = voiceOverClip(project(), time, reviewTake()))
-            setRateIfChanged(*m_voiceOverPlayer, clip->speed);
-    }
+    if (m_voiceOverPlayer && clips.voiceOver)
+        setRateIfChanged(*m_voiceOverPlayer, clips.voiceOver->speed);
     if (m_musicPlayer && backgroundMusicSourceTime(time)) setRateIfChanged(*m_musicPlayer, 1);
     applyBackgroundMusicVolume();
+}
+
+void EditorPlaybackController::forgetKnownFiles() const {
+    m_knownFiles.clear();
+    for (auto& kept : m_keptPlaybackClips) kept.reset();
+}
+
+bool EditorPlaybackController::KeptPlaybackClip::answers(std::int64_t atRevision, double at) const {
+    if (atRevision != revision) return false;
+    return at == time || (!timeIsBoundary && after < at && at < before);
 }
 
 std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(TimelineTrackKind kind,
@@ -233,9 +257,15 @@ std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(Timeline
     // tick while playing: the disk is asked once per file until the project changes.
     const TimelineProject& p = project();
     if (m_knownFilesRevision != p.revision) {
-        m_knownFiles.clear();
+        forgetKnownFiles();
         m_knownFilesRevision = p.revision;
     }
+    const TimelineVuzReviewTake* take = reviewTake();
+    // A take under review answers from the state, which has no revision: it is asked afresh.
+    std::optional<KeptPlaybackClip>* kept = nullptr;
+    if (!take && kind == TimelineTrackKind::screencast) kept = &m_keptPlaybackClips[0];
+    if (!take && kind == TimelineTrackKind::webcam) kept = &m_keptPlaybackClips[1];
+    if (kept && *kept && (*kept)->answers(p.revision, time)) return (*kept)->clip;
     const PlaybackFileExists known = [this](const std::filesystem::path& file) {
         const auto found = m_knownFiles.find(file);
         if (found != m_knownFiles.end()) return found->second;
@@ -243,7 +273,25 @@ std::optional<TimelineTrackClip> EditorPlaybackController::playbackClip(Timeline
         m_knownFiles.emplace(file, exists);
         return exists;
     };
-    return vexelo::playbackClip(p, kind, time, known, reviewTake());
+    std::optional<TimelineTrackClip> clip = vexelo::playbackClip(p, kind, time, known, take);
+    if (!kept) return clip;
+    KeptPlaybackClip made{p.revision, time, -INFINITY, INFINITY, false, clip};
+    std::set<std::string_view> trackIDs;
+    for (const TimelineTrack& track : p.tracks)
+        if (track.kind == kind && track.isVisible) trackIDs.insert(track.id);
+    for (const TimelineTrackClip& c : p.trackClips) {
+        if (!trackIDs.count(c.trackID)) continue;
+        for (const double edge : {c.start, c.end}) {
+            if (edge < time)
+                made.after = std::max(made.after, edge);
+            else if (edge > time)
+                made.before = std::min(made.before, edge);
+            else
+                made.timeIsBoundary = true;
+        }
+    }
+    *kept = std::move(made);
+    return clip;
 }
 
 std::optional<double> EditorPlaybackController::sourceTime(TimelineTrackKind kind,

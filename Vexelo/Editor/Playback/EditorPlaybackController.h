@@ -152,7 +152,16 @@ private:
         std::optional<Uuid> voiceOver;
         bool operator==(const ClipIDs&) const = default;
     };
-    ClipIDs clipsAt(double time) const;
+    // The clips playing at a time, looked up once for the tick that compares and follows them.
+    struct PlaybackClips {
+        std::optional<TimelineTrackClip> screencast;
+        std::optional<TimelineTrackClip> webcam;
+        std::optional<TimelineTrackClip> voiceOver;
+        ClipIDs ids() const;
+    };
+    PlaybackClips playbackClipsAt(double time) const;
+    ClipIDs clipsAt(double time) const { return playbackClipsAt(time).ids(); }
+    void syncPlaybackRates(double time, const PlaybackClips& clips);
     const TimelineProject& project() const;
     void setPlayhead(double time);
     void setPlaying(bool playing);
@@ -186,6 +195,22 @@ private:
     // Whether the files the webcam ranking asked about exist, as of the project revision.
     mutable std::map<std::filesystem::path, bool> m_knownFiles;
     mutable std::int64_t m_knownFilesRevision = 0;
+    // The clip a kind plays at the last time asked, with the times around it at which no clip of
+    // the kind starts or ends: strictly between them the same clips cover every time, and rank
+    // alike while the project and the files' answers stay. Playback asks at every tick, and an
+    // hour's thousands of clips would be walked and ranked each time.
+    struct KeptPlaybackClip {
+        std::int64_t revision = 0;
+        double time = 0;
+        double after = 0;
+        double before = 0;
+        bool timeIsBoundary = false;
+        std::optional<TimelineTrackClip> clip;
+        bool answers(std::int64_t revision, double time) const;
+    };
+    // The screen's and the camera's.
+    mutable std::optional<KeptPlaybackClip> m_keptPlaybackClips[2];
+    void forgetKnownFiles() const;
     // Waveform completions that come back after the controller has gone find nothing.
     std::shared_ptr<EditorPlaybackController*> m_handle;
 };

@@ -471,7 +471,26 @@ void kelvarPaintOutlinedRect(QPainter& painter, const QRect& rect, const QColor&
     constexpr int ends = 3;
     const int above = rect.height() / 2;
     const KelvarTileSlices slices{ends, above, ends, std::max(0, rect.height() - above - 1)};
-    const QString key = QStringLiteral("outlined %1 %2").arg(fill.rgba64()).arg(stroke.rgba64());
+    // The lanes under the playhead paint at every picture of playback in one or two looks: the
+    // tiles' key is written again only for another look.
+    struct KeptKey {
+        quint64 fill = 0;
+        quint64 stroke = 0;
+        QString key;
+    };
+    thread_local KeptKey kept[2];
+    const quint64 fillKey = fill.rgba64();
+    const quint64 strokeKey = stroke.rgba64();
+    KeptKey* found = nullptr;
+    for (KeptKey& k : kept)
+        if (!k.key.isEmpty() && k.fill == fillKey && k.stroke == strokeKey) found = &k;
+    if (!found) {
+        std::swap(kept[0], kept[1]);
+        kept[0] = {fillKey, strokeKey,
+                   QStringLiteral("outlined %1 %2").arg(fillKey).arg(strokeKey)};
+        found = &kept[0];
+    }
+    const QString key = found->key;
     kelvarDrawSlicedCard(painter, rect, key, slices,
                          [&fill, &stroke](QPainter& p, const QRectF& bounds) {
                              p.setRenderHint(QPainter::Antialiasing);

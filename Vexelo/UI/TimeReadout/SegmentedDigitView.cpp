@@ -1,7 +1,9 @@
 #include "Vexelo/UI/TimeReadout/SegmentedDigitView.h"
 
 #include <QPainter>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace vexelo {
 
@@ -28,6 +30,36 @@ QPainterPath lcdPainterPath(const LCDPath& path) {
     return result;
 }
 
+namespace {
+
+using SegmentOutlines = std::array<QPainterPath, std::size(allSegments)>;
+
+// The segments' outlines filling `rect`. A readout draws its digits in the same few frames at
+// every tick of playback: the outlines of a frame are made once and drawn again as they are.
+SegmentOutlines segmentOutlines(const QRectF& rect) {
+    struct Kept {
+        double x, y, width, height;
+        SegmentOutlines outlines;
+    };
+    thread_local std::vector<Kept> kept;
+    // Exact coordinates: QRectF's own comparison is fuzzy.
+    for (const Kept& k : kept)
+        if (k.x == rect.x() && k.y == rect.y() && k.width == rect.width() &&
+            k.height == rect.height())
+            return k.outlines;
+    // Readouts a window shows use a few dozen frames at most; a resize makes new ones.
+    constexpr std::size_t mostKept = 64;
+    if (kept.size() >= mostKept) kept.clear();
+    Kept made{rect.x(), rect.y(), rect.width(), rect.height(), {}};
+    for (std::size_t i = 0; i < made.outlines.size(); ++i)
+        made.outlines[i] = lcdPainterPath(
+            LCDSegmentShape{allSegments[i]}.path(rect.x(), rect.y(), rect.width(), rect.height()));
+    kept.push_back(made);
+    return made.outlines;
+}
+
+}  // namespace
+
 SegmentedDigitView::SegmentedDigitView(std::int64_t digit, double height, const QColor& activeColor,
                                        const QColor& inactiveColor, double widthRatio,
                                        QWidget* parent)
@@ -44,11 +76,10 @@ void SegmentedDigitView::paintDigit(QPainter& painter, const QRectF& rect, std::
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    for (const Segment segment : allSegments) {
-        const LCDPath outline =
-            LCDSegmentShape{segment}.path(rect.x(), rect.y(), rect.width(), rect.height());
-        painter.setBrush(lit.contains(segment) ? activeColor : inactiveColor);
-        painter.drawPath(lcdPainterPath(outline));
+    const SegmentOutlines outlines = segmentOutlines(rect);
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        painter.setBrush(lit.contains(allSegments[i]) ? activeColor : inactiveColor);
+        painter.drawPath(outlines[i]);
     }
     painter.restore();
 }

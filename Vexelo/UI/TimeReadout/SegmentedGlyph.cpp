@@ -48,7 +48,15 @@ bool isSegmentedTimeDraftCharacter(char32_t c) {
 
 std::vector<SegmentedGlyph> segmentedGlyphsOfText(std::string_view text) {
     std::vector<SegmentedGlyph> glyphs;
+    glyphs.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // The playhead's readout is made again at every tick of playback: plain digits, the
+        // whole of its text, need no look-up of the character's properties.
+        if (text[i] >= '0' && text[i] <= '9') {
+            glyphs.push_back(SegmentedGlyph::makeDigit(text[i] - '0'));
+            ++i;
+            continue;
+        }
         const auto scalar = decodeUTF8Scalar(text, i);
         if (!scalar) {
             ++i;

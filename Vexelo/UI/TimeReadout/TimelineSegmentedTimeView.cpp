@@ -285,10 +285,17 @@ void TimelineSegmentedTimeDisplay::setRingProgress(double progress) {
 void TimelineSegmentedTimeDisplay::sync(SegmentedTimeAnimation animation) {
     const TimelineSegmentedTimeEditor& editor = m_view->m_editor;
     const bool editable = editor.isEditable();
-    setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    if (const Qt::FocusPolicy policy = editable ? Qt::StrongFocus : Qt::NoFocus;
+        focusPolicy() != policy)
+        setFocusPolicy(policy);
     if (m_hoverLayer) {
-        m_hoverLayer->setVisible(editable && !editor.isEditing());
-        m_hoverLayer->setGeometry(caseRect().toAlignedRect());
+        const bool shown = editable && !editor.isEditing();
+        // Told once, shown or hidden it stays so.
+        if (!m_hoverLayer->testAttribute(Qt::WA_WState_ExplicitShowHide) ||
+            m_hoverLayer->isHidden() == shown)
+            m_hoverLayer->setVisible(shown);
+        if (const QRect place = caseRect().toAlignedRect(); m_hoverLayer->geometry() != place)
+            m_hoverLayer->setGeometry(place);
     }
 
     bool whole = editor.isEditing() || m_ringProgress < 1 || m_caretOpacity != m_caretTarget;
@@ -622,7 +629,11 @@ TimelineSegmentedTimeView::~TimelineSegmentedTimeView() {
 }
 
 void TimelineSegmentedTimeView::setTime(double time) {
+    // Playback sets a new time at every tick. Closed and unfocused, the readout's focus is as
+    // the last change left it: the display tells the editor of each focus it gains or loses.
+    m_timeAlone = !m_editor.isEditing() && !m_editor.isFieldFocused();
     m_editor.setTime(time);
+    m_timeAlone = false;
 }
 
 QColor TimelineSegmentedTimeView::activeColor() const {
@@ -675,9 +686,13 @@ QSize TimelineSegmentedTimeView::sizeHint() const {
 
 void TimelineSegmentedTimeView::editorChanged(SegmentedTimeAnimation animation) {
     const bool showButtons = m_editor.isEditable() && m_editor.isEditing();
-    const auto valid = m_editor.isDraftValid();
-    static_cast<SegmentedTimeSymbolButton*>(m_confirm)->setDimmed(!valid);
-    m_confirm->setEnabled(valid);
+    // Playback changes the time alone at every tick: the button is told only of a new validity.
+    const bool valid = m_editor.isDraftValid();
+    if (m_shownDraftValid != valid) {
+        m_shownDraftValid = valid;
+        static_cast<SegmentedTimeSymbolButton*>(m_confirm)->setDimmed(!valid);
+        m_confirm->setEnabled(valid);
+    }
     if (showButtons != m_buttonsShown) {
         m_buttonsShown = showButtons;
         if (showButtons) {
@@ -703,7 +718,7 @@ void TimelineSegmentedTimeView::editorChanged(SegmentedTimeAnimation animation) 
     }
     layOut();
     m_display->sync(animation);
-    syncFocus();
+    if (!m_timeAlone) syncFocus();
 }
 
 void TimelineSegmentedTimeView::syncFocus() {

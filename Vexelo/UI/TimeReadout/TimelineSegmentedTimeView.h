@@ -174,6 +174,10 @@ private:
     double m_buttonsPresentation = 0;
     bool m_buttonsShown = false;
     QSize m_hintedSize;
+    // The draft's validity the confirm button shows; none before the first change.
+    std::optional<bool> m_shownDraftValid;
+    // Set while a new time alone is shown.
+    bool m_timeAlone = false;
     // The glyphs of the display text they were made from.
     mutable std::optional<std::string> m_glyphText;
     mutable std::vector<SegmentedGlyph> m_glyphs;

@@ -46,6 +46,46 @@ TEST(WebcamPlayer, TheRankingAsksTheDiskOncePerFileUntilTheProjectChanges) {
     EXPECT_EQ(b.controller.playbackClip(TimelineTrackKind::webcam, 2)->id, clipB.id);
 }
 
+// Playback asks for the clips at every tick: asked in the order ticks, seeks and a jump back
+// ask, the answer is the rules' own at each time, on an edge between clips, in a gap, past
+// the end, and after an edit.
+TEST(WebcamPlayer, TheClipsAskedTickByTickAreTheRulesOwnAtEachTime) {
+    TimelineProject p = screenProject(30);
+    p.trackClips = {clipOn("screen", 0, 5, 0, 5), clipOn("screen", 5, 10, 20, 25),
+                    clipOn("screen", 12, 20, 5, 13)};
+    p.tracks.push_back(trackOf("cam", TimelineTrackKind::webcam));
+    p.tracks.push_back(trackOf("hidden cam", TimelineTrackKind::webcam, false));
+    p.trackClips.push_back(clipOn("cam", 0, 8, 0, 8, "cam-a.mov"));
+    p.trackClips.push_back(clipOn("cam", 4, 12, 0, 8, "cam-b.mov"));
+    p.trackClips.push_back(clipOn("hidden cam", 9, 14, 0, 5, "cam-b.mov"));
+    PlaybackBench b(p);
+    b.files.insert("/pkg/cam-b.mov");
+    const auto idAt = [](const std::optional<TimelineTrackClip>& clip) {
+        return clip ? std::optional<Uuid>(clip->id) : std::nullopt;
+    };
+    const auto expectRules = [&](double t) {
+        const auto exists = [&](const std::filesystem::path& file) {
+            return b.files.count(file) > 0;
+        };
+        for (const TimelineTrackKind kind :
+             {TimelineTrackKind::screencast, TimelineTrackKind::webcam})
+            EXPECT_EQ(idAt(b.controller.playbackClip(kind, t)),
+                      idAt(playbackClip(b.store.project(), kind, t, exists)))
+                << t << (kind == TimelineTrackKind::webcam ? " camera" : " screen");
+    };
+    for (const double t : {0.0,  0.5,  3.9,   4.0,  4.01, 4.99,  5.0,  5.0,  5.01, 7.99, 8.0, 8.01,
+                           10.0, 10.5, 11.99, 12.0, 12.5, 19.99, 20.0, 25.0, 30.0, 2.0,  5.0, 4.5})
+        expectRules(t);
+    // Moved under a time just asked, in the gap: the edit is seen there.
+    expectRules(10.5);
+    ASSERT_FALSE(b.controller.playbackClip(TimelineTrackKind::screencast, 10.5));
+    TimelineProject edited = b.store.project();
+    edited.trackClips[2].start = 10.25;
+    b.store.setProject(edited);
+    for (const double t : {10.5, 10.25, 10.0, 12.5}) expectRules(t);
+    EXPECT_TRUE(b.controller.playbackClip(TimelineTrackKind::screencast, 10.5));
+}
+
 TEST(WebcamPlayer, IsReusedForItsMovieReplacedForAnotherAndDroppedWithoutOne) {
     PlaybackBench b(webcamProject());
     b.files.insert({"/pkg/cam-a.mov", "/pkg/cam-b.mov"});
@@ -167,6 +207,41 @@ TEST(ReviewTake, PlaysThroughOnePlayerOnlyWhileUnderReview) {
     EXPECT_NEAR(b.made["/pkg/take.mov"]->seeks.back().time, 4, 1.0 / 600);
     b.state.camera.showWebcamPip = true;
     EXPECT_TRUE(b.controller.shouldShowLiveWebcam(true, 20));
+}
+
+// While playing, each player is kept at the speed of its own clip at every tick, an edit of a
+// speed too, without a seek while the same clips play.
+TEST(PlaybackRates, EachPlayerFollowsTheSpeedOfItsOwnClip) {
+    TimelineProject p = screenProject(30);
+    p.trackClips[0].speed = 2;
+    p.tracks.push_back(trackOf("cam", TimelineTrackKind::webcam));
+    TimelineTrackClip camera = clipOn("cam", 0, 30, 0, 30, "cam-a.mov");
+    camera.speed = 0.5;
+    TimelineTrackClip voice = clipOn(voiceOverAudioTrackID, 0, 30, 0, 30, "take.m4a");
+    voice.speed = 1.5;
+    p.trackClips.push_back(camera);
+    p.trackClips.push_back(voice);
+    PlaybackBench b(p);
+    b.files.insert({"/pkg/cam-a.mov", "/pkg/take.m4a"});
+    b.controller.togglePlayback();
+    const auto webcam = b.made.at("/pkg/cam-a.mov");
+    const auto voiceOver = b.made.at("/pkg/take.m4a");
+    const long seeks = b.controller.editorSeekCount();
+    for (const auto& player : {b.screen, webcam, voiceOver}) player->playRate = 1;  // drifted
+    b.tick(1);
+    EXPECT_DOUBLE_EQ(b.screen->playRate, 2);
+    EXPECT_DOUBLE_EQ(webcam->playRate, 0.5);
+    EXPECT_DOUBLE_EQ(voiceOver->playRate, 1.5);
+
+    TimelineProject edited = b.store.project();
+    edited.trackClips[1].speed = 0.75;
+    edited.trackClips[2].speed = 1.25;
+    b.store.setProject(edited);
+    b.tick(1);
+    EXPECT_DOUBLE_EQ(b.screen->playRate, 2);
+    EXPECT_DOUBLE_EQ(webcam->playRate, 0.75);
+    EXPECT_DOUBLE_EQ(voiceOver->playRate, 1.25);
+    EXPECT_EQ(b.controller.editorSeekCount(), seeks);
 }
 
 }  // namespace companion_players_tests

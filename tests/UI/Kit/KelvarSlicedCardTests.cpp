@@ -171,6 +171,39 @@ TEST_F(KelvarSlicedCard, OutlinedStripHasThePixelsOfItsWholeOutline) {
     }
 }
 
+// Lanes of different looks paint one after another: each shows its own fill and outline,
+// whichever looks were painted before it.
+TEST_F(KelvarSlicedCard, OutlinedRectsOfTurnsOfLooksEachShowTheirOwn) {
+    const QColor looks[][2] = {
+        {QColor::fromRgbF(0.2f, 0.5f, 0.9f, 0.18f), QColor::fromRgbF(1, 1, 1, 0.45f)},
+        {QColor::fromRgbF(0.2f, 0.5f, 0.9f, 0.18f), QColor::fromRgbF(1, 1, 1, 0.5f)},
+        {QColor::fromRgbF(0.9f, 0.3f, 0.2f, 0.12f), QColor::fromRgbF(1, 1, 1, 0.45f)},
+    };
+    const QRect rect(0, 0, 600, 20);
+    for (const int look : {0, 1, 0, 2, 1, 2, 0}) {
+        SCOPED_TRACE(look);
+        const QColor& fill = looks[look][0];
+        const QColor& stroke = looks[look][1];
+        const QImage background = cardWindowCanvas(QSize(604, 24), 1);
+        QImage whole = background;
+        QImage strip = background;
+        {
+            QPainter painter(&whole);
+            painter.setClipRect(rect);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(QRectF(rect), fill);
+            painter.setPen(QPen(stroke, 0.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25));
+        }
+        {
+            QPainter painter(&strip);
+            kelvarPaintOutlinedRect(painter, rect, fill, stroke);
+        }
+        EXPECT_LE(largestCardDifference(whole, strip), 1);
+    }
+}
+
 // Tall translucent fills in bands against one fill: whole, off the pixel grid, scaled.
 TEST_F(KelvarSlicedCard, FillInRowBandsHasThePixelsOfOneFill) {
     const QColor translucent = QColor::fromRgbF(0.9f, 0.5f, 0.2f, 0.42f);

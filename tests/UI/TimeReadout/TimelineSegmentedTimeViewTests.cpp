@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "Vexelo/UI/Hover/KelvarTooltipBubble.h"
 #include "Vexelo/UI/Hover/KelvarTooltipModifier.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
+#include "Vexelo/UI/TimeReadout/SegmentedDigitView.h"
 #include "Vexelo/UI/TimeReadout/TimelineSegmentedTimeView.h"
 
 namespace vexelo {
@@ -352,6 +354,42 @@ TEST_F(TimeViewTest, HeldDigitsAreDrawnAtReleaseAsTheNewestTimeShows) {
     playhead->setTime(12.53);
     QApplication::processEvents();
     EXPECT_FALSE(unheld.region.isEmpty());
+}
+
+// A digit drawn in a frame is its seven outlines fitted to that frame, however often and in
+// whatever order frames were drawn before, frames that differ in one coordinate alone too.
+TEST(SegmentedDigitPaint, EachFrameShowsItsOwnOutlinesWhateverWasDrawnBefore) {
+    const QColor active(120, 255, 140);
+    const QColor inactive(40, 60, 45);
+    const QRectF frames[] = {{4, 3, 11, 18},   {4, 3, 11, 19.5},  {4, 3, 12.25, 18},
+                             {4.5, 3, 11, 18}, {4, 3.25, 11, 18}, {20.75, 2.5, 11, 18},
+                             {4, 3, 11, 18}};
+    const auto fresh = [&](const QRectF& frame, std::int64_t digit) {
+        QImage image(40, 26, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const SegmentSet lit = segmentedDigitLitSegments(digit);
+        for (const Segment segment : allSegments) {
+            painter.setBrush(lit.contains(segment) ? active : inactive);
+            painter.drawPath(lcdPainterPath(LCDSegmentShape{segment}.path(
+                frame.x(), frame.y(), frame.width(), frame.height())));
+        }
+        return image;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const QRectF& frame : frames)
+            for (const std::int64_t digit : {0, 4, 8}) {
+                QImage image(40, 26, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                QPainter painter(&image);
+                SegmentedDigitView::paintDigit(painter, frame, digit, active, inactive);
+                painter.end();
+                EXPECT_TRUE(image == fresh(frame, digit))
+                    << round << " " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                    << frame.height() << " digit " << digit;
+            }
 }
 
 // Draws the readout idle, editing a valid draft, editing a refused one and a tooltip bubble;
