@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -27,6 +29,7 @@
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
+#include "Vexelo/Platform/X11/X11SharedFrames.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
@@ -48,6 +51,13 @@ constexpr double pipDragMinimumDistance = 10;
 constexpr int removeBadgeSize = 16;
 constexpr double canvasCornerRadius = 2;
 constexpr double focusIndicatorSize = 40;
+// The band along the picture's edges that the preview keeps painting while the inside is put
+// into a window of its own: the rounded corners' blend and the border's line reach three pixels
+// in at most.
+constexpr int directPictureBand = int(canvasCornerRadius) + 2;
+// Frames held at once while playing: those composed ahead, those arriving, the one shown and
+// those the X server has not finished reading.
+constexpr int directPictureBuffers = 10;
 
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
@@ -60,7 +70,53 @@ QFont performanceBadgeFont(const QFont& base) {
     return font;
 }
 
+// The picture's inside while it is put straight from memory the X server shares: a native child
+// window that Qt neither paints nor flushes and that the pointer passes through. An expose puts
+// the picture again.
+class PreviewPictureSurface final : public QWidget {
+public:
+    PreviewPictureSurface(QWidget* parent, std::function<void()> exposed)
+        : QWidget(parent), m_exposed(std::move(exposed)) {
+        setObjectName(QStringLiteral("previewPictureSurface"));
+        setAccessibleName(QStringLiteral("Preview picture"));
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_exposed) m_exposed();
+    }
+
+private:
+    std::function<void()> m_exposed;
+};
+
 }  // namespace
+
+struct PreviewCanvasView::DirectPicture {
+    QWidget* surface = nullptr;
+    std::shared_ptr<X11SharedFrames> frames;
+    // The window has no shared memory to take the picture: it goes through the backing store.
+    bool unavailable = false;
+    // The picture and place put last: a tick that changed neither puts nothing.
+    const uchar* putPixels = nullptr;
+    QRect putRect;
+    // A change asked during a paint, made after it.
+    bool updatePosted = false;
+};
+
+// The composer's worker takes the frames it draws while playing from here.
+struct PreviewCanvasView::SharedBuffers {
+    std::mutex mutex;
+    std::shared_ptr<X11SharedFrames> frames;
+};
 
 struct PreviewCanvasView::Subscriptions {
     Subscription store;
@@ -86,7 +142,9 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
           0, [this] { update(); }, this)),
       m_subscriptions(std::make_unique<Subscriptions>()),
       m_arrivals(std::make_shared<Arrivals>()),
-      m_transitions(std::make_unique<TransitionPreviewLayers>(this)) {
+      m_transitions(std::make_unique<TransitionPreviewLayers>(this)),
+      m_direct(std::make_unique<DirectPicture>()),
+      m_sharedBuffers(std::make_shared<SharedBuffers>()) {
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
     setMouseTracking(true);
@@ -116,6 +174,19 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
             },
             Qt::QueuedConnection);
     };
+    m_options.frameSource->playingBuffer =
+        [shared = m_sharedBuffers](int width, int height) -> std::optional<PixelBuffer> {
+        std::shared_ptr<X11SharedFrames> frames;
+        {
+            std::lock_guard lock(shared->mutex);
+            frames = shared->frames;
+        }
+        if (!frames) return std::nullopt;
+        std::shared_ptr<std::uint8_t[]> memory =
+            frames->take(PixelBuffer::alignedBytesPerRow(width) * std::size_t(height));
+        if (!memory) return std::nullopt;
+        return PixelBuffer::over(width, height, std::move(memory));
+    };
     m_seenProjectRevision = m_store.project().revision;
     m_subscriptions->store = m_store.subscribe([this](const TimelineEditorStoreChanges&) {
         // The playhead moves without a new revision: the composer keeps its readers.
@@ -139,6 +210,8 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
 PreviewCanvasView::~PreviewCanvasView() {
     // The worker stops before the view's members go.
     m_options.frameSource.reset();
+    delete m_direct->surface;
+    m_sharedBuffers->frames.reset();
 }
 
 QRectF PreviewCanvasView::canvasRect() const {
@@ -174,6 +247,7 @@ void PreviewCanvasView::setShowsPerformanceOverlay(bool shown) {
     m_showPerformanceOverlay = shown;
     m_badgeOpacity->animateTo(shown ? 1 : 0, kelvarEaseOut(200));
     update();
+    updateDirectPicture();
 }
 
 std::optional<std::pair<QRectF, QString>> PreviewCanvasView::performanceBadge() const {
@@ -305,9 +379,13 @@ void PreviewCanvasView::refresh() {
     // While playing, each frame shown repaints; the ticks between frames change nothing seen.
     if (playing) {
         takeArrivals();
-        return showDueFrame();
+        showDueFrame();
+        // Something drawn over the picture may have come or gone at this time.
+        updateDirectPicture();
+        return;
     }
     m_heldFrames.clear();
+    updateDirectPicture();
     update();
 }
 
@@ -382,16 +460,137 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
-    // A new frame changes the canvas only; the rest of the view is repainted with it when the
-    // picture's place changed.
+    const bool direct = updateDirectPicture();
+    // A new frame changes the canvas only, or only its band when the picture's own window shows
+    // the rest; the rest of the view is repainted with it when the picture's place changed.
     if (!m_painting) {
         const QRect now = pictureRect(m_picture);
-        if (now == before)
-            update(canvasRect().toAlignedRect().united(now));
-        else
+        const QRect canvas = canvasRect().toAlignedRect().united(now);
+        if (now != before)
             update();
+        else if (direct)
+            update(QRegion(canvas) - QRegion(directPictureRect()));
+        else
+            update(canvas);
     }
     emit pictureShown();
+}
+
+QRect PreviewCanvasView::directPictureRect() const {
+    return pictureRect(m_picture).adjusted(directPictureBand, directPictureBand,
+                                           -directPictureBand, -directPictureBand);
+}
+
+bool PreviewCanvasView::directPicturePossible() const {
+    static const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!onX11 || m_direct->unavailable || !m_options.state || !m_options.state().isPlaying)
+        return false;
+    if (!isVisible() || window()->isMinimized() || devicePixelRatioF() != 1) return false;
+    if (!m_hasScreenClip || m_picture.isNull() || m_picture.devicePixelRatio() != 1) return false;
+    // Whatever is drawn over the picture's inside keeps it in the backing store.
+    if (!m_regionControls.empty() || drawingModeActive() || showsZoomFramingControls() ||
+        m_transitions->composite() || m_transitions->standsIn())
+        return false;
+    if ((m_showPerformanceOverlay || m_badgeOpacity->value() > 0) && m_options.performanceText)
+        return false;
+    if (m_options.liveCamera && !m_options.liveCamera().isNull()) return false;
+    const TimelineProject& project = m_store.project();
+    const QRectF screen = screenFrameRect();
+    const CanvasSize screenSize{screen.width(), screen.height()};
+    if (!previewLiveRedactionRegions(project, m_time, screenSize).empty() ||
+        redactionSelectionOutline(project, m_time, screenSize) ||
+        textReplacementSelectionOutline(project, m_time, screenSize))
+        return false;
+    const QRect inside = directPictureRect();
+    if (inside.width() <= 0 || inside.height() <= 0) return false;
+    // Widgets over it, its own or those of the window stacked above it, would be covered.
+    for (const QObject* child : children())
+        if (const auto* w = qobject_cast<const QWidget*>(child);
+            w && w != m_direct->surface && !w->isWindow() && w->isVisible() &&
+            w->geometry().intersects(inside))
+            return false;
+    const QRect inWindow(mapTo(window(), inside.topLeft()), inside.size());
+    for (const QWidget* from = this; !from->isWindow() && from->parentWidget();
+         from = from->parentWidget()) {
+        const QObjectList& siblings = from->parentWidget()->children();
+        for (auto above = siblings.begin() + siblings.indexOf(from) + 1; above != siblings.end();
+             ++above)
+            if (const auto* w = qobject_cast<const QWidget*>(*above);
+                w && !w->isWindow() && w->isVisible() &&
+                QRect(w->mapTo(window(), QPoint()), w->size()).intersects(inWindow))
+                return false;
+    }
+    return true;
+}
+
+bool PreviewCanvasView::updateDirectPicture() {
+    DirectPicture& d = *m_direct;
+    // Windows are not shown, moved or hidden inside a paint: after it.
+    if (m_painting) {
+        putDirectPicture(false);
+        if (!d.updatePosted) {
+            d.updatePosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_direct->updatePosted = false;
+                    updateDirectPicture();
+                },
+                Qt::QueuedConnection);
+        }
+        return d.surface && !d.surface->isHidden();
+    }
+    const bool possible = directPicturePossible();
+    if (possible && !d.surface) {
+        // Qt's own connection: the window's mapping, moves and the band's paint are ordered with
+        // the puts, and the server's completions and exposes come through the event loop.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        d.surface = new PreviewPictureSurface(this, [this] { putDirectPicture(true); });
+        const auto window = xcb_window_t(d.surface->winId());
+        if (x11)
+            d.frames = std::shared_ptr<X11SharedFrames>(
+                X11SharedFrames::open(x11->connection(), window, directPictureBuffers));
+        if (!d.frames) {
+            d.unavailable = true;
+            delete d.surface;
+            d.surface = nullptr;
+            return false;
+        }
+        if (QWindow* handle = d.surface->windowHandle())
+            handle->setFlag(Qt::WindowTransparentForInput, true);
+        std::lock_guard lock(m_sharedBuffers->mutex);
+        m_sharedBuffers->frames = d.frames;
+    }
+    if (!possible || !d.frames->holds(m_picture.constBits())) {
+        if (d.surface && !d.surface->isHidden()) {
+            // The picture is in the backing store before its window goes, so that what the
+            // window leaves is the same picture.
+            repaint(canvasRect().toAlignedRect().united(pictureRect(m_picture)));
+            d.surface->hide();
+            d.putPixels = nullptr;
+        }
+        if (d.frames && !(m_options.state && m_options.state().isPlaying)) d.frames->releaseIdle();
+        return false;
+    }
+    const QRect inside = directPictureRect();
+    if (d.surface->geometry() != inside) d.surface->setGeometry(inside);
+    if (d.surface->isHidden()) d.surface->show();
+    putDirectPicture(false);
+    return true;
+}
+
+void PreviewCanvasView::putDirectPicture(bool again) {
+    DirectPicture& d = *m_direct;
+    if (!d.surface || d.surface->isHidden() || !d.frames || m_picture.isNull()) return;
+    const QRect inside = d.surface->geometry();
+    if (!again && d.putPixels == m_picture.constBits() && d.putRect == inside) return;
+    const QPoint from = inside.topLeft() - pictureRect(m_picture).topLeft();
+    if (d.frames->put(m_picture.constBits(), std::size_t(m_picture.bytesPerLine()),
+                      m_picture.height(), from.x(), from.y(), inside.width(), inside.height(), 0,
+                      0)) {
+        d.putPixels = m_picture.constBits();
+        d.putRect = inside;
+    }
 }
 
 void PreviewCanvasView::rebuildRegionControls() {

@@ -130,6 +130,16 @@ private:
         std::optional<TransitionPreviewLayers::CompositeAsk> composite;
     };
     void present(HeldFrame held);
+    // Whether the picture may be put straight into a window of its own now: playing on X11 at
+    // one pixel per point with nothing drawn over its inside.
+    bool directPicturePossible() const;
+    // Shows, moves, puts into or takes away the picture's own window as the state asks; whether
+    // the picture's inside is shown through it now.
+    bool updateDirectPicture();
+    // The picture's inside, which its own window covers: all but the band of the rounded
+    // corners and the border.
+    QRect directPictureRect() const;
+    void putDirectPicture(bool again);
     // Where `picture` lies in the widget, on whole pixels; the canvas without one.
     QRect pictureRect(const QImage& picture) const;
     void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround) const;
@@ -207,6 +217,10 @@ private:
     // Frames asked for as a transition's composed frame, oldest first, with their renders.
     std::deque<std::pair<PreviewFrameRequest, TransitionPreviewLayers::CompositeAsk>>
         m_compositeRenders;
+    struct DirectPicture;
+    std::unique_ptr<DirectPicture> m_direct;
+    struct SharedBuffers;
+    std::shared_ptr<SharedBuffers> m_sharedBuffers;
 };
 
 }  // namespace vexelo
