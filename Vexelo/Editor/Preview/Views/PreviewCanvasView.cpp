@@ -52,8 +52,8 @@ constexpr int removeBadgeSize = 16;
 constexpr double canvasCornerRadius = 2;
 constexpr double focusIndicatorSize = 40;
 // The band along the picture's edges that the preview keeps painting while the inside is put
-// into a window of its own: the rounded corners' blend and the border's line reach three pixels
-// in at most.
+// into a window of its own: the rounded corners' blend and the border's line reach a pixel in,
+// and a margin keeps them clear of the window whatever their antialiasing does.
 constexpr int directPictureBand = int(canvasCornerRadius) + 2;
 // Frames held at once while playing: those composed ahead, those arriving, the one shown and
 // those the X server has not finished reading.
