@@ -89,7 +89,15 @@ std::shared_ptr<std::uint8_t[]> X11SharedFrames::take(std::size_t bytes) {
     for (Piece& piece : m_pieces)
         if (piece.bytes == bytes && piece.putsInFlight == 0 && piece.memory.use_count() == 1)
             return piece.memory;
-    if (int(m_pieces.size()) >= m_maximumBuffers) return nullptr;
+    if (int(m_pieces.size()) >= m_maximumBuffers) {
+        // Pieces of an earlier size (the picture was resized) make room once idle.
+        const auto idle = std::find_if(m_pieces.begin(), m_pieces.end(), [&](const Piece& p) {
+            return p.bytes != bytes && p.putsInFlight == 0 && p.memory.use_count() == 1;
+        });
+        if (idle == m_pieces.end()) return nullptr;
+        forget(*idle);
+        m_pieces.erase(idle);
+    }
     const int file = ::memfd_create("vexelo-preview-frame", MFD_CLOEXEC);
     if (file < 0) return nullptr;
     // Paged in at once: the composer writes every byte of a frame.

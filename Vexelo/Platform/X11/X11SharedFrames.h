@@ -30,8 +30,8 @@ public:
     X11SharedFrames& operator=(const X11SharedFrames&) = delete;
 
     // Page-aligned memory of `bytes` bytes: a piece of the same size that nobody else holds and
-    // the server no longer reads, or a new one while fewer than the maximum exist; null when
-    // neither. Any thread.
+    // the server no longer reads, or a new one while fewer than the maximum exist or an idle one
+    // of another size can go; null when neither. Any thread.
     std::shared_ptr<std::uint8_t[]> take(std::size_t bytes);
     // Whether `pixels` starts a piece handed out by `take`.
     bool holds(const std::uint8_t* pixels) const;

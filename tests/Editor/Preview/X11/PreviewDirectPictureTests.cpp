@@ -266,8 +266,13 @@ TEST(X11SharedFrames, MemoryPutIsNotHandedOutAgainUntilTheServerHasReadIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames->putsInFlight() == 0; }, 5000));
     const std::shared_ptr<std::uint8_t[]> again = frames->take(bytes);
     EXPECT_EQ(again.get(), firstPixels);
-    // A piece of another size is a new one, and none is left for it.
+    // A piece of another size takes the place of an idle one, never of one held or in flight.
+    ASSERT_TRUE(frames->put(again.get(), stride, 32, 0, 0, 64, 32, 0, 0));
     EXPECT_FALSE(frames->take(bytes / 2));
+    second.reset();
+    const std::shared_ptr<std::uint8_t[]> smaller = frames->take(bytes / 2);
+    ASSERT_TRUE(smaller);
+    EXPECT_NE(smaller.get(), again.get());
 
     // The server shows what the piece held.
     const QImage shown = serverPixels(*server, window);
