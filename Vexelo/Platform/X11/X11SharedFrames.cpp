@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -41,38 +43,78 @@ bool windowTakesBgrx(xcb_connection_t* c, xcb_window_t window) {
 
 }  // namespace
 
-std::unique_ptr<X11SharedFrames> X11SharedFrames::open(xcb_connection_t* c, xcb_window_t window,
+std::unique_ptr<X11SharedFrames> X11SharedFrames::open(xcb_connection_t* c, xcb_window_t parent,
                                                        int maximumBuffers) {
-    if (!c || !window || maximumBuffers < 1 || !QCoreApplication::instance()) return nullptr;
+    if (!c || !parent || maximumBuffers < 1 || !QCoreApplication::instance()) return nullptr;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (!shm || !shm->present) return nullptr;
     X11Reply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
     if (!version || (version->major_version == 1 && version->minor_version < 2)) return nullptr;
-    if (!windowTakesBgrx(c, window)) return nullptr;
+    if (!windowTakesBgrx(c, parent)) return nullptr;
     std::unique_ptr<X11SharedFrames> frames(new X11SharedFrames(
-        c, window, maximumBuffers, std::uint8_t(shm->first_event + XCB_SHM_COMPLETION)));
+        c, maximumBuffers, std::uint8_t(shm->first_event + XCB_SHM_COMPLETION)));
+    const xcb_window_t window = xcb_generate_id(c);
+    // No background: what lies beneath shows until the first put, never a cleared area.
+    const std::uint32_t attributes[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, attributes);
+    frames->m_window = window;
+    // An empty input shape: presses, moves and crossings go to the window beneath as if this
+    // one were not there. Without the extension the events it does not select still reach it.
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        X11Reply<xcb_xfixes_query_version_reply_t> xfixesVersion(xcb_xfixes_query_version_reply(
+            c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        if (xfixesVersion && xfixesVersion->major_version >= 2) {
+            const xcb_xfixes_region_t empty = xcb_generate_id(c);
+            xcb_xfixes_create_region(c, empty, 0, nullptr);
+            xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_INPUT, 0, 0, empty);
+            xcb_xfixes_destroy_region(c, empty);
+        }
+    }
     frames->m_gc = xcb_generate_id(c);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(c, frames->m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_flush(c);
     QCoreApplication::instance()->installNativeEventFilter(frames.get());
     return frames;
 }
 
-X11SharedFrames::X11SharedFrames(xcb_connection_t* connection, xcb_window_t window,
-                                 int maximumBuffers, std::uint8_t completionEvent)
+X11SharedFrames::X11SharedFrames(xcb_connection_t* connection, int maximumBuffers,
+                                 std::uint8_t completionEvent)
     : m_connection(connection),
-      m_window(window),
       m_maximumBuffers(maximumBuffers),
       m_completionEvent(completionEvent) {}
 
 X11SharedFrames::~X11SharedFrames() {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
     std::lock_guard lock(m_mutex);
     // The server reads a put before it detaches: pieces still held stay valid memory of ours.
     for (Piece& piece : m_pieces) forget(piece);
     xcb_free_gc(m_connection, m_gc);
+    xcb_destroy_window(m_connection, m_window);
+    xcb_flush(m_connection);
+}
+
+void X11SharedFrames::place(int x, int y, int width, int height) {
+    const std::uint32_t values[] = {std::uint32_t(x), std::uint32_t(y),
+                                    std::uint32_t(std::max(width, 1)),
+                                    std::uint32_t(std::max(height, 1)), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(m_connection, m_window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    xcb_flush(m_connection);
+}
+
+void X11SharedFrames::setShown(bool shown) {
+    if (shown)
+        xcb_map_window(m_connection, m_window);
+    else
+        xcb_unmap_window(m_connection, m_window);
     xcb_flush(m_connection);
 }
 
@@ -101,18 +143,18 @@ std::shared_ptr<std::uint8_t[]> X11SharedFrames::take(std::size_t bytes) {
     const int file = ::memfd_create("vexelo-preview-frame", MFD_CLOEXEC);
     if (file < 0) return nullptr;
     // Paged in at once: the composer writes every byte of a frame.
-    void* mapped = ::ftruncate(file, off_t(bytes)) == 0
-                       ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                                file, 0)
-                       : MAP_FAILED;
+    void* mapped =
+        ::ftruncate(file, off_t(bytes)) == 0
+            ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0)
+            : MAP_FAILED;
     if (mapped == MAP_FAILED) {
         ::close(file);
         return nullptr;
     }
     Piece piece;
-    piece.memory = std::shared_ptr<std::uint8_t[]>(
-        static_cast<std::uint8_t*>(mapped),
-        [bytes](std::uint8_t* pixels) { ::munmap(pixels, bytes); });
+    piece.memory =
+        std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(mapped),
+                                        [bytes](std::uint8_t* pixels) { ::munmap(pixels, bytes); });
     piece.bytes = bytes;
     piece.file = file;
     m_pieces.push_back(piece);
@@ -142,9 +184,9 @@ bool X11SharedFrames::put(const std::uint8_t* pixels, std::size_t bytesPerRow, i
     }
     // Depth 24 at 32 bits a pixel: the server takes rows of total_width × 4 bytes.
     xcb_shm_put_image(m_connection, m_window, m_gc, std::uint16_t(bytesPerRow / 4),
-                      std::uint16_t(rows), std::uint16_t(x), std::uint16_t(y),
-                      std::uint16_t(width), std::uint16_t(height), std::int16_t(left),
-                      std::int16_t(top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, piece->segment, 0);
+                      std::uint16_t(rows), std::uint16_t(x), std::uint16_t(y), std::uint16_t(width),
+                      std::uint16_t(height), std::int16_t(left), std::int16_t(top), 24,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 1, piece->segment, 0);
     ++piece->putsInFlight;
     xcb_flush(m_connection);
     return true;
@@ -170,6 +212,13 @@ int X11SharedFrames::putsInFlight() const {
 bool X11SharedFrames::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !message) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_EXPOSE) {
+        const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+        if (expose->window != m_window) return false;
+        // The last of a series asks once for the whole window.
+        if (expose->count == 0 && exposed) exposed();
+        return true;
+    }
     if ((event->response_type & 0x7f) != m_completionEvent) return false;
     const auto* done = static_cast<const xcb_shm_completion_event_t*>(message);
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,9 +14,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QPointer>
 #include <QToolButton>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -70,39 +71,36 @@ QFont performanceBadgeFont(const QFont& base) {
     return font;
 }
 
-// The picture's inside while it is put straight from memory the X server shares: a native child
-// window that Qt neither paints nor flushes and that the pointer passes through. An expose puts
-// the picture again.
-class PreviewPictureSurface final : public QWidget {
-public:
-    PreviewPictureSurface(QWidget* parent, std::function<void()> exposed)
-        : QWidget(parent), m_exposed(std::move(exposed)) {
-        setObjectName(QStringLiteral("previewPictureSurface"));
-        setAccessibleName(QStringLiteral("Preview picture"));
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_DontCreateNativeAncestors);
-        setAttribute(Qt::WA_PaintOnScreen);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
+// Whether `layer`, a widget laid over the picture, draws anything over `inside` (in its parent's
+// coordinates). Layers that draw nothing but a selection's chrome are recorded, not rasterised.
+bool layerDrawsOver(QWidget& layer, const QRect& inside) {
+    if (!layer.testAttribute(Qt::WA_TranslucentBackground) &&
+        !layer.testAttribute(Qt::WA_NoSystemBackground))
+        return true;
+    QPicture drawn;
+    {
+        QPainter painter(&drawn);
+        layer.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-    QPaintEngine* paintEngine() const override { return nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (m_exposed) m_exposed();
-    }
-
-private:
-    std::function<void()> m_exposed;
-};
+    const QRect bounds = drawn.boundingRect();
+    return bounds.isValid() && bounds.translated(layer.pos()).intersects(inside);
+}
 
 }  // namespace
 
+// The picture's inside while it is put straight from memory the X server shares: a child window
+// of our own in the preview's native window, which Qt neither paints nor flushes. Qt's native
+// child widgets are not used: making one native makes its parent and the siblings above it
+// native too, and those (the editor's layers over the picture) would cover it with the backing
+// store's pixels.
 struct PreviewCanvasView::DirectPicture {
-    QWidget* surface = nullptr;
     std::shared_ptr<X11SharedFrames> frames;
+    // The native window the child window lies in.
+    WId parent = 0;
+    bool shown = false;
+    // Where it lies, in the preview's coordinates and in its native window's.
+    QRect inside;
+    QRect placed;
     // The window has no shared memory to take the picture: it goes through the backing store.
     bool unavailable = false;
     // The picture and place put last: a tick that changed neither puts nothing.
@@ -110,6 +108,8 @@ struct PreviewCanvasView::DirectPicture {
     QRect putRect;
     // A change asked during a paint, made after it.
     bool updatePosted = false;
+    // Whether the widgets laid over the picture draw over this inside, as last recorded.
+    std::optional<std::pair<QRect, bool>> layersDrawOver;
 };
 
 // The composer's worker takes the frames it draws while playing from here.
@@ -210,7 +210,6 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
 PreviewCanvasView::~PreviewCanvasView() {
     // The worker stops before the view's members go.
     m_options.frameSource.reset();
-    delete m_direct->surface;
     m_sharedBuffers->frames.reset();
 }
 
@@ -460,6 +459,9 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
+    // The layers over the picture are asked again at each frame, and whenever they paint
+    // inside it.
+    m_direct->layersDrawOver.reset();
     const bool direct = updateDirectPicture();
     // A new frame changes the canvas only, or only its band when the picture's own window shows
     // the rest; the rest of the view is repainted with it when the picture's place changed.
@@ -477,8 +479,8 @@ void PreviewCanvasView::present(HeldFrame held) {
 }
 
 QRect PreviewCanvasView::directPictureRect() const {
-    return pictureRect(m_picture).adjusted(directPictureBand, directPictureBand,
-                                           -directPictureBand, -directPictureBand);
+    return pictureRect(m_picture).adjusted(directPictureBand, directPictureBand, -directPictureBand,
+                                           -directPictureBand);
 }
 
 bool PreviewCanvasView::directPicturePossible() const {
@@ -502,13 +504,20 @@ bool PreviewCanvasView::directPicturePossible() const {
         textReplacementSelectionOutline(project, m_time, screenSize))
         return false;
     const QRect inside = directPictureRect();
-    if (inside.width() <= 0 || inside.height() <= 0) return false;
-    // Widgets over it, its own or those of the window stacked above it, would be covered.
-    for (const QObject* child : children())
-        if (const auto* w = qobject_cast<const QWidget*>(child);
-            w && w != m_direct->surface && !w->isWindow() && w->isVisible() &&
-            w->geometry().intersects(inside))
-            return false;
+    // All of it on screen: the window would not be clipped by the widgets the preview lies in.
+    if (inside.width() <= 0 || inside.height() <= 0 || !visibleRegion().contains(inside))
+        return false;
+    // Widgets over it that draw there, its own or those of the window stacked above it, would
+    // be covered.
+    if (!m_direct->layersDrawOver || m_direct->layersDrawOver->first != inside) {
+        bool drawn = false;
+        for (QObject* child : children())
+            if (auto* w = qobject_cast<QWidget*>(child);
+                !drawn && w && !w->isWindow() && w->isVisible() && w->geometry().intersects(inside))
+                drawn = layerDrawsOver(*w, inside);
+        m_direct->layersDrawOver = std::pair{inside, drawn};
+    }
+    if (m_direct->layersDrawOver->second) return false;
     const QRect inWindow(mapTo(window(), inside.topLeft()), inside.size());
     for (const QWidget* from = this; !from->isWindow() && from->parentWidget();
          from = from->parentWidget()) {
@@ -528,61 +537,87 @@ bool PreviewCanvasView::updateDirectPicture() {
     // Windows are not shown, moved or hidden inside a paint: after it.
     if (m_painting) {
         putDirectPicture(false);
-        if (!d.updatePosted) {
-            d.updatePosted = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_direct->updatePosted = false;
-                    updateDirectPicture();
-                },
-                Qt::QueuedConnection);
-        }
-        return d.surface && !d.surface->isHidden();
+        postDirectPictureUpdate();
+        return d.shown;
     }
     const bool possible = directPicturePossible();
-    if (possible && !d.surface) {
+    // The preview's window was made again: a child of the old one has gone with it.
+    if (possible && d.frames && d.parent != window()->internalWinId()) {
+        hideDirectPicture();
+        std::lock_guard lock(m_sharedBuffers->mutex);
+        m_sharedBuffers->frames.reset();
+        d.frames.reset();
+    }
+    if (possible && !d.frames) {
         // Qt's own connection: the window's mapping, moves and the band's paint are ordered with
         // the puts, and the server's completions and exposes come through the event loop.
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        d.surface = new PreviewPictureSurface(this, [this] { putDirectPicture(true); });
-        const auto window = xcb_window_t(d.surface->winId());
+        d.parent = window()->winId();
         if (x11)
-            d.frames = std::shared_ptr<X11SharedFrames>(
-                X11SharedFrames::open(x11->connection(), window, directPictureBuffers));
+            d.frames = std::shared_ptr<X11SharedFrames>(X11SharedFrames::open(
+                x11->connection(), xcb_window_t(d.parent), directPictureBuffers));
         if (!d.frames) {
             d.unavailable = true;
-            delete d.surface;
-            d.surface = nullptr;
             return false;
         }
-        if (QWindow* handle = d.surface->windowHandle())
-            handle->setFlag(Qt::WindowTransparentForInput, true);
+        d.frames->exposed = [this] { putDirectPicture(true); };
+        d.placed = QRect();
         std::lock_guard lock(m_sharedBuffers->mutex);
         m_sharedBuffers->frames = d.frames;
     }
     if (!possible || !d.frames->holds(m_picture.constBits())) {
-        if (d.surface && !d.surface->isHidden()) {
+        if (d.shown) {
             // The picture is in the backing store before its window goes, so that what the
             // window leaves is the same picture.
             repaint(canvasRect().toAlignedRect().united(pictureRect(m_picture)));
-            d.surface->hide();
-            d.putPixels = nullptr;
+            hideDirectPicture();
         }
         if (d.frames && !(m_options.state && m_options.state().isPlaying)) d.frames->releaseIdle();
         return false;
     }
-    const QRect inside = directPictureRect();
-    if (d.surface->geometry() != inside) d.surface->setGeometry(inside);
-    if (d.surface->isHidden()) d.surface->show();
+    d.inside = directPictureRect();
+    const QRect placed(mapTo(window(), d.inside.topLeft()), d.inside.size());
+    if (placed != d.placed) {
+        d.frames->place(placed.x(), placed.y(), placed.width(), placed.height());
+        d.placed = placed;
+    }
+    if (!d.shown) {
+        d.frames->setShown(true);
+        d.shown = true;
+    }
     putDirectPicture(false);
     return true;
 }
 
+void PreviewCanvasView::hideDirectPicture() {
+    DirectPicture& d = *m_direct;
+    if (d.frames && d.shown) d.frames->setShown(false);
+    d.shown = false;
+    d.putPixels = nullptr;
+}
+
+void PreviewCanvasView::hideEvent(QHideEvent* event) {
+    // The window is not a widget's: it does not go with the preview by itself.
+    hideDirectPicture();
+    QWidget::hideEvent(event);
+}
+
+void PreviewCanvasView::postDirectPictureUpdate() {
+    if (m_direct->updatePosted) return;
+    m_direct->updatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_direct->updatePosted = false;
+            updateDirectPicture();
+        },
+        Qt::QueuedConnection);
+}
+
 void PreviewCanvasView::putDirectPicture(bool again) {
     DirectPicture& d = *m_direct;
-    if (!d.surface || d.surface->isHidden() || !d.frames || m_picture.isNull()) return;
-    const QRect inside = d.surface->geometry();
+    if (!d.shown || !d.frames || m_picture.isNull()) return;
+    const QRect inside = d.inside;
     if (!again && d.putPixels == m_picture.constBits() && d.putRect == inside) return;
     const QPoint from = inside.topLeft() - pictureRect(m_picture).topLeft();
     if (d.frames->put(m_picture.constBits(), std::size_t(m_picture.bytesPerLine()),
@@ -850,6 +885,27 @@ void PreviewCanvasView::drawLiveCamera(QPainter& painter, const QRectF& canvas,
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(place, frame);
     painter.restore();
+}
+
+void PreviewCanvasView::childEvent(QChildEvent* event) {
+    if (event->added()) event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+bool PreviewCanvasView::eventFilter(QObject* watched, QEvent* event) {
+    // A layer that paints over the picture's inside while its window covers it: the window
+    // goes, once the paint is done.
+    if (event->type() == QEvent::Paint && m_direct->shown) {
+        const auto* layer = static_cast<QWidget*>(watched);
+        if (static_cast<QPaintEvent*>(event)
+                ->region()
+                .translated(layer->pos())
+                .intersects(m_direct->inside)) {
+            m_direct->layersDrawOver.reset();
+            postDirectPictureUpdate();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewCanvasView::resizeEvent(QResizeEvent* event) {

@@ -108,6 +108,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -140,6 +143,9 @@ private:
     // corners and the border.
     QRect directPictureRect() const;
     void putDirectPicture(bool again);
+    void hideDirectPicture();
+    // Asks for updateDirectPicture on a later turn of the event loop, once.
+    void postDirectPictureUpdate();
     // Where `picture` lies in the widget, on whole pixels; the canvas without one.
     QRect pictureRect(const QImage& picture) const;
     void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround) const;

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
 #include "../../../Capture/XvfbServer.h"
@@ -48,11 +49,12 @@ xcb_connection_t* qtConnection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-// Waits until the server has handled every request Qt sent it.
+// Paints what is due, then waits until the server has handled every request Qt sent it.
 void syncWithServer() {
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    std::free(xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()),
-                                        nullptr));
+    std::free(
+        xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr));
 }
 
 // The window's pixels as the X server holds them, opaque.
@@ -71,7 +73,8 @@ QImage serverPixels(const test::XvfbServer& server, const QWidget& window) {
     const std::uint8_t* data = xcb_get_image_data(reply.get());
     const int rowBytes = xcb_get_image_data_length(reply.get()) / window.height();
     for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(image.scanLine(y), data + std::size_t(y) * rowBytes, std::size_t(image.width()) * 4);
+        std::memcpy(image.scanLine(y), data + std::size_t(y) * rowBytes,
+                    std::size_t(image.width()) * 4);
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int i = 0; i < image.width(); ++i) row[i] |= 0xff000000u;
     }
@@ -86,13 +89,28 @@ QImage paintedPixels(PreviewCanvasView& view) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QWidget* pictureSurface(PreviewCanvasView& view) {
-    return view.findChild<QWidget*>(QStringLiteral("previewPictureSurface"));
+// Where the picture's own window lies in the preview's, as the server has it; none while it is
+// not mapped.
+std::optional<QRect> directWindow(const QWidget& view) {
+    syncWithServer();
+    xcb_connection_t* c = qtConnection();
+    X11Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(view.winId())), nullptr));
+    if (!tree) return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        X11Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            return QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+    }
+    return std::nullopt;
 }
 
-bool surfaceShown(PreviewCanvasView& view) {
-    QWidget* surface = pictureSurface(view);
-    return surface && surface->isVisible();
+bool surfaceShown(const QWidget& view) {
+    return directWindow(view).has_value();
 }
 
 // The places in `rect` where two pictures differ, counted.
@@ -139,8 +157,10 @@ struct PlayingPreview {
     // Plays on until the picture's inside goes through its own window.
     bool playUntilDirect(int& frame) {
         for (; frame < 28; ++frame)
-            if (!showFrame(frame)) return false;
-            else if (surfaceShown(*view)) return true;
+            if (!showFrame(frame))
+                return false;
+            else if (surfaceShown(*view))
+                return true;
         return false;
     }
 };
@@ -152,10 +172,9 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameAndKeepsTheBandPaintedAsBe
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p.view.get()));
     int frame = 6;
     ASSERT_TRUE(p.playUntilDirect(frame));
-    QTest::qWait(50);
     const QImage shown = serverPixels(*server, *p.view);
     ASSERT_FALSE(shown.isNull());
-    const QRect inside = pictureSurface(*p.view)->geometry();
+    const QRect inside = *directWindow(*p.view);
     const QRect picture(p.view->canvasRect().topLeft().toPoint(), p.view->picture().size());
     // The window covers the picture but a thin band round it.
     EXPECT_TRUE(picture.contains(inside));
@@ -163,8 +182,8 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameAndKeepsTheBandPaintedAsBe
     EXPECT_LE(picture.height() - inside.height(), 10);
 
     // The inside is the composer's frame at the picture's time, pixel for pixel.
-    TimelineFrameComposer composer(p.project, p.view->picture().width(),
-                                   p.view->picture().height(), 30);
+    TimelineFrameComposer composer(p.project, p.view->picture().width(), p.view->picture().height(),
+                                   30);
     const auto insideDiffers = [&](const QImage& onServer) {
         const PixelBuffer composed = composer.compose(p.view->pictureTime());
         const QImage expected(composed.data(), composed.width(), composed.height(),
@@ -179,7 +198,6 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameAndKeepsTheBandPaintedAsBe
     for (const int later : {frame + 1, frame + 3}) {
         ASSERT_TRUE(p.showFrame(later));
         ASSERT_TRUE(surfaceShown(*p.view));
-        QTest::qWait(30);
         const QImage onServer = serverPixels(*server, *p.view);
         EXPECT_EQ(insideDiffers(onServer), 0) << later;
         EXPECT_EQ(differences(onServer, paintedPixels(*p.view), p.view->rect()), 0) << later;
@@ -200,7 +218,6 @@ TEST(PreviewDirectPicture, AnOverlayOrAPauseBringsThePictureBackThroughTheBackin
     EXPECT_FALSE(surfaceShown(*p.view));
     ASSERT_TRUE(p.showFrame(frame + 1));
     EXPECT_FALSE(surfaceShown(*p.view));
-    QTest::qWait(50);
     const QImage withBadge = serverPixels(*server, *p.view);
     const auto badge = p.view->performanceBadge();
     ASSERT_TRUE(badge);
@@ -217,13 +234,11 @@ TEST(PreviewDirectPicture, AnOverlayOrAPauseBringsThePictureBackThroughTheBackin
     p.state.isPlaying = false;
     p.view->refresh();
     EXPECT_FALSE(surfaceShown(*p.view));
-    QTest::qWait(50);
     const QImage paused = serverPixels(*server, *p.view);
     EXPECT_EQ(p.view->pictureTime(), last);
     EXPECT_EQ(differences(paused, paintedPixels(*p.view), p.view->rect()), 0);
     // The paused picture composed afresh shows the same.
     ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
-    QTest::qWait(50);
     EXPECT_EQ(differences(serverPixels(*server, *p.view), paused, p.view->rect()), 0);
     setKelvarAnimationsEnabled(true);
 }
@@ -232,7 +247,6 @@ TEST(X11SharedFrames, MemoryPutIsNotHandedOutAgainUntilTheServerHasReadIt) {
     test::XvfbServer* server = ensureX11Application();
     if (!server) GTEST_SKIP() << "Xvfb does not start here";
     QWidget window;
-    window.setAttribute(Qt::WA_NativeWindow);
     window.resize(64, 32);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -240,6 +254,8 @@ TEST(X11SharedFrames, MemoryPutIsNotHandedOutAgainUntilTheServerHasReadIt) {
     auto frames =
         X11SharedFrames::open(qtConnection(), xcb_window_t(window.winId()), /*maximumBuffers=*/2);
     ASSERT_TRUE(frames);
+    frames->place(0, 0, 64, 32);
+    frames->setShown(true);
     const std::size_t stride = 64 * 4;
     const std::size_t bytes = stride * 32;
 
