@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -241,6 +242,54 @@ TEST(PreviewDirectPicture, AnOverlayOrAPauseBringsThePictureBackThroughTheBackin
     ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
     EXPECT_EQ(differences(serverPixels(*server, *p.view), paused, p.view->rect()), 0);
     setKelvarAnimationsEnabled(true);
+}
+
+// A see-through layer over the picture, as the editor lays its canvas layers: it draws a mark
+// only when asked.
+class MarkLayer final : public QWidget {
+public:
+    explicit MarkLayer(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QRect mark;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (mark.isNull()) return;
+        QPainter painter(this);
+        painter.fillRect(mark, QColor(255, 0, 255));
+    }
+};
+
+TEST(PreviewDirectPicture, ALayerThatDrawsOverThePictureKeepsItInTheBackingStoreWhileItDraws) {
+    test::XvfbServer* server = ensureX11Application();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    PlayingPreview p;
+    auto* layer = new MarkLayer(p.view.get());
+    layer->setGeometry(p.view->rect());
+    layer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.view.get()));
+    // Drawing nothing, it does not keep the picture from its own window.
+    int frame = 6;
+    ASSERT_TRUE(p.playUntilDirect(frame));
+
+    // It draws a mark between two frames: the window goes and the mark shows.
+    const QRect inside = *directWindow(*p.view);
+    layer->mark = QRect(inside.center(), QSize(20, 10));
+    layer->update(layer->mark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !surfaceShown(*p.view); }, 2000));
+    const QImage marked = serverPixels(*server, *p.view);
+    EXPECT_EQ(marked.pixel(layer->mark.center()), qRgb(255, 0, 255));
+    // It stays away while the mark is drawn, and comes back once it is not.
+    ASSERT_TRUE(p.showFrame(frame + 1));
+    EXPECT_FALSE(surfaceShown(*p.view));
+    layer->mark = QRect();
+    layer->update();
+    ASSERT_TRUE(p.showFrame(frame + 2));
+    EXPECT_TRUE(surfaceShown(*p.view));
+    EXPECT_EQ(differences(serverPixels(*server, *p.view), paintedPixels(*p.view), p.view->rect()),
+              0);
 }
 
 TEST(X11SharedFrames, MemoryPutIsNotHandedOutAgainUntilTheServerHasReadIt) {
