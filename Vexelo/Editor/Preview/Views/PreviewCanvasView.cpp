@@ -110,6 +110,8 @@ struct PreviewCanvasView::DirectPicture {
     bool updatePosted = false;
     // Whether the widgets laid over the picture draw over this inside, as last recorded.
     std::optional<std::pair<QRect, bool>> layersDrawOver;
+    // The layers are being recorded: their paints now are not theirs.
+    bool recordingLayers = false;
 };
 
 // The composer's worker takes the frames it draws while playing from here.
@@ -511,10 +513,12 @@ bool PreviewCanvasView::directPicturePossible() const {
     // be covered.
     if (!m_direct->layersDrawOver || m_direct->layersDrawOver->first != inside) {
         bool drawn = false;
+        m_direct->recordingLayers = true;
         for (QObject* child : children())
             if (auto* w = qobject_cast<QWidget*>(child);
                 !drawn && w && !w->isWindow() && w->isVisible() && w->geometry().intersects(inside))
                 drawn = layerDrawsOver(*w, inside);
+        m_direct->recordingLayers = false;
         m_direct->layersDrawOver = std::pair{inside, drawn};
     }
     if (m_direct->layersDrawOver->second) return false;
@@ -895,7 +899,7 @@ void PreviewCanvasView::childEvent(QChildEvent* event) {
 bool PreviewCanvasView::eventFilter(QObject* watched, QEvent* event) {
     // A layer that paints over the picture's inside while its window covers it: the window
     // goes, once the paint is done.
-    if (event->type() == QEvent::Paint && m_direct->shown) {
+    if (event->type() == QEvent::Paint && m_direct->shown && !m_direct->recordingLayers) {
         const auto* layer = static_cast<QWidget*>(watched);
         if (static_cast<QPaintEvent*>(event)
                 ->region()
