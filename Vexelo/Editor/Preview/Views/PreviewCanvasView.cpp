@@ -688,11 +688,24 @@ void PreviewCanvasView::rebuildRegionControls() {
 }
 
 void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
-                                    const QColor& surround) const {
+                                    const QColor& surround, const QRegion& band) const {
     // Copied row by row at whole pixels; only the rounded corners are blended, over the
     // surround that lies there.
     const QRect target = pictureRect(picture);
-    painter.drawImage(target.topLeft(), picture);
+    if (band.isEmpty()) {
+        painter.drawImage(target.topLeft(), picture);
+    } else {
+        // Its sides in pieces short enough to be copied in place: a copy of more than about a
+        // hundred rows is handed to the paint engine's thread pool, which costs far more than
+        // the few columns.
+        constexpr int rowsInPlace = 64;
+        for (const QRect& r : band& QRegion(target))
+            for (int y = r.top(); y <= r.bottom(); y += rowsInPlace) {
+                const QRect piece(r.left(), y, r.width(),
+                                  std::min(rowsInPlace, r.bottom() + 1 - y));
+                painter.drawImage(piece.topLeft(), picture, piece.translated(-target.topLeft()));
+            }
+    }
     const int r = int(std::ceil(canvasCornerRadius));
     if (target.width() <= 3 * r || target.height() <= 3 * r) return;
     const qreal ratio = picture.devicePixelRatio();
@@ -742,7 +755,10 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
     const QImage* shown = composite ? composite : (m_picture.isNull() ? nullptr : &m_picture);
     const QRect covered = shown ? pictureRect(*shown) : QRect();
     for (const QRect& r : event->region() - QRegion(covered)) painter.fillRect(r, surround);
-    if (shown) drawPicture(painter, *shown, surround);
+    // While the picture's own window shows its inside, only the band round it is painted.
+    if (shown)
+        drawPicture(painter, *shown, surround,
+                    m_direct->shown && shown == &m_picture ? event->region() : QRegion());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
     // The rounded clip is made only for what is drawn over the picture: rasterising it costs a

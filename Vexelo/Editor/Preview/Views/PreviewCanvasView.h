@@ -148,7 +148,10 @@ private:
     void postDirectPictureUpdate();
     // Where `picture` lies in the widget, on whole pixels; the canvas without one.
     QRect pictureRect(const QImage& picture) const;
-    void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround) const;
+    // Only where `band` lies (widget coordinates) when it is not empty: the picture's own
+    // window shows the rest.
+    void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround,
+                     const QRegion& band) const;
     void drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color);
     void drawLiveCamera(QPainter& painter, const QRectF& canvas, const QImage& frame) const;
     const TimelineProject& shownProject() const;

@@ -7,13 +7,17 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "../../../Automation/Import/ImportPackageFixture.h"
 #include "../../../Capture/XvfbServer.h"
@@ -290,6 +294,38 @@ TEST(PreviewDirectPicture, ALayerThatDrawsOverThePictureKeepsItInTheBackingStore
     EXPECT_TRUE(surfaceShown(*p.view));
     EXPECT_EQ(differences(serverPixels(*server, *p.view), paintedPixels(*p.view), p.view->rect()),
               0);
+}
+
+// The places the pointer was seen moving at over a widget.
+class MoveWatch final : public QObject {
+public:
+    std::vector<QPoint> moves;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove)
+            moves.push_back(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    }
+};
+
+TEST(PreviewDirectPicture, ThePointerOverThePictureStillReachesThePreview) {
+    test::XvfbServer* server = ensureX11Application();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    PlayingPreview p;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.view.get()));
+    int frame = 6;
+    ASSERT_TRUE(p.playUntilDirect(frame));
+    MoveWatch watch;
+    p.view->installEventFilter(&watch);
+    const QPoint at = directWindow(*p.view)->center() + QPoint(7, 5);
+    const QPoint global = p.view->mapToGlobal(at);
+    ASSERT_EQ(server->xdotool("mousemove " + std::to_string(global.x()) + " " +
+                              std::to_string(global.y())),
+              0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::find(watch.moves.begin(), watch.moves.end(), at) != watch.moves.end(); },
+        5000));
 }
 
 TEST(X11SharedFrames, MemoryPutIsNotHandedOutAgainUntilTheServerHasReadIt) {
