@@ -144,7 +144,10 @@ void ComposedPreviewFrameSource::run() {
                 }
                 composerMadeFor = r;
             }
-            frame.pixels = composer->compose(r.time);
+            std::optional<PixelBuffer> into;
+            if (r.playing && playingBuffer)
+                into = playingBuffer(composer->width(), composer->height());
+            frame.pixels = composer->compose(r.time, into ? std::move(*into) : PixelBuffer());
         } catch (const std::exception& error) {
             // A frame that cannot be read shows nothing; the next request tries again afresh.
             previewLog().error("The preview frame at {:.3f} s could not be made: {}", r.time,

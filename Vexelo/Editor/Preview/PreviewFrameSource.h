@@ -46,6 +46,9 @@ public:
     // not overtaken by a newer one.
     virtual void request(const TimelineProject& project, const PreviewFrameRequest& request) = 0;
     std::function<void(PreviewFrame)> delivered;
+    // Memory for the frames composed while playing: a buffer of the size given, or none for one
+    // of the source's own. Called on any thread; set before the first request.
+    std::function<std::optional<PixelBuffer>(int width, int height)> playingBuffer;
 };
 
 // Composes on one worker: a request made while another is drawn replaces any waiting one, so a

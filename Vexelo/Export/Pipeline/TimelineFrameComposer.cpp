@@ -320,6 +320,10 @@ double TimelineFrameComposer::sourceHeight() const {
 }
 
 PixelBuffer TimelineFrameComposer::compose(double t) {
+    return compose(t, PixelBuffer());
+}
+
+PixelBuffer TimelineFrameComposer::compose(double t, PixelBuffer into) {
     TimelineExporter::ExportRun& run = m_impl->run;
     const double time = composerTime(t);
     // The export evaluates a frame's transition at the middle of its duration.
@@ -328,6 +332,9 @@ PixelBuffer TimelineFrameComposer::compose(double t) {
     PixelBuffer camera = TimelineExporter::readCameraPicture(run, time);
     TimelineExporter::FrameInputs inputs =
         TimelineExporter::gatherFrameInputs(run, times, std::move(camera));
+    // The pool's buffer goes back unwritten.
+    if (!into.isEmpty() && into.width() == run.width && into.height() == run.height)
+        inputs.output = std::move(into);
     return TimelineExporter::drawFrame(run, m_impl->tools, inputs, nullptr);
 }
 

@@ -81,6 +81,10 @@ public:
     // The frame at timeline time t, as the export draws the frame that starts at t. Throws the
     // readers' errors.
     PixelBuffer compose(double t);
+    // The same drawn into `into` when it is of this composer's size (its pixels are all
+    // overwritten), into a buffer of the composer's own otherwise: for a caller whose frames
+    // live in memory of its own.
+    PixelBuffer compose(double t, PixelBuffer into);
 
 private:
     struct Impl;

@@ -128,6 +128,24 @@ PixelBuffer PixelBuffer::pagedOnWrite(int width, int height) {
     return buffer;
 }
 
+std::size_t PixelBuffer::alignedBytesPerRow(int width) {
+    const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 0)) * 4;
+    return (rowBytes + rowAlignment - 1) / rowAlignment * rowAlignment;
+}
+
+PixelBuffer PixelBuffer::over(int width, int height, std::shared_ptr<std::uint8_t[]> pixels) {
+    if (width <= 0 || height <= 0 ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > maximumPixels ||
+        !pixels || reinterpret_cast<std::uintptr_t>(pixels.get()) % rowAlignment != 0)
+        throw std::invalid_argument("pixel buffer memory does not fit");
+    PixelBuffer buffer;
+    buffer.m_pixels = std::move(pixels);
+    buffer.m_bytesPerRow = alignedBytesPerRow(width);
+    buffer.m_width = width;
+    buffer.m_height = height;
+    return buffer;
+}
+
 PixelBuffer PixelBuffer::clone() const {
     if (isEmpty()) return {};
     const std::size_t total = m_bytesPerRow * static_cast<std::size_t>(m_height);

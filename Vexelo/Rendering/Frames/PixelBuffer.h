@@ -21,6 +21,12 @@ public:
     // The same, its memory paged in only where it is first written: for a picture drawn into a
     // small part of the frame. Reading the rest costs no memory of its own.
     static PixelBuffer pagedOnWrite(int width, int height);
+    // A buffer over memory of the caller's: `height` rows of `alignedBytesPerRow(width)` bytes
+    // from a 64-byte aligned start, released by the deleter of `pixels` once the last buffer
+    // holding it goes. Throws std::invalid_argument for a bad size or a misaligned start.
+    static PixelBuffer over(int width, int height, std::shared_ptr<std::uint8_t[]> pixels);
+    // The row length of a buffer `width` pixels wide: its pixels' bytes rounded up to 64.
+    static std::size_t alignedBytesPerRow(int width);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -1,17 +1,20 @@
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QPointer>
 #include <QToolButton>
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "Vexelo/Model/TimelineExportSettings.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
+#include "Vexelo/Platform/X11/X11SharedFrames.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/Rendering/Composition/FrameCompositorConfigPacking.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineSelectionSync.h"
@@ -48,6 +52,13 @@ constexpr double pipDragMinimumDistance = 10;
 constexpr int removeBadgeSize = 16;
 constexpr double canvasCornerRadius = 2;
 constexpr double focusIndicatorSize = 40;
+// The band along the picture's edges that the preview keeps painting while the inside is put
+// into a window of its own: the rounded corners' blend and the border's line reach a pixel in,
+// and a margin keeps them clear of the window whatever their antialiasing does.
+constexpr int directPictureBand = int(canvasCornerRadius) + 2;
+// Frames held at once while playing: those composed ahead, those arriving, the one shown and
+// those the X server has not finished reading.
+constexpr int directPictureBuffers = 10;
 
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
@@ -60,7 +71,54 @@ QFont performanceBadgeFont(const QFont& base) {
     return font;
 }
 
+// Whether `layer`, a widget laid over the picture, draws anything over `inside` (in its parent's
+// coordinates). Layers that draw nothing but a selection's chrome are recorded, not rasterised.
+bool layerDrawsOver(QWidget& layer, const QRect& inside) {
+    if (!layer.testAttribute(Qt::WA_TranslucentBackground) &&
+        !layer.testAttribute(Qt::WA_NoSystemBackground))
+        return true;
+    QPicture drawn;
+    {
+        QPainter painter(&drawn);
+        layer.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const QRect bounds = drawn.boundingRect();
+    return bounds.isValid() && bounds.translated(layer.pos()).intersects(inside);
+}
+
 }  // namespace
+
+// The picture's inside while it is put straight from memory the X server shares: a child window
+// of our own in the preview's native window, which Qt neither paints nor flushes. Qt's native
+// child widgets are not used: making one native makes its parent and the siblings above it
+// native too, and those (the editor's layers over the picture) would cover it with the backing
+// store's pixels.
+struct PreviewCanvasView::DirectPicture {
+    std::shared_ptr<X11SharedFrames> frames;
+    // The native window the child window lies in.
+    WId parent = 0;
+    bool shown = false;
+    // Where it lies, in the preview's coordinates and in its native window's.
+    QRect inside;
+    QRect placed;
+    // The window has no shared memory to take the picture: it goes through the backing store.
+    bool unavailable = false;
+    // The picture and place put last: a tick that changed neither puts nothing.
+    const uchar* putPixels = nullptr;
+    QRect putRect;
+    // A change asked during a paint, made after it.
+    bool updatePosted = false;
+    // Whether the widgets laid over the picture draw over this inside, as last recorded.
+    std::optional<std::pair<QRect, bool>> layersDrawOver;
+    // The layers are being recorded: their paints now are not theirs.
+    bool recordingLayers = false;
+};
+
+// The composer's worker takes the frames it draws while playing from here.
+struct PreviewCanvasView::SharedBuffers {
+    std::mutex mutex;
+    std::shared_ptr<X11SharedFrames> frames;
+};
 
 struct PreviewCanvasView::Subscriptions {
     Subscription store;
@@ -86,7 +144,9 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
           0, [this] { update(); }, this)),
       m_subscriptions(std::make_unique<Subscriptions>()),
       m_arrivals(std::make_shared<Arrivals>()),
-      m_transitions(std::make_unique<TransitionPreviewLayers>(this)) {
+      m_transitions(std::make_unique<TransitionPreviewLayers>(this)),
+      m_direct(std::make_unique<DirectPicture>()),
+      m_sharedBuffers(std::make_shared<SharedBuffers>()) {
     setAccessibleName(QStringLiteral("Preview"));
     setProperty("tutorialAnchor", QStringLiteral("editorPreview"));
     setMouseTracking(true);
@@ -116,6 +176,19 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
             },
             Qt::QueuedConnection);
     };
+    m_options.frameSource->playingBuffer =
+        [shared = m_sharedBuffers](int width, int height) -> std::optional<PixelBuffer> {
+        std::shared_ptr<X11SharedFrames> frames;
+        {
+            std::lock_guard lock(shared->mutex);
+            frames = shared->frames;
+        }
+        if (!frames) return std::nullopt;
+        std::shared_ptr<std::uint8_t[]> memory =
+            frames->take(PixelBuffer::alignedBytesPerRow(width) * std::size_t(height));
+        if (!memory) return std::nullopt;
+        return PixelBuffer::over(width, height, std::move(memory));
+    };
     m_seenProjectRevision = m_store.project().revision;
     m_subscriptions->store = m_store.subscribe([this](const TimelineEditorStoreChanges&) {
         // The playhead moves without a new revision: the composer keeps its readers.
@@ -139,6 +212,7 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
 PreviewCanvasView::~PreviewCanvasView() {
     // The worker stops before the view's members go.
     m_options.frameSource.reset();
+    m_sharedBuffers->frames.reset();
 }
 
 QRectF PreviewCanvasView::canvasRect() const {
@@ -174,6 +248,7 @@ void PreviewCanvasView::setShowsPerformanceOverlay(bool shown) {
     m_showPerformanceOverlay = shown;
     m_badgeOpacity->animateTo(shown ? 1 : 0, kelvarEaseOut(200));
     update();
+    updateDirectPicture();
 }
 
 std::optional<std::pair<QRectF, QString>> PreviewCanvasView::performanceBadge() const {
@@ -305,9 +380,13 @@ void PreviewCanvasView::refresh() {
     // While playing, each frame shown repaints; the ticks between frames change nothing seen.
     if (playing) {
         takeArrivals();
-        return showDueFrame();
+        showDueFrame();
+        // Something drawn over the picture may have come or gone at this time.
+        updateDirectPicture();
+        return;
     }
     m_heldFrames.clear();
+    updateDirectPicture();
     update();
 }
 
@@ -382,16 +461,175 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
-    // A new frame changes the canvas only; the rest of the view is repainted with it when the
-    // picture's place changed.
+    // The layers over the picture are asked again at each frame, and whenever they paint
+    // inside it.
+    m_direct->layersDrawOver.reset();
+    const bool direct = updateDirectPicture();
+    // A new frame changes the canvas only, or only its band when the picture's own window shows
+    // the rest; the rest of the view is repainted with it when the picture's place changed.
     if (!m_painting) {
         const QRect now = pictureRect(m_picture);
-        if (now == before)
-            update(canvasRect().toAlignedRect().united(now));
-        else
+        const QRect canvas = canvasRect().toAlignedRect().united(now);
+        if (now != before)
             update();
+        else if (direct)
+            update(QRegion(canvas) - QRegion(directPictureRect()));
+        else
+            update(canvas);
     }
     emit pictureShown();
+}
+
+QRect PreviewCanvasView::directPictureRect() const {
+    return pictureRect(m_picture).adjusted(directPictureBand, directPictureBand, -directPictureBand,
+                                           -directPictureBand);
+}
+
+bool PreviewCanvasView::directPicturePossible() const {
+    static const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!onX11 || m_direct->unavailable || !m_options.state || !m_options.state().isPlaying)
+        return false;
+    if (!isVisible() || window()->isMinimized() || devicePixelRatioF() != 1) return false;
+    if (!m_hasScreenClip || m_picture.isNull() || m_picture.devicePixelRatio() != 1) return false;
+    // Whatever is drawn over the picture's inside keeps it in the backing store.
+    if (!m_regionControls.empty() || drawingModeActive() || showsZoomFramingControls() ||
+        m_transitions->composite() || m_transitions->standsIn())
+        return false;
+    if ((m_showPerformanceOverlay || m_badgeOpacity->value() > 0) && m_options.performanceText)
+        return false;
+    if (m_options.liveCamera && !m_options.liveCamera().isNull()) return false;
+    const TimelineProject& project = m_store.project();
+    const QRectF screen = screenFrameRect();
+    const CanvasSize screenSize{screen.width(), screen.height()};
+    if (!previewLiveRedactionRegions(project, m_time, screenSize).empty() ||
+        redactionSelectionOutline(project, m_time, screenSize) ||
+        textReplacementSelectionOutline(project, m_time, screenSize))
+        return false;
+    const QRect inside = directPictureRect();
+    // All of it on screen: the window would not be clipped by the widgets the preview lies in.
+    if (inside.width() <= 0 || inside.height() <= 0 || !visibleRegion().contains(inside))
+        return false;
+    // Widgets over it that draw there, its own or those of the window stacked above it, would
+    // be covered.
+    if (!m_direct->layersDrawOver || m_direct->layersDrawOver->first != inside) {
+        bool drawn = false;
+        m_direct->recordingLayers = true;
+        for (QObject* child : children())
+            if (auto* w = qobject_cast<QWidget*>(child);
+                !drawn && w && !w->isWindow() && w->isVisible() && w->geometry().intersects(inside))
+                drawn = layerDrawsOver(*w, inside);
+        m_direct->recordingLayers = false;
+        m_direct->layersDrawOver = std::pair{inside, drawn};
+    }
+    if (m_direct->layersDrawOver->second) return false;
+    const QRect inWindow(mapTo(window(), inside.topLeft()), inside.size());
+    for (const QWidget* from = this; !from->isWindow() && from->parentWidget();
+         from = from->parentWidget()) {
+        const QObjectList& siblings = from->parentWidget()->children();
+        for (auto above = siblings.begin() + siblings.indexOf(from) + 1; above != siblings.end();
+             ++above)
+            if (const auto* w = qobject_cast<const QWidget*>(*above);
+                w && !w->isWindow() && w->isVisible() &&
+                QRect(w->mapTo(window(), QPoint()), w->size()).intersects(inWindow))
+                return false;
+    }
+    return true;
+}
+
+bool PreviewCanvasView::updateDirectPicture() {
+    DirectPicture& d = *m_direct;
+    // Windows are not shown, moved or hidden inside a paint: after it.
+    if (m_painting) {
+        putDirectPicture(false);
+        postDirectPictureUpdate();
+        return d.shown;
+    }
+    const bool possible = directPicturePossible();
+    // The preview's window was made again: a child of the old one has gone with it.
+    if (possible && d.frames && d.parent != window()->internalWinId()) {
+        hideDirectPicture();
+        std::lock_guard lock(m_sharedBuffers->mutex);
+        m_sharedBuffers->frames.reset();
+        d.frames.reset();
+    }
+    if (possible && !d.frames) {
+        // Qt's own connection: the window's mapping, moves and the band's paint are ordered with
+        // the puts, and the server's completions and exposes come through the event loop.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        d.parent = window()->winId();
+        if (x11)
+            d.frames = std::shared_ptr<X11SharedFrames>(X11SharedFrames::open(
+                x11->connection(), xcb_window_t(d.parent), directPictureBuffers));
+        if (!d.frames) {
+            d.unavailable = true;
+            return false;
+        }
+        d.frames->exposed = [this] { putDirectPicture(true); };
+        d.placed = QRect();
+        std::lock_guard lock(m_sharedBuffers->mutex);
+        m_sharedBuffers->frames = d.frames;
+    }
+    if (!possible || !d.frames->holds(m_picture.constBits())) {
+        if (d.shown) {
+            // The picture is in the backing store before its window goes, so that what the
+            // window leaves is the same picture.
+            repaint(canvasRect().toAlignedRect().united(pictureRect(m_picture)));
+            hideDirectPicture();
+        }
+        if (d.frames && !(m_options.state && m_options.state().isPlaying)) d.frames->releaseIdle();
+        return false;
+    }
+    d.inside = directPictureRect();
+    const QRect placed(mapTo(window(), d.inside.topLeft()), d.inside.size());
+    if (placed != d.placed) {
+        d.frames->place(placed.x(), placed.y(), placed.width(), placed.height());
+        d.placed = placed;
+    }
+    if (!d.shown) {
+        d.frames->setShown(true);
+        d.shown = true;
+    }
+    putDirectPicture(false);
+    return true;
+}
+
+void PreviewCanvasView::hideDirectPicture() {
+    DirectPicture& d = *m_direct;
+    if (d.frames && d.shown) d.frames->setShown(false);
+    d.shown = false;
+    d.putPixels = nullptr;
+}
+
+void PreviewCanvasView::hideEvent(QHideEvent* event) {
+    // The window is not a widget's: it does not go with the preview by itself.
+    hideDirectPicture();
+    QWidget::hideEvent(event);
+}
+
+void PreviewCanvasView::postDirectPictureUpdate() {
+    if (m_direct->updatePosted) return;
+    m_direct->updatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_direct->updatePosted = false;
+            updateDirectPicture();
+        },
+        Qt::QueuedConnection);
+}
+
+void PreviewCanvasView::putDirectPicture(bool again) {
+    DirectPicture& d = *m_direct;
+    if (!d.shown || !d.frames || m_picture.isNull()) return;
+    const QRect inside = d.inside;
+    if (!again && d.putPixels == m_picture.constBits() && d.putRect == inside) return;
+    const QPoint from = inside.topLeft() - pictureRect(m_picture).topLeft();
+    if (d.frames->put(m_picture.constBits(), std::size_t(m_picture.bytesPerLine()),
+                      m_picture.height(), from.x(), from.y(), inside.width(), inside.height(), 0,
+                      0)) {
+        d.putPixels = m_picture.constBits();
+        d.putRect = inside;
+    }
 }
 
 void PreviewCanvasView::rebuildRegionControls() {
@@ -450,11 +688,24 @@ void PreviewCanvasView::rebuildRegionControls() {
 }
 
 void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
-                                    const QColor& surround) const {
+                                    const QColor& surround, const QRegion& band) const {
     // Copied row by row at whole pixels; only the rounded corners are blended, over the
     // surround that lies there.
     const QRect target = pictureRect(picture);
-    painter.drawImage(target.topLeft(), picture);
+    if (band.isEmpty()) {
+        painter.drawImage(target.topLeft(), picture);
+    } else {
+        // Its sides in pieces short enough to be copied in place: a copy of more than about a
+        // hundred rows is handed to the paint engine's thread pool, which costs far more than
+        // the few columns.
+        constexpr int rowsInPlace = 64;
+        for (const QRect& r : band& QRegion(target))
+            for (int y = r.top(); y <= r.bottom(); y += rowsInPlace) {
+                const QRect piece(r.left(), y, r.width(),
+                                  std::min(rowsInPlace, r.bottom() + 1 - y));
+                painter.drawImage(piece.topLeft(), picture, piece.translated(-target.topLeft()));
+            }
+    }
     const int r = int(std::ceil(canvasCornerRadius));
     if (target.width() <= 3 * r || target.height() <= 3 * r) return;
     const qreal ratio = picture.devicePixelRatio();
@@ -504,7 +755,10 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
     const QImage* shown = composite ? composite : (m_picture.isNull() ? nullptr : &m_picture);
     const QRect covered = shown ? pictureRect(*shown) : QRect();
     for (const QRect& r : event->region() - QRegion(covered)) painter.fillRect(r, surround);
-    if (shown) drawPicture(painter, *shown, surround);
+    // While the picture's own window shows its inside, only the band round it is painted.
+    if (shown)
+        drawPicture(painter, *shown, surround,
+                    m_direct->shown && shown == &m_picture ? event->region() : QRegion());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
     // The rounded clip is made only for what is drawn over the picture: rasterising it costs a
@@ -651,6 +905,27 @@ void PreviewCanvasView::drawLiveCamera(QPainter& painter, const QRectF& canvas,
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(place, frame);
     painter.restore();
+}
+
+void PreviewCanvasView::childEvent(QChildEvent* event) {
+    if (event->added()) event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+bool PreviewCanvasView::eventFilter(QObject* watched, QEvent* event) {
+    // A layer that paints over the picture's inside while its window covers it: the window
+    // goes, once the paint is done.
+    if (event->type() == QEvent::Paint && m_direct->shown && !m_direct->recordingLayers) {
+        const auto* layer = static_cast<QWidget*>(watched);
+        if (static_cast<QPaintEvent*>(event)
+                ->region()
+                .translated(layer->pos())
+                .intersects(m_direct->inside)) {
+            m_direct->layersDrawOver.reset();
+            postDirectPictureUpdate();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewCanvasView::resizeEvent(QResizeEvent* event) {

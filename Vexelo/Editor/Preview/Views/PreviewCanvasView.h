@@ -108,6 +108,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -130,9 +133,25 @@ private:
         std::optional<TransitionPreviewLayers::CompositeAsk> composite;
     };
     void present(HeldFrame held);
+    // Whether the picture may be put straight into a window of its own now: playing on X11 at
+    // one pixel per point with nothing drawn over its inside.
+    bool directPicturePossible() const;
+    // Shows, moves, puts into or takes away the picture's own window as the state asks; whether
+    // the picture's inside is shown through it now.
+    bool updateDirectPicture();
+    // The picture's inside, which its own window covers: all but the band of the rounded
+    // corners and the border.
+    QRect directPictureRect() const;
+    void putDirectPicture(bool again);
+    void hideDirectPicture();
+    // Asks for updateDirectPicture on a later turn of the event loop, once.
+    void postDirectPictureUpdate();
     // Where `picture` lies in the widget, on whole pixels; the canvas without one.
     QRect pictureRect(const QImage& picture) const;
-    void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround) const;
+    // Only where `band` lies (widget coordinates) when it is not empty: the picture's own
+    // window shows the rest.
+    void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround,
+                     const QRegion& band) const;
     void drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color);
     void drawLiveCamera(QPainter& painter, const QRectF& canvas, const QImage& frame) const;
     const TimelineProject& shownProject() const;
@@ -207,6 +226,10 @@ private:
     // Frames asked for as a transition's composed frame, oldest first, with their renders.
     std::deque<std::pair<PreviewFrameRequest, TransitionPreviewLayers::CompositeAsk>>
         m_compositeRenders;
+    struct DirectPicture;
+    std::unique_ptr<DirectPicture> m_direct;
+    struct SharedBuffers;
+    std::shared_ptr<SharedBuffers> m_sharedBuffers;
 };
 
 }  // namespace vexelo
