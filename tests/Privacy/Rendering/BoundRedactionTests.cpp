@@ -92,7 +92,9 @@ TEST(BoundRedaction, ItCoversItsFramesWhereverTheClipsNowShowThem) {
         SCOPED_TRACE(r.t);
         const auto got = regionAt(p, r.t);
         ASSERT_EQ(got.has_value(), r.region.has_value());
-        if (got) EXPECT_EQ(*got, *r.region);
+        if (got) {
+            EXPECT_EQ(*got, *r.region);
+        }
     }
     // Bound across a cut between pieces shown out of order, it covers each piece's seconds and
     // not those between them.

@@ -526,7 +526,9 @@ TEST_F(FrameCompositorRender, ContentUnderAnOpaqueWebcamIsSkippedWithoutChanging
             // The picture is there, not the content beneath it.
             const int cx = static_cast<int>(k.rect.x + k.rect.width / 2);
             const int cy = h - static_cast<int>(k.rect.y + k.rect.height / 2);
-            if (cx < w) EXPECT_EQ(pixelAt(skipped, cx, cy).g, 200) << k.name;
+            if (cx < w) {
+                EXPECT_EQ(pixelAt(skipped, cx, cy).g, 200) << k.name;
+            }
         }
     }
 }

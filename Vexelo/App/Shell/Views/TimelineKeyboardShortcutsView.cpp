@@ -176,7 +176,7 @@ void TimelineKeyboardShortcutsView::paintEvent(QPaintEvent*) {
         for (std::size_t r = 0; r < section.shortcuts.size(); ++r) {
             const TimelineShortcut& shortcut = section.shortcuts[r];
             const RowGeometry& rg = sg.rows[r];
-            for (std::size_t k = 0; k < shortcut.keys.size(); ++k) {
+            for (std::size_t k = 0; k < std::size_t(shortcut.keys.size()); ++k) {
                 QPainterPath cap;
                 cap.addRoundedRect(rg.keyCaps[k], 6, 6);
                 painter.fillPath(cap, theme.surfaceSecondary);

@@ -108,7 +108,6 @@ void CanvasAssetInspectorView::refresh() {
 }
 
 QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* parent) {
-    const KelvarPalette palette = kelvarTheme(nullptr);
     const CanvasAssetFieldLook look = canvasAssetFieldLook(field);
     auto* box = new QWidget(parent);
     auto* layout = verticalLayout(box, 4);
@@ -147,7 +146,6 @@ QWidget* CanvasAssetInspectorView::makeField(CanvasAssetField field, QWidget* pa
 }
 
 void CanvasAssetInspectorView::rebuild(const TimelineVisualAsset& asset) {
-    const KelvarPalette palette = kelvarTheme(nullptr);
     const TimelineProject& project = m_store.project();
     ++m_generation;
     if (m_content) {

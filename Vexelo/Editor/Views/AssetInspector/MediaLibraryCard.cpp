@@ -38,7 +38,6 @@ MediaLibraryCard::MediaLibraryCard(VisualAssetEditorActions& actions,
                                    AssetInspectorSharedViews sharedViews, QWidget* parent)
     : InspectorCardChrome(9, parent), m_actions(actions), m_sharedViews(std::move(sharedViews)) {
     setObjectName(QStringLiteral("mediaLibrary"));
-    const KelvarPalette palette = kelvarTheme(nullptr);
     contentLayout()->addWidget(inspectorCardHeader(libraryText(mediaLibraryTitle),
                                                    libraryText(mediaLibrarySubtitle), this));
 

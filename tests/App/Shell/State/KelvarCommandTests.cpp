@@ -75,7 +75,9 @@ TEST(KelvarAgentAPITexts, TheCopiedConfigurations) {
         {"both", "/opt/a\\\"b", "", "[mcp_servers.Vexelo]\ncommand = \"/opt/a\\\\\\\"b\""},
     };
     for (const Row& row : rows) {
-        if (!row.json.isEmpty()) EXPECT_EQ(mcpClientConfigText(row.path), row.json) << row.name;
+        if (!row.json.isEmpty()) {
+            EXPECT_EQ(mcpClientConfigText(row.path), row.json) << row.name;
+        }
         EXPECT_EQ(codexMCPConfigText(row.path), row.codex) << row.name;
         // The JSON reads back as the configuration it stands for.
         const QJsonObject read =

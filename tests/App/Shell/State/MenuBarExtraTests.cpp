@@ -228,8 +228,11 @@ TEST(KelvarMenuBarMenu, EveryItemSymbolHasAPicture) {
     auto drawn = [](const QString& symbol) {
         return hasKelvarSymbol(symbol) && !kelvarSymbolImage(symbol, {16, 16}, 1).isNull();
     };
-    for (const auto& item : items)
-        if (!item.symbol.isEmpty()) EXPECT_TRUE(drawn(item.symbol)) << item.symbol.toStdString();
+    for (const auto& item : items) {
+        if (!item.symbol.isEmpty()) {
+            EXPECT_TRUE(drawn(item.symbol)) << item.symbol.toStdString();
+        }
+    }
     for (const char* theme : {"moon.stars.fill", "leaf.fill", "sparkles", "snowflake"})
         EXPECT_TRUE(drawn(theme)) << theme;
 }
