@@ -461,9 +461,6 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
-    // The layers over the picture are asked again at each frame, and whenever they paint
-    // inside it.
-    m_direct->layersDrawOver.reset();
     const bool direct = updateDirectPicture();
     // A new frame changes the canvas only, or only its band when the picture's own window shows
     // the rest; the rest of the view is repainted with it when the picture's place changed.
@@ -913,16 +910,18 @@ void PreviewCanvasView::childEvent(QChildEvent* event) {
 }
 
 bool PreviewCanvasView::eventFilter(QObject* watched, QEvent* event) {
-    // A layer that paints over the picture's inside while its window covers it: the window
-    // goes, once the paint is done.
-    if (event->type() == QEvent::Paint && m_direct->shown && !m_direct->recordingLayers) {
+    // The layers over the picture are asked again only once one paints inside it: a layer
+    // shows nothing new without a paint. While the picture's window covers it, the window goes
+    // once the paint is done.
+    if (event->type() == QEvent::Paint && !m_direct->recordingLayers) {
         const auto* layer = static_cast<QWidget*>(watched);
+        const QRect inside = m_direct->shown ? m_direct->inside : directPictureRect();
         if (static_cast<QPaintEvent*>(event)
                 ->region()
                 .translated(layer->pos())
-                .intersects(m_direct->inside)) {
+                .intersects(inside)) {
             m_direct->layersDrawOver.reset();
-            postDirectPictureUpdate();
+            if (m_direct->shown) postDirectPictureUpdate();
         }
     }
     return QWidget::eventFilter(watched, event);
