@@ -8,6 +8,7 @@
 #include <QObject>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -173,6 +174,15 @@ protected:
     static void SetUpTestSuite() {
         if (test::PulseAudioServer::isInstalled())
             server = test::PulseAudioServer::start(false).release();
+        // Qt's audio engine stays connected until its own end at exit: the server ends after it,
+        // as exit runs its handlers in reverse order, and the engine registers its end only once
+        // the first player is made below. A server that went first made its connection fail
+        // while the process was ending, on Qt's audio thread.
+        if (server)
+            std::atexit([] {
+                delete server;
+                server = nullptr;
+            });
         // Qt's audio output reads PULSE_SERVER when it first connects, so the server comes
         // first.
         if (!QCoreApplication::instance()) {
@@ -181,10 +191,6 @@ protected:
             static char* argv[] = {name, nullptr};
             new QCoreApplication(argc, argv);
         }
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
     }
     void SetUp() override {
         if (!server) GTEST_SKIP() << "no PulseAudio server could be started";
