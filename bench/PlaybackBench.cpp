@@ -20,8 +20,10 @@
 // or not): each round says whether it did.
 //
 // Rounds alternate the cases and their baselines; VEXELO_PLAYBACK_BENCH_ALONE set plays the
-// preview alone only. Run it under an X server of its own (DISPLAY set, QT_QPA_PLATFORM
-// xcb) to include the window system's share; offscreen otherwise.
+// preview alone only. VEXELO_PLAYBACK_BENCH_PACED set also draws the preview's frames at the
+// grid's pace, beside the same drawn back to back: how much dearer this machine makes work done
+// in short bursts with idle time between, whoever does it. Run it under an X server of its own
+// (DISPLAY set, QT_QPA_PLATFORM xcb) to include the window system's share; offscreen otherwise.
 //
 //     PlaybackBench [seconds played] [rounds] [work folder]
 //     (defaults: 60, 1, $TMPDIR/vexelo-playback-bench; the movies are kept between runs)
@@ -37,12 +39,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -362,15 +366,31 @@ PlaybackFigures playPreviewAlone(const TimelineProject& project, double seconds,
 }
 
 // The export's frame drawing of the frames due over the same span at the same size, in order:
-// the frames playback shows when it drops none.
-double composeCPUSeconds(const TimelineProject& project, const PlaybackFigures& played) {
+// the frames playback shows when it drops none. Paced, each frame waits for its time on the grid
+// as playback's do: what drawing at the pace of playback costs by itself on this machine.
+double composeCPUSeconds(const TimelineProject& project, const PlaybackFigures& played,
+                         bool paced = false) {
+    const std::map<long, ThreadCPU> threadsBefore = threadCPUSeconds();
     const double cpu = processCPUSeconds();
     TimelineFrameComposer composer(project, played.width, played.height, int(gridFPS));
+    const auto start = std::chrono::steady_clock::now();
     for (double t : played.dueTimes) {
+        if (paced)
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(t - played.dueTimes.front())));
         const PixelBuffer frame = composer.compose(t);
         if (frame.isEmpty()) throw std::runtime_error("the composer made no frame");
     }
-    return processCPUSeconds() - cpu;
+    // Before the composer's readers end, so that their threads are still counted.
+    const double calling = cpuSharesSince(threadsBefore).gui;
+    const double used = processCPUSeconds() - cpu;
+    const double frames = double(std::max<std::size_t>(1, played.dueTimes.size()));
+    std::printf(
+        "    export drawing%s per frame: %.2f ms, calling thread %.2f ms, its readers %.2f ms\n",
+        paced ? " paced at the grid's rate" : "", used / frames * 1e3, calling / frames * 1e3,
+        (used - calling) / frames * 1e3);
+    return used;
 }
 
 }  // namespace
@@ -433,6 +453,8 @@ int main(int argc, char** argv) {
         return perShown / perDrawn;
     };
     const bool aloneOnly = !qEnvironmentVariableIsEmpty("VEXELO_PLAYBACK_BENCH_ALONE");
+    const bool paced = !qEnvironmentVariableIsEmpty("VEXELO_PLAYBACK_BENCH_PACED");
+    std::vector<double> pacedRatios;
     for (int round = 0; round < rounds; ++round) {
         if (!aloneOnly) {
             const PlaybackFigures editor = playInEditor(project, seconds);
@@ -443,6 +465,11 @@ int main(int argc, char** argv) {
         const PlaybackFigures alone = playPreviewAlone(project, seconds, 1314, 756);
         aloneRatios.push_back(
             report("preview alone", round, alone, composeCPUSeconds(project, alone)));
+        if (paced) {
+            const double back = composeCPUSeconds(project, alone);
+            pacedRatios.push_back(composeCPUSeconds(project, alone, true) / back);
+            std::printf("    export drawing paced / back to back: %.2f\n", pacedRatios.back());
+        }
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -453,5 +480,8 @@ int main(int argc, char** argv) {
                     median(editorRatios));
     std::printf("median ratio playback / export drawing per frame, preview alone: %.2f\n",
                 median(aloneRatios));
+    if (!pacedRatios.empty())
+        std::printf("median ratio export drawing paced / back to back: %.2f\n",
+                    median(pacedRatios));
     return 0;
 }
