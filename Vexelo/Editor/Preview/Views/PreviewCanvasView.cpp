@@ -467,8 +467,9 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_pictureTime = frame.request.time;
     const bool bandChanged = keepPictureBand();
     const bool direct = updateDirectPicture();
-    // A new frame changes the canvas only, or only its band when the picture's own window shows
-    // the rest; the rest of the view is repainted with it when the picture's place changed.
+    // A new frame changes the canvas only, or, while the picture's own window shows the rest, its
+    // band if that changed; the rest of the view is repainted with it when the picture's place
+    // changed.
     if (!m_painting) {
         const QRect now = pictureRect(m_picture);
         const QRect canvas = canvasRect().toAlignedRect().united(now);
