@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 #include "Vexelo/Editor/Inspector/PrivacyInspector.h"
@@ -113,9 +112,6 @@ struct PreviewCanvasView::DirectPicture {
     std::optional<std::pair<QRect, bool>> layersDrawOver;
     // The layers are being recorded: their paints now are not theirs.
     bool recordingLayers = false;
-    // The band of the picture presented last, its pixels row by row, and that picture's size.
-    std::vector<uchar> band;
-    QSize bandOf;
 };
 
 // The composer's worker takes the frames it draws while playing from here.
@@ -465,51 +461,20 @@ void PreviewCanvasView::present(HeldFrame held) {
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
-    const bool bandChanged = keepPictureBand();
     const bool direct = updateDirectPicture();
-    // A new frame changes the canvas only, or, while the picture's own window shows the rest, its
-    // band if that changed; the rest of the view is repainted with it when the picture's place
-    // changed.
+    // A new frame changes the canvas only, or only its band when the picture's own window shows
+    // the rest; the rest of the view is repainted with it when the picture's place changed.
     if (!m_painting) {
         const QRect now = pictureRect(m_picture);
         const QRect canvas = canvasRect().toAlignedRect().united(now);
         if (now != before)
             update();
-        else if (direct && bandChanged)
+        else if (direct)
             update(QRegion(canvas) - QRegion(directPictureRect()));
-        else if (!direct)
+        else
             update(canvas);
     }
     emit pictureShown();
-}
-
-bool PreviewCanvasView::keepPictureBand() {
-    DirectPicture& d = *m_direct;
-    const int w = m_picture.width();
-    const int h = m_picture.height();
-    const int b =
-        std::min({int(std::ceil(directPictureBand * m_picture.devicePixelRatio())), w / 2, h / 2});
-    const bool sameSize = d.bandOf == m_picture.size();
-    d.bandOf = m_picture.size();
-    d.band.resize(std::size_t(4) * std::size_t(2 * b * w + 2 * b * std::max(0, h - 2 * b)));
-    bool changed = !sameSize;
-    std::size_t at = 0;
-    const auto keep = [&](int x, int y, int count) {
-        const uchar* from = m_picture.constScanLine(y) + std::size_t(x) * 4;
-        const std::size_t bytes = std::size_t(count) * 4;
-        if (!changed && std::memcmp(d.band.data() + at, from, bytes) != 0) changed = true;
-        std::memcpy(d.band.data() + at, from, bytes);
-        at += bytes;
-    };
-    for (int y = 0; y < h; ++y) {
-        if (y < b || y >= h - b) {
-            keep(0, y, w);
-        } else {
-            keep(0, y, b);
-            keep(w - b, y, b);
-        }
-    }
-    return changed;
 }
 
 QRect PreviewCanvasView::directPictureRect() const {

@@ -142,10 +142,6 @@ private:
     // The picture's inside, which its own window covers: all but the band of the rounded
     // corners and the border.
     QRect directPictureRect() const;
-    // Keeps the band of the picture just presented; whether its pixels or size differ from the
-    // last one's. While the window shows the inside, a band the same as before is not painted
-    // again: the corners and border drawn over it would come out the same.
-    bool keepPictureBand();
     void putDirectPicture(bool again);
     void hideDirectPicture();
     // Asks for updateDirectPicture on a later turn of the event loop, once.

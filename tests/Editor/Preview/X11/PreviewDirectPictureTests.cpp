@@ -14,7 +14,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,10 +137,9 @@ struct PlayingPreview {
     std::string badgeLine = "Mode: Balanced";
     std::unique_ptr<PreviewCanvasView> view;
 
-    explicit PlayingPreview(const std::function<void(TimelineProject&)>& edit = {}) {
+    PlayingPreview() {
         importtest::PackageFixture::fill(package);
         project = SidecarResolver::resolve(package.package(), nullptr);
-        if (edit) edit(project);
         project.playhead = 0.2;
         time = project.playhead;
         store = std::make_unique<TimelineEditorStore>(project);
@@ -294,65 +292,6 @@ TEST(PreviewDirectPicture, ALayerThatDrawsOverThePictureKeepsItInTheBackingStore
     layer->update();
     ASSERT_TRUE(p.showFrame(frame + 2));
     EXPECT_TRUE(surfaceShown(*p.view));
-    EXPECT_EQ(differences(serverPixels(*server, *p.view), paintedPixels(*p.view), p.view->rect()),
-              0);
-}
-
-// Counts the paints a widget is sent.
-class PaintCount final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-TEST(PreviewDirectPicture, OnlyABandThatChangesIsPaintedAgain) {
-    test::XvfbServer* server = ensureX11Application();
-    if (!server) GTEST_SKIP() << "Xvfb does not start here";
-    // The recording reaches the picture's edges: a frame of the movie's next picture paints its
-    // band.
-    {
-        PlayingPreview p(
-            [](TimelineProject& project) { project.backgroundSettings.isEnabled = false; });
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(p.view.get()));
-        int frame = 6;
-        ASSERT_TRUE(p.playUntilDirect(frame));
-        PaintCount count;
-        p.view->installEventFilter(&count);
-        // Three grid frames on, the ten-a-second movie shows its next picture.
-        ASSERT_TRUE(p.showFrame(frame + 3));
-        ASSERT_TRUE(surfaceShown(*p.view));
-        EXPECT_GT(count.paints, 0);
-        p.view->removeEventFilter(&count);
-        EXPECT_EQ(
-            differences(serverPixels(*server, *p.view), paintedPixels(*p.view), p.view->rect()), 0);
-    }
-    // Over a still background the edges stay the same: the frames are put and nothing is
-    // painted, and the preview still shows what it paints of itself.
-    PlayingPreview p([](TimelineProject& project) {
-        project.backgroundSettings.isEnabled = true;
-        project.backgroundSettings.mode = TimelineBackgroundMode::gradient;
-        project.backgroundSettings.gradientStart = {0.1, 0.2, 0.5, 1};
-        project.backgroundSettings.gradientEnd = {0.6, 0.2, 0.4, 1};
-        project.backgroundSettings.padding = 0.1;
-    });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.view.get()));
-    int frame = 6;
-    ASSERT_TRUE(p.playUntilDirect(frame));
-    ASSERT_TRUE(p.showFrame(frame + 1));
-    PaintCount count;
-    p.view->installEventFilter(&count);
-    for (const int later : {frame + 2, frame + 4, frame + 5}) {
-        ASSERT_TRUE(p.showFrame(later));
-        ASSERT_TRUE(surfaceShown(*p.view));
-        syncWithServer();
-    }
-    EXPECT_EQ(count.paints, 0);
-    p.view->removeEventFilter(&count);
     EXPECT_EQ(differences(serverPixels(*server, *p.view), paintedPixels(*p.view), p.view->rect()),
               0);
 }
