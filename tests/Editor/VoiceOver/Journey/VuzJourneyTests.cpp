@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "../../Window/EditorWindowTestSupport.h"
@@ -44,8 +45,17 @@ void shoot(QWidget& window, const char* name) {
 
 TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
-    const auto pulse = test::PulseAudioServer::start();
+    // Qt's audio engine stays connected until its own end at exit: the server ends after it, as
+    // exit runs its handlers in reverse order and this one comes before the engine is made. A
+    // server gone at the test's end made the engine's connection fail on its own thread, and
+    // the program aborted once after the test had passed.
+    static test::PulseAudioServer* pulse = nullptr;
+    pulse = test::PulseAudioServer::start().release();
     ASSERT_TRUE(pulse);
+    std::atexit([] {
+        delete pulse;
+        pulse = nullptr;
+    });
     ensureApplication();
     TemporaryFolder folder;
     Harness harness(folder.path);
