@@ -12,6 +12,7 @@
 
 #include "../../Window/EditorWindowTestSupport.h"
 #include "PulseAudioServer.h"
+#include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Shell/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
@@ -57,6 +58,11 @@ TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
         pulse = nullptr;
     });
     ensureApplication();
+    // The preview's sound output is closed before the process ends, as the application's own end
+    // closes it: left feeding, its thread used the audio engine after exit had torn it down.
+    struct SoundOutputClosed {
+        ~SoundOutputClosed() { PreviewAudioOutput::shared().shutDown(); }
+    } soundOutputClosed;
     TemporaryFolder folder;
     Harness harness(folder.path);
     const fs::path package = makePackage(folder.path);
