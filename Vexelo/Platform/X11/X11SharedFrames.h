@@ -36,7 +36,6 @@ public:
     // the server no longer reads, or a new one while fewer than the maximum exist or an idle one
     // of another size can go; null when neither. Any thread.
     std::shared_ptr<std::uint8_t[]> take(std::size_t bytes);
-    xcb_window_t window() const { return m_window; }
     // Places the window at (x, y) in its parent, above its siblings.
     void place(int x, int y, int width, int height);
     void setShown(bool shown);
