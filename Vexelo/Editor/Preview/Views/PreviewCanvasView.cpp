@@ -52,10 +52,6 @@ constexpr double pipDragMinimumDistance = 10;
 constexpr int removeBadgeSize = 16;
 constexpr double canvasCornerRadius = 2;
 constexpr double focusIndicatorSize = 40;
-// The band along the picture's edges that the preview keeps painting while the inside is put
-// into a window of its own: the rounded corners' blend and the border's line reach a pixel in,
-// and a margin keeps them clear of the window whatever their antialiasing does.
-constexpr int directPictureBand = int(canvasCornerRadius) + 2;
 // Frames held at once while playing: those composed ahead, those arriving, the one shown and
 // those the X server has not finished reading.
 constexpr int directPictureBuffers = 10;
@@ -459,6 +455,7 @@ void PreviewCanvasView::present(HeldFrame held) {
         pixels->data(), pixels->width(), pixels->height(), int(pixels->bytesPerRow()),
         QImage::Format_RGB32, [](void* kept) { delete static_cast<PixelBuffer*>(kept); }, pixels);
     m_picture.setDevicePixelRatio(devicePixelRatioF());
+    m_pictureFramed = false;
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
     const bool direct = updateDirectPicture();
@@ -467,19 +464,18 @@ void PreviewCanvasView::present(HeldFrame held) {
     if (!m_painting) {
         const QRect now = pictureRect(m_picture);
         const QRect canvas = canvasRect().toAlignedRect().united(now);
+        // The picture's own window shows all of it, its corners and border drawn in: what lies
+        // round it has not changed.
         if (now != before)
             update();
-        else if (direct)
-            update(QRegion(canvas) - QRegion(directPictureRect()));
-        else
+        else if (!direct)
             update(canvas);
     }
     emit pictureShown();
 }
 
 QRect PreviewCanvasView::directPictureRect() const {
-    return pictureRect(m_picture).adjusted(directPictureBand, directPictureBand, -directPictureBand,
-                                           -directPictureBand);
+    return pictureRect(m_picture);
 }
 
 bool PreviewCanvasView::directPicturePossible() const {
@@ -618,6 +614,7 @@ void PreviewCanvasView::postDirectPictureUpdate() {
 void PreviewCanvasView::putDirectPicture(bool again) {
     DirectPicture& d = *m_direct;
     if (!d.shown || !d.frames || m_picture.isNull()) return;
+    if (!m_pictureFramed) framePicture();
     const QRect inside = d.inside;
     if (!again && d.putPixels == m_picture.constBits() && d.putRect == inside) return;
     const QPoint from = inside.topLeft() - pictureRect(m_picture).topLeft();
@@ -685,7 +682,8 @@ void PreviewCanvasView::rebuildRegionControls() {
 }
 
 void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
-                                    const QColor& surround, const QRegion& band) const {
+                                    const QColor& surround, const QRegion& band,
+                                    bool framed) const {
     // Copied row by row at whole pixels; only the rounded corners are blended, over the
     // surround that lies there.
     const QRect target = pictureRect(picture);
@@ -703,6 +701,11 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
                 painter.drawImage(piece.topLeft(), picture, piece.translated(-target.topLeft()));
             }
     }
+    if (!framed) drawCorners(painter, picture, target, surround);
+}
+
+void PreviewCanvasView::drawCorners(QPainter& painter, const QImage& picture, const QRect& target,
+                                    const QColor& surround) {
     const int r = int(std::ceil(canvasCornerRadius));
     if (target.width() <= 3 * r || target.height() <= 3 * r) return;
     const qreal ratio = picture.devicePixelRatio();
@@ -711,6 +714,11 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
                                  QPoint(target.left(), target.bottom() + 1 - r),
                                  QPoint(target.right() + 1 - r, target.bottom() + 1 - r)}) {
         const QRect square(corner, QSize(r, r));
+        // Its own pixels, taken before the surround covers them: the painter may be drawing
+        // onto the picture itself.
+        const QPoint at = corner - target.topLeft();
+        const QImage own = picture.copy(
+            QRectF(at.x() * ratio, at.y() * ratio, r * ratio, r * ratio).toAlignedRect());
         painter.fillRect(square, surround);
         // A small rounded box sharing this corner's arc: a clip of the whole canvas would be
         // rasterised over all its rows.
@@ -722,17 +730,34 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipPath(rounded);
-        const QPoint at = corner - target.topLeft();
-        painter.drawImage(QRectF(square), picture,
-                          QRectF(at.x() * ratio, at.y() * ratio, r * ratio, r * ratio));
+        painter.drawImage(QRectF(square), own, QRectF(own.rect()));
         painter.restore();
     }
 }
 
-void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color) {
+void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas) {
+    QColor color = KelvarThemeStore::shared().palette().controlBorder;
+    color.setAlphaF(0.25f);
     // Put back as the pixels it blends, in the window's own pixel format.
     m_border.paint(painter, canvas, canvasCornerRadius, color, devicePixelRatioF(),
                    kelvarBackingStoreFormat(*this).value_or(QImage::Format_RGB32));
+}
+
+void PreviewCanvasView::framePicture() {
+    // Drawn into the picture's own pixels, as a paint through the backing store draws them over
+    // it, so that its window shows all of the picture and nothing is painted round it per frame.
+    // Only pictures in memory of the preview's own are drawn into, never one a composite shares.
+    const QRect target = pictureRect(m_picture);
+    QImage onto(const_cast<uchar*>(m_picture.constBits()), m_picture.width(), m_picture.height(),
+                int(m_picture.bytesPerLine()), m_picture.format());
+    onto.setDevicePixelRatio(m_picture.devicePixelRatio());
+    {
+        QPainter painter(&onto);
+        painter.translate(-target.topLeft());
+        drawCorners(painter, m_picture, target, kelvarTheme(this).timelineCanvasBackground);
+        drawBorder(painter, canvasRect());
+    }
+    m_pictureFramed = true;
 }
 
 void PreviewCanvasView::paintEvent(QPaintEvent* event) {
@@ -752,10 +777,11 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
     const QImage* shown = composite ? composite : (m_picture.isNull() ? nullptr : &m_picture);
     const QRect covered = shown ? pictureRect(*shown) : QRect();
     for (const QRect& r : event->region() - QRegion(covered)) painter.fillRect(r, surround);
-    // While the picture's own window shows its inside, only the band round it is painted.
+    // While the picture's own window shows it, only what the paint asks for is copied.
+    const bool framed = shown == &m_picture && m_pictureFramed;
     if (shown)
         drawPicture(painter, *shown, surround,
-                    m_direct->shown && shown == &m_picture ? event->region() : QRegion());
+                    m_direct->shown && shown == &m_picture ? event->region() : QRegion(), framed);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
     // The rounded clip is made only for what is drawn over the picture: rasterising it costs a
@@ -857,9 +883,15 @@ void PreviewCanvasView::paintEvent(QPaintEvent* event) {
             drawLiveCamera(painter, canvas, live);
         }
     painter.restore();
-    QColor border = palette.controlBorder;
-    border.setAlphaF(0.25f);
-    drawBorder(painter, canvas, border);
+    if (framed) {
+        // The picture holds its part of the line already.
+        painter.save();
+        painter.setClipRegion(QRegion(rect()) - QRegion(pictureRect(m_picture)));
+        drawBorder(painter, canvas);
+        painter.restore();
+    } else {
+        drawBorder(painter, canvas);
+    }
 
     if (const auto badge = performanceBadge()) {
         const auto& [frame, text] = *badge;

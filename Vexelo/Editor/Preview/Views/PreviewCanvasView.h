@@ -139,9 +139,11 @@ private:
     // Shows, moves, puts into or takes away the picture's own window as the state asks; whether
     // the picture's inside is shown through it now.
     bool updateDirectPicture();
-    // The picture's inside, which its own window covers: all but the band of the rounded
-    // corners and the border.
+    // Where the picture's own window lies: over all of the picture, whose rounded corners and
+    // border are drawn into it first.
     QRect directPictureRect() const;
+    // Draws the corners and the border into the picture's own pixels.
+    void framePicture();
     void putDirectPicture(bool again);
     void hideDirectPicture();
     // Asks for updateDirectPicture on a later turn of the event loop, once.
@@ -149,10 +151,13 @@ private:
     // Where `picture` lies in the widget, on whole pixels; the canvas without one.
     QRect pictureRect(const QImage& picture) const;
     // Only where `band` lies (widget coordinates) when it is not empty: the picture's own
-    // window shows the rest.
+    // window shows the rest. A `framed` picture holds its corners already.
     void drawPicture(QPainter& painter, const QImage& picture, const QColor& surround,
-                     const QRegion& band) const;
-    void drawBorder(QPainter& painter, const QRectF& canvas, const QColor& color);
+                     const QRegion& band, bool framed) const;
+    // The picture's corners at `target` blended over `surround` through the canvas's rounding.
+    static void drawCorners(QPainter& painter, const QImage& picture, const QRect& target,
+                            const QColor& surround);
+    void drawBorder(QPainter& painter, const QRectF& canvas);
     void drawLiveCamera(QPainter& painter, const QRectF& canvas, const QImage& frame) const;
     const TimelineProject& shownProject() const;
     void showPendingEdit(const std::optional<TimelineEditOperation>& edit);
@@ -189,6 +194,8 @@ private:
     std::deque<HeldFrame> m_heldFrames;
     PreviewFrameRequest m_lastRequest;
     QImage m_picture;
+    // Whether the picture's own pixels hold its corners and border (drawn in for its window).
+    bool m_pictureFramed = false;
     double m_pictureTime = -1;
     bool m_showPerformanceOverlay = false;
     KelvarAnimatedValue* m_badgeOpacity;

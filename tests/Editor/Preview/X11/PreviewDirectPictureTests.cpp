@@ -170,7 +170,7 @@ struct PlayingPreview {
     }
 };
 
-TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameAndKeepsTheBandPaintedAsBefore) {
+TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameWithItsCornersAndBorderAsPainted) {
     test::XvfbServer* server = ensureX11Application();
     if (!server) GTEST_SKIP() << "Xvfb does not start here";
     PlayingPreview p;
@@ -181,15 +181,15 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameAndKeepsTheBandPaintedAsBe
     ASSERT_FALSE(shown.isNull());
     const QRect inside = *directWindow(*p.view);
     const QRect picture(p.view->canvasRect().topLeft().toPoint(), p.view->picture().size());
-    // The window covers the picture but a thin band round it.
-    EXPECT_TRUE(picture.contains(inside));
-    EXPECT_LE(picture.width() - inside.width(), 10);
-    EXPECT_LE(picture.height() - inside.height(), 10);
+    // The window covers all of the picture.
+    EXPECT_EQ(inside, picture);
 
-    // The inside is the composer's frame at the picture's time, pixel for pixel.
+    // Inside its corners and border it is the composer's frame at the picture's time, pixel for
+    // pixel.
     TimelineFrameComposer composer(p.project, p.view->picture().width(), p.view->picture().height(),
                                    30);
-    const auto insideDiffers = [&](const QImage& onServer) {
+    const auto insideDiffers = [&,
+                                inside = picture.adjusted(4, 4, -4, -4)](const QImage& onServer) {
         const PixelBuffer composed = composer.compose(p.view->pictureTime());
         const QImage expected(composed.data(), composed.width(), composed.height(),
                               int(composed.bytesPerRow()), QImage::Format_RGB32);
@@ -207,6 +207,16 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameAndKeepsTheBandPaintedAsBe
         EXPECT_EQ(insideDiffers(onServer), 0) << later;
         EXPECT_EQ(differences(onServer, paintedPixels(*p.view), p.view->rect()), 0) << later;
     }
+
+    // Paused there, the same frame composed afresh and painted through the backing store, its
+    // corners and border drawn over it there, shows what the window showed.
+    const QImage played = serverPixels(*server, *p.view);
+    QSignalSpy composed(p.view.get(), &PreviewCanvasView::pictureShown);
+    p.state.isPlaying = false;
+    p.view->refresh();
+    ASSERT_TRUE(composed.count() > 0 || composed.wait(20000));
+    ASSERT_FALSE(surfaceShown(*p.view));
+    EXPECT_EQ(differences(serverPixels(*server, *p.view), played, p.view->rect()), 0);
 }
 
 TEST(PreviewDirectPicture, AnOverlayOrAPauseBringsThePictureBackThroughTheBackingStore) {
