@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <random>
 #include <string>
@@ -88,6 +89,56 @@ TEST(PreviewCanvasBorder, BlendsTheSamePixelsAsTheLineStrokedWholeWhereverAndHow
         ASSERT_NE(expected, under) << name;
         EXPECT_EQ(drawn, expected) << name;
     }
+}
+
+TEST(PreviewCanvasBorder, RoundedCornersAreThePictureClippedWholeToItsRoundedRectangle) {
+    struct Case {
+        QSize size;  // in points
+        double radius;
+        qreal ratio;
+    };
+    const QColor surround(6, 6, 10);
+    unsigned seed = 40;
+    for (const Case& c : {Case{{300, 170}, 2, 1}, Case{{301, 171}, 2, 1}, Case{{120, 90}, 6, 1},
+                          Case{{150, 100}, 2, 2}, Case{{97, 61}, 3.5, 1}}) {
+        const std::string name = std::to_string(c.size.width()) + "x" +
+                                 std::to_string(c.size.height()) + " radius " +
+                                 std::to_string(c.radius) + " at " + std::to_string(c.ratio);
+        const QImage picture = noise(c.size, c.ratio, QImage::Format_RGB32, seed++);
+        // The whole picture drawn through its rounded rectangle over the surround, a little way
+        // into a larger canvas.
+        const QPoint offset(5, 3);
+        QImage expected((QSizeF(c.size + QSize(10, 6)) * c.ratio).toSize(), QImage::Format_RGB32);
+        expected.setDevicePixelRatio(c.ratio);
+        expected.fill(surround);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath rounded;
+            rounded.addRoundedRect(QRectF(offset, QSizeF(c.size)), c.radius, c.radius);
+            p.setClipPath(rounded);
+            p.drawImage(offset, picture);
+        }
+        QImage drawn = expected;
+        {
+            QPainter p(&drawn);
+            p.drawImage(offset, picture);
+            for (const RoundedPictureCorner& corner :
+                 roundedPictureCorners(picture, c.radius, surround))
+                p.drawImage(offset + corner.at, corner.pixels);
+        }
+        // The corners hold blended pixels, and only the corners differ from the plain picture.
+        QImage plain = expected;
+        {
+            QPainter p(&plain);
+            p.drawImage(offset, picture);
+        }
+        ASSERT_NE(plain, expected) << name;
+        EXPECT_EQ(drawn, expected) << name;
+    }
+    // Too small to round: nothing.
+    EXPECT_TRUE(
+        roundedPictureCorners(noise({6, 40}, 1, QImage::Format_RGB32, 1), 2, surround).empty());
 }
 
 }  // namespace

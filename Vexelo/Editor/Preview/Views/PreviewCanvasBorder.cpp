@@ -1,6 +1,7 @@
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasBorder.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -34,6 +35,43 @@ std::optional<QColor> solidColorBlendingAs(QRgb pixel, QImage::Format target) {
 }
 
 }  // namespace
+
+std::vector<RoundedPictureCorner> roundedPictureCorners(const QImage& picture, double radius,
+                                                        const QColor& surround) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QSize size(int(std::lround(picture.width() / ratio)),
+                     int(std::lround(picture.height() / ratio)));
+    const int r = int(std::ceil(radius));
+    const int box = 3 * r;
+    if (r <= 0 || size.width() <= box || size.height() <= box) return {};
+    // Each corner is drawn in a quarter of a small picture, in a box of its own sharing the
+    // corner's arc: a rounded clip is rasterised over every row of the device it is set on.
+    QImage quarters((QSizeF(2 * box, 2 * box) * ratio).toSize(), picture.format());
+    quarters.setDevicePixelRatio(ratio);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, box, box), radius, radius);
+    std::vector<RoundedPictureCorner> corners;
+    QPainter painter(&quarters);
+    for (int i = 0; i < 4; ++i) {
+        const bool right = i & 1;
+        const bool bottom = i & 2;
+        const QPoint quarter(right ? box : 0, bottom ? box : 0);
+        const QRect square(QPoint(right ? box - r : 0, bottom ? box - r : 0), QSize(r, r));
+        const QPoint at(right ? size.width() - r : 0, bottom ? size.height() - r : 0);
+        painter.save();
+        painter.translate(quarter);
+        painter.fillRect(square, surround);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(rounded);
+        painter.drawImage(QRectF(square), picture,
+                          QRectF(at.x() * ratio, at.y() * ratio, r * ratio, r * ratio));
+        painter.restore();
+        const QRect done((QPointF(quarter + square.topLeft()) * ratio).toPoint(),
+                         (QSizeF(r, r) * ratio).toSize());
+        corners.push_back({at, quarters.copy(done)});
+    }
+    return corners;
+}
 
 void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor& color,
                                qreal ratio, QImage::Format target) {

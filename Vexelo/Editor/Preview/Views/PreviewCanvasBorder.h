@@ -1,9 +1,9 @@
 #pragma once
 
-// The preview canvas's hairline border: a rounded rectangle stroked with a one-pixel cosmetic
-// pen, antialiased, over the picture at every frame. It is drawn once per place and colour, and
-// then put back as the pixels it blends: the straight runs of the line as solid fills, the
-// corners as small pictures.
+// The preview canvas's edge: its rounded corners, and its hairline border, a rounded rectangle
+// stroked with a one-pixel cosmetic pen, antialiased, over the picture at every frame. It is drawn
+// once per place and colour, and then put back as the pixels it blends: the straight runs of the
+// line as solid fills, the corners as small pictures.
 
 #include <QColor>
 #include <QImage>
@@ -15,6 +15,19 @@
 class QPainter;
 
 namespace vexelo {
+
+// One corner of a picture rounded over what lies round it: its pixels, finished, and where they
+// go, in the picture's points.
+struct RoundedPictureCorner {
+    QPoint at;
+    QImage pixels;
+};
+
+// The squares at the four corners of `picture` (sides of `radius` rounded up, in points) as a
+// paint of it clipped to its rectangle rounded by `radius` over a fill of `surround` leaves them:
+// top-left, top-right, bottom-left, bottom-right. None for a picture too small to round.
+std::vector<RoundedPictureCorner> roundedPictureCorners(const QImage& picture, double radius,
+                                                        const QColor& surround);
 
 class PreviewCanvasBorder {
 public:

@@ -492,8 +492,9 @@ bool PreviewCanvasView::directPicturePossible() const {
         return false;
     if (m_options.liveCamera && !m_options.liveCamera().isNull()) return false;
     const TimelineProject& project = m_store.project();
-    const QRectF screen = screenFrameRect();
-    const CanvasSize screenSize{screen.width(), screen.height()};
+    // Whether any shows does not depend on the screen frame's size: the zoom camera is not
+    // placed for it at every tick.
+    const CanvasSize screenSize{1, 1};
     if (!previewLiveRedactionRegions(project, m_time, screenSize).empty() ||
         redactionSelectionOutline(project, m_time, screenSize) ||
         textReplacementSelectionOutline(project, m_time, screenSize))
@@ -706,33 +707,9 @@ void PreviewCanvasView::drawPicture(QPainter& painter, const QImage& picture,
 
 void PreviewCanvasView::drawCorners(QPainter& painter, const QImage& picture, const QRect& target,
                                     const QColor& surround) {
-    const int r = int(std::ceil(canvasCornerRadius));
-    if (target.width() <= 3 * r || target.height() <= 3 * r) return;
-    const qreal ratio = picture.devicePixelRatio();
-    const QRectF whole(target);
-    for (const QPoint& corner : {target.topLeft(), QPoint(target.right() + 1 - r, target.top()),
-                                 QPoint(target.left(), target.bottom() + 1 - r),
-                                 QPoint(target.right() + 1 - r, target.bottom() + 1 - r)}) {
-        const QRect square(corner, QSize(r, r));
-        // Its own pixels, taken before the surround covers them: the painter may be drawing
-        // onto the picture itself.
-        const QPoint at = corner - target.topLeft();
-        const QImage own = picture.copy(
-            QRectF(at.x() * ratio, at.y() * ratio, r * ratio, r * ratio).toAlignedRect());
-        painter.fillRect(square, surround);
-        // A small rounded box sharing this corner's arc: a clip of the whole canvas would be
-        // rasterised over all its rows.
-        const double box = 3 * r;
-        const double x = corner.x() == target.left() ? whole.left() : whole.right() - box;
-        const double y = corner.y() == target.top() ? whole.top() : whole.bottom() - box;
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(x, y, box, box), canvasCornerRadius, canvasCornerRadius);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipPath(rounded);
-        painter.drawImage(QRectF(square), own, QRectF(own.rect()));
-        painter.restore();
-    }
+    for (const RoundedPictureCorner& corner :
+         roundedPictureCorners(picture, canvasCornerRadius, surround))
+        painter.drawImage(target.topLeft() + corner.at, corner.pixels);
 }
 
 void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas) {
