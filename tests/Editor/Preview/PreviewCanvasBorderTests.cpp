@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,51 @@ TEST(PreviewCanvasBorder, RoundedCornersAreThePictureClippedWholeToItsRoundedRec
     // Too small to round: nothing.
     EXPECT_TRUE(
         roundedPictureCorners(noise({6, 40}, 1, QImage::Format_RGB32, 1), 2, surround).empty());
+}
+
+TEST(PreviewCanvasBorder, DrawnIntoThePictureTheCornersAndLineAreThePixelsPaintedOverIt) {
+    struct Case {
+        QRectF canvas;  // the picture lies at its top-left corner, its size rounded
+        double radius;
+        qreal ratio;
+    };
+    QColor line(200, 210, 220);
+    line.setAlphaF(0.25f);
+    const QColor surround(6, 6, 10);
+    PreviewCanvasBorder border;
+    unsigned seed = 70;
+    for (const Case& c : {Case{{20, 12, 600, 338}, 2, 1}, Case{{20, 12, 600.4, 337.6}, 2, 1},
+                          Case{{7, 30, 301, 171}, 6, 1}, Case{{10, 8, 150, 100}, 2, 2}}) {
+        const std::string name = std::to_string(c.canvas.width()) + " radius " +
+                                 std::to_string(c.radius) + " at " + std::to_string(c.ratio);
+        const QPoint at = c.canvas.topLeft().toPoint();
+        const QSize size(int(std::lround(c.canvas.width())), int(std::lround(c.canvas.height())));
+        const QImage picture = noise(size, c.ratio, QImage::Format_RGB32, seed++);
+        // As the view paints it: the picture, its corners, then the line over all.
+        QImage painted = noise(size + QSize(40, 50), c.ratio, QImage::Format_RGB32, seed++);
+        {
+            QPainter p(&painted);
+            p.drawImage(at, picture);
+            for (const RoundedPictureCorner& corner :
+                 roundedPictureCorners(picture, c.radius, surround))
+                p.drawImage(at + corner.at, corner.pixels);
+            p.setRenderHint(QPainter::Antialiasing);
+            border.paint(p, c.canvas, c.radius, line, c.ratio, QImage::Format_RGB32);
+        }
+        QImage expected = painted.copy(QRect(at * c.ratio, picture.size()));
+        expected.setDevicePixelRatio(c.ratio);
+        QImage drawn = picture.copy();
+        ASSERT_TRUE(border.drawInto(drawn, at, c.canvas, c.radius, line, surround)) << name;
+        ASSERT_NE(drawn, picture) << name;
+        EXPECT_EQ(drawn, expected) << name;
+    }
+    // Pixels it has no tables for are left to the paint engine.
+    QImage translucent = noise({100, 80}, 1, QImage::Format_ARGB32_Premultiplied, 3);
+    const QImage before = translucent;
+    EXPECT_FALSE(border.drawInto(translucent, {0, 0}, QRectF(0, 0, 100, 80), 2, line, surround));
+    EXPECT_EQ(translucent, before);
+    QImage scaled = noise({100, 80}, 1.5, QImage::Format_RGB32, 4);
+    EXPECT_FALSE(border.drawInto(scaled, {0, 0}, QRectF(0, 0, 100, 80), 2, line, surround));
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
     m_target = target;
     m_fills.clear();
     m_pictures.clear();
+    m_line.clear();
+    m_lineBlends.clear();
     const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
     const int edge = int(std::ceil(radius)) + 3;
     if (outer.width() <= 2 * edge || outer.height() <= 2 * edge) return;
@@ -166,6 +168,39 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
         }
         m_fills.insert(m_fills.end(), fills.begin(), fills.end());
     };
+    // For drawing into a picture without a paint engine: each pixel of the line with the blend
+    // of its value over every value under it, as the engine blends it.
+    if (step > 0 && target == QImage::Format_RGB32) {
+        std::vector<QRgb> values;
+        for (int y = 0; y < ring.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(ring.constScanLine(y));
+            for (int x = 0; x < ring.width(); ++x) {
+                if (row[x] == 0) continue;
+                const auto known = std::find(values.begin(), values.end(), row[x]);
+                m_line.push_back(
+                    {outer.topLeft() * step + QPoint(x, y), int(known - values.begin())});
+                if (known == values.end()) values.push_back(row[x]);
+            }
+        }
+        QImage under(256, 1, QImage::Format_RGB32);
+        for (const QRgb value : values) {
+            for (int x = 0; x < 256; ++x) under.setPixel(x, 0, qRgb(x, x, x));
+            QImage line(256, 1, QImage::Format_ARGB32_Premultiplied);
+            line.fill(value);
+            {
+                QPainter p(&under);
+                p.drawImage(0, 0, line);
+            }
+            Blend blend;
+            for (int x = 0; x < 256; ++x) {
+                const QRgb out = under.pixel(x, 0);
+                blend[0][x] = std::uint8_t(qBlue(out));
+                blend[1][x] = std::uint8_t(qGreen(out));
+                blend[2][x] = std::uint8_t(qRed(out));
+            }
+            m_lineBlends.push_back(blend);
+        }
+    }
     const int w = outer.width();
     const int h = outer.height();
     for (const QRect& r : {QRect(0, 0, edge, edge), QRect(w - edge, 0, edge, edge),
@@ -191,6 +226,92 @@ void PreviewCanvasBorder::paint(QPainter& painter, const QRectF& canvas, double 
     for (const Fill& fill : m_fills) painter.fillRect(fill.rect, fill.color);
     for (const Picture& p : m_pictures) painter.drawImage(p.at, p.image);
     painter.restore();
+}
+
+bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& canvas, double radius,
+                                   const QColor& color, const QColor& surround) {
+    const qreal ratio = picture.devicePixelRatio();
+    if (picture.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || ratio < 1)
+        return false;
+    const int step = int(ratio);
+    if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio ||
+        m_target != picture.format())
+        make(canvas, radius, color, ratio, picture.format());
+    const int r = int(std::ceil(radius));
+    const int box = 3 * r;
+    if (m_cornerRadius != radius || m_cornerRatio != ratio || m_cornerSurround != surround) {
+        // One box of the corners' shape per value, side by side, each filled with that grey and
+        // drawn through its rounding over the surround as roundedPictureCorners draws a corner.
+        m_cornerRadius = radius;
+        m_cornerRatio = ratio;
+        m_cornerSurround = surround;
+        m_cornerSide = r * step;
+        m_cornerBlends.assign(std::size_t(4 * m_cornerSide * m_cornerSide), Blend{});
+        if (r > 0) {
+            QImage drawn(QSize(256 * box, box) * step, QImage::Format_RGB32);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(surround);
+            QImage greys(drawn.size(), QImage::Format_RGB32);
+            greys.setDevicePixelRatio(ratio);
+            QPainterPath boxes;
+            {
+                QPainter p(&greys);
+                for (int v = 0; v < 256; ++v) {
+                    p.fillRect(QRect(v * box, 0, box, box), QColor(v, v, v));
+                    boxes.addRoundedRect(QRectF(v * box, 0, box, box), radius, radius);
+                }
+            }
+            {
+                QPainter p(&drawn);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setClipPath(boxes);
+                p.drawImage(0, 0, greys);
+            }
+            const int side = m_cornerSide;
+            for (int corner = 0; corner < 4; ++corner)
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x) {
+                        Blend& blend = m_cornerBlends[std::size_t((corner * side + y) * side + x)];
+                        const int inBoxX = (corner & 1 ? (box - r) * step : 0) + x;
+                        const int inBoxY = (corner & 2 ? (box - r) * step : 0) + y;
+                        for (int v = 0; v < 256; ++v) {
+                            const QRgb out = drawn.pixel(v * box * step + inBoxX, inBoxY);
+                            blend[0][v] = std::uint8_t(qBlue(out));
+                            blend[1][v] = std::uint8_t(qGreen(out));
+                            blend[2][v] = std::uint8_t(qRed(out));
+                        }
+                    }
+        }
+    }
+    const auto apply = [](QRgb& pixel, const Blend& blend) {
+        pixel = qRgb(blend[2][qRed(pixel)], blend[1][qGreen(pixel)], blend[0][qBlue(pixel)]);
+    };
+    const int width = picture.width();
+    const int height = picture.height();
+    // Too small to round, as roundedPictureCorners has it.
+    const bool rounds = r > 0 && width > box * step && height > box * step;
+    const int side = m_cornerSide;
+    uchar* bits = picture.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
+    const auto pixelAt = [&](int x, int y) -> QRgb& {
+        return reinterpret_cast<QRgb*>(bits + y * rowBytes)[x];
+    };
+    if (rounds)
+        for (int corner = 0; corner < 4; ++corner) {
+            const int left = corner & 1 ? width - side : 0;
+            const int top = corner & 2 ? height - side : 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    apply(pixelAt(left + x, top + y),
+                          m_cornerBlends[std::size_t((corner * side + y) * side + x)]);
+        }
+    const QPoint origin = at * step;
+    for (const LinePixel& p : m_line) {
+        const QPoint in = p.at - origin;
+        if (in.x() >= 0 && in.y() >= 0 && in.x() < width && in.y() < height)
+            apply(pixelAt(in.x(), in.y()), m_lineBlends[std::size_t(p.blend)]);
+    }
+    return true;
 }
 
 }  // namespace vexelo

@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -35,8 +37,17 @@ public:
     // `ratio` device pixels per point whose pixels are of `target` format.
     void paint(QPainter& painter, const QRectF& canvas, double radius, const QColor& color,
                qreal ratio, QImage::Format target);
+    // Draws the picture's rounded corners over `surround` (as roundedPictureCorners makes them)
+    // and then the line into `picture`'s own pixels, the picture lying at `at` in the points of
+    // `canvas`: the pixels painting them over it there leaves, found from tables drawn once by
+    // the paint engine. False, and nothing drawn, for pixels other than 32-bit RGB or a scale
+    // that is not a whole number of pixels.
+    bool drawInto(QImage& picture, QPoint at, const QRectF& canvas, double radius,
+                  const QColor& color, const QColor& surround);
 
 private:
+    // What a pixel becomes, channel by channel (blue, green, red), from each value it held.
+    using Blend = std::array<std::array<std::uint8_t, 256>, 3>;
     struct Fill {
         QRect rect;  // in device pixels when the ratio is whole, in points otherwise
         QColor color;
@@ -55,6 +66,21 @@ private:
     QImage::Format m_target = QImage::Format_Invalid;
     std::vector<Fill> m_fills;
     std::vector<Picture> m_pictures;
+    // The line's pixels in device pixels, with the blend of each, when the scale is whole and
+    // the target is 32-bit RGB.
+    struct LinePixel {
+        QPoint at;
+        int blend = 0;
+    };
+    std::vector<LinePixel> m_line;
+    std::vector<Blend> m_lineBlends;
+    // The corners' blends, pixel by pixel of each square (top-left, top-right, bottom-left,
+    // bottom-right, rows in order), for the radius, scale and surround they were made for.
+    double m_cornerRadius = -1;
+    qreal m_cornerRatio = 0;
+    QColor m_cornerSurround;
+    int m_cornerSide = 0;
+    std::vector<Blend> m_cornerBlends;
 };
 
 }  // namespace vexelo

@@ -56,6 +56,13 @@ constexpr double focusIndicatorSize = 40;
 // those the X server has not finished reading.
 constexpr int directPictureBuffers = 10;
 
+// The canvas's hairline border.
+QColor canvasBorderColor() {
+    QColor color = KelvarThemeStore::shared().palette().controlBorder;
+    color.setAlphaF(0.25f);
+    return color;
+}
+
 QRectF toQRect(const CanvasRect& r) {
     return QRectF(r.x, r.y, r.width, r.height);
 }
@@ -713,10 +720,8 @@ void PreviewCanvasView::drawCorners(QPainter& painter, const QImage& picture, co
 }
 
 void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas) {
-    QColor color = KelvarThemeStore::shared().palette().controlBorder;
-    color.setAlphaF(0.25f);
     // Put back as the pixels it blends, in the window's own pixel format.
-    m_border.paint(painter, canvas, canvasCornerRadius, color, devicePixelRatioF(),
+    m_border.paint(painter, canvas, canvasCornerRadius, canvasBorderColor(), devicePixelRatioF(),
                    kelvarBackingStoreFormat(*this).value_or(QImage::Format_RGB32));
 }
 
@@ -728,10 +733,12 @@ void PreviewCanvasView::framePicture() {
     QImage onto(const_cast<uchar*>(m_picture.constBits()), m_picture.width(), m_picture.height(),
                 int(m_picture.bytesPerLine()), m_picture.format());
     onto.setDevicePixelRatio(m_picture.devicePixelRatio());
-    {
+    const QColor surround = kelvarTheme(this).timelineCanvasBackground;
+    if (!m_border.drawInto(onto, target.topLeft(), canvasRect(), canvasCornerRadius,
+                           canvasBorderColor(), surround)) {
         QPainter painter(&onto);
         painter.translate(-target.topLeft());
-        drawCorners(painter, m_picture, target, kelvarTheme(this).timelineCanvasBackground);
+        drawCorners(painter, m_picture, target, surround);
         drawBorder(painter, canvasRect());
     }
     m_pictureFramed = true;
