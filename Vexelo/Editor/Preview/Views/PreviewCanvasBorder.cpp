@@ -168,13 +168,17 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
         }
         m_fills.insert(m_fills.end(), fills.begin(), fills.end());
     };
-    // For drawing into a picture without a paint engine: each pixel of the line with the blend
-    // of its value over every value under it, as the engine blends it.
-    if (step > 0 && target == QImage::Format_RGB32) {
+    // For drawing into a picture of 32-bit RGB without a paint engine: each pixel of the line,
+    // all within the pieces along the edges, with the blend of its value over every value under
+    // it, as the engine blends it.
+    if (step > 0) {
         std::vector<QRgb> values;
+        const int band = edge * step;
         for (int y = 0; y < ring.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(ring.constScanLine(y));
+            const bool across = y < band || y >= ring.height() - band;
             for (int x = 0; x < ring.width(); ++x) {
+                if (!across && x == band) x = std::max(band, ring.width() - band);
                 if (row[x] == 0) continue;
                 const auto known = std::find(values.begin(), values.end(), row[x]);
                 m_line.push_back(
@@ -182,23 +186,33 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
                 if (known == values.end()) values.push_back(row[x]);
             }
         }
-        QImage under(256, 1, QImage::Format_RGB32);
-        for (const QRgb value : values) {
-            for (int x = 0; x < 256; ++x) under.setPixel(x, 0, qRgb(x, x, x));
-            QImage line(256, 1, QImage::Format_ARGB32_Premultiplied);
-            line.fill(value);
+        // A row for each value, drawn over every grey at once.
+        if (!values.empty()) {
+            const int count = int(values.size());
+            QImage under(256, count, QImage::Format_RGB32);
+            QImage line(256, count, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < count; ++y) {
+                auto* greys = reinterpret_cast<QRgb*>(under.scanLine(y));
+                auto* over = reinterpret_cast<QRgb*>(line.scanLine(y));
+                for (int x = 0; x < 256; ++x) {
+                    greys[x] = qRgb(x, x, x);
+                    over[x] = values[std::size_t(y)];
+                }
+            }
             {
                 QPainter p(&under);
                 p.drawImage(0, 0, line);
             }
-            Blend blend;
-            for (int x = 0; x < 256; ++x) {
-                const QRgb out = under.pixel(x, 0);
-                blend[0][x] = std::uint8_t(qBlue(out));
-                blend[1][x] = std::uint8_t(qGreen(out));
-                blend[2][x] = std::uint8_t(qRed(out));
+            m_lineBlends.resize(values.size());
+            for (int y = 0; y < count; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+                Blend& blend = m_lineBlends[std::size_t(y)];
+                for (int x = 0; x < 256; ++x) {
+                    blend[0][x] = std::uint8_t(qBlue(row[x]));
+                    blend[1][x] = std::uint8_t(qGreen(row[x]));
+                    blend[2][x] = std::uint8_t(qRed(row[x]));
+                }
             }
-            m_lineBlends.push_back(blend);
         }
     }
     const int w = outer.width();
@@ -234,9 +248,10 @@ bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& can
     if (picture.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || ratio < 1)
         return false;
     const int step = int(ratio);
-    if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio ||
-        m_target != picture.format())
-        make(canvas, radius, color, ratio, picture.format());
+    // The line's pixels do not depend on the target a paint last gave.
+    if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio)
+        make(canvas, radius, color, ratio,
+             m_target == QImage::Format_Invalid ? picture.format() : m_target);
     const int r = int(std::ceil(radius));
     const int box = 3 * r;
     if (m_cornerRadius != radius || m_cornerRatio != ratio || m_cornerSurround != surround) {
@@ -253,19 +268,24 @@ bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& can
             drawn.fill(surround);
             QImage greys(drawn.size(), QImage::Format_RGB32);
             greys.setDevicePixelRatio(ratio);
-            QPainterPath boxes;
             {
                 QPainter p(&greys);
-                for (int v = 0; v < 256; ++v) {
+                for (int v = 0; v < 256; ++v)
                     p.fillRect(QRect(v * box, 0, box, box), QColor(v, v, v));
-                    boxes.addRoundedRect(QRectF(v * box, 0, box, box), radius, radius);
-                }
             }
             {
+                // A clip per box: one path of them all is rasterised many times slower.
                 QPainter p(&drawn);
                 p.setRenderHint(QPainter::Antialiasing);
-                p.setClipPath(boxes);
-                p.drawImage(0, 0, greys);
+                for (int v = 0; v < 256; ++v) {
+                    const QRectF one(v * box, 0, box, box);
+                    QPainterPath rounded;
+                    rounded.addRoundedRect(one, radius, radius);
+                    p.save();
+                    p.setClipPath(rounded);
+                    p.drawImage(one, greys, QRectF(one.topLeft() * step, one.size() * step));
+                    p.restore();
+                }
             }
             const int side = m_cornerSide;
             for (int corner = 0; corner < 4; ++corner)

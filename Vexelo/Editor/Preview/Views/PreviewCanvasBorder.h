@@ -66,8 +66,8 @@ private:
     QImage::Format m_target = QImage::Format_Invalid;
     std::vector<Fill> m_fills;
     std::vector<Picture> m_pictures;
-    // The line's pixels in device pixels, with the blend of each, when the scale is whole and
-    // the target is 32-bit RGB.
+    // The line's pixels in device pixels, with the blend of each over 32-bit RGB, when the scale
+    // is whole.
     struct LinePixel {
         QPoint at;
         int blend = 0;
