@@ -111,6 +111,22 @@ public:
         return server;
     }
 
+    // A server that ends only at exit, after Qt's audio engine, when it is started before the
+    // engine is first used: exit runs its handlers in reverse order, and a server gone first
+    // makes the engine's connection fail on its own thread while the process ends. Null when it
+    // could not start.
+    static PulseAudioServer* startUntilExit(bool microphone = true) {
+        static PulseAudioServer* kept = nullptr;
+        if (kept) return kept;
+        kept = start(microphone).release();
+        if (kept)
+            std::atexit([] {
+                delete kept;
+                kept = nullptr;
+            });
+        return kept;
+    }
+
     ~PulseAudioServer() {
         ::unsetenv("PULSE_SERVER");
         stopServerProcess(m_pid);

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -172,17 +171,10 @@ private:
 class QtSoundEffectPlayerOnPulseAudio : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // It ends at exit after Qt's audio engine, which registers its end only once the first
+        // player is made below.
         if (test::PulseAudioServer::isInstalled())
-            server = test::PulseAudioServer::start(false).release();
-        // Qt's audio engine stays connected until its own end at exit: the server ends after it,
-        // as exit runs its handlers in reverse order, and the engine registers its end only once
-        // the first player is made below. A server that went first made its connection fail
-        // while the process was ending, on Qt's audio thread.
-        if (server)
-            std::atexit([] {
-                delete server;
-                server = nullptr;
-            });
+            server = test::PulseAudioServer::startUntilExit(false);
         // Qt's audio output reads PULSE_SERVER when it first connects, so the server comes
         // first.
         if (!QCoreApplication::instance()) {

@@ -728,20 +728,14 @@ void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas) {
 void PreviewCanvasView::framePicture() {
     // Drawn into the picture's own pixels, as a paint through the backing store draws them over
     // it, so that its window shows all of the picture and nothing is painted round it per frame.
-    // Only pictures in memory of the preview's own are drawn into, never one a composite shares.
-    const QRect target = pictureRect(m_picture);
+    // Only pictures in memory of the preview's own are drawn into, never one a composite shares;
+    // those are 32-bit RGB at one pixel a point, which the border draws into.
     QImage onto(const_cast<uchar*>(m_picture.constBits()), m_picture.width(), m_picture.height(),
                 int(m_picture.bytesPerLine()), m_picture.format());
     onto.setDevicePixelRatio(m_picture.devicePixelRatio());
-    const QColor surround = kelvarTheme(this).timelineCanvasBackground;
-    if (!m_border.drawInto(onto, target.topLeft(), canvasRect(), canvasCornerRadius,
-                           canvasBorderColor(), surround)) {
-        QPainter painter(&onto);
-        painter.translate(-target.topLeft());
-        drawCorners(painter, m_picture, target, surround);
-        drawBorder(painter, canvasRect());
-    }
-    m_pictureFramed = true;
+    m_pictureFramed =
+        m_border.drawInto(onto, pictureRect(m_picture).topLeft(), canvasRect(), canvasCornerRadius,
+                          canvasBorderColor(), kelvarTheme(this).timelineCanvasBackground);
 }
 
 void PreviewCanvasView::paintEvent(QPaintEvent* event) {

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 
 #include "../../Window/EditorWindowTestSupport.h"
@@ -46,17 +45,9 @@ void shoot(QWidget& window, const char* name) {
 
 TEST(VuzJourney, RecordANarrationAndKeepItAsAVoiceOverClip) {
     if (!test::PulseAudioServer::isInstalled()) GTEST_SKIP() << "pulseaudio is not installed";
-    // Qt's audio engine stays connected until its own end at exit: the server ends after it, as
-    // exit runs its handlers in reverse order and this one comes before the engine is made. A
-    // server gone at the test's end made the engine's connection fail on its own thread, and
-    // the program aborted once after the test had passed.
-    static test::PulseAudioServer* pulse = nullptr;
-    pulse = test::PulseAudioServer::start().release();
-    ASSERT_TRUE(pulse);
-    std::atexit([] {
-        delete pulse;
-        pulse = nullptr;
-    });
+    // Started before the audio engine is made, so that it ends after the engine at exit: a
+    // server gone at the test's end aborted the program once after the test had passed.
+    ASSERT_TRUE(test::PulseAudioServer::startUntilExit());
     ensureApplication();
     // The preview's sound output is closed before the process ends, as the application's own end
     // closes it: left feeding, its thread used the audio engine after exit had torn it down.
