@@ -177,6 +177,16 @@ TEST(PreviewCanvasBorder, DrawnIntoThePictureTheCornersAndLineAreThePixelsPainte
         ASSERT_TRUE(border.drawInto(drawn, at, c.canvas, c.radius, line, surround)) << name;
         ASSERT_NE(drawn, picture) << name;
         EXPECT_EQ(drawn, expected) << name;
+        // In two steps, as another thread draws it, the same; and what it drew over put back
+        // leaves the picture as it was, where the corners and the line meet too.
+        PreviewCanvasBorder prepared;
+        ASSERT_TRUE(prepared.prepare(c.canvas, c.radius, line, surround, c.ratio)) << name;
+        QImage twoSteps = picture.copy();
+        std::vector<QRgb> replaced;
+        ASSERT_TRUE(prepared.draw(twoSteps, at, &replaced)) << name;
+        EXPECT_EQ(twoSteps, expected) << name;
+        prepared.undraw(twoSteps, at, replaced);
+        EXPECT_EQ(twoSteps, picture) << name;
     }
     // Pixels it has no tables for are left to the paint engine.
     QImage translucent = noise({100, 80}, 1, QImage::Format_ARGB32_Premultiplied, 3);

@@ -244,14 +244,19 @@ void PreviewCanvasBorder::paint(QPainter& painter, const QRectF& canvas, double 
 
 bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& canvas, double radius,
                                    const QColor& color, const QColor& surround) {
-    const qreal ratio = picture.devicePixelRatio();
-    if (picture.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || ratio < 1)
-        return false;
+    if (picture.format() != QImage::Format_RGB32) return false;
+    return prepare(canvas, radius, color, surround, picture.devicePixelRatio()) &&
+           draw(picture, at);
+}
+
+bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QColor& color,
+                                  const QColor& surround, qreal ratio) {
+    if (ratio != std::floor(ratio) || ratio < 1) return false;
     const int step = int(ratio);
     // The line's pixels do not depend on the target a paint last gave.
     if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio)
         make(canvas, radius, color, ratio,
-             m_target == QImage::Format_Invalid ? picture.format() : m_target);
+             m_target == QImage::Format_Invalid ? QImage::Format_RGB32 : m_target);
     const int r = int(std::ceil(radius));
     const int box = 3 * r;
     if (m_cornerRadius != radius || m_cornerRatio != ratio || m_cornerSurround != surround) {
@@ -303,9 +308,18 @@ bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& can
                     }
         }
     }
-    const auto apply = [](QRgb& pixel, const Blend& blend) {
-        pixel = qRgb(blend[2][qRed(pixel)], blend[1][qGreen(pixel)], blend[0][qBlue(pixel)]);
-    };
+    return true;
+}
+
+template <typename Visit>
+bool PreviewCanvasBorder::visitPixels(QImage& picture, QPoint at, Visit&& visit) const {
+    const qreal ratio = picture.devicePixelRatio();
+    if (picture.format() != QImage::Format_RGB32 || ratio != m_ratio || ratio != m_cornerRatio ||
+        m_radius != m_cornerRadius)
+        return false;
+    const int step = int(ratio);
+    const int r = int(std::ceil(m_radius));
+    const int box = 3 * r;
     const int width = picture.width();
     const int height = picture.height();
     // Too small to round, as roundedPictureCorners has it.
@@ -322,16 +336,36 @@ bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& can
             const int top = corner & 2 ? height - side : 0;
             for (int y = 0; y < side; ++y)
                 for (int x = 0; x < side; ++x)
-                    apply(pixelAt(left + x, top + y),
+                    visit(pixelAt(left + x, top + y),
                           m_cornerBlends[std::size_t((corner * side + y) * side + x)]);
         }
     const QPoint origin = at * step;
     for (const LinePixel& p : m_line) {
         const QPoint in = p.at - origin;
         if (in.x() >= 0 && in.y() >= 0 && in.x() < width && in.y() < height)
-            apply(pixelAt(in.x(), in.y()), m_lineBlends[std::size_t(p.blend)]);
+            visit(pixelAt(in.x(), in.y()), m_lineBlends[std::size_t(p.blend)]);
     }
     return true;
+}
+
+bool PreviewCanvasBorder::draw(QImage& picture, QPoint at, std::vector<QRgb>* replaced) const {
+    if (replaced) replaced->clear();
+    return visitPixels(picture, at, [&](QRgb& pixel, const Blend& blend) {
+        if (replaced) replaced->push_back(pixel);
+        pixel = qRgb(blend[2][qRed(pixel)], blend[1][qGreen(pixel)], blend[0][qBlue(pixel)]);
+    });
+}
+
+void PreviewCanvasBorder::undraw(QImage& picture, QPoint at,
+                                 const std::vector<QRgb>& replaced) const {
+    // Where the corners and the line meet, a pixel was drawn over twice: put back in the
+    // reverse order, the first value it held is the one left.
+    std::vector<QRgb*> pixels;
+    pixels.reserve(replaced.size());
+    if (!visitPixels(picture, at, [&](QRgb& pixel, const Blend&) { pixels.push_back(&pixel); }) ||
+        pixels.size() != replaced.size())
+        return;
+    for (std::size_t i = pixels.size(); i-- > 0;) *pixels[i] = replaced[i];
 }
 
 }  // namespace vexelo

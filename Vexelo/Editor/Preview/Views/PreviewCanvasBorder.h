@@ -44,6 +44,14 @@ public:
     // that is not a whole number of pixels.
     bool drawInto(QImage& picture, QPoint at, const QRectF& canvas, double radius,
                   const QColor& color, const QColor& surround);
+    // The same in two steps, so that the drawing may be done on another thread: the tables are
+    // made here, for pictures of `ratio` pixels per point (false for a ratio that is not whole),
+    // and a border nobody changes afterwards draws them into pictures of 32-bit RGB at that
+    // ratio. `replaced`, when given, receives the pixels drawn over, for `undraw` to put back.
+    bool prepare(const QRectF& canvas, double radius, const QColor& color, const QColor& surround,
+                 qreal ratio);
+    bool draw(QImage& picture, QPoint at, std::vector<QRgb>* replaced = nullptr) const;
+    void undraw(QImage& picture, QPoint at, const std::vector<QRgb>& replaced) const;
 
 private:
     // What a pixel becomes, channel by channel (blue, green, red), from each value it held.
@@ -58,6 +66,10 @@ private:
     };
     void make(const QRectF& canvas, double radius, const QColor& color, qreal ratio,
               QImage::Format target);
+    // Calls `visit` with each pixel of `picture` the corners and the line are drawn into, and
+    // its blend, in drawing order; false when the tables are not for its pixels.
+    template <typename Visit>
+    bool visitPixels(QImage& picture, QPoint at, Visit&& visit) const;
 
     QRectF m_canvas;
     double m_radius = -1;

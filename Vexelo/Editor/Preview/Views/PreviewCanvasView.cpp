@@ -117,10 +117,12 @@ struct PreviewCanvasView::DirectPicture {
     bool recordingLayers = false;
 };
 
-// The composer's worker takes the frames it draws while playing from here.
+// The composer's worker takes the frames it draws while playing from here, and draws the edge
+// the picture last had into them.
 struct PreviewCanvasView::SharedBuffers {
     std::mutex mutex;
     std::shared_ptr<X11SharedFrames> frames;
+    std::shared_ptr<const FrameEdge> edge;
 };
 
 struct PreviewCanvasView::Subscriptions {
@@ -131,7 +133,7 @@ struct PreviewCanvasView::Subscriptions {
 // shows them at once instead of leaving them queued behind it.
 struct PreviewCanvasView::Arrivals {
     std::mutex mutex;
-    std::deque<PreviewFrame> frames;
+    std::deque<HeldFrame> frames;
     // The time the view shows while playing; none while it does not play.
     std::optional<double> playingTime;
     // A call to take them is on its way to the GUI thread.
@@ -161,14 +163,18 @@ PreviewCanvasView::PreviewCanvasView(TimelineEditorStore& store, PreviewCanvasOp
         m_options.frameSource = std::make_unique<ComposedPreviewFrameSource>();
     QPointer<PreviewCanvasView> self(this);
     // Delivered on the worker: handed to the GUI thread, and dropped once the view has gone.
-    m_options.frameSource->delivered = [self, arrivals = m_arrivals](PreviewFrame frame) {
+    m_options.frameSource->delivered = [self, arrivals = m_arrivals,
+                                        shared = m_sharedBuffers](PreviewFrame frame) {
+        HeldFrame held{std::move(frame)};
+        drawFrameEdge(*shared, held);
         {
             std::lock_guard lock(arrivals->mutex);
             // While playing the view takes its frames at its own ticks: only a frame already due
             // is worth waking it for.
-            const bool due = !frame.request.playing || !arrivals->playingTime ||
-                             frame.request.time <= *arrivals->playingTime + 1e-6;
-            arrivals->frames.push_back(std::move(frame));
+            const PreviewFrameRequest& request = held.frame.request;
+            const bool due = !request.playing || !arrivals->playingTime ||
+                             request.time <= *arrivals->playingTime + 1e-6;
+            arrivals->frames.push_back(std::move(held));
             if (!due || arrivals->posted) return;
             arrivals->posted = true;
         }
@@ -400,18 +406,41 @@ void PreviewCanvasView::askBeforeShown() {
 }
 
 void PreviewCanvasView::takeArrivals() {
-    std::deque<PreviewFrame> frames;
+    std::deque<HeldFrame> frames;
     {
         std::lock_guard lock(m_arrivals->mutex);
         frames.swap(m_arrivals->frames);
         m_arrivals->posted = false;
     }
-    for (PreviewFrame& frame : frames) deliver(std::move(frame));
+    for (HeldFrame& held : frames) deliver(std::move(held));
 }
 
-void PreviewCanvasView::deliver(PreviewFrame frame) {
+void PreviewCanvasView::drawFrameEdge(SharedBuffers& shared, HeldFrame& held) {
+    // On the worker, while the pixels it has just written are in its cache: on the GUI thread
+    // each row of the picture's sides is a miss of memory another core wrote.
+    PixelBuffer& pixels = held.frame.pixels;
+    if (!held.frame.request.playing || pixels.isEmpty()) return;
+    std::shared_ptr<const FrameEdge> edge;
+    std::shared_ptr<X11SharedFrames> frames;
+    {
+        std::lock_guard lock(shared.mutex);
+        edge = shared.edge;
+        frames = shared.frames;
+    }
+    // Only frames in the preview's own memory, as on the GUI thread.
+    if (!edge || !frames || !frames->holds(pixels.data()) ||
+        QSize(pixels.width(), pixels.height()) != edge->size)
+        return;
+    QImage onto(pixels.data(), pixels.width(), pixels.height(), int(pixels.bytesPerRow()),
+                QImage::Format_RGB32);
+    onto.setDevicePixelRatio(edge->ratio);
+    if (edge->border.draw(onto, edge->at, &held.replaced)) held.edge = std::move(edge);
+}
+
+void PreviewCanvasView::deliver(HeldFrame held) {
+    PreviewFrame& frame = held.frame;
     // Requests overtaken by a newer one are never delivered: those asked before this one go.
-    std::optional<TransitionPreviewLayers::CompositeAsk> compositeRender;
+    std::optional<TransitionPreviewLayers::CompositeAsk>& compositeRender = held.composite;
     const PreviewFrameRequest& r = frame.request;
     const auto asked =
         std::find_if(m_compositeRenders.begin(), m_compositeRenders.end(), [&](const auto& entry) {
@@ -428,13 +457,13 @@ void PreviewCanvasView::deliver(PreviewFrame frame) {
         if (!m_painting) update();
         return;
     }
-    if (!frame.request.playing) return present({std::move(frame), compositeRender});
+    if (!frame.request.playing) return present(std::move(held));
     // Frames of a playback that has ended, or of an older project, are not shown.
     if (!m_lastRequest.playing || frame.request.projectRevision != m_revision) return;
     // A frame earlier than those held: the clock went back, and they are no longer next.
     if (!m_heldFrames.empty() && m_heldFrames.back().frame.request.time >= frame.request.time)
         m_heldFrames.clear();
-    m_heldFrames.push_back({std::move(frame), compositeRender});
+    m_heldFrames.push_back(std::move(held));
     showDueFrame();
 }
 
@@ -463,6 +492,16 @@ void PreviewCanvasView::present(HeldFrame held) {
         QImage::Format_RGB32, [](void* kept) { delete static_cast<PixelBuffer*>(kept); }, pixels);
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     m_pictureFramed = false;
+    if (held.edge) {
+        // Drawn in by the worker for the place the picture had then. Where it has another now,
+        // or a transition takes the picture as composed, the pixels are put back.
+        if (!compositeRender && frameEdgeFits(*held.edge)) {
+            m_pictureFramed = true;
+        } else {
+            QImage onto = writablePicture();
+            held.edge->border.undraw(onto, held.edge->at, held.replaced);
+        }
+    }
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
     const bool direct = updateDirectPicture();
@@ -725,17 +764,47 @@ void PreviewCanvasView::drawBorder(QPainter& painter, const QRectF& canvas) {
                    kelvarBackingStoreFormat(*this).value_or(QImage::Format_RGB32));
 }
 
+QImage PreviewCanvasView::writablePicture() const {
+    // The picture's own pixels, written in place: never detached into a copy.
+    QImage onto(const_cast<uchar*>(m_picture.constBits()), m_picture.width(), m_picture.height(),
+                int(m_picture.bytesPerLine()), m_picture.format());
+    onto.setDevicePixelRatio(m_picture.devicePixelRatio());
+    return onto;
+}
+
+bool PreviewCanvasView::frameEdgeFits(const FrameEdge& edge) const {
+    return edge.size == m_picture.size() && edge.ratio == m_picture.devicePixelRatio() &&
+           edge.at == pictureRect(m_picture).topLeft() && edge.canvas == canvasRect() &&
+           edge.color == canvasBorderColor() &&
+           edge.surround == kelvarTheme(this).timelineCanvasBackground;
+}
+
 void PreviewCanvasView::framePicture() {
     // Drawn into the picture's own pixels, as a paint through the backing store draws them over
     // it, so that its window shows all of the picture and nothing is painted round it per frame.
     // Only pictures in memory of the preview's own are drawn into, never one a composite shares;
     // those are 32-bit RGB at one pixel a point, which the border draws into.
-    QImage onto(const_cast<uchar*>(m_picture.constBits()), m_picture.width(), m_picture.height(),
-                int(m_picture.bytesPerLine()), m_picture.format());
-    onto.setDevicePixelRatio(m_picture.devicePixelRatio());
-    m_pictureFramed =
-        m_border.drawInto(onto, pictureRect(m_picture).topLeft(), canvasRect(), canvasCornerRadius,
-                          canvasBorderColor(), kelvarTheme(this).timelineCanvasBackground);
+    if (!m_frameEdge || !frameEdgeFits(*m_frameEdge)) {
+        auto edge = std::make_shared<FrameEdge>();
+        edge->at = pictureRect(m_picture).topLeft();
+        edge->canvas = canvasRect();
+        edge->size = m_picture.size();
+        edge->ratio = m_picture.devicePixelRatio();
+        edge->color = canvasBorderColor();
+        edge->surround = kelvarTheme(this).timelineCanvasBackground;
+        const bool drawable = m_picture.format() == QImage::Format_RGB32 &&
+                              edge->border.prepare(edge->canvas, canvasCornerRadius, edge->color,
+                                                   edge->surround, edge->ratio);
+        m_frameEdge = drawable ? std::move(edge) : nullptr;
+        {
+            // The worker draws it into the frames that follow.
+            std::lock_guard lock(m_sharedBuffers->mutex);
+            m_sharedBuffers->edge = m_frameEdge;
+        }
+        if (!m_frameEdge) return;
+    }
+    QImage onto = writablePicture();
+    m_pictureFramed = m_frameEdge->border.draw(onto, m_frameEdge->at);
 }
 
 void PreviewCanvasView::paintEvent(QPaintEvent* event) {

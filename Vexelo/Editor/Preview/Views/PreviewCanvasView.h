@@ -125,13 +125,28 @@ private:
     bool drawingModeActive() const;
     CanvasPoint screenPoint(const QPointF& widgetPoint) const;
     void takeArrivals();
-    void deliver(PreviewFrame frame);
-    // While playing: shows the latest composed frame whose time has come.
-    void showDueFrame();
+    struct SharedBuffers;
+    // The picture's corners and border as drawn into frames for a place of it, by whichever
+    // thread: the tables are made before it is shared and never changed after.
+    struct FrameEdge {
+        PreviewCanvasBorder border;
+        QPoint at;
+        QRectF canvas;
+        QSize size;
+        qreal ratio = 1;
+        QColor color;
+        QColor surround;
+    };
     struct HeldFrame {
         PreviewFrame frame;
         std::optional<TransitionPreviewLayers::CompositeAsk> composite;
+        // The edge the worker drew into its pixels, and the pixels it drew over.
+        std::shared_ptr<const FrameEdge> edge;
+        std::vector<QRgb> replaced;
     };
+    void deliver(HeldFrame held);
+    // While playing: shows the latest composed frame whose time has come.
+    void showDueFrame();
     void present(HeldFrame held);
     // Whether the picture may be put straight into a window of its own now: playing on X11 at
     // one pixel per point with nothing drawn over its inside.
@@ -142,8 +157,15 @@ private:
     // Where the picture's own window lies: over all of the picture, whose rounded corners and
     // border are drawn into it first.
     QRect directPictureRect() const;
-    // Draws the corners and the border into the picture's own pixels.
+    // Draws the corners and the border into the picture's own pixels, and shares the edge with
+    // the worker for the frames that follow.
     void framePicture();
+    // On the worker: draws the edge last shared into a frame playback composed into the
+    // preview's own memory, of the size it was made for.
+    static void drawFrameEdge(SharedBuffers& shared, HeldFrame& held);
+    // Whether `edge` is the one the picture has at its place now.
+    bool frameEdgeFits(const FrameEdge& edge) const;
+    QImage writablePicture() const;
     void putDirectPicture(bool again);
     void hideDirectPicture();
     // Asks for updateDirectPicture on a later turn of the event loop, once.
@@ -217,6 +239,8 @@ private:
     // The project with the running drag's edit, composed in place of the store's until release.
     std::unique_ptr<TimelineProject> m_livePreview;
     PreviewCanvasBorder m_border;
+    // The edge for the picture's place as last drawn into it, shared with the worker.
+    std::shared_ptr<const FrameEdge> m_frameEdge;
     std::vector<QWidget*> m_regionControls;
     struct RegionControl {
         Uuid id;
@@ -235,7 +259,6 @@ private:
         m_compositeRenders;
     struct DirectPicture;
     std::unique_ptr<DirectPicture> m_direct;
-    struct SharedBuffers;
     std::shared_ptr<SharedBuffers> m_sharedBuffers;
 };
 

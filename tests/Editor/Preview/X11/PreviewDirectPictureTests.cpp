@@ -199,8 +199,9 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameWithItsCornersAndBorderAsP
     // And the whole preview, band, corners and border included, is what it paints of itself.
     EXPECT_EQ(differences(shown, paintedPixels(*p.view), p.view->rect()), 0);
 
-    // Later frames replace it.
-    for (const int later : {frame + 1, frame + 3}) {
+    // Later frames replace it; those composed once the picture had its edge get it drawn in
+    // by the composer's worker (the last at least), the rest on the GUI thread.
+    for (const int later : {frame + 1, frame + 3, frame + 6}) {
         ASSERT_TRUE(p.showFrame(later));
         ASSERT_TRUE(surfaceShown(*p.view));
         const QImage onServer = serverPixels(*server, *p.view);
@@ -256,6 +257,35 @@ TEST(PreviewDirectPicture, AnOverlayOrAPauseBringsThePictureBackThroughTheBackin
     ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
     EXPECT_EQ(differences(serverPixels(*server, *p.view), paused, p.view->rect()), 0);
     setKelvarAnimationsEnabled(true);
+}
+
+TEST(PreviewDirectPicture, AFrameGivenItsEdgeForAnEarlierPlaceShowsTheEdgeOfItsPlaceNow) {
+    test::XvfbServer* server = ensureX11Application();
+    if (!server) GTEST_SKIP() << "Xvfb does not start here";
+    PlayingPreview p;
+    // Wider than the picture needs: a little wider again moves it without resizing it.
+    p.view->resize(900, 400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.view.get()));
+    int frame = 6;
+    ASSERT_TRUE(p.playUntilDirect(frame));
+    // The frames composed ahead from here have the edge of this place drawn in.
+    ASSERT_TRUE(p.showFrame(frame + 3));
+    const QSize size = p.view->picture().size();
+    const QPointF place = p.view->canvasRect().topLeft();
+    p.view->resize(903, 400);
+    ASSERT_TRUE(p.showFrame(frame + 4));
+    ASSERT_EQ(p.view->picture().size(), size);
+    ASSERT_NE(p.view->canvasRect().topLeft(), place);
+    const QImage played = serverPixels(*server, *p.view);
+
+    // The same frame composed afresh and painted through the backing store: one edge, where the
+    // picture lies now.
+    QSignalSpy composed(p.view.get(), &PreviewCanvasView::pictureShown);
+    p.state.isPlaying = false;
+    p.view->refresh();
+    ASSERT_TRUE(composed.count() > 0 || composed.wait(20000));
+    ASSERT_FALSE(surfaceShown(*p.view));
+    EXPECT_EQ(differences(serverPixels(*server, *p.view), played, p.view->rect()), 0);
 }
 
 // A see-through layer over the picture, as the editor lays its canvas layers: it draws a mark
