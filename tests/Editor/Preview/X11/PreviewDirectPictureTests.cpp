@@ -159,6 +159,13 @@ struct PlayingPreview {
         view->refresh();
         return QTest::qWaitFor([&] { return view->pictureTime() == frame / 30.0; }, 20000);
     }
+    // Pauses at the frame shown and waits for it composed afresh.
+    bool pauseAndComposeAfresh() {
+        QSignalSpy composed(view.get(), &PreviewCanvasView::pictureShown);
+        state.isPlaying = false;
+        view->refresh();
+        return composed.count() > 0 || composed.wait(20000);
+    }
     // Plays on until the picture's inside goes through its own window.
     bool playUntilDirect(int& frame) {
         for (; frame < 28; ++frame)
@@ -212,10 +219,7 @@ TEST(PreviewDirectPicture, PlayingPutsTheComposedFrameWithItsCornersAndBorderAsP
     // Paused there, the same frame composed afresh and painted through the backing store, its
     // corners and border drawn over it there, shows what the window showed.
     const QImage played = serverPixels(*server, *p.view);
-    QSignalSpy composed(p.view.get(), &PreviewCanvasView::pictureShown);
-    p.state.isPlaying = false;
-    p.view->refresh();
-    ASSERT_TRUE(composed.count() > 0 || composed.wait(20000));
+    ASSERT_TRUE(p.pauseAndComposeAfresh());
     ASSERT_FALSE(surfaceShown(*p.view));
     EXPECT_EQ(differences(serverPixels(*server, *p.view), played, p.view->rect()), 0);
 }
@@ -280,10 +284,7 @@ TEST(PreviewDirectPicture, AFrameGivenItsEdgeForAnEarlierPlaceShowsTheEdgeOfItsP
 
     // The same frame composed afresh and painted through the backing store: one edge, where the
     // picture lies now.
-    QSignalSpy composed(p.view.get(), &PreviewCanvasView::pictureShown);
-    p.state.isPlaying = false;
-    p.view->refresh();
-    ASSERT_TRUE(composed.count() > 0 || composed.wait(20000));
+    ASSERT_TRUE(p.pauseAndComposeAfresh());
     ASSERT_FALSE(surfaceShown(*p.view));
     EXPECT_EQ(differences(serverPixels(*server, *p.view), played, p.view->rect()), 0);
 }
