@@ -19,6 +19,17 @@ std::exception_ptr streamFailure(const std::optional<CaptureStreamError>& error)
     return error ? std::make_exception_ptr(*error) : nullptr;
 }
 
+// Whether `error` is a stop's of a stream that had already stopped by itself.
+bool stoppedAlready(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CaptureStreamError& e) {
+        return e.isNotRunning();
+    } catch (...) {
+        return false;
+    }
+}
+
 // Whether the preview stream of this handler is still the one installed.
 bool owns(const CaptureEngine& engine, const std::weak_ptr<StreamHandler>& handler) {
     const std::shared_ptr<StreamHandler> alive = handler.lock();
@@ -43,7 +54,9 @@ void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
         auto self = weak.lock();
         if (!self) return;
         CaptureEngine& engine = **self;
-        if (stopError) return completion(stopError);
+        // A previous stream whose start or capture failed before the main thread heard of it is
+        // down already: this start still makes its own.
+        if (stopError && !stoppedAlready(stopError)) return completion(stopError);
         if (engine.setupPreviewGeneration() != generation) return completion(nullptr);
 
         // Frames and errors still queued when their stream was stopped or replaced are dropped.
@@ -87,6 +100,11 @@ void CaptureEngine::startSetupPreview(const CaptureContentFilter& filter,
                                         e.previewPixelBuffer.set(nullptr);
                                         e.lastPreviewPTS.set(std::nullopt);
                                     }
+                                    // Replaced by a newer start or stop meanwhile: it returns
+                                    // normally, as when its capture starts, so that the caller's
+                                    // clean-up does not take the newer preview down.
+                                    if (e.setupPreviewGeneration() != generation)
+                                        return completion(nullptr);
                                     return completion(streamFailure(error));
                                 }
                                 if (e.setupPreviewGeneration() == generation)

@@ -617,7 +617,7 @@ void CaptureStream::stopCapture(Completion completion) {
         if (completion)
             completion(wasRunning
                            ? std::nullopt
-                           : std::optional(CaptureStreamError("The stream is not running.")));
+                           : std::optional(CaptureStreamError::notRunning()));
     }).detach();
 }
 

@@ -29,6 +29,17 @@ class SerialDispatchQueue;
 
 struct CaptureStreamError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    // A stop of a stream that was not running: never started, or already stopped by a failure
+    // of its start or of its capture.
+    static CaptureStreamError notRunning() {
+        CaptureStreamError error("The stream is not running.");
+        error.m_notRunning = true;
+        return error;
+    }
+    bool isNotRunning() const { return m_notRunning; }
+
+private:
+    bool m_notRunning = false;
 };
 
 // The stream's settings; the defaults are the platform's.

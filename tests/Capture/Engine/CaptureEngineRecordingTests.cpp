@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "../../Support/ProjectPrinting.h"
 #include "CaptureEngineTestSupport.h"
@@ -570,6 +571,61 @@ TEST_F(CaptureEngineRecording, PreviewsShowTheSourceAndTheCamera) {
     engine->stopWebcamPreview();
     EXPECT_FALSE(engine->webcamPreviewPixelBuffer());
     EXPECT_GT(engine->deliveredPreviewFrameCount(), 1);
+}
+
+TEST_F(CaptureEngineRecording, APreviewStartedOverOneWhoseStreamFailedToOpenShowsItsSource) {
+    CaptureStreamConfiguration configuration;
+    configuration.width = 640;
+    configuration.height = 400;
+    configuration.pixelFormat = CapturePixelFormat::bgra;
+    configuration.minimumFrameInterval = {1, 30};
+    // The first start's display lies off the screen: its stream fails as it opens, on its own
+    // thread, before the main thread hears of it.
+    CaptureContentFilter offScreen = displayFilter();
+    offScreen.display->frame.width = 2 * test::XvfbServer::width;
+    // Alone, such a start fails with its stream's error.
+    bool failed = false;
+    std::exception_ptr failure;
+    engine->startSetupPreview(offScreen, configuration, [&](std::exception_ptr e) {
+        failed = true;
+        failure = e;
+    });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return failed; }));
+    EXPECT_EQ(errorText(failure), "The display is not part of the screen.");
+    EXPECT_FALSE(engine->previewStream());
+
+    bool firstDone = false;
+    std::exception_ptr firstError;
+    engine->startSetupPreview(offScreen, configuration, [&](std::exception_ptr e) {
+        firstDone = true;
+        firstError = e;
+    });
+    // A newer start, as a quick change of the selection makes it, takes that stream down first:
+    // asked once the stream's start has been, while its failure waits behind it.
+    bool secondDone = false;
+    std::exception_ptr secondError;
+    bool asked = false;
+    Subscription watch = engine->observers().subscribe([&](const CaptureEngineChanges&) {
+        if (asked || !engine->previewStream()) return;
+        asked = true;
+        world->environment.mainQueue->async([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            engine->startSetupPreview(displayFilter(), configuration, [&](std::exception_ptr e) {
+                secondDone = true;
+                secondError = e;
+            });
+        });
+    });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return firstDone && secondDone; }));
+    // Replaced, the first returns as a replaced start does: its caller's clean-up would stop
+    // the newer preview.
+    EXPECT_FALSE(firstError) << errorText(firstError);
+    EXPECT_FALSE(secondError) << errorText(secondError);
+    EXPECT_TRUE(test::pumpEventsUntil([&] { return engine->previewPixelBuffer() != nullptr; },
+                                      std::chrono::seconds(10)));
+    bool stopped = false;
+    engine->stopSetupPreview(true, [&](std::exception_ptr) { stopped = true; });
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return stopped; }));
 }
 
 }  // namespace
