@@ -615,9 +615,7 @@ void CaptureStream::stopCapture(Completion completion) {
         }
         engine->close();
         if (completion)
-            completion(wasRunning
-                           ? std::nullopt
-                           : std::optional(CaptureStreamError::notRunning()));
+            completion(wasRunning ? std::nullopt : std::optional(CaptureStreamError::notRunning()));
     }).detach();
 }
 
