@@ -173,28 +173,30 @@ TEST(PreviewCanvasBorder, DrawnIntoThePictureTheCornersAndLineAreThePixelsPainte
         }
         QImage expected = painted.copy(QRect(at * c.ratio, picture.size()));
         expected.setDevicePixelRatio(c.ratio);
-        QImage drawn = picture.copy();
-        ASSERT_TRUE(border.drawInto(drawn, at, c.canvas, c.radius, line, surround)) << name;
-        ASSERT_NE(drawn, picture) << name;
-        EXPECT_EQ(drawn, expected) << name;
-        // In two steps, as another thread draws it, the same; and what it drew over put back
-        // leaves the picture as it was, where the corners and the line meet too.
+        // Drawn in by a border made for it, as the composer's worker draws with one nobody
+        // changes; what it drew over, put back, leaves the picture as it was, where the corners
+        // and the line meet too.
         PreviewCanvasBorder prepared;
         ASSERT_TRUE(prepared.prepare(c.canvas, c.radius, line, surround, c.ratio)) << name;
-        QImage twoSteps = picture.copy();
+        QImage drawn = picture.copy();
         std::vector<QRgb> replaced;
-        ASSERT_TRUE(prepared.draw(twoSteps, at, &replaced)) << name;
-        EXPECT_EQ(twoSteps, expected) << name;
-        prepared.undraw(twoSteps, at, replaced);
-        EXPECT_EQ(twoSteps, picture) << name;
+        ASSERT_TRUE(prepared.draw(drawn, at, &replaced)) << name;
+        ASSERT_NE(drawn, picture) << name;
+        EXPECT_EQ(drawn, expected) << name;
+        prepared.undraw(drawn, at, replaced);
+        EXPECT_EQ(drawn, picture) << name;
     }
-    // Pixels it has no tables for are left to the paint engine.
+    // Pixels it has no tables for are left to the paint engine: translucent ones, another scale,
+    // a scale that is not whole.
+    PreviewCanvasBorder prepared;
+    ASSERT_TRUE(prepared.prepare(QRectF(0, 0, 100, 80), 2, line, surround, 1));
     QImage translucent = noise({100, 80}, 1, QImage::Format_ARGB32_Premultiplied, 3);
     const QImage before = translucent;
-    EXPECT_FALSE(border.drawInto(translucent, {0, 0}, QRectF(0, 0, 100, 80), 2, line, surround));
+    EXPECT_FALSE(prepared.draw(translucent, {0, 0}));
     EXPECT_EQ(translucent, before);
-    QImage scaled = noise({100, 80}, 1.5, QImage::Format_RGB32, 4);
-    EXPECT_FALSE(border.drawInto(scaled, {0, 0}, QRectF(0, 0, 100, 80), 2, line, surround));
+    QImage doubled = noise({200, 160}, 2, QImage::Format_RGB32, 4);
+    EXPECT_FALSE(prepared.draw(doubled, {0, 0}));
+    EXPECT_FALSE(prepared.prepare(QRectF(0, 0, 100, 80), 2, line, surround, 1.5));
 }
 
 }  // namespace

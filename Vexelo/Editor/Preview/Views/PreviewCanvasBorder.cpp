@@ -242,13 +242,6 @@ void PreviewCanvasBorder::paint(QPainter& painter, const QRectF& canvas, double 
     painter.restore();
 }
 
-bool PreviewCanvasBorder::drawInto(QImage& picture, QPoint at, const QRectF& canvas, double radius,
-                                   const QColor& color, const QColor& surround) {
-    if (picture.format() != QImage::Format_RGB32) return false;
-    return prepare(canvas, radius, color, surround, picture.devicePixelRatio()) &&
-           draw(picture, at);
-}
-
 bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QColor& color,
                                   const QColor& surround, qreal ratio) {
     if (ratio != std::floor(ratio) || ratio < 1) return false;

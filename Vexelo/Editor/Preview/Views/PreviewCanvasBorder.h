@@ -37,19 +37,16 @@ public:
     // `ratio` device pixels per point whose pixels are of `target` format.
     void paint(QPainter& painter, const QRectF& canvas, double radius, const QColor& color,
                qreal ratio, QImage::Format target);
-    // Draws the picture's rounded corners over `surround` (as roundedPictureCorners makes them)
-    // and then the line into `picture`'s own pixels, the picture lying at `at` in the points of
-    // `canvas`: the pixels painting them over it there leaves, found from tables drawn once by
-    // the paint engine. False, and nothing drawn, for pixels other than 32-bit RGB or a scale
-    // that is not a whole number of pixels.
-    bool drawInto(QImage& picture, QPoint at, const QRectF& canvas, double radius,
-                  const QColor& color, const QColor& surround);
-    // The same in two steps, so that the drawing may be done on another thread: the tables are
-    // made here, for pictures of `ratio` pixels per point (false for a ratio that is not whole),
-    // and a border nobody changes afterwards draws them into pictures of 32-bit RGB at that
-    // ratio. `replaced`, when given, receives the pixels drawn over, for `undraw` to put back.
+    // Makes the tables for drawing the picture's rounded corners over `surround` (as
+    // roundedPictureCorners makes them) and then the line round `canvas` (in points) into the
+    // picture's own pixels: the pixels painting them over it leaves, drawn once by the paint
+    // engine, for pictures of `ratio` pixels per point. False for a ratio that is not whole.
     bool prepare(const QRectF& canvas, double radius, const QColor& color, const QColor& surround,
                  qreal ratio);
+    // Draws them into `picture` lying at `at` in the points of the canvas; a border nobody
+    // changes after `prepare` may draw on any thread. False, and nothing drawn, for pixels other
+    // than 32-bit RGB or of another scale. `replaced`, when given, receives the pixels drawn over,
+    // for `undraw` to put back.
     bool draw(QImage& picture, QPoint at, std::vector<QRgb>* replaced = nullptr) const;
     void undraw(QImage& picture, QPoint at, const std::vector<QRgb>& replaced) const;
 

@@ -611,10 +611,11 @@ bool PreviewCanvasView::updateDirectPicture() {
     }
     if (!possible || !d.frames->holds(m_picture.constBits())) {
         if (d.shown) {
-            // The picture is in the backing store before its window goes, so that what the
-            // window leaves is the same picture.
-            repaint(canvasRect().toAlignedRect().united(pictureRect(m_picture)));
+            // Its window goes first and the backing store is put there at once: put while the
+            // window still covered it, the window's place would show the window's last pixels
+            // (without what is now drawn over them) until the server's expose came round.
             hideDirectPicture();
+            repaint(canvasRect().toAlignedRect().united(pictureRect(m_picture)));
         }
         if (d.frames && !(m_options.state && m_options.state().isPlaying)) d.frames->releaseIdle();
         return false;

@@ -62,9 +62,11 @@ void syncWithServer() {
         xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr));
 }
 
-// The window's pixels as the X server holds them, opaque.
-QImage serverPixels(const test::XvfbServer& server, const QWidget& window) {
-    syncWithServer();
+// The window's pixels as the X server holds them now, opaque: once it has handled what Qt
+// sent, and before Qt has handled anything the server sent back.
+QImage serverPixelsNow(const test::XvfbServer& server, const QWidget& window) {
+    std::free(
+        xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr));
     auto x = X11Connection::open(server.display());
     if (!x) return {};
     xcb_connection_t* c = x->connection();
@@ -84,6 +86,12 @@ QImage serverPixels(const test::XvfbServer& server, const QWidget& window) {
         for (int i = 0; i < image.width(); ++i) row[i] |= 0xff000000u;
     }
     return image;
+}
+
+// The window's pixels once what is due is painted, opaque.
+QImage serverPixels(const test::XvfbServer& server, const QWidget& window) {
+    syncWithServer();
+    return serverPixelsNow(server, window);
 }
 
 // What the preview paints of itself through the backing store: today's pixels everywhere.
@@ -323,6 +331,10 @@ TEST(PreviewDirectPicture, ALayerThatDrawsOverThePictureKeepsItInTheBackingStore
     const QRect inside = *directWindow(*p.view);
     layer->mark = QRect(inside.center(), QSize(20, 10));
     layer->update(layer->mark);
+    // Its paint, then the window's going: the mark is on the server at once, not only once Qt
+    // has heard of the server's expose of the window's place.
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(serverPixelsNow(*server, *p.view).pixel(layer->mark.center()), qRgb(255, 0, 255));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surfaceShown(*p.view); }, 2000));
     const QImage marked = serverPixels(*server, *p.view);
     EXPECT_EQ(marked.pixel(layer->mark.center()), qRgb(255, 0, 255));
