@@ -74,16 +74,24 @@ std::vector<RoundedPictureCorner> roundedPictureCorners(const QImage& picture, d
 }
 
 void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor& color,
-                               qreal ratio, QImage::Format target) {
-    m_canvas = canvas;
-    m_radius = radius;
-    m_color = color;
-    m_ratio = ratio;
-    m_target = target;
-    m_fills.clear();
-    m_pictures.clear();
-    m_line.clear();
-    m_lineBlends.clear();
+                               qreal ratio, QImage::Format target, bool tables) {
+    // A border paints or draws into pictures, not both: each makes only what it uses.
+    if (tables) {
+        m_lineCanvas = canvas;
+        m_lineRadius = radius;
+        m_lineColor = color;
+        m_lineRatio = ratio;
+        m_line.clear();
+        m_lineBlends.clear();
+    } else {
+        m_canvas = canvas;
+        m_radius = radius;
+        m_color = color;
+        m_ratio = ratio;
+        m_target = target;
+        m_fills.clear();
+        m_pictures.clear();
+    }
     const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
     const int edge = int(std::ceil(radius)) + 3;
     if (outer.width() <= 2 * edge || outer.height() <= 2 * edge) return;
@@ -171,7 +179,7 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
     // For drawing into a picture of 32-bit RGB without a paint engine: each pixel of the line,
     // all within the pieces along the edges, with the blend of its value over every value under
     // it, as the engine blends it.
-    if (step > 0) {
+    if (tables && step > 0) {
         std::vector<QRgb> values;
         const int band = edge * step;
         for (int y = 0; y < ring.height(); ++y) {
@@ -215,6 +223,7 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
             }
         }
     }
+    if (tables) return;
     const int w = outer.width();
     const int h = outer.height();
     for (const QRect& r : {QRect(0, 0, edge, edge), QRect(w - edge, 0, edge, edge),
@@ -230,7 +239,7 @@ void PreviewCanvasBorder::paint(QPainter& painter, const QRectF& canvas, double 
                                 const QColor& color, qreal ratio, QImage::Format target) {
     if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio ||
         m_target != target)
-        make(canvas, radius, color, ratio, target);
+        make(canvas, radius, color, ratio, target, false);
     if (m_fills.empty() && m_pictures.empty()) return;
     painter.save();
     // Pieces are in device pixels when a point is a whole number of them.
@@ -246,10 +255,10 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
                                   const QColor& surround, qreal ratio) {
     if (ratio != std::floor(ratio) || ratio < 1) return false;
     const int step = int(ratio);
-    // The line's pixels do not depend on the target a paint last gave.
-    if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio)
-        make(canvas, radius, color, ratio,
-             m_target == QImage::Format_Invalid ? QImage::Format_RGB32 : m_target);
+    // The line's pixels do not depend on a paint's target.
+    if (m_lineCanvas != canvas || m_lineRadius != radius || m_lineColor != color ||
+        m_lineRatio != ratio)
+        make(canvas, radius, color, ratio, QImage::Format_RGB32, true);
     const int r = int(std::ceil(radius));
     const int box = 3 * r;
     if (m_cornerRadius != radius || m_cornerRatio != ratio || m_cornerSurround != surround) {
@@ -307,11 +316,11 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
 template <typename Visit>
 bool PreviewCanvasBorder::visitPixels(QImage& picture, QPoint at, Visit&& visit) const {
     const qreal ratio = picture.devicePixelRatio();
-    if (picture.format() != QImage::Format_RGB32 || ratio != m_ratio || ratio != m_cornerRatio ||
-        m_radius != m_cornerRadius)
+    if (picture.format() != QImage::Format_RGB32 || ratio != m_lineRatio ||
+        ratio != m_cornerRatio || m_lineRadius != m_cornerRadius)
         return false;
     const int step = int(ratio);
-    const int r = int(std::ceil(m_radius));
+    const int r = int(std::ceil(m_lineRadius));
     const int box = 3 * r;
     const int width = picture.width();
     const int height = picture.height();

@@ -61,8 +61,9 @@ private:
         QPoint at;
         QImage image;
     };
+    // The pieces a paint puts back, or with `tables` the line's pixels and blends for drawing.
     void make(const QRectF& canvas, double radius, const QColor& color, qreal ratio,
-              QImage::Format target);
+              QImage::Format target, bool tables);
     // Calls `visit` with each pixel of `picture` the corners and the line are drawn into, and
     // its blend, in drawing order; false when the tables are not for its pixels.
     template <typename Visit>
@@ -81,6 +82,10 @@ private:
         QPoint at;
         int blend = 0;
     };
+    QRectF m_lineCanvas;
+    double m_lineRadius = -1;
+    QColor m_lineColor;
+    qreal m_lineRatio = 0;
     std::vector<LinePixel> m_line;
     std::vector<Blend> m_lineBlends;
     // The corners' blends, pixel by pixel of each square (top-left, top-right, bottom-left,
