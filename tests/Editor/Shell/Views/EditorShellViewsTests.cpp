@@ -377,6 +377,9 @@ TEST_F(EditorShellViews, PlayheadMovesLeaveEveryInspectorPageAloneWhileEditsReac
         QWidget* page = view.inspectorContent(c.tab);
         ASSERT_TRUE(page->isVisible());
         InspectorPageActivity activity(page);
+        // The assistant fades out over the page along a spring whose tail changes no pixel; its
+        // hiding at the end repaints the page beneath, however late a loaded machine lands it.
+        QTRY_VERIFY_WITH_TIMEOUT(!view.assistantPanel()->isVisible(), 5000);
         // The first paints come when the platform exposes the window: wait until they are done.
         for (int quiet = 0; quiet < 3;) {
             const int before = activity.events;
