@@ -280,6 +280,27 @@ function writeTranscript(askedAt, toolAt, answeredAt) {
 }
 
 const chapterTitles = (timeline) => timeline.chapters.map((c) => c.title);
+
+// What a failed check of the recorded project had to go on: the window's chapters and what the
+// package holds of the session and the saved edits.
+function packageState(packagePath, timeline) {
+  const read = (name) => {
+    try {
+      return JSON.parse(readFileSync(join(packagePath, name), 'utf8'));
+    } catch (error) {
+      return String(error);
+    }
+  };
+  const session = read('agent-session.json');
+  const saved = read('timeline.session.json');
+  return JSON.stringify({
+    windowChapters: timeline.chapters.map((c) => [c.title, c.start, c.id]),
+    sessionEvents: (session.events ?? []).map((e) => [e.kind, e.label, e.t, e.endT, e.id]),
+    savedChapters: (saved.chapters ?? []).map((c) => [c.title, c.start, c.id]),
+    savedClips: (saved.trackClips ?? []).map((c) => [c.trackID, c.start, c.end, c.sourceStart, c.sourceEnd]),
+    job: read('post-recording.json'),
+  }, null, 1);
+}
 const stagingFolder = () => join(home, '.cache', 'com.kelvar.Vexelo', 'tmp');
 
 // What the road leaves for the end of the application: its project's window.
@@ -374,7 +395,7 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.deepEqual(recorded.agentEvents.map((e) => [e.kind, e.label]).sort(),
       [['beat', 'Window shown'], ['toolUse', 'Bash'], ['toolUse', 'Show the window']]);
     const prompt = 'Record a demo of the road window';
-    assert.deepEqual(chapterTitles(recorded), [prompt, 'Window shown']);
+    assert.deepEqual(chapterTitles(recorded), [prompt, 'Window shown'], packageState(packagePath, recorded));
     const duration = recorded.summary.duration;
     assert.ok(duration > 2 && duration < 10, `recorded ${duration} s of the ${ended.timestamp} s action`);
     assert.deepEqual(recorded.clips.map((c) => c.trackID).sort(), ['microphone', 'screencast', 'system_audio']);
