@@ -188,8 +188,11 @@ bool X11SharedFrames::put(const std::uint8_t* pixels, std::size_t bytesPerRow, i
                       std::uint16_t(height), std::int16_t(left), std::int16_t(top), 24,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 1, piece->segment, 0);
     ++piece->putsInFlight;
-    xcb_flush(m_connection);
     return true;
+}
+
+void X11SharedFrames::flush() {
+    xcb_flush(m_connection);
 }
 
 void X11SharedFrames::releaseIdle() {

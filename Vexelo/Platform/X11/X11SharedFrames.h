@@ -47,8 +47,11 @@ public:
     // Puts the `width` × `height` pixels at (x, y) of the picture starting at `pixels` (a piece
     // of these; rows of `bytesPerRow` bytes, `rows` of them) at (left, top) in the window. False,
     // and nothing sent, when `pixels` is not one of these pieces. On the thread of the event loop.
+    // The request goes with the connection's next write to the server: `flush` sends it now.
     bool put(const std::uint8_t* pixels, std::size_t bytesPerRow, int rows, int x, int y, int width,
              int height, int left, int top);
+    // Sends what the connection holds for the server; nothing is written when it holds nothing.
+    void flush();
     // Lets go of the pieces nobody holds and the server no longer reads.
     void releaseIdle();
     // Puts the server has not reported read.

@@ -111,6 +111,9 @@ struct PreviewCanvasView::DirectPicture {
     QRect putRect;
     // A change asked during a paint, made after it.
     bool updatePosted = false;
+    // A new frame's put waits for the paint of what it released: see `present`.
+    bool holdsFlush = false;
+    bool unflushed = false;
     // Whether the widgets laid over the picture draw over this inside, as last recorded.
     std::optional<std::pair<QRect, bool>> layersDrawOver;
     // The layers are being recorded: their paints now are not theirs.
@@ -504,6 +507,7 @@ void PreviewCanvasView::present(HeldFrame held) {
     }
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
+    m_direct->holdsFlush = !m_painting;
     const bool direct = updateDirectPicture();
     // A new frame changes the canvas only, or only its band when the picture's own window shows
     // the rest; the rest of the view is repainted with it when the picture's place changed.
@@ -518,6 +522,17 @@ void PreviewCanvasView::present(HeldFrame held) {
             update(canvas);
     }
     emit pictureShown();
+    DirectPicture& d = *m_direct;
+    d.holdsFlush = false;
+    if (d.unflushed) {
+        // What the frame released for repainting (the timeline's playhead, the readout) is
+        // painted now: the backing store first asks the server for a reply, and that request
+        // carries the put with it, one write to the server a frame instead of two. Without a
+        // paint the put is sent alone.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+        if (d.frames) d.frames->flush();
+        d.unflushed = false;
+    }
 }
 
 QRect PreviewCanvasView::directPictureRect() const {
@@ -671,6 +686,10 @@ void PreviewCanvasView::putDirectPicture(bool again) {
                       0)) {
         d.putPixels = m_picture.constBits();
         d.putRect = inside;
+        if (d.holdsFlush)
+            d.unflushed = true;
+        else
+            d.frames->flush();
     }
 }
 
