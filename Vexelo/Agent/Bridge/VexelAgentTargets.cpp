@@ -314,6 +314,9 @@ VexelMutationResult VexelAgentSessionManager::redo(const std::string& target) {
 }
 
 void VexelAgentSessionManager::saveProjectFile(const TimelineEditorStore& store) const {
+    // A window writes its saves on a worker: one written here beside it could be overtaken by an
+    // older copy the worker was still writing.
+    if (m_environment.windows && m_environment.windows->writeSessionThroughWindow(store)) return;
     saveTimelineSession(store.project(), m_environment.musicCatalog.get());
 }
 

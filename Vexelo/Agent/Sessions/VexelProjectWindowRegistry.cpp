@@ -36,9 +36,9 @@ void VexelProjectWindowRegistry::setPendingWindowSettler(std::function<void()> s
     m_settlePendingWindows = std::move(settle);
 }
 
-void VexelProjectWindowRegistry::registerWindow(const std::string& targetID,
-                                                TimelineEditorStore* store, QObject* window,
-                                                const std::string& title) {
+void VexelProjectWindowRegistry::registerWindow(
+    const std::string& targetID, TimelineEditorStore* store, QObject* window,
+    const std::string& title, std::function<void(const TimelineProject&)> writeSession) {
     if (!store) return;
     Entry& entry = m_entries[targetID];
     entry.targetID = targetID;
@@ -47,6 +47,17 @@ void VexelProjectWindowRegistry::registerWindow(const std::string& targetID,
     entry.store = store->lifetime();
     entry.window = window;
     entry.lastActivityAt = m_now();
+    entry.writeSession = std::move(writeSession);
+}
+
+bool VexelProjectWindowRegistry::writeSessionThroughWindow(const TimelineEditorStore& store) {
+    prune();
+    for (const auto& [id, entry] : m_entries)
+        if (entry.liveStore() == &store && entry.writeSession) {
+            entry.writeSession(store.project());
+            return true;
+        }
+    return false;
 }
 
 void VexelProjectWindowRegistry::unregister(const std::string& targetID) {
@@ -137,7 +148,10 @@ std::vector<VexelUnsavedEditor> saveOpenEditors(VexelProjectWindowRegistry& regi
         TimelineEditorStore* store = entry.liveStore();
         if (store->project().revision == store->lastSavedRevision()) continue;
         try {
-            saveTimelineSession(store->project(), store->musicCatalog().get());
+            if (entry.writeSession)
+                entry.writeSession(store->project());
+            else
+                saveTimelineSession(store->project(), store->musicCatalog().get());
             store->markSaved();
         } catch (const std::exception& error) {
             failures.push_back({entry.targetID, entry.title, entry.packagePath, error.what()});

@@ -20,6 +20,7 @@
 namespace vexelo {
 
 class TimelineEditorStore;
+struct TimelineProject;
 
 // What only the window system can tell or do; the program installs the Qt Widgets one.
 class VexelProjectWindowPlatform {
@@ -41,6 +42,9 @@ public:
         std::weak_ptr<TimelineEditorStore*> store;
         QPointer<QObject> window;
         Date lastActivityAt;
+        // How the window writes its project's session file, when it writes on a worker of its
+        // own: see `writeSession`.
+        std::function<void(const TimelineProject&)> writeSession;
 
         TimelineEditorStore* liveStore() const;
     };
@@ -62,8 +66,11 @@ public:
     void setPendingWindowSettler(std::function<void()> settle);
 
     // Puts or refreshes the entry of `targetID`; nothing without a store.
+    // `writeSession`, when given, writes a project of the store after what the window has
+    // queued for its worker, and throws on failure.
     void registerWindow(const std::string& targetID, TimelineEditorStore* store, QObject* window,
-                        const std::string& title);
+                        const std::string& title,
+                        std::function<void(const TimelineProject&)> writeSession = {});
     void unregister(const std::string& targetID);
     void prune();
 
@@ -76,6 +83,10 @@ public:
     // Key window first, then the most recently active.
     std::vector<VexelOpenWindowSnapshot> openWindows();
     bool activateWindow(const std::filesystem::path& packageURL);
+    // Writes the store's project to its session file through the window that shows it, after
+    // what that window's worker still has to write, so that an older copy of the window's never
+    // lands over it. False, and nothing written, when no window with a writer shows the store.
+    bool writeSessionThroughWindow(const TimelineEditorStore& store);
 
     const std::map<std::string, Entry>& entries() const { return m_entries; }
 

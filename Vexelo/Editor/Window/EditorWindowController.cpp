@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <exception>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "Vexelo/Agent/Requests/MenuBarState.h"
@@ -316,8 +317,13 @@ void EditorWindowController::setRoute(std::optional<EditorWindowRoute> route) {
 
 void EditorWindowController::registerProjectWindow() {
     if (!m_store) return;
-    m_env.registry->registerWindow(m_agentWindowTargetID, m_store.get(), m_agentWindow,
-                                   projectDisplayName());
+    // Saves of agents and of quitting go after what the writer still has to write.
+    m_env.registry->registerWindow(
+        m_agentWindowTargetID, m_store.get(), m_agentWindow, projectDisplayName(),
+        [writer = m_writer.get(), catalog = m_env.musicCatalog](const TimelineProject& project) {
+            if (auto error = writer->saveNow(project, catalog.get()))
+                throw std::runtime_error(*error);
+        });
 }
 
 void EditorWindowController::setAgentWindow(QObject* window) {

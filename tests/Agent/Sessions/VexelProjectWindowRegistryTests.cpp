@@ -228,4 +228,25 @@ TEST_F(SaveOpenEditorsTest, UnsavedEditorsAreSavedAndAFailedSaveIsReportedNotMar
     EXPECT_FALSE(std::filesystem::exists(folder / "Clean.vexelo"));
 }
 
+// A window that writes on a worker of its own is written through: quitting and agents' saves
+// then land after what it still had queued.
+TEST_F(SaveOpenEditorsTest, AWindowWithAWriterOfItsOwnIsSavedThroughIt) {
+    QObject windowA, windowB;
+    auto written = storeFor(folder / "Saved.vexelo");
+    auto plain = storeFor(folder / "Plain.vexelo");
+    std::vector<double> writes;
+    registry.registerWindow("window:A", written.get(), &windowA, "Written",
+                            [&](const TimelineProject& p) { writes.push_back(p.playhead); });
+    registry.registerWindow("window:B", plain.get(), &windowB, "Plain");
+
+    EXPECT_TRUE(registry.writeSessionThroughWindow(*written));
+    EXPECT_FALSE(registry.writeSessionThroughWindow(*plain));
+    makeUnsaved(*written);
+    EXPECT_TRUE(saveOpenEditors(registry).empty());
+    EXPECT_EQ(writes, (std::vector<double>{6, 7}));
+    EXPECT_EQ(written->lastSavedRevision(), written->project().revision);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Saved.vexelo" / "timeline.session.json"))
+        << "nothing written beside the window's writer";
+}
+
 }  // namespace vexelo::window_registry_tests

@@ -167,6 +167,27 @@ TEST_F(EditorWindowLife, AutosaveWritesOnlyWhatChangedAndClosingSavesOnce) {
     EXPECT_EQ(harness->autosave->activeTimerCount(), 0u);
 }
 
+// An agent's save of a window's project (the end of a post-recording job) waits for the copy
+// the window's writer still has to write: written beside it, that older copy could land last.
+TEST_F(EditorWindowLife, AnAgentsSaveOfTheWindowsProjectLandsAfterWhatItsWriterHadQueued) {
+    window = open(package);
+    TimelineEditorStore& store = *window->timelineEditorStore();
+    EditorSessionWriter& writer = window->sessionWriter();
+    store.apply(TimelineEditOperation::SetMasterVolume{0.5});
+    window->persistSession();
+    store.apply(TimelineEditOperation::SetMasterVolume{0.25});
+
+    ASSERT_TRUE(VexelProjectWindowRegistry::shared().writeSessionThroughWindow(store));
+    EXPECT_EQ(writer.writtenCount(), 2u) << "the queued copy first, then the agent's";
+    const std::string saved = readFile(package / "timeline.session.json");
+    EXPECT_NE(saved.find("0.25"), std::string::npos);
+    settleSaves(*window);
+    EXPECT_EQ(readFile(package / "timeline.session.json"), saved);
+    window->discardAndCloseProject();
+    EXPECT_FALSE(VexelProjectWindowRegistry::shared().writeSessionThroughWindow(store))
+        << "a closed window writes nothing";
+}
+
 TEST_F(EditorWindowLife, AFailedSaveKeepsTheEditsUnsavedAndClosingAsks) {
     window = open(package);
     window->timelineEditorStore()->apply(TimelineEditOperation::SetMasterVolume{0.5});
