@@ -781,7 +781,8 @@ MovieFileWriter::MovieFileWriter(std::filesystem::path path, MovieVideoTrackSett
 }
 
 MovieFileWriter::~MovieFileWriter() {
-    if (m_encoder && !m_encoder->headerWritten) {
+    if (!m_encoder) return;
+    if (!m_encoder->headerWritten) {
         m_encoder->closeFile();
         if (m_encoder->createdFile) {
             std::error_code ignored;
@@ -789,6 +790,12 @@ MovieFileWriter::~MovieFileWriter() {
             m_encoder->createdFile = false;
         }
     }
+    // Let go of by its completion, on the encoder's own thread, the encoder cannot wait there for
+    // that thread to end: a thread of its own ends it, once the encoder's threads are done.
+    const std::thread::id current = std::this_thread::get_id();
+    if (current == m_encoder->thread.get_id() || current == m_encoder->conversionThread.get_id() ||
+        current == m_encoder->audioThread.get_id())
+        std::thread([encoder = std::move(m_encoder)] {}).detach();
 }
 
 void MovieFileWriter::startWriting() {

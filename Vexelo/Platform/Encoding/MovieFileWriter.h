@@ -166,7 +166,8 @@ public:
     bool appendConvertedVideo(MovieConvertedFrame frame);
     bool appendAudio(int track, MovieAudioSamples samples);
 
-    // Encodes what is queued, completes the movie and calls `completion` on the encoder thread.
+    // Encodes what is queued, completes the movie and calls `completion` on the encoder thread;
+    // the completion may let go of the writer.
     void finishWriting(std::function<void(MovieFinishStatus)> completion);
     // Stops encoding: what is still queued is dropped and what was muxed is completed as a movie.
     void cancelWriting();

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vexelo/Platform/Encoding/MovieFileWriter.h"
+
+namespace vexelo {
+namespace {
+
+// A completion that holds the last reference to its writer lets go of it on the encoder's own
+// thread, as a recording's stop can when everything else has already let go: the writer must
+// end there without waiting for the thread it runs on.
+TEST(MovieFileWriter, ACompletionThatLetsGoOfTheLastReferenceEndsTheWriter) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vexelo-movie-writer-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "sound.mov";
+    {
+        auto writer = std::make_shared<MovieFileWriter>(file, MovieVideoTrackSettings{},
+                                                        std::vector{MovieAudioTrackSettings{}});
+        writer->startWriting();
+        writer->startSession(0);
+        const auto silence = std::make_shared<std::vector<float>>(48000 / 5 * 2, 0.0f);
+        MovieAudioSamples samples;
+        samples.samples = silence->data();
+        samples.frames = 48000 / 5;
+        samples.storage = silence;
+        ASSERT_TRUE(writer->appendAudio(0, samples));
+
+        std::promise<MovieFinishStatus> finished;
+        MovieFileWriter* raw = writer.get();
+        raw->finishWriting([writer = std::move(writer), &finished](MovieFinishStatus status) mutable {
+            writer.reset();
+            finished.set_value(status);
+        });
+        auto outcome = finished.get_future();
+        ASSERT_EQ(outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        const MovieFinishStatus status = outcome.get();
+        EXPECT_TRUE(status.completed) << status.failureReason;
+    }
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vexelo
