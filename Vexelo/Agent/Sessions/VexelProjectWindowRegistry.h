@@ -43,7 +43,7 @@ public:
         QPointer<QObject> window;
         Date lastActivityAt;
         // How the window writes its project's session file, when it writes on a worker of its
-        // own: see `writeSession`.
+        // own: see `writeSessionThroughWindow`.
         std::function<void(const TimelineProject&)> writeSession;
 
         TimelineEditorStore* liveStore() const;
