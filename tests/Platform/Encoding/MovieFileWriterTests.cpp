@@ -17,9 +17,8 @@ namespace {
 // thread, as a recording's stop can when everything else has already let go: the writer must
 // end there without waiting for the thread it runs on.
 TEST(MovieFileWriter, ACompletionThatLetsGoOfTheLastReferenceEndsTheWriter) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("vexelo-movie-writer-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vexelo-movie-writer-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "sound.mov";
@@ -37,10 +36,11 @@ TEST(MovieFileWriter, ACompletionThatLetsGoOfTheLastReferenceEndsTheWriter) {
 
         std::promise<MovieFinishStatus> finished;
         MovieFileWriter* raw = writer.get();
-        raw->finishWriting([writer = std::move(writer), &finished](MovieFinishStatus status) mutable {
-            writer.reset();
-            finished.set_value(status);
-        });
+        raw->finishWriting(
+            [writer = std::move(writer), &finished](MovieFinishStatus status) mutable {
+                writer.reset();
+                finished.set_value(status);
+            });
         auto outcome = finished.get_future();
         ASSERT_EQ(outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         const MovieFinishStatus status = outcome.get();
