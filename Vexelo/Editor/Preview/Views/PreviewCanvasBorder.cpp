@@ -73,25 +73,22 @@ std::vector<RoundedPictureCorner> roundedPictureCorners(const QImage& picture, d
     return corners;
 }
 
-void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor& color,
-                               qreal ratio, QImage::Format target, bool tables) {
+void PreviewCanvasBorder::make(const Look& look, QImage::Format target, bool tables) {
     // A border paints or draws into pictures, not both: each makes only what it uses.
     if (tables) {
-        m_lineCanvas = canvas;
-        m_lineRadius = radius;
-        m_lineColor = color;
-        m_lineRatio = ratio;
+        m_lineLook = look;
         m_line.clear();
         m_lineBlends.clear();
     } else {
-        m_canvas = canvas;
-        m_radius = radius;
-        m_color = color;
-        m_ratio = ratio;
+        m_look = look;
         m_target = target;
         m_fills.clear();
         m_pictures.clear();
     }
+    const QRectF& canvas = look.canvas;
+    const double radius = look.radius;
+    const QColor& color = look.color;
+    const qreal ratio = look.ratio;
     const QRect outer = canvas.toAlignedRect().adjusted(-2, -2, 2, 2);
     const int edge = int(std::ceil(radius)) + 3;
     if (outer.width() <= 2 * edge || outer.height() <= 2 * edge) return;
@@ -237,9 +234,8 @@ void PreviewCanvasBorder::make(const QRectF& canvas, double radius, const QColor
 
 void PreviewCanvasBorder::paint(QPainter& painter, const QRectF& canvas, double radius,
                                 const QColor& color, qreal ratio, QImage::Format target) {
-    if (m_canvas != canvas || m_radius != radius || m_color != color || m_ratio != ratio ||
-        m_target != target)
-        make(canvas, radius, color, ratio, target, false);
+    if (const Look look{canvas, radius, color, ratio}; !(m_look == look) || m_target != target)
+        make(look, target, false);
     if (m_fills.empty() && m_pictures.empty()) return;
     painter.save();
     // Pieces are in device pixels when a point is a whole number of them.
@@ -256,9 +252,8 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
     if (ratio != std::floor(ratio) || ratio < 1) return false;
     const int step = int(ratio);
     // The line's pixels do not depend on a paint's target.
-    if (m_lineCanvas != canvas || m_lineRadius != radius || m_lineColor != color ||
-        m_lineRatio != ratio)
-        make(canvas, radius, color, ratio, QImage::Format_RGB32, true);
+    if (const Look look{canvas, radius, color, ratio}; !(m_lineLook == look))
+        make(look, QImage::Format_RGB32, true);
     const int r = int(std::ceil(radius));
     const int box = 3 * r;
     if (m_cornerRadius != radius || m_cornerRatio != ratio || m_cornerSurround != surround) {
@@ -316,11 +311,11 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
 template <typename Visit>
 bool PreviewCanvasBorder::visitPixels(QImage& picture, QPoint at, Visit&& visit) const {
     const qreal ratio = picture.devicePixelRatio();
-    if (picture.format() != QImage::Format_RGB32 || ratio != m_lineRatio ||
-        ratio != m_cornerRatio || m_lineRadius != m_cornerRadius)
+    if (picture.format() != QImage::Format_RGB32 || ratio != m_lineLook.ratio ||
+        ratio != m_cornerRatio || m_lineLook.radius != m_cornerRadius)
         return false;
     const int step = int(ratio);
-    const int r = int(std::ceil(m_lineRadius));
+    const int r = int(std::ceil(m_lineLook.radius));
     const int box = 3 * r;
     const int width = picture.width();
     const int height = picture.height();

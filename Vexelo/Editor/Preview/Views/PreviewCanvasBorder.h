@@ -61,18 +61,22 @@ private:
         QPoint at;
         QImage image;
     };
+    // What the pieces or the line's tables were made for.
+    struct Look {
+        QRectF canvas;
+        double radius = -1;
+        QColor color;
+        qreal ratio = 0;
+        bool operator==(const Look&) const = default;
+    };
     // The pieces a paint puts back, or with `tables` the line's pixels and blends for drawing.
-    void make(const QRectF& canvas, double radius, const QColor& color, qreal ratio,
-              QImage::Format target, bool tables);
+    void make(const Look& look, QImage::Format target, bool tables);
     // Calls `visit` with each pixel of `picture` the corners and the line are drawn into, and
     // its blend, in drawing order; false when the tables are not for its pixels.
     template <typename Visit>
     bool visitPixels(QImage& picture, QPoint at, Visit&& visit) const;
 
-    QRectF m_canvas;
-    double m_radius = -1;
-    QColor m_color;
-    qreal m_ratio = 0;
+    Look m_look;
     QImage::Format m_target = QImage::Format_Invalid;
     std::vector<Fill> m_fills;
     std::vector<Picture> m_pictures;
@@ -82,10 +86,7 @@ private:
         QPoint at;
         int blend = 0;
     };
-    QRectF m_lineCanvas;
-    double m_lineRadius = -1;
-    QColor m_lineColor;
-    qreal m_lineRatio = 0;
+    Look m_lineLook;
     std::vector<LinePixel> m_line;
     std::vector<Blend> m_lineBlends;
     // The corners' blends, pixel by pixel of each square (top-left, top-right, bottom-left,

@@ -507,7 +507,8 @@ void PreviewCanvasView::present(HeldFrame held) {
     }
     if (compositeRender) m_transitions->composed(*compositeRender, m_picture);
     m_pictureTime = frame.request.time;
-    m_direct->holdsFlush = !m_painting;
+    DirectPicture& d = *m_direct;
+    d.holdsFlush = !m_painting;
     const bool direct = updateDirectPicture();
     // A new frame changes the canvas only, or only its band when the picture's own window shows
     // the rest; the rest of the view is repainted with it when the picture's place changed.
@@ -522,7 +523,6 @@ void PreviewCanvasView::present(HeldFrame held) {
             update(canvas);
     }
     emit pictureShown();
-    DirectPicture& d = *m_direct;
     d.holdsFlush = false;
     if (d.unflushed) {
         // What the frame released for repainting (the timeline's playhead, the readout) is

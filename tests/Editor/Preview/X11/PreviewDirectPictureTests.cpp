@@ -54,19 +54,23 @@ xcb_connection_t* qtConnection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
+// Waits until the server has handled every request Qt sent it.
+void roundTrip() {
+    std::free(
+        xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr));
+}
+
 // Paints what is due, then waits until the server has handled every request Qt sent it.
 void syncWithServer() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    std::free(
-        xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr));
+    roundTrip();
 }
 
 // The window's pixels as the X server holds them now, opaque: once it has handled what Qt
 // sent, and before Qt has handled anything the server sent back.
 QImage serverPixelsNow(const test::XvfbServer& server, const QWidget& window) {
-    std::free(
-        xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr));
+    roundTrip();
     auto x = X11Connection::open(server.display());
     if (!x) return {};
     xcb_connection_t* c = x->connection();
