@@ -502,15 +502,6 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
     const double glowRadius =
         m_ringFrom.glowRadius + (m_ringTo.glowRadius - m_ringFrom.glowRadius) * t;
 
-    drawShadow(painter, m_dropShadow, shape, QColor::fromRgbF(0, 0, 0, 0.24f), 4, 1);
-    drawShadow(painter, m_glow, shape, glowColor, glowRadius, 0);
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kelvarColorAtOpacity(theme.windowChrome, 0.97));
-    painter.drawPath(shape);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.028f));
-    painter.drawPath(shape);
-
     // The outline, highlight, bevel and ring lie along the case's edge, within `reach` of it
     // (the innermost pen's inset and half width, a point of antialiasing). A repaint of digits
     // alone, at every tick of playback, lies inside them and leaves them as they are.
@@ -523,8 +514,24 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
     };
     const QRegion clear = inner(box.adjusted(reach, straight, -reach, -straight)) +
                           inner(box.adjusted(straight, reach, -straight, -reach));
-    if (!(event->region() - clear).isEmpty())
-        paintCaseEdges(painter, shape, borderColor, borderWidth);
+    const bool edges = !(event->region() - clear).isEmpty();
+
+    drawShadow(painter, m_dropShadow, shape, QColor::fromRgbF(0, 0, 0, 0.24f), 4, 1);
+    drawShadow(painter, m_glow, shape, glowColor, glowRadius, 0);
+
+    // Inside its edge the case covers whole pixels: the same fill as a rectangle's.
+    const QColor fills[] = {kelvarColorAtOpacity(theme.windowChrome, 0.97),
+                            QColor::fromRgbF(1, 1, 1, 0.028f)};
+    painter.setPen(Qt::NoPen);
+    for (const QColor& fill : fills) {
+        if (edges) {
+            painter.setBrush(fill);
+            painter.drawPath(shape);
+        } else {
+            for (const QRect& rect : event->region()) painter.fillRect(rect, fill);
+        }
+    }
+    if (edges) paintCaseEdges(painter, shape, borderColor, borderWidth);
 
     // The glyph row; a glyph outside what is drawn again is left as it is.
     const double h = m.digitHeight;
@@ -711,12 +718,15 @@ void TimelineSegmentedTimeView::editorChanged(SegmentedTimeAnimation animation) 
         }
     }
     // The playhead's time changes at every tick of playback and the readout's size seldom
-    // does: only a new size asks the toolbar for a new layout.
-    if (const QSize hint = sizeHint(); hint != m_hintedSize) {
-        m_hintedSize = hint;
-        updateGeometry();
+    // does: only a new size asks the toolbar for a new layout, and a new time of the same width
+    // leaves everything where it is.
+    if (!m_timeAlone || caseWidth() != m_laidOutCaseWidth) {
+        if (const QSize hint = sizeHint(); hint != m_hintedSize) {
+            m_hintedSize = hint;
+            updateGeometry();
+        }
+        layOut();
     }
-    layOut();
     m_display->sync(animation);
     if (!m_timeAlone) syncFocus();
 }
@@ -731,6 +741,7 @@ void TimelineSegmentedTimeView::syncFocus() {
 
 void TimelineSegmentedTimeView::layOut() {
     const int margin = TimelineSegmentedTimeDisplay::caseMargin;
+    m_laidOutCaseWidth = caseWidth();
     const QSize displaySize(static_cast<int>(std::ceil(caseWidth() + 2 * margin)),
                             static_cast<int>(std::ceil(m_metrics.caseHeight + 2 * margin)));
     const int top = std::max(0, (height() - displaySize.height()) / 2);

@@ -178,6 +178,8 @@ private:
     std::optional<bool> m_shownDraftValid;
     // Set while a new time alone is shown.
     bool m_timeAlone = false;
+    // The case's width the last layout was made for.
+    double m_laidOutCaseWidth = -1;
     // The glyphs of the display text they were made from.
     mutable std::optional<std::string> m_glyphText;
     mutable std::vector<SegmentedGlyph> m_glyphs;

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace vexelo {
@@ -263,7 +264,8 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
         m_cornerRatio = ratio;
         m_cornerSurround = surround;
         m_cornerSide = r * step;
-        m_cornerBlends.assign(std::size_t(4 * m_cornerSide * m_cornerSide), Blend{});
+        m_cornerPixels.clear();
+        m_cornerBlends.clear();
         if (r > 0) {
             QImage drawn(QSize(256 * box, box) * step, QImage::Format_RGB32);
             drawn.setDevicePixelRatio(ratio);
@@ -289,11 +291,17 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
                     p.restore();
                 }
             }
+            // Drawn at every frame, while the tables are cold: only the pixels the rounding
+            // changes are kept, and those outside it all share the surround's one table.
+            Blend unchanged;
+            for (int v = 0; v < 256; ++v)
+                unchanged[0][v] = unchanged[1][v] = unchanged[2][v] = std::uint8_t(v);
+            std::map<Blend, int> blends;
             const int side = m_cornerSide;
             for (int corner = 0; corner < 4; ++corner)
                 for (int y = 0; y < side; ++y)
                     for (int x = 0; x < side; ++x) {
-                        Blend& blend = m_cornerBlends[std::size_t((corner * side + y) * side + x)];
+                        Blend blend;
                         const int inBoxX = (corner & 1 ? (box - r) * step : 0) + x;
                         const int inBoxY = (corner & 2 ? (box - r) * step : 0) + y;
                         for (int v = 0; v < 256; ++v) {
@@ -302,6 +310,11 @@ bool PreviewCanvasBorder::prepare(const QRectF& canvas, double radius, const QCo
                             blend[1][v] = std::uint8_t(qGreen(out));
                             blend[2][v] = std::uint8_t(qRed(out));
                         }
+                        if (blend == unchanged) continue;
+                        const auto [kept, added] =
+                            blends.try_emplace(blend, int(m_cornerBlends.size()));
+                        if (added) m_cornerBlends.push_back(blend);
+                        m_cornerPixels.push_back({corner, QPoint(x, y), kept->second});
                     }
         }
     }
@@ -328,14 +341,10 @@ bool PreviewCanvasBorder::visitPixels(QImage& picture, QPoint at, Visit&& visit)
         return reinterpret_cast<QRgb*>(bits + y * rowBytes)[x];
     };
     if (rounds)
-        for (int corner = 0; corner < 4; ++corner) {
-            const int left = corner & 1 ? width - side : 0;
-            const int top = corner & 2 ? height - side : 0;
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x)
-                    visit(pixelAt(left + x, top + y),
-                          m_cornerBlends[std::size_t((corner * side + y) * side + x)]);
-        }
+        for (const CornerPixel& p : m_cornerPixels)
+            visit(pixelAt((p.corner & 1 ? width - side : 0) + p.at.x(),
+                          (p.corner & 2 ? height - side : 0) + p.at.y()),
+                  m_cornerBlends[std::size_t(p.blend)]);
     const QPoint origin = at * step;
     for (const LinePixel& p : m_line) {
         const QPoint in = p.at - origin;

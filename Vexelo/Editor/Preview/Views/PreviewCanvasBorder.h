@@ -89,12 +89,19 @@ private:
     Look m_lineLook;
     std::vector<LinePixel> m_line;
     std::vector<Blend> m_lineBlends;
-    // The corners' blends, pixel by pixel of each square (top-left, top-right, bottom-left,
-    // bottom-right, rows in order), for the radius, scale and surround they were made for.
+    // The corners' pixels that drawing them changes, square by square (top-left, top-right,
+    // bottom-left, bottom-right, rows in order), each with its blend among those made, for the
+    // radius, scale and surround they were made for.
+    struct CornerPixel {
+        int corner = 0;
+        QPoint at;  // in its corner's square
+        int blend = 0;
+    };
     double m_cornerRadius = -1;
     qreal m_cornerRatio = 0;
     QColor m_cornerSurround;
     int m_cornerSide = 0;
+    std::vector<CornerPixel> m_cornerPixels;
     std::vector<Blend> m_cornerBlends;
 };
 
