@@ -741,8 +741,9 @@ void TimelineSegmentedTimeView::syncFocus() {
 
 void TimelineSegmentedTimeView::layOut() {
     const int margin = TimelineSegmentedTimeDisplay::caseMargin;
-    m_laidOutCaseWidth = caseWidth();
-    const QSize displaySize(static_cast<int>(std::ceil(caseWidth() + 2 * margin)),
+    const double span = caseWidth();
+    m_laidOutCaseWidth = span;
+    const QSize displaySize(static_cast<int>(std::ceil(span + 2 * margin)),
                             static_cast<int>(std::ceil(m_metrics.caseHeight + 2 * margin)));
     const int top = std::max(0, (height() - displaySize.height()) / 2);
     // Laid out at every tick of playback, mostly to the same places: a widget given its own
@@ -757,7 +758,7 @@ void TimelineSegmentedTimeView::layOut() {
     const double s = m_metrics.buttonSymbolSize;
     const double columnHeight = 2 * s + m_metrics.buttonSpacing;
     const double slide = (1 - std::clamp(m_buttonsPresentation, 0.0, 1.0)) * s;
-    const double left = margin + caseWidth() + 4 - slide;
+    const double left = margin + span + 4 - slide;
     const double columnTop = top + margin + (m_metrics.caseHeight - columnHeight) / 2;
     const auto moveTo = [](QWidget* widget, const QPoint& at) {
         if (widget->pos() != at) widget->move(at);

@@ -1147,23 +1147,18 @@ void TimelineCanvasView::paintPlayheadAndAbove(QPainter& p, const QRect& exposed
     p.restore();
 
     // Edge fades below the ruler band, fixed to the viewport; the playhead's strips, painted at
-    // every frame of playback, mostly miss them.
-    // The gradient starts where its rectangle does, beside the lane headers.
-    if (const QRectF fade(M::laneHeaderWidth, rulerBand, 10, h);
-        shown.intersects(fade.toAlignedRect())) {
-        QLinearGradient leading(M::laneHeaderWidth, 0, M::laneHeaderWidth + 10, 0);
-        leading.setColorAt(0, palette.trackEdgeFadeShadow);
-        leading.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
-        leading.setColorAt(1, Qt::transparent);
-        fillInRowBands(p, fade, QBrush(leading));
-    }
-    if (const QRectF fade(w - 10, rulerBand, 10, h); shown.intersects(fade.toAlignedRect())) {
-        QLinearGradient trailing(w - 10, 0, w, 0);
-        trailing.setColorAt(0, Qt::transparent);
-        trailing.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
-        trailing.setColorAt(1, palette.trackEdgeFadeShadow);
-        fillInRowBands(p, fade, QBrush(trailing));
-    }
+    // every frame of playback, mostly miss them. Each gradient starts where its band does.
+    const auto fade = [&](double x, const QColor& from, const QColor& to) {
+        const QRectF band(x, rulerBand, 10, h);
+        if (!shown.intersects(band.toAlignedRect())) return;
+        QLinearGradient gradient(x, 0, x + 10, 0);
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(0.5, kelvarColorAtOpacity(palette.trackEdgeFadeShadow, 0.3));
+        gradient.setColorAt(1, to);
+        fillInRowBands(p, band, QBrush(gradient));
+    };
+    fade(M::laneHeaderWidth, palette.trackEdgeFadeShadow, Qt::transparent);
+    fade(w - 10, Qt::transparent, palette.trackEdgeFadeShadow);
     paintProjectEndFlag(p, palette, shown);
 }
 
