@@ -560,6 +560,19 @@ void TimelineSegmentedTimeDisplay::paintEvent(QPaintEvent* event) {
     }
 }
 
+bool TimelineSegmentedTimeDisplay::event(QEvent* event) {
+    // While editing, the keys the readout takes reach it before the window's shortcuts (Escape
+    // closes the window's modes), as a text field's do.
+    if (event->type() == QEvent::ShortcutOverride && m_view->m_editor.isEditing()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (readoutKey(key->key()) || !key->text().isEmpty()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TimelineSegmentedTimeDisplay::keyPressEvent(QKeyEvent* event) {
     TimelineSegmentedTimeEditor& editor = m_view->m_editor;
     if (!editor.isEditing() || event->isAutoRepeat()) {

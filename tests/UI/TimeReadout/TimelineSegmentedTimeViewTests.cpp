@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -98,6 +99,27 @@ TEST_F(TimeViewTest, EscapeDropsTheDraft) {
     EXPECT_TRUE(commits.empty());
     EXPECT_EQ(endTime->editor().displayText(), "1:15.50");
     EXPECT_EQ(registry.activeCount, 0);
+}
+
+// The window's own shortcuts (the editor's Escape closes its modes) do not take the keys of an
+// open readout; closed, the readout leaves them to the window.
+TEST_F(TimeViewTest, AnOpenReadoutTakesItsKeysBeforeTheWindowsShortcuts) {
+    int shortcuts = 0;
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_1)}) {
+        auto* shortcut = new QShortcut(key, &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcuts; });
+    }
+    clickToEdit();
+    QWindow* shown = window.windowHandle();
+    QTest::keyClick(shown, Qt::Key_1);
+    EXPECT_EQ(endTime->editor().draftText(), "1:15.501");
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_FALSE(endTime->editor().isEditing());
+    EXPECT_EQ(shortcuts, 0);
+    EXPECT_TRUE(commits.empty());
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_EQ(shortcuts, 1);
 }
 
 TEST_F(TimeViewTest, TheButtonsConfirmAndCancel) {
