@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "Vexelo/Editor/Canvas/AnnotationCanvasLayer.h"
-#include "Vexelo/Editor/Views/Canvas/ComposedAnnotationMeasure.h"
+#include "Vexelo/Editor/Features/Annotations/AnnotationCanvasLayer.h"
+#include "Vexelo/Editor/Features/Annotations/Views/ComposedAnnotationMeasure.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Rendering/Overlays/AnnotationRenderer.h"

@@ -57,7 +57,7 @@
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineProject.h"

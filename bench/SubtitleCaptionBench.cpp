@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "Vexelo/Editor/Views/Subtitles/SubtitleCaptionDrawing.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitleCaptionDrawing.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -18,7 +18,7 @@
 #include <cstdio>
 
 #include "BenchUtil.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"

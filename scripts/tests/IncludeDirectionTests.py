@@ -24,7 +24,7 @@ CASES = [
         "Vexelo/TimelineEditor/Store/Store.h": ["Vexelo/TimelineEditor/Lanes/LaneOrder.h"],
         "Vexelo/TimelineEditor/Passes/Pass.cpp": ["Vexelo/TimelineEditor/Store/Store.h",
                                                   "Vexelo/Foundation/Uuid.h"],
-        "Vexelo/Editor/Views/InspectorKit/View.cpp": ["Vexelo/TimelineEditor/Passes/Pass.h"],
+        "Vexelo/Editor/Features/Privacy/Views/View.cpp": ["Vexelo/TimelineEditor/Passes/Pass.h"],
         "Vexelo/TimelineEditor/Passes/Pass.h": [],
     }, None),
     ("Foundation including Model fails", {
@@ -36,8 +36,8 @@ CASES = [
         "Vexelo/TimelineEditor/Lanes/LaneOrder.cpp": ["Vexelo/TimelineEditor/Store/Store.h"],
     }, "Vexelo/TimelineEditor/Lanes may not include"),
     ("the store including a view fails", {
-        "Vexelo/Editor/Views/InspectorKit/View.h": [],
-        "Vexelo/TimelineEditor/Store/Store.cpp": ["Vexelo/Editor/Views/InspectorKit/View.h"],
+        "Vexelo/Editor/Inspector/Views/View.h": [],
+        "Vexelo/TimelineEditor/Store/Store.cpp": ["Vexelo/Editor/Inspector/Views/View.h"],
     }, "Vexelo/TimelineEditor/Store may not include"),
     ("Import and Audio are siblings", {
         "Vexelo/TimelineEditor/Audio/Waveform.h": [],
@@ -99,6 +99,26 @@ CASES = [
     ("Qt Widgets in UI pass", {
         "Vexelo/UI/Kit/CMakeLists.txt": "target_link_libraries(VexeloUIKit PUBLIC Qt6::Widgets)\n",
     }, None),
+    ("a feature using the preview fails", {
+        "Vexelo/Editor/Features/Privacy/CMakeLists.txt": ("BELOW VexeloEditorInspector",
+                                                          "BELOW VexeloEditorPreview VexeloEditorInspector"),
+    }, "Preview is above Features"),
+    ("the session including a feature fails", {
+        "Vexelo/Editor/Features/Camera/CameraInspectorState.h": [],
+        "Vexelo/Editor/Session/State.h": ["Vexelo/Editor/Features/Camera/CameraInspectorState.h"],
+    }, "Vexelo/Editor/Session may not include"),
+    ("two kits of one row using each other fail", {
+        "Vexelo/Editor/Canvas/CMakeLists.txt": ("BELOW VexeloEditorSession",
+                                                "BELOW VexeloEditorInspector VexeloEditorSession"),
+        "Vexelo/Editor/Inspector/CMakeLists.txt": ("BELOW VexeloEditorSession",
+                                                   "BELOW VexeloEditorCanvas VexeloEditorSession"),
+    }, "uses itself through"),
+    ("an editor library linking Qt Widgets outside Views fails", {
+        "Vexelo/Editor/Canvas/CMakeLists.txt": "target_link_libraries(VexeloEditorCanvas PUBLIC Qt6::Widgets)\n",
+    }, "Vexelo/Editor/Canvas: links Qt Widgets outside a Views folder"),
+    ("a pure app library naming a view library fails", {
+        "Vexelo/App/AreaSelection/CMakeLists.txt": ("BELOW ", "BELOW VexeloEditorTimelineViews "),
+    }, "a pure library uses the view library of Vexelo/Editor/Timeline/Views"),
     ("Qt Widgets below UI fail", {
         "Vexelo/Model/CMakeLists.txt": "find_package(Qt6 REQUIRED COMPONENTS Core Widgets)\n",
     }, "Vexelo/Model/CMakeLists.txt: Qt Widgets below UI"),

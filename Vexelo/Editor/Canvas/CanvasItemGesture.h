@@ -13,7 +13,7 @@
 
 #include "Vexelo/Editor/Canvas/CanvasPointerGesture.h"
 #include "Vexelo/Editor/Canvas/CanvasResizeGeometry.h"
-#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 
 namespace vexelo {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string_view>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -98,7 +98,7 @@ void EditorPlaybackController::handleEditorAppear() {
     refreshWebcamPlayer();
     prepareBackgroundMusicPlayer();
     if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
-    m_state.camera.showWebcamPip = hasVisibleWebcamTrack();
+    m_state.showWebcamPip = hasVisibleWebcamTrack();
     applyPreviewVolume(project().masterVolume);
     seekPlayers(project().playhead, false);
     loadAudioWaveforms("editor-open");
@@ -119,7 +119,7 @@ void EditorPlaybackController::handleProjectRevisionChange() {
     if (m_env.persist) m_env.persist();
     applyPreviewVolume(project().masterVolume);
     if (m_env.prepareSoundEffects) m_env.prepareSoundEffects();
-    m_state.camera.showWebcamPip = hasVisibleWebcamTrack();
+    m_state.showWebcamPip = hasVisibleWebcamTrack();
     if (m_state.isPlaying) return;
     const double time = previewTime();
     if (m_env.setLastSoundEffectTime) m_env.setLastSoundEffectTime(time);
@@ -566,7 +566,7 @@ bool EditorPlaybackController::hasVisibleWebcamTrack() const {
 }
 
 bool EditorPlaybackController::shouldShowLiveWebcam(bool isVisible, double time) const {
-    const bool allowed = m_state.camera.showWebcamPip && m_env.policy().showsLiveWebcamPreview &&
+    const bool allowed = m_state.showWebcamPip && m_env.policy().showsLiveWebcamPreview &&
                          m_webcamPlayer && isVisible;
     // A take recorded with the camera shows it over its whole review, clip or none.
     if (const TimelineVuzReviewTake* take = reviewTake(); take && take->includesWebcam)

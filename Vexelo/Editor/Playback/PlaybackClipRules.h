@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Vexelo/Editor/Shell/TimelineVuzReview.h"
+#include "Vexelo/Editor/Session/TimelineVuzReview.h"
 #include "Vexelo/Model/TimelineTrack.h"
 #include "Vexelo/Model/TimelineTrackClip.h"
 

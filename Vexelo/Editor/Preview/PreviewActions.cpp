@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Vexelo/Automation/Planning/PerformancePolicy.h"
-#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"

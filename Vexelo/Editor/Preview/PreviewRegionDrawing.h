@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineGeometryPrimitives.h"
 #include "Vexelo/Model/TimelineRedaction.h"

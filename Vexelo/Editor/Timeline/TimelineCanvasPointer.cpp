@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
 
 namespace vexelo {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Model/TimelineProject.h"

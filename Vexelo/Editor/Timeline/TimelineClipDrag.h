@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Vexelo/Editor/SegmentLane/TimelineLaneActions.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineSelection.h"

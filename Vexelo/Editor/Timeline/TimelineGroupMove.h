@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Vexelo/Editor/SegmentLane/TimelineLaneActions.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {

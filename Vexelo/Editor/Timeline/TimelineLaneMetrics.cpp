@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <numeric>
 
-#include "Vexelo/Editor/OverlaysLane/OverlayLaneItems.h"
-#include "Vexelo/Editor/PrivacyLane/PrivacyLaneItems.h"
-#include "Vexelo/Editor/Shell/AgentEventsLaneLayout.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Timeline/AgentEventsLaneLayout.h"
 #include "Vexelo/Foundation/UTF8.h"
 #include "Vexelo/Model/BrowserRecordedEventPayload.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
@@ -61,7 +59,15 @@ bool isLaneShown(const TimelineProject& project, const TimelineTrack& track) {
     }
 }
 
-double laneHeight(const TimelineProject& project, const TimelineTrack& track) {
+bool laneHoldsClips(TimelineTrackKind kind) {
+    return kind == TimelineTrackKind::screencast || kind == TimelineTrackKind::webcam ||
+           kind == TimelineTrackKind::audio || kind == TimelineTrackKind::unknown;
+}
+
+double laneHeight(const TimelineProject& project, const TimelineTrack& track,
+                  const TimelineLaneRowsHeight& rows) {
+    if (rows)
+        if (const std::optional<double> height = rows(project, track.kind)) return *height;
     switch (track.kind) {
         case TimelineTrackKind::screencast:
         case TimelineTrackKind::webcam:
@@ -71,12 +77,6 @@ double laneHeight(const TimelineProject& project, const TimelineTrack& track) {
             return ideLaneHeight;
         case TimelineTrackKind::agent:
             return AgentEventChip::laneHeight;
-        case TimelineTrackKind::overlays:
-            if (project.overlaysLaneCollapsed) return TimelineEditorMetrics::secondaryRowHeight;
-            return overlayLaneHeight(overlayLaneItems(project));
-        case TimelineTrackKind::redactions:
-            if (project.redactionsLaneCollapsed) return TimelineEditorMetrics::secondaryRowHeight;
-            return privacyLaneHeight(project);
         default:
             return TimelineEditorMetrics::secondaryRowHeight;
     }

@@ -3,6 +3,8 @@
 // What every part of the timeline agrees on about a track's lane: whether it gets a row, how
 // tall it is and what it is called; plus the small texts and orders the lanes share.
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,10 +19,20 @@ struct BrowserRecordedEventPayload;
 // layouts are off, or a 3D punch track without segments.
 bool isLaneShown(const TimelineProject& project, const TimelineTrack& track);
 
+// Screen, webcam, audio and unknown tracks hold clips.
+bool laneHoldsClips(TimelineTrackKind kind);
+
+// The height of a lane whose feature counts its rows (the overlays and the redactions grow with
+// theirs unless collapsed): the editor's lane table answers for those kinds, and none for the
+// others.
+using TimelineLaneRowsHeight =
+    std::function<std::optional<double>(const TimelineProject&, TimelineTrackKind)>;
+
 // Rows of the screen, webcam and audio tracks are 40 pt, the editor events 28, the agent
-// session the height its chips need (38); the overlays and redactions lanes grow with their
-// rows unless collapsed; every other lane is 20.
-double laneHeight(const TimelineProject& project, const TimelineTrack& track);
+// session the height its chips need (38); a lane `rows` answers for is as tall as it says;
+// every other lane is 20.
+double laneHeight(const TimelineProject& project, const TimelineTrack& track,
+                  const TimelineLaneRowsHeight& rows = {});
 
 std::string laneTitle(const TimelineTrack& track);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 
 namespace vexelo {
@@ -12,11 +12,6 @@ namespace {
 
 // Right of the lanes the pane keeps 12 pt free.
 constexpr double paneTrailingMargin = 12;
-
-bool holdsClips(TimelineTrackKind kind) {
-    return kind == TimelineTrackKind::screencast || kind == TimelineTrackKind::webcam ||
-           kind == TimelineTrackKind::audio || kind == TimelineTrackKind::unknown;
-}
 
 }  // namespace
 
@@ -38,7 +33,8 @@ double clampedTimelineScale(double timelineScale) {
 }
 
 TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double timelineScale,
-                                          double paneWidth, double paneHeight) {
+                                          double paneWidth, double paneHeight,
+                                          const TimelineLaneRowsHeight& rows) {
     TimelinePaneLayout pane;
     pane.duration = project.duration;
     pane.usableWidth = std::max(
@@ -54,8 +50,8 @@ TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double
         if (!pane.rows.empty()) y += TimelineEditorMetrics::rowSpacing;
         TimelinePaneRow row;
         row.top = y;
-        row.height = laneHeight(project, track);
-        row.isClipTrack = holdsClips(track.kind);
+        row.height = laneHeight(project, track, rows);
+        row.isClipTrack = laneHoldsClips(track.kind);
         row.track = std::move(track);
         y += row.height;
         pane.rows.push_back(std::move(row));

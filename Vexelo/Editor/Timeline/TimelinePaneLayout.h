@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
 #include "Vexelo/Editor/Timeline/TimelineRuler.h"
 #include "Vexelo/Model/TimelineProject.h"
 
@@ -44,8 +45,10 @@ struct TimelinePaneLayout {
 
 double clampedTimelineScale(double timelineScale);
 
+// `rows` gives the heights of the lanes that grow with their rows (see laneHeight).
 TimelinePaneLayout makeTimelinePaneLayout(const TimelineProject& project, double timelineScale,
-                                          double paneWidth, double paneHeight);
+                                          double paneWidth, double paneHeight,
+                                          const TimelineLaneRowsHeight& rows = {});
 
 // The clips of each track by start, with the latest end so far, so that the clips a time range
 // meets are found by binary search. Built once per project revision.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 
 namespace vexelo {
 

@@ -52,18 +52,6 @@ void appendByStart(std::vector<TimelineSelectionFrame>& out, const List& list, s
                std::make_move_iterator(frames.end()));
 }
 
-bool holdsClips(TimelineTrackKind kind) {
-    switch (kind) {
-        case TimelineTrackKind::screencast:
-        case TimelineTrackKind::webcam:
-        case TimelineTrackKind::audio:
-        case TimelineTrackKind::unknown:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 bool isRangeSelectableLane(const TimelineProject& project, const TimelineTrack& track) {
@@ -123,7 +111,7 @@ std::vector<TimelineSelectionFrame> timelineSelectionFrames(const TimelineProjec
     for (const TimelineTrack& track :
          sortTracksInLaneOrder({project.tracks.data(), project.tracks.size()})) {
         if (!isRangeSelectableLane(project, track)) continue;
-        if (holdsClips(track.kind)) {
+        if (laneHoldsClips(track.kind)) {
             std::vector<TimelineSelectionFrame> clips;
             for (const TimelineTrackClip& clip : project.trackClips)
                 if (clip.trackID == track.id)

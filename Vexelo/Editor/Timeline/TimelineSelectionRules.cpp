@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "Vexelo/Editor/SegmentLane/TimelineLaneActions.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Timeline/TimelineLaneActions.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionFrames.h"
 #include "Vexelo/TimelineEditor/Lanes/TimelineLaneOrder.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"

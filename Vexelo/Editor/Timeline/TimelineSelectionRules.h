@@ -9,8 +9,8 @@
 #include <span>
 #include <unordered_set>
 
-#include "Vexelo/Editor/SegmentLane/TimelineClickModifiers.h"
-#include "Vexelo/Editor/Shell/InspectorTab.h"
+#include "Vexelo/Editor/Session/InspectorTab.h"
+#include "Vexelo/Editor/Session/TimelineClickModifiers.h"
 #include "Vexelo/Model/TimelineProject.h"
 
 namespace vexelo {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
-#include "Vexelo/Editor/Shell/TimelineEditorRecords.h"
+#include "Vexelo/Editor/Session/TimelineEditorRecords.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 
 namespace vexelo {
 

@@ -8,7 +8,7 @@
 #include "Vexelo/Capture/Devices/CameraSelection.h"
 #include "Vexelo/Capture/Devices/CaptureMainQueue.h"
 #include "Vexelo/Capture/Devices/MicrophoneLevelMonitor.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Foundation/ExceptionText.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Model/TimelineEditOperation.h"

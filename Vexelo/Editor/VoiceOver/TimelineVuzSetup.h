@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Vexelo/Capture/Devices/VuzCaptureController.h"
-#include "Vexelo/Editor/Shell/TimelineVuzReview.h"
+#include "Vexelo/Editor/Session/TimelineVuzReview.h"
 
 namespace vexelo {
 

@@ -139,14 +139,14 @@ TEST(WebcamPlayer, TheLiveCameraShowsOnlyWhereEverySwitchAllowsIt) {
     PlaybackBench b(webcamProject());
     b.files.insert({"/pkg/cam-a.mov", "/pkg/cam-b.mov"});
     b.controller.handleEditorAppear();
-    EXPECT_TRUE(b.state.camera.showWebcamPip) << "set from the visible webcam track";
+    EXPECT_TRUE(b.state.showWebcamPip) << "set from the visible webcam track";
     EXPECT_TRUE(b.controller.shouldShowLiveWebcam(true, 5));
     EXPECT_FALSE(b.controller.shouldShowLiveWebcam(false, 5)) << "the camera's look hides it";
     EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 25)) << "no webcam clip plays";
     b.mode = PerformanceMode::lowPower;
     EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 5));
     b.mode = PerformanceMode::balanced;
-    b.state.camera.showWebcamPip = false;
+    b.state.showWebcamPip = false;
     EXPECT_FALSE(b.controller.shouldShowLiveWebcam(true, 5));
 }
 
@@ -205,7 +205,7 @@ TEST(ReviewTake, PlaysThroughOnePlayerOnlyWhileUnderReview) {
     EXPECT_EQ(b.controller.webcamPlayer(), player);
     EXPECT_FALSE(player->isMuted());
     EXPECT_NEAR(b.made["/pkg/take.mov"]->seeks.back().time, 4, 1.0 / 600);
-    b.state.camera.showWebcamPip = true;
+    b.state.showWebcamPip = true;
     EXPECT_TRUE(b.controller.shouldShowLiveWebcam(true, 20));
 }
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
-#include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 

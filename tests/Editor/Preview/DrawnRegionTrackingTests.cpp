@@ -5,7 +5,7 @@
 
 #include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"

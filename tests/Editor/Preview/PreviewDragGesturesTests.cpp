@@ -13,7 +13,7 @@
 #include "Vexelo/Editor/Preview/PreviewDragGestures.h"
 #include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 

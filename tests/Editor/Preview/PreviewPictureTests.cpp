@@ -10,7 +10,7 @@
 #include "../../Support/OffscreenApplication.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Export/Setup/ExportOutputSize.h"

@@ -18,7 +18,7 @@
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"

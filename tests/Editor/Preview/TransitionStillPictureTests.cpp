@@ -16,7 +16,7 @@
 #include "Vexelo/Editor/Preview/TransitionPreviewRequests.h"
 #include "Vexelo/Editor/Preview/TransitionStillRendering.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Export/Setup/ExportOutputSize.h"

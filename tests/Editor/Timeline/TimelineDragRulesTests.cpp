@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "EditorFixtures.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
 #include "Vexelo/Editor/Timeline/TimelineProjectLength.h"

@@ -41,17 +41,13 @@ TEST(TimelineLaneMetrics, LaneHeightsByKindAndCollapse) {
     EXPECT_EQ(laneHeight(project, laneTrack("i", TimelineTrackKind::ide)), 28);
     EXPECT_EQ(laneHeight(project, laneTrack("z", TimelineTrackKind::zoom)), 20);
     EXPECT_EQ(laneHeight(project, laneTrack("g", TimelineTrackKind::agent)), 38);
-    // One annotation and one asset that do not overlap: one row, 16 + 4.
+    // A lane whose rows its feature counts is as tall as the lane table says.
+    const TimelineLaneRowsHeight rows = [](const TimelineProject&, TimelineTrackKind kind) {
+        return kind == TimelineTrackKind::overlays ? std::optional<double>(39) : std::nullopt;
+    };
+    EXPECT_EQ(laneHeight(project, laneTrack("o", TimelineTrackKind::overlays), rows), 39);
     EXPECT_EQ(laneHeight(project, laneTrack("o", TimelineTrackKind::overlays)), 20);
-    // Two overlapping overlays need two rows: 2 × 16 + 3 + 4.
-    TimelineAnnotation overlapping = project.annotations.front();
-    overlapping.id = Uuid::random();
-    project.annotations.push_back(overlapping);
-    EXPECT_EQ(laneHeight(project, laneTrack("o", TimelineTrackKind::overlays)), 39);
-    project.overlaysLaneCollapsed = true;
-    EXPECT_EQ(laneHeight(project, laneTrack("o", TimelineTrackKind::overlays)), 20);
-    project.redactionsLaneCollapsed = true;
-    EXPECT_EQ(laneHeight(project, laneTrack("r", TimelineTrackKind::redactions)), 20);
+    EXPECT_EQ(laneHeight(project, laneTrack("z", TimelineTrackKind::zoom), rows), 20);
 }
 
 TEST(TimelineLaneMetrics, LaneTitles) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/TimelineGroupMove.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionFrames.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"

@@ -9,7 +9,7 @@
 
 #include "Vexelo/Capture/Devices/VuzCaptureController.h"
 #include "Vexelo/Capture/Devices/VuzCaptureError.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/Model/TimelineProject.h"
@@ -124,7 +124,7 @@ struct Bench {
             ++starts;
             state.isPlaying = true;
         };
-        e.setShowWebcamPip = [this](bool shown) { state.camera.showWebcamPip = shown; };
+        e.setShowWebcamPip = [this](bool shown) { state.showWebcamPip = shown; };
         e.syncWebcamPlayer = [this] { ++webcamSyncs; };
         e.loadAudioWaveforms = [this](const std::string& reason) { waveforms.push_back(reason); };
         e.changed = [this](TimelineVuzChange change) { ++changes[change]; };

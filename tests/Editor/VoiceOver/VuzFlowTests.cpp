@@ -310,7 +310,7 @@ TEST(VuzFlow, CameraTakeKeepsBothClipsAndShowsThePicture) {
     EXPECT_TRUE(bench.state.vuzReviewTake->includesWebcam);
     ASSERT_TRUE(bench.state.vuzReviewTake->webcamClipID);
     EXPECT_NE(*bench.state.vuzReviewTake->webcamClipID, bench.state.vuzReviewTake->audioClipID);
-    EXPECT_TRUE(bench.state.camera.showWebcamPip);
+    EXPECT_TRUE(bench.state.showWebcamPip);
     bench.flow->keepVuzTake();
     EXPECT_EQ(clipsOn(bench.store.project(), "vuz_audio").size(), 1u);
     ASSERT_EQ(clipsOn(bench.store.project(), "vuz_webcam").size(), 1u);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EditorFixtures.h"
-#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Privacy/Tracking/PrivacyRegionAnalysis.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"

@@ -21,10 +21,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Preview/PreviewActions.h"
 #include "Vexelo/Editor/Preview/PreviewPrivacyOverlays.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
 #include "Vexelo/Foundation/Observation.h"
 #include "Vexelo/Model/TimelineExportSettings.h"

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "Vexelo/Editor/Inspector/TimelineInteractionMode.h"
 #include "Vexelo/Editor/Preview/PreviewDragGestures.h"
 #include "Vexelo/Editor/Preview/PreviewFrameGeometry.h"
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
 #include "Vexelo/Editor/Preview/PreviewRegionDrawing.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasBorder.h"
 #include "Vexelo/Editor/Preview/Views/TransitionPreviewLayers.h"
+#include "Vexelo/Editor/Session/TimelineInteractionMode.h"
 
 class QPainter;
 class QPainterPath;

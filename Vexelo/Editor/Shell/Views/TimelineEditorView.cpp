@@ -26,42 +26,43 @@
 #include <map>
 #include <thread>
 
-#include "Vexelo/Editor/Canvas/AnnotationCanvasLayer.h"
-#include "Vexelo/Editor/Canvas/CanvasVisualAssetLayer.h"
-#include "Vexelo/Editor/Canvas/WatermarkPreviewOverlay.h"
-#include "Vexelo/Editor/Inspector/CameraInspectorState.h"
-#include "Vexelo/Editor/Inspector/PrivacyInspector.h"
-#include "Vexelo/Editor/Inspector/SubtitlesTab.h"
-#include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
+#include "Vexelo/Editor/Features/Annotations/AnnotationCanvasLayer.h"
+#include "Vexelo/Editor/Features/Annotations/CanvasVisualAssetLayer.h"
+#include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
+#include "Vexelo/Editor/Features/Annotations/Views/AnnotationCanvasLayerView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/CanvasPictureLoader.h"
+#include "Vexelo/Editor/Features/Annotations/Views/CanvasVisualAssetLayerView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/ComposedAnnotationMeasure.h"
+#include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
+#include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
+#include "Vexelo/Editor/Features/Annotations/Views/WatermarkPreviewOverlayView.h"
+#include "Vexelo/Editor/Features/Annotations/WatermarkPreviewOverlay.h"
+#include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
+#include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
+#include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
+#include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
+#include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
+#include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
+#include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
+#include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
+#include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/PrivacyLane/PrivacyLane.h"
-#include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
-#include "Vexelo/Editor/Shell/BackgroundColorOperations.h"
-#include "Vexelo/Editor/Shell/EditorSplitLayout.h"
-#include "Vexelo/Editor/Shell/TimelineEditorObservers.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Session/EditorSplitLayout.h"
+#include "Vexelo/Editor/Session/TimelineEditorObservers.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Shell/EditorLaneTable.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
-#include "Vexelo/Editor/Shell/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
+#include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
-#include "Vexelo/Editor/Views/AssetInspector/CanvasAssetInspectorView.h"
-#include "Vexelo/Editor/Views/AssetInspector/MediaLibraryCard.h"
-#include "Vexelo/Editor/Views/AssetInspector/VisualAssetEditorActions.h"
-#include "Vexelo/Editor/Views/AssetInspector/WatermarkCard.h"
-#include "Vexelo/Editor/Views/CameraInspector/CameraInspectorView.h"
-#include "Vexelo/Editor/Views/Canvas/AnnotationCanvasLayerView.h"
-#include "Vexelo/Editor/Views/Canvas/CanvasPictureLoader.h"
-#include "Vexelo/Editor/Views/Canvas/CanvasVisualAssetLayerView.h"
-#include "Vexelo/Editor/Views/Canvas/ComposedAnnotationMeasure.h"
-#include "Vexelo/Editor/Views/Canvas/WatermarkPreviewOverlayView.h"
-#include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
-#include "Vexelo/Editor/Views/PrivacyInspector/PrivacyTabView.h"
-#include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneView.h"
-#include "Vexelo/Editor/Views/Subtitles/SubtitlesInspectorView.h"
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzOverlayView.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzRecordButton.h"
@@ -207,6 +208,9 @@ struct TimelineEditorView::Impl {
               },
               options.onPersist) {
         playback.bind(observers.hooks());
+        observers.hooks().backgroundSettingsChanged = [this] {
+            syncBackgroundHexFields(backgroundTab, this->store.project());
+        };
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
         const TimelineItemClickHandler itemClick = [this](const TimelineSelectionItem& item,
                                                           TimelineClickModifiers modifiers) {
@@ -248,6 +252,11 @@ struct TimelineEditorView::Impl {
     std::unique_ptr<PrivacyLane> privacyLane;
     EditorPlaybackSession playback;
     SubtitleScriptCardState subtitleScript;
+    // The tabs' own cells beside the project, and the inspector's open disclosure sections,
+    // which every card shares.
+    CameraInspectorState cameraTab;
+    BackgroundTabState backgroundTab;
+    InspectorDisclosureSectionSet expandedInspectorSections;
     bool hasAppeared = false;
     // Between a show and a hide that are not the window system's own (minimising).
     bool isOnScreen = false;
@@ -492,6 +501,7 @@ void TimelineEditorView::Impl::build() {
         },
         timelinePane);
     timelineCanvas->setPersist(options.onPersist);
+    timelineCanvas->setLaneRowsHeight(editorLaneRowsHeight);
     // Playback stops at a proposed shorter end before it is applied.
     playback.setDisplayedProjectDuration(
         [canvas = QPointer<TimelineCanvasView>(timelineCanvas), this] {
@@ -552,7 +562,7 @@ void TimelineEditorView::Impl::buildVoiceOver() {
     e.startPlayback = [this, &controller] {
         if (!state.isPlaying) controller.togglePlayback();
     };
-    e.setShowWebcamPip = [this](bool shown) { state.camera.showWebcamPip = shown; };
+    e.setShowWebcamPip = [this](bool shown) { state.showWebcamPip = shown; };
     e.syncWebcamPlayer = [&controller] { controller.refreshWebcamPlayer(); };
     e.loadAudioWaveforms = [&controller](const std::string& reason) {
         controller.loadAudioWaveforms(reason);
@@ -620,13 +630,14 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
     switch (tab) {
         case InspectorTab::camera:
-            return new CameraInspectorView(store, state.camera);
+            return new CameraInspectorView(store, cameraTab, state.showWebcamPip,
+                                           expandedInspectorSections);
         case InspectorTab::media:
             return new MediaLibraryCard(assetActions);
         case InspectorTab::privacy:
             if (privacyInspector) {
                 return new PrivacyTabView(*privacyInspector, state.interactionMode,
-                                          state.camera.expandedInspectorSectionIDs);
+                                          expandedInspectorSections);
             }
             break;
         case InspectorTab::subtitles:
@@ -1019,7 +1030,7 @@ void TimelineEditorView::showEvent(QShowEvent* event) {
     const double scale =
         applyEditorAppearance(m_impl->state, store.project(), store.timelineScale());
     if (scale != store.timelineScale()) store.setTimelineScale(scale);
-    syncBackgroundHexFields(m_impl->state, store.project());
+    syncBackgroundHexFields(m_impl->backgroundTab, store.project());
     m_impl->catchUp();
 }
 

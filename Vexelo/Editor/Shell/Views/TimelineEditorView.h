@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "Vexelo/Editor/Preview/PreviewFrameSource.h"
-#include "Vexelo/Editor/Shell/InspectorTab.h"
+#include "Vexelo/Editor/Session/InspectorTab.h"
 #include "Vexelo/Protocol/PostRecording/PostRecordingJob.h"
 
 class QMimeData;

@@ -11,8 +11,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"

@@ -20,8 +20,8 @@
 #include <set>
 #include <utility>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineFrameHold.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneLabels.h"
 #include "Vexelo/Editor/Timeline/TimelineLaneMetrics.h"
@@ -361,6 +361,11 @@ void TimelineCanvasView::setLaneWidget(TimelineTrackKind kind, QWidget* widget,
     relayout();
 }
 
+void TimelineCanvasView::setLaneRowsHeight(TimelineLaneRowsHeight rows) {
+    m_laneRowsHeight = std::move(rows);
+    refresh();
+}
+
 void TimelineCanvasView::setLaneItemDragging(bool dragging) {
     m_interaction.isLaneItemDragging = dragging;
     updateScrollBars();
@@ -464,7 +469,7 @@ void TimelineCanvasView::relayout() {
     const TimelineProject& project = m_store.project();
     // The pane is the viewport plus the pane's 4 pt sides.
     m_pane = makeTimelinePaneLayout(project, m_store.timelineScale(), viewport()->width() + 8,
-                                    viewport()->height());
+                                    viewport()->height(), m_laneRowsHeight);
     // Every edit, a playhead move too, gives a new revision; the index follows the clips only.
     const std::size_t clipKey = clipListKey(project);
     if (clipKey != m_indexedClipKey || project.trackClips.size() != m_indexedClipCount) {

@@ -20,7 +20,7 @@
 #include <map>
 #include <memory>
 
-#include "Vexelo/Editor/SegmentLane/TimelinePlayheadWatch.h"
+#include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Timeline/TimelineCanvasPointer.h"
 #include "Vexelo/Editor/Timeline/TimelineClipDrag.h"
 #include "Vexelo/Editor/Timeline/TimelinePaneLayout.h"
@@ -75,6 +75,8 @@ public:
                        std::function<void(const TimelineLaneScale&)> setLaneScale = {});
     // Lanes that keep their own drag state report it here so the canvas leaves the pointer.
     void setLaneItemDragging(bool dragging);
+    // The heights of the lanes that grow with their rows; lays out again.
+    void setLaneRowsHeight(TimelineLaneRowsHeight rows);
 
     // Lays out again from the store and state, and repaints.
     void refresh();
@@ -214,6 +216,7 @@ private:
     std::optional<QPointF> m_selectionPress;
 
     std::map<TimelineTrackKind, LaneWidget> m_laneWidgets;
+    TimelineLaneRowsHeight m_laneRowsHeight;
     std::map<std::string, QWidget*> m_headers;
     std::vector<std::string> m_headerKeys;
     QWidget* m_corner = nullptr;

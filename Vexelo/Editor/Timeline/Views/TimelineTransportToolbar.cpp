@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/TimelineProjectLength.h"
 #include "Vexelo/Editor/Timeline/TimelineTransportRules.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "Vexelo/Editor/Shell/TimelineVuzReview.h"
+#include "Vexelo/Editor/Session/TimelineVuzReview.h"
 
 class QLabel;
 class QPushButton;

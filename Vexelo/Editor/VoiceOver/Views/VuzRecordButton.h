@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "Vexelo/Editor/Shell/TimelineVuzReview.h"
+#include "Vexelo/Editor/Session/TimelineVuzReview.h"
 
 namespace vexelo {
 

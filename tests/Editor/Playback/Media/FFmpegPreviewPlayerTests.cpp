@@ -9,7 +9,7 @@
 #include "Vexelo/Editor/Playback/EditorPlaybackController.h"
 #include "Vexelo/Editor/Playback/Media/FFmpegPreviewPlayer.h"
 #include "Vexelo/Editor/Playback/Media/SourceFrameRate.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 

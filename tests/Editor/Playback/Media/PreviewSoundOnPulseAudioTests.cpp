@@ -13,7 +13,7 @@
 #include "../../../Support/TestMedia.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
 #include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 

@@ -23,7 +23,7 @@
 #include "../../../Capture/XvfbServer.h"
 #include "Vexelo/Automation/Import/SidecarResolver.h"
 #include "Vexelo/Editor/Preview/Views/PreviewCanvasView.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Export/Pipeline/TimelineFrameComposer.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Platform/X11/X11Connection.h"

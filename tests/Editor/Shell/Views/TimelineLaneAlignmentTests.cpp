@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "EditorFixtures.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
-#include "Vexelo/Editor/Shell/Views/AgentEventsLaneView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
+#include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
+#include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
-#include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
-#include "Vexelo/Editor/Views/PrivacyLane/PrivacyLaneItemView.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/TimelineEditor/Store/TimelineTaskExecutor.h"

@@ -9,7 +9,7 @@
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 

@@ -8,12 +8,12 @@
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
-#include "Vexelo/Editor/OverlaysLane/OverlaysLane.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
+#include "Vexelo/Editor/Features/Annotations/Views/OverlayLaneBarView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
-#include "Vexelo/Editor/Views/OverlaysLane/OverlayLaneBarView.h"
-#include "Vexelo/Editor/Views/OverlaysLane/OverlaysLaneView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {

@@ -12,8 +12,8 @@
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
-#include "Vexelo/Editor/Shell/TimelineTimeConversions.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineTimeConversions.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Theme/KelvarPalette.h"

@@ -6,7 +6,7 @@
 
 #include "EditorFixtures.h"
 #include "TimelineViewsTestApplication.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"

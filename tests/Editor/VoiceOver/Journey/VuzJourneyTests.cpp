@@ -12,7 +12,7 @@
 #include "../../Window/EditorWindowTestSupport.h"
 #include "PulseAudioServer.h"
 #include "Vexelo/Editor/Playback/Media/PreviewAudioOutput.h"
-#include "Vexelo/Editor/Shell/TimelineEditorState.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Shell/Views/TimelineEditorView.h"
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
 #include "Vexelo/Editor/VoiceOver/Views/VuzLevelMeter.h"

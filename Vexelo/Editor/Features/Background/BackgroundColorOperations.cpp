@@ -1,0 +1,113 @@
+#include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Vexelo/Foundation/UTF8.h"
+#include "Vexelo/Foundation/Uuid.h"
+#include "Vexelo/Model/TimelineEditOperation.h"
+#include "Vexelo/Model/TimelineProject.h"
+#include "Vexelo/TimelineEditor/Import/TimelineMediaImport.h"
+#include "Vexelo/TimelineEditor/Import/TimelineVisualAssetImport.h"
+#include "Vexelo/TimelineEditor/Import/UniformType.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+
+namespace {
+
+int hexComponent(double value) {
+    const double clamped = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
+    return static_cast<int>(std::round(clamped * 255));
+}
+
+bool isHexDigitText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+bool isPicture(const std::filesystem::path& file) {
+    try {
+        const std::optional<UniformType> type = contentTypeOfFile(file);
+        return type && type->conformsTo(UniformType::image());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string timelineHexText(const TimelineRGBAColor& color) {
+    return fmt::format("#{:02X}{:02X}{:02X}", hexComponent(color.r), hexComponent(color.g),
+                       hexComponent(color.b));
+}
+
+std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text) {
+    constexpr std::string_view space = " \t\n\r\v\f";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(space) - first + 1);
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::string_view digits = upper;
+    if (digits.starts_with('#')) digits.remove_prefix(1);
+    if (digits.size() != 6 || !isHexDigitText(digits)) return std::nullopt;
+    const unsigned long v = std::stoul(std::string(digits), nullptr, 16);
+    return TimelineRGBAColor{((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0,
+                             1};
+}
+
+void syncBackgroundHexFields(BackgroundTabState& state, const TimelineProject& project) {
+    const TimelineBackgroundSettings& background = project.backgroundSettings;
+    if (background.mode == TimelineBackgroundMode::color) {
+        state.backgroundPrimaryHex = timelineHexText(background.solidColor);
+        state.backgroundSecondaryHex = state.backgroundPrimaryHex;
+    } else {
+        state.backgroundPrimaryHex = timelineHexText(background.gradientStart);
+        state.backgroundSecondaryHex = timelineHexText(background.gradientEnd);
+    }
+}
+
+bool commitBackgroundPrimaryHex(TimelineEditorStore& store, const BackgroundTabState& state) {
+    const std::optional<TimelineRGBAColor> color = timelineColorFromHex(state.backgroundPrimaryHex);
+    if (!color) return false;
+    return store.apply(TimelineEditOperation::SetBackgroundSolidColor{.value = *color});
+}
+
+BackgroundImageCopy copyBackgroundImageIntoPackage(const std::filesystem::path& packageURL,
+                                                   const std::filesystem::path& source) {
+    BackgroundImageCopy result;
+    try {
+        if (!isPicture(source)) {
+            result.error =
+                fmt::format("“{}” is not a picture.", validUTF8(source.filename().string()));
+            return result;
+        }
+        createPackageFolder(packageURL, "assets");
+        std::string extension = filenameExtension(source);
+        if (extension.empty()) extension = "png";
+        const std::string name =
+            fmt::format("background-{}.{}", Uuid::random().uuidString(), extension);
+        const std::string relativePath = "assets/" + name;
+        // The fresh name never meets an earlier file; the copy lands whole or not at all.
+        copyFileIntoPackageAtomically(source, packageURL, relativePath);
+        result.relativePath = relativePath;
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+void applyBackgroundImageCopy(TimelineEditorStore& store, const BackgroundImageCopy& copy) {
+    if (!copy.relativePath) {
+        store.setBackgroundImageError(std::string(backgroundImageErrorPrefix) +
+                                      copy.error.value_or("Unknown error."));
+        return;
+    }
+    store.apply(TimelineEditOperation::SetBackgroundImageAssetPath{.value = *copy.relativePath});
+}
+
+}  // namespace vexelo

@@ -1,0 +1,60 @@
+#pragma once
+
+// The background inspector's colour text fields and the background image: hex text to and
+// from colours, and copying a chosen picture into the package as the background.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Vexelo/Model/TimelineGeometryPrimitives.h"
+#include "Vexelo/Model/TimelineWallpaperPresets.h"
+
+namespace vexelo {
+
+struct TimelineProject;
+class TimelineEditorStore;
+
+// The Background tab's fields beside the project: never saved, never in the undo history.
+struct BackgroundTabState {
+    std::string backgroundPrimaryHex = "#3F37C9";
+    std::string backgroundSecondaryHex = "#8C87DF";
+    TimelineWallpaperCategory selectedWallpaperCategory = TimelineWallpaperCategory::minimal;
+};
+
+// "#RRGGBB" of the colour's components clamped to 0…1, rounded halves away from zero; alpha is
+// not shown.
+std::string timelineHexText(const TimelineRGBAColor& color);
+
+// Six hex digits, with or without one leading "#", white space around them ignored; an opaque
+// colour, or none for anything else.
+std::optional<TimelineRGBAColor> timelineColorFromHex(std::string_view text);
+
+// Both fields show the solid colour in colour mode, else the gradient's two ends.
+void syncBackgroundHexFields(BackgroundTabState& state, const TimelineProject& project);
+
+// Applies the primary field as the solid colour; text that does not parse changes nothing and
+// stays as typed. Returns whether an edit was applied.
+bool commitBackgroundPrimaryHex(TimelineEditorStore& store, const BackgroundTabState& state);
+
+inline constexpr std::string_view backgroundImageErrorPrefix = "Failed to set background image: ";
+
+// A background picture copied into the package, or why it was not.
+struct BackgroundImageCopy {
+    // "assets/background-<uuid>.<extension>".
+    std::optional<std::string> relativePath;
+    std::optional<std::string> error;
+};
+
+// Copies `source` into the package's "assets" folder under a fresh name, keeping its extension
+// ("png" when it has none). Only pictures are taken. Touches no store, so it may run away from
+// the window's thread.
+BackgroundImageCopy copyBackgroundImageIntoPackage(const std::filesystem::path& packageURL,
+                                                   const std::filesystem::path& source);
+
+// Sets the copied picture as the background, or shows the failure in the store's background
+// image error; a success leaves an earlier error text as it is.
+void applyBackgroundImageCopy(TimelineEditorStore& store, const BackgroundImageCopy& copy);
+
+}  // namespace vexelo

@@ -1,0 +1,233 @@
+#include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneItemView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr double blockCornerRadius = 2;
+constexpr double labelPadding = 8;
+constexpr double labelSpacing = 4;
+constexpr double statusMarkSize = 10;
+
+QFont laneFont(double pointSize) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// Stand-ins for the two symbols: a raised hand (palm and fingers) and a text cursor.
+void drawKindSymbol(QPainter& painter, const QRectF& box, bool isRedaction, const QColor& color) {
+    painter.save();
+    if (isRedaction) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        const QRectF palm(box.left() + box.width() * 0.15, box.top() + box.height() * 0.45,
+                          box.width() * 0.7, box.height() * 0.55);
+        painter.drawRoundedRect(palm, 1.5, 1.5);
+        for (int finger = 0; finger < 4; ++finger) {
+            const double x = palm.left() + finger * palm.width() / 4 + 0.3;
+            painter.drawRoundedRect(
+                QRectF(x, box.top(), palm.width() / 4 - 0.6, box.height() * 0.6), 0.8, 0.8);
+        }
+    } else {
+        QPen pen(color, 1.3);
+        painter.setPen(pen);
+        const double cx = box.center().x();
+        painter.drawLine(QPointF(cx, box.top()), QPointF(cx, box.bottom()));
+        painter.drawLine(QPointF(cx - 2, box.top()), QPointF(cx + 2, box.top()));
+        painter.drawLine(QPointF(cx - 2, box.bottom()), QPointF(cx + 2, box.bottom()));
+    }
+    painter.restore();
+}
+
+void drawWarningSymbol(QPainter& painter, const QRectF& box, const QColor& color) {
+    QPainterPath triangle;
+    triangle.moveTo(box.center().x(), box.top());
+    triangle.lineTo(box.right(), box.bottom());
+    triangle.lineTo(box.left(), box.bottom());
+    triangle.closeSubpath();
+    painter.fillPath(triangle, color);
+}
+
+}  // namespace
+
+PrivacyLaneItemView::PrivacyLaneItemView(PrivacyLane& lane, PrivacyLaneItem item, double laneWidth,
+                                         const PrivacyLanePalette& theme, QWidget* parent)
+    : QWidget(parent),
+      m_lane(lane),
+      m_item(std::move(item)),
+      m_laneWidth(laneWidth),
+      m_theme(theme) {
+    setCursor(Qt::OpenHandCursor);
+    setMouseTracking(false);
+    refresh();
+    m_menuRange = m_block.shownRange;
+}
+
+PrivacyLaneItemView::~PrivacyLaneItemView() = default;
+
+void PrivacyLaneItemView::setItem(PrivacyLaneItem item, double laneWidth) {
+    m_item = std::move(item);
+    m_laneWidth = laneWidth;
+    refresh();
+    m_menuRange = m_block.shownRange;
+}
+
+void PrivacyLaneItemView::refresh() {
+    m_block = m_lane.blockState(m_item, m_laneWidth);
+    const PrivacyLaneBlockFrame& f = m_block.frame;
+    setGeometry(QRect(static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)),
+                      static_cast<int>(std::lround(f.width)),
+                      static_cast<int>(std::lround(f.height))));
+    setToolTip(QString::fromStdString(m_block.tooltip));
+    update();
+}
+
+void PrivacyLaneItemView::advanceSpinner() {
+    ++m_spinnerPhase;
+    update();
+}
+
+void PrivacyLaneItemView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const bool needsRefresh = m_block.needsRefresh;
+
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, blockCornerRadius, blockCornerRadius);
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(bounds, kelvarColorAtOpacity(m_theme.bodyTop, m_block.fillOpacity));
+    if (needsRefresh) {
+        QPen dashed(kelvarColorAtOpacity(m_theme.warning, 0.55), 1);
+        dashed.setDashPattern({3, 2});
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), blockCornerRadius,
+                                blockCornerRadius);
+    }
+    painter.restore();
+    if (!needsRefresh) {
+        painter.setPen(QPen(kelvarColorAtOpacity(m_theme.textPrimary, 0.1), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), blockCornerRadius,
+                                blockCornerRadius);
+    }
+
+    // The indicator strip along the top edge; a selected block glows wider.
+    const QColor stripColor = kelvarColorAtOpacity(m_theme.warning, needsRefresh ? 0.55 : 1);
+    const bool tall = bounds.height() >= 32;
+    const double thickness = tall ? 3 : 2;
+    const double topInset = tall ? 4 : 2;
+    const double horizontalInset = 3;
+    const double glow = m_block.selected ? (tall ? 4 : 2.2) : (tall ? 2 : 1.3);
+    const QRectF strip(horizontalInset, topInset,
+                       std::max(0.0, bounds.width() - 2 * horizontalInset), thickness);
+    painter.fillRect(strip.adjusted(0, -glow / 2, 0, glow / 2),
+                     kelvarColorAtOpacity(stripColor, 0.25));
+    painter.fillRect(strip, stripColor);
+
+    if (!m_block.showsLabel) return;
+    const QColor labelColor =
+        kelvarColorAtOpacity(m_theme.clipLabelText, needsRefresh ? 0.75 : 0.95);
+    const QFont titleFont = laneFont(10);
+    const QFontMetricsF metrics(titleFont);
+    const double symbolSize = 9;
+    const bool hasStatus = m_block.analysing || needsRefresh;
+    const double fixedWidth =
+        symbolSize + labelSpacing + (hasStatus ? labelSpacing + statusMarkSize : 0);
+    const double available = bounds.width() - 2 * labelPadding - fixedWidth;
+    const QString title = metrics.elidedText(QString::fromStdString(m_block.title), Qt::ElideRight,
+                                             std::max(0.0, available));
+    const double rowWidth = fixedWidth + metrics.horizontalAdvance(title);
+    double x = bounds.center().x() - rowWidth / 2;
+    const double midY = bounds.center().y();
+
+    const auto drawShadowed = [&](const auto& draw) {
+        painter.save();
+        painter.translate(0, 0.5);
+        draw(kelvarColorAtOpacity(m_theme.shadowColor, 0.55));
+        painter.restore();
+        draw(labelColor);
+    };
+    const QRectF symbolBox(x, midY - symbolSize / 2, symbolSize, symbolSize);
+    drawShadowed(
+        [&](const QColor& c) { drawKindSymbol(painter, symbolBox, m_item.isRedaction(), c); });
+    x += symbolSize + labelSpacing;
+    painter.setFont(titleFont);
+    const QRectF titleBox(x, bounds.top(), metrics.horizontalAdvance(title), bounds.height());
+    drawShadowed([&](const QColor& c) {
+        painter.setPen(c);
+        painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft, title);
+    });
+    x += titleBox.width() + labelSpacing;
+    const QRectF statusBox(x, midY - statusMarkSize / 2, statusMarkSize, statusMarkSize);
+    if (m_block.analysing) {
+        painter.setPen(QPen(labelColor, 1.2));
+        painter.drawArc(statusBox.adjusted(2, 2, -2, -2), (m_spinnerPhase * 45) * 16, 270 * 16);
+    } else if (needsRefresh) {
+        drawWarningSymbol(painter, statusBox.adjusted(0.5, 0.5, -0.5, -0.5), m_theme.warning);
+    }
+}
+
+void PrivacyLaneItemView::mousePressEvent(QMouseEvent* event) {
+    if (!m_gesture.press(*event, width(), true)) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PrivacyLaneItemView::mouseMoveEvent(QMouseEvent* event) {
+    const bool stepped =
+        m_gesture.move(*event, [this](TimelineClipEditMode mode, double deltaX, bool) {
+            bool pushesClosedHand = false;
+            m_lane.dragChanged(m_item, mode, deltaX, m_laneWidth, &pushesClosedHand);
+            return pushesClosedHand;
+        });
+    if (stepped) event->accept();
+}
+
+void PrivacyLaneItemView::mouseReleaseEvent(QMouseEvent* event) {
+    // Copies: the lane may rebuild this view while the edits land.
+    PrivacyLane& lane = m_lane;
+    const PrivacyLaneItem item = m_item;
+    m_gesture.release(
+        *event, [&lane, &item](TimelineClipEditMode mode) { lane.dragEnded(item, mode); },
+        [&lane, &item](TimelineClickModifiers modifiers) {
+            lane.handleItemClick(item, modifiers);
+        });
+}
+
+void PrivacyLaneItemView::contextMenuEvent(QContextMenuEvent* event) {
+    popUpSegmentLaneMenu(makeContextMenu(this), event->globalPos());
+}
+
+QMenu* PrivacyLaneItemView::makeContextMenu(QWidget* parent) {
+    return makePrivacyLaneMenu(m_lane, m_item, m_menuRange, parent);
+}
+
+QMenu* makePrivacyLaneMenu(PrivacyLane& lane, const PrivacyLaneItem& item,
+                           const TimelineSampleTimeRange& shownRange, QWidget* parent) {
+    return makeSegmentLaneMenu(
+        PrivacyLane::menuEntries(),
+        [&lane, item, shownRange](PrivacyLaneMenuAction which) {
+            lane.performMenuAction(which, item, shownRange);
+        },
+        parent);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,47 @@
+#include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+
+#include <QVBoxLayout>
+
+#include "Vexelo/Editor/Inspector/Views/SliderRowHeader.h"
+#include "Vexelo/UI/Kit/KelvarSlider.h"
+
+namespace vexelo {
+
+InspectorSliderRow::InspectorSliderRow(const QString& label, double minimum, double maximum,
+                                       const QString& helpText, QWidget* parent)
+    : QWidget(parent),
+      m_header(sliderRowHeader({}, label, {}, this)),
+      m_slider(new KelvarSlider(minimum, maximum, KelvarControlSize::small, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(m_header);
+    column->addWidget(m_slider);
+    setToolTip(helpText);
+    setObjectName(label);
+    m_slider->setAccessibleName(label);
+    connect(m_slider, &KelvarSlider::valueChanged, this, &InspectorSliderRow::valueChanged);
+}
+
+QString InspectorSliderRow::label() const {
+    return m_header->label();
+}
+
+QString InspectorSliderRow::valueText() const {
+    return m_header->valueText();
+}
+
+double InspectorSliderRow::value() const {
+    return m_slider->value();
+}
+
+void InspectorSliderRow::setDisplayedValue(double value, const QString& valueText) {
+    m_slider->setValue(value);
+    m_header->setValueText(valueText);
+}
+
+void InspectorSliderRow::setRange(double minimum, double maximum) {
+    m_slider->setRange(minimum, maximum);
+}
+
+}  // namespace vexelo

@@ -1,0 +1,117 @@
+#include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+#include "Vexelo/UI/Theme/KelvarPalette.h"
+#include "Vexelo/UI/Theme/KelvarThemeStore.h"
+
+namespace vexelo {
+
+namespace {
+
+QColor agentChipColor(const KelvarPalette& theme, AgentEventChipColor color) {
+    switch (color) {
+        case AgentEventChipColor::controlActive:
+            return theme.controlActive;
+        case AgentEventChipColor::success:
+            return QColor(52, 199, 89);
+        case AgentEventChipColor::failure:
+            return QColor(255, 69, 58);
+        case AgentEventChipColor::iconSecondary:
+            return theme.iconSecondary;
+    }
+    return theme.iconSecondary;
+}
+
+class AgentEventChipView : public QWidget {
+public:
+    AgentEventChipView(AgentEventChip chip, QWidget* parent)
+        : QWidget(parent), m_chip(std::move(chip)) {
+        const QString tip = QString::fromStdString(m_chip.toolTip);
+        setToolTip(tip);
+        setAccessibleName(tip);
+        setObjectName(QString::fromStdString(m_chip.id.uuidString()));
+    }
+
+    const AgentEventChip& chip() const { return m_chip; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KelvarPalette& theme = kelvarTheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 3, 3);
+        painter.fillPath(shape,
+                         kelvarColorAtOpacity(agentChipColor(theme, m_chip.color), m_chip.opacity));
+        if (!m_chip.showsLabel) return;
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(theme.clipLabelText);
+        const QRectF textRect = QRectF(rect()).adjusted(6, 0, -6, 0);
+        const QString text = painter.fontMetrics().elidedText(
+            QString::fromStdString(m_chip.label), Qt::ElideRight, int(textRect.width()));
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+
+private:
+    AgentEventChip m_chip;
+};
+
+}  // namespace
+
+AgentEventsLaneView::AgentEventsLaneView(TimelineEditorStore& store, QWidget* parent)
+    : QWidget(parent), m_store(store) {
+    setAccessibleName(QStringLiteral("Agent events lane"));
+    setFixedHeight(int(AgentEventChip::laneHeight));
+    m_subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+        if (changes.contains(TimelineEditorStoreProperty::project) &&
+            !changes.isPlayheadMoveAlone())
+            rebuildIfChanged();
+    });
+    rebuildIfChanged();
+}
+
+AgentEventsLaneView::~AgentEventsLaneView() = default;
+
+std::vector<QWidget*> AgentEventsLaneView::chipViews() const {
+    return m_chips;
+}
+
+void AgentEventsLaneView::setLaneWidth(double laneWidth) {
+    m_laneWidth = laneWidth;
+    rebuildIfChanged();
+}
+
+void AgentEventsLaneView::resizeEvent(QResizeEvent*) {
+    rebuildIfChanged();
+}
+
+void AgentEventsLaneView::rebuildIfChanged() {
+    const TimelineProject& project = m_store.project();
+    // The widget is the content width rounded up; the ruler maps over the exact one.
+    const double laneWidth = m_laneWidth >= 0 ? m_laneWidth : double(width());
+    if (project.agentEvents.sharesStorageWith(m_shownEvents) &&
+        project.duration == m_shownDuration && laneWidth == m_shownWidth) {
+        return;
+    }
+    m_shownEvents = project.agentEvents;
+    m_shownDuration = project.duration;
+    m_shownWidth = laneWidth;
+    for (QWidget* chip : m_chips) delete chip;
+    m_chips.clear();
+    for (AgentEventChip chip : agentEventChips(m_store.project(), laneWidth)) {
+        const QRectF frame(chip.x, chip.y, std::min(laneWidth, chip.width), AgentEventChip::height);
+        auto* view = new AgentEventChipView(std::move(chip), this);
+        view->setGeometry(frame.toAlignedRect());
+        view->show();
+        m_chips.push_back(view);
+    }
+}
+
+}  // namespace vexelo

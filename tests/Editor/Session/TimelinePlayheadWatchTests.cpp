@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "EditorFixtures.h"
+#include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
+
+namespace vexelo {
+namespace {
+
+using Op = TimelineEditOperation;
+using fixtures::fixtureID;
+
+// What the watch tells of each notification a store operation sends.
+struct WatchCase {
+    const char* name;
+    TimelineEditOperation operation;
+    bool playheadOnly;
+};
+
+TEST(TimelinePlayheadWatchTest, TellsPlayheadMovesFromEveryOtherChange) {
+    const fixtures::EditorFixture fixture = fixtures::makeEditorFixture();
+    const std::vector<WatchCase> cases = {
+        {"playhead", Op::SetPlayhead{4.5}, true},
+        {"playhead again", Op::SetPlayhead{9.25}, true},
+        {"selection", Op::SelectClip{.value = fixture.screenClipA}, false},
+        {"volume", Op::SetMasterVolume{0.5}, false},
+        {"playhead after edits", Op::SetPlayhead{2}, true},
+    };
+    TimelineEditorStore store(fixture.project);
+    TimelinePlayheadWatch watch(store.project());
+    std::vector<bool> told;
+    const Subscription subscription = store.subscribe([&](const TimelineEditorStoreChanges& c) {
+        told.push_back(watch.onlyPlayheadMoved(c, store.project()));
+    });
+    for (const WatchCase& c : cases) {
+        told.clear();
+        store.apply(c.operation);
+        ASSERT_FALSE(told.empty()) << c.name;
+        // A recorded edit also reports the history; no notification of it passes as a move.
+        for (bool only : told) EXPECT_EQ(only, c.playheadOnly) << c.name;
+        EXPECT_DOUBLE_EQ(watch.seenPlayhead(), store.project().playhead) << c.name;
+    }
+}
+
+TEST(TimelinePlayheadWatchTest, APlayheadMoveWithAnyOtherFieldIsMore) {
+    TimelineProject project = fixtures::makeEditorFixture().project;
+    TimelinePlayheadWatch watch(project);
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::none);
+
+    project.playhead = 3;
+    project.selectedClipID = fixtureID(3);
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::more);
+    // Seen: the same project again changes nothing.
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::none);
+
+    // A changed list with the playhead.
+    project.playhead = 5;
+    project.trackClips.front().end += 1;
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::more);
+
+    project.playhead = 6;
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::playheadOnly);
+
+    // A damaged playhead is one move, not a change at every notification after it.
+    project.playhead = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::playheadOnly);
+    EXPECT_TRUE(std::isnan(watch.seenPlayhead()));
+    EXPECT_EQ(watch.see(project), TimelineProjectChange::none);
+}
+
+}  // namespace
+}  // namespace vexelo
