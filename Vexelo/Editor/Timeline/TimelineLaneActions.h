@@ -37,11 +37,6 @@ std::vector<TimelineSelectionItem> timelineActionTargetItems(const TimelineProje
 // end after `limit`, the limit winning.
 double clampedGroupMoveDelta(const std::unordered_map<Uuid, ClipGestureSeed>& seeds, double limit,
                              double delta, double lowerBound);
-// What a click on a lane item selects. The editor hands its lanes its shared rules (Shift ranges
-// from its anchor, the item's inspector tab); a lane without them uses applyTimelineItemClick.
-using TimelineItemClickHandler =
-    std::function<void(const TimelineSelectionItem& item, TimelineClickModifiers modifiers)>;
-
 // A click on a lane item: Shift adds it to the multi-selection, Command toggles it, a plain click
 // selects it alone.
 void applyTimelineItemClick(TimelineEditorStore& store, const TimelineSelectionItem& item,

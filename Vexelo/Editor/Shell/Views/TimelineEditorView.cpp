@@ -26,29 +26,13 @@
 #include <map>
 #include <thread>
 
-#include "Vexelo/Editor/Features/Annotations/AnnotationCanvasLayer.h"
-#include "Vexelo/Editor/Features/Annotations/CanvasVisualAssetLayer.h"
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
-#include "Vexelo/Editor/Features/Annotations/Views/AnnotationCanvasLayerView.h"
-#include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
-#include "Vexelo/Editor/Features/Annotations/Views/CanvasPictureLoader.h"
-#include "Vexelo/Editor/Features/Annotations/Views/CanvasVisualAssetLayerView.h"
-#include "Vexelo/Editor/Features/Annotations/Views/ComposedAnnotationMeasure.h"
-#include "Vexelo/Editor/Features/Annotations/Views/OverlaysLaneView.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
-#include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
-#include "Vexelo/Editor/Features/Annotations/Views/WatermarkPreviewOverlayView.h"
-#include "Vexelo/Editor/Features/Annotations/WatermarkPreviewOverlay.h"
 #include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
-#include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
-#include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
-#include "Vexelo/Editor/Features/Privacy/Views/PrivacyLaneView.h"
-#include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
 #include "Vexelo/Editor/Features/Subtitles/SubtitlesTab.h"
-#include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorTabRail.h"
 #include "Vexelo/Editor/Playback/EditorKeyboardShortcuts.h"
 #include "Vexelo/Editor/Playback/Media/EditorPlaybackSession.h"
@@ -58,9 +42,11 @@
 #include "Vexelo/Editor/Session/TimelineEditorState.h"
 #include "Vexelo/Editor/Session/TimelinePlayheadWatch.h"
 #include "Vexelo/Editor/Shell/EditorLaneTable.h"
+#include "Vexelo/Editor/Shell/Views/EditorCanvasLayers.h"
+#include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
+#include "Vexelo/Editor/Shell/Views/EditorLaneViews.h"
 #include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
 #include "Vexelo/Editor/Timeline/TimelineSelectionRules.h"
-#include "Vexelo/Editor/Timeline/Views/AgentEventsLaneView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineCanvasView.h"
 #include "Vexelo/Editor/Timeline/Views/TimelineTransportToolbar.h"
 #include "Vexelo/Editor/VoiceOver/TimelineVuzFlow.h"
@@ -87,7 +73,6 @@ constexpr int editorSidePadding = 4;
 constexpr int sidebarWidth = 373;
 constexpr int inspectorPanelWidth = 324;
 constexpr int previewSidebarSpacing = 12;
-constexpr int placeholderPageHeight = 160;
 
 // The sidebar's switch between the inspector and the assistant: a spring of response 0.32 s and
 // damping fraction 0.84, along which one side fades out as the other fades in.
@@ -113,11 +98,6 @@ void setSideOpacity(QWidget* side, double opacity, bool fading) {
         side->setGraphicsEffect(effect);
     }
     effect->setOpacity(opacity);
-}
-
-QString tabTitle(InspectorTab tab) {
-    const std::string_view title = inspectorTabTitle(tab);
-    return QString::fromUtf8(title.data(), int(title.size()));
 }
 
 std::optional<EditorKey> editorKeyOf(int key) {
@@ -196,6 +176,15 @@ struct TimelineEditorView::Impl {
               {options.initialSelectedInspectorTab, options.initialAssistantPanelOpen},
               options.postRecordingJob ? &*options.postRecordingJob : nullptr)),
           observers(state, store.project(), {}),
+          context{store,
+                  state,
+                  observers,
+                  options.onPersist,
+                  {},
+                  {},
+                  {},
+                  options.analysisPasses,
+                  store.taskExecutor()},
           assetActions(store),
           overlaysLane(store, options.onPersist),
           playback(
@@ -212,14 +201,16 @@ struct TimelineEditorView::Impl {
             syncBackgroundHexFields(backgroundTab, this->store.project());
         };
         // Every lane selects by the timeline's shared rules, from the one anchor of this editor.
-        const TimelineItemClickHandler itemClick = [this](const TimelineSelectionItem& item,
-                                                          TimelineClickModifiers modifiers) {
+        context.focusInspector = [this](InspectorTab tab) { focusTab(tab); };
+        context.itemClick = [this](const TimelineSelectionItem& item,
+                                   TimelineClickModifiers modifiers) {
             this->view.updateState([&](TimelineEditorState& s) {
                 handleTimelineItemClick(this->store, s, item,
                                         inspectorTabForItemClick(this->store.project(), item),
                                         modifiers);
             });
         };
+        const TimelineItemClickHandler& itemClick = context.itemClick;
         overlaysLane.setItemClickHandler(itemClick);
         const std::shared_ptr<TimelineTaskExecutor>& executor = store.taskExecutor();
         if (options.analysisPasses && executor) {
@@ -243,6 +234,7 @@ struct TimelineEditorView::Impl {
     TimelineEditorViewOptions options;
     TimelineEditorState state;
     TimelineEditorObservers observers;
+    EditorContext context;
     VisualAssetEditorActions assetActions;
     OverlaysLane overlaysLane;
     // Present only with the store's analyses.
@@ -285,34 +277,16 @@ struct TimelineEditorView::Impl {
     QWidget* toolbarRow = nullptr;
     TimelineTransportToolbar* toolbar = nullptr;
     TimelineCanvasView* timelineCanvas = nullptr;
-    AgentEventsLaneView* agentLane = nullptr;
-    OverlaysLaneView* overlaysLaneView = nullptr;
-    PrivacyLaneView* privacyLaneView = nullptr;
     Subscription subscription;
     TimelinePlayheadWatch playheadWatch{store.project()};
     Subscription overlaysDragSubscription;
     Subscription privacyDragSubscription;
 
-    // The visual assets and the watermark over the preview's picture, which already draws
-    // them: their views draw only the selection's chrome and take the pointer over the items.
-    // A drag shows its live frame through the picture, composed with the edit the release
-    // will make.
-    std::unique_ptr<CanvasPictureLoader> canvasPictures;
-    std::unique_ptr<CanvasVisualAssetLayer> canvasAssets;
-    std::unique_ptr<WatermarkPreviewOverlay> canvasWatermark;
-    QPointer<CanvasVisualAssetLayerView> canvasAssetsView;
-    QPointer<WatermarkPreviewOverlayView> canvasWatermarkView;
-    // The annotations above the assets: each change of their drags is applied at once, so the
-    // picture follows the store.
-    ComposedAnnotationMeasure annotationMeasure;
-    std::unique_ptr<AnnotationCanvasLayer> canvasAnnotations;
-    QPointer<AnnotationCanvasLayerView> canvasAnnotationsView;
+    // The visual assets, the annotations and the watermark over the preview's picture. A drag
+    // shows its live frame through the picture, composed with the edit the release will make.
+    std::unique_ptr<EditorCanvasLayers> canvasLayers;
     std::unique_ptr<QObject> canvasResizeWatch;
-    Subscription canvasAssetsSubscription;
-    Subscription canvasWatermarkSubscription;
-    Subscription canvasLaneSubscription;
     void buildCanvasLayers();
-    // Lays the views over the picture shown, at its time, under the webcam's picture.
     void placeCanvasLayers();
     void syncCanvasLayers();
 
@@ -508,27 +482,14 @@ void TimelineEditorView::Impl::build() {
             return canvas ? canvas->projectLength().displayedProjectDuration()
                           : store.project().duration;
         });
-    if (privacyLane) {
-        privacyLaneView =
-            new PrivacyLaneView(*privacyLane, 0, PrivacyLanePalette::current(), timelineCanvas);
-        timelineCanvas->setLaneWidget(
-            TimelineTrackKind::redactions, privacyLaneView,
-            [this](const TimelineLaneScale& scale) { privacyLaneView->setLaneScale(scale); });
+    if (privacyLane)
         privacyDragSubscription = privacyLane->subscribe([this](const PrivacyLaneViewState& s) {
             timelineCanvas->setLaneItemDragging(s.isTimelineItemDragging ||
                                                 overlaysLane.state().isTimelineItemDragging);
         });
-    }
     paneLayout->addWidget(timelineCanvas, 1);
-    agentLane = new AgentEventsLaneView(store, timelineCanvas);
-    timelineCanvas->setLaneWidget(
-        TimelineTrackKind::agent, agentLane,
-        [this](const TimelineLaneScale& scale) { agentLane->setLaneWidth(scale.width); });
-    overlaysLaneView =
-        new OverlaysLaneView(overlaysLane, 0, OverlaysLanePalette::current(), timelineCanvas);
-    timelineCanvas->setLaneWidget(
-        TimelineTrackKind::overlays, overlaysLaneView,
-        [this](const TimelineLaneScale& scale) { overlaysLaneView->setLaneScale(scale); });
+    EditorLaneModels laneModels{overlaysLane, privacyLane.get()};
+    placeEditorLaneViews(*timelineCanvas, store, laneModels);
     overlaysDragSubscription = overlaysLane.subscribe([this](const OverlaysLaneViewState& s) {
         timelineCanvas->setLaneItemDragging(
             s.isTimelineItemDragging ||
@@ -628,49 +589,15 @@ void TimelineEditorView::Impl::syncVuzPresentation() {
 }
 
 QWidget* TimelineEditorView::Impl::buildInspectorContent(InspectorTab tab) {
-    switch (tab) {
-        case InspectorTab::camera:
-            return new CameraInspectorView(store, cameraTab, state.showWebcamPip,
-                                           expandedInspectorSections);
-        case InspectorTab::media:
-            return new MediaLibraryCard(assetActions);
-        case InspectorTab::privacy:
-            if (privacyInspector) {
-                return new PrivacyTabView(*privacyInspector, state.interactionMode,
-                                          expandedInspectorSections);
-            }
-            break;
-        case InspectorTab::subtitles:
-            if (subtitlesTab) return new SubtitlesInspectorView(*subtitlesTab, subtitleScript);
-            break;
-        case InspectorTab::annotations: {
-            auto* column = new QWidget;
-            column->setAccessibleName(tabTitle(tab));
-            auto* layout = new QVBoxLayout(column);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new CanvasAssetInspectorView(store));
-            layout->addWidget(new WatermarkCard(assetActions));
-            layout->addStretch(1);
-            return column;
-        }
-        case InspectorTab::background: {
-            auto* pane = new EditorFileDropPane(
-                tabTitle(tab), QStringLiteral("These settings are not in this build yet. Drop a "
-                                              "picture here to make it the background."));
-            pane->setAcceptDrops(true);
-            pane->onDrop = [this](const QMimeData& data) {
-                return view.handleBackgroundImageDrop(data);
-            };
-            pane->setMinimumHeight(placeholderPageHeight);
-            return pane;
-        }
-        default:
-            break;
-    }
-    auto* pane = new EditorPlaceholderPane(
-        tabTitle(tab), QStringLiteral("These settings are not in this build yet."));
-    pane->setMinimumHeight(placeholderPageHeight);
-    return pane;
+    EditorInspectorPageModels models{
+        assetActions,
+        cameraTab,
+        expandedInspectorSections,
+        privacyInspector.get(),
+        subtitlesTab.get(),
+        subtitleScript,
+        [this](const QMimeData& data) { return view.handleBackgroundImageDrop(data); }};
+    return makeInspectorPage(tab, context, models);
 }
 
 QWidget* TimelineEditorView::Impl::inspectorContent(InspectorTab tab) {
@@ -742,65 +669,13 @@ private:
 }  // namespace
 
 void TimelineEditorView::Impl::buildCanvasLayers() {
-    canvasPictures = std::make_unique<CanvasPictureLoader>(store);
-    const auto focusOverlays = [this] { focusTab(InspectorTab::annotations); };
-    // The playback saves every new revision, the release's edit too: the layers' own save
-    // would write it twice.
-    canvasAssets =
-        std::make_unique<CanvasVisualAssetLayer>(store, *canvasPictures, nullptr, focusOverlays);
-    canvasWatermark =
-        std::make_unique<WatermarkPreviewOverlay>(store, *canvasPictures, nullptr, focusOverlays);
-    canvasAnnotations = std::make_unique<AnnotationCanvasLayer>(
-        store, annotationMeasure, nullptr,
+    canvasLayers = std::make_unique<EditorCanvasLayers>(
+        context, overlaysLane, *preview,
         [this](const TimelineSelectionItem& item, TimelineClickModifiers modifiers) {
             view.updateState([&](TimelineEditorState& s) {
                 handleTimelineItemClick(store, s, item, InspectorTab::annotations, modifiers);
             });
-        },
-        focusOverlays);
-    // Made in this order, the annotations lie above the assets and the watermark above both;
-    // the webcam's picture, between them, is cut out of the views below it.
-    canvasAssetsView = new CanvasVisualAssetLayerView(*canvasAssets, *canvasPictures, preview);
-    canvasAssetsView->setAccessibleName(QStringLiteral("Visual assets"));
-    canvasAssetsView->setDrawsPictures(false);
-    canvasAnnotationsView = new AnnotationCanvasLayerView(*canvasAnnotations, preview);
-    canvasWatermarkView =
-        new WatermarkPreviewOverlayView(*canvasWatermark, *canvasPictures, preview);
-    canvasWatermarkView->setAccessibleName(QStringLiteral("Watermark"));
-    canvasWatermarkView->setDrawsPictures(false);
-
-    canvasAssetsSubscription =
-        canvasAssets->subscribe([this](const CanvasVisualAssetGestureState& s) {
-            std::optional<TimelineEditOperation> edit;
-            const std::optional<Uuid> id = s.activeCanvasVisualAssetID
-                                               ? s.activeCanvasVisualAssetID
-                                               : s.activeCanvasVisualAssetResizeID;
-            if (id && s.visualAssetCanvasPreviewFrame)
-                for (const TimelineVisualAsset& asset : store.project().visualAssets)
-                    if (asset.id == *id) {
-                        TimelineVisualAsset moved = asset;
-                        moved.frame = *s.visualAssetCanvasPreviewFrame;
-                        edit = TimelineEditOperation::UpdateVisualAsset{std::move(moved)};
-                        break;
-                    }
-            if (preview) preview->showPendingItemEdit(edit);
         });
-    canvasWatermarkSubscription =
-        canvasWatermark->subscribe([this](const WatermarkGestureState& s) {
-            std::optional<TimelineEditOperation> edit;
-            if ((s.isWatermarkCanvasDragging || s.isWatermarkCanvasResizing) &&
-                s.watermarkCanvasPreviewFrame)
-                edit = TimelineEditOperation::SetWatermarkFrame{*s.watermarkCanvasPreviewFrame};
-            if (preview) preview->showPendingItemEdit(edit);
-            // Selected on the preview, its lane bar shows it too.
-            if (s.isWatermarkSelected && !overlaysLane.state().isWatermarkSelected)
-                overlaysLane.selectWatermarkLaneItem();
-        });
-    canvasLaneSubscription = overlaysLane.subscribe([this](const OverlaysLaneViewState& s) {
-        if (s.isWatermarkSelected && !canvasWatermark->state().isWatermarkSelected)
-            canvasWatermark->selectWatermarkLaneItem();
-    });
-
     QObject::connect(preview, &PreviewCanvasView::pictureShown, &view,
                      [this] { placeCanvasLayers(); });
     canvasResizeWatch = std::make_unique<CanvasResizeWatch>([this] { placeCanvasLayers(); });
@@ -810,37 +685,11 @@ void TimelineEditorView::Impl::buildCanvasLayers() {
 }
 
 void TimelineEditorView::Impl::placeCanvasLayers() {
-    if (!preview || !canvasAssetsView || !canvasWatermarkView || !canvasAnnotationsView) return;
-    // Where the picture is drawn: its corner on whole pixels, its size the composed one (the
-    // composer may round it), or the canvas's before the first.
-    const QRectF canvas = preview->canvasRect();
-    const QImage& picture = preview->picture();
-    const qreal ratio = picture.isNull() ? 1 : picture.devicePixelRatio();
-    const QSizeF size = picture.isNull() ? canvas.size() : QSizeF(picture.size()) / ratio;
-    const QRect place(canvas.topLeft().toPoint(),
-                      QSize(int(std::lround(size.width())), int(std::lround(size.height()))));
-    annotationMeasure.setPixelRatio(ratio);
-    for (QWidget* layer : {static_cast<QWidget*>(canvasAssetsView.data()),
-                           static_cast<QWidget*>(canvasAnnotationsView.data()),
-                           static_cast<QWidget*>(canvasWatermarkView.data())}) {
-        if (layer->geometry() != place) layer->setGeometry(place);
-        if (!layer->isVisible()) layer->show();
-    }
-    // The assets at the time of the picture on screen; before the first, the preview's time.
-    const double shown = preview->pictureTime();
-    canvasAssetsView->setTime(shown >= 0 ? shown : playback.previewTime());
-    canvasAnnotationsView->setTime(canvasAssetsView->time());
-    const std::optional<QRectF> pip = preview->pipRect();
-    const QRegion covered =
-        pip ? QRegion(pip->translated(-place.topLeft()).toAlignedRect()) : QRegion();
-    canvasAssetsView->setCoveredRegion(covered);
-    canvasAnnotationsView->setCoveredRegion(covered);
+    if (preview && canvasLayers) canvasLayers->place(playback.previewTime());
 }
 
 void TimelineEditorView::Impl::syncCanvasLayers() {
-    if (canvasAssets) canvasAssets->setInteractionMode(state.interactionMode);
-    if (canvasWatermark) canvasWatermark->setInteractionMode(state.interactionMode);
-    if (canvasAnnotations) canvasAnnotations->setInteractionMode(state.interactionMode);
+    if (canvasLayers) canvasLayers->setInteractionMode(state.interactionMode);
 }
 
 void TimelineEditorView::Impl::holdTimelineRepaints(bool held) {

@@ -1,0 +1,39 @@
+#pragma once
+
+// The ports every area of one editor is handed: the store and the session beside it, and what the
+// assembly does for them (saving, showing a tab, the shared click rules, the one record of an
+// item drag, the analyses). An area keeps a reference to the context and never to another area.
+
+#include <functional>
+#include <memory>
+
+#include "Vexelo/Editor/Session/InspectorTab.h"
+#include "Vexelo/Editor/Session/TimelineClickModifiers.h"
+
+namespace vexelo {
+
+class TimelineAnalysisPasses;
+class TimelineEditorObservers;
+class TimelineEditorStore;
+class TimelineTaskExecutor;
+struct TimelineEditorState;
+
+struct EditorContext {
+    TimelineEditorStore& store;
+    TimelineEditorState& state;
+    TimelineEditorObservers& observers;
+    // Writes the session file; empty where nothing saves (tests).
+    std::function<void()> save;
+    // Shows the tab in the inspector, closing the assistant.
+    std::function<void(InspectorTab)> focusInspector;
+    // Selects a clicked lane or canvas item by the timeline's shared rules.
+    TimelineItemClickHandler itemClick;
+    // A lane's or layer's item drag starts (true) or ends (false): the preview, the observers
+    // and playback then leave the playhead where it is.
+    std::function<void(bool)> setItemDragging;
+    // Present only with the store's analyses.
+    TimelineAnalysisPasses* analyses = nullptr;
+    std::shared_ptr<TimelineTaskExecutor> taskExecutor;
+};
+
+}  // namespace vexelo

@@ -1,0 +1,88 @@
+#include "Vexelo/Editor/Shell/Views/EditorInspectorPages.h"
+
+#include <QMimeData>
+#include <QVBoxLayout>
+
+#include "Vexelo/Editor/Features/Annotations/Views/CanvasAssetInspectorView.h"
+#include "Vexelo/Editor/Features/Annotations/Views/WatermarkCard.h"
+#include "Vexelo/Editor/Features/Camera/Views/CameraInspectorView.h"
+#include "Vexelo/Editor/Features/Media/Views/MediaLibraryCard.h"
+#include "Vexelo/Editor/Features/Privacy/Views/PrivacyTabView.h"
+#include "Vexelo/Editor/Features/Subtitles/Views/SubtitlesInspectorView.h"
+#include "Vexelo/Editor/Session/TimelineEditorState.h"
+#include "Vexelo/Editor/Shell/Views/EditorShellPanes.h"
+
+namespace vexelo {
+
+namespace {
+
+constexpr int placeholderPageHeight = 160;
+
+QString tabTitle(InspectorTab tab) {
+    const std::string_view title = inspectorTabTitle(tab);
+    return QString::fromUtf8(title.data(), int(title.size()));
+}
+
+QWidget* placeholderPage(InspectorTab tab) {
+    auto* pane = new EditorPlaceholderPane(
+        tabTitle(tab), QStringLiteral("These settings are not in this build yet."));
+    pane->setMinimumHeight(placeholderPageHeight);
+    return pane;
+}
+
+QWidget* annotationsPage(EditorContext& context, EditorInspectorPageModels& models) {
+    auto* column = new QWidget;
+    column->setAccessibleName(tabTitle(InspectorTab::annotations));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new CanvasAssetInspectorView(context.store));
+    layout->addWidget(new WatermarkCard(models.assetActions));
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* backgroundPage(EditorInspectorPageModels& models) {
+    auto* pane =
+        new EditorFileDropPane(tabTitle(InspectorTab::background),
+                               QStringLiteral("These settings are not in this build yet. Drop a "
+                                              "picture here to make it the background."));
+    pane->setAcceptDrops(true);
+    pane->onDrop = models.dropBackgroundImage;
+    pane->setMinimumHeight(placeholderPageHeight);
+    return pane;
+}
+
+}  // namespace
+
+QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
+                           EditorInspectorPageModels& models) {
+    switch (tab) {
+        case InspectorTab::camera:
+            return new CameraInspectorView(context.store, models.cameraTab,
+                                           context.state.showWebcamPip, models.expandedSections);
+        case InspectorTab::media:
+            return new MediaLibraryCard(models.assetActions);
+        case InspectorTab::privacy:
+            if (!models.privacy) return placeholderPage(tab);
+            return new PrivacyTabView(*models.privacy, context.state.interactionMode,
+                                      models.expandedSections);
+        case InspectorTab::subtitles:
+            if (!models.subtitles) return placeholderPage(tab);
+            return new SubtitlesInspectorView(*models.subtitles, models.subtitleScript);
+        case InspectorTab::annotations:
+            return annotationsPage(context, models);
+        case InspectorTab::background:
+            return backgroundPage(models);
+        case InspectorTab::info:
+        case InspectorTab::zoom:
+        case InspectorTab::audio:
+        case InspectorTab::cursor:
+        case InspectorTab::keyboardOverlay:
+        case InspectorTab::animation:
+        case InspectorTab::ide:
+            return placeholderPage(tab);
+    }
+    return placeholderPage(tab);
+}
+
+}  // namespace vexelo

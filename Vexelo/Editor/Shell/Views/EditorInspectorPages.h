@@ -1,0 +1,40 @@
+#pragma once
+
+// The inspector's page of each tab, made when the tab is first shown.
+
+#include <functional>
+
+#include "Vexelo/Editor/Inspector/InspectorDisclosureSectionID.h"
+#include "Vexelo/Editor/Session/EditorContext.h"
+
+class QMimeData;
+class QWidget;
+
+namespace vexelo {
+
+class PrivacyInspector;
+class SubtitlesTab;
+class VisualAssetEditorActions;
+struct CameraInspectorState;
+struct SubtitleScriptCardState;
+
+// What the pages are built over, beside the context; the editor view owns them and they outlive
+// the pages.
+struct EditorInspectorPageModels {
+    VisualAssetEditorActions& assetActions;
+    CameraInspectorState& cameraTab;
+    // The open disclosure sections, which every card shares.
+    InspectorDisclosureSectionSet& expandedSections;
+    // Present only with the store's analyses.
+    PrivacyInspector* privacy = nullptr;
+    SubtitlesTab* subtitles = nullptr;
+    SubtitleScriptCardState& subtitleScript;
+    // A picture dropped on the Background page.
+    std::function<bool(const QMimeData&)> dropBackgroundImage;
+};
+
+// The page `tab` shows: the tab's cards, or a placeholder that says what is missing.
+QWidget* makeInspectorPage(InspectorTab tab, EditorContext& context,
+                           EditorInspectorPageModels& models);
+
+}  // namespace vexelo
