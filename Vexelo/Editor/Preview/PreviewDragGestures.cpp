@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vexelo/Editor/Features/Zoom/ZoomKeyframeScale.h"
 #include "Vexelo/Export/Compositing/TimelineExporterFrameLookups.h"
+#include "Vexelo/Model/TimelineOutputGeometry.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/WebcamCompositeState.h"
 #include "Vexelo/Rendering/States/ZoomCameraState.h"
@@ -138,12 +140,8 @@ void updateZoomFocusDrag(ZoomFocusDrag& drag, TimelineInteractionMode mode,
 
 TimelineNormalizedRect keyframeRegionAround(CanvasPoint center,
                                             const TimelineNormalizedRect& current) {
-    const double w = current.width;
-    const double zoom = w <= 0.08 ? 12.5 : std::min(std::max(1 / w, 0.25), 4.0);
-    const double side = std::clamp(1 / zoom, 0.08, 1.0);
-    const double x = std::clamp(center.x - side / 2, 0.0, 1 - side);
-    const double y = std::clamp(center.y - side / 2, 0.0, 1 - side);
-    return {x, y, side, side};
+    return zoomRegionRect(unitClamped(center.x), unitClamped(center.y),
+                          zoomKeyframeScale(current.width));
 }
 
 std::optional<TimelineEditOperation> finishZoomFocusDrag(ZoomFocusDrag& drag,

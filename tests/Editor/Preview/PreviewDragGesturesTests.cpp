@@ -251,8 +251,9 @@ TEST(ZoomFramingPan, AKeyframeRegionKeepsItsZoomLevelInsideTheFrame) {
         {{0.5, 0.5}, 0.5, {0.25, 0.25, 0.5, 0.5}},
         // Zoom capped at 4: a side of 0.25.
         {{0.5, 0.5}, 0.1, {0.375, 0.375, 0.25, 0.25}},
-        // The deepest zoom, 12.5, at a width up to 0.08.
-        {{0.5, 0.5}, 0.05, {0.46, 0.46, 0.08, 0.08}},
+        // A width up to 0.08 stands for the deepest zoom, 4.
+        {{0.5, 0.5}, 0.05, {0.375, 0.375, 0.25, 0.25}},
+        {{0.5, 0.5}, 0.08, {0.375, 0.375, 0.25, 0.25}},
         // Zoomed out past the frame: the whole frame.
         {{0.5, 0.5}, 2, {0, 0, 1, 1}},
         // Near a corner the square is pushed back inside.
