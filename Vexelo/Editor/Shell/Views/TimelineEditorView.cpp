@@ -18,17 +18,16 @@
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <thread>
 
 #include "Vexelo/Editor/Features/Annotations/OverlaysLane.h"
 #include "Vexelo/Editor/Features/Annotations/Views/VisualAssetEditorActions.h"
 #include "Vexelo/Editor/Features/Background/BackgroundColorOperations.h"
+#include "Vexelo/Editor/Features/Background/Views/BackgroundImageImport.h"
 #include "Vexelo/Editor/Features/Camera/CameraInspectorState.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyInspector.h"
 #include "Vexelo/Editor/Features/Privacy/PrivacyLane.h"
@@ -800,28 +799,11 @@ void TimelineEditorView::updateState(const std::function<void(TimelineEditorStat
 
 void TimelineEditorView::importBackgroundImage(const std::filesystem::path& source,
                                                std::function<void()> done) {
-    QPointer<TimelineEditorView> guard(this);
-    const std::filesystem::path packageURL = m_impl->store.project().packageURL;
-    std::thread([guard, packageURL, source, done = std::move(done)] {
-        BackgroundImageCopy copy = copyBackgroundImageIntoPackage(packageURL, source);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, copy = std::move(copy), done] {
-                if (!guard) return;
-                applyBackgroundImageCopy(guard->store(), copy);
-                if (done) done();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    vexelo::importBackgroundImage(m_impl->store, *this, source, std::move(done));
 }
 
 bool TimelineEditorView::handleBackgroundImageDrop(const QMimeData& data) {
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile()) continue;
-        importBackgroundImage(std::filesystem::path(url.toLocalFile().toStdString()));
-        return true;
-    }
-    return false;
+    return importDroppedBackgroundImage(m_impl->store, *this, data);
 }
 
 QWidget* TimelineEditorView::previewPane() const {
