@@ -495,8 +495,9 @@ TEST(VexelAgentMethods, VexelMCPRoundTripsAPingAndALargePlanThroughTheBridge) {
     // A plan far past the bridge's 64 KiB head for a new connection reaches the application.
     JSON operations = JSON::array();
     for (int i = 0; i < 1300; ++i)
-        operations.push_back(
-            {{"type", "addChapter"}, {"time", i * 0.5}, {"title", "Chapter " + std::to_string(i)}});
+        operations.push_back({{"type", "addChapter"},
+                              {"time", i * 0.5},
+                              {"title", "Chapter " + std::to_string(i) + " of a long demo"}});
     const JSON call = {{"jsonrpc", "2.0"},
                        {"id", 3},
                        {"method", "tools/call"},
@@ -506,7 +507,7 @@ TEST(VexelAgentMethods, VexelMCPRoundTripsAPingAndALargePlanThroughTheBridge) {
                           {{"target", (home.path() / "none.vexelo").string()},
                            {"plan", {{"version", 2}, {"operations", operations}}}}}}}};
     const std::string bigLine = call.dump() + "\n";
-    ASSERT_GT(bigLine.size(), 72u * 1024);
+    ASSERT_GT(bigLine.size(), 80u * 1024);
     mcp.write(bigLine.data(), qint64(bigLine.size()));
     QByteArray output;
     bridgetest::pumpUntil(
