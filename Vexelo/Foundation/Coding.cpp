@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Vexelo/Foundation/JSONTextScan.h"
+
 namespace vexelo {
 
 CodingKey CodingKey::index(int i) {
@@ -289,6 +291,12 @@ std::vector<std::uint16_t> coding_detail::listedFieldOrder(std::initializer_list
 // ---- Entry points --------------------------------------------------------------------------
 
 JSON parseJSONText(std::string_view text) {
+    // What reads the tree recurses once per level; deeper text is refused before it is one.
+    if (jsonNestingExceeds(text))
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                            fmt::format("The given data was not valid JSON. It nests deeper "
+                                        "than {} levels.",
+                                        maximumJSONNestingDepth));
     try {
         return JSON::parse(text);
     } catch (const JSON::parse_error& e) {

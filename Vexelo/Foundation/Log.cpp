@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace vexelo {
 
@@ -73,9 +74,11 @@ void Logger::write(LogLevel level, const std::string& message) const {
         currentSink()(level, m_category, message);
         return;
     }
-    std::fprintf(stderr, "[%s] %.*s: %s\n", m_category.c_str(),
-                 static_cast<int>(logLevelName(level).size()), logLevelName(level).data(),
-                 message.c_str());
+    // The message whole: a NUL from outside input must not end it early.
+    std::string line = "[" + m_category + "] " + std::string(logLevelName(level)) + ": ";
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace vexelo

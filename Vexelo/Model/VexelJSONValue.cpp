@@ -1,8 +1,11 @@
 #include "Vexelo/Model/VexelJSONValue.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/JSONTextScan.h"
 
 namespace vexelo {
 
@@ -132,6 +135,22 @@ bool VexelJSONValue::operator==(const VexelJSONValue& other) const {
     return m_json == other.m_json;
 }
 
+namespace {
+
+bool treeNestingExceeds(const JSON& root, std::size_t limit) {
+    std::vector<std::pair<const JSON*, std::size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [json, depth] = pending.back();
+        pending.pop_back();
+        if (!json->is_structured()) continue;
+        if (depth + 1 > limit) return true;
+        for (const JSON& child : *json) pending.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 JSON VexelJSONValue::normalised(const JSON& json) {
     switch (json.type()) {
         case JSON::value_t::number_integer:
@@ -155,6 +174,11 @@ JSON VexelJSONValue::normalised(const JSON& json) {
 VexelJSONValue VexelJSONValue::fromJSON(const JSONReader& r) {
     const JSON& j = r.json();
     if (j.is_discarded() || j.is_binary()) r.failDataCorrupted("The value is not a JSON value.");
+    // Every walk over a value recurses per level; a tree built without the text check (by a
+    // decoder of our own) is held to the same bound here.
+    if (treeNestingExceeds(j, maximumJSONNestingDepth))
+        r.failDataCorrupted("The value nests deeper than " +
+                            std::to_string(maximumJSONNestingDepth) + " levels.");
     return VexelJSONValue(normalised(j));
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "Vexelo/Foundation/JSONTextScan.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/NativeHost/SafariWebExtensionHandler.h"
 
@@ -95,9 +96,15 @@ int runNativeMessagingHost(int inputFd, int outputFd) {
 
         std::optional<NativeExtensionRequest> request;
         if (frame.status == NativeFrameStatus::message) {
-            nlohmann::json message = nlohmann::json::parse(frame.body, nullptr, false);
             request.emplace();
-            if (!message.is_discarded()) request->message = std::move(message);
+            // The log line and the echo write the message out level by level.
+            if (jsonNestingExceeds(frame.body)) {
+                hostLog().error("A message nested deeper than {} levels was not read.",
+                                maximumJSONNestingDepth);
+            } else {
+                nlohmann::json message = nlohmann::json::parse(frame.body, nullptr, false);
+                if (!message.is_discarded()) request->message = std::move(message);
+            }
         } else {
             hostLog().error("A message of more than {} bytes was skipped.",
                             nativeMessageInputLimit);

@@ -33,9 +33,9 @@ NativeFrame readNativeFrame(int fd, std::uint32_t limit = nativeMessageInputLimi
 bool writeNativeFrame(int fd, std::string_view body);
 
 // Serves the host: one echo reply per frame until the input ends. A frame that is not one JSON
-// value, or is too long, is answered with a null echo; a reply over the browsers' limit is
-// replaced by a null echo too, since the browser would drop the connection on it.
-// Returns the process exit status.
+// value, nests deeper than maximumJSONNestingDepth or is too long, is answered with a null echo; a
+// reply over the browsers' limit is replaced by a null echo too, since the browser would drop the
+// connection on it. Returns the process exit status.
 int runNativeMessagingHost(int inputFd, int outputFd);
 
 }  // namespace vexelo

@@ -26,5 +26,13 @@ TEST(Log, CategoryPerComponentAndLevelFilter) {
     EXPECT_EQ(lines[1], "error com.kelvar.CaptureEngine failed: disk");
 }
 
+TEST(Log, WritesAMessageWholeThroughANul) {
+    testing::internal::CaptureStderr();
+    Logger("WindowResizeHelper").error("no method {}.", std::string("close\0Window:", 13));
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        std::string("[com.kelvar.WindowResizeHelper] error: no method close\0Window:.\n", 64));
+}
+
 }  // namespace
 }  // namespace vexelo

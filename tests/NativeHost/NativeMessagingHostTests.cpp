@@ -146,6 +146,20 @@ TEST(NativeMessagingHost, AnswersMissingMalformedAndOversizedMessagesWithNullAnd
     EXPECT_EQ(run.exitStatus, 0);
 }
 
+TEST(NativeMessagingHost, DeeplyNestedMessagesAreAnsweredWithNullAndTheHostGoesOn) {
+    // Just over the bound, and deep enough to end the host if anything walked it level by level.
+    const auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    const HostRun run = runHost(frame(nested(257)) + frame(nested(100000)) + frame(nested(256)));
+    ASSERT_EQ(run.replies.size(), 3u) << run.log;
+    EXPECT_EQ(json::parse(run.replies[0]), json::parse(R"({"echo":null})"));
+    EXPECT_EQ(json::parse(run.replies[1]), json::parse(R"({"echo":null})"));
+    EXPECT_EQ(run.replies[2], R"({"echo":)" + nested(256) + "}");
+    EXPECT_NE(run.log.find("nested deeper than 256 levels"), std::string::npos) << run.log;
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
 TEST(NativeMessagingHost, AnEchoOverTheBrowsersReplyLimitIsSentAsNull) {
     // Browsers drop a host whose reply is over 1 MiB; the message itself is within their limit.
     const std::string body = json(std::string(1024 * 1024 + 10, 'a')).dump();

@@ -65,7 +65,7 @@ struct VexelAgentBridge::IOLoop {
         BridgeLineFramer framer;
         std::string outgoing;
         std::size_t inFlight = 0;
-        AgentSocketClock::time_point lastActivity;
+        AgentSocketClock::time_point acceptedAt;
     };
     struct Answer {
         std::uint64_t connection;
@@ -119,8 +119,10 @@ struct VexelAgentBridge::IOLoop {
         if (first) wake();
     }
 
+    AgentSocketClock::time_point now() const { return options.now(); }
+
     void run() {
-        nextRefresh = AgentSocketClock::now() + options.descriptorRefreshInterval;
+        nextRefresh = now() + options.descriptorRefreshInterval;
         std::vector<pollfd> polled;
         std::vector<std::uint64_t> polledIDs;
         std::vector<Answer> taken;
@@ -151,6 +153,8 @@ struct VexelAgentBridge::IOLoop {
                 for (Answer& answer : taken) send(std::move(answer));
                 taken.clear();
             }
+            // Places of strangers whose time is up are free for the newcomers.
+            closeExpiredConnections();
             if (polled[1].revents & POLLIN) acceptConnections();
             for (std::size_t i = 0; i < polledIDs.size(); ++i) {
                 const short revents = polled[i + 2].revents;
@@ -163,15 +167,14 @@ struct VexelAgentBridge::IOLoop {
                     open = readAvailable(found->first, found->second);
                 if (!open) closeConnection(found);
             }
-            closeIdleConnections();
+            closeExpiredConnections();
             refreshDescriptorWhenDue();
         }
     }
 
-    // Until the next endpoint refresh, which also bounds how late an idle peer is closed.
+    // Until the next endpoint refresh, which also bounds how late an expired peer is closed.
     int pollTimeout() const {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - AgentSocketClock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - now());
         return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000));
     }
 
@@ -182,7 +185,6 @@ struct VexelAgentBridge::IOLoop {
         Connection& connection = found->second;
         if (connection.inFlight > 0) --connection.inFlight;
         if (answer.verified) connection.framer.markVerified();
-        connection.lastActivity = AgentSocketClock::now();
         if (connection.outgoing.empty())
             connection.outgoing = std::move(answer.line);
         else
@@ -199,13 +201,33 @@ struct VexelAgentBridge::IOLoop {
                     bridgeLog().error("Accept failed errno={}", errno);
                 return;
             }
-            if (connections.size() >= options.maxConnections) {
-                ::close(fd);
-                continue;
+            // A newcomer has shown nothing yet, and our own client is one until its line is read:
+            // when the strangers' places are full, the one that has had them longest gives way.
+            std::optional<std::map<std::uint64_t, Connection>::iterator> oldestStranger;
+            std::size_t strangers = 0;
+            for (auto it = connections.begin(); it != connections.end(); ++it) {
+                if (it->second.framer.hasShownToken()) continue;
+                if (!oldestStranger) oldestStranger = it;
+                ++strangers;
             }
-            Connection connection{
-                fd, BridgeLineFramer(token, options.limits), {}, 0, AgentSocketClock::now()};
-            connections.emplace(nextConnection++, std::move(connection));
+            if (connections.size() >= options.maxConnections ||
+                strangers >= options.maxUnverifiedConnections) {
+                if (!oldestStranger) {
+                    turnAway(fd, bridgeBusyLine);
+                    continue;
+                }
+                turnAway((*oldestStranger)->second.fd, bridgeBusyLine);
+                (*oldestStranger)->second.fd = -1;
+                closeConnection(*oldestStranger);
+            }
+            const std::uint64_t id = nextConnection++;
+            const auto admitted =
+                connections
+                    .emplace(id,
+                             Connection{fd, BridgeLineFramer(token, options.limits), {}, 0, now()})
+                    .first;
+            // A line already there shows the token before the next newcomer is judged.
+            if (!readAvailable(id, admitted->second)) closeConnection(admitted);
         }
     }
 
@@ -216,11 +238,16 @@ struct VexelAgentBridge::IOLoop {
         for (;;) {
             const ssize_t n = ::recv(connection.fd, scratch, sizeof scratch, 0);
             if (n > 0) {
-                connection.lastActivity = AgentSocketClock::now();
                 const auto verdict =
                     connection.framer.append({scratch, static_cast<std::size_t>(n)}, lines);
                 handOver(id, connection, lines);
-                if (verdict == BridgeLineFramer::Verdict::close) return false;
+                if (verdict == BridgeLineFramer::Verdict::tooLarge) {
+                    // Answers already queued go first; what is in flight is dropped.
+                    flush(connection);
+                    turnAway(connection.fd, requestTooLargeLine);
+                    connection.fd = -1;
+                    return false;
+                }
                 if (connection.inFlight >= options.maxInFlightPerConnection) return true;
                 // A short read took all there was; poll reports more (the answer's wait
                 // would otherwise include a read that finds nothing).
@@ -265,27 +292,42 @@ struct VexelAgentBridge::IOLoop {
     }
 
     void closeConnection(std::map<std::uint64_t, Connection>::iterator found) {
-        ::close(found->second.fd);
+        if (found->second.fd >= 0) ::close(found->second.fd);
         connections.erase(found);
     }
 
-    void closeIdleConnections() {
-        const auto now = AgentSocketClock::now();
+    // Writes the line if the socket takes it now, then closes. What the peer had sent is read
+    // first, since closing over unread bytes resets the connection and the line with it.
+    static void turnAway(int fd, std::string_view line) {
+        std::string bytes(line);
+        bytes += '\n';
+        [[maybe_unused]] ssize_t sent =
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(fd, SHUT_WR);
+        char scratch[8192];
+        for (int reads = 0; reads < 32; ++reads)
+            if (::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) <= 0) break;
+        ::close(fd);
+    }
+
+    // A peer that has not shown the token has its time from the connection on, not from its
+    // last byte: one byte now and then keeps no place.
+    void closeExpiredConnections() {
+        const auto time = now();
         for (auto it = connections.begin(); it != connections.end();) {
             const Connection& connection = it->second;
-            const bool idle = !connection.framer.isVerified() && connection.inFlight == 0 &&
-                              connection.outgoing.empty() &&
-                              now - connection.lastActivity > options.unverifiedIdleLimit;
+            const bool expired = !connection.framer.hasShownToken() &&
+                                 time - connection.acceptedAt > options.unverifiedDeadline;
             auto next = std::next(it);
-            if (idle) closeConnection(it);
+            if (expired) closeConnection(it);
             it = next;
         }
     }
 
     void refreshDescriptorWhenDue() {
-        const auto now = AgentSocketClock::now();
-        if (now < nextRefresh) return;
-        nextRefresh = now + options.descriptorRefreshInterval;
+        const auto time = now();
+        if (time < nextRefresh) return;
+        nextRefresh = time + options.descriptorRefreshInterval;
         try {
             VexelAgentEndpointFiles::writeDescriptor(options.home, descriptor);
         } catch (const std::exception& error) {
@@ -295,7 +337,9 @@ struct VexelAgentBridge::IOLoop {
 };
 
 VexelAgentBridge::VexelAgentBridge(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_token(Uuid::random().uuidString()) {}
+    : QObject(parent), m_options(std::move(options)), m_token(Uuid::random().uuidString()) {
+    if (!m_options.now) m_options.now = [] { return AgentSocketClock::now(); };
+}
 
 VexelAgentBridge::~VexelAgentBridge() = default;
 
@@ -376,6 +420,14 @@ void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& l
         return send(encodeBridgeError(request->id, VexelAgentBridgeCodes::invalidToken,
                                       std::string(invalidBridgeTokenMessage)),
                     false);
+    std::optional<VexelJSONValue> params;
+    try {
+        params = request->paramsValue();
+    } catch (const DecodingError&) {
+        return send(encodeBridgeError(request->id, VexelAgentBridgeCodes::invalidJSON,
+                                      std::string(invalidJSONRequestMessage)),
+                    true);
+    }
     if (!m_options.dispatch)
         return send(encodeBridgeError(request->id, VexelAgentBridgeCodes::methodFailed,
                                       "The agent bridge has no methods."),
@@ -384,7 +436,7 @@ void VexelAgentBridge::handleLine(std::uint64_t connection, const std::string& l
     // has stopped running its tasks (the application's at exit, a test's at its end).
     QPointer<VexelAgentBridge> guard(this);
     m_options.dispatch(
-        request->method, request->params,
+        request->method, params,
         [guard, send, id = request->id](VexelAgentDispatchOutcome outcome) {
             if (!guard) return;
             if (outcome.error)

@@ -6,15 +6,19 @@
 // run on the main thread, one queued task per line, so a method that waits holds up only its
 // own request and answers may leave in another order than their requests (clients match ids).
 //
-// Bounds on a peer before any of its requests passed the token check: 64 KiB without a line
-// feed unless the buffer holds the token's text, 30 s idle, at most 64 requests in flight per
-// connection (reading pauses beyond), and at most 64 connections open at once. A line longer
-// than 256 MiB closes its connection.
+// At most 64 connections are open at once, and at most 64 requests in flight per connection
+// (reading pauses beyond). Peers that have not shown the token (in a request that passed the
+// check, or in the first 64 KiB of a line) share at most 16 of the places, the longest-standing
+// giving way to a newcomer, and each has 10 s in all from its connection, however many bytes it
+// sends; a line of such a peer must show the token within its first 64 KiB. A line longer than
+// 256 MiB is too large for anyone. A peer turned away (the places full, given way, a line too
+// large) is told so in one line before the close.
 
 #include <QObject>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +37,13 @@ public:
         VexelAgentDispatchFunction dispatch;
         BridgeLineLimits limits;
         std::size_t maxConnections = 64;
+        std::size_t maxUnverifiedConnections = 16;
         std::size_t maxInFlightPerConnection = 64;
-        std::chrono::milliseconds unverifiedIdleLimit{30000};
+        // From the connection, for a peer that has not shown the token.
+        std::chrono::milliseconds unverifiedDeadline{10000};
         std::chrono::milliseconds descriptorRefreshInterval{2000};
+        // The socket thread's clock; tests move it.
+        std::function<std::chrono::steady_clock::time_point()> now;
     };
 
     // The application's bridge over the agent method table; created on first use.

@@ -2,10 +2,12 @@
 
 #include "Vexelo/Agent/Bridge/VexelAgentDispatchTypes.h"
 #include "Vexelo/Foundation/Coding.h"
+#include "Vexelo/Foundation/JSONTextScan.h"
 
 namespace vexelo {
 
 std::optional<VexelAgentBridgeRequest> VexelAgentBridgeRequest::decode(std::string_view line) {
+    if (jsonNestingExceeds(line)) return std::nullopt;
     JSON json = JSON::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     VexelAgentBridgeRequest request;
@@ -19,9 +21,14 @@ std::optional<VexelAgentBridgeRequest> VexelAgentBridgeRequest::decode(std::stri
         if (!id->is_string()) return std::nullopt;
         request.id = id->get<std::string>();
     }
-    if (const auto params = json.find("params"); params != json.end() && !params->is_null())
-        request.params = VexelJSONValue::fromJSON(JSONReader(*params));
+    if (const auto params = json.find("params"); params != json.end())
+        request.params = std::move(*params);
     return request;
+}
+
+std::optional<VexelJSONValue> VexelAgentBridgeRequest::paramsValue() const {
+    if (params.is_null()) return std::nullopt;
+    return VexelJSONValue::fromJSON(JSONReader(params));
 }
 
 std::string VexelAgentBridgeRequest::encode() const {
@@ -29,7 +36,7 @@ std::string VexelAgentBridgeRequest::encode() const {
     if (id) json["id"] = *id;
     json["token"] = token;
     json["method"] = method;
-    if (params) json["params"] = params->toJSON();
+    if (!params.is_null()) json["params"] = params;
     return json.dump();
 }
 

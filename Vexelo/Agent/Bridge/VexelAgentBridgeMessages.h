@@ -15,12 +15,16 @@ struct VexelAgentBridgeRequest {
     std::optional<std::string> id;
     std::string token;
     std::string method;
-    // Absent when the request had none or null.
-    std::optional<VexelJSONValue> params;
+    // As parsed, null when the request had none: converted by `paramsValue` only once the token
+    // has been compared, so nothing walks a stranger's parameters.
+    JSON params;
 
-    // Nothing when the line is not a request: not a JSON object, "token" or "method" missing
-    // or not a string, or an "id" that is neither a string nor null.
+    // Nothing when the line is not a request: nested deeper than maximumJSONNestingDepth, not a
+    // JSON object, "token" or "method" missing or not a string, or an "id" that is neither a
+    // string nor null.
     static std::optional<VexelAgentBridgeRequest> decode(std::string_view line);
+    // Absent when the request had none or null.
+    std::optional<VexelJSONValue> paramsValue() const;
     std::string encode() const;
 };
 
@@ -33,6 +37,11 @@ inline constexpr std::int64_t encodingFailed = -32603;
 
 inline constexpr std::string_view invalidJSONRequestMessage = "Invalid JSON request.";
 inline constexpr std::string_view invalidBridgeTokenMessage = "Invalid Vexelo bridge token.";
+// The lines a peer gets before the bridge closes its connection.
+inline constexpr std::string_view bridgeBusyLine =
+    R"({"error":{"code":-32000,"message":"The Vexelo agent bridge is busy. Try again in a moment."}})";
+inline constexpr std::string_view requestTooLargeLine =
+    R"({"error":{"code":-32700,"message":"The request is too large for the Vexelo agent bridge."}})";
 // What goes out when an answer cannot be encoded.
 inline constexpr std::string_view encodingFailedLine =
     R"({"error":{"code":-32603,"message":"Encoding failed"}})";

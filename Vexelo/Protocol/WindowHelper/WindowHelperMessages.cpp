@@ -156,4 +156,8 @@ void WindowHelperActionResponse::hashInto(Hasher& h) const {
     hashFields(h, *this);
 }
 
+std::string windowHelperCompactText(const JSON& json) {
+    return json.dump(-1, ' ', false, JSON::error_handler_t::replace);
+}
+
 }  // namespace vexelo

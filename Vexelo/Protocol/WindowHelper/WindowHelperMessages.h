@@ -170,11 +170,14 @@ struct WindowHelperActionResponse {
     void hashInto(Hasher& h) const;
 };
 
+// Compact, with every byte that is not UTF-8 written as U+FFFD: a failure may quote a request.
+std::string windowHelperCompactText(const JSON& json);
+
 // The compact text of a message, as the helper and the client send it. Throws EncodingError for
 // a number that is not finite.
 template <class T>
 std::string windowHelperMessageText(const T& message) {
-    return message.toJSON().dump();
+    return windowHelperCompactText(message.toJSON());
 }
 
 }  // namespace vexelo

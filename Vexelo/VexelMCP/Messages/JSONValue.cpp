@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "Vexelo/Foundation/JSONTextScan.h"
+
 namespace vexelo {
 
 namespace {
@@ -72,8 +74,15 @@ const JSONValue* JSONValue::member(std::string_view key) const {
 }
 
 JSONValue JSONValue::parse(std::string_view text) {
+    // The conversion below and every walk over a value recurse per level.
+    if (jsonNestingExceeds(text))
+        throw JSONReadError("The JSON text nests deeper than " +
+                            std::to_string(maximumJSONNestingDepth) + " levels.");
+    // Text sliced by UTF-16 code units (as JavaScript slices a title) may end half an emoji in.
+    const std::optional<std::string> repaired = withLoneSurrogateEscapesReplaced(text);
+    const std::string_view readable = repaired ? std::string_view(*repaired) : text;
     try {
-        return fromLibraryValue(nlohmann::json::parse(text.begin(), text.end()));
+        return fromLibraryValue(nlohmann::json::parse(readable.begin(), readable.end()));
     } catch (const nlohmann::json::exception& error) {
         throw JSONReadError(error.what());
     }

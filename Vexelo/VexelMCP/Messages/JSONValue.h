@@ -59,7 +59,8 @@ public:
     // The member of an object by its exact key; nothing for a missing key or another kind.
     const JSONValue* member(std::string_view key) const;
 
-    // Reads any JSON text; throws JSONReadError with the reader's own description.
+    // Reads any JSON text nested at most maximumJSONNestingDepth deep; an escaped surrogate
+    // without its partner reads as U+FFFD. Throws JSONReadError with the reader's own description.
     static JSONValue parse(std::string_view text);
     // One compact line; whole numbers up to 2^53 without a fraction. Throws JSONWriteError.
     std::string compactText() const;

@@ -148,6 +148,21 @@ JSONValue BridgeRequest::toJSON() const {
     return JSONValue(std::move(members));
 }
 
+std::string BridgeRequest::lineText() const {
+    std::string line = "{\"id\":";
+    JSONValue(id).appendCompactText(line);
+    line += ",\"token\":";
+    JSONValue(token).appendCompactText(line);
+    line += ",\"method\":";
+    JSONValue(method).appendCompactText(line);
+    if (params) {
+        line += ",\"params\":";
+        params->appendCompactText(line);
+    }
+    line += '}';
+    return line;
+}
+
 BridgeResponse BridgeResponse::fromJSON(const JSONValue& value) {
     const auto& members = recordObject(value, "Bridge response");
     BridgeResponse response;

@@ -73,6 +73,9 @@ struct BridgeRequest {
 
     static BridgeRequest fromJSON(const JSONValue& value);
     JSONValue toJSON() const;
+    // One compact line without its line feed, members in the order id, token, method, params:
+    // the bridge judges a long line of a new connection by its head, where the token must be.
+    std::string lineText() const;
 };
 
 struct BridgeResponse {

@@ -132,7 +132,7 @@ JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& pa
     BridgeRequest request{Uuid::random().uuidString(), descriptor.token, method, params};
     std::string line;
     try {
-        line = request.toJSON().compactText();
+        line = request.lineText();
     } catch (const JSONWriteError& error) {
         throw MCPRuntimeError(error.what());
     }
@@ -144,12 +144,17 @@ JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& pa
         "Vexelo did not answer " + method + " within " + secondsText(limit) + " seconds.";
 
     std::size_t written = 0;
+    bool writeFailed = false;
     while (written < line.size()) {
         if (!waitFor(socket.fd(), POLLOUT, deadline)) throw MCPRuntimeError(timedOut);
         ssize_t count =
             ::send(socket.fd(), line.data() + written, line.size() - written, MSG_NOSIGNAL);
         if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (count <= 0) throw MCPRuntimeError("Failed writing to Vexelo bridge.");
+        if (count <= 0) {
+            // A bridge that turned the request away (busy, too large) said why before closing.
+            writeFailed = true;
+            break;
+        }
         written += static_cast<std::size_t>(count);
     }
 
@@ -159,6 +164,7 @@ JSONValue AgentBridgeClient::call(const std::string& method, const JSONValue& pa
         if (!waitFor(socket.fd(), POLLIN, deadline)) throw MCPRuntimeError(timedOut);
         ssize_t count = ::recv(socket.fd(), chunk, sizeof chunk, 0);
         if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (count <= 0 && writeFailed) throw MCPRuntimeError("Failed writing to Vexelo bridge.");
         if (count <= 0) throw MCPRuntimeError("Vexelo bridge closed before responding.");
         const char* end =
             static_cast<const char*>(std::memchr(chunk, '\n', static_cast<std::size_t>(count)));

@@ -95,7 +95,7 @@ MCPMessageReader::Result MCPMessageReader::readLine(char first) {
             result.bytes.append(m_buffer, m_position, stop - m_position);
             if (result.bytes.size() > m_maximumMessageBytes) {
                 overlong = true;
-                result.bytes.clear();
+                result.bytes.resize(std::min(result.bytes.size(), refusedHeadBytes));
                 result.bytes.shrink_to_fit();
             }
         }
@@ -104,8 +104,7 @@ MCPMessageReader::Result MCPMessageReader::readLine(char first) {
     }
     if (overlong)
         return {
-            Result::Kind::refused,
-            {},
+            Result::Kind::refused, std::move(result.bytes),
             "a message line is longer than " + std::to_string(m_maximumMessageBytes) + " bytes"};
     return result;
 }

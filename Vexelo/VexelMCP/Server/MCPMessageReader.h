@@ -14,6 +14,8 @@ class MCPMessageReader {
 public:
     static constexpr std::size_t defaultMaximumMessageBytes = 16 * 1024 * 1024;
     static constexpr std::size_t maximumHeaderBytes = 64 * 1024;
+    // Of a refused line, what is kept to find its id in.
+    static constexpr std::size_t refusedHeadBytes = 64 * 1024;
 
     struct Result {
         enum class Kind {
@@ -25,7 +27,7 @@ public:
             end,
         };
         Kind kind = Kind::end;
-        std::string bytes;   // the message
+        std::string bytes;   // the message; of a refused line, its first refusedHeadBytes
         std::string reason;  // why it was refused
     };
 

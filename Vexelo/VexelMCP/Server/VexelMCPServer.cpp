@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Vexelo/Foundation/JSONTextScan.h"
 #include "Vexelo/Foundation/Log.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/VexelMCP/Browser/PuppeteerBrowserBackend.h"
@@ -94,6 +95,23 @@ VexelMCPServer::VexelMCPServer(int input, int output, Options options)
 
 VexelMCPServer::~VexelMCPServer() = default;
 
+namespace {
+
+// The id of a message that cannot be taken, where its head shows one, so that the client's call
+// ends now instead of at its own time-out.
+std::optional<JSONValue> idShownIn(std::string_view head) {
+    const std::optional<std::string_view> text = jsonLeadingObjectMember(head, "id");
+    if (!text) return std::nullopt;
+    try {
+        JSONValue id = JSONValue::parse(*text);
+        if (id.kind() == JSONValue::Kind::string || id.kind() == JSONValue::Kind::number) return id;
+    } catch (const JSONReadError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void VexelMCPServer::runLoop() {
     for (;;) {
         MCPMessageReader::Result read = m_reader.next();
@@ -114,8 +132,8 @@ void VexelMCPServer::runLoop() {
             }
         }
         try {
-            writeResponse(
-                MCPResponse::failure(std::nullopt, -32700, "Invalid MCP request: " + failure));
+            writeResponse(MCPResponse::failure(idShownIn(read.bytes), -32700,
+                                               "Invalid MCP request: " + failure));
         } catch (const JSONWriteError&) {
         }
     }

@@ -121,14 +121,18 @@ std::string WindowResizeXPCService::replyLine(std::string_view requestLine) {
         else if (name == windowHelperRevealMethod)
             reply = revealWindow(data);
         else
-            reply = errorReply("The window helper has no method ", name + ".");
+            // Quoted as JSON, so a control character or a NUL in it is seen, not obeyed.
+            reply =
+                errorReply("The window helper has no method ",
+                           JSON(name).dump(-1, ' ', false, JSON::error_handler_t::replace) + ".");
     } catch (const std::exception& e) {
         reply = errorReply("Failed to read helper request: ", e.what());
     }
     JSON out = JSON::object();
     if (reply.data) out["data"] = *reply.data;
     if (reply.error) out["error"] = *reply.error;
-    return out.dump();
+    // An error may quote the request's bytes, which need not be UTF-8.
+    return out.dump(-1, ' ', false, JSON::error_handler_t::replace);
 }
 
 }  // namespace vexelo

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../../Support/TestMedia.h"
@@ -23,13 +25,11 @@ struct ServerFixture {
     std::vector<VexelAgentDispatchCompletion> held;
     std::unique_ptr<VexelAgentBridge> bridge;
 
-    explicit ServerFixture(BridgeLineLimits limits = {},
-                           std::chrono::milliseconds idle = std::chrono::seconds(30)) {
+    explicit ServerFixture(const std::function<void(VexelAgentBridge::Options&)>& adjust = {}) {
         bridgetest::application();
         VexelAgentBridge::Options options;
         options.home = home.path();
-        options.limits = limits;
-        options.unverifiedIdleLimit = idle;
+        if (adjust) adjust(options);
         options.dispatch = [this](const std::string& method,
                                   const std::optional<VexelJSONValue>& params,
                                   VexelAgentDispatchCompletion completion) {
@@ -141,13 +141,111 @@ TEST(VexelAgentBridgeServer, AnAnswerLargerThanTheSocketBufferArrivesWhole) {
     EXPECT_EQ(lines[0], R"({"id":"big","result":")" + big + R"("})");
 }
 
+TEST(VexelAgentBridgeServer, RefusesNestingDeeperThanTheBoundBeforeTheTokenCheck) {
+    ServerFixture server;
+    const std::string invalid = R"({"error":{"code":-32700,"message":"Invalid JSON request."}})";
+    const auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"a stranger's parameters past the bound",
+         R"({"id":"s","token":"nope","method":"echo","params":)" + nested(256) + "}", invalid},
+        {"the token's parameters past the bound", server.request("t", "echo", nested(256)),
+         invalid},
+        // Deep enough to end the main thread if anything walked it level by level.
+        {"parameters a hundred thousand deep", server.request("u", "echo", nested(100000)),
+         invalid},
+        {"parameters at the bound", server.request("v", "echo", nested(255)),
+         R"({"id":"v","result":)" + nested(255) + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeClient client(server.bridge->port());
+        client.send(c.line + "\n");
+        EXPECT_EQ(client.readLines(1), std::vector<std::string>{c.answer});
+    }
+    EXPECT_EQ(server.methodsRun, std::vector<std::string>{"echo"});
+}
+
+// A clock the bridge's socket thread reads and the test moves.
+struct TestClock {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<std::int64_t> elapsedMilliseconds{0};
+    std::function<std::chrono::steady_clock::time_point()> reader() {
+        return [this] { return start + std::chrono::milliseconds(elapsedMilliseconds.load()); };
+    }
+};
+
+TEST(VexelAgentBridgeServer, KeepsPlacesForPeersThatHaveShownTheToken) {
+    TestClock clock;
+    ServerFixture server([&](VexelAgentBridge::Options& options) {
+        options.maxConnections = 4;
+        options.maxUnverifiedConnections = 2;
+        options.unverifiedDeadline = std::chrono::seconds(10);
+        options.now = clock.reader();
+    });
+    const std::string busy =
+        R"({"error":{"code":-32000,"message":"The Vexelo agent bridge is busy. Try again in a moment."}})";
+    const std::string wrongToken =
+        R"({"error":{"code":-32001,"message":"Invalid Vexelo bridge token."},"id":"w"})";
+
+    const auto answered = [&](BridgeClient& client, const std::string& id) {
+        client.send(server.request(id, "echo", "1") + "\n");
+        return client.readLines(1) ==
+               std::vector<std::string>{R"({"id":")" + id + R"(","result":1})"};
+    };
+
+    // Two strangers fill their places; a third takes the place of the first, who is told so.
+    BridgeClient first(server.bridge->port());
+    BridgeClient second(server.bridge->port());
+    BridgeClient third(server.bridge->port());
+    EXPECT_EQ(first.readLines(1), std::vector<std::string>{busy});
+    EXPECT_TRUE(first.closedWithin(std::chrono::seconds(2)));
+
+    // A peer with the token gets in past them, and keeps its place past their deadline.
+    BridgeClient agent(server.bridge->port());
+    EXPECT_TRUE(answered(agent, "a"));
+    EXPECT_EQ(second.readLines(1), std::vector<std::string>{busy});
+
+    // A byte now and then does not keep a stranger's place.
+    clock.elapsedMilliseconds = 6000;
+    third.send("{");
+    clock.elapsedMilliseconds = 10001;
+    // A newcomer wakes the bridge, which frees the expired places before it decides.
+    auto newcomer = std::make_unique<BridgeClient>(server.bridge->port());
+    EXPECT_TRUE(third.closedWithin(std::chrono::seconds(2)));
+    newcomer->send(R"({"id":"w","token":"nope","method":"echo"})"
+                   "\n");
+    EXPECT_EQ(newcomer->readLines(1), std::vector<std::string>{wrongToken});
+    EXPECT_TRUE(answered(agent, "b"));
+
+    // With every place held by a peer that showed the token, a newcomer is turned away.
+    newcomer.reset();
+    std::vector<std::unique_ptr<BridgeClient>> agents;
+    for (const char* id : {"c", "d", "e"}) {
+        agents.push_back(std::make_unique<BridgeClient>(server.bridge->port()));
+        EXPECT_TRUE(answered(*agents.back(), id)) << id;
+    }
+    BridgeClient latecomer(server.bridge->port());
+    EXPECT_EQ(latecomer.readLines(1), std::vector<std::string>{busy});
+    EXPECT_TRUE(answered(agent, "f"));
+}
+
 TEST(VexelAgentBridgeServer, BoundsAPeerThatHasNotShownTheToken) {
-    BridgeLineLimits limits;
-    limits.unverifiedBufferBytes = 1024;
-    ServerFixture server(limits, std::chrono::milliseconds(300));
+    ServerFixture server(
+        [](VexelAgentBridge::Options& options) { options.limits.unverifiedBufferBytes = 1024; });
 
     BridgeClient stranger(server.bridge->port());
     stranger.send(std::string(4096, 'a'));
+    EXPECT_EQ(
+        stranger.readLines(1),
+        std::vector<std::string>{
+            R"({"error":{"code":-32700,"message":"The request is too large for the Vexelo agent bridge."}})"});
     EXPECT_TRUE(stranger.closedWithin(std::chrono::seconds(2)));
 
     // The token's text in a long line lets it through.
@@ -159,8 +257,11 @@ TEST(VexelAgentBridgeServer, BoundsAPeerThatHasNotShownTheToken) {
     agent.send(line.substr(line.size() - 10) + "\n");
     EXPECT_EQ(agent.readLines(1).size(), 1u);
 
-    BridgeClient idle(server.bridge->port());
-    EXPECT_TRUE(idle.closedWithin(std::chrono::seconds(3)));
+    // The token past the head of an unfinished long line does not let it through.
+    BridgeClient late(server.bridge->port());
+    late.send(R"({"id":"late","method":"echo","params":")" + std::string(2048, 'c') +
+              R"(","token":")" + server.bridge->token());
+    EXPECT_TRUE(late.closedWithin(std::chrono::seconds(2)));
 }
 
 TEST(VexelAgentBridgeServer, DropsTheAnswerOfAClientThatHasGone) {
@@ -216,7 +317,7 @@ TEST(BridgeLineFramer, SplitsLinesAndLimitsUnverifiedPeers) {
     using V = BridgeLineFramer::Verdict;
     const std::vector<Case> cases = {
         {"lines across writes", {"ab", "c\nd", "e\n\nf"}, {"abc", "de"}, V::keepOpen},
-        {"a stranger past the bound", {std::string(17, 'x')}, {}, V::close},
+        {"a stranger past the bound", {std::string(17, 'x')}, {}, V::tooLarge},
         {"the token split between writes",
          {std::string(10, 'x') + "TOKEN-", "TOKEN" + std::string(5, 'y')},
          {},
@@ -225,7 +326,7 @@ TEST(BridgeLineFramer, SplitsLinesAndLimitsUnverifiedPeers) {
          {"TOKEN-TOKEN", std::string(10, 'z')},
          {},
          V::keepOpen},
-        {"a line past the length bound", {"TOKEN-TOKEN" + std::string(60, 'q')}, {}, V::close},
+        {"a line past the length bound", {"TOKEN-TOKEN" + std::string(60, 'q')}, {}, V::tooLarge},
         {"a complete line under the bound",
          {std::string(15, 'w') + "\n"},
          {std::string(15, 'w')},

@@ -464,7 +464,7 @@ TEST(VexelAgentMethods, RunsTheAnalysesWithTheirDefaults) {
 }
 
 // The MCP program, started as MCP clients start it, reaches a running bridge.
-TEST(VexelAgentMethods, VexelMCPRoundTripsAPingThroughTheBridge) {
+TEST(VexelAgentMethods, VexelMCPRoundTripsAPingAndALargePlanThroughTheBridge) {
     bridgetest::application();
     testmedia::TemporaryFolder home;
     MethodsFixture f;
@@ -492,22 +492,44 @@ TEST(VexelAgentMethods, VexelMCPRoundTripsAPingThroughTheBridge) {
         "\n"
         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"vexelo_ping","arguments":{}}})"
         "\n");
+    // A plan far past the bridge's 64 KiB head for a new connection reaches the application.
+    JSON operations = JSON::array();
+    for (int i = 0; i < 1300; ++i)
+        operations.push_back({{"type", "addChapter"},
+                              {"time", i * 0.5},
+                              {"title", "Chapter " + std::to_string(i) + " of a long demo"}});
+    const JSON call = {{"jsonrpc", "2.0"},
+                       {"id", 3},
+                       {"method", "tools/call"},
+                       {"params",
+                        {{"name", "vexelo_preview_edit_plan"},
+                         {"arguments",
+                          {{"target", (home.path() / "none.vexelo").string()},
+                           {"plan", {{"version", 2}, {"operations", operations}}}}}}}};
+    const std::string bigLine = call.dump() + "\n";
+    ASSERT_GT(bigLine.size(), 80u * 1024);
+    mcp.write(bigLine.data(), qint64(bigLine.size()));
     QByteArray output;
     bridgetest::pumpUntil(
         [&] {
             output += mcp.readAllStandardOutput();
-            return output.count('\n') >= 2;
+            return output.count('\n') >= 3;
         },
         std::chrono::seconds(10));
     mcp.closeWriteChannel();
     mcp.waitForFinished(5000);
     const QList<QByteArray> lines = output.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2) << output.toStdString();
+    ASSERT_EQ(lines.size(), 3) << output.toStdString();
     const JSON answer = parseJSONText(lines[1].toStdString());
     ASSERT_FALSE(answer["result"].value("isError", false)) << lines[1].toStdString();
     const JSON ping = parseJSONText(std::string(answer["result"]["content"][0]["text"]));
     EXPECT_EQ(ping["bridge"], "ready");
     EXPECT_EQ(ping["app"], "Vexelo");
+    // The application's own answer: the package is not there.
+    const JSON planAnswer = parseJSONText(lines[2].toStdString());
+    EXPECT_EQ(planAnswer["result"]["content"][0]["text"],
+              "Project package does not exist at '" + (home.path() / "none.vexelo").string() + "'.")
+        << lines[2].toStdString();
 }
 
 }  // namespace

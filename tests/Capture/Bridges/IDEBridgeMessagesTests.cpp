@@ -39,6 +39,19 @@ TEST(IDEBridgeMessages, IncomingLinesDecodeWholeOrNotAtAll) {
         {"not an object", R"([1])", false},
         {"not JSON", R"({"type":)", false},
         {"a carriage return is white space", "{\"type\":\"hello\"}\r", true},
+        {"a command result nested at the bound",
+         R"({"type":"commandResult","result":)" + std::string(255, '[') + std::string(255, ']') +
+             "}",
+         true},
+        {"a command result nested past the bound",
+         R"({"type":"commandResult","result":)" + std::string(256, '[') + std::string(256, ']') +
+             "}",
+         false},
+        // Deep enough to end the thread if anything walked it level by level.
+        {"a command result a hundred thousand deep",
+         R"({"type":"commandResult","result":)" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

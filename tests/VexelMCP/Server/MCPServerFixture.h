@@ -51,6 +51,11 @@ public:
         std::lock_guard guard(m_lock);
         return m_requests;
     }
+    // The request lines as they came, without their line feeds.
+    std::vector<std::string> lines() {
+        std::lock_guard guard(m_lock);
+        return m_lines;
+    }
 
     std::uint16_t port = 0;
 
@@ -66,6 +71,7 @@ private:
             {
                 std::lock_guard guard(m_lock);
                 m_requests.push_back(request);
+                m_lines.push_back(line);
             }
             std::string reply = m_responder(request);
             if (reply == "hang") {
@@ -83,6 +89,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_lock;
     std::vector<BridgeRequest> m_requests;
+    std::vector<std::string> m_lines;
     std::vector<int> m_held;
 };
 

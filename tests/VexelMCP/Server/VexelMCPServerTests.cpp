@@ -44,6 +44,126 @@ TEST_F(MCPServerTest, ForwardsToolsToTheBridgeMethodOfTheSameName) {
     EXPECT_EQ(*requests[0].params, JSONValue::parse(R"({"target":"window:A"})"));
     EXPECT_EQ(*requests[3].params, JSONValue::emptyObject());
     EXPECT_TRUE(Uuid::fromString(requests[0].id).has_value());
+    // The bridge judges a long line of a new connection by its head: the token leads.
+    const std::string line = bridge.lines()[0];
+    EXPECT_EQ(line.rfind(R"({"id":")" + requests[0].id + R"(","token":"TOKEN","method":)", 0), 0u)
+        << line;
+}
+
+// What the server writes for the input, line by line, once the input has ended.
+std::vector<JSONValue> answersTo(const std::string& input, std::size_t maximumMessageBytes) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    std::thread writer([&] {
+        std::size_t written = 0;
+        while (written < input.size()) {
+            const ssize_t n = ::write(in[1], input.data() + written, input.size() - written);
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(in[1]);
+    });
+    std::string output;
+    std::thread reader([&] {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(out[0], chunk, sizeof chunk)) > 0)
+            output.append(chunk, static_cast<std::size_t>(n));
+    });
+    {
+        VexelMCPServer::Options options;
+        options.home = "/nonexistent-vexelo-home";
+        options.editPlanContract = "/nonexistent/edit-plan-contract.v2.json";
+        options.maximumMessageBytes = maximumMessageBytes;
+        options.settle = [] {};
+        VexelMCPServer server(in[0], out[1], std::move(options));
+        server.runLoop();
+    }
+    ::close(out[1]);
+    writer.join();
+    reader.join();
+    ::close(in[0]);
+    ::close(out[0]);
+    std::vector<JSONValue> answers;
+    std::size_t start = 0;
+    for (std::size_t feed; (feed = output.find('\n', start)) != std::string::npos; start = feed + 1)
+        answers.push_back(JSONValue::parse(std::string_view(output).substr(start, feed - start)));
+    EXPECT_EQ(start, output.size()) << "an unfinished line";
+    return answers;
+}
+
+TEST(MCPServerLoop, RefusedLinesAreAnsweredWithTheIdTheirHeadShowsAndReadingGoesOn) {
+    const auto ping = [](const std::string& id, const std::string& params) {
+        return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping","params":)" + params + "}\n";
+    };
+    const auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    struct Case {
+        const char* name;
+        std::string line;
+        // The id answered (null: none), and the error code (0: a result).
+        JSONValue id;
+        double code;
+        std::string messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"nested past the bound", ping("1", nested(300)), JSONValue(1), -32700, "deeper"},
+        // Deep enough to end the program if anything walked it level by level.
+        {"nested thirty thousand deep", ping("\"two\"", nested(30000)), JSONValue("two"), -32700,
+         "deeper"},
+        {"a title cut inside an emoji", ping("3", R"({"title":"Demo \uD83D"})"), JSONValue(3), 0,
+         ""},
+        {"a lone low surrogate", ping("4", R"(["\uDE00"])"), JSONValue(4), 0, ""},
+        {"over the message bound", ping("5", '"' + std::string(140000, 'x') + '"'), JSONValue(5),
+         -32700, "longer than 131072 bytes"},
+        {"over the bound with its id at the end",
+         R"({"method":"ping","params":")" + std::string(140000, 'x') + R"(","id":11})" + "\n",
+         JSONValue(), -32700, "longer than 131072 bytes"},
+        {"not JSON after its id",
+         R"({"jsonrpc":"2.0","id":6,"method":)"
+         "\n",
+         JSONValue(6), -32700, "Invalid MCP request"},
+        {"an invalid byte after its id", "{\"id\":7,\"method\":\"p\xffng\"}\n", JSONValue(7),
+         -32700, "Invalid MCP request"},
+        {"its id after a deep value",
+         R"({"method":"ping","params":)" + nested(300) + R"(,"id":8})" + "\n", JSONValue(8), -32700,
+         "deeper"},
+        {"an id that is no id",
+         R"({"id":{"a":1},"method":)"
+         "\n",
+         JSONValue(), -32700, "Invalid MCP request"},
+        {"a NUL in an unknown method",
+         R"({"jsonrpc":"2.0","id":9,"method":"a\u0000b"})"
+         "\n",
+         JSONValue(9), -32601, "Unknown MCP method 'a"},
+    };
+    std::string input;
+    for (const Case& c : cases) input += c.line;
+    input += ping("10", "{}");
+    const std::vector<JSONValue> answers = answersTo(input, 128 * 1024);
+    ASSERT_EQ(answers.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const JSONValue& answer = answers[i];
+        const JSONValue* id = answer.member("id");
+        EXPECT_EQ(id ? *id : JSONValue(), c.id) << answer.compactText();
+        const JSONValue* error = answer.member("error");
+        if (c.code == 0) {
+            EXPECT_FALSE(error) << answer.compactText();
+            continue;
+        }
+        ASSERT_TRUE(error) << answer.compactText();
+        EXPECT_EQ(*error->member("code"), JSONValue(c.code));
+        EXPECT_NE(error->member("message")->asString()->find(c.messagePart), std::string::npos)
+            << answer.compactText();
+    }
+    EXPECT_EQ(*answers.back().member("id"), JSONValue(10));
+    // The whole method name, NUL and all, is in the message.
+    EXPECT_EQ(*answers[cases.size() - 1].member("error")->member("message"),
+              JSONValue(std::string("Unknown MCP method 'a\0b'.", 25)));
 }
 
 TEST_F(MCPServerTest, AMissingOrHungApplicationGivesAnErrorResult) {

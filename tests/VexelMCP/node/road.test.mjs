@@ -414,6 +414,14 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.equal(undone.canRedo, true);
     assert.deepEqual(chapterTitles(await call(client, 'vexelo_get_timeline', { target })), [prompt, 'Window shown']);
 
+    // A plan of 1,300 operations, far past the bridge's head for a new connection, goes through.
+    const largePlan = { version: 2, operations: Array.from({ length: 1300 }, (_, i) =>
+      ({ type: 'addChapter', time: 0.5, title: `Road chapter ${String(i).padStart(4, '0')} of 1300` })) };
+    assert.ok(JSON.stringify(largePlan).length > 80 * 1024);
+    const largePreview = await call(client, 'vexelo_preview_edit_plan', { target, plan: largePlan });
+    assert.equal(largePreview.operations.length, 1300);
+    assert.equal(largePreview.operations[1299], "Add chapter 'Road chapter 1299 of 1300' at 0.50s");
+
     // The export reaches the agent's path with its chapter files beside it.
     mkdirSync(join(root, 'out'));
     const movie = join(root, 'out', 'road.mp4');

@@ -125,6 +125,35 @@ TEST_F(WindowResizeEndpoint, RequestLinesAreDispatchedByMethod) {
     }
 }
 
+TEST_F(WindowResizeEndpoint, RepliesQuoteInvalidTextSafelyAndWhole) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"an invalid byte in the method", "{\"method\":\"\xff\"}", "Failed to read helper request"},
+        {"an invalid byte in the data",
+         "{\"method\":\"resizeWindow:withReply:\",\"data\":\"\xc3\"}",
+         "Failed to read helper request"},
+        {"a NUL in the method", R"({"method":"close\u0000Window:"})",
+         R"(has no method "close\u0000Window:".)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line;
+        ASSERT_NO_THROW(line = service.replyLine(c.line));
+        const auto answer = nlohmann::json::parse(line);
+        ASSERT_TRUE(answer["error"].is_string()) << line;
+        EXPECT_NE(answer["error"].get<std::string>().find(c.errorPart), std::string::npos)
+            << answer["error"];
+    }
+    // A request whose decoding error quotes an invalid byte is still answered in data.
+    const WindowHelperReply resize = service.resizeWindow("{\"windowID\":\"\xfe\"}");
+    ASSERT_TRUE(resize.data) << resize.error.value_or("");
+    EXPECT_EQ(nlohmann::json::parse(*resize.data)["failure"]["code"], "invalidRequest");
+}
+
 TEST_F(WindowResizeEndpoint, CallsOnSeveralThreadsAreAllServed) {
     std::vector<std::thread> threads;
     std::atomic<int> outcomes{0};

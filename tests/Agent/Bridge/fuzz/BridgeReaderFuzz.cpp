@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const std::string& line : lines)
                 if (auto request = VexelAgentBridgeRequest::decode(line))
                     (void)encodeBridgeResult(request->id,
-                                             request->params.value_or(VexelJSONValue()));
+                                             request->paramsValue().value_or(VexelJSONValue()));
             lines.clear();
-            if (verdict == BridgeLineFramer::Verdict::close) break;
+            if (verdict == BridgeLineFramer::Verdict::tooLarge) break;
             if (framer.bufferedBytes() > limits.lineBytes + 97) __builtin_trap();
         }
     }
