@@ -65,6 +65,22 @@ std::vector<std::string> nonEmptyLines(const std::string& text) {
     return lines;
 }
 
+// What a browser said last on its standard error: its last few lines, shortened, or nothing.
+std::optional<std::string> lastErrorLines(const fs::path& log) {
+    const auto text = readText(log);
+    if (!text) return std::nullopt;
+    std::vector<std::string> lines = nonEmptyLines(*text);
+    if (lines.empty()) return std::nullopt;
+    constexpr std::size_t keptLines = 3;
+    constexpr std::size_t keptBytes = 800;
+    std::string reason;
+    for (std::size_t i = lines.size() > keptLines ? lines.size() - keptLines : 0; i < lines.size();
+         ++i)
+        reason += (reason.empty() ? "" : " ") + lines[i];
+    if (reason.size() > keptBytes) reason = validUTF8(reason.substr(reason.size() - keptBytes));
+    return reason;
+}
+
 // Sends SIGTERM, waits up to 2 s, then SIGKILL while it is still the browser.
 void endBrowser(pid_t pid) {
     ::kill(pid, SIGTERM);
@@ -102,8 +118,23 @@ fs::path chromeSessionsRoot(const fs::path& home) {
     return root;
 }
 
+BrowserDisplay browserDisplay(const std::optional<std::string>& ownDisplay,
+                              const std::optional<std::string>& applicationDisplay,
+                              const std::optional<std::string>& applicationXAuthority) {
+    if (ownDisplay && !ownDisplay->empty()) return {};
+    if (!applicationDisplay || applicationDisplay->empty()) return {{}, true};
+    BrowserDisplay display{{"DISPLAY=" + *applicationDisplay}, false};
+    if (applicationXAuthority && !applicationXAuthority->empty())
+        display.environment.push_back("XAUTHORITY=" + *applicationXAuthority);
+    return display;
+}
+
+fs::path chromeErrorLogPath(const fs::path& sessionFolder) {
+    return sessionFolder / "browser-errors.log";
+}
+
 std::vector<std::string> chromeLaunchArguments(const fs::path& sessionFolder,
-                                               const std::string& launchURL) {
+                                               const std::string& launchURL, bool headless) {
     std::vector<std::string> arguments = {
         "--user-data-dir=" + sessionFolder.string(),
         "--remote-debugging-port=0",
@@ -115,6 +146,7 @@ std::vector<std::string> chromeLaunchArguments(const fs::path& sessionFolder,
         "--disable-features=OptimizationGuideModelDownloading,OptimizationHintsFetching,"
         "OptimizationTargetPrediction,OptimizationHints,Translate",
         "--app=" + launchURL};
+    if (headless) arguments.insert(arguments.end() - 1, "--headless=new");
     // The browser refuses to run as root with its sandbox on.
     if (::geteuid() == 0) arguments.insert(arguments.end() - 1, "--no-sandbox");
     return arguments;
@@ -164,9 +196,12 @@ DevToolsEndpoint waitForDevToolsActivePort(const fs::path& sessionFolder,
     for (;;) {
         if (std::chrono::steady_clock::now() >= deadline)
             throw MCPRuntimeError("Timed out waiting for Chrome's DevToolsActivePort.");
-        if (!running())
-            throw MCPRuntimeError(
-                "Google Chrome exited before its DevTools endpoint became ready.");
+        if (!running()) {
+            std::string message = "Google Chrome exited before its DevTools endpoint became ready";
+            if (auto reason = lastErrorLines(chromeErrorLogPath(sessionFolder)))
+                message += ": " + *reason;
+            throw MCPRuntimeError(message + ".");
+        }
         if (auto text = readText(sessionFolder / "DevToolsActivePort"))
             if (auto endpoint = parseDevToolsActivePort(*text)) return *endpoint;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -459,6 +459,30 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
   assert.deepEqual(unparsed, []);
 });
 
+test('an agent edits a working copy through the window it opens in', { timeout: 60000 }, async () => {
+  assert.ok(road.packagePath, 'the road recorded a package');
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const copy = await call(client, 'vexelo_create_working_copy', { source: road.packagePath, label: 'road' });
+    const target = copy.summary.targetID;
+    const window = await waitFor('the working copy\'s window', async () =>
+      (await call(client, 'vexelo_list_open_projects')).find((w) => w.packagePath === copy.workingCopyPath));
+    // The target the copy came with edits the window's project: the window shows the edit, and
+    // its saves keep it rather than write their own project over it.
+    const plan = { version: 2, operations: [{ type: 'addChapter', time: 0.5, title: 'Copy chapter' }] };
+    const applied = await call(client, 'vexelo_apply_edit_plan', { target, plan, dryRun: false });
+    assert.equal(applied.targetID, window.targetID);
+    assert.ok(chapterTitles(await call(client, 'vexelo_get_timeline', { target: window.targetID })).includes('Copy chapter'));
+    await call(client, 'vexelo_save_project', { target });
+    assert.match(readFileSync(join(copy.workingCopyPath, 'timeline.session.json'), 'utf8'), /Copy chapter/);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
+});
+
 test('a termination signal saves the open project and ends Vexelo cleanly', { timeout: 60000 }, async () => {
   assert.ok(road.target, 'the road reached its Project window');
   const { client } = await connectedClient(() => ({ action: 'decline' }));
