@@ -65,18 +65,27 @@ std::vector<std::string> nonEmptyLines(const std::string& text) {
     return lines;
 }
 
-// What a browser said last on its standard error: its last few lines, shortened, or nothing.
-std::optional<std::string> lastErrorLines(const fs::path& log) {
+// What the browser said last on its standard error: the last few lines of its own main thread
+// (its helper processes complain about its end, its other threads about the desktop bus, in any
+// order), without their log prefixes.
+std::optional<std::string> lastErrorLines(const fs::path& log, pid_t browser) {
     const auto text = readText(log);
     if (!text) return std::nullopt;
-    std::vector<std::string> lines = nonEmptyLines(*text);
-    if (lines.empty()) return std::nullopt;
+    const std::string ownPrefix =
+        "[" + std::to_string(browser) + ":" + std::to_string(browser) + ":";
+    std::vector<std::string> own;
+    for (std::string& line : nonEmptyLines(*text)) {
+        const bool prefixed = line.front() == '[' && line.find("] ") != std::string::npos;
+        if (prefixed && line.rfind(ownPrefix, 0) != 0) continue;
+        if (prefixed) line.erase(0, line.find("] ") + 2);
+        own.push_back(std::move(line));
+    }
+    if (own.empty()) return std::nullopt;
     constexpr std::size_t keptLines = 3;
     constexpr std::size_t keptBytes = 800;
     std::string reason;
-    for (std::size_t i = lines.size() > keptLines ? lines.size() - keptLines : 0; i < lines.size();
-         ++i)
-        reason += (reason.empty() ? "" : " ") + lines[i];
+    for (std::size_t i = own.size() > keptLines ? own.size() - keptLines : 0; i < own.size(); ++i)
+        reason += (reason.empty() ? "" : " ") + own[i];
     if (reason.size() > keptBytes) reason = validUTF8(reason.substr(reason.size() - keptBytes));
     return reason;
 }
@@ -191,14 +200,14 @@ std::optional<DevToolsEndpoint> parseDevToolsActivePort(const std::string& text)
 
 DevToolsEndpoint waitForDevToolsActivePort(const fs::path& sessionFolder,
                                            const std::function<bool()>& running,
-                                           std::chrono::milliseconds timeout) {
+                                           std::chrono::milliseconds timeout, pid_t browser) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (std::chrono::steady_clock::now() >= deadline)
             throw MCPRuntimeError("Timed out waiting for Chrome's DevToolsActivePort.");
         if (!running()) {
             std::string message = "Google Chrome exited before its DevTools endpoint became ready";
-            if (auto reason = lastErrorLines(chromeErrorLogPath(sessionFolder)))
+            if (auto reason = lastErrorLines(chromeErrorLogPath(sessionFolder), browser))
                 message += ": " + *reason;
             throw MCPRuntimeError(message + ".");
         }

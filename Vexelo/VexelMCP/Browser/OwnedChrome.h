@@ -54,10 +54,11 @@ struct DevToolsEndpoint {
 };
 std::optional<DevToolsEndpoint> parseDevToolsActivePort(const std::string& text);
 // Polls "DevToolsActivePort" until it names an endpoint; throws when the deadline passes or the
-// browser exits first (`running` tells), then with the last lines of its error log.
+// browser (process `browser`) exits first (`running` tells), then with the last lines of its
+// error log.
 DevToolsEndpoint waitForDevToolsActivePort(const std::filesystem::path& sessionFolder,
                                            const std::function<bool()>& running,
-                                           std::chrono::milliseconds timeout);
+                                           std::chrono::milliseconds timeout, pid_t browser);
 
 bool isProcessAlive(pid_t pid);
 // True only when the process runs the browser's real executable (Debian's wrapper script execs

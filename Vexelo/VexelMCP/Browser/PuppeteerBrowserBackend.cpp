@@ -164,7 +164,7 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
         OwnedChromeRegistry::shared().record(process.pid, profile);
         writeChromeOwnerFile(process.pid, profile);
         const DevToolsEndpoint endpoint = waitForDevToolsActivePort(
-            profile, [this] { return chromeRunning(); }, std::chrono::seconds(10));
+            profile, [this] { return chromeRunning(); }, std::chrono::seconds(10), process.pid);
 
         const auto runtime = m_runtime.resolveLaunch();
         auto sidecar = std::shared_ptr<SidecarRPCClient>(

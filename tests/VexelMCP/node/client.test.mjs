@@ -217,7 +217,8 @@ test('the browser starts without a display in the environment and says why when 
     publish({ display: ':4711' });
     const failed = await client.callTool({ name: 'vexelo_browser_launch', arguments: {} }, undefined, { timeout: 60000 });
     assert.equal(failed.isError, true);
-    assert.match(failed.content[0].text, /exited before its DevTools endpoint became ready: .*(X server|display)/i);
+    // What Chromium itself said as it gave up.
+    assert.match(failed.content[0].text, /exited before its DevTools endpoint became ready: .*Missing X server or \$DISPLAY/);
   } finally {
     await client.close();
     xvfb.kill('SIGTERM');
