@@ -157,6 +157,13 @@ before(async () => {
   }
   await startPulseAudio();
 
+  // What a run killed in the middle of an export left behind; this launch clears it away.
+  const killedRun = join(home, '.cache', 'com.kelvar.Vexelo', 'tmp', 'vexelo-agent-killed');
+  mkdirSync(join(killedRun, 'vexelo-export-1'), { recursive: true, mode: 0o700 });
+  chmodSync(killedRun, 0o700);
+  writeFileSync(join(killedRun, '.run.lock'), '');
+  writeFileSync(join(killedRun, 'vexelo-export-1', 'Demo.mp4'), 'half a movie');
+
   vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
   await waitFor('the agent bridge endpoint file', () => {
     if (vexelo.exitCode !== null) throw ended('Vexelo', vexelo);
@@ -426,10 +433,12 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.match(chapters, /Record a demo of the road window/);
     assert.doesNotMatch(chapters, /Road chapter/);
 
-    // Nothing of the render stays behind in the application's private staging folder.
+    // Nothing of the render stays behind in the application's private staging folder, nor of
+    // the run killed before this launch.
     const staging = stagingFolder();
     const runs = readdirSync(staging).filter((name) => name.startsWith('vexelo-agent-'));
     assert.equal(runs.length, 1, JSON.stringify(runs));
+    assert.notEqual(runs[0], 'vexelo-agent-killed');
     assert.equal(statSync(join(staging, runs[0])).mode & 0o777, 0o700);
     assert.deepEqual(readdirSync(join(staging, runs[0])).filter((name) => name.startsWith('vexelo-export-')), []);
 
