@@ -156,7 +156,10 @@ void VexelMCPServer::dispatch(const MCPRequest& request) {
 }
 
 bool VexelMCPServer::takeClientReply(const JSONValue& message) {
-    if (!message.asObject() || message.member("method") || !message.member("id")) return false;
+    // A reply carries a result or an error and no method; anything else is read as a request.
+    if (!message.asObject() || message.member("method") || !message.member("id") ||
+        (!message.member("result") && !message.member("error")))
+        return false;
     const JSONValue* id = message.member("id");
     {
         std::lock_guard guard(m_awaited.lock);
