@@ -28,6 +28,27 @@ bool isInside(const fs::path& root, const fs::path& candidate) {
     return true;
 }
 
+bool hasPackageExtension(const fs::path& folder) {
+    std::string extension = folder.extension().string();
+    if (extension.size() < 2) return false;
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::string_view known : packageExtensions)
+        if (std::string_view(extension).substr(1) == known) return true;
+    return false;
+}
+
+std::optional<fs::path> nearestPackageAbove(const fs::path& path) {
+    std::optional<fs::path> found;
+    fs::path built;
+    const fs::path parent = path.parent_path();
+    for (const fs::path& part : parent) {
+        built /= part;
+        if (hasPackageExtension(part)) found = built;
+    }
+    return found;
+}
+
 [[noreturn]] void refuse(std::string_view relativePath, std::string_view why) {
     throw PackagePathError(
         fmt::format("The path \"{}\" is not inside the project package: {}.", relativePath, why));
@@ -101,6 +122,15 @@ long openat2Call(int folder, const char* path, int flags, mode_t mode) {
 }
 
 }  // namespace
+
+std::optional<fs::path> enclosingProjectPackage(const fs::path& path) {
+    const fs::path written = path.lexically_normal();
+    if (auto package = nearestPackageAbove(written)) return package;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) return std::nullopt;
+    return nearestPackageAbove(resolved);
+}
 
 fs::path resolvePackagePath(const fs::path& packageRoot, std::string_view relativePath) {
     const fs::path cleaned = cleanedRelativePath(relativePath);

@@ -2,13 +2,24 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "Vexelo/Foundation/FileDescriptor.h"
 
 namespace vexelo {
+
+// The extensions of a project package folder, in any letter case: the current one, used for new
+// packages, then the legacy one that is still recognised.
+inline constexpr std::array<std::string_view, 2> packageExtensions = {"vexelo", "kelvar"};
+
+// The project package a file at `path` would land in: the nearest folder above it whose name
+// carries a package extension, on the path as written or once its existing part's links are
+// followed. None when no folder above it is a package.
+std::optional<std::filesystem::path> enclosingProjectPackage(const std::filesystem::path& path);
 
 class PackagePathError : public std::runtime_error {
 public:

@@ -390,7 +390,8 @@ void VexelAgentBridge::start() {
     loop->guard = this;
     loop->options = m_options;
     loop->token = m_token;
-    loop->descriptor = {"127.0.0.1", m_port, m_token};
+    loop->descriptor =
+        VexelAgentEndpointFiles::descriptorOfThisProcess("127.0.0.1", m_port, m_token);
     loop->listenerFD = fd;
     loop->wakeFD = wakeFD;
     m_loop = std::move(loop);

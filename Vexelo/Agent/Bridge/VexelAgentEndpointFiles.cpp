@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,6 +14,12 @@
 
 namespace vexelo::VexelAgentEndpointFiles {
 namespace {
+
+std::optional<std::string> environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
 
 [[noreturn]] void failWithErrno(const std::string& what, const std::filesystem::path& path) {
     throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
@@ -30,6 +37,11 @@ void makePrivateFolders(const std::filesystem::path& folder) {
 
 }  // namespace
 
+Descriptor descriptorOfThisProcess(std::string host, std::uint16_t port, std::string token) {
+    return {std::move(host), port, std::move(token), environmentText("DISPLAY"),
+            environmentText("XAUTHORITY")};
+}
+
 void writeDescriptor(const std::filesystem::path& home, const Descriptor& descriptor) {
     const std::filesystem::path folder = VexelAgentEndpoint::agentAPIDirectory(home);
     makePrivateFolders(folder);
@@ -41,8 +53,9 @@ void writeDescriptor(const std::filesystem::path& home, const Descriptor& descri
     if ((status.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
         failWithErrno("Could not make private", folder);
 
-    const JSON json = {
-        {"host", descriptor.host}, {"port", descriptor.port}, {"token", descriptor.token}};
+    JSON json = {{"host", descriptor.host}, {"port", descriptor.port}, {"token", descriptor.token}};
+    if (descriptor.display) json["display"] = *descriptor.display;
+    if (descriptor.xauthority) json["xauthority"] = *descriptor.xauthority;
     const std::string text = json.dump();
     const std::filesystem::path target = VexelAgentEndpoint::descriptorPath(home);
     std::string temporary = (folder / ".agent-bridge.json.XXXXXX").string();

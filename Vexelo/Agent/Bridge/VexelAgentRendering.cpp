@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPointer>
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <thread>
 
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
@@ -10,6 +12,7 @@
 #include "Vexelo/Export/Pipeline/TimelineExporter.h"
 #include "Vexelo/Foundation/FileURL.h"
 #include "Vexelo/Foundation/PackageFile.h"
+#include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Protocol/Agent/VexelAgentError.h"
 #include "Vexelo/Rendering/Frames/AssetFrameProvider.h"
@@ -70,6 +73,23 @@ SnapshotPicture firstFrameAsPNG(const fs::path& movie) {
     return {bytes.toStdString(), pixels.width(), pixels.height(), time};
 }
 
+std::optional<TimelineExportContainer> containerForExtension(const fs::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp4" || extension == ".m4v") return TimelineExportContainer::mp4;
+    if (extension == ".mov") return TimelineExportContainer::mov;
+    return std::nullopt;
+}
+
+// A render written into a package would replace or add to the recording it reads.
+void refuseDestinationInsidePackage(const fs::path& destination, const std::string& what) {
+    if (const auto package = enclosingProjectPackage(destination))
+        throw VexelAgentError::invalidTarget(
+            what + " destination lies inside the project package '" + package->string() +
+            "'. Choose a folder outside any project package.");
+}
+
 }  // namespace
 
 void VexelAgentSessionManager::frameSnapshot(
@@ -88,6 +108,7 @@ void VexelAgentSessionManager::frameSnapshot(
                      ("vexelo-snapshot-" + Uuid::random().uuidString() + ".png");
         } else {
             output = standardizedFileURL(fs::path(outputPath));
+            refuseDestinationInsidePackage(output, "Frame snapshot");
             std::error_code error;
             if (!overwrite && fs::symlink_status(output, error).type() != fs::file_type::not_found)
                 throw VexelAgentError::fileConflict(
@@ -147,6 +168,7 @@ void VexelAgentSessionManager::exportProject(
         const VexelResolvedTarget resolved = resolveTarget(target);
         project = resolved.store->project();
         const fs::path requested = standardizedFileURL(fs::path(outputPath));
+        refuseDestinationInsidePackage(requested, "Export");
         output = requested;
         if (stageForExternalCopy) {
             stagingFolder =
@@ -162,6 +184,11 @@ void VexelAgentSessionManager::exportProject(
         const VexelExportSettingsPayload payload =
             settings ? *settings : VexelExportSettingsPayload::from(project.exportSettings);
         resolvedSettings = payload.resolvedSettings(project.exportSettings);
+        // Without settings the file's extension names the container: a ".mp4" is no QuickTime
+        // movie, whatever the project last exported as.
+        if (!settings)
+            if (const auto container = containerForExtension(requested))
+                resolvedSettings.container = *container;
     } catch (...) {
         return completion(std::nullopt, std::current_exception());
     }

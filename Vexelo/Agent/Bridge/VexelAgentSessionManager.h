@@ -190,6 +190,8 @@ private:
     Environment m_environment;
     std::map<std::string, DiskSession> m_sessionsByID;
     std::map<std::string, std::string> m_sessionIDsByPackagePath;
+    // Sessions whose package a window showed since: their targets go on to name the package.
+    std::map<std::string, std::filesystem::path> m_handedOverSessions;
     // Alive while the manager is: asynchronous work checks it before coming back.
     std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
 };

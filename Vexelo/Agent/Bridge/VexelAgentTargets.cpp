@@ -122,10 +122,24 @@ VexelResolvedTarget VexelAgentSessionManager::resolveTarget(const std::string& t
                                              "' was not found.");
     }
     if (startsWith(trimmed, "session:")) {
+        if (const auto handed = m_handedOverSessions.find(trimmed);
+            handed != m_handedOverSessions.end())
+            return resolveTarget(handed->second.string());
         const auto found = m_sessionsByID.find(trimmed);
         if (found == m_sessionsByID.end())
             throw VexelAgentError::invalidTarget("Vexelo disk session target '" + trimmed +
                                                  "' was not found.");
+        // Once a window shows the session's package, its store is the package's one store: a
+        // second one would lose its edits to the window's saves (a working copy opens in a
+        // window right after the session that copied it).
+        const fs::path package = standardizedFileURL(found->second.store->project().packageURL);
+        if (m_environment.windows)
+            if (const auto window = m_environment.windows->windowTarget(package))
+                if (TimelineEditorStore* store = m_environment.windows->storeForTarget(*window)) {
+                    m_handedOverSessions[trimmed] = package;
+                    dropSession(package);
+                    return {*window, "window", store};
+                }
         return {found->second.targetID, "session", found->second.store.get()};
     }
     const fs::path package = checkPackagePath(trimmed);

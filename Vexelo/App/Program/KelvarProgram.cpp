@@ -28,9 +28,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Vexelo/Agent/Bridge/VexelAgentBridge.h"
+#include "Vexelo/Agent/Bridge/VexelAgentRunFolders.h"
 #include "Vexelo/Agent/Bridge/VexelAgentSessionManager.h"
 #include "Vexelo/Agent/Requests/MenuBarState.h"
 #include "Vexelo/Agent/Requests/RecordingWindowLaunch.h"
@@ -347,6 +349,10 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
                          else
                              shell.openURLs(handed);
                      });
+
+    // What runs that ended mid-render (killed, crashed) left in their staging folders goes now,
+    // off the GUI thread: a cut-off export can be gigabytes.
+    std::thread([] { removeEndedAgentRunFolders(agentRunFoldersBase()); }).detach();
 
     // An agent's delete closes the package's window first; its rename moves the window along.
     VexelAgentSessionManager& agentSessions = VexelAgentSessionManager::shared();

@@ -3,15 +3,13 @@
 // Where a recording's package and its telemetry sidecar lie. A package is a folder whose
 // extension, in any letter case, is one of packageExtensions; nothing else about it is tested.
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace vexelo {
+#include "Vexelo/Foundation/PackagePath.h"
 
-// The current extension, used for new packages, then the legacy one that is still recognised.
-inline constexpr std::array<std::string_view, 2> packageExtensions = {"vexelo", "kelvar"};
+namespace vexelo {
 
 inline constexpr std::string_view sidecarFileName = "session.vexelo.json";
 // Read, and written back to where a package holds only this one; never chosen for a new file.

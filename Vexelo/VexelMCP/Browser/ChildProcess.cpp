@@ -14,8 +14,28 @@ extern char** environ;
 
 namespace vexelo {
 
+namespace {
+
+// This process's environment with `overrides` in place of the entries of the same names.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> merged;
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& override : overrides)
+            replaced = replaced || nameOf(override) == nameOf(text);
+        if (!replaced) merged.push_back(text);
+    }
+    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    return merged;
+}
+
+}  // namespace
+
 ChildProcess startChildProcess(const std::filesystem::path& program,
-                               const std::vector<std::string>& arguments, ChildStreams streams) {
+                               const std::vector<std::string>& arguments, ChildStreams streams,
+                               const ChildSetting& setting) {
     std::vector<std::string> all{program.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -39,13 +59,25 @@ ChildProcess startChildProcess(const std::filesystem::path& program,
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     } else {
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO})
             posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
                                              fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        if (setting.errorLog.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, setting.errorLog.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    }
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!setting.environment.empty()) {
+        environment = mergedEnvironment(setting.environment);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
     }
     pid_t pid = -1;
-    const int started =
-        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int started = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                      envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (streams == ChildStreams::pipes) {
         ::close(input[0]);

@@ -22,9 +22,17 @@ enum class ChildStreams {
     nullDevice,  // all three on /dev/null
 };
 
+// What a child gets beside its arguments: "NAME=value" entries that replace or add to this
+// process's environment, and a file its standard error goes to (with nullDevice streams).
+struct ChildSetting {
+    std::vector<std::string> environment;
+    std::filesystem::path errorLog;
+};
+
 // Starts the program with the arguments (the program's path is its first argument). Throws
 // MCPRuntimeError with the system's description when it cannot be started.
 ChildProcess startChildProcess(const std::filesystem::path& program,
-                               const std::vector<std::string>& arguments, ChildStreams streams);
+                               const std::vector<std::string>& arguments, ChildStreams streams,
+                               const ChildSetting& setting = {});
 
 }  // namespace vexelo

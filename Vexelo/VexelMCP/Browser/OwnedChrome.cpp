@@ -65,6 +65,31 @@ std::vector<std::string> nonEmptyLines(const std::string& text) {
     return lines;
 }
 
+// What the browser said last on its standard error: the last few lines of its own main thread
+// (its helper processes complain about its end, its other threads about the desktop bus, in any
+// order), without their log prefixes.
+std::optional<std::string> lastErrorLines(const fs::path& log, pid_t browser) {
+    const auto text = readText(log);
+    if (!text) return std::nullopt;
+    const std::string ownPrefix =
+        "[" + std::to_string(browser) + ":" + std::to_string(browser) + ":";
+    std::vector<std::string> own;
+    for (std::string& line : nonEmptyLines(*text)) {
+        const bool prefixed = line.front() == '[' && line.find("] ") != std::string::npos;
+        if (prefixed && line.rfind(ownPrefix, 0) != 0) continue;
+        if (prefixed) line.erase(0, line.find("] ") + 2);
+        own.push_back(std::move(line));
+    }
+    if (own.empty()) return std::nullopt;
+    constexpr std::size_t keptLines = 3;
+    constexpr std::size_t keptBytes = 800;
+    std::string reason;
+    for (std::size_t i = own.size() > keptLines ? own.size() - keptLines : 0; i < own.size(); ++i)
+        reason += (reason.empty() ? "" : " ") + own[i];
+    if (reason.size() > keptBytes) reason = validUTF8(reason.substr(reason.size() - keptBytes));
+    return reason;
+}
+
 // Sends SIGTERM, waits up to 2 s, then SIGKILL while it is still the browser.
 void endBrowser(pid_t pid) {
     ::kill(pid, SIGTERM);
@@ -102,8 +127,23 @@ fs::path chromeSessionsRoot(const fs::path& home) {
     return root;
 }
 
+BrowserDisplay browserDisplay(const std::optional<std::string>& ownDisplay,
+                              const std::optional<std::string>& applicationDisplay,
+                              const std::optional<std::string>& applicationXAuthority) {
+    if (ownDisplay && !ownDisplay->empty()) return {};
+    if (!applicationDisplay || applicationDisplay->empty()) return {{}, true};
+    BrowserDisplay display{{"DISPLAY=" + *applicationDisplay}, false};
+    if (applicationXAuthority && !applicationXAuthority->empty())
+        display.environment.push_back("XAUTHORITY=" + *applicationXAuthority);
+    return display;
+}
+
+fs::path chromeErrorLogPath(const fs::path& sessionFolder) {
+    return sessionFolder / "browser-errors.log";
+}
+
 std::vector<std::string> chromeLaunchArguments(const fs::path& sessionFolder,
-                                               const std::string& launchURL) {
+                                               const std::string& launchURL, bool headless) {
     std::vector<std::string> arguments = {
         "--user-data-dir=" + sessionFolder.string(),
         "--remote-debugging-port=0",
@@ -115,6 +155,7 @@ std::vector<std::string> chromeLaunchArguments(const fs::path& sessionFolder,
         "--disable-features=OptimizationGuideModelDownloading,OptimizationHintsFetching,"
         "OptimizationTargetPrediction,OptimizationHints,Translate",
         "--app=" + launchURL};
+    if (headless) arguments.insert(arguments.end() - 1, "--headless=new");
     // The browser refuses to run as root with its sandbox on.
     if (::geteuid() == 0) arguments.insert(arguments.end() - 1, "--no-sandbox");
     return arguments;
@@ -159,14 +200,17 @@ std::optional<DevToolsEndpoint> parseDevToolsActivePort(const std::string& text)
 
 DevToolsEndpoint waitForDevToolsActivePort(const fs::path& sessionFolder,
                                            const std::function<bool()>& running,
-                                           std::chrono::milliseconds timeout) {
+                                           std::chrono::milliseconds timeout, pid_t browser) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (std::chrono::steady_clock::now() >= deadline)
             throw MCPRuntimeError("Timed out waiting for Chrome's DevToolsActivePort.");
-        if (!running())
-            throw MCPRuntimeError(
-                "Google Chrome exited before its DevTools endpoint became ready.");
+        if (!running()) {
+            std::string message = "Google Chrome exited before its DevTools endpoint became ready";
+            if (auto reason = lastErrorLines(chromeErrorLogPath(sessionFolder), browser))
+                message += ": " + *reason;
+            throw MCPRuntimeError(message + ".");
+        }
         if (auto text = readText(sessionFolder / "DevToolsActivePort"))
             if (auto endpoint = parseDevToolsActivePort(*text)) return *endpoint;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -27,8 +27,24 @@ std::optional<std::filesystem::path> findChromeExecutable(
 // exists but is not the user's alone.
 std::filesystem::path chromeSessionsRoot(const std::filesystem::path& home);
 
+// Where the private browser shows its window: on the display VexelMCP was started with, else on
+// the one the running application published, else nowhere (headless). Without a display in its
+// environment the browser would exit at once.
+struct BrowserDisplay {
+    // "NAME=value" entries the browser is started with.
+    std::vector<std::string> environment;
+    bool headless = false;
+};
+BrowserDisplay browserDisplay(const std::optional<std::string>& ownDisplay,
+                              const std::optional<std::string>& applicationDisplay,
+                              const std::optional<std::string>& applicationXAuthority);
+
 std::vector<std::string> chromeLaunchArguments(const std::filesystem::path& sessionFolder,
-                                               const std::string& launchURL);
+                                               const std::string& launchURL, bool headless = false);
+
+// The file inside the session folder the browser's standard error goes to: what it says as it
+// fails to start is the reason the launch gives.
+std::filesystem::path chromeErrorLogPath(const std::filesystem::path& sessionFolder);
 
 void writeChromeOwnerFile(pid_t chromePID, const std::filesystem::path& sessionFolder);
 
@@ -38,10 +54,11 @@ struct DevToolsEndpoint {
 };
 std::optional<DevToolsEndpoint> parseDevToolsActivePort(const std::string& text);
 // Polls "DevToolsActivePort" until it names an endpoint; throws when the deadline passes or the
-// browser exits first (`running` tells).
+// browser (process `browser`) exits first (`running` tells), then with the last lines of its
+// error log.
 DevToolsEndpoint waitForDevToolsActivePort(const std::filesystem::path& sessionFolder,
                                            const std::function<bool()>& running,
-                                           std::chrono::milliseconds timeout);
+                                           std::chrono::milliseconds timeout, pid_t browser);
 
 bool isProcessAlive(pid_t pid);
 // True only when the process runs the browser's real executable (Debian's wrapper script execs

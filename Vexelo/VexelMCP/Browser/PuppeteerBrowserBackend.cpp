@@ -6,9 +6,13 @@
 
 #include <QUrl>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 #include "Vexelo/VexelMCP/Browser/ChildProcess.h"
 #include "Vexelo/VexelMCP/Browser/OwnedChrome.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
@@ -36,6 +40,28 @@ const PageTool pageTools[] = {
     {"vexelo_browser_scroll", "scroll", 15},
     {"vexelo_browser_wait", "wait", 35},
 };
+
+// MCP clients start VexelMCP without the desktop's DISPLAY; the running application publishes
+// its own in the endpoint file.
+BrowserDisplay launchDisplay(const fs::path& home) {
+    const char* own = std::getenv("DISPLAY");
+    std::optional<std::string> display;
+    std::optional<std::string> xauthority;
+    std::ifstream file(VexelAgentEndpoint::descriptorPath(home), std::ios::binary);
+    if (file) {
+        std::ostringstream text;
+        text << file.rdbuf();
+        try {
+            const BridgeDescriptor descriptor =
+                BridgeDescriptor::fromJSON(JSONValue::parse(text.str()));
+            display = descriptor.display;
+            xauthority = descriptor.xauthority;
+        } catch (const JSONReadError&) {
+        }
+    }
+    return browserDisplay(own ? std::optional<std::string>(own) : std::nullopt, display,
+                          xauthority);
+}
 
 }  // namespace
 
@@ -126,9 +152,11 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
     const fs::path profile = chromeSessionsRoot(m_options.home) / session.uuidString();
     fs::create_directories(profile);
 
+    const BrowserDisplay display = launchDisplay(m_options.home);
     try {
-        const ChildProcess process = startChildProcess(*chrome, chromeLaunchArguments(profile, url),
-                                                       ChildStreams::nullDevice);
+        const ChildProcess process = startChildProcess(
+            *chrome, chromeLaunchArguments(profile, url, display.headless),
+            ChildStreams::nullDevice, {display.environment, chromeErrorLogPath(profile)});
         m_chromePID = process.pid;
         m_chromeReaped = false;
         m_profileDirectory = profile;
@@ -136,7 +164,7 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
         OwnedChromeRegistry::shared().record(process.pid, profile);
         writeChromeOwnerFile(process.pid, profile);
         const DevToolsEndpoint endpoint = waitForDevToolsActivePort(
-            profile, [this] { return chromeRunning(); }, std::chrono::seconds(10));
+            profile, [this] { return chromeRunning(); }, std::chrono::seconds(10), process.pid);
 
         const auto runtime = m_runtime.resolveLaunch();
         auto sidecar = std::shared_ptr<SidecarRPCClient>(

@@ -188,13 +188,18 @@ BridgeDescriptor BridgeDescriptor::fromJSON(const JSONValue& value) {
     descriptor.port = static_cast<std::uint16_t>(
         requiredWholeNumber(members, "port", "agent-bridge.json", 0, 65535));
     descriptor.token = requiredText(members, "token", "agent-bridge.json");
+    descriptor.display = optionalText(members, "display", "agent-bridge.json");
+    descriptor.xauthority = optionalText(members, "xauthority", "agent-bridge.json");
     return descriptor;
 }
 
 JSONValue BridgeDescriptor::toJSON() const {
-    return JSONValue(JSONValue::Object{{"host", JSONValue(host)},
-                                       {"port", JSONValue(static_cast<double>(port))},
-                                       {"token", JSONValue(token)}});
+    JSONValue::Object members{{"host", JSONValue(host)},
+                              {"port", JSONValue(static_cast<double>(port))},
+                              {"token", JSONValue(token)}};
+    if (display) members["display"] = JSONValue(*display);
+    if (xauthority) members["xauthority"] = JSONValue(*xauthority);
+    return JSONValue(std::move(members));
 }
 
 }  // namespace vexelo

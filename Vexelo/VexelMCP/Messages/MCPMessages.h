@@ -97,6 +97,9 @@ struct BridgeDescriptor {
     std::string host;
     std::uint16_t port = 0;
     std::string token;
+    // The application's X display and its access cookie's file, when it published them.
+    std::optional<std::string> display;
+    std::optional<std::string> xauthority;
 
     static BridgeDescriptor fromJSON(const JSONValue& value);
     JSONValue toJSON() const;

@@ -82,6 +82,8 @@ std::chrono::milliseconds BridgeTimeLimits::forWait(BridgeWait wait) const {
     switch (wait) {
         case BridgeWait::brief:
             return brief;
+        case BridgeWait::quick:
+            return quick;
         case BridgeWait::standard:
             return standard;
         case BridgeWait::lengthy:

@@ -18,6 +18,8 @@ namespace vexelo {
 struct BridgeTimeLimits {
     std::chrono::milliseconds connect{3000};
     std::chrono::milliseconds brief{10000};
+    // Under the clients' own 60 s, so that the agent reads our answer rather than theirs.
+    std::chrono::milliseconds quick{45000};
     std::chrono::milliseconds standard{300000};
     std::chrono::milliseconds lengthy{4 * 3600 * 1000};
 

@@ -295,13 +295,12 @@ void VexelMCPServer::writeClientRequest(const MCPClientRequest& request) {
     writeLine(request.toJSON().compactText());
 }
 
-JSONValue VexelMCPServer::elicit(const std::string& message, const JSONValue& schema) {
-    const std::string requestID = "vexelo-elicitation-" + Uuid::random().uuidString();
-    writeClientRequest(MCPClientRequest{"2.0", JSONValue(requestID), "elicitation/create",
-                                        JSONValue(JSONValue::Object{{"mode", JSONValue("form")},
-                                                                    {"message", JSONValue(message)},
-                                                                    {"requestedSchema", schema}})});
+JSONValue formOpenResult() {
+    return toolErrorResult(
+        "Vexelo is waiting for the recording settings to be confirmed; try again then.");
+}
 
+std::optional<JSONValue> VexelMCPServer::readClientReply(const std::string& id) {
     // Whatever else the client sends meanwhile is answered as usual, so a keep-alive ping or a
     // listing never goes unanswered; a tool call waits for no form and is told so.
     std::optional<JSONValue> reply;
@@ -314,22 +313,18 @@ JSONValue VexelMCPServer::elicit(const std::string& message, const JSONValue& sc
                 return;
             }
             if (request.method == "tools/call") {
-                if (request.id)
-                    writeResponse(MCPResponse::success(
-                        request.id, toolErrorResult("Vexelo is waiting for the recording "
-                                                    "settings to be confirmed; try again then.")));
+                if (request.id) writeResponse(MCPResponse::success(request.id, formOpenResult()));
                 return;
             }
             if (auto response = handleRequest(request)) writeResponse(*response);
             return;
         }
-        const JSONValue* id = item.member("id");
-        if (!reply && id && id->asString() && *id->asString() == requestID) reply = item;
+        const JSONValue* given = item.member("id");
+        if (!reply && given && given->asString() && *given->asString() == id) reply = item;
     };
     while (!reply) {
         MCPMessageReader::Result read = m_reader.next();
-        if (read.kind == MCPMessageReader::Result::Kind::end)
-            throw MCPRuntimeError("Claude Code disconnected while confirming recording settings.");
+        if (read.kind == MCPMessageReader::Result::Kind::end) return std::nullopt;
         if (read.kind != MCPMessageReader::Result::Kind::message || read.bytes.empty()) continue;
         JSONValue value;
         try {
@@ -343,6 +338,20 @@ JSONValue VexelMCPServer::elicit(const std::string& message, const JSONValue& sc
             take(value);
         }
     }
+    return reply;
+}
+
+JSONValue VexelMCPServer::elicit(const std::string& message, const JSONValue& schema) {
+    const std::string requestID = "vexelo-elicitation-" + Uuid::random().uuidString();
+    const bool loopReads = beginAwaitingClientReply(requestID);
+    writeClientRequest(MCPClientRequest{"2.0", JSONValue(requestID), "elicitation/create",
+                                        JSONValue(JSONValue::Object{{"mode", JSONValue("form")},
+                                                                    {"message", JSONValue(message)},
+                                                                    {"requestedSchema", schema}})});
+    const std::optional<JSONValue> reply =
+        loopReads ? awaitClientReply() : readClientReply(requestID);
+    if (!reply)
+        throw MCPRuntimeError("Claude Code disconnected while confirming recording settings.");
 
     MCPResponse response;
     try {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "Vexelo/Foundation/PackagePath.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 #include "Vexelo/VexelMCP/Messages/MCPMessages.h"
 
@@ -58,6 +59,11 @@ void checkStagedDestination(const fs::path& destination, bool overwrite) {
     std::error_code error;
     if (!fs::is_directory(destination.parent_path(), error))
         throw MCPToolArgumentError("Destination directory does not exist.");
+    // A delivery into a package would replace or add to the recording the render read.
+    if (const auto package = enclosingProjectPackage(destination))
+        throw MCPToolArgumentError("Destination lies inside the project package '" +
+                                   package->string() +
+                                   "'. Choose a folder outside any project package.");
     const fs::file_status status = fs::symlink_status(destination, error);
     if (!fs::exists(status)) return;
     if (!overwrite)

@@ -11,9 +11,9 @@
 namespace vexelo {
 
 // Refuses a destination whose folder is missing or not a folder ("Destination directory does not
-// exist."), one that exists when `overwrite` is false ("Output already exists. Pass overwrite:
-// true to replace it."), and one that names a folder (a delivery never deletes a folder tree).
-// Throws MCPToolArgumentError.
+// exist."), one inside a project package (as written or through a link), one that exists when
+// `overwrite` is false ("Output already exists. Pass overwrite: true to replace it."), and one
+// that names a folder (a delivery never deletes a folder tree). Throws MCPToolArgumentError.
 void checkStagedDestination(const std::filesystem::path& destination, bool overwrite);
 
 // "." and ".." removed, symbolic links resolved, and a leading "/private" before "/var" dropped.

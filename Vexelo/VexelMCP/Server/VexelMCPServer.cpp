@@ -88,7 +88,8 @@ VexelMCPServer::VexelMCPServer(int input, int output, Options options)
       m_bridge(m_options.home, m_options.bridgeLimits),
       m_browser(std::make_unique<PuppeteerBrowserBackend>(PuppeteerBrowserBackend::Options{
           m_options.home, m_options.resources, m_options.chromeCandidates})),
-      m_postRecordingQueue(std::make_unique<SerialWorkQueue>()) {
+      m_postRecordingQueue(std::make_unique<SerialWorkQueue>()),
+      m_toolCalls(std::make_unique<SerialWorkQueue>()) {
     if (!m_options.settle)
         m_options.settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
 }
@@ -113,17 +114,32 @@ std::optional<JSONValue> idShownIn(std::string_view head) {
 }  // namespace
 
 void VexelMCPServer::runLoop() {
+    {
+        std::lock_guard guard(m_awaited.lock);
+        m_awaited.loopReads = true;
+    }
+    // The calls under way or queued when input ends still run and answer, as they would have
+    // one after the other; a form they wait on learns that the client has gone.
+    auto finishToolCalls = [this] {
+        {
+            std::lock_guard guard(m_awaited.lock);
+            m_awaited.inputEnded = true;
+        }
+        m_awaited.arrived.notify_all();
+        m_toolCalls->waitUntilIdle();
+    };
     for (;;) {
         MCPMessageReader::Result read = m_reader.next();
-        if (read.kind == MCPMessageReader::Result::Kind::end) return;
+        if (read.kind == MCPMessageReader::Result::Kind::end) return finishToolCalls();
         std::string failure;
         if (read.kind == MCPMessageReader::Result::Kind::refused) {
             failure = read.reason;
         } else {
             if (read.bytes.empty()) continue;
             try {
-                MCPRequest request = MCPRequest::fromJSON(JSONValue::parse(read.bytes));
-                if (auto response = handleRequest(request)) writeResponse(*response);
+                const JSONValue message = JSONValue::parse(read.bytes);
+                if (takeClientReply(message)) continue;
+                dispatch(MCPRequest::fromJSON(message));
                 continue;
             } catch (const JSONReadError& error) {
                 failure = error.what();
@@ -137,6 +153,56 @@ void VexelMCPServer::runLoop() {
         } catch (const JSONWriteError&) {
         }
     }
+}
+
+void VexelMCPServer::dispatch(const MCPRequest& request) {
+    if (request.method != "tools/call") {
+        if (auto response = handleRequest(request)) writeResponse(*response);
+        return;
+    }
+    bool formOpen = false;
+    {
+        std::lock_guard guard(m_awaited.lock);
+        formOpen = m_awaited.id.has_value();
+    }
+    // A call that would wait behind a form the user has not answered is told so at once.
+    if (formOpen) {
+        if (request.id) writeResponse(MCPResponse::success(request.id, formOpenResult()));
+        return;
+    }
+    m_toolCalls->submit([this, request] { writeResponse(callTool(request)); });
+}
+
+bool VexelMCPServer::takeClientReply(const JSONValue& message) {
+    // A reply carries a result or an error and no method; anything else is read as a request.
+    if (!message.asObject() || message.member("method") || !message.member("id") ||
+        (!message.member("result") && !message.member("error")))
+        return false;
+    const JSONValue* id = message.member("id");
+    {
+        std::lock_guard guard(m_awaited.lock);
+        if (!m_awaited.id || !id->asString() || *id->asString() != *m_awaited.id) return true;
+        m_awaited.reply = message;
+    }
+    m_awaited.arrived.notify_all();
+    return true;
+}
+
+bool VexelMCPServer::beginAwaitingClientReply(const std::string& id) {
+    std::lock_guard guard(m_awaited.lock);
+    if (!m_awaited.loopReads) return false;
+    m_awaited.id = id;
+    m_awaited.reply.reset();
+    return true;
+}
+
+std::optional<JSONValue> VexelMCPServer::awaitClientReply() {
+    std::unique_lock guard(m_awaited.lock);
+    m_awaited.arrived.wait(guard, [&] { return m_awaited.reply || m_awaited.inputEnded; });
+    std::optional<JSONValue> reply = std::move(m_awaited.reply);
+    m_awaited.reply.reset();
+    m_awaited.id.reset();
+    return reply;
 }
 
 std::optional<MCPResponse> VexelMCPServer::handleRequest(const MCPRequest& request) {
@@ -319,6 +385,7 @@ void VexelMCPServer::writeResponse(const MCPResponse& response) {
 }
 
 void VexelMCPServer::writeLine(const std::string& line) {
+    std::lock_guard guard(m_writeLock);
     std::string bytes = line;
     bytes += '\n';
     std::size_t written = 0;

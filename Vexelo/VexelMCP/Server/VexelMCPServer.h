@@ -4,9 +4,12 @@
 // answers "initialize", "ping", "tools/list" and "tools/call", and writes each response as one
 // compact line before it reads the next message. Only protocol lines go to the output.
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +45,9 @@ public:
     VexelMCPServer(const VexelMCPServer&) = delete;
     VexelMCPServer& operator=(const VexelMCPServer&) = delete;
 
-    // Reads and answers messages until input ends.
+    // Reads and answers messages until input ends. Tool calls run one at a time, in the order
+    // they came, beside the reading: a listing, a ping or an initialize is answered at once while
+    // a call waits for the application.
     void runLoop();
 
     // The response to one message, or nothing for a notification.
@@ -54,7 +59,7 @@ public:
     // One bridge round trip under the method's time limit.
     JSONValue callBridge(const std::string& method, const JSONValue& params, BridgeWait wait) const;
 
-    bool clientSupportsElicitation() const { return m_clientSupportsElicitation; }
+    bool clientSupportsElicitation() const { return m_clientSupportsElicitation.load(); }
 
     // The coding agent's session of the recording that `target` names, as an envelope ({"ingested":
     // true, "envelope", …}) or the candidates when none could be chosen ({"ingested": false, …}).
@@ -111,7 +116,18 @@ private:
     std::optional<InvokingCaptureContext> findInvokingCaptureContext() const;
     JSONValue elicitForm(const std::string& message, const JSONValue& properties);
     JSONValue elicit(const std::string& message, const JSONValue& schema);
+    // The client's answer to our request `id`, read here when no loop reads the input.
+    std::optional<JSONValue> readClientReply(const std::string& id);
     void writeClientRequest(const MCPClientRequest& request);
+
+    // The loop's side: a request answered here or queued for the tool calls' thread, and a reply
+    // of the client handed to the call that waits for it (true when the message was a reply).
+    void dispatch(const MCPRequest& request);
+    bool takeClientReply(const JSONValue& message);
+    // Marks `id` as the reply the loop is to hand over (false when no loop reads the input);
+    // then the reply once the loop has read it, or nothing when input ends first.
+    bool beginAwaitingClientReply(const std::string& id);
+    std::optional<JSONValue> awaitClientReply();
 
     void writeResponse(const MCPResponse& response);
     void writeLine(const std::string& line);
@@ -120,11 +136,24 @@ private:
     MCPMessageReader m_reader;
     Options m_options;
     AgentBridgeClient m_bridge;
-    bool m_clientSupportsElicitation = false;
+    std::atomic<bool> m_clientSupportsElicitation{false};
+    // One response line at a time, from the loop and the tool calls' thread alike.
+    std::mutex m_writeLock;
+    // The client request a tool call waits on while the loop reads (runLoop only).
+    struct AwaitedReply {
+        std::mutex lock;
+        std::condition_variable arrived;
+        bool loopReads = false;
+        bool inputEnded = false;
+        std::optional<std::string> id;
+        std::optional<JSONValue> reply;
+    } m_awaited;
     std::optional<ActiveWindowAction> m_activeWindowAction;
     std::unique_ptr<PuppeteerBrowserBackend> m_browser;
-    // Declared last: its jobs use the members above, so it stops before they go.
+    // Declared after the members their work uses, so they stop before those go; tool calls
+    // queue post-recording jobs, so theirs stops first.
     std::unique_ptr<SerialWorkQueue> m_postRecordingQueue;
+    std::unique_ptr<SerialWorkQueue> m_toolCalls;
 };
 
 // A transcript of the coding agent that may belong to a recording: the span its dated lines
@@ -174,6 +203,8 @@ std::string toolResultID(const JSONValue* content);
 
 // The tool result of a failed call: {"isError": true, "content": [the message as text]}.
 JSONValue toolErrorResult(const std::string& message);
+// What a tool call gets while a recording settings form waits for the user.
+JSONValue formOpenResult();
 
 // The settings form's building blocks: a source's identifier ("kind:id") and option text
 // ("window:812 | Inbox — Mail | 1280×800"), an option's identifier, the device options with

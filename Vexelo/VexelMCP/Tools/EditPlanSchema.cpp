@@ -177,7 +177,11 @@ JSONValue contractParameterSchema(const JSONValue& entry) {
               stringEnumSchema({JSONValue("low"), JSONValue("medium"), JSONValue("high")})},
              {"resolutionPreset", typeSchema("string")},
              {"customWidth", typeSchema("integer")},
-             {"customHeight", typeSchema("integer")}},
+             {"customHeight", typeSchema("integer")},
+             // The application takes these two as well; refusing them here would refuse plans
+             // that it accepts.
+             {"burnsInSubtitles", typeSchema("boolean")},
+             {"writesSubtitleSidecar", typeSchema("boolean")}},
             {JSONValue("container"), JSONValue("codec"), JSONValue("fps"), JSONValue("quality"),
              JSONValue("resolutionPreset")},
             entry);

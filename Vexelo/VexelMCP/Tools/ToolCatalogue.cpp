@@ -152,7 +152,7 @@ constexpr std::
                         {"vexelo_list_open_projects",
                          "List open Vexelo project windows and their target IDs.",
                          R"json({"properties":{},"required":[]})json", ToolRoute::bridge,
-                         BridgeWait::standard},
+                         BridgeWait::quick},
                         {"vexelo_open_project",
                          "Open a .vexelo package in a visible Vexelo editor window and return its "
                          "agent target, or return the live window target if it is already open.",
@@ -161,18 +161,18 @@ constexpr std::
                         {"vexelo_get_project_summary",
                          "Get a structured summary for a Vexelo target.",
                          R"json({"properties":{"target":"$target"},"required":["target"]})json",
-                         ToolRoute::bridge, BridgeWait::standard},
+                         ToolRoute::bridge, BridgeWait::quick},
                         {"vexelo_get_timeline",
                          "Get a rich structured timeline snapshot for a Vexelo target.",
                          R"json({"properties":{"target":"$target"},"required":["target"]})json",
-                         ToolRoute::bridge, BridgeWait::standard},
+                         ToolRoute::bridge, BridgeWait::quick},
                         {"vexelo_describe_operations",
                          "Catalog of every edit-plan operation, with parameters, accepted values, "
                          "and semantics. Call it with no arguments for the index, then filter by "
                          "category or operation name to get parameter detail. Read this before "
                          "writing an edit plan.",
                          R"json({"properties":{"operations":{"type":"array","items":{"type":"string"},"description":"Describe only these operation types, e.g. [\"updateClip\", \"deleteClip\"]."},"category":{"type":"string","description":"Describe only operations in this category, e.g. clips, annotations, zoom, privacy, audio."},"search":{"type":"string","description":"Describe only operations whose name or summary contains this text."},"detail":{"type":"string","enum":["summary","full"],"description":"summary lists names only; full adds parameters and notes. Defaults to summary when unfiltered and full when filtered."}},"required":[]})json",
-                         ToolRoute::bridge, BridgeWait::standard},
+                         ToolRoute::bridge, BridgeWait::quick},
                         {"vexelo_preview_edit_plan",
                          "Validate and preview a typed Vexelo edit plan without writing changes.",
                          R"json({"properties":{"target":"$target","plan":"$plan"},"required":["target","plan"]})json",
@@ -204,7 +204,7 @@ constexpr std::
                          "the user. Agent-driven browser demos can stage the owned browser "
                          "directly by PID instead.",
                          R"json({"properties":{},"required":[]})json", ToolRoute::bridge,
-                         BridgeWait::standard},
+                         BridgeWait::quick},
                         {"vexelo_stage_window",
                          "Wait for, reveal, and optionally resize a target app window before "
                          "recording, returning its fresh capture source ID and verified "

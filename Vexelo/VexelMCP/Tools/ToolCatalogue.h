@@ -28,9 +28,10 @@ enum class ToolRoute {
     bridge,
 };
 
-// How long the application may take to answer the tool's bridge call: a liveness check, an
-// ordinary read or edit, or work that renders, analyses, copies packages or waits for a person.
-enum class BridgeWait { brief, standard, lengthy };
+// How long the application may take to answer the tool's bridge call: a liveness check, a
+// quick read (answered well inside the 60 s after which MCP clients give up on a request), an
+// ordinary edit, or work that renders, analyses, copies packages or waits for a person.
+enum class BridgeWait { brief, quick, standard, lengthy };
 
 struct ToolCatalogueEntry {
     std::string_view name;

@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "../../Support/TestMedia.h"
 #include "BridgeTestClient.h"
@@ -283,7 +286,29 @@ TEST(VexelAgentBridgeServer, DropsTheAnswerOfAClientThatHasGone) {
               std::vector<std::string>{R"({"id":"next","result":"for the second"})"});
 }
 
+// Sets an environment variable for the scope, and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 TEST(VexelAgentBridgeServer, PublishesItsEndpointPrivately) {
+    // The display goes with the endpoint: MCP clients start VexelMCP without one.
+    const ScopedEnvironment display("DISPLAY", ":42");
+    const ScopedEnvironment cookie("XAUTHORITY", "/run/user/1000/xauth");
     ServerFixture server;
     const auto file = VexelAgentEndpoint::descriptorPath(server.home.path());
     struct stat fileStatus {
@@ -295,8 +320,9 @@ TEST(VexelAgentBridgeServer, PublishesItsEndpointPrivately) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), R"({"host":"127.0.0.1","port":)" + std::to_string(server.bridge->port()) +
-                              R"(,"token":")" + server.bridge->token() + R"("})");
+    EXPECT_EQ(text.str(), R"({"display":":42","host":"127.0.0.1","port":)" +
+                              std::to_string(server.bridge->port()) + R"(,"token":")" +
+                              server.bridge->token() + R"(","xauthority":"/run/user/1000/xauth"})");
     // A second start while listening changes nothing.
     const auto port = server.bridge->port();
     server.bridge->start();

@@ -13,6 +13,7 @@
 #include "Vexelo/Agent/Sessions/VexelProjectWindowRegistry.h"
 #include "Vexelo/Foundation/Coding.h"
 #include "Vexelo/TimelineEditor/Passes/TimelineAnalysisPasses.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 
 namespace vexelo {
 namespace {
@@ -222,6 +223,36 @@ TEST(VexelAgentMethods, NamesWorkingCopiesAndKeepsTheSourceOfCopiesOntoOrIntoIts
               "!Vexelo disk session target '" + session + "' was not found.");
 }
 
+TEST(VexelAgentMethods, AWorkingCopysTargetEditsTheStoreOfTheWindowThatShowsIt) {
+    PackageFixture package("Demo.vexelo");
+    PackageFixture::fill(package);
+    MethodsFixture f;
+    const JSON copy = f.callJSON("vexelo_create_working_copy",
+                                 JSON{{"source", package.package().string()}}.dump());
+    const std::string session = copy["summary"]["targetID"];
+    ASSERT_TRUE(session.starts_with("session:"));
+    // The copy opens in a window, whose editor reads the package into a store of its own.
+    TimelineEditorStore windowStore(f.sessions->resolveTarget(session).store->project());
+    QObject window;
+    f.windows.registerWindow("window:copy", &windowStore, &window, "Copy");
+
+    const std::string plan = R"({"version":2,"operations":[{"type":"addChapter","time":1.0,)"
+                             R"("title":"Agent chapter"}]})";
+    const JSON applied =
+        f.callJSON("vexelo_apply_edit_plan",
+                   R"({"target":")" + session + R"(","dryRun":false,"plan":)" + plan + "}");
+    EXPECT_EQ(applied["targetID"], "window:copy");
+    ASSERT_EQ(windowStore.project().chapters.size(), 1u);
+    EXPECT_EQ(windowStore.project().chapters[0].title, "Agent chapter");
+    // The target the agent holds goes on naming the window's store: one store for the package.
+    const std::string sessionParams = R"({"target":")" + session + R"("})";
+    EXPECT_EQ(f.callJSON("vexelo_get_timeline", sessionParams)["chapters"].size(), 1u);
+    EXPECT_EQ(f.callJSON("vexelo_undo", sessionParams)["summary"]["targetID"], "window:copy");
+    EXPECT_TRUE(windowStore.project().chapters.empty());
+    EXPECT_EQ(f.sessions->sessionTargetForPackage(copy["workingCopyPath"].get<std::string>()),
+              std::nullopt);
+}
+
 TEST(VexelAgentMethods, PostRecordingKeepsEventsWithEmptyOrRepeatedSourceIDs) {
     PackageFixture package;
     PackageFixture::fill(package);
@@ -340,6 +371,35 @@ TEST(VexelAgentMethods, RendersSnapshotsAtClampedTimesAndExportsWithoutReplacing
     EXPECT_TRUE(exportedPath.parent_path().filename().string().starts_with("vexelo-export-"));
     EXPECT_GT(std::filesystem::file_size(exportedPath), 1000u);
     EXPECT_EQ(testmedia::readBytes(movie), "old movie");
+
+    // Without settings the container follows the file's extension, not the project's default.
+    const auto plain = out / "plain.mp4";
+    const JSON mp4 = f.callJSON("vexelo_export_project",
+                                JSON{{"target", target}, {"outputPath", plain.string()}}.dump());
+    EXPECT_EQ(mp4["settings"]["container"], "mp4");
+    const std::string head = testmedia::readBytes(plain).substr(4, 8);
+    EXPECT_EQ(head.substr(0, 4), "ftyp");
+    EXPECT_NE(head.substr(4), "qt  ") << "a QuickTime movie under an .mp4 name";
+
+    // A render never lands inside a project package, its own recording least of all.
+    const std::string recording = testmedia::readBytes(package / "recording.mov");
+    for (const auto& inside : {package / "recording.mov", package / "assets" / "frame.png"}) {
+        const std::string refusal = " destination lies inside the project package '" +
+                                    package.package().string() +
+                                    "'. Choose a folder outside any project package.";
+        EXPECT_EQ(
+            f.call("vexelo_export_project",
+                   JSON{{"target", target}, {"outputPath", inside.string()}, {"overwrite", true}}
+                       .dump()),
+            "!Export" + refusal);
+        EXPECT_EQ(f.call("vexelo_get_frame_snapshot", JSON{{"target", target},
+                                                           {"time", 0},
+                                                           {"outputPath", inside.string()},
+                                                           {"overwrite", true}}
+                                                          .dump()),
+                  "!Frame snapshot" + refusal);
+    }
+    EXPECT_EQ(testmedia::readBytes(package / "recording.mov"), recording);
 }
 
 TEST(VexelAgentMethods, RecordingControlAnswersByTheRecordingState) {

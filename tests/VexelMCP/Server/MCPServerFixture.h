@@ -114,6 +114,7 @@ protected:
         options.editPlanContract = "/nonexistent/edit-plan-contract.v2.json";
         options.bridgeLimits.connect = std::chrono::milliseconds(500);
         options.bridgeLimits.brief = std::chrono::milliseconds(200);
+        options.bridgeLimits.quick = std::chrono::milliseconds(1000);
         options.bridgeLimits.standard = std::chrono::milliseconds(2000);
         options.settle = [this] { ++settles; };
         return VexelMCPServer(input, output, std::move(options));

@@ -397,6 +397,31 @@ TEST_F(StagedDeliveryTest, DestinationsAreCheckedBeforeAnythingIsRenderedOrCopie
                         destination.string() + "\"" + extra + "}}");
     };
     EXPECT_EQ(exportTo(home / "missing" / "Final.mp4"), "!Destination directory does not exist.");
+    // Nothing lands inside a project package, its own recording least of all, whatever the
+    // letter case, the legacy extension or a link on the way.
+    const fs::path package = destinationFolder / "Demo.vexelo";
+    fs::create_directories(package / "assets");
+    std::ofstream(package / "recording.mov") << "the recording";
+    fs::create_directories(destinationFolder / "Old.KELVAR");
+    fs::create_directory_symlink(package / "assets", destinationFolder / "shortcut");
+    const std::pair<fs::path, fs::path> insidePackages[] = {
+        {package / "recording.mov", package},
+        {package / "assets" / "frame.mp4", package},
+        {destinationFolder / "Old.KELVAR" / "x.mp4", destinationFolder / "Old.KELVAR"},
+        {destinationFolder / "shortcut" / "x.mp4", package}};
+    for (const auto& [destination, holder] : insidePackages) {
+        const std::string refused = "!Destination lies inside the project package '" +
+                                    holder.string() +
+                                    "'. Choose a folder outside any project package.";
+        EXPECT_EQ(exportTo(destination, R"(,"overwrite":true)"), refused) << destination;
+        EXPECT_EQ(
+            callTool(server, R"({"name":"vexelo_get_frame_snapshot","arguments":{"target":"t",)"
+                             R"("time":1,"overwrite":true,"outputPath":")" +
+                                 destination.string() + "\"}}"),
+            refused)
+            << destination;
+    }
+    EXPECT_EQ(read(package / "recording.mov"), "the recording");
     std::ofstream(destinationFolder / "Final.mp4") << "old movie";
     EXPECT_EQ(exportTo(destinationFolder / "Final.mp4"),
               "!Output already exists. Pass overwrite: true to replace it.");

@@ -199,7 +199,7 @@ TEST_F(MCPServerTest, AMissingOrHungApplicationGivesAnErrorResult) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_EQ(
         callTool(server, R"({"name":"vexelo_get_project_summary","arguments":{"target":"t"}})"),
-        "!Vexelo did not answer vexelo_get_project_summary within 2 seconds.");
+        "!Vexelo did not answer vexelo_get_project_summary within 1 seconds.");
 
     std::ofstream(VexelAgentEndpoint::descriptorPath(home))
         << R"({"host":"127.0.0.1","port":70000,"token":"t"})";
@@ -295,6 +295,66 @@ TEST_F(MCPServerTest, InitializeNegotiatesVersionAndElicitation) {
     auto unknown =
         server.handleRequest(MCPRequest{"2.0", JSONValue(2), "resources/list", std::nullopt});
     EXPECT_EQ(unknown->error->message, "Unknown MCP method 'resources/list'.");
+}
+
+// The client's side of a running server loop: what it sends and the lines that come back.
+class LoopClient {
+public:
+    LoopClient() {
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_toServer);
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fromServer);
+    }
+    ~LoopClient() {
+        for (int fd : {m_toServer[0], m_toServer[1], m_fromServer[0], m_fromServer[1]}) ::close(fd);
+    }
+    int serverInput() const { return m_toServer[1]; }
+    int serverOutput() const { return m_fromServer[1]; }
+    void send(const std::string& line) {
+        const std::string bytes = line + "\n";
+        ::send(m_toServer[0], bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    void endInput() { ::shutdown(m_toServer[0], SHUT_WR); }
+    JSONValue nextMessage() {
+        std::string line;
+        char byte;
+        while (::read(m_fromServer[0], &byte, 1) == 1 && byte != '\n') line += byte;
+        return JSONValue::parse(line);
+    }
+
+private:
+    int m_toServer[2];
+    int m_fromServer[2];
+};
+
+TEST_F(MCPServerTest, AStalledApplicationHoldsUpNeitherTheListingNorPingsAndQuickReadsEndFirst) {
+    FakeBridge stalled([](const BridgeRequest&) { return std::string("hang"); });
+    publish(stalled.port);
+    LoopClient client;
+    auto server = makeServer(client.serverInput(), client.serverOutput());
+    std::thread loop([&] { server.runLoop(); });
+    client.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+                R"({"name":"vexelo_get_timeline","arguments":{"target":"t"}}})");
+    client.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+    client.send(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
+    // The listing and the ping come back while the call still waits for the application.
+    const JSONValue listing = client.nextMessage();
+    EXPECT_EQ(*listing.member("id"), JSONValue(2));
+    EXPECT_EQ(listing.member("result")->member("tools")->asArray()->size(), 63u);
+    EXPECT_EQ(*client.nextMessage().member("id"), JSONValue(3));
+    const JSONValue timedOut = client.nextMessage();
+    EXPECT_EQ(*timedOut.member("id"), JSONValue(1));
+    EXPECT_EQ(*(*timedOut.member("result")->member("content")->asArray())[0].member("text"),
+              JSONValue("Vexelo did not answer vexelo_get_timeline within 1 seconds."));
+    client.endInput();
+    loop.join();
+
+    // Reads an agent waits on get their own limit, under the 60 s after which MCP clients give up
+    // with a message of theirs.
+    EXPECT_LT(BridgeTimeLimits{}.quick, std::chrono::seconds(60));
+    for (const char* read :
+         {"vexelo_list_open_projects", "vexelo_get_project_summary", "vexelo_get_timeline",
+          "vexelo_describe_operations", "vexelo_list_capture_sources"})
+        EXPECT_EQ(findCatalogueTool(read)->wait, BridgeWait::quick) << read;
 }
 
 TEST(AgentEndpointLocation, ComesFromTheHomeFolderAlone) {

@@ -3,10 +3,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { machine, tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -16,6 +16,9 @@ assert.ok(program && snapshots, 'VEXELMCP_PROGRAM and VEXELMCP_SNAPSHOTS must be
 
 let home;
 const endpointFolder = () => join(home, '.local', 'share', 'Vexelo', 'AgentAPI');
+// The plan contract the build installs beside the program.
+const planContract = join(dirname(program), '..', 'share', 'vexelo', 'edit-plan-contract.v2.json');
+const planTools = ['vexelo_preview_edit_plan', 'vexelo_apply_edit_plan'];
 
 function clientEnvironment() {
   return {
@@ -60,8 +63,18 @@ test('initialize and tools/list give the 63 tools, each equal to its snapshot', 
     assert.equal(tools.length, 63);
     const names = readdirSync(snapshots).filter((f) => f.endsWith('.json')).map((f) => f.slice(0, -5));
     assert.deepEqual([...tools.map((t) => t.name)].sort(), names.sort());
+    // The snapshots hold the plan schema without a contract; with the installed one each plan
+    // operation is one alternative of the contract's, in its order.
+    const contractTypes = JSON.parse(readFileSync(planContract, 'utf8')).operations.map((o) => o.type);
+    assert.equal(contractTypes.length, 91);
     for (const tool of tools) {
       const snapshot = JSON.parse(readFileSync(join(snapshots, `${tool.name}.json`), 'utf8'));
+      if (planTools.includes(tool.name)) {
+        const plan = tool.inputSchema.properties.plan;
+        assert.deepEqual(plan.properties.operations.items.oneOf.map((a) => a.properties.type.enum[0]),
+          contractTypes, tool.name);
+        plan.properties.operations = { type: 'array' };
+      }
       assert.deepStrictEqual(tool, snapshot, tool.name);
     }
     assert.deepEqual(await client.ping(), {});
@@ -94,6 +107,31 @@ test('bad arguments and a missing application come back as error results', async
   }
 });
 
+test('the plan tools refuse an operation the contract does not allow before Vexelo sees it', async () => {
+  const client = await connectedClient();
+  try {
+    for (const name of planTools) {
+      const plans = [
+        [{ type: 'addChapter', time: 1, title: 'Setup', colour: 'red' }, false],
+        [{ type: 'addChapters', title: 'Setup' }, false],
+        [{ type: 'addChapter', time: 'soon', title: 'Setup' }, false],
+        [{ type: 'addChapter', time: 1, title: 'Setup' }, true],
+      ];
+      for (const [operation, allowed] of plans) {
+        const answer = await client.callTool({ name, arguments: { target: 't', plan: { version: 2, operations: [operation] } } });
+        assert.equal(answer.isError, true, JSON.stringify(operation));
+        // An allowed plan goes on to the application, which is not running here.
+        assert.equal(/^(Could not read the Vexelo endpoint file|Vexelo is not reachable)/.test(answer.content[0].text),
+          allowed, `${JSON.stringify(operation)}: ${answer.content[0].text}`);
+        if (!allowed)
+          assert.equal(answer.content[0].text, `${name} arguments.plan.operations[0] must match exactly one allowed shape.`);
+      }
+    }
+  } finally {
+    await client.close();
+  }
+});
+
 test('every line on standard output is a protocol message, and the end of input ends the program', async () => {
   const child = spawn(program, [], { env: clientEnvironment(), stdio: ['pipe', 'pipe', 'pipe'] });
   let output = '';
@@ -114,8 +152,12 @@ test('every line on standard output is a protocol message, and the end of input 
   const lines = output.split('\n');
   assert.equal(lines.pop(), '');
   const messages = lines.map((line) => JSON.parse(line));
-  assert.deepEqual(messages.map((m) => m.id ?? m.error?.code), [1, -32700, -32700, 3, -32700, 4]);
-  assert.deepEqual(messages[5].result, {});
+  // The tool call runs beside the reading, so its answer may come after later ones.
+  const toolCall = messages.findIndex((m) => m.id === 3);
+  assert.ok(toolCall >= 0, output);
+  const others = messages.filter((_, index) => index !== toolCall);
+  assert.deepEqual(others.map((m) => m.id ?? m.error?.code), [1, -32700, -32700, -32700, 4]);
+  assert.deepEqual(others[4].result, {});
 });
 
 test('a termination signal ends the program with status 0', async () => {
@@ -127,5 +169,61 @@ test('a termination signal ends the program with status 0', async () => {
     await answered;
     child.kill(signal);
     assert.deepEqual(await exited, { code: 0, signal: null }, signal);
+  }
+});
+
+// The browser tools under a client's environment, which names no display: the browser shows on
+// the display the running application published, or runs headless, and a browser that cannot
+// start says why.
+const chromium = '/usr/bin/chromium';
+test('the browser starts without a display in the environment and says why when it cannot', { skip: !existsSync(chromium) }, async () => {
+  mkdirSync(endpointFolder(), { recursive: true });
+  writeFileSync(join(endpointFolder(), 'browser-automation.json'), JSON.stringify({
+    version: 'system', protocolVersion: 1, architecture: machine(), nodePath: process.execPath, enabled: true,
+  }));
+  const publish = (extra) => writeFileSync(join(endpointFolder(), 'agent-bridge.json'),
+    JSON.stringify({ host: '127.0.0.1', port: 9, token: 'T', ...extra }));
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const xvfbExited = new Promise((resolve) => xvfb.on('exit', resolve));
+  const display = await new Promise((resolve, reject) => {
+    let number = '';
+    xvfb.stdio[3].on('data', (chunk) => { number += chunk; if (number.includes('\n')) resolve(`:${number.trim()}`); });
+    xvfb.on('exit', () => reject(new Error('Xvfb ended before naming its display')));
+  });
+  const client = await connectedClient();
+  const launched = async (what) => {
+    const answer = await client.callTool({ name: 'vexelo_browser_launch', arguments: {} }, undefined, { timeout: 60000 });
+    assert.equal(answer.isError, undefined, `${what}: ${answer.content?.[0]?.text}`);
+    const { pid } = JSON.parse(answer.content[0].text);
+    const started = {
+      arguments: readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0'),
+      environment: readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0'),
+    };
+    const closed = await client.callTool({ name: 'vexelo_browser_close', arguments: {} });
+    assert.equal(closed.isError, undefined, closed.content?.[0]?.text);
+    return started;
+  };
+  try {
+    publish({});
+    const headless = await launched('no display anywhere');
+    assert.ok(headless.arguments.includes('--headless=new'), headless.arguments.join(' '));
+
+    publish({ display });
+    const shown = await launched('the application\'s display');
+    assert.ok(!shown.arguments.includes('--headless=new'), shown.arguments.join(' '));
+    assert.ok(shown.environment.includes(`DISPLAY=${display}`), 'started on the application\'s display');
+
+    publish({ display: ':4711' });
+    const failed = await client.callTool({ name: 'vexelo_browser_launch', arguments: {} }, undefined, { timeout: 60000 });
+    assert.equal(failed.isError, true);
+    // What Chromium itself said as it gave up.
+    assert.match(failed.content[0].text, /exited before its DevTools endpoint became ready: .*Missing X server or \$DISPLAY/);
+  } finally {
+    await client.close();
+    xvfb.kill('SIGTERM');
+    await xvfbExited;
+    rmSync(join(endpointFolder(), 'agent-bridge.json'), { force: true });
+    rmSync(join(endpointFolder(), 'browser-automation.json'), { force: true });
   }
 });

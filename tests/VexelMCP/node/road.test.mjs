@@ -157,6 +157,13 @@ before(async () => {
   }
   await startPulseAudio();
 
+  // What a run killed in the middle of an export left behind; this launch clears it away.
+  const killedRun = join(home, '.cache', 'com.kelvar.Vexelo', 'tmp', 'vexelo-agent-killed');
+  mkdirSync(join(killedRun, 'vexelo-export-1'), { recursive: true, mode: 0o700 });
+  chmodSync(killedRun, 0o700);
+  writeFileSync(join(killedRun, '.run.lock'), '');
+  writeFileSync(join(killedRun, 'vexelo-export-1', 'Demo.mp4'), 'half a movie');
+
   vexelo = startProcess(application, [], { env: desktopEnvironment({ QT_QPA_PLATFORM: 'xcb' }) });
   await waitFor('the agent bridge endpoint file', () => {
     if (vexelo.exitCode !== null) throw ended('Vexelo', vexelo);
@@ -434,10 +441,12 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     assert.match(chapters, /Record a demo of the road window/);
     assert.doesNotMatch(chapters, /Road chapter/);
 
-    // Nothing of the render stays behind in the application's private staging folder.
+    // Nothing of the render stays behind in the application's private staging folder, nor of
+    // the run killed before this launch.
     const staging = stagingFolder();
     const runs = readdirSync(staging).filter((name) => name.startsWith('vexelo-agent-'));
     assert.equal(runs.length, 1, JSON.stringify(runs));
+    assert.notEqual(runs[0], 'vexelo-agent-killed');
     assert.equal(statSync(join(staging, runs[0])).mode & 0o777, 0o700);
     assert.deepEqual(readdirSync(join(staging, runs[0])).filter((name) => name.startsWith('vexelo-export-')), []);
 
@@ -465,6 +474,30 @@ test('an agent records a window, edits, undoes and exports through VexelMCP', { 
     await client.close();
   }
   assert.deepEqual(unparsed, []);
+});
+
+test('an agent edits a working copy through the window it opens in', { timeout: 60000 }, async () => {
+  assert.ok(road.packagePath, 'the road recorded a package');
+  const { client, log } = await connectedClient(() => ({ action: 'decline' }));
+  try {
+    const copy = await call(client, 'vexelo_create_working_copy', { source: road.packagePath, label: 'road' });
+    const target = copy.summary.targetID;
+    const window = await waitFor('the working copy\'s window', async () =>
+      (await call(client, 'vexelo_list_open_projects')).find((w) => w.packagePath === copy.workingCopyPath));
+    // The target the copy came with edits the window's project: the window shows the edit, and
+    // its saves keep it rather than write their own project over it.
+    const plan = { version: 2, operations: [{ type: 'addChapter', time: 0.5, title: 'Copy chapter' }] };
+    const applied = await call(client, 'vexelo_apply_edit_plan', { target, plan, dryRun: false });
+    assert.equal(applied.targetID, window.targetID);
+    assert.ok(chapterTitles(await call(client, 'vexelo_get_timeline', { target: window.targetID })).includes('Copy chapter'));
+    await call(client, 'vexelo_save_project', { target });
+    assert.match(readFileSync(join(copy.workingCopyPath, 'timeline.session.json'), 'utf8'), /Copy chapter/);
+  } catch (error) {
+    error.message += `\nVexelMCP said:\n${log()}\nVexelo said:\n${vexelo.log}`;
+    throw error;
+  } finally {
+    await client.close();
+  }
 });
 
 test('a termination signal saves the open project and ends Vexelo cleanly', { timeout: 60000 }, async () => {

@@ -1,0 +1,19 @@
+#pragma once
+
+// The plan contract "edit-plan-contract.v2.json": every operation of the catalogue with its
+// parameters, in the catalogue's order and member names, from which VexelMCP builds the schema
+// it checks plans against before they reach the application. The build writes it into the
+// resources folder, so it is the catalogue of the program it ships with.
+
+#include <string>
+
+#include "Vexelo/Foundation/CodingDeclarations.h"
+
+namespace vexelo {
+
+// {"version": 2, "operations": [the catalogue's rows]}.
+JSON editPlanContract();
+// The contract as its file holds it: pretty-printed with sorted keys.
+std::string editPlanContractText();
+
+}  // namespace vexelo
