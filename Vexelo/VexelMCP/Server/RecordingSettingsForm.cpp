@@ -300,10 +300,23 @@ JSONValue formOpenResult() {
         "Vexelo is waiting for the recording settings to be confirmed; try again then.");
 }
 
-std::optional<JSONValue> VexelMCPServer::readClientReply(const std::string& id) {
+JSONValue VexelMCPServer::elicit(const std::string& message, const JSONValue& schema) {
+    const std::string requestID = "vexelo-elicitation-" + Uuid::random().uuidString();
+    const bool loopReads = beginAwaitingClientReply(requestID);
+    writeClientRequest(MCPClientRequest{"2.0", JSONValue(requestID), "elicitation/create",
+                                        JSONValue(JSONValue::Object{{"mode", JSONValue("form")},
+                                                                    {"message", JSONValue(message)},
+                                                                    {"requestedSchema", schema}})});
+
+    // Under runLoop the loop reads the reply and answers the rest itself.
+    std::optional<JSONValue> reply;
+    if (loopReads) {
+        reply = awaitClientReply();
+        if (!reply)
+            throw MCPRuntimeError("Claude Code disconnected while confirming recording settings.");
+    }
     // Whatever else the client sends meanwhile is answered as usual, so a keep-alive ping or a
     // listing never goes unanswered; a tool call waits for no form and is told so.
-    std::optional<JSONValue> reply;
     auto take = [&](const JSONValue& item) {
         if (item.member("method")) {
             MCPRequest request;
@@ -319,12 +332,13 @@ std::optional<JSONValue> VexelMCPServer::readClientReply(const std::string& id) 
             if (auto response = handleRequest(request)) writeResponse(*response);
             return;
         }
-        const JSONValue* given = item.member("id");
-        if (!reply && given && given->asString() && *given->asString() == id) reply = item;
+        const JSONValue* id = item.member("id");
+        if (!reply && id && id->asString() && *id->asString() == requestID) reply = item;
     };
     while (!reply) {
         MCPMessageReader::Result read = m_reader.next();
-        if (read.kind == MCPMessageReader::Result::Kind::end) return std::nullopt;
+        if (read.kind == MCPMessageReader::Result::Kind::end)
+            throw MCPRuntimeError("Claude Code disconnected while confirming recording settings.");
         if (read.kind != MCPMessageReader::Result::Kind::message || read.bytes.empty()) continue;
         JSONValue value;
         try {
@@ -338,20 +352,6 @@ std::optional<JSONValue> VexelMCPServer::readClientReply(const std::string& id) 
             take(value);
         }
     }
-    return reply;
-}
-
-JSONValue VexelMCPServer::elicit(const std::string& message, const JSONValue& schema) {
-    const std::string requestID = "vexelo-elicitation-" + Uuid::random().uuidString();
-    const bool loopReads = beginAwaitingClientReply(requestID);
-    writeClientRequest(MCPClientRequest{"2.0", JSONValue(requestID), "elicitation/create",
-                                        JSONValue(JSONValue::Object{{"mode", JSONValue("form")},
-                                                                    {"message", JSONValue(message)},
-                                                                    {"requestedSchema", schema}})});
-    const std::optional<JSONValue> reply =
-        loopReads ? awaitClientReply() : readClientReply(requestID);
-    if (!reply)
-        throw MCPRuntimeError("Claude Code disconnected while confirming recording settings.");
 
     MCPResponse response;
     try {

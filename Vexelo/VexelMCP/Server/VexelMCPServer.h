@@ -116,8 +116,6 @@ private:
     std::optional<InvokingCaptureContext> findInvokingCaptureContext() const;
     JSONValue elicitForm(const std::string& message, const JSONValue& properties);
     JSONValue elicit(const std::string& message, const JSONValue& schema);
-    // The client's answer to our request `id`, read here when no loop reads the input.
-    std::optional<JSONValue> readClientReply(const std::string& id);
     void writeClientRequest(const MCPClientRequest& request);
 
     // The loop's side: a request answered here or queued for the tool calls' thread, and a reply
