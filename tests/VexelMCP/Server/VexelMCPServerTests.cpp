@@ -130,6 +130,10 @@ TEST(MCPServerLoop, RefusedLinesAreAnsweredWithTheIdTheirHeadShowsAndReadingGoes
         {"its id after a deep value",
          R"({"method":"ping","params":)" + nested(300) + R"(,"id":8})" + "\n", JSONValue(8), -32700,
          "deeper"},
+        {"a client's response, which is no request",
+         R"({"jsonrpc":"2.0","id":12,"result":{"action":"accept"}})"
+         "\n",
+         JSONValue(), -32700, "Invalid MCP request"},
         {"an id that is no id",
          R"({"id":{"a":1},"method":)"
          "\n",
