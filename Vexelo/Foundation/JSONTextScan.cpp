@@ -143,26 +143,26 @@ std::optional<std::string> withLoneSurrogateEscapesReplaced(std::string_view tex
     return out;
 }
 
-std::optional<std::string_view> jsonLeadingObjectMember(std::string_view text,
-                                                        std::string_view key) {
+JSONLeadingMember jsonLeadingObjectMember(std::string_view text, std::string_view key) {
     std::size_t at = skippedWhitespace(text, 0);
-    if (at >= text.size() || text[at] != '{') return std::nullopt;
+    if (at >= text.size() || text[at] != '{') return {};
     at = skippedWhitespace(text, at + 1);
     while (at < text.size() && text[at] == '"') {
         const std::size_t keyEnd = pastString(text, at);
-        if (keyEnd == std::string_view::npos) return std::nullopt;
+        if (keyEnd == std::string_view::npos) return {};
         const std::string_view quotedKey = text.substr(at, keyEnd - at);
         at = skippedWhitespace(text, keyEnd);
-        if (at >= text.size() || text[at] != ':') return std::nullopt;
+        if (at >= text.size() || text[at] != ':') return {};
+        const bool found = keyEquals(quotedKey, key);
         const std::size_t valueStart = skippedWhitespace(text, at + 1);
         const std::size_t valueEnd = pastValue(text, valueStart);
-        if (valueEnd == std::string_view::npos) return std::nullopt;
-        if (keyEquals(quotedKey, key)) return text.substr(valueStart, valueEnd - valueStart);
+        if (valueEnd == std::string_view::npos) return {found, std::nullopt};
+        if (found) return {true, text.substr(valueStart, valueEnd - valueStart)};
         at = skippedWhitespace(text, valueEnd);
-        if (at >= text.size() || text[at] != ',') return std::nullopt;
+        if (at >= text.size() || text[at] != ',') return {};
         at = skippedWhitespace(text, at + 1);
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vexelo

@@ -23,11 +23,15 @@ bool jsonNestingExceeds(std::string_view text, std::size_t limit = maximumJSONNe
 // UTF-16 pair arrives; nothing when the text has none.
 std::optional<std::string> withLoneSurrogateEscapesReplaced(std::string_view text);
 
-// The text of the value of `key` in the object the text starts with, read member by member
-// from the start without parsing the other values; nothing when the text is no object, or
-// ends or goes wrong before that member's value is complete. For answering a request that was
-// refused (too large, too deep) with its own id.
-std::optional<std::string_view> jsonLeadingObjectMember(std::string_view text,
-                                                        std::string_view key);
+// What the text shows of the member `key` of the object it starts with, read member by member
+// from the start without parsing the other values: for answering a request that was refused
+// (too large, too deep, malformed further on) with its own id.
+struct JSONLeadingMember {
+    // The key stands before the text ends or goes wrong.
+    bool present = false;
+    // The text of its value, when that is complete too.
+    std::optional<std::string_view> value;
+};
+JSONLeadingMember jsonLeadingObjectMember(std::string_view text, std::string_view key);
 
 }  // namespace vexelo

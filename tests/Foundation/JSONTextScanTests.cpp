@@ -67,23 +67,25 @@ TEST(JSONTextScan, ReadsAMemberFromTheHeadOfAnObject) {
     struct Case {
         const char* name;
         std::string text;
+        bool present;
         std::optional<std::string> id;
     };
     const Case cases[] = {
-        {"first", R"({"id":7,"method":"x")", "7"},
-        {"after nested values", R"( { "params" : {"a":[1,{"id":2}],"s":"}"} , "id" : "q" })",
+        {"first", R"({"id":7,"method":"x")", true, "7"},
+        {"after nested values", R"( { "params" : {"a":[1,{"id":2}],"s":"}"} , "id" : "q" })", true,
          R"("q")"},
-        {"an escaped key", R"({"\u0069d":3})", "3"},
-        {"cut inside the value before it", R"({"params":{"a":[1,2)", std::nullopt},
-        {"cut inside a number", R"({"id":12)", std::nullopt},
-        {"not an object", R"([{"id":1}])", std::nullopt},
-        {"absent", R"({"method":"x"})", std::nullopt},
-        {"a malformed member before it", R"({"a" 1,"id":2})", std::nullopt},
+        {"an escaped key", R"({"\u0069d":3})", true, "3"},
+        {"cut inside the value before it", R"({"params":{"a":[1,2)", false, std::nullopt},
+        {"cut inside its own value", R"({"id":12)", true, std::nullopt},
+        {"not an object", R"([{"id":1}])", false, std::nullopt},
+        {"absent", R"({"method":"x"})", false, std::nullopt},
+        {"a malformed member before it", R"({"a" 1,"id":2})", false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto member = jsonLeadingObjectMember(c.text, "id");
-        EXPECT_EQ(member ? std::optional<std::string>(*member) : std::nullopt, c.id);
+        const JSONLeadingMember member = jsonLeadingObjectMember(c.text, "id");
+        EXPECT_EQ(member.present, c.present);
+        EXPECT_EQ(member.value ? std::optional<std::string>(*member.value) : std::nullopt, c.id);
     }
 }
 

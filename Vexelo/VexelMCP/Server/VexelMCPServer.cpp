@@ -98,10 +98,12 @@ VexelMCPServer::~VexelMCPServer() = default;
 
 namespace {
 
-// The id of a message that cannot be taken, where its head shows one, so that the client's call
-// ends now instead of at its own time-out.
+// The id of a request that cannot be taken, where its head shows one, so that the client's call
+// ends now instead of at its own time-out. A message without "method" is no request (a client's
+// late response, say): its id is the client's own and is not answered.
 std::optional<JSONValue> idShownIn(std::string_view head) {
-    const std::optional<std::string_view> text = jsonLeadingObjectMember(head, "id");
+    if (!jsonLeadingObjectMember(head, "method").present) return std::nullopt;
+    const std::optional<std::string_view> text = jsonLeadingObjectMember(head, "id").value;
     if (!text) return std::nullopt;
     try {
         JSONValue id = JSONValue::parse(*text);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "MCPServerFixture.h"
+#include "ServerLoopOutput.h"
 #include "Vexelo/Foundation/Uuid.h"
 #include "Vexelo/Protocol/Endpoint/VexelAgentEndpoint.h"
 #include "Vexelo/VexelMCP/Server/VexelMCPServer.h"
@@ -52,39 +53,12 @@ TEST_F(MCPServerTest, ForwardsToolsToTheBridgeMethodOfTheSameName) {
 
 // What the server writes for the input, line by line, once the input has ended.
 std::vector<JSONValue> answersTo(const std::string& input, std::size_t maximumMessageBytes) {
-    int in[2], out[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    std::thread writer([&] {
-        std::size_t written = 0;
-        while (written < input.size()) {
-            const ssize_t n = ::write(in[1], input.data() + written, input.size() - written);
-            if (n <= 0) break;
-            written += static_cast<std::size_t>(n);
-        }
-        ::close(in[1]);
-    });
-    std::string output;
-    std::thread reader([&] {
-        char chunk[65536];
-        ssize_t n;
-        while ((n = ::read(out[0], chunk, sizeof chunk)) > 0)
-            output.append(chunk, static_cast<std::size_t>(n));
-    });
-    {
-        VexelMCPServer::Options options;
-        options.home = "/nonexistent-vexelo-home";
-        options.editPlanContract = "/nonexistent/edit-plan-contract.v2.json";
-        options.maximumMessageBytes = maximumMessageBytes;
-        options.settle = [] {};
-        VexelMCPServer server(in[0], out[1], std::move(options));
-        server.runLoop();
-    }
-    ::close(out[1]);
-    writer.join();
-    reader.join();
-    ::close(in[0]);
-    ::close(out[0]);
+    VexelMCPServer::Options options;
+    options.home = "/nonexistent-vexelo-home";
+    options.editPlanContract = "/nonexistent/edit-plan-contract.v2.json";
+    options.maximumMessageBytes = maximumMessageBytes;
+    options.settle = [] {};
+    const std::string output = server_loop::outputFor(input, std::move(options));
     std::vector<JSONValue> answers;
     std::size_t start = 0;
     for (std::size_t feed; (feed = output.find('\n', start)) != std::string::npos; start = feed + 1)
@@ -130,6 +104,10 @@ TEST(MCPServerLoop, RefusedLinesAreAnsweredWithTheIdTheirHeadShowsAndReadingGoes
         {"its id after a deep value",
          R"({"method":"ping","params":)" + nested(300) + R"(,"id":8})" + "\n", JSONValue(8), -32700,
          "deeper"},
+        {"a client's response, which is no request",
+         R"({"jsonrpc":"2.0","id":12,"result":{"action":"accept"}})"
+         "\n",
+         JSONValue(), -32700, "Invalid MCP request"},
         {"an id that is no id",
          R"({"id":{"a":1},"method":)"
          "\n",
