@@ -806,6 +806,9 @@ void RecordingWindow::beginAreaSelection() {
         }
         return nullptr;
     };
+    // What a cancel puts back: the overlay switches to Area mode before anything is chosen.
+    const std::optional<CaptureSourceItem> sourceBefore = m_state->selectedSource();
+    const SourceSelectionMode modeBefore = m_state->selectedSourceMode();
     const AreaSelectionStart start = decideAreaSelectionStart(
         m_state->captureEngine().isRecording(), m_state->sourceProvider().displays(),
         m_state->selectedSource(),
@@ -823,11 +826,19 @@ void RecordingWindow::beginAreaSelection() {
     QPointer<RecordingWindow> self(this);
     presentAreaSelectionPanel(
         screenFor(displayID), display.frame, initialAreaRect(m_state->selectedArea(), displayID),
-        [self, displayID](std::optional<AreaRect> chosen) {
+        [self, displayID, sourceBefore, modeBefore](std::optional<AreaRect> chosen) {
             if (!self) return;
             self->m_areaOverlayOpening = false;
-            // Cancelled: the stored area stays.
-            if (chosen) self->m_state->setSelectedArea(ContentAreaSelection{displayID, *chosen});
+            RecordingWindowState& state = *self->m_state;
+            if (chosen) {
+                state.setSelectedArea(ContentAreaSelection{displayID, *chosen});
+                return;
+            }
+            // Cancelled: the stored area stays, and so do the source and mode of before (a
+            // recording that closed the overlay keeps what it records).
+            if (state.captureEngine().isRecording()) return;
+            state.setSelectedSource(sourceBefore);
+            state.setSelectedSourceMode(modeBefore);
         },
         [self](AreaSelectionOverlayView* overlay) {
             if (!self) {

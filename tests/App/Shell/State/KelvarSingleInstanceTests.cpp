@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
 
 namespace vexelo::single_instance_tests {
 
@@ -78,6 +80,36 @@ TEST_F(SingleInstanceTest, ASocketLeftByAnEndedLaunchIsTakenOver) {
     stale.close();
     ASSERT_TRUE(first().listen()) << first().errorText().toStdString();
     EXPECT_TRUE(handOffFromAnotherLaunch({"/tmp/A.vexelo"}));
+}
+
+TEST_F(SingleInstanceTest, TheSocketLivesInAFolderOnlyThisUserMayEnter) {
+    // Without a usable runtime folder the socket must not fall back to the shared temporary
+    // folder, where another user could take its name first.
+    const QString notAFolder = QDir(folder).filePath("runtime-file");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString openFolder = QDir(folder).filePath("open");
+    ASSERT_TRUE(QDir().mkpath(openFolder));
+    QFile::setPermissions(openFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadOld = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    for (const QString& runtime : {QString(), notAFolder, openFolder}) {
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        const QFileInfo socket(KelvarSingleInstance::defaultSocketPath());
+        EXPECT_EQ(socket.fileName(), "vexelo-instance") << runtime.toStdString();
+        EXPECT_TRUE(isPrivateUserFolder(socket.absolutePath().toStdString()))
+            << runtime.toStdString() << " -> " << socket.absoluteFilePath().toStdString();
+    }
+    if (hadOld)
+        qputenv("XDG_RUNTIME_DIR", old);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(SingleInstanceTest, OnlyThisUserIsAPeer) {
