@@ -243,13 +243,13 @@ TEST(RecordingSetupTiles, WebcamAutoEditsMetadataAndDebug) {
     EXPECT_EQ(s.debugSummary(), "Context overlay visible");
 }
 
-TEST(RecordingSetupTiles, PerformanceShowsTheModeInForceTwice) {
+TEST(RecordingSetupTiles, PerformanceNamesTheModeInForceOnce) {
     RecordingSetupSnapshot s = snapshotOf(display(), SourceSelectionMode::display);
     s.selectedPerformanceMode = PerformanceMode::automatic;
     s.performanceSignals.isLowPowerModeEnabled = true;
     s.performanceStatus = "Low Power \u2022 Low Power Mode on \u2022 Thermal Nominal";
     EXPECT_EQ(s.performanceSummary(),
-              "Low Power \u2022 Low Power \u2022 Low Power Mode on \u2022 Thermal Nominal");
+              "Automatic \u2022 Low Power \u2022 Low Power Mode on \u2022 Thermal Nominal");
     s.performanceSignals = {false, ThermalState::serious};
     EXPECT_EQ(s.resolvedPerformanceMode(), PerformanceMode::lowPower);
     s.performanceSignals = {false, ThermalState::fair};

@@ -537,11 +537,12 @@ void RecordingWindow::refresh() {
         showWelcomeGlow();
         refreshChooser();
     }
-    // The glow repaints only what is shown: it waits while another screen is up.
+    // The glow repaints only what is shown: it waits while another screen is up, and stays
+    // still once the desktop asks for reduced motion.
     if (m_welcomeGlow) {
-        const bool shown = m_screens->currentIndex() == 1;
-        if (!shown && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
-        if (shown && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
+        const bool moves = m_screens->currentIndex() == 1 && !m_state->reduceMotion();
+        if (!moves && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
+        if (moves && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
     }
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
