@@ -1,6 +1,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,34 +84,46 @@ TEST_F(SingleInstanceTest, ASocketLeftByAnEndedLaunchIsTakenOver) {
     EXPECT_TRUE(handOffFromAnotherLaunch({"/tmp/A.vexelo"}));
 }
 
-TEST_F(SingleInstanceTest, TheSocketLivesInAFolderOnlyThisUserMayEnter) {
-    // Without a usable runtime folder the socket must not fall back to the shared temporary
-    // folder, where another user could take its name first.
-    const QString notAFolder = QDir(folder).filePath("runtime-file");
-    QFile file(notAFolder);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QString openFolder = QDir(folder).filePath("open");
-    ASSERT_TRUE(QDir().mkpath(openFolder));
-    QFile::setPermissions(openFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther);
-    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
-    const bool hadOld = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    for (const QString& runtime : {QString(), notAFolder, openFolder}) {
-        if (runtime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
+// Restores an environment variable when the test ends.
+class KeptVariable {
+public:
+    explicit KeptVariable(const char* name)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~KeptVariable() {
+        if (m_was)
+            qputenv(m_name, m_value);
         else
-            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-        const QFileInfo socket(KelvarSingleInstance::defaultSocketPath());
-        EXPECT_EQ(socket.fileName(), "vexelo-instance") << runtime.toStdString();
-        EXPECT_TRUE(isPrivateUserFolder(socket.absolutePath().toStdString()))
-            << runtime.toStdString() << " -> " << socket.absoluteFilePath().toStdString();
+            qunsetenv(m_name);
     }
-    if (hadOld)
-        qputenv("XDG_RUNTIME_DIR", old);
-    else
-        qunsetenv("XDG_RUNTIME_DIR");
+
+private:
+    const char* m_name;
+    bool m_was;
+    QByteArray m_value;
+};
+
+TEST_F(SingleInstanceTest, TheSocketLivesInAFolderOnlyThisUserMayEnter) {
+    if (::getuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
+    // Without a runtime folder of its own the socket must not fall back to the shared temporary
+    // folder, where another user could take its name first. That user has also taken this
+    // user's fallback runtime folder there; a temporary folder of the test stands in for /tmp.
+    const KeptVariable runtime("XDG_RUNTIME_DIR");
+    const KeptVariable temporary("TMPDIR");
+    const QString shared = QDir(folder).filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ::chmod(shared.toLocal8Bit().constData(), 01777);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString taken = QDir(shared).filePath(QStringLiteral("runtime-") + user->pw_name);
+    ASSERT_TRUE(QDir().mkpath(taken));
+    ASSERT_EQ(::chown(taken.toLocal8Bit().constData(), 65534, 65534), 0);
+    qputenv("TMPDIR", shared.toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    const QFileInfo socket(KelvarSingleInstance::defaultSocketPath());
+    EXPECT_EQ(socket.fileName(), "vexelo-instance");
+    EXPECT_TRUE(isPrivateUserFolder(socket.absolutePath().toStdString()))
+        << socket.absoluteFilePath().toStdString();
 }
 
 TEST_F(SingleInstanceTest, OnlyThisUserIsAPeer) {
