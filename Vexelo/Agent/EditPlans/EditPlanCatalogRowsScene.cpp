@@ -46,8 +46,7 @@ VexelOperationCatalogEntry BackgroundCatalogEntry(VexelEditPlanOperationType typ
          p("gradientStartColor", "color", "Gradient start color."),
          p("gradientEndColor", "color", "Gradient end color."),
          stringParameter("gradientType", "Gradient type.", gradientTypeValues()),
-         p("gradientAngle", "number", "Gradient angle."),
-         p("x", "number", "Radial center x."),
+         p("gradientAngle", "number", "Gradient angle."), p("x", "number", "Radial center x."),
          p("y", "number", "Radial center y."),
          p("gradientRadialInverted", "boolean", "Whether the radial gradient is inverted."),
          p("assetID", "uuid", "Gradient stop ID for stop updates or removal."),
@@ -56,9 +55,18 @@ VexelOperationCatalogEntry BackgroundCatalogEntry(VexelEditPlanOperationType typ
          p("addGradientStop", "boolean", "Add a gradient stop."),
          p("removeGradientStop", "boolean", "Remove the stop identified by assetID."),
          stringParameter("imageAssetPath", "Background image asset path."),
-         p("blur", "number", "Background blur."),
-         p("padding", "number", "Background padding."),
-         p("cornerRadius", "number", "Background corner radius."),
+         // The reducer clamps these into the ranges given; all three scale with the output
+         // frame's shorter side.
+         sceneNumber("blur", "Background blur; 1 blurs over 3% of the frame's shorter side.", 0, 1,
+                     "normalized"),
+         sceneNumber("padding",
+                     "Background padding around the recording, as a fraction of the output "
+                     "frame's shorter side.",
+                     0, 0.24, "normalized"),
+         sceneNumber("cornerRadius",
+                     "Corner radius of the recording, as a fraction of the output frame's "
+                     "shorter side.",
+                     0, 0.2, "normalized"),
          p("shadowOpacity", "number", "Background shadow opacity."),
          p("shadowBlur", "number", "Background shadow blur."),
          p("shadowAngle", "number", "Background shadow angle."),

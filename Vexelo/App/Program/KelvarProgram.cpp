@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,7 +17,6 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QUrl>
 #include <QVariant>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +55,8 @@
 #include "Vexelo/Foundation/ProcessMemory.h"
 #include "Vexelo/Model/TimelineProject.h"
 #include "Vexelo/Model/TimelineProjectNormalization.h"
+#include "Vexelo/Platform/Desktop/DesktopMotionPreference.h"
+#include "Vexelo/Platform/Desktop/FileManagerReveal.h"
 #include "Vexelo/Privacy/Scan/TimelineApiKeyAnalyzer.h"
 #include "Vexelo/Subtitles/Transcription/SubtitleTranscriber.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
@@ -224,9 +224,7 @@ EditorWindowEnvironment editorWindowEnvironment(KelvarApp*& app) {
         showRecordingWindow([&app] { app->openRecordingWindow(); });
     };
     environment.revealInFileViewer = [](const std::filesystem::path& item) {
-        // File managers here open folders, not selections: the item's folder is shown.
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QString::fromStdString(item.parent_path().string())));
+        revealInFileManager(item);
     };
     environment.moveToTrash = [](const std::filesystem::path& item) {
         if (!QFile::moveToTrash(QString::fromStdString(item.string())))
@@ -306,6 +304,10 @@ int runVexelo(int argc, char** argv, const KelvarProgramOptions& options) {
         return files;
     };
     recordingServices.createProjectFromVideos = &createProjectFromMovies;
+    // Read from the desktop without waiting; the window looks again when it changes.
+    const DesktopMotionPreference motion;
+    recordingServices.reduceMotion = [&motion] { return motion.reducesMotion(); };
+    QObject::connect(&motion, &DesktopMotionPreference::changed, &refreshRecordingWindow);
     recordingServices.bundleValue = &bundleInfoValue;
     services.editorWindowEnvironment = [&app] { return editorWindowEnvironment(app); };
     services.openRecordingWindow = [recordingServices] {

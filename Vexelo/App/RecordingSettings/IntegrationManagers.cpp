@@ -53,7 +53,7 @@ public:
         std::string found;
         for (auto browser : installedBrowsers())
             found += (found.empty() ? "" : ", ") + displayName(browser);
-        lastStatusMessage = found.empty() ? "No supported browsers were found by macOS."
+        lastStatusMessage = found.empty() ? "No supported browsers were found on this computer."
                                           : "Browser status refreshed for " + found + ".";
         Q_EMIT changed();
     }
@@ -138,8 +138,8 @@ public:
         if (!bundledExtension)
             lastErrorMessage = "Vexelo could not find the bundled Vexelo extension.";
         else if (!status->cliURL)
-            lastErrorMessage =
-                status->editor.displayName + " is not available for automatic install on this Mac.";
+            lastErrorMessage = status->editor.displayName +
+                               " is not available for automatic install on this computer.";
         Q_EMIT changed();
     }
     void copyInstallCommand(const std::string& editorID) override {
@@ -160,7 +160,7 @@ public:
         if (!status) return;
         const std::string& name = status->editor.displayName;
         if (!status->cliURL)
-            lastErrorMessage = name + " is not available for automatic removal on this Mac.";
+            lastErrorMessage = name + " is not available for automatic removal on this computer.";
         else if (!status->installedVersion)
             lastErrorMessage = "Vexelo is not currently installed in " + name + ".";
         Q_EMIT changed();

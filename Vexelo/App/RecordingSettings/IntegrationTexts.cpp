@@ -144,7 +144,8 @@ std::string browserUnavailableNote(BrowserTelemetryBrowser browser) {
     return browser == BrowserTelemetryBrowser::chrome
                ? "The Chrome extension isn't published yet. It'll be installable right here as "
                  "soon as it's live."
-               : "Safari was not found by macOS. Install or enable Safari to use Vexelo browser "
+               : "Safari was not found on this computer. Install or enable Safari to use Vexelo "
+                 "browser "
                  "telemetry there.";
 }
 
@@ -463,7 +464,8 @@ EditorExtensionCommandOutcome editorExtensionCopyCommand(
     if (!bundledExtension)
         return {std::nullopt, "Vexelo could not find the bundled Vexelo extension."};
     if (!status.cliURL)
-        return {std::nullopt, name + " is not available for command-line install on this Mac."};
+        return {std::nullopt,
+                name + " is not available for command-line install on this computer."};
     if (!status.editor.extensionDirectoryPath)
         return {std::nullopt, "Vexelo does not know where " + name + " stores extensions."};
     return {editorExtensionInstallCommand(*status.cliURL, *status.editor.extensionDirectoryPath,

@@ -157,8 +157,8 @@ MicCheckPresentation micCheckPresentation(const MicrophoneLevelMonitorStatus& st
                         "Waiting for microphone permission."};
             } else {
                 return {"exclamationmark.triangle.fill", MicCheckTint::warning, "Permission off",
-                        "Microphone access is off. Enable it in System Settings to record "
-                        "narration."};
+                        "Microphone access is off. Connect a microphone that PulseAudio "
+                        "offers to record narration."};
             }
         },
         status.value);
@@ -194,7 +194,7 @@ std::string webcamRefreshMessage(bool selectionKept, std::size_t cameraCount) {
 std::string_view performanceModeExplanation(PerformanceMode mode) {
     switch (mode) {
         case PerformanceMode::automatic:
-            return "Follow macOS low-power and thermal pressure signals.";
+            return "Follow battery power and the system's thermal state.";
         case PerformanceMode::highQuality:
             return "Prefer 60 fps and higher-fidelity capture when possible.";
         case PerformanceMode::balanced:

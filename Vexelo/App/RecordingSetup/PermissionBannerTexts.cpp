@@ -18,12 +18,12 @@ bool PermissionBannerInput::showsRestartNotice() const {
 std::string PermissionBannerInput::permissionRestartMessage() const {
     if (grantedDuringRun(screenRecording, screenRecordingGrantedAtLaunch)) {
         if (grantedDuringRun(inputMonitoring, inputMonitoringGrantedAtLaunch))
-            return "Screen Recording and Input Monitoring are enabled, but macOS only applies "
+            return "Screen Recording and Input Monitoring are enabled, but the system only applies "
                    "them after Vexelo restarts. Relaunch now to start using them.";
-        return "Screen Recording is enabled, but macOS only applies it after Vexelo restarts. "
+        return "Screen Recording is enabled, but the system only applies it after Vexelo restarts. "
                "Relaunch now to start recording.";
     }
-    return "Input Monitoring is enabled, but macOS only applies it after Vexelo restarts. "
+    return "Input Monitoring is enabled, but the system only applies it after Vexelo restarts. "
            "Relaunch now to capture richer keyboard metadata.";
 }
 

@@ -118,7 +118,9 @@ std::string RecordingSetupSnapshot::sourceTypeSummary() const {
         case SourceSelectionMode::display:
             return "Screen";
         case SourceSelectionMode::window:
-            return selectedSource->appName ? *selectedSource->appName : std::string("Window");
+            // The kind of source, as for the others; the application's name (an X class such as
+            // "xterm") is no type.
+            return "Window";
         case SourceSelectionMode::area:
             return selectedArea ? "Selected area" : "Area not selected";
     }
@@ -213,8 +215,13 @@ std::string RecordingSetupSnapshot::autoEditSummary() const {
 }
 
 std::string RecordingSetupSnapshot::performanceSummary() const {
-    return std::string(displayName(resolvedPerformanceMode())) + bulletSeparator +
-           performanceStatus;
+    // The status begins with the resolved mode already; only Automatic, which resolves to
+    // another mode, is worth naming before it.
+    const std::string status = performanceStatus.empty()
+                                   ? std::string(displayName(resolvedPerformanceMode()))
+                                   : performanceStatus;
+    if (selectedPerformanceMode != PerformanceMode::automatic) return status;
+    return std::string(displayName(PerformanceMode::automatic)) + bulletSeparator + status;
 }
 
 std::string RecordingSetupSnapshot::metadataSummary() const {

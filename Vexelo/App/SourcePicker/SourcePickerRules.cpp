@@ -95,7 +95,7 @@ std::string sourceRowSizeText(const SourceRowSize& size) {
 }
 
 std::string sourceRowDisplayCaption(const SourceRowSize& currentSize) {
-    return "Screen \u2022 " + sourceRowSizeText(currentSize) + " \u2022 Current macOS Space";
+    return "Screen \u2022 " + sourceRowSizeText(currentSize) + " \u2022 Current workspace";
 }
 
 SourceRowClick sourceRowClick(const CaptureSourceItem& item) {

@@ -27,7 +27,7 @@ inline constexpr const char* sourcePickerLoadingText = "Loading sources...";
 inline constexpr const char* sourcePickerEmptyText = "No sources found";
 inline constexpr const char* sourcePickerPermissionTitle = "Screen Recording Permission Required";
 inline constexpr const char* sourcePickerPermissionHint =
-    "Open System Settings > Privacy & Security > Screen Recording and enable Vexelo.";
+    "Vexelo could not reach the X display. Start it in an X11 session, then press Retry.";
 
 enum class SourceRowSelectionState { selected, areaSource };
 
@@ -66,7 +66,7 @@ bool sourceRowShowsStatus(const std::optional<WindowResizeRowState>& rowState);
 
 // "1512 x 982": each number cut towards zero, joined by " x ".
 std::string sourceRowSizeText(const SourceRowSize& size);
-// A display's caption: "Screen • 1512 x 982 • Current macOS Space".
+// A display's caption: "Screen • 1512 x 982 • Current workspace".
 std::string sourceRowDisplayCaption(const SourceRowSize& currentSize);
 
 // What a row reports. A click selects the item in its own mode and, for a window, reveals it; a

@@ -47,9 +47,10 @@ std::vector<std::string> agentConfigurationWarnings(SourceSelectionMode mode,
             "The selected window ID is ephemeral and is valid only while that window remains "
             "open.");
     if (includesMicrophone)
-        warnings.push_back("macOS may request microphone permission when recording starts.");
+        warnings.push_back("Recording needs a microphone that PulseAudio offers when it starts.");
     if (includesWebcam)
-        warnings.push_back("macOS may request camera permission when recording starts.");
+        warnings.push_back(
+            "Recording needs a readable camera device (/dev/video*) when it starts.");
     return warnings;
 }
 

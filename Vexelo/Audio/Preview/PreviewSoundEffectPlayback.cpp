@@ -14,7 +14,8 @@ namespace {
 constexpr const char* soundFileNotFoundMessage = "The selected sound file could not be found.";
 constexpr const char* soundNotPreparedMessage =
     "The selected sound file could not be prepared for playback.";
-constexpr const char* soundNotStartedMessage = "macOS could not start the selected sound.";
+constexpr const char* soundNotStartedMessage =
+    "The sound output could not start the selected sound.";
 
 // At or below 0 (and NaN) gives 0.
 float soundEffectPlayerVolume(double gain, double masterVolume) {

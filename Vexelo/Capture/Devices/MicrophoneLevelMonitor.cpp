@@ -21,8 +21,8 @@ const Logger& monitorLog() {
 }
 
 constexpr const char* microphoneUnavailableOnThisSystem =
-    "Microphone access is unavailable on this Mac.";
-constexpr const char* noMicrophone = "No microphone is available on this Mac.";
+    "Microphone access is unavailable on this computer.";
+constexpr const char* noMicrophone = "No microphone is available on this computer.";
 constexpr double publishInterval = 0.05;
 constexpr float smoothingWeight = 0.28f;
 

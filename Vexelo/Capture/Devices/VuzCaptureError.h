@@ -45,7 +45,7 @@ private:
     static std::string description(Kind kind, const std::string& detail) {
         switch (kind) {
             case Kind::noCamera:
-                return "No camera is available on this Mac.";
+                return "No camera is available on this computer.";
             case Kind::configurationFailed:
                 return "Vuz recording could not be configured: " + detail;
             case Kind::recordingFailed:
@@ -55,7 +55,7 @@ private:
             case Kind::cameraPermissionDenied:
                 return "Camera access is required to record webcam with the dub.";
             case Kind::noMicrophone:
-                return "No microphone is available on this Mac.";
+                return "No microphone is available on this computer.";
         }
         return {};
     }

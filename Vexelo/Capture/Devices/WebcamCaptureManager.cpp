@@ -15,7 +15,8 @@ const Logger& webcamLog() {
     return log;
 }
 
-constexpr const char* cameraUnavailableOnThisSystem = "Camera access is unavailable on this Mac.";
+constexpr const char* cameraUnavailableOnThisSystem =
+    "Camera access is unavailable on this computer.";
 
 }  // namespace
 

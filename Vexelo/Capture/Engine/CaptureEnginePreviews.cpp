@@ -231,7 +231,7 @@ void CaptureEngine::handleWebcamPreviewStatus(const WebcamCaptureStatus& status)
                 static_assert(std::is_same_v<S, WebcamCaptureStatus::PermissionDenied>);
                 cancelTimeout();
                 webcamPreviewStatusMessage.set(
-                    std::string("Camera access is denied for Vexelo on this Mac."));
+                    std::string("Camera access is denied for Vexelo on this computer."));
             }
         },
         status.value);

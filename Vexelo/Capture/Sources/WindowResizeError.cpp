@@ -49,8 +49,8 @@ std::string messageOf(const WindowResizeError::Case& errorCase) {
             },
             [](const E::ResizeFailed& c) -> std::string {
                 if (!c.axErrorCode)
-                    return "macOS returned an accessibility error while resizing the window.";
-                return "macOS returned an accessibility error while resizing the window (" +
+                    return "The X server returned an error while resizing the window.";
+                return "The X server returned an error while resizing the window (" +
                        std::to_string(*c.axErrorCode) + ").";
             },
             [](const E::ActivationFailed&) -> std::string {

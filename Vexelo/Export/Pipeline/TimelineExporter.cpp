@@ -178,7 +178,7 @@ void exportMovie(const TimelineProject& project, const TimelineExportSettings& s
 
     if (!codecSupported)
         throw TimelineExportError::writerFailed(
-            "Selected codec is not supported for this file format on this Mac.");
+            "Selected codec is not supported for this file format on this computer.");
     movie.writer = startingWriter.get();
     ExportMovieWriter& writer = *movie.writer;
     if (onProgress) onProgress(0);

@@ -44,10 +44,11 @@ KelvarPhysicalSegmentedPicker::KelvarPhysicalSegmentedPicker(std::vector<Option>
     : QWidget(parent),
       m_preset(preset),
       m_controlHeight(controlHeight),
-      m_itemSpacing(itemSpacing) {
+      m_itemSpacing(itemSpacing),
+      m_horizontalContentPadding(horizontalContentPadding) {
     setFixedHeight(controlHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (preset == LayoutPreset::scrollable) {
+    if (preset != LayoutPreset::fill) {
         m_scroll = new QScrollArea(this);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,7 +70,7 @@ KelvarPhysicalSegmentedPicker::KelvarPhysicalSegmentedPicker(std::vector<Option>
         auto* key =
             new KelvarPhysicalSegmentKey(option.title, option.systemImage, controlHeight, m_row);
         key->setHorizontalContentPadding(horizontalContentPadding);
-        key->setShrinksLabel(preset == LayoutPreset::fill);
+        key->setShrinksLabel(preset != LayoutPreset::scrollable);
         key->setSeamShadows(i > 0, i < count - 1);
         // The ends align the bubble with the row's edges so it does not run past them.
         if (!option.helpText.isEmpty())
@@ -103,8 +104,7 @@ QSize KelvarPhysicalSegmentedPicker::sizeHint() const {
 }
 
 QSize KelvarPhysicalSegmentedPicker::minimumSizeHint() const {
-    if (m_preset == LayoutPreset::scrollable)
-        return {2 * int(kelvarOverflowFadeWidth), m_controlHeight};
+    if (m_preset != LayoutPreset::fill) return {2 * int(kelvarOverflowFadeWidth), m_controlHeight};
     return {2 * rowPadding, m_controlHeight};
 }
 
@@ -130,14 +130,36 @@ void KelvarPhysicalSegmentedPicker::layOutKeys() {
         return;
     }
     m_scroll->setGeometry(rect());
-    int x = rowPadding;
+    std::vector<double> natural;
+    double naturalTotal = 0;
+    for (const KelvarPhysicalSegmentKey* key : m_segments) {
+        natural.push_back(key->sizeHint().width());
+        naturalTotal += natural.back();
+    }
+    const double room = width() - 2.0 * rowPadding - m_itemSpacing * std::max(0, count - 1);
+    const bool overflows = naturalTotal > room;
+    double share = 1;
+    if (m_preset == LayoutPreset::fit && overflows && room > 0) {
+        share = room / naturalTotal;
+        const double padding = 2.0 * m_horizontalContentPadding;
+        // Past the smallest label size the row scrolls instead.
+        for (const double w : natural)
+            if (w * share - padding < 0.8 * (w - padding)) share = 0;
+    }
+    const bool shares = m_preset == LayoutPreset::fit && overflows && share > 0;
+    double x = rowPadding;
     for (int i = 0; i < count; ++i) {
-        const int w = m_segments[size_t(i)]->sizeHint().width();
-        m_segments[size_t(i)]->setGeometry(x, top, w, int(keyHeight));
+        const double w = shares ? natural[size_t(i)] * share : natural[size_t(i)];
+        const int left = int(std::lround(x));
+        m_segments[size_t(i)]->setGeometry(left, top, int(std::lround(x + w)) - left,
+                                           int(keyHeight));
         x += w + m_itemSpacing;
     }
-    const int rowWidth = (count > 0 ? x - m_itemSpacing : x) + rowPadding;
-    m_row->resize(std::max(rowWidth, width()), height());
+    const int rowWidth = int(std::lround((count > 0 ? x - m_itemSpacing : x) + rowPadding));
+    m_row->resize(shares ? width() : std::max(rowWidth, width()), height());
+    const bool fades = m_preset == LayoutPreset::scrollable || (overflows && !shares);
+    m_leadingFade->setVisible(fades);
+    m_trailingFade->setVisible(fades);
     m_leadingFade->setGeometry(0, 0, int(kelvarOverflowFadeWidth), height());
     m_trailingFade->setGeometry(width() - int(kelvarOverflowFadeWidth), 0,
                                 int(kelvarOverflowFadeWidth), height());
@@ -157,7 +179,7 @@ void KelvarPhysicalSegmentedPicker::showSelection() {
     for (int i = 0; i < optionCount(); ++i) m_segments[size_t(i)]->setActive(i == m_selectedIndex);
     // Keys that are not selected lie above the selected one, so its glow passes under them.
     if (m_selectedIndex >= 0) m_segments[size_t(m_selectedIndex)]->lower();
-    if (m_preset == LayoutPreset::scrollable && m_leadingFade) {
+    if (m_leadingFade) {
         m_leadingFade->raise();
         m_trailingFade->raise();
     }

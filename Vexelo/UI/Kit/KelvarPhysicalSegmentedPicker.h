@@ -3,7 +3,9 @@
 // The kit's single-choice picker: a row of physical keys in a dark well, one per option, the key
 // of the selected option lit and pressed in. `fill` shares the width between the keys;
 // `scrollable` keeps each key's natural width and scrolls the row sideways behind two edge
-// fades, centring the selected key.
+// fades, centring the selected key. `fit` keeps the natural widths while they fit; where they
+// do not, the keys share the width in proportion to them as long as every label keeps at least
+// 0.8 of its size, and only beyond that the row scrolls as `scrollable` does.
 //
 // A click reports the option through optionPicked (also the selected one); the owner answers
 // with setSelectedIndex, which is what the picker shows (and until then the old selection).
@@ -21,7 +23,7 @@ namespace vexelo {
 class KelvarPhysicalSegmentedPicker : public QWidget {
     Q_OBJECT
 public:
-    enum class LayoutPreset { fill, scrollable };
+    enum class LayoutPreset { fill, scrollable, fit };
 
     struct Option {
         QString title;
@@ -74,6 +76,7 @@ private:
     LayoutPreset m_preset;
     int m_controlHeight;
     int m_itemSpacing;
+    int m_horizontalContentPadding;
     std::vector<KelvarPhysicalSegmentKey*> m_segments;
     QWidget* m_row = nullptr;
     QScrollArea* m_scroll = nullptr;

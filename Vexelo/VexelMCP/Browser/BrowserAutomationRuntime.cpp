@@ -125,7 +125,7 @@ BrowserAutomationRuntimeResolver::Launch BrowserAutomationRuntimeResolver::resol
             "\u2192 Advanced and update the runtime.");
     if (descriptor.architecture != machineName())
         throw MCPRuntimeError(
-            "The installed Browser Automation runtime is for a different Mac "
+            "The installed Browser Automation runtime is for a different processor "
             "architecture. Reinstall it from Vexelo Recording Settings \u2192 "
             "Advanced.");
     const fs::path node = descriptor.nodePath;

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const noSession =
-    "No Vexelo-owned Chrome session is active. Call vexelo_browser_launch first.";
+    "No Vexelo-owned browser session is active. Call vexelo_browser_launch first.";
 
 struct PageTool {
     const char* tool;
@@ -138,7 +138,7 @@ SidecarRPCClient& PuppeteerBrowserBackend::activeSidecar() {
 JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
     if (m_chromePID)
         throw MCPRuntimeError(
-            "A Vexelo-owned Chrome session is already active. Close it before "
+            "A Vexelo-owned browser session is already active. Close it before "
             "launching another.");
     m_runtime.resolveLaunch();
     std::string url = "about:blank";
@@ -146,7 +146,7 @@ JSONValue PuppeteerBrowserBackend::launch(const JSONValue& arguments) {
         url = *given->asString();
     if (url != "about:blank") validateNavigationURL(url);
     const auto chrome = findChromeExecutable(m_options.chromeCandidates);
-    if (!chrome) throw MCPRuntimeError("Google Chrome is not installed.");
+    if (!chrome) throw MCPRuntimeError("Neither Chromium nor Google Chrome is installed.");
     cleanupStaleChromeSessions(m_options.home);
     const Uuid session = Uuid::random();
     const fs::path profile = chromeSessionsRoot(m_options.home) / session.uuidString();

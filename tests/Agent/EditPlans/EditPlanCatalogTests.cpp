@@ -101,8 +101,23 @@ TEST(OperationCatalog, RowsCarryTheirOwnAndTheSharedParameters) {
     EXPECT_TRUE(titleRow.optional->back() == VexelSharedOperationParameters::backgroundOpacity());
     EXPECT_EQ(operationCatalogEntry(VexelEditPlanOperationType::updateAnnotation).optional->size(),
               26u);
-    EXPECT_EQ(operationCatalogEntry(VexelEditPlanOperationType::setBackground).optional->size(),
-              33u);
+    const auto& background =
+        *operationCatalogEntry(VexelEditPlanOperationType::setBackground).optional;
+    ASSERT_EQ(background.size(), 33u);
+    // An agent cannot guess a fraction from a bare "number": the rows of the three sizes carry
+    // the reducer's range and their unit.
+    struct Bounded {
+        std::size_t index;
+        const char* name;
+        double maximum;
+    };
+    for (const Bounded& b :
+         {Bounded{26, "blur", 1}, Bounded{27, "padding", 0.24}, Bounded{28, "cornerRadius", 0.2}}) {
+        EXPECT_EQ(background[b.index].name, b.name);
+        EXPECT_EQ(background[b.index].minimum, 0.0) << b.name;
+        EXPECT_EQ(background[b.index].maximum, b.maximum) << b.name;
+        EXPECT_EQ(background[b.index].unit, "normalized") << b.name;
+    }
 
     // A parameter written as the wire shows it: absent fields left out, bounds as the Parts
     // print numbers.

@@ -230,7 +230,7 @@ TEST(EditorExtensionCard, InstallCommandQuotesEveryPathForTheShell) {
     EXPECT_EQ(editorExtensionCopyCommand(status, std::nullopt).message,
               "Vexelo could not find the bundled Vexelo extension.");
     EXPECT_EQ(editorExtensionCopyCommand(status, bundled).message,
-              "VS Code is not available for command-line install on this Mac.");
+              "VS Code is not available for command-line install on this computer.");
     status.cliURL = "/usr/bin/code";
     const auto outcome = editorExtensionCopyCommand(status, bundled);
     EXPECT_EQ(outcome.message, "Copied VS Code install command to the clipboard.");

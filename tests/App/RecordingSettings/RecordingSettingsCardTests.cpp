@@ -13,6 +13,7 @@
 #include "Vexelo/App/RecordingSettings/Views/RecordingSettingsMenu.h"
 #include "Vexelo/Capture/Bridges/IDEAutomationSettings.h"
 #include "Vexelo/UI/Kit/KelvarPanels.h"
+#include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSlideToggle.h"
 #include "Vexelo/UI/Theme/KelvarThemeStore.h"
 
@@ -150,6 +151,41 @@ TEST(RecordingSettingsCard, CaptureOpensFirstAndAHeaderOpensOneSectionAtATime) {
     f.state->setIncludesSystemAudioSource(false);
     f.settle();
     EXPECT_EQ(f.headerOf(RecordingSettingsTab::audio)->accessibleDescription(), "Off");
+}
+
+// The four modes share the card's width: none runs past its edge or is cut, and each label fits
+// at no less than the kit's smallest label size.
+TEST(RecordingSettingsCard, EveryPerformanceModeIsShownWhole) {
+    CardFixture f;
+    f.open(RecordingSettingsTab::performance);
+    KelvarPhysicalSegmentedPicker* picker = nullptr;
+    for (auto* candidate : f.card->findChildren<KelvarPhysicalSegmentedPicker*>())
+        if (candidate->accessibleName() == "Performance Mode") picker = candidate;
+    ASSERT_NE(picker, nullptr);
+    // What of the picker its ancestors leave in view, in the picker's coordinates.
+    const auto shownPart = [&] {
+        QWidget* window = picker->window();
+        QRect shown(picker->mapTo(window, QPoint()), picker->size());
+        for (QWidget* w = picker->parentWidget(); w && w != window; w = w->parentWidget())
+            shown &= QRect(w->mapTo(window, QPoint()), w->size());
+        return shown.translated(-picker->mapTo(window, QPoint()));
+    };
+    // The section opens with a short animation; the row is looked at once it stands full height.
+    ASSERT_TRUE(test::pumpEventsUntil([&] { return shownPart().height() == picker->height(); }));
+    saveCard(*f.card, "performance-modes");
+    const QRect shown = shownPart();
+    const auto keys = picker->findChildren<KelvarPhysicalSegmentKey*>();
+    ASSERT_EQ(keys.size(), 4);
+    constexpr int contentPadding = 9;
+    for (KelvarPhysicalSegmentKey* key : keys) {
+        const QRect place(key->mapTo(picker, QPoint()), key->size());
+        EXPECT_TRUE(shown.contains(place))
+            << key->text().toStdString() << " at " << place.x() << "+" << place.width()
+            << " past the picker's " << shown.width();
+        EXPECT_GE(key->width() - 2 * contentPadding,
+                  0.8 * (key->sizeHint().width() - 2 * contentPadding))
+            << key->text().toStdString() << " is cut";
+    }
 }
 
 TEST(RecordingSettingsCard, CaptureSwitchesWriteTheConfigAndLightTheirBox) {

@@ -176,7 +176,8 @@ TEST(AudioSettingsTab, MicCheckPresentsEveryStatus) {
          Status::permissionDenied(),
          0,
          {"exclamationmark.triangle.fill", MicCheckTint::warning, "Permission off",
-          "Microphone access is off. Enable it in System Settings to record narration."},
+          "Microphone access is off. Connect a microphone that PulseAudio offers to record "
+          "narration."},
          "0 percent, Permission off"},
     };
     for (const auto& row : rows) {

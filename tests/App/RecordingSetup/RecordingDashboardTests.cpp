@@ -65,13 +65,15 @@ TEST(PermissionBanners, RestartNoticeAndInputMonitoringHint) {
         bool hint;
     };
     const std::string screen =
-        "Screen Recording is enabled, but macOS only applies it after Vexelo restarts. Relaunch "
+        "Screen Recording is enabled, but the system only applies it after Vexelo restarts. "
+        "Relaunch "
         "now to start recording.";
     const std::string input =
-        "Input Monitoring is enabled, but macOS only applies it after Vexelo restarts. Relaunch "
+        "Input Monitoring is enabled, but the system only applies it after Vexelo restarts. "
+        "Relaunch "
         "now to capture richer keyboard metadata.";
     const std::string both =
-        "Screen Recording and Input Monitoring are enabled, but macOS only applies them after "
+        "Screen Recording and Input Monitoring are enabled, but the system only applies them after "
         "Vexelo restarts. Relaunch now to start using them.";
     const Row rows[] = {
         {"screen during the run, input at launch",

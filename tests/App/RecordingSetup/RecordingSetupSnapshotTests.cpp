@@ -96,11 +96,16 @@ TEST(RecordingSetupTiles, NineTilesInOrderWithTheirTexts) {
         {"Webcam", "No camera overlay"},
         {"Auto Edits", "Zoom + spotlight"},
         {"Performance",
-         "High Quality \u2022 High Quality \u2022 Low Power Mode off \u2022 Thermal Nominal"},
+         "Automatic \u2022 High Quality \u2022 Low Power Mode off \u2022 Thermal Nominal"},
         {"Metadata", "Input Monitoring off"},
         {"Debug", "Context overlay hidden"},
     };
     EXPECT_EQ(tiles, expected);
+
+    // A mode chosen by hand is named once, by the status that begins with it.
+    s.selectedPerformanceMode = PerformanceMode::highQuality;
+    EXPECT_EQ(s.performanceSummary(),
+              "High Quality \u2022 Low Power Mode off \u2022 Thermal Nominal");
 }
 
 TEST(RecordingSetupTiles, TypeAndFrameByMode) {
@@ -123,11 +128,12 @@ TEST(RecordingSetupTiles, TypeAndFrameByMode) {
         {"truncated, not rounded", measured, "Screen", "1511 \u00D7 981 px"},
         {"the measured content wins", contentKnown, "Screen", "1920 \u00D7 1080 px"},
         {"the list's current frame", relisted, "Screen", "1280 \u00D7 800 px"},
-        {"window with its application", snapshotOf(window("Safari"), M::window), "Safari",
-         "1280 \u00D7 720 px"},
+        // The type is the kind of source whatever the application: an X class is no type.
+        {"window of xterm", snapshotOf(window("xterm"), M::window), "Window", "1280 \u00D7 720 px"},
         {"window without application", snapshotOf(window(std::nullopt), M::window), "Window",
          "1280 \u00D7 720 px"},
-        {"window with an empty name", snapshotOf(window(""), M::window), "", "1280 \u00D7 720 px"},
+        {"window with an empty name", snapshotOf(window(""), M::window), "Window",
+         "1280 \u00D7 720 px"},
         {"area not drawn", snapshotOf(display(), M::area), "Area not selected",
          "1512 \u00D7 982 px"},
         {"area drawn", area, "Selected area", "1512 \u00D7 982 source \u2022 area 800 \u00D7 600"},
@@ -237,13 +243,13 @@ TEST(RecordingSetupTiles, WebcamAutoEditsMetadataAndDebug) {
     EXPECT_EQ(s.debugSummary(), "Context overlay visible");
 }
 
-TEST(RecordingSetupTiles, PerformanceShowsTheModeInForceTwice) {
+TEST(RecordingSetupTiles, PerformanceNamesTheModeInForceOnce) {
     RecordingSetupSnapshot s = snapshotOf(display(), SourceSelectionMode::display);
     s.selectedPerformanceMode = PerformanceMode::automatic;
     s.performanceSignals.isLowPowerModeEnabled = true;
     s.performanceStatus = "Low Power \u2022 Low Power Mode on \u2022 Thermal Nominal";
     EXPECT_EQ(s.performanceSummary(),
-              "Low Power \u2022 Low Power \u2022 Low Power Mode on \u2022 Thermal Nominal");
+              "Automatic \u2022 Low Power \u2022 Low Power Mode on \u2022 Thermal Nominal");
     s.performanceSignals = {false, ThermalState::serious};
     EXPECT_EQ(s.resolvedPerformanceMode(), PerformanceMode::lowPower);
     s.performanceSignals = {false, ThermalState::fair};

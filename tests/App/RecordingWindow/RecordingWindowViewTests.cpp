@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
+#include <QVariantAnimation>
 #include <fstream>
 
 #include "RecordingWindowTestSupport.h"
@@ -131,6 +132,28 @@ TEST(RecordingWindowView, ThreeScreensTwoSizeClassesAndTheToolbarOfTheSetup) {
     alert->close();
     letEventsRun();
     EXPECT_FALSE(window.state().errorMessage());
+}
+
+// The desktop may ask for reduced motion while the chooser glows: the glow stops where it is
+// and goes on once motion is allowed again.
+TEST(RecordingWindowView, TheChoosersGlowFollowsTheDesktopsMotionPreference) {
+    test::RecordingWindowFixture fixture;
+    fixture.settings->setValue("Vexel.hasCompletedOnboarding", true);
+    bool reduce = false;
+    RecordingWindowEnvironment environment = fixture.environment();
+    environment.reduceMotion = [&reduce] { return reduce; };
+    RecordingWindow window(std::move(environment));
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.size() == QSize(560, 700); }));
+    auto* glow = window.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->state(), QAbstractAnimation::Running);
+    reduce = true;
+    window.refresh();
+    EXPECT_EQ(glow->state(), QAbstractAnimation::Paused);
+    reduce = false;
+    window.refresh();
+    EXPECT_EQ(glow->state(), QAbstractAnimation::Running);
 }
 
 TEST(RecordingWindowView, TheChooserFillsTheWindowGlowsAndTakesDroppedVideos) {

@@ -128,7 +128,7 @@ TEST(SourcePickerRules, RowTextsAndResizeState) {
     auto display = pickerDisplay(1);
     display.frame = {0, 0, 1512.9, 982.4};
     EXPECT_EQ(sourceRowDisplayCaption(sourceRowCurrentSize(display, std::nullopt)),
-              "Screen \u2022 1512 x 982 \u2022 Current macOS Space");
+              "Screen \u2022 1512 x 982 \u2022 Current workspace");
     const SourceRowSize measured{1280, 800};
     EXPECT_EQ(sourceRowSizeText(
                   sourceRowCurrentSize(display, sourceRowSizeOverride(display, display, measured))),

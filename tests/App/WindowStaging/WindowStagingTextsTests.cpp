@@ -30,6 +30,9 @@ TEST(AgentListingTexts, NotesFollowThePermissionAndTheConfiguration) {
     EXPECT_EQ(all[0],
               "The selected window ID is ephemeral and is valid only while that window remains "
               "open.");
+    // What the desktop here needs, not another platform's permission prompts.
+    EXPECT_EQ(all[1], "Recording needs a microphone that PulseAudio offers when it starts.");
+    EXPECT_EQ(all[2], "Recording needs a readable camera device (/dev/video*) when it starts.");
     EXPECT_TRUE(agentConfigurationWarnings(SourceSelectionMode::area, false, false).empty());
 }
 

@@ -299,7 +299,8 @@ TEST_F(SoundEffectPlaybackTest, FailuresOnlySetTheMessage) {
     log.failMaking = false;
     log.failPlaying = true;
     playback.playSoundCue(whoosh, project);
-    EXPECT_EQ(playback.soundEffectPreviewError, "macOS could not start the selected sound.");
+    EXPECT_EQ(playback.soundEffectPreviewError,
+              "The sound output could not start the selected sound.");
 
     log.failPlaying = false;
     playback.playSoundCue(whoosh, project);

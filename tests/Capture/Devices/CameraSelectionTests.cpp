@@ -126,7 +126,7 @@ TEST(CameraSelection, ConfigureClampsTheRateAndFallsBackToAPreset) {
         FAIL() << "no camera must fail";
     } catch (const VuzCaptureError& error) {
         EXPECT_EQ(error.kind(), VuzCaptureError::Kind::noCamera);
-        EXPECT_STREQ(error.what(), "No camera is available on this Mac.");
+        EXPECT_STREQ(error.what(), "No camera is available on this computer.");
     }
 }
 

@@ -139,7 +139,7 @@ TEST(MicrophoneLevelMonitor, PermissionAnswersOfAnEarlierStartAreDropped) {
         f.monitor->start(std::nullopt);
         ASSERT_TRUE(f.waitForStatusCount(1));
         EXPECT_EQ(f.statuses[0],
-                  MicStatus::unavailable("Microphone access is unavailable on this Mac."));
+                  MicStatus::unavailable("Microphone access is unavailable on this computer."));
     }
 }
 
@@ -150,7 +150,8 @@ TEST(MicrophoneLevelMonitor, WithoutASoundServerThereIsNoMicrophone) {
         MonitorFixture f;
         f.monitor->start(std::nullopt);
         ASSERT_TRUE(f.waitForStatusCount(1));
-        EXPECT_EQ(f.statuses[0], MicStatus::unavailable("No microphone is available on this Mac."));
+        EXPECT_EQ(f.statuses[0],
+                  MicStatus::unavailable("No microphone is available on this computer."));
         ASSERT_TRUE(f.mainQueue.runUntil([&] { return f.levels.size() >= 2; }));
         EXPECT_EQ(f.levels, (std::vector<float>{0.0f, 0.0f}));
     }

@@ -505,8 +505,9 @@ TEST(VuzCaptureController, SetUpFailuresAreThrownAndPublishedAsFailed) {
     };
     const Row rows[] = {
         {"no microphone (only an output's monitor)", M::none, nullptr, false,
-         "No microphone is available on this Mac.", notPrepared},
-        {"no camera", M::sine, nullptr, true, "No camera is available on this Mac.", notPrepared},
+         "No microphone is available on this computer.", notPrepared},
+        {"no camera", M::sine, nullptr, true, "No camera is available on this computer.",
+         notPrepared},
         {"a camera that does not open", M::sine,
          test::lavfiCamera("broken", "nosuchfilter=size=1x1"), false,
          "Vuz recording could not be configured: The capture session failed to start.", notRunning},

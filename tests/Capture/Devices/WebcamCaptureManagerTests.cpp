@@ -180,7 +180,7 @@ TEST(WebcamCaptureManager, FailuresAreStatusesAfterStartReturns) {
         ASSERT_TRUE(f.waitForStatusCount(1));
         f.mainQueue.runUntil([] { return false; }, std::chrono::milliseconds(50));
         EXPECT_EQ(f.statuses, std::vector<WebcamStatus>{WebcamStatus::unavailable(
-                                  "No camera is available on this Mac.")});
+                                  "No camera is available on this computer.")});
     }
     {
         WebcamFixture f;
@@ -211,7 +211,7 @@ TEST(WebcamCaptureManager, FailuresAreStatusesAfterStartReturns) {
         f.manager->start(std::nullopt, WR::automatic, 30);
         ASSERT_TRUE(f.waitForStatusCount(1));
         EXPECT_EQ(f.statuses[0],
-                  WebcamStatus::unavailable("Camera access is unavailable on this Mac."));
+                  WebcamStatus::unavailable("Camera access is unavailable on this computer."));
     }
 }
 

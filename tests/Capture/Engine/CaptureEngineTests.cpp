@@ -343,7 +343,8 @@ TEST_F(CaptureEngineTest, WebcamPreviewStatusTextsAndFrameTimeout) {
     e.handleWebcamPreviewStatus(WebcamCaptureStatus::running("Pattern cam", "720p"));
     e.handleWebcamPreviewStatus(WebcamCaptureStatus::permissionDenied());
     manual->runLoop.advance(3);
-    EXPECT_EQ(e.webcamPreviewStatusMessage(), "Camera access is denied for Vexelo on this Mac.");
+    EXPECT_EQ(e.webcamPreviewStatusMessage(),
+              "Camera access is denied for Vexelo on this computer.");
 }
 
 std::exception_ptr completionOf(ManualEngine& m,

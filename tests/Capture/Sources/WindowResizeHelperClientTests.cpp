@@ -225,10 +225,10 @@ TEST(WindowResizeError, FromFailureMapsEveryCodeAndKeepsItsDebug) {
         EXPECT_EQ(empty.debug(), "") << rawValue(c.code);
     }
     const auto noCode = WindowResizeError::fromFailure({C::resizeFailed, {}, std::nullopt, false});
-    EXPECT_EQ(noCode.message(), "macOS returned an accessibility error while resizing the window.");
+    EXPECT_EQ(noCode.message(), "The X server returned an error while resizing the window.");
     const auto negative = WindowResizeError::fromFailure({C::resizeFailed, {}, -25204, false});
     EXPECT_EQ(negative.message(),
-              "macOS returned an accessibility error while resizing the window (-25204).");
+              "The X server returned an error while resizing the window (-25204).");
 }
 
 TEST(WindowResizeError, StageDebugTextDropsEmptyDetailsAndTrims) {

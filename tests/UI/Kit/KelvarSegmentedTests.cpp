@@ -148,6 +148,46 @@ TEST_F(SegmentedTest, AScrollingPickerCentresTheSelectedKey) {
     EXPECT_EQ(picker.scrollOffset(), 0);
 }
 
+// A fitting row: natural widths where they fit, shares of the width down to the smallest label
+// size, and scrolling past that.
+TEST_F(SegmentedTest, AFittingPickerShowsEveryKeyWholeWhileTheLabelsCanShrink) {
+    Picker picker(titled({"Automatic", "High Quality", "Balanced", "Low Power"}),
+                  Picker::LayoutPreset::fit, 32, 2, 9);
+    int natural = 0;
+    for (int i = 0; i < 4; ++i) natural += picker.segment(i)->sizeHint().width();
+    const int inset = 2 * Picker::rowPadding + 3 * 2;
+    picker.show();
+    struct Case {
+        const char* name;
+        int width;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"room to spare", natural + inset + 40, false},
+        {"a tenth too narrow", int((natural + inset) * 0.9), false},
+        {"half as wide", (natural + inset) / 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.resize(c.width, 32);
+        QApplication::processEvents();
+        const QRect last = picker.segment(3)->geometry();
+        if (!c.scrolls) {
+            EXPECT_LE(last.right() + Picker::rowPadding, c.width) << "the last key is whole";
+            for (int i = 0; i < 4; ++i)
+                EXPECT_GE(picker.segment(i)->width() - 18,
+                          0.8 * (picker.segment(i)->sizeHint().width() - 18));
+        } else {
+            EXPECT_EQ(picker.segment(2)->width(), picker.segment(2)->sizeHint().width());
+            picker.setSelectedIndex(3);
+            EXPECT_LE(last.right() - picker.scrollOffset(), c.width) << "scrolled into view";
+        }
+    }
+    picker.resize(natural + inset + 40, 32);
+    QApplication::processEvents();
+    EXPECT_EQ(picker.segment(1)->width(), picker.segment(1)->sizeHint().width());
+}
+
 TEST_F(SegmentedTest, AButtonGroupLightsWhatItsOwnerSaysAndReportsPresses) {
     KelvarPhysicalButtonGroup group({{"Undo", {}, "Undo the last edit", QKeySequence("Ctrl+Z")},
                                      {"Play", {}, {}, {}},

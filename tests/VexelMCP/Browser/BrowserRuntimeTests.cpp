@@ -89,7 +89,8 @@ TEST_F(BrowserRuntimeTest, TheRecordDecidesWhetherTheSidecarRunsAndWithWhichNode
          "Browser Automation needs an update. Open Vexelo Recording "
          "Settings → Advanced and update the runtime."},
         {descriptor(node, true, "1", "sparc"),
-         "The installed Browser Automation runtime is for a different Mac architecture. Reinstall "
+         "The installed Browser Automation runtime is for a different processor architecture. "
+         "Reinstall "
          "it "
          "from Vexelo Recording Settings → Advanced."},
         {descriptor((home / "not-a-program").string()),

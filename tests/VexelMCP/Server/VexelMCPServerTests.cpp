@@ -356,7 +356,7 @@ TEST_F(MCPServerTest, BrowserToolsReportTheRuntimeAndRefusePageActionsWithoutASe
               JSONValue("Browser Automation is not installed. Install it in Vexelo Recording "
                         "Settings → Advanced."));
     EXPECT_EQ(callTool(server, R"({"name":"vexelo_browser_click","arguments":{"ref":"e1-1"}})"),
-              "!No Vexelo-owned Chrome session is active. Call vexelo_browser_launch first.");
+              "!No Vexelo-owned browser session is active. Call vexelo_browser_launch first.");
     EXPECT_EQ(callTool(server, R"({"name":"vexelo_browser_close"})"),
               R"({"closed":true,"wasRunning":false})");
 }

@@ -53,5 +53,25 @@ TEST(ToolCatalogueShape, SixtyThreeUniqueToolsWithClosedObjectSchemas) {
     EXPECT_EQ(names.size(), 63u);
 }
 
+// Agents work on a Linux desktop: the tools speak of its browser and its coordinates, not those
+// of another platform.
+TEST(ToolCatalogueShape, DescriptionsNameOnlyThisDesktop) {
+    const auto definitions = toolDefinitions("/nonexistent/edit-plan-contract.v2.json");
+    const auto count = [](const std::string& text, const std::string& word) {
+        std::size_t n = 0;
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    for (const auto& definition : definitions) {
+        const std::string text = definition.compactText();
+        const std::string& name = *definition.member("name")->asString();
+        for (const char* word : {"macOS", "AppKit", "Mac ", "Finder", "Chrome session",
+                                 "Chrome page", "Chrome process", "Chrome may"})
+            EXPECT_EQ(count(text, word), 0u) << name << " names " << word;
+        EXPECT_EQ(count(text, "Google Chrome"), count(text, "Chromium (or Google Chrome)"))
+            << name << " names Google Chrome while Chromium is what runs";
+    }
+}
+
 }  // namespace tool_snapshot_tests
 }  // namespace vexelo

@@ -349,7 +349,7 @@ QWidget* browserAutomationCard(RecordingSettingsCard& card, SettingsRefreshList&
     frame->content()->addWidget(
         settingsHRow({cardTitle(QStringLiteral("Browser Automation")), chip}, 8, true));
     frame->content()->addWidget(caption(
-        QStringLiteral("Optional support for agent-driven Chrome demos. The runtime is downloaded "
+        QStringLiteral("Optional support for agent-driven browser demos. The runtime is downloaded "
                        "only when you install it here; normal recording and editing do not "
                        "require it.")));
 
@@ -404,7 +404,7 @@ QWidget* browserAutomationCard(RecordingSettingsCard& card, SettingsRefreshList&
                     into->addWidget(new SettingsFeatureToggleRow(
                         children, QStringLiteral("Enable Browser Automation"),
                         QStringLiteral("Lets configured agents launch and control an isolated "
-                                       "Chrome session."),
+                                       "Chromium session."),
                         QStringLiteral("globe"),
                         [&state] { return state.browserAutomationEnabled(); },
                         [&state](bool on) { state.setBrowserAutomationEnabled(on); }));
@@ -603,7 +603,7 @@ QWidget* editorExtensionCard(RecordingSettingsCard& card, SettingsRefreshList& r
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     actionsLayout->addWidget(caption(QStringLiteral(
-        "Use these only if the marketplace install fails or this Mac is offline. The "
+        "Use these only if the marketplace install fails or this computer is offline. The "
         "bundled package does not receive marketplace updates.")));
     actionsLayout->addWidget(settingsLiveLabel(
         refresh, SettingsFont::caption,

@@ -498,7 +498,7 @@ QWidget* buildPerformanceSettings(RecordingSettingsCard& card, SettingsRefreshLi
     for (auto mode : modes)
         options.push_back({QString::fromUtf8(displayName(mode).data()), {}, {}});
     auto* picker = new KelvarPhysicalSegmentedPicker(
-        options, KelvarPhysicalSegmentedPicker::LayoutPreset::scrollable, 32, 2, 9);
+        options, KelvarPhysicalSegmentedPicker::LayoutPreset::fit, 32, 2, 9);
     picker->setAccessibleName(QStringLiteral("Performance Mode"));
     auto showMode = [picker, &policy] {
         picker->setSelectedIndex(static_cast<int>(policy.selectedMode()));

@@ -537,11 +537,12 @@ void RecordingWindow::refresh() {
         showWelcomeGlow();
         refreshChooser();
     }
-    // The glow repaints only what is shown: it waits while another screen is up.
+    // The glow repaints only what is shown: it waits while another screen is up, and stays
+    // still once the desktop asks for reduced motion.
     if (m_welcomeGlow) {
-        const bool shown = m_screens->currentIndex() == 1;
-        if (!shown && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
-        if (shown && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
+        const bool moves = m_screens->currentIndex() == 1 && !m_state->reduceMotion();
+        if (!moves && m_welcomeGlow->state() == QAbstractAnimation::Running) m_welcomeGlow->pause();
+        if (moves && m_welcomeGlow->state() == QAbstractAnimation::Paused) m_welcomeGlow->resume();
     }
     if (m_screens->currentIndex() == 2) refreshSetup();
     if (m_appliedCompact != compact) {
@@ -806,6 +807,9 @@ void RecordingWindow::beginAreaSelection() {
         }
         return nullptr;
     };
+    // What a cancel puts back: the overlay switches to Area mode before anything is chosen.
+    const std::optional<CaptureSourceItem> sourceBefore = m_state->selectedSource();
+    const SourceSelectionMode modeBefore = m_state->selectedSourceMode();
     const AreaSelectionStart start = decideAreaSelectionStart(
         m_state->captureEngine().isRecording(), m_state->sourceProvider().displays(),
         m_state->selectedSource(),
@@ -823,11 +827,19 @@ void RecordingWindow::beginAreaSelection() {
     QPointer<RecordingWindow> self(this);
     presentAreaSelectionPanel(
         screenFor(displayID), display.frame, initialAreaRect(m_state->selectedArea(), displayID),
-        [self, displayID](std::optional<AreaRect> chosen) {
+        [self, displayID, sourceBefore, modeBefore](std::optional<AreaRect> chosen) {
             if (!self) return;
             self->m_areaOverlayOpening = false;
-            // Cancelled: the stored area stays.
-            if (chosen) self->m_state->setSelectedArea(ContentAreaSelection{displayID, *chosen});
+            RecordingWindowState& state = *self->m_state;
+            if (chosen) {
+                state.setSelectedArea(ContentAreaSelection{displayID, *chosen});
+                return;
+            }
+            // Cancelled: the stored area stays, and so do the source and mode of before (a
+            // recording that closed the overlay keeps what it records).
+            if (state.captureEngine().isRecording()) return;
+            state.setSelectedSource(sourceBefore);
+            state.setSelectedSourceMode(modeBefore);
         },
         [self](AreaSelectionOverlayView* overlay) {
             if (!self) {

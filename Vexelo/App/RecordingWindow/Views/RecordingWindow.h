@@ -49,6 +49,10 @@ public:
     // the window's alert why it cannot.
     void beginAreaSelection();
 
+    // Shows the state again; also when something outside it changed (the desktop's motion
+    // preference).
+    void refresh();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -63,7 +67,6 @@ private:
     QWidget* buildSetupScreen();
     void fillSettingsMenu(QMenu& menu);
     void rebuildScreens();
-    void refresh();
     void refreshToolbar(bool compact);
     void refreshChooser();
     void refreshSetup();

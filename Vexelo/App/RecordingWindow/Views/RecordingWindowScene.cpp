@@ -44,6 +44,7 @@ QWidget* openRecordingWindowScene(
     if (services.activateApplication)
         environment.activateApplication = services.activateApplication;
     if (services.bundleValue) environment.bundleValue = services.bundleValue;
+    if (services.reduceMotion) environment.reduceMotion = services.reduceMotion;
     if (services.createProjectFromVideos)
         environment.createProjectFromVideos = services.createProjectFromVideos;
     if (services.chooseVideos)
@@ -54,6 +55,11 @@ QWidget* openRecordingWindowScene(
     window->resize(560, 700);
     window->show();
     return window;
+}
+
+void refreshRecordingWindow() {
+    if (auto* window = qobject_cast<RecordingWindow*>(registeredRecordingWindow()))
+        window->refresh();
 }
 
 void showRecordingWindow(const std::function<void()>& openScene) {

@@ -29,6 +29,8 @@ struct RecordingWindowServices {
     // A value of the build's information ("CFBundleShortVersionString", "CFBundleVersion"), for
     // the start chooser's footer; none: the application's version only.
     std::function<std::optional<std::string>(const std::string& key)> bundleValue;
+    // The desktop's reduce-motion preference, asked each time the window refreshes.
+    std::function<bool()> reduceMotion;
 };
 
 // The scene "recording-window": creates the window on first use (and after it was closed) and
@@ -41,6 +43,10 @@ struct RecordingWindowEnvironment;
 QWidget* openRecordingWindowScene(
     const RecordingWindowServices& services,
     const std::function<RecordingWindowEnvironment()>& makeEnvironment);
+
+// Shows the open recording window's state again, after something outside it changed (the
+// desktop's motion preference); nothing without one.
+void refreshRecordingWindow();
 
 // Brings a visible or minimised recording window forward, else asks `openScene` for one; then
 // raises the application.

@@ -3,13 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
 
 namespace vexelo {
 
@@ -19,9 +19,8 @@ const QByteArray handOffAccepted = "accepted\n";
 }  // namespace
 
 QString KelvarSingleInstance::defaultSocketPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("vexelo-instance"));
+    // Never the shared temporary folder: another user could take the name there first.
+    return QString::fromStdString(windowHelperSocketPath("vexelo-instance"));
 }
 
 KelvarSingleInstance::KelvarSingleInstance(QString socketPath, QObject* parent)

@@ -18,7 +18,8 @@ class KelvarSingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // The socket in $XDG_RUNTIME_DIR (or Qt's per-user fallback).
+    // The socket in the user's private runtime folder ($XDG_RUNTIME_DIR when it is one, else a
+    // folder of this user's own); empty when there is none, and the launch then runs alone.
     static QString defaultSocketPath();
 
     explicit KelvarSingleInstance(QString socketPath = defaultSocketPath(),

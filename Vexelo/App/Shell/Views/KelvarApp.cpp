@@ -1,6 +1,8 @@
 #include "Vexelo/App/Shell/Views/KelvarApp.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <future>
 #include <optional>
 #include <thread>
@@ -163,8 +166,59 @@ void KelvarApp::installMainMenu(QMainWindow* window) {
         QMenu* shown = bar->addMenu(menu.title);
         shown->setObjectName(menu.title);
         fillKelvarMenu(*shown, menu.items, [this](const KelvarMenuItem& item) { perform(item); });
+        markCurrentTheme(*shown);
     }
     window->setMenuBar(bar);
+    window->installEventFilter(this);
+    m_shellWindows.emplace_back(window);
+}
+
+bool KelvarApp::isSystemTrayAvailable() const {
+    return m_services.isSystemTrayAvailable ? m_services.isSystemTrayAvailable()
+                                            : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool KelvarApp::eventFilter(QObject* watched, QEvent* event) {
+    // Looked at once the window has dealt with its close, which it may refuse.
+    if (event->type() == QEvent::Close && !isSystemTrayAvailable())
+        QTimer::singleShot(0, this, [this] { quitIfNoWindowIsLeft(); });
+    return QObject::eventFilter(watched, event);
+}
+
+void KelvarApp::quitIfNoWindowIsLeft() {
+    // Windows closing while the application ends ask nothing more of it.
+    if (m_quitting || isSystemTrayAvailable()) return;
+    std::erase_if(m_shellWindows, [](const QPointer<QWidget>& window) { return window.isNull(); });
+    for (const QPointer<QWidget>& window : m_shellWindows)
+        if (window->isVisible() || window->isMinimized()) return;
+    if (!m_pendingProjectWindows.empty()) return;
+    // A recording window closed while it records only hides; without the status icon it would
+    // be out of reach, so it stays in the taskbar instead.
+    if (MenuBarState::shared().isRecording()) {
+        if (QWidget* window = openRecordingWindow()) window->showMinimized();
+        return;
+    }
+    // A refused quit (an editor that could not be saved, kept) leaves a window to come back to.
+    if (!quit()) openRecordingWindow();
+}
+
+void KelvarApp::markCurrentTheme(QMenu& menu) {
+    std::vector<std::pair<QAction*, KelvarThemeID>> themes;
+    for (QAction* action : menu.actions()) {
+        bool isTheme = false;
+        const int index = action->property(kelvarThemeIndexProperty).toInt(&isTheme);
+        if (isTheme && index >= 0 && index < static_cast<int>(allKelvarThemeIDs.size()))
+            themes.emplace_back(action, allKelvarThemeIDs[static_cast<size_t>(index)]);
+    }
+    if (themes.empty()) return;
+    auto* group = new QActionGroup(&menu);
+    group->setExclusive(true);
+    for (const auto& [action, id] : themes) group->addAction(action);
+    const auto check = [themes](KelvarThemeID current) {
+        for (const auto& [action, id] : themes) action->setChecked(id == current);
+    };
+    check(m_themeStore.selectedThemeID());
+    connect(&m_themeStore, &KelvarThemeStore::selectedThemeIDChanged, group, check);
 }
 
 void KelvarApp::activateApplication(QWidget* window) {
@@ -359,6 +413,7 @@ bool KelvarApp::quit() {
     }
     // Packages still being read open no window now.
     m_pendingProjectWindows.clear();
+    m_quitting = true;
     Q_EMIT quitRequested();
     return true;
 }

@@ -57,6 +57,9 @@ public:
         std::function<bool(const QString& failures)> confirmQuitWithUnsavedEditors;
         // What a "Project" window works with; the defaults without one.
         std::function<EditorWindowEnvironment()> editorWindowEnvironment;
+        // Whether the desktop has a notification area for the status icon; none: Qt's answer.
+        // Without one, closing the last window quits, as nothing else would show Vexelo.
+        std::function<bool()> isSystemTrayAvailable;
     };
 
     KelvarApp(Services services, AppUpdater& updater, KelvarThemeStore& themeStore,
@@ -93,6 +96,8 @@ public:
 
     // Gives `window` the main menu.
     void installMainMenu(QMainWindow* window);
+    // Checks the current theme's item of a menu of themes, and keeps it checked as it changes.
+    void markCurrentTheme(QMenu& menu);
     // The status icon's picture now.
     KelvarMenuBarImage statusImage() const;
     const MenuBarPulseState& pulse() const { return m_pulse; }
@@ -100,7 +105,14 @@ public:
 Q_SIGNALS:
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool isSystemTrayAvailable() const;
+    // Quits (after the usual save) when no window of the shell is shown and nothing else could
+    // show one again.
+    void quitIfNoWindowIsLeft();
     void refreshStatusMenu();
     void refreshStatusIcon();
     void applyRecordingState();
@@ -133,6 +145,9 @@ private:
     bool m_buildingProjectFromVideos = false;
     QPointer<TimelineKeyboardShortcutsWindow> m_shortcutsWindow;
     QPointer<QWidget> m_fixtureOpenedFor;
+    // Every window given the main menu: the windows whose closing may leave none.
+    std::vector<QPointer<QWidget>> m_shellWindows;
+    bool m_quitting = false;
 };
 
 }  // namespace vexelo

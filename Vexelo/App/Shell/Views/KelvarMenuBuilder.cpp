@@ -24,6 +24,11 @@ void fillKelvarMenu(QMenu& menu, const std::vector<KelvarMenuItem>& items,
             action->setIcon(kelvarSymbolIcon(item.symbol, item.enabled ? text : tertiary, 16));
         else if (!item.symbol.isEmpty())
             action->setIcon(makeMenuItemIcon(item.symbol, item.enabled, text, tertiary));
+        // A theme is a choice among several: its item carries the mark of the current one.
+        if (item.themeIndex >= 0) {
+            action->setCheckable(true);
+            action->setProperty(kelvarThemeIndexProperty, item.themeIndex);
+        }
         QObject::connect(action, &QAction::triggered, &menu, [handler, item] { handler(item); });
     }
 }

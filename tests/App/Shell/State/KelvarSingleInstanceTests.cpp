@@ -1,12 +1,15 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <atomic>
@@ -15,6 +18,7 @@
 
 #include "../ShellTestApplication.h"
 #include "Vexelo/App/Shell/State/KelvarSingleInstance.h"
+#include "Vexelo/Protocol/WindowHelper/WindowHelperSocket.h"
 
 namespace vexelo::single_instance_tests {
 
@@ -78,6 +82,48 @@ TEST_F(SingleInstanceTest, ASocketLeftByAnEndedLaunchIsTakenOver) {
     stale.close();
     ASSERT_TRUE(first().listen()) << first().errorText().toStdString();
     EXPECT_TRUE(handOffFromAnotherLaunch({"/tmp/A.vexelo"}));
+}
+
+// Restores an environment variable when the test ends.
+class KeptVariable {
+public:
+    explicit KeptVariable(const char* name)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~KeptVariable() {
+        if (m_was)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_was;
+    QByteArray m_value;
+};
+
+TEST_F(SingleInstanceTest, TheSocketLivesInAFolderOnlyThisUserMayEnter) {
+    if (::getuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
+    // Without a runtime folder of its own the socket must not fall back to the shared temporary
+    // folder, where another user could take its name first. That user has also taken this
+    // user's fallback runtime folder there; a temporary folder of the test stands in for /tmp.
+    const KeptVariable runtime("XDG_RUNTIME_DIR");
+    const KeptVariable temporary("TMPDIR");
+    const QString shared = QDir(folder).filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ::chmod(shared.toLocal8Bit().constData(), 01777);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString taken = QDir(shared).filePath(QStringLiteral("runtime-") + user->pw_name);
+    ASSERT_TRUE(QDir().mkpath(taken));
+    ASSERT_EQ(::chown(taken.toLocal8Bit().constData(), 65534, 65534), 0);
+    qputenv("TMPDIR", shared.toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    const QFileInfo socket(KelvarSingleInstance::defaultSocketPath());
+    EXPECT_EQ(socket.fileName(), "vexelo-instance");
+    EXPECT_TRUE(isPrivateUserFolder(socket.absolutePath().toStdString()))
+        << socket.absoluteFilePath().toStdString();
 }
 
 TEST_F(SingleInstanceTest, OnlyThisUserIsAPeer) {

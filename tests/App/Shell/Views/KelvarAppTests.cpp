@@ -47,6 +47,7 @@ protected:
         services.copyText = [this](const QString& text) { copied.push_back(text); };
         services.chooseProjectPackage = [this](QWidget*) { return chosenPackage; };
         services.recordRecentProject = [this](const QString& path) { recent.push_back(path); };
+        services.isSystemTrayAvailable = [this] { return trayAvailable; };
         app = std::make_unique<KelvarApp>(std::move(services), *updater, themeStore);
         posted.clear();
         connection = QObject::connect(&MenuBarState::shared().bus(), &VexelRequestBus::posted,
@@ -77,6 +78,7 @@ protected:
     }
 
     KelvarThemeStore themeStore{false, KelvarThemeID::graphiteLime};
+    bool trayAvailable = true;
     std::unique_ptr<AppUpdater> updater;
     std::unique_ptr<KelvarApp> app;
     QPointer<QMainWindow> recordingWindow;
@@ -271,6 +273,30 @@ TEST_F(KelvarAppTest, TheUITestFixtureOpensOncePerRecordingWindow) {
     EXPECT_EQ(app->projectWindow("/tmp/Fixture.vexelo"), nullptr);
 }
 
+// Without a notification area nothing shows Vexelo once its windows are closed: closing the
+// last one quits, and only then.
+TEST_F(KelvarAppTest, WithoutANotificationAreaClosingTheLastWindowQuits) {
+    int quits = 0;
+    QObject::connect(app.get(), &KelvarApp::quitRequested, [&quits] { ++quits; });
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "with a notification area" : "without one");
+        trayAvailable = tray;
+        quits = 0;
+        app->openRecordingWindow();
+        QPointer<QWidget> shortcuts = app->openKeyboardShortcutsWindow();
+        recordingWindow->close();
+        settle();
+        EXPECT_EQ(quits, 0) << "another window is still shown";
+        shortcuts->close();
+        settle();
+        EXPECT_EQ(quits, tray ? 0 : 1);
+        delete shortcuts.data();
+    }
+}
+
 TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
     app->openRecordingWindow();
     QMenuBar* bar = recordingWindow->menuBar();
@@ -283,6 +309,20 @@ TEST_F(KelvarAppTest, EveryWindowCarriesTheMainMenuWithItsKeys) {
     EXPECT_EQ(help->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Slash));
     auto* vexelo = bar->findChild<QMenu*>("Vexelo");
     EXPECT_FALSE(vexelo->actions()[1]->isEnabled()) << "no update feed configured";
+    // Appearance marks the current theme, and the mark follows the theme, however chosen.
+    auto* appearance = bar->findChild<QMenu*>("Appearance");
+    ASSERT_NE(appearance, nullptr);
+    const auto checkedThemes = [appearance] {
+        QStringList checked;
+        for (QAction* action : appearance->actions()) {
+            EXPECT_TRUE(action->isCheckable()) << action->text().toStdString();
+            if (action->isChecked()) checked << action->text();
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedThemes(), QStringList{kelvarThemeTitle(KelvarThemeID::graphiteLime)});
+    themeStore.setSelectedThemeID(KelvarThemeID::roseTerminal);
+    EXPECT_EQ(checkedThemes(), QStringList{kelvarThemeTitle(KelvarThemeID::roseTerminal)});
     // Choosing the shortcut reference opens its window, once.
     help->actions()[1]->trigger();
     help->actions()[1]->trigger();

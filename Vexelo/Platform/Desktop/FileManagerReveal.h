@@ -1,0 +1,23 @@
+#pragma once
+
+// "Show in File Manager": the desktop's file manager opens the folder holding an item with the
+// item selected, through the freedesktop file manager interface on the session bus. Where no
+// file manager answers there, the folder holding the item is opened instead. Nothing waits for
+// the answer.
+
+#include <QDBusConnection>
+#include <QUrl>
+#include <filesystem>
+#include <functional>
+
+namespace vexelo {
+
+// Opens a folder, where the file manager interface is missing; none: QDesktopServices.
+using FileManagerFolderOpener = std::function<void(const QUrl& folder)>;
+
+// `done`, when given, runs once the file manager has answered or the folder was opened.
+void revealInFileManager(const std::filesystem::path& item,
+                         const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                         FileManagerFolderOpener openFolder = {}, std::function<void()> done = {});
+
+}  // namespace vexelo
