@@ -104,10 +104,6 @@ TEST(MCPServerLoop, RefusedLinesAreAnsweredWithTheIdTheirHeadShowsAndReadingGoes
         {"its id after a deep value",
          R"({"method":"ping","params":)" + nested(300) + R"(,"id":8})" + "\n", JSONValue(8), -32700,
          "deeper"},
-        {"a client's response, which is no request",
-         R"({"jsonrpc":"2.0","id":12,"result":{"action":"accept"}})"
-         "\n",
-         JSONValue(), -32700, "Invalid MCP request"},
         {"an id that is no id",
          R"({"id":{"a":1},"method":)"
          "\n",
@@ -119,6 +115,9 @@ TEST(MCPServerLoop, RefusedLinesAreAnsweredWithTheIdTheirHeadShowsAndReadingGoes
     };
     std::string input;
     for (const Case& c : cases) input += c.line;
+    // A client's response is no request: it gets no answer at all.
+    input += R"({"jsonrpc":"2.0","id":12,"result":{"action":"accept"}})"
+             "\n";
     input += ping("10", "{}");
     const std::vector<JSONValue> answers = answersTo(input, 128 * 1024);
     ASSERT_EQ(answers.size(), cases.size() + 1);

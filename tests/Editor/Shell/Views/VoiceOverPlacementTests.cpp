@@ -170,7 +170,7 @@ TEST_F(VoiceOverPlacement, AFailedPreparationReopensTheSetupWithItsMessage) {
     EXPECT_TRUE(overlay->preparingCard()->isVisible());
     recorder->answerPrepare(std::make_exception_ptr(VuzCaptureError::noMicrophone()));
     EXPECT_TRUE(popover->isVisible());
-    EXPECT_EQ(popover->errorLabel()->text(), "No microphone is available on this Mac.");
+    EXPECT_EQ(popover->errorLabel()->text(), "No microphone is available on this computer.");
     EXPECT_TRUE(overlay->isHidden());
     EXPECT_EQ(view->vuzRecordButton()->accessibleName(), "Record dub");
 }
