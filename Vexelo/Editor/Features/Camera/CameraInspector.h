@@ -122,7 +122,6 @@ public:
 
     TimelineEditorStore& store() const { return m_store; }
     CameraInspectorState& state() const { return m_state; }
-    InspectorDisclosureSectionSet& expandedSections() const { return m_expandedSections; }
 
     // --- The tab
     // The cards in order; the one "Camera" message card when there is no camera content.

@@ -9,6 +9,7 @@
 #include "Vexelo/Editor/Inspector/Views/DisclosureExpandedHeader.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorCardChrome.h"
 #include "Vexelo/Editor/Inspector/Views/InspectorSliderRow.h"
+#include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
 #include "Vexelo/UI/Kit/KelvarColorWell.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalButtonModifier.h"
 #include "Vexelo/UI/Kit/KelvarPhysicalSegmentedPicker.h"
@@ -51,7 +52,8 @@ KelvarPhysicalControlSize kitToggleSize(InspectorToggleSize size) {
 
 struct InspectorCardView::Impl {
     InspectorCardView& view;
-    const InspectorCard& card;
+    // The rows' widgets keep references into it: it never moves.
+    const InspectorCard card;
     TimelineEditorStore& store;
     InspectorDisclosureSectionSet& openSections;
     InspectorCustomRows customRows;
@@ -62,9 +64,13 @@ struct InspectorCardView::Impl {
     InspectorCardChrome* expanded = nullptr;
     // One per row: shows it as its getters say.
     std::vector<std::function<void()>> refreshers;
+    Subscription subscription;
 
     void changed() {
-        if (edited) edited();
+        if (edited)
+            edited();
+        else
+            view.refresh();
     }
     bool isOpen() const {
         return !card.disclosure ||
@@ -302,13 +308,21 @@ QWidget* InspectorCardView::Impl::groupWidget(const InspectorRow& row, const Ins
     return widget;
 }
 
-InspectorCardView::InspectorCardView(const InspectorCard& card, TimelineEditorStore& store,
+InspectorCardView::InspectorCardView(InspectorCard card, TimelineEditorStore& store,
                                      InspectorDisclosureSectionSet& openSections,
                                      InspectorCustomRows customRows, std::function<void()> edited,
                                      QWidget* parent)
     : QWidget(parent),
-      m(new Impl{*this, card, store, openSections, std::move(customRows), std::move(edited)}) {
+      m(new Impl{*this, std::move(card), store, openSections, std::move(customRows),
+                 std::move(edited)}) {
     m->build();
+    if (!m->edited)
+        m->subscription = store.subscribe([this](const TimelineEditorStoreChanges& changes) {
+            // Playback moves the playhead at every tick; a card shows nothing that follows it.
+            if (changes.contains(TimelineEditorStoreProperty::project) &&
+                !changes.isPlayheadMoveAlone())
+                refresh();
+        });
     refresh();
 }
 

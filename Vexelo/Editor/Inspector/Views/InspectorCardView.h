@@ -33,11 +33,15 @@ using InspectorCustomRows =
 class InspectorCardView : public QWidget {
     Q_OBJECT
 public:
-    // The card table and `openSections` outlive the view. `edited` runs after every change the
-    // user makes and after a disclosure opens or closes, so the page can show what followed.
-    InspectorCardView(const InspectorCard& card, TimelineEditorStore& store,
-                      InspectorDisclosureSectionSet& openSections, InspectorCustomRows customRows,
-                      std::function<void()> edited, QWidget* parent = nullptr);
+    // The view keeps the table; `openSections` outlives it. Without `edited` the card follows the
+    // store itself: it reads its rows again after every change of the project (a playhead move
+    // alone excepted) and every change the user makes in it. A page that shows several cards
+    // passes `edited` instead, which runs after every change the user makes and after a
+    // disclosure opens or closes, and refreshes the card itself.
+    InspectorCardView(InspectorCard card, TimelineEditorStore& store,
+                      InspectorDisclosureSectionSet& openSections,
+                      InspectorCustomRows customRows = {}, std::function<void()> edited = {},
+                      QWidget* parent = nullptr);
     ~InspectorCardView() override;
 
     // Shows every row as its getters say now.
