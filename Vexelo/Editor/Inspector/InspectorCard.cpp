@@ -1,5 +1,7 @@
 #include "Vexelo/Editor/Inspector/InspectorCard.h"
 
+#include <type_traits>
+
 #include "Vexelo/Editor/Inspector/InspectorValueText.h"
 #include "Vexelo/Model/TimelineEditOperation.h"
 #include "Vexelo/TimelineEditor/Store/TimelineEditorStore.h"
@@ -7,6 +9,21 @@
 namespace vexelo {
 
 namespace {
+
+// InspectorRow::kind() is the index of the control's alternative.
+template <InspectorRowKind kind, class Control>
+constexpr bool isInspectorControlOfKind = std::is_same_v<
+    std::variant_alternative_t<static_cast<std::size_t>(kind), decltype(InspectorRow::control)>,
+    Control>;
+static_assert(isInspectorControlOfKind<InspectorRowKind::slider, InspectorSlider> &&
+              isInspectorControlOfKind<InspectorRowKind::toggle, InspectorToggle> &&
+              isInspectorControlOfKind<InspectorRowKind::picker, InspectorPicker> &&
+              isInspectorControlOfKind<InspectorRowKind::color, InspectorColor> &&
+              isInspectorControlOfKind<InspectorRowKind::caption, InspectorCaption> &&
+              isInspectorControlOfKind<InspectorRowKind::custom, InspectorCustom> &&
+              isInspectorControlOfKind<InspectorRowKind::group, InspectorGroup> &&
+              isInspectorControlOfKind<InspectorRowKind::subcard, InspectorSubcard> &&
+              std::variant_size_v<decltype(InspectorRow::control)> == 8);
 
 bool sendInspectorEdit(TimelineEditorStore& store, InspectorEdit edit) {
     if (!edit) return false;
